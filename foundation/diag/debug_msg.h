@@ -1,0 +1,14 @@
+#pragma once
+
+// Reports of internal inconsistencies: each is appended to the diagnostic log and shown in
+// a "Debug:" dialog that lets the user carry on (true) or end the program (false).
+// Mode 1 offers OK and Cancel, mode 0 OK only.
+
+bool problem(const char16_t* text, unsigned mode);
+bool debug_msg(const char16_t* text, unsigned mode);
+void debug_msg(short id, unsigned mode);
+bool debug_msg(const char16_t* format, const char16_t* s, unsigned mode);
+bool debug_msg(const char16_t* format, int a, int b, unsigned mode);
+bool debug_msg(short id, int a, int b, unsigned mode);
+bool debug_msg(const char16_t* format, double a, double b, unsigned mode);
+bool debug_msg(const char16_t* format, unsigned long a, unsigned long b, unsigned mode);

@@ -1,0 +1,105 @@
+#pragma once
+
+// TString: the one string type of the system. UTF-16 text in a buffer it owns, with a
+// cached length, growth by a third, no shrinking while it lives, and the 73,000-character
+// cap of the bounded copy.
+//
+// Members are declared here by group; each group is implemented in its own file:
+//   tstring.cpp          construction, assignment, access, appending, inserting
+//   tstring_compare.cpp  comparison and search
+//   tstring_edit.cpp     editing
+//   tstring_utf8.cpp     the UTF-8 field codec and the 8-bit view
+
+#include "foundation/text/text_primitives.h"
+
+class TString {
+public:
+    TString() = default;
+    explicit TString(int n);
+    TString(char16_t c);
+    TString(const char16_t* s);
+    TString(const char* s);
+    TString(const TString& other);
+    ~TString();
+
+    // --- assignment
+    TString& Set_string(const char16_t* s, int n);
+    TString& Set_string(const char* s, int n);
+    TString& Set_string(char16_t c);
+    TString& operator=(char16_t c);
+    TString& operator=(char c);
+    TString& operator=(const char16_t* s);
+    TString& operator=(const char* s);
+    TString& operator=(const TString& other);
+    TString& operator=(int v);
+    TString& operator=(long v);
+    TString& operator=(long long v);
+    TString& operator=(double v);
+    TString& Copy(const char16_t* s, int n);
+    TString& Copy(const char* s, int n);
+    TString& Copy(const TString& s, int n);
+
+    // --- access
+    char16_t* Str_ptr() { return text_; }
+    const char16_t* Str_ptr() const { return text_; }
+    int Length() const { return length_; }
+    int Capacity() const { return capacity_; }
+    char16_t& operator[](int i);
+    bool IsEmpty() const { return !text_ || !text_[0]; }
+    bool IsAny() const;
+    bool IsBlank() const;
+
+    // --- appending
+    TString& operator<<(const char16_t* s);
+    TString& operator<<(const TString& s);
+    TString& operator<<(const char* s);
+    TString& operator<<(char16_t c);
+    TString& operator<<(char c);
+    TString& operator<<(bool b);
+    TString& operator<<(int v);
+    TString& operator<<(long v);
+    TString& operator<<(long long v);
+    TString& operator<<(double v);
+    TString& Append(const char16_t* s, int n);
+    TString& Append(const char* s, int n);
+
+    // --- inserting
+    TString& InsertAt(char16_t c, int pos);
+    TString& InsertAt(const char16_t* s, int pos);
+    TString& InsertAt(const char* s, int pos);
+    TString& Insert(char16_t c, int pos);
+    TString& Insert(const char16_t* s, int pos);
+    TString& Insert(const char* s, int pos);
+
+private:
+    // Makes room for `needed` characters plus the NUL, keeping the text; grows by a third.
+    void grow_for(int needed);
+    // Empties the string, leaving a buffer of at least 2 units holding NULs.
+    void clear_text();
+    // True when p points into this string's own buffer (it must be copied before a regrowth).
+    bool overlaps(const void* p) const;
+    template <class U> TString& assign(const U* s, int n);
+    template <class U> TString& append_text(const U* s);
+    template <class U> TString& insert_text(const U* s, int pos);
+    template <class U> TString& copy_part(const U* s, int n);
+
+    int length_ = 0;
+    int capacity_ = 0;
+    char16_t* text_ = nullptr;
+    int view_length_ = 0;
+    int view_capacity_ = 0;
+    char* view_ = nullptr;
+};
+
+void swap(TString& a, TString& b);
+void repeat(TString& s, char16_t c, int n);
+void insert(TString& s, char16_t c, int n, int pos);
+
+// Too-long reports: a text that did not fit where it was going.
+void set_too_long();
+void append_too_long(const char16_t* text);
+void insert_too_long(const char16_t* text, long pos);
+
+// Where the last report of a cut went (its repeats into the same buffer stay silent).
+extern const void* append_ptR;
+extern TString TOO_LONG_FILE;
