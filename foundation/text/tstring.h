@@ -9,6 +9,7 @@
 //   tstring_compare.cpp  comparison and search
 //   tstring_edit.cpp     editing
 //   tstring_utf8.cpp     the UTF-8 field codec and the 8-bit view
+//   number_text.cpp      reading numbers (Get_num, GetInt)
 
 #include "foundation/text/text_primitives.h"
 
@@ -71,6 +72,81 @@ public:
     TString& Insert(const char16_t* s, int pos);
     TString& Insert(const char* s, int pos);
 
+    // --- comparison (the match codes: 0 before, 1 after, 2 proper prefix of the other,
+    //     3 the other is a proper prefix, 4 equal)
+    short Match(const char16_t* s, short flags = 0) const;
+    short Match(const char* s, short flags = 0) const;
+    short Match(const TString& s, short flags = 0) const;
+    short Match(char16_t c, short flags = 0) const;
+    bool Eq(const char16_t* s, short flags = 0) const;
+    bool Eq(const char* s, short flags = 0) const;
+    bool Eq(const TString& s, short flags = 0) const;
+    bool Lt(const TString& s, short flags = 0) const;
+    bool operator==(const char16_t* s) const;
+    bool operator==(const char* s) const;
+    bool operator==(const TString& s) const;
+    bool operator!=(const char16_t* s) const;
+    bool operator!=(const char* s) const;
+    bool operator!=(const TString& s) const;
+    bool operator<(const char16_t* s) const;
+    bool operator<(const TString& s) const;
+    bool operator<=(const char16_t* s) const;
+    bool operator>=(const char16_t* s) const;
+    bool operator>(const char16_t* s) const;
+    bool operator>(const TString& s) const;
+    bool operator==(char16_t c) const;
+    bool operator!=(char16_t c) const;
+    bool operator<(char16_t c) const;
+    bool operator>(char16_t c) const;
+
+    // --- searching (0-based positions, -1 when not found)
+    int FindStr(const char16_t* s, short flags = 0) const;
+    int FindStr(const char* s, short flags = 0) const;
+    bool Contains(const char16_t* s, short flags = 0) const;
+    bool Contains(const char* s, short flags = 0) const;
+    int FindChar(char c, short flags = 0) const;
+
+    // --- editing
+    TString& Takeout(int pos, int n);
+    int Takeout(const char16_t* s, short flags = 0);
+    int Takeout(const char* s, short flags = 0);
+    int TakeoutAll(const char16_t* s, short flags = 0);
+    int TakeoutAll(const char* s, short flags = 0);
+    TString& Remove(int n);
+    TString& Truncate(int n);
+    TString& RemoveWS();
+    TString& TrimBlanks();
+    int Replace(const char16_t* find, const char16_t* repl, short flags = 0, bool article = false);
+    int Replace(const char* find, const char* repl, short flags = 0, bool article = false);
+    int Replace(const char16_t* find, int v, short flags = 0);
+    int Replace(const char* find, int v, short flags = 0);
+    int Replace(const char* find, double v, short flags = 0);
+    int ReplaceAll(const char16_t* find, const char16_t* repl, short flags = 0, bool article = false);
+    int ReplaceAll(const char* find, const char* repl, short flags = 0, bool article = false);
+    bool GetWord(TString& word);
+    TString& Important();
+    TString& Abbreviate();
+    TString& NumericOnly();
+    TString& AlphaOnly();
+    TString& RemoveAlpha();
+    TString& ToUpper();
+    TString& ToLower();
+    bool AnyLower() const;
+    TString& Swap(int i, int j);
+    char16_t* Last(int n);
+
+    // --- numbers
+    double Get_num() const;
+    int GetInt() const;
+
+    // --- UTF-8 fields and the 8-bit view
+    bool CopyFromUtf8(const char* bytes, int n);
+    bool FitUtf8(int width) const;
+    bool SaveToUtf8(char* field, int width, const char* name) const;
+    // Modes: 'U' UTF-8, 'u' UTF-7, '7' ASCII with '%' above 127, anything else Latin-1
+    // with '?' above 255. The view lives until the next call or the string's end.
+    char* Chr_ptr(char mode = '8');
+
 private:
     // Makes room for `needed` characters plus the NUL, keeping the text; grows by a third.
     void grow_for(int needed);
@@ -82,6 +158,16 @@ private:
     template <class U> TString& append_text(const U* s);
     template <class U> TString& insert_text(const U* s, int pos);
     template <class U> TString& copy_part(const U* s, int n);
+    template <class U> int takeout_text(const U* s, short flags);
+    template <class U> int takeout_all(const U* s, short flags);
+    template <class U> int replace_text(const U* find, const TString& repl, short flags, bool article);
+    template <class U> int replace_all(const U* find, const TString& repl, short flags, bool article);
+    // Puts repl in where a found text was just removed (at p), making an article before it
+    // agree when asked. Returns where repl now starts.
+    int insert_replacement(int p, const TString& repl, bool article);
+    // Makes the view buffer hold at least `bytes` bytes.
+    char* view_room(int bytes);
+    void keep_only(bool (*keep)(char16_t));
 
     int length_ = 0;
     int capacity_ = 0;
