@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/zip/zip_file.h"
+
+namespace plat::zip {
+
+// A new folder of mode 0700 with an unpredictable name, for unpacking where nobody else can see
+// or change the files until they are complete. Unless its contents have been moved out, it is
+// removed with everything in it when it goes out of scope.
+class TPrivateFolder {
+public:
+    explicit TPrivateFolder(TDiscardFile discard) : discarD(std::move(discard)) {}
+    ~TPrivateFolder() { Remove(); }
+    TPrivateFolder(const TPrivateFolder&) = delete;
+    TPrivateFolder& operator=(const TPrivateFolder&) = delete;
+
+    TZipResult Make(const std::string& parent);
+    const std::string& Path() const { return patH; }
+
+    // Moves each (name inside this folder, target path) pair into place without replacing
+    // anything: all pairs move, or, when one cannot, those already moved are moved back.
+    TZipResult MoveOut(const std::vector<std::pair<std::string, std::string>>& moves);
+
+    // Removes the folder and what is left in it; files go through the discard function.
+    void Remove();
+
+private:
+    TDiscardFile discarD;
+    std::string patH;
+};
+
+// Renames from to to, failing with EEXIST instead of replacing an existing to.
+int rename_no_replace(const std::string& from, const std::string& to);
+
+// Removes path and, for a folder, everything below it without following links; regular files
+// go through discard when one is given.
+void remove_tree(const std::string& path, const TDiscardFile& discard);
+
+} // namespace plat::zip

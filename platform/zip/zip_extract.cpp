@@ -1,0 +1,202 @@
+// Extraction of the archive class: everything is checked before anything is written, and what is
+// written goes to a private folder first.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+
+#include "platform/zip/entry_names.h"
+#include "platform/zip/private_folder.h"
+#include "platform/zip/zip_file.h"
+#include "platform/zip/zip_handle.h"
+
+namespace plat::zip {
+
+namespace {
+
+struct TPlanned {
+    uint64_t index = 0;
+    std::vector<std::string> parts;
+    bool folder = false;
+    time_t mtime = 0;
+};
+
+// Why an entry may not be unpacked at all, or empty when it may.
+std::string refusal(const TZipEntry& entry) {
+    if (entry.is_link)
+        return "link entry";
+    if (entry.is_special)
+        return "entry that is neither a file nor a folder";
+    if (entry.is_encrypted)
+        return "encrypted entry";
+    if (!entry.is_folder && zip_compression_method_supported(entry.method, 0) == 0)
+        return "entry with compression method " + std::to_string(entry.method);
+    return {};
+}
+
+// Makes the folder path, which may exist already as a folder made by an earlier entry.
+TZipResult make_folder(const std::string& path, const std::string& entry_name) {
+    if (mkdir(path.c_str(), 0777) == 0)
+        return {};
+    const int err = errno;
+    struct stat st;
+    if (err == EEXIST && lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return {};
+    return TZipResult::Fail("cannot create the folder of the entry " + entry_name + ": " + std::strerror(err));
+}
+
+std::string folder_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+} // namespace
+
+TZipResult TZipFile::Unpack(uint64_t index, const std::string& path) {
+    const TZipEntry& entry = entrieS[index];
+    zip_file_t* in = zip_fopen_index(handlE->archive, index, 0);
+    if (!in)
+        return TZipResult::Fail("cannot read the entry " + entry.name + ": " + zip_strerror(handlE->archive));
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int err = errno;
+        zip_fclose(in);
+        return TZipResult::Fail("cannot create the file of the entry " + entry.name + ": " + std::strerror(err));
+    }
+    std::string failure;
+    std::vector<char> buffer(1 << 16);
+    uint64_t total = 0;
+    for (;;) {
+        const zip_int64_t n = zip_fread(in, buffer.data(), buffer.size());
+        if (n < 0) {
+            failure = std::string("damaged entry: ") + zip_file_strerror(in);
+            break;
+        }
+        if (n == 0)
+            break;
+        total += static_cast<uint64_t>(n);
+        for (zip_int64_t done = 0; done < n;) {
+            const ssize_t w = write(fd, buffer.data() + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w < 0) {
+                failure = std::strerror(errno);
+                break;
+            }
+            done += w;
+        }
+        if (!failure.empty())
+            break;
+    }
+    if (failure.empty() && total != entry.size)
+        failure = "damaged entry: its size does not match";
+    if (zip_fclose(in) != 0 && failure.empty())
+        failure = "damaged entry";
+    if (failure.empty()) {
+        const timespec times[2] = {{0, UTIME_NOW}, {entry.mtime, 0}};
+        futimens(fd, times);
+    }
+    if (close(fd) != 0 && failure.empty())
+        failure = std::strerror(errno);
+    if (!failure.empty())
+        return TZipResult::Fail("cannot extract the entry " + entry.name + ": " + failure);
+    return {};
+}
+
+TZipResult TZipFile::ExtractAll(const std::string& dest, const TDiscardFile& discard) {
+    if (!handlE || modE != TMode::Read)
+        return TZipResult::Fail("no archive is open for reading");
+    // The destination is the caller's choice and may be reached through a link (a documents
+    // folder often is); only what the archive names is confined.
+    struct stat st;
+    if (stat(dest.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return TZipResult::Fail("not a folder: " + dest);
+
+    // Every entry is judged before the first byte is written.
+    std::vector<TPlanned> plan;
+    std::map<std::string, bool> seen;  // path -> is a folder
+    for (uint64_t i = 0; i < entrieS.size(); ++i) {
+        const TZipEntry& entry = entrieS[i];
+        std::string why = refusal(entry);
+        TPlanned planned{i, {}, entry.is_folder, entry.mtime};
+        if (why.empty() && confined_parts(entry.name, planned.parts, why)) {
+            const auto [at, fresh] = seen.emplace(join_parts(planned.parts, planned.parts.size()), entry.is_folder);
+            if (!fresh && !(at->second && entry.is_folder))
+                why = "entry stored twice";
+        }
+        if (!why.empty())
+            return TZipResult::Fail("refused " + why + " \"" + entry.name + "\" in " + archivE);
+        plan.push_back(std::move(planned));
+    }
+    for (const TPlanned& p : plan)
+        for (size_t k = 1; k < p.parts.size(); ++k)
+            if (const auto at = seen.find(join_parts(p.parts, k)); at != seen.end() && !at->second)
+                return TZipResult::Fail("refused entry stored both as a file and as a folder \"" +
+                                        entrieS[p.index].name + "\" in " + archivE);
+
+    TPrivateFolder work(discard);
+    if (TZipResult r = work.Make(dest); !r)
+        return r;
+    for (const TPlanned& p : plan) {
+        const size_t folders = p.folder ? p.parts.size() : p.parts.size() - 1;
+        for (size_t k = 1; k <= folders; ++k)
+            if (TZipResult r = make_folder(work.Path() + "/" + join_parts(p.parts, k), entrieS[p.index].name); !r)
+                return r;
+        if (!p.folder)
+            if (TZipResult r = Unpack(p.index, work.Path() + "/" + join_parts(p.parts, p.parts.size())); !r)
+                return r;
+    }
+    // Folder times last, deepest first, since writing into a folder changes its time.
+    std::vector<const TPlanned*> folders;
+    for (const TPlanned& p : plan)
+        if (p.folder)
+            folders.push_back(&p);
+    std::stable_sort(folders.begin(), folders.end(),
+                     [](const TPlanned* a, const TPlanned* b) { return a->parts.size() > b->parts.size(); });
+    for (const TPlanned* p : folders) {
+        const timespec times[2] = {{0, UTIME_NOW}, {p->mtime, 0}};
+        utimensat(AT_FDCWD, (work.Path() + "/" + join_parts(p->parts, p->parts.size())).c_str(), times,
+                  AT_SYMLINK_NOFOLLOW);
+    }
+
+    std::vector<std::pair<std::string, std::string>> moves;
+    for (const TPlanned& p : plan) {
+        const std::string& top = p.parts.front();
+        if (std::none_of(moves.begin(), moves.end(), [&](const auto& m) { return m.first == top; }))
+            moves.emplace_back(top, dest + "/" + top);
+    }
+    for (const auto& move : moves)
+        if (lstat(move.second.c_str(), &st) == 0)
+            return TZipResult::Fail("cannot extract into " + dest + ": " + move.second + " already exists");
+    if (TZipResult r = work.MoveOut(moves); !r)
+        return r;
+    work.Remove();
+    return {};
+}
+
+TZipResult TZipFile::ExtractSoleFile(const std::string& target, const TDiscardFile& discard) {
+    if (!handlE || modE != TMode::Read)
+        return TZipResult::Fail("no archive is open for reading");
+    if (entrieS.size() != 1 || entrieS[0].is_folder || !refusal(entrieS[0]).empty())
+        return TZipResult::Fail("the ZIP file " + archivE + " does not hold exactly one file");
+    struct stat st;
+    if (lstat(target.c_str(), &st) == 0)
+        return TZipResult::Fail("cannot extract to " + target + ": it already exists");
+    TPrivateFolder work(discard);
+    if (TZipResult r = work.Make(folder_of(target)); !r)
+        return r;
+    if (TZipResult r = Unpack(0, work.Path() + "/file"); !r)
+        return r;
+    if (TZipResult r = work.MoveOut({{"file", target}}); !r)
+        return r;
+    work.Remove();
+    return {};
+}
+
+} // namespace plat::zip

@@ -1,0 +1,310 @@
+#include "platform/zip/zip_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/zip/zip_handle.h"
+
+namespace plat::zip {
+
+namespace {
+
+std::string error_text(int code) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
+std::string base_name(const std::string& path) {
+    std::string p = path;
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    const size_t slash = p.rfind('/');
+    return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+// Reads one file for the archive. The file is opened only when the archive is written, so it is
+// opened without following a link and must still be the regular file of the size that was seen
+// when it was added; anything else fails the archive instead of packing something else.
+struct TFileSource {
+    std::string path;
+    uint64_t size = 0;
+    time_t mtime = 0;
+    int fd = -1;
+    uint64_t done = 0;
+    zip_error_t error{};
+    std::shared_ptr<std::string> failed;  // shared with the archive, which reports it
+
+    zip_int64_t Fail(int zip_code, int err, const std::string& what) {
+        zip_error_set(&error, zip_code, err);
+        if (failed->empty())
+            *failed = what + " " + path + (err != 0 ? std::string(": ") + std::strerror(err) : std::string());
+        return -1;
+    }
+
+    zip_int64_t Open() {
+        fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return Fail(ZIP_ER_OPEN, errno, "cannot open");
+        struct stat st;
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != size)
+            return Fail(ZIP_ER_CHANGED, 0, "changed while it was packed:");
+        done = 0;
+        return 0;
+    }
+
+    zip_int64_t Read(void* data, zip_uint64_t len) {
+        ssize_t n;
+        do
+            n = read(fd, data, len);
+        while (n < 0 && errno == EINTR);
+        if (n < 0)
+            return Fail(ZIP_ER_READ, errno, "cannot read");
+        done += static_cast<uint64_t>(n);
+        if (done > size || (n == 0 && done < size))
+            return Fail(ZIP_ER_CHANGED, 0, "changed while it was packed:");
+        return n;
+    }
+
+    static zip_int64_t Callback(void* user, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+        auto* self = static_cast<TFileSource*>(user);
+        switch (cmd) {
+        case ZIP_SOURCE_OPEN: return self->Open();
+        case ZIP_SOURCE_READ: return self->Read(data, len);
+        case ZIP_SOURCE_CLOSE:
+            if (self->fd >= 0)
+                close(self->fd);
+            self->fd = -1;
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->size = self->size;
+            st->mtime = self->mtime;
+            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+            return sizeof(*st);
+        }
+        case ZIP_SOURCE_ERROR: return zip_error_to_data(&self->error, data, len);
+        case ZIP_SOURCE_FREE:
+            if (self->fd >= 0)
+                close(self->fd);
+            zip_error_fini(&self->error);
+            delete self;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                  ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+};
+
+// The 22 bytes of an archive without entries, which the library underneath would not write.
+constexpr unsigned char EMPTY_ARCHIVE[22] = {'P', 'K', 5, 6};
+
+TZipResult write_empty_archive(const std::string& archive) {
+    std::string temp = archive + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0)
+        return TZipResult::Fail("cannot create the file " + archive + ": " + std::strerror(errno));
+    const bool written = write(fd, EMPTY_ARCHIVE, sizeof EMPTY_ARCHIVE) == sizeof EMPTY_ARCHIVE && fsync(fd) == 0;
+    const int err = errno;
+    if (close(fd) != 0 || !written || std::rename(temp.c_str(), archive.c_str()) != 0) {
+        const int last = written ? errno : err;
+        unlink(temp.c_str());
+        return TZipResult::Fail("cannot write the file " + archive + ": " + std::strerror(last));
+    }
+    return {};
+}
+
+// Adds what lies below folder (its path relative to the root in prefix) in name order, so that
+// the same folder always gives the same archive. Only folders and regular files are taken.
+TZipResult add_tree(TZipFile& zip, const std::string& folder, const std::string& prefix) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return TZipResult::Fail("cannot read the folder " + folder + ": " + std::strerror(errno));
+    std::vector<std::string> names;
+    while (const dirent* e = readdir(dir))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names.emplace_back(e->d_name);
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const std::string path = folder + "/" + name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0)
+            return TZipResult::Fail("cannot read " + path + ": " + std::strerror(errno));
+        if (S_ISDIR(st.st_mode)) {
+            if (TZipResult r = zip.AddFolder(path, prefix + name); !r)
+                return r;
+            if (TZipResult r = add_tree(zip, path, prefix + name + "/"); !r)
+                return r;
+        } else if (S_ISREG(st.st_mode)) {
+            if (TZipResult r = zip.Add(path, prefix + name); !r)
+                return r;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+TZipFile::TZipFile() = default;
+
+TZipFile::~TZipFile() {
+    if (handlE)
+        zip_discard(handlE->archive);
+}
+
+void TZipFile::Abandon() {
+    if (handlE)
+        zip_discard(handlE->archive);
+    handlE.reset();
+    entrieS.clear();
+}
+
+TZipResult TZipFile::Discard(TZipResult why) {
+    Abandon();
+    return why;
+}
+
+TZipResult TZipFile::Open(const std::string& archive, TMode mode) {
+    if (handlE)
+        return TZipResult::Fail("an archive is already open: " + archivE);
+    int code = 0;
+    const int flags = mode == TMode::Write ? ZIP_CREATE | ZIP_TRUNCATE : ZIP_RDONLY | ZIP_CHECKCONS;
+    zip_t* za = zip_open(archive.c_str(), flags, &code);
+    if (!za)
+        return TZipResult::Fail("cannot open the ZIP file " + archive + ": " + error_text(code));
+    handlE = std::make_unique<TZipHandle>();
+    handlE->archive = za;
+    modE = mode;
+    archivE = archive;
+    addeD = 0;
+    entrieS.clear();
+    source_faileD = std::make_shared<std::string>();
+    return mode == TMode::Read ? ReadEntries() : TZipResult{};
+}
+
+TZipResult TZipFile::Add(const std::string& file, const std::string& entry_name) {
+    if (!handlE || modE != TMode::Write)
+        return TZipResult::Fail("no archive is open for writing");
+    struct stat st;
+    if (lstat(file.c_str(), &st) != 0)
+        return TZipResult::Fail("cannot read " + file + ": " + std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        return TZipResult::Fail("not a regular file: " + file);
+    const std::string name = entry_name.empty() ? base_name(file) : entry_name;
+    auto* source = new TFileSource;
+    source->path = file;
+    source->size = static_cast<uint64_t>(st.st_size);
+    source->mtime = st.st_mtime;
+    source->failed = source_faileD;
+    zip_error_init(&source->error);
+    zip_source_t* zs = zip_source_function(handlE->archive, TFileSource::Callback, source);
+    if (!zs) {
+        zip_error_fini(&source->error);
+        delete source;
+        return TZipResult::Fail("cannot add " + file + ": " + zip_strerror(handlE->archive));
+    }
+    const zip_int64_t index = zip_file_add(handlE->archive, name.c_str(), zs, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(zs);
+        return TZipResult::Fail("cannot add " + file + ": " + zip_strerror(handlE->archive));
+    }
+    const auto i = static_cast<zip_uint64_t>(index);
+    if (zip_set_file_compression(handlE->archive, i, ZIP_CM_DEFLATE, 0) != 0 ||
+        zip_file_set_mtime(handlE->archive, i, st.st_mtime, 0) != 0)
+        return TZipResult::Fail("cannot add " + file + ": " + zip_strerror(handlE->archive));
+    ++addeD;
+    return {};
+}
+
+TZipResult TZipFile::AddFolder(const std::string& folder, const std::string& entry_name) {
+    if (!handlE || modE != TMode::Write)
+        return TZipResult::Fail("no archive is open for writing");
+    struct stat st;
+    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return TZipResult::Fail("not a folder: " + folder);
+    std::string name = entry_name;
+    if (name.empty() || name.back() != '/')
+        name += '/';
+    const zip_int64_t index = zip_dir_add(handlE->archive, name.c_str(), ZIP_FL_ENC_UTF_8);
+    if (index < 0 || zip_file_set_mtime(handlE->archive, static_cast<zip_uint64_t>(index), st.st_mtime, 0) != 0)
+        return TZipResult::Fail("cannot add the folder " + folder + ": " + zip_strerror(handlE->archive));
+    ++addeD;
+    return {};
+}
+
+TZipResult TZipFile::Close() {
+    if (!handlE)
+        return TZipResult::Fail("no archive is open");
+    if (modE == TMode::Read)
+        return Discard({});
+    if (addeD == 0) {
+        Abandon();
+        return write_empty_archive(archivE);
+    }
+    if (zip_close(handlE->archive) != 0) {
+        const std::string why = source_faileD->empty() ? std::string(zip_strerror(handlE->archive)) : *source_faileD;
+        return Discard(TZipResult::Fail("cannot write the ZIP file " + archivE + ": " + why));
+    }
+    handlE.reset();
+    return {};
+}
+
+TZipResult TZipFile::ReadEntries() {
+    const zip_int64_t count = zip_get_num_entries(handlE->archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        zip_stat_t st;
+        if (zip_stat_index(handlE->archive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+            return Discard(TZipResult::Fail("damaged entry " + std::to_string(i) + " in " + archivE));
+        TZipEntry entry;
+        entry.name = st.name;
+        entry.size = st.valid & ZIP_STAT_SIZE ? st.size : 0;
+        entry.mtime = st.valid & ZIP_STAT_MTIME ? st.mtime : 0;
+        entry.method = st.valid & ZIP_STAT_COMP_METHOD ? st.comp_method : 0;
+        entry.is_encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+        entry.is_folder = !entry.name.empty() && (entry.name.back() == '/' || entry.name.back() == '\\');
+        zip_uint8_t opsys = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(handlE->archive, index, 0, &opsys, &attributes) == 0) {
+            if (opsys == ZIP_OPSYS_UNIX && (attributes >> 16) != 0) {
+                const mode_t mode = attributes >> 16;
+                entry.is_link = S_ISLNK(mode);
+                entry.is_folder = entry.is_folder || S_ISDIR(mode);
+                // Many makers store only the permission bits; no type bits means a plain entry.
+                entry.is_special = (mode & S_IFMT) != 0 && !S_ISLNK(mode) && !S_ISDIR(mode) && !S_ISREG(mode);
+            } else if (opsys == ZIP_OPSYS_DOS && (attributes & 0x10) != 0) {
+                entry.is_folder = true;
+            }
+        }
+        entrieS.push_back(std::move(entry));
+    }
+    return {};
+}
+
+TZipResult TZipFile::ZipDirectoryContents(const std::string& archive, const std::string& folder) {
+    struct stat st;
+    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return TZipResult::Fail("not a folder: " + folder);
+    TZipFile zip;
+    if (TZipResult r = zip.Open(archive, TMode::Write); !r)
+        return r;
+    if (TZipResult r = add_tree(zip, folder, ""); !r)
+        return r;  // the destructor abandons the archive; an old file of that name stays
+    return zip.Close();
+}
+
+} // namespace plat::zip

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Standard ZIP archives with deflate, UTF-8 names, folder entries (so that empty folders
+// survive) and modification times.
+//
+// Packing takes regular files and folders only: links, FIFOs, sockets and devices inside a
+// folder are left out, and a file that changes while it is packed fails the archive.
+// Extraction never writes outside its destination: an absolute name, a ".." part, a link or a
+// special file anywhere in the archive refuses the whole archive before anything is written,
+// and everything is unpacked into a private folder first and moved into place only when the
+// whole archive came out.
+namespace plat::zip {
+
+struct [[nodiscard]] TZipResult {
+    bool ok = true;
+    std::string message;  // what failed, with the path concerned
+    explicit operator bool() const { return ok; }
+    static TZipResult Fail(std::string text) { return {false, std::move(text)}; }
+};
+
+struct TZipEntry {
+    std::string name;  // as stored (UTF-8); a folder entry ends with '/'
+    bool is_folder = false;
+    bool is_link = false;     // marked as a symbolic link by the archive's maker
+    bool is_special = false;  // marked as a FIFO, socket or device
+    bool is_encrypted = false;
+    uint64_t size = 0;
+    time_t mtime = 0;
+    uint16_t method = 0;  // ZIP compression method number (8 deflate)
+};
+
+// Removes one unpacked file that must not stay behind after a failed extraction. The callers
+// that unpack plain text pass their secure erase here; by default the file is unlinked. When
+// the file still exists afterwards it is unlinked anyway.
+using TDiscardFile = std::function<void(const std::string& path)>;
+
+struct TZipHandle;  // the open archive of the library underneath
+
+class TZipFile {
+public:
+    enum class TMode { Read, Write };
+
+    TZipFile();
+    ~TZipFile();  // an archive still open for writing is abandoned: nothing is written
+    TZipFile(const TZipFile&) = delete;
+    TZipFile& operator=(const TZipFile&) = delete;
+
+    // Write: a new archive that replaces an existing file of that name only when Close
+    // succeeds; until then the old file stays as it was. Read: an existing archive.
+    TZipResult Open(const std::string& archive, TMode mode);
+    // Adds a regular file under entry_name (empty: the file's own name), deflated.
+    TZipResult Add(const std::string& file, const std::string& entry_name = {});
+    // Adds a folder entry ("name/") with the folder's modification time.
+    TZipResult AddFolder(const std::string& folder, const std::string& entry_name);
+    // Write: reads the added files and writes the archive. Read: closes it.
+    TZipResult Close();
+
+    bool IsOpen() const { return handlE != nullptr; }
+    const std::vector<TZipEntry>& Entries() const { return entrieS; }
+
+    // Unpacks every entry below the existing folder dest. A top-level name that already exists
+    // in dest fails the extraction; nothing in dest is replaced.
+    TZipResult ExtractAll(const std::string& dest, const TDiscardFile& discard = {});
+    // For the archive of a single file: it must hold exactly one entry, a file, which is
+    // written as target (a new file) whatever the entry is called.
+    TZipResult ExtractSoleFile(const std::string& target, const TDiscardFile& discard = {});
+
+    // A new archive (replacing archive as Open does) of everything below folder, with names
+    // relative to it.
+    static TZipResult ZipDirectoryContents(const std::string& archive, const std::string& folder);
+
+private:
+    TZipResult ReadEntries();
+    TZipResult Unpack(uint64_t index, const std::string& path);
+    void Abandon();
+    TZipResult Discard(TZipResult why);
+
+    std::unique_ptr<TZipHandle> handlE;
+    TMode modE = TMode::Read;
+    std::string archivE;
+    std::vector<TZipEntry> entrieS;
+    size_t addeD = 0;
+    std::shared_ptr<std::string> source_faileD;  // what a file source could not read, for Close
+};
+
+} // namespace plat::zip

@@ -1,0 +1,342 @@
+#include "platform/zip/zip_file.h"
+
+#include <gmock/gmock.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/zip/entry_names.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using plat::zip::TZipEntry;
+using plat::zip::TZipFile;
+using testing::HasSubstr;
+using TMode = TZipFile::TMode;
+
+const std::string DATA = std::string(ZELVANE_TEST_DATA) + "/zip/";
+
+std::string read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void write(const fs::path& path, const std::string& data) {
+    std::ofstream(path, std::ios::binary) << data;
+}
+
+time_t mtime_of(const fs::path& path) {
+    struct stat st {};
+    lstat(path.c_str(), &st);
+    return st.st_mtime;
+}
+
+void set_mtime(const fs::path& path, time_t when) {
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+// Everything below root, as "relative path" -> content ("/" for a folder).
+std::map<std::string, std::string> tree(const fs::path& root) {
+    std::map<std::string, std::string> items;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        const std::string name = fs::relative(e.path(), root).string();
+        items[name] = e.is_directory() ? "/" : read(e.path());
+    }
+    return items;
+}
+
+const std::map<std::string, std::string>& entries_by_name(const TZipFile& zip, std::map<std::string, std::string>& out) {
+    for (const TZipEntry& e : zip.Entries())
+        out[e.name] = e.is_folder ? "folder" : "file";
+    return out;
+}
+
+class ZipFile : public testing::Test {
+protected:
+    ZipFile() {
+        char pattern[] = "/tmp/zelvane-zip-XXXXXX";
+        root = mkdtemp(pattern);
+    }
+    ~ZipFile() override { fs::remove_all(root); }
+
+    // The folder and archive are made fresh for each test below the private root.
+    fs::path Dir(const std::string& name) {
+        fs::create_directories(root / name);
+        return root / name;
+    }
+
+    fs::path root;
+};
+
+// 2020-05-06 07:08:10 in whatever zone the machine has; ZIP times have two-second steps.
+constexpr time_t STAMP = 1588748890;
+
+TEST_F(ZipFile, FolderRoundTripKeepsNamesEmptyFoldersAndTimes) {
+    const fs::path src = Dir("src");
+    write(src / "a.txt", std::string(100'000, 'a'));
+    fs::create_directories(src / "sub" / "empty");
+    std::string mixed;
+    for (int i = 0; i < 5000; ++i)
+        mixed += static_cast<char>((i * 7919) % 251);
+    write(src / "sub" / "b.bin", mixed);
+    write(src / "\xC3\x9C" "bersicht \xE2\x9C\x93.txt", "utf-8 name");
+    write(src / "zero", "");
+    for (const char* p : {"a.txt", "sub/b.bin", "zero", "\xC3\x9C" "bersicht \xE2\x9C\x93.txt", "sub/empty", "sub"})
+        set_mtime(src / p, STAMP);
+
+    const fs::path archive = root / "src.zip";
+    ASSERT_TRUE(TZipFile::ZipDirectoryContents(archive, src));
+
+    TZipFile zip;
+    ASSERT_TRUE(zip.Open(archive, TMode::Read));
+    std::map<std::string, std::string> names;
+    EXPECT_EQ(entries_by_name(zip, names),
+              (std::map<std::string, std::string>{{"a.txt", "file"},
+                                                  {"sub/", "folder"},
+                                                  {"sub/b.bin", "file"},
+                                                  {"sub/empty/", "folder"},
+                                                  {"\xC3\x9C" "bersicht \xE2\x9C\x93.txt", "file"},
+                                                  {"zero", "file"}}));
+    for (const TZipEntry& e : zip.Entries()) {
+        if (!e.is_folder) {
+            EXPECT_EQ(e.method, 8) << e.name;
+        }
+        EXPECT_EQ(e.mtime, STAMP) << e.name;
+    }
+
+    const fs::path dest = Dir("dest");
+    ASSERT_TRUE(zip.ExtractAll(dest));
+    EXPECT_EQ(tree(dest), tree(src));
+    for (const char* p : {"a.txt", "sub/b.bin", "zero", "sub/empty", "sub"})
+        EXPECT_EQ(mtime_of(dest / p), STAMP) << p;
+    EXPECT_TRUE(zip.Close());
+}
+
+TEST_F(ZipFile, PackingLeavesOutLinksAndSpecialFiles) {
+    const fs::path src = Dir("src");
+    write(src / "real.txt", "real");
+    fs::create_directory_symlink("/etc", src / "to_etc");
+    fs::create_symlink(src / "real.txt", src / "to_real");
+    ASSERT_EQ(mkfifo((src / "pipe").c_str(), 0600), 0);
+
+    const fs::path archive = root / "src.zip";
+    ASSERT_TRUE(TZipFile::ZipDirectoryContents(archive, src));
+    TZipFile zip;
+    ASSERT_TRUE(zip.Open(archive, TMode::Read));
+    ASSERT_EQ(zip.Entries().size(), 1u);
+    EXPECT_EQ(zip.Entries()[0].name, "real.txt");
+    ASSERT_TRUE(zip.Close());
+
+    TZipFile single;
+    ASSERT_TRUE(single.Open(root / "one.zip", TMode::Write));
+    for (const char* p : {"to_real", "pipe", "to_etc"})
+        EXPECT_THAT(single.Add(src / p).message, HasSubstr("not a regular file")) << p;
+    EXPECT_FALSE(TZipFile::ZipDirectoryContents(root / "two.zip", src / "to_etc"));
+}
+
+TEST_F(ZipFile, EmptyFolderGivesAnArchiveWithoutEntries) {
+    const fs::path archive = root / "empty.zip";
+    ASSERT_TRUE(TZipFile::ZipDirectoryContents(archive, Dir("empty")));
+    ASSERT_TRUE(fs::exists(archive));
+    TZipFile zip;
+    ASSERT_TRUE(zip.Open(archive, TMode::Read));
+    EXPECT_TRUE(zip.Entries().empty());
+    EXPECT_TRUE(zip.ExtractAll(Dir("dest")));
+    EXPECT_TRUE(tree(root / "dest").empty());
+}
+
+TEST_F(ZipFile, SingleFileComesOutUnderTheTargetNameWhateverItsEntryIsCalled) {
+    const fs::path src = Dir("src");
+    for (const size_t size : {size_t{1}, size_t{70'000}}) {
+        const fs::path file = src / "report.pdf";
+        write(file, std::string(size, 'r'));
+        set_mtime(file, STAMP);
+        const fs::path archive = root / "report_pdf.zip";
+        {
+            TZipFile zip;
+            ASSERT_TRUE(zip.Open(archive, TMode::Write));
+            ASSERT_TRUE(zip.Add(file));
+            ASSERT_TRUE(zip.Close());
+        }
+        TZipFile zip;
+        ASSERT_TRUE(zip.Open(archive, TMode::Read));
+        ASSERT_EQ(zip.Entries().size(), 1u);
+        EXPECT_EQ(zip.Entries()[0].name, "report.pdf");
+        EXPECT_EQ(zip.Entries()[0].method, 8) << "even where deflate does not pay";
+        const fs::path target = Dir("out") / "renamed.pdf";
+        fs::remove(target);
+        ASSERT_TRUE(zip.ExtractSoleFile(target));
+        EXPECT_EQ(read(target), std::string(size, 'r'));
+        EXPECT_EQ(mtime_of(target), STAMP);
+
+        // An existing target is never replaced.
+        write(target, "keep me");
+        EXPECT_THAT(zip.ExtractSoleFile(target).message, HasSubstr("already exists"));
+        EXPECT_EQ(read(target), "keep me");
+        EXPECT_EQ(tree(root / "out").size(), 1u) << "no work folder may stay behind";
+    }
+}
+
+TEST_F(ZipFile, SingleFileExtractionRefusesAnyOtherArchive) {
+    for (const char* fixture : {"foreign.zip", "duplicate.zip", "symlink.zip", "fifo.zip"}) {
+        TZipFile zip;
+        ASSERT_TRUE(zip.Open(DATA + fixture, TMode::Read)) << fixture;
+        EXPECT_THAT(zip.ExtractSoleFile(Dir("out") / "x").message, HasSubstr("does not hold exactly one file"))
+            << fixture;
+        EXPECT_TRUE(tree(root / "out").empty()) << fixture;
+    }
+    // The stored name plays no part in where the single file goes.
+    TZipFile zip;
+    ASSERT_TRUE(zip.Open(DATA + "dotdot.zip", TMode::Read));
+    ASSERT_TRUE(zip.ExtractSoleFile(Dir("out") / "x"));
+    EXPECT_EQ(read(root / "out" / "x"), "evil");
+    EXPECT_FALSE(fs::exists(root / "evil.txt"));
+}
+
+TEST_F(ZipFile, ArchiveOfAnotherMakerComesOutWithItsFoldersNamesAndTimes) {
+    TZipFile zip;
+    ASSERT_TRUE(zip.Open(DATA + "foreign.zip", TMode::Read));
+    const fs::path dest = Dir("dest");
+    ASSERT_TRUE(zip.ExtractAll(dest));
+    const std::string greeting = "Gr\xC3\xBC\xC3\x9F" "e\n";
+    std::string body;
+    for (int i = 0; i < 50; ++i)
+        body += greeting;
+    EXPECT_EQ(tree(dest), (std::map<std::string, std::string>{{"Fotos", "/"},
+                                                              {"Fotos/\xC3\x9C" "bersicht.txt", body},
+                                                              {"leer", "/"},
+                                                              {"readme.txt", "read me\n"}}));
+    std::tm stamp{};
+    stamp.tm_year = 101, stamp.tm_mon = 1, stamp.tm_mday = 3, stamp.tm_hour = 4, stamp.tm_min = 5, stamp.tm_sec = 6;
+    stamp.tm_isdst = -1;
+    EXPECT_EQ(mtime_of(dest / "readme.txt"), std::mktime(&stamp));
+}
+
+// Every refused archive leaves the destination and its surroundings exactly as they were.
+TEST_F(ZipFile, CraftedArchivesAreRefusedBeforeAnythingIsWritten) {
+    struct Case {
+        const char* fixture;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"dotdot.zip", "\"..\""},
+        {"nested_dotdot.zip", "\"..\""},
+        {"backslash_dotdot.zip", "\"..\""},
+        {"absolute.zip", "absolute"},
+        {"symlink.zip", "link entry"},
+        {"fifo.zip", "neither a file nor a folder"},
+        {"duplicate.zip", "stored twice"},
+        {"file_then_folder.zip", "both as a file and as a folder"},
+        {"bad_crc.zip", "second.txt"},
+    };
+    for (const Case& c : cases) {
+        const fs::path dest = Dir(std::string("dest_") + c.fixture);
+        std::vector<std::string> discarded;
+        TZipFile zip;
+        ASSERT_TRUE(zip.Open(DATA + c.fixture, TMode::Read)) << c.fixture;
+        const auto result = zip.ExtractAll(dest, [&](const std::string& path) { discarded.push_back(path); });
+        EXPECT_FALSE(result.ok) << c.fixture;
+        EXPECT_THAT(result.message, HasSubstr(c.reason)) << c.fixture;
+        EXPECT_TRUE(tree(dest).empty()) << c.fixture;
+        EXPECT_FALSE(fs::exists(root / "evil.txt")) << c.fixture;
+        EXPECT_FALSE(fs::exists("/tmp/zelvane-zip-test-evil.txt")) << c.fixture;
+        // What was already unpacked, the damaged part too, went through the caller's discard.
+        if (std::string(c.fixture) == "bad_crc.zip") {
+            EXPECT_THAT(discarded, testing::UnorderedElementsAre(testing::EndsWith("/first.txt"),
+                                                                 testing::EndsWith("/second.txt")));
+        } else {
+            EXPECT_TRUE(discarded.empty()) << c.fixture;
+        }
+    }
+}
+
+TEST_F(ZipFile, DamagedOrForeignFilesDoNotOpen) {
+    for (const char* fixture : {"truncated.zip", "not_a_zip.zip", "missing.zip"}) {
+        TZipFile zip;
+        const auto result = zip.Open(DATA + fixture, TMode::Read);
+        EXPECT_FALSE(result.ok) << fixture;
+        EXPECT_THAT(result.message, HasSubstr("cannot open the ZIP file " + DATA + fixture)) << fixture;
+        EXPECT_FALSE(zip.IsOpen());
+    }
+}
+
+TEST_F(ZipFile, ExistingNameInTheDestinationStopsTheWholeExtraction) {
+    TZipFile zip;
+    ASSERT_TRUE(zip.Open(DATA + "foreign.zip", TMode::Read));
+    const fs::path dest = Dir("dest");
+    write(dest / "readme.txt", "mine");
+    EXPECT_THAT(zip.ExtractAll(dest).message, HasSubstr("already exists"));
+    EXPECT_EQ(tree(dest), (std::map<std::string, std::string>{{"readme.txt", "mine"}}));
+}
+
+// A file that changes between being added and being packed, or turns into a link, fails the
+// archive, and an old archive of that name stays as it was with no temporary file beside it.
+TEST_F(ZipFile, FailedWriteLeavesTheOldArchive) {
+    const fs::path src = Dir("src");
+    const fs::path archive = root / "out" / "a.zip";
+    Dir("out");
+    write(archive, "old archive");
+    for (const std::string change : {"grown", "link", "removed"}) {
+        write(src / "f.txt", "content");
+        TZipFile zip;
+        ASSERT_TRUE(zip.Open(archive, TMode::Write));
+        ASSERT_TRUE(zip.Add(src / "f.txt"));
+        if (change == "grown") {
+            write(src / "f.txt", "content that is longer");
+        } else {
+            fs::remove(src / "f.txt");
+            if (change == "link")
+                fs::create_symlink("/etc/hostname", src / "f.txt");
+        }
+        const auto result = zip.Close();
+        EXPECT_FALSE(result.ok) << change;
+        EXPECT_THAT(result.message, HasSubstr((src / "f.txt").string())) << change;
+        EXPECT_EQ(read(archive), "old archive") << change;
+        EXPECT_EQ(tree(root / "out").size(), 1u) << change;
+        fs::remove(src / "f.txt");
+    }
+    // An abandoned archive writes nothing either.
+    {
+        write(src / "f.txt", "content");
+        TZipFile zip;
+        ASSERT_TRUE(zip.Open(archive, TMode::Write));
+        ASSERT_TRUE(zip.Add(src / "f.txt"));
+    }
+    EXPECT_EQ(read(archive), "old archive");
+}
+
+TEST(ZipEntryNames, OnlyNamesBelowTheDestinationPass) {
+    struct Case {
+        std::string name;
+        std::string parts;  // joined, or empty when refused
+    };
+    const Case cases[] = {
+        {"a.txt", "a.txt"},          {"dir/", "dir"},         {"a/b/c", "a/b/c"},  {"a\\b", "a/b"},
+        {"./a//b/./c", "a/b/c"},     {"..a/b..", "..a/b.."},  {"..", ""},          {"a/../b", ""},
+        {"a\\..\\..\\b", ""},        {"/etc/passwd", ""},     {"\\x", ""},         {"", ""},
+        {"./", ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> parts;
+        std::string why;
+        const bool ok = plat::zip::confined_parts(c.name, parts, why);
+        EXPECT_EQ(ok, !c.parts.empty()) << c.name;
+        if (ok) {
+            EXPECT_EQ(plat::zip::join_parts(parts, parts.size()), c.parts) << c.name;
+        } else {
+            EXPECT_FALSE(why.empty()) << c.name;
+        }
+    }
+}
+
+} // namespace
