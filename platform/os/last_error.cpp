@@ -12,26 +12,37 @@ thread_local int last_errnO = 0;
 
 unsigned last_error() { return last_error_codE; }
 
+int last_errno() { return last_errnO; }
+
 void set_last_error(unsigned code) {
     last_error_codE = code;
     last_errnO = 0;
 }
 
-unsigned set_last_error_from_errno(int err) {
-    unsigned code = 1000 + static_cast<unsigned>(err);
+unsigned error_code_from_errno(int err) {
     switch (err) {
-    case 0: code = ERROR_SUCCESS; break;
-    case ENOENT: code = ERROR_FILE_NOT_FOUND; break;
-    case ENOTDIR: code = ERROR_PATH_NOT_FOUND; break;
-    case EACCES: case EPERM: case EROFS: code = ERROR_ACCESS_DENIED; break;
-    case EBUSY: case ETXTBSY: code = ERROR_SHARING_VIOLATION; break;
-    case ENOSPC: case EDQUOT: code = ERROR_DISK_FULL; break;
-    case EEXIST: case ENOTEMPTY: code = ERROR_ALREADY_EXISTS; break;
-    default: break;
+    case 0: return ERROR_SUCCESS;
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EMFILE: case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
+    case EACCES: case EPERM: case EROFS: case EISDIR: return ERROR_ACCESS_DENIED;
+    case EBADF: return ERROR_INVALID_HANDLE;
+    case EBUSY: case ETXTBSY: case EWOULDBLOCK: return ERROR_SHARING_VIOLATION;
+    case EINVAL: return ERROR_INVALID_PARAMETER;
+    case ENOSPC: case EDQUOT: case EFBIG: return ERROR_DISK_FULL;
+    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
+    case EEXIST: return ERROR_ALREADY_EXISTS;
+    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case ENOMEDIUM: return ERROR_NOT_READY;
+    case EMEDIUMTYPE: return ERROR_UNRECOGNIZED_MEDIA;
+    default: return 1000 + static_cast<unsigned>(err);
     }
-    last_error_codE = code;
+}
+
+unsigned set_last_error_from_errno(int err) {
+    last_error_codE = error_code_from_errno(err);
     last_errnO = err;
-    return code;
+    return last_error_codE;
 }
 
 std::string last_error_text(unsigned code) {
@@ -39,15 +50,40 @@ std::string last_error_text(unsigned code) {
     case ERROR_SUCCESS: return "The operation completed successfully.";
     case ERROR_FILE_NOT_FOUND: return std::strerror(ENOENT);
     case ERROR_PATH_NOT_FOUND: return std::strerror(ENOTDIR);
+    case ERROR_TOO_MANY_OPEN_FILES: return std::strerror(EMFILE);
     case ERROR_ACCESS_DENIED: return std::strerror(EACCES);
+    case ERROR_INVALID_HANDLE: return std::strerror(EBADF);
+    case ERROR_INVALID_DATA: return "The data is invalid.";
+    case ERROR_WRITE_PROTECT: return std::strerror(EROFS);
+    case ERROR_NOT_READY: return std::strerror(ENOMEDIUM);
     case ERROR_SHARING_VIOLATION: return std::strerror(EBUSY);
+    case ERROR_INVALID_PARAMETER: return std::strerror(EINVAL);
     case ERROR_DISK_FULL: return std::strerror(ENOSPC);
+    case ERROR_INVALID_NAME: return "The file name is not valid.";
+    case ERROR_DIR_NOT_EMPTY: return std::strerror(ENOTEMPTY);
     case ERROR_ALREADY_EXISTS: return std::strerror(EEXIST);
+    case ERROR_FILENAME_EXCED_RANGE: return std::strerror(ENAMETOOLONG);
+    case ERROR_UNRECOGNIZED_MEDIA: return std::strerror(EMEDIUMTYPE);
     default: break;
     }
-    if (code > 1000)
+    if (code > 1000 && code < 1000 + 4096)
         return std::strerror(static_cast<int>(code - 1000));
     return "Error " + std::to_string(code);
+}
+
+TOsResult TOsResult::success() {
+    set_last_error(ERROR_SUCCESS);
+    return {};
+}
+
+TOsResult TOsResult::failure(unsigned code, std::string message) {
+    set_last_error(code);
+    return {code, std::move(message)};
+}
+
+TOsResult TOsResult::from_errno(int err, const std::string& what) {
+    unsigned code = set_last_error_from_errno(err);
+    return {code, what + ": " + std::strerror(err)};
 }
 
 } // namespace plat::os

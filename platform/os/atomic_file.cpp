@@ -1,0 +1,132 @@
+#include "platform/os/atomic_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/os/file_faults.h"
+
+namespace plat::os {
+
+namespace {
+
+std::string random_suffix() {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[8] = {};
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        for (size_t i = 0; i < sizeof bytes; ++i)
+            bytes[i] = static_cast<unsigned char>(::getpid() >> (i % 4 * 8));
+    }
+    std::string suffix;
+    for (unsigned char b : bytes)
+        suffix += letters[b % 36];
+    return suffix;
+}
+
+void sync_folder(const std::string& destination) {
+    size_t slash = destination.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : destination.substr(0, slash));
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+TAtomicFile::~TAtomicFile() { abandon(); }
+
+TOsResult TAtomicFile::begin(const std::string& destination, unsigned mode) {
+    abandon();
+    destination_ = destination;
+    failure_ = {};
+    struct stat st {};
+    bool exists = ::stat(destination.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode))
+        return TOsResult::failure(ERROR_ACCESS_DENIED, "cannot replace " + destination + ": not a regular file");
+    if (exists && !(st.st_mode & S_IWUSR))
+        return TOsResult::failure(ERROR_ACCESS_DENIED, "cannot replace " + destination + ": the file is read-only");
+    if (mode == 0)
+        mode = exists ? (st.st_mode & 07777) : (is_private_file_name(destination) ? 0600 : 0666);
+    size_t slash = destination.rfind('/');
+    std::string folder = slash == std::string::npos ? "" : destination.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? destination : destination.substr(slash + 1);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        temp_ = folder + "." + name + "." + random_suffix() + ".tmp";
+        // The temporary file is private while it fills; it gets its final mode before the rename.
+        TOsResult r = file_.open_flags(temp_, O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (r) {
+            if (::fchmod(file_.fd(), mode) != 0) {
+                TOsResult failed = TOsResult::from_errno(errno, "cannot set the mode of " + temp_);
+                abandon();
+                return failed;
+            }
+            return TOsResult::success();
+        }
+        temp_.clear();
+        if (r.code != ERROR_ALREADY_EXISTS)
+            return r;
+    }
+    return TOsResult::failure(ERROR_ALREADY_EXISTS, "cannot make a temporary file beside " + destination);
+}
+
+TOsResult TAtomicFile::write(const void* data, size_t n) {
+    if (!file_.is_open())
+        return failure_ ? TOsResult::failure(ERROR_INVALID_HANDLE, "cannot write " + destination_ + ": not begun")
+                        : TOsResult::failure(failure_.code, failure_.message);
+    if (file_.write(data, n) != n) {
+        unsigned code = last_error() ? last_error() : ERROR_DISK_FULL;
+        failure_ = TOsResult::failure(code, "cannot write " + destination_ + ": " + last_error_text(code));
+        TOsResult failed = failure_;
+        abandon();
+        return failed;
+    }
+    return TOsResult::success();
+}
+
+TOsResult TAtomicFile::commit() {
+    if (!file_.is_open())
+        return failure_ ? TOsResult::failure(ERROR_INVALID_HANDLE, "cannot save " + destination_ + ": not begun")
+                        : TOsResult::failure(failure_.code, failure_.message);
+    auto fail = [this](TOsResult r) {
+        abandon();
+        set_last_error(r.code);
+        return r;
+    };
+    if (TOsResult r = file_.sync(); !r)
+        return fail(std::move(r));
+    if (TOsResult r = file_.close(); !r)
+        return fail(std::move(r));
+    if (TFileFaults* faults = file_faults())
+        if (unsigned code = faults->before_rename(temp_, destination_))
+            return fail(TOsResult::failure(code, "cannot replace " + destination_ + ": " + last_error_text(code)));
+    if (::rename(temp_.c_str(), destination_.c_str()) != 0)
+        return fail(TOsResult::from_errno(errno, "cannot replace " + destination_));
+    temp_.clear();
+    sync_folder(destination_);
+    return TOsResult::success();
+}
+
+void TAtomicFile::abandon() {
+    if (file_.is_open())
+        (void)file_.close();
+    if (!temp_.empty()) {
+        ::unlink(temp_.c_str());
+        temp_.clear();
+    }
+}
+
+TOsResult atomic_write(const std::string& destination, std::string_view content, unsigned mode) {
+    TAtomicFile file;
+    if (TOsResult r = file.begin(destination, mode); !r)
+        return r;
+    if (TOsResult r = file.write(content); !r)
+        return r;
+    return file.commit();
+}
+
+} // namespace plat::os

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/os/file.h"
+#include "platform/os/last_error.h"
+
+// Writing a file as a whole: the content goes to a temporary file in the destination's
+// folder, is flushed to the disk and only then renamed over the destination. Until commit
+// succeeds the destination keeps its old content; a failure or an abandoned object leaves
+// no temporary file behind. This is the only place in the layer that replaces a file.
+namespace plat::os {
+
+class TAtomicFile {
+public:
+    TAtomicFile() = default;
+    ~TAtomicFile(); // abandons an uncommitted file
+    TAtomicFile(const TAtomicFile&) = delete;
+    TAtomicFile& operator=(const TAtomicFile&) = delete;
+
+    // mode 0 takes the old file's permissions, or the layer's rule for new files.
+    TOsResult begin(const std::string& destination, unsigned mode = 0);
+    TOsResult write(const void* data, size_t n);
+    TOsResult write(std::string_view text) { return write(text.data(), text.size()); }
+    TOsResult commit();
+    void abandon();
+
+    const std::string& temporary_path() const { return temp_; }
+
+private:
+    TFile file_;
+    std::string destination_;
+    std::string temp_;
+    TOsResult failure_;
+};
+
+TOsResult atomic_write(const std::string& destination, std::string_view content, unsigned mode = 0);
+
+} // namespace plat::os

@@ -1,0 +1,386 @@
+#include "platform/os/file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/os/archive_mark.h"
+#include "platform/os/file_faults.h"
+
+namespace plat::os {
+
+namespace {
+
+bool ends_with_nocase(std::string_view text, std::string_view tail) {
+    if (tail.size() > text.size())
+        return false;
+    text.remove_prefix(text.size() - tail.size());
+    for (size_t i = 0; i < tail.size(); ++i) {
+        char a = text[i], b = tail[i];
+        if (a >= 'A' && a <= 'Z')
+            a = static_cast<char>(a - 'A' + 'a');
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+std::string_view base_name(std::string_view path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+bool is_private_file_name(std::string_view path) {
+    std::string_view name = base_name(path);
+    return ends_with_nocase(name, ".bkey") || ends_with_nocase(name, ".vkey") || ends_with_nocase(name, "_vkey.zve") ||
+           ends_with_nocase(name, ".phf") || (name.size() == 9 && ends_with_nocase(name, "debug.txt"));
+}
+
+TFile::~TFile() {
+    if (fd_ >= 0)
+        (void)close();
+}
+
+TFile::TFile(TFile&& other) noexcept { *this = std::move(other); }
+
+TFile& TFile::operator=(TFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0)
+            (void)close();
+        fd_ = other.fd_;
+        path_ = std::move(other.path_);
+        readable_ = other.readable_;
+        writable_ = other.writable_;
+        append_ = other.append_;
+        text_ = other.text_;
+        changed_ = other.changed_;
+        eof_ = other.eof_;
+        failed_ = other.failed_;
+        capacity_ = other.capacity_;
+        buffer_ = std::move(other.buffer_);
+        pos_ = other.pos_;
+        read_start_ = other.read_start_;
+        read_len_ = other.read_len_;
+        write_start_ = other.write_start_;
+        write_len_ = other.write_len_;
+        other.fd_ = -1;
+        other.reset();
+    }
+    return *this;
+}
+
+void TFile::reset() {
+    path_.clear();
+    readable_ = writable_ = append_ = text_ = changed_ = eof_ = failed_ = false;
+    pos_ = read_start_ = write_start_ = 0;
+    read_len_ = write_len_ = 0;
+    buffer_.clear();
+}
+
+TOsResult TFile::open(const std::string& path, std::string_view mode) {
+    int flags = 0;
+    bool plus = mode.find('+') != std::string_view::npos;
+    char kind = mode.empty() ? '\0' : mode[0];
+    switch (kind) {
+    case 'r': flags = plus ? O_RDWR : O_RDONLY; break;
+    case 'w': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    case 'a': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default: return TOsResult::failure(ERROR_INVALID_PARAMETER, "cannot open " + path + ": invalid mode");
+    }
+    if (mode.find('x') != std::string_view::npos)
+        flags |= O_EXCL;
+    bool text = mode.find('b') == std::string_view::npos;
+    return open_flags(path, flags, is_private_file_name(path) ? 0600 : 0666, text);
+}
+
+TOsResult TFile::open_flags(const std::string& path, int flags, unsigned create_mode, bool text) {
+    if (fd_ >= 0)
+        (void)close();
+    if (TFileFaults* faults = file_faults()) {
+        if (unsigned code = faults->before_open(path, text ? "t" : "b"))
+            return TOsResult::failure(code, "cannot open " + path + ": " + last_error_text(code));
+    }
+    int access = flags & O_ACCMODE;
+    bool for_writing = access != O_RDONLY || (flags & O_TRUNC);
+    // The owner write bit is the read-only attribute: honoured here because root would
+    // otherwise write through it and the system's read-only prompts would never appear.
+    struct stat st {};
+    if (for_writing && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
+        return TOsResult::failure(ERROR_ACCESS_DENIED, "cannot open " + path + " for writing: the file is read-only");
+    // Non-blocking only while opening, so that a FIFO cannot stall the program.
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, create_mode);
+    if (fd < 0) {
+        int err = errno;
+        TOsResult failed = TOsResult::from_errno(err, "cannot open " + path);
+        // The system tells a missing folder (3) from a missing file (2).
+        size_t slash = path.rfind('/');
+        struct stat parent {};
+        if (err == ENOENT && slash != std::string::npos && slash > 0 &&
+            ::stat(path.substr(0, slash).c_str(), &parent) != 0) {
+            failed.code = ERROR_PATH_NOT_FOUND;
+            set_last_error(ERROR_PATH_NOT_FOUND);
+        }
+        return failed;
+    }
+    if (::fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        return TOsResult::from_errno(err, "cannot open " + path);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return TOsResult::failure(ERROR_ACCESS_DENIED, "cannot open " + path + ": not a regular file");
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    fd_ = fd;
+    path_ = path;
+    readable_ = access != O_WRONLY;
+    writable_ = access != O_RDONLY;
+    append_ = (flags & O_APPEND) != 0;
+    text_ = text;
+    // Emptying a file changes it even when nothing is written afterwards.
+    changed_ = (flags & O_TRUNC) != 0;
+    eof_ = failed_ = false;
+    pos_ = read_start_ = write_start_ = 0;
+    read_len_ = write_len_ = 0;
+    return TOsResult::success();
+}
+
+void TFile::set_buffer_size(size_t bytes) {
+    (void)flush_pending();
+    read_len_ = 0;
+    capacity_ = bytes;
+    buffer_.clear();
+    buffer_.shrink_to_fit();
+}
+
+size_t TFile::read(void* out, size_t n) {
+    if (fd_ < 0 || !readable_) {
+        failed_ = true;
+        set_last_error(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    if (write_len_ && !flush_pending())
+        return 0;
+    char* dst = static_cast<char*>(out);
+    size_t done = 0;
+    while (done < n) {
+        if (read_len_ && pos_ >= read_start_ && pos_ < read_start_ + static_cast<int64_t>(read_len_)) {
+            size_t at = static_cast<size_t>(pos_ - read_start_);
+            size_t take = std::min(n - done, read_len_ - at);
+            std::memcpy(dst + done, buffer_.data() + at, take);
+            done += take;
+            pos_ += static_cast<int64_t>(take);
+            continue;
+        }
+        if (capacity_ == 0 || n - done >= capacity_) {
+            ssize_t got = ::pread(fd_, dst + done, n - done, pos_);
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                failed_ = true;
+                set_last_error_from_errno(errno);
+                break;
+            }
+            if (got == 0) {
+                eof_ = true;
+                break;
+            }
+            done += static_cast<size_t>(got);
+            pos_ += got;
+            continue;
+        }
+        buffer_.resize(capacity_);
+        ssize_t got = ::pread(fd_, buffer_.data(), capacity_, pos_);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            failed_ = true;
+            set_last_error_from_errno(errno);
+            read_len_ = 0;
+            break;
+        }
+        read_start_ = pos_;
+        read_len_ = static_cast<size_t>(got);
+        if (got == 0) {
+            eof_ = true;
+            break;
+        }
+    }
+    if (!failed_)
+        set_last_error(ERROR_SUCCESS);
+    return done;
+}
+
+size_t TFile::raw_write(const char* data, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t put = append_ ? ::write(fd_, data + done, n - done) : ::pwrite(fd_, data + done, n - done, write_start_ + static_cast<int64_t>(done));
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            failed_ = true;
+            set_last_error_from_errno(errno);
+            break;
+        }
+        done += static_cast<size_t>(put);
+    }
+    return done;
+}
+
+TOsResult TFile::flush_pending() {
+    if (!write_len_)
+        return TOsResult::success();
+    size_t n = write_len_;
+    write_len_ = 0;
+    size_t put = raw_write(buffer_.data(), n);
+    if (append_) {
+        struct stat st {};
+        if (::fstat(fd_, &st) == 0)
+            pos_ = st.st_size;
+    }
+    if (put < n)
+        return TOsResult::failure(last_error() ? last_error() : ERROR_DISK_FULL, "cannot write " + path_);
+    return TOsResult::success();
+}
+
+size_t TFile::write(const void* data, size_t n) {
+    if (fd_ < 0 || !writable_) {
+        failed_ = true;
+        set_last_error(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    size_t taken = n;
+    if (TFileFaults* faults = file_faults())
+        taken = std::min(n, faults->before_write(path_, n));
+    const char* src = static_cast<const char*>(data);
+    std::string translated;
+    if (text_) {
+        translated.reserve(taken + taken / 8);
+        for (size_t i = 0; i < taken; ++i) {
+            if (src[i] == '\n')
+                translated += '\r';
+            translated += src[i];
+        }
+        src = translated.data();
+    }
+    size_t bytes = text_ ? translated.size() : taken;
+    read_len_ = 0;
+    changed_ = true;
+    if (write_len_ && write_start_ + static_cast<int64_t>(write_len_) != pos_ && !append_)
+        if (!flush_pending())
+            return 0;
+    if (write_len_ + bytes > capacity_ && write_len_)
+        if (!flush_pending())
+            return 0;
+    if (bytes >= capacity_) {
+        write_start_ = pos_;
+        if (raw_write(src, bytes) < bytes)
+            return 0;
+        if (append_) {
+            struct stat st {};
+            pos_ = ::fstat(fd_, &st) == 0 ? st.st_size : pos_ + static_cast<int64_t>(bytes);
+        } else {
+            pos_ += static_cast<int64_t>(bytes);
+        }
+    } else if (bytes) {
+        if (buffer_.size() < capacity_)
+            buffer_.resize(capacity_);
+        if (!write_len_)
+            write_start_ = pos_;
+        std::memcpy(buffer_.data() + write_len_, src, bytes);
+        write_len_ += bytes;
+        pos_ += static_cast<int64_t>(bytes);
+    }
+    if (taken < n) {
+        failed_ = true;
+        set_last_error(ERROR_DISK_FULL);
+    } else {
+        set_last_error(ERROR_SUCCESS);
+    }
+    return taken;
+}
+
+TOsResult TFile::seek(int64_t offset, int whence) {
+    if (fd_ < 0)
+        return TOsResult::failure(ERROR_INVALID_HANDLE, "cannot seek: file not open");
+    if (TOsResult r = flush_pending(); !r)
+        return r;
+    int64_t base = 0;
+    if (whence == SEEK_CUR) {
+        base = pos_;
+    } else if (whence == SEEK_END) {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0)
+            return TOsResult::from_errno(errno, "cannot seek in " + path_);
+        base = st.st_size;
+    }
+    if (base + offset < 0)
+        return TOsResult::from_errno(EINVAL, "cannot seek in " + path_);
+    pos_ = base + offset;
+    eof_ = false;
+    return TOsResult::success();
+}
+
+int64_t TFile::size() {
+    if (fd_ < 0)
+        return -1;
+    (void)flush_pending();
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0)
+        return -1;
+    return st.st_size;
+}
+
+TOsResult TFile::flush() {
+    if (fd_ < 0)
+        return TOsResult::failure(ERROR_INVALID_HANDLE, "cannot flush: file not open");
+    return flush_pending();
+}
+
+TOsResult TFile::sync() {
+    if (TOsResult r = flush(); !r)
+        return r;
+    if (TFileFaults* faults = file_faults())
+        if (unsigned code = faults->before_sync(path_))
+            return TOsResult::failure(code, "cannot flush " + path_ + " to disk: " + last_error_text(code));
+    if (::fsync(fd_) != 0)
+        return TOsResult::from_errno(errno, "cannot flush " + path_ + " to disk");
+    return TOsResult::success();
+}
+
+TOsResult TFile::truncate(int64_t length) {
+    if (fd_ < 0 || !writable_)
+        return TOsResult::failure(ERROR_ACCESS_DENIED, "cannot truncate " + path_ + ": not open for writing");
+    if (TOsResult r = flush_pending(); !r)
+        return r;
+    if (::ftruncate(fd_, length) != 0)
+        return TOsResult::from_errno(errno, "cannot truncate " + path_);
+    read_len_ = 0;
+    changed_ = true;
+    return TOsResult::success();
+}
+
+TOsResult TFile::close() {
+    if (fd_ < 0)
+        return TOsResult::failure(ERROR_INVALID_HANDLE, "cannot close: file not open");
+    TOsResult flushed = flush_pending();
+    if (changed_)
+        note_changed(fd_, path_);
+    int rc = ::close(fd_);
+    int err = errno;
+    fd_ = -1;
+    reset();
+    if (!flushed)
+        return flushed;
+    if (rc != 0 && err != EINTR)
+        return TOsResult::from_errno(err, "cannot close file");
+    return TOsResult::success();
+}
+
+} // namespace plat::os

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/os/last_error.h"
+
+// One open file: a buffered stream over a descriptor with the C runtime's mode letters.
+//   r, w, a   read / create or empty for writing / create and append
+//   +         reading and writing
+//   b, t      binary / text; text (or neither letter) writes each line feed as CR LF.
+//             Reads are never translated: the line reader of the system sees every byte.
+// Beyond a plain stream it keeps the system's rules: a file whose owner write bit is clear
+// is never opened for writing, even by root; folders, links to nowhere, FIFOs and devices
+// are not opened at all; files that hold keys, passwords or records are created 0600; a
+// write marks the file as changed for the archive attribute. Every call sets last_error().
+namespace plat::os {
+
+// Files whose names say they hold keys, passwords or records: created readable by their owner only.
+bool is_private_file_name(std::string_view path);
+
+class TFile {
+public:
+    TFile() = default;
+    ~TFile();
+    TFile(TFile&& other) noexcept;
+    TFile& operator=(TFile&& other) noexcept;
+    TFile(const TFile&) = delete;
+    TFile& operator=(const TFile&) = delete;
+
+    TOsResult open(const std::string& path, std::string_view mode);
+    // Opens with open(2) flags of its own (O_EXCL for a temporary file and the like).
+    TOsResult open_flags(const std::string& path, int flags, unsigned create_mode, bool text = false);
+    TOsResult close();
+
+    bool is_open() const { return fd_ >= 0; }
+    const std::string& path() const { return path_; }
+    bool readable() const { return readable_; }
+    bool writable() const { return writable_; }
+    int fd() const { return fd_; }
+
+    // 0 makes the stream unbuffered: every read and write goes to the descriptor.
+    void set_buffer_size(size_t bytes);
+
+    // Bytes read; fewer than n at the end of the file or on an error (see at_eof, failed).
+    size_t read(void* out, size_t n);
+    // Bytes the disk took; fewer than n on a full disk or an error.
+    size_t write(const void* data, size_t n);
+    TOsResult seek(int64_t offset, int whence = 0 /* SEEK_SET */);
+    int64_t tell() const { return pos_; }
+    int64_t size();
+    TOsResult flush();
+    // Flushes to the disk itself (fsync).
+    TOsResult sync();
+    TOsResult truncate(int64_t length);
+
+    bool at_eof() const { return eof_; }
+    bool failed() const { return failed_; }
+    void clear_state() { eof_ = failed_ = false; }
+
+private:
+    TOsResult flush_pending();
+    size_t raw_write(const char* data, size_t n);
+    void reset();
+
+    int fd_ = -1;
+    std::string path_;
+    bool readable_ = false;
+    bool writable_ = false;
+    bool append_ = false;
+    bool text_ = false;
+    bool changed_ = false;
+    bool eof_ = false;
+    bool failed_ = false;
+    size_t capacity_ = 64 * 1024;
+    std::vector<char> buffer_;
+    int64_t pos_ = 0;
+    // Read window: buffer_[0, read_len_) holds the bytes from read_start_ on.
+    int64_t read_start_ = 0;
+    size_t read_len_ = 0;
+    // Pending writes: buffer_[0, write_len_) go to write_start_.
+    int64_t write_start_ = 0;
+    size_t write_len_ = 0;
+};
+
+} // namespace plat::os

@@ -1,0 +1,78 @@
+#include "platform/os/file_faults.h"
+
+#include <atomic>
+
+namespace plat::os {
+
+namespace {
+std::atomic<TFileFaults*> faultS{nullptr};
+
+bool applies(const std::string& path, const std::string& part) {
+    return part.empty() || path.find(part) != std::string::npos;
+}
+} // namespace
+
+TFileFaults* file_faults() { return faultS.load(std::memory_order_acquire); }
+
+TFileFaults* set_file_faults(TFileFaults* faults) { return faultS.exchange(faults, std::memory_order_acq_rel); }
+
+// The double installs itself for its lifetime, so a test cannot leave it behind.
+TFailingFiles::TFailingFiles() : previous_(set_file_faults(this)) {}
+
+TFailingFiles::~TFailingFiles() { set_file_faults(previous_); }
+
+void TFailingFiles::fail_next_open(unsigned code, int count, std::string path_part) {
+    open_code_ = code;
+    open_count_ = count;
+    open_part_ = std::move(path_part);
+}
+
+void TFailingFiles::disk_full_after(size_t bytes, std::string path_part) {
+    disk_limited_ = true;
+    disk_room_ = bytes;
+    disk_part_ = std::move(path_part);
+}
+
+void TFailingFiles::fail_next_sync(unsigned code) { sync_code_ = code; }
+void TFailingFiles::fail_next_rename(unsigned code) { rename_code_ = code; }
+void TFailingFiles::fail_next_remove(unsigned code) { remove_code_ = code; }
+
+unsigned TFailingFiles::before_open(const std::string& path, std::string_view) {
+    ++opens_;
+    if (open_count_ > 0 && applies(path, open_part_)) {
+        --open_count_;
+        ++failed_opens_;
+        return open_code_;
+    }
+    return 0;
+}
+
+size_t TFailingFiles::before_write(const std::string& path, size_t n) {
+    size_t taken = n;
+    if (disk_limited_ && applies(path, disk_part_)) {
+        taken = n < disk_room_ ? n : disk_room_;
+        disk_room_ -= taken;
+    }
+    written_ += taken;
+    return taken;
+}
+
+unsigned TFailingFiles::before_sync(const std::string&) {
+    unsigned code = sync_code_;
+    sync_code_ = 0;
+    return code;
+}
+
+unsigned TFailingFiles::before_rename(const std::string&, const std::string&) {
+    unsigned code = rename_code_;
+    rename_code_ = 0;
+    return code;
+}
+
+unsigned TFailingFiles::before_remove(const std::string&) {
+    unsigned code = remove_code_;
+    remove_code_ = 0;
+    return code;
+}
+
+} // namespace plat::os

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The seam where tests make the file layer fail as a full disk, a file held by another
+// process or a refused rename would. The layer asks the installed faults before each open,
+// write, flush to disk, rename and remove; without any installed, it asks nothing.
+namespace plat::os {
+
+class TFileFaults {
+public:
+    virtual ~TFileFaults() = default;
+    // A code other than 0 makes the open fail with it.
+    virtual unsigned before_open(const std::string& /*path*/, std::string_view /*mode*/) { return 0; }
+    // How many of n bytes the disk takes; fewer make the write fail as a full disk.
+    virtual size_t before_write(const std::string& /*path*/, size_t n) { return n; }
+    virtual unsigned before_sync(const std::string& /*path*/) { return 0; }
+    virtual unsigned before_rename(const std::string& /*from*/, const std::string& /*to*/) { return 0; }
+    virtual unsigned before_remove(const std::string& /*path*/) { return 0; }
+};
+
+// The faults in force, null when none. Installing returns the ones replaced.
+TFileFaults* file_faults();
+TFileFaults* set_file_faults(TFileFaults* faults);
+
+// The failing file double: each failure is armed once and spent when it strikes. A path part,
+// when given, limits a failure to paths that contain it.
+class TFailingFiles : public TFileFaults {
+public:
+    TFailingFiles();
+    ~TFailingFiles() override;
+    TFailingFiles(const TFailingFiles&) = delete;
+    TFailingFiles& operator=(const TFailingFiles&) = delete;
+
+    // The next `count` opens fail with `code` (32: in use by another process).
+    void fail_next_open(unsigned code, int count = 1, std::string path_part = {});
+    // From now on the disk takes `bytes` more bytes, then reports itself full.
+    void disk_full_after(size_t bytes, std::string path_part = {});
+    void fail_next_sync(unsigned code = 5);
+    void fail_next_rename(unsigned code = 5);
+    void fail_next_remove(unsigned code = 5);
+
+    int opens() const { return opens_; }
+    int failed_opens() const { return failed_opens_; }
+    size_t bytes_written() const { return written_; }
+
+    unsigned before_open(const std::string& path, std::string_view mode) override;
+    size_t before_write(const std::string& path, size_t n) override;
+    unsigned before_sync(const std::string& path) override;
+    unsigned before_rename(const std::string& from, const std::string& to) override;
+    unsigned before_remove(const std::string& path) override;
+
+private:
+    TFileFaults* previous_ = nullptr;
+    unsigned open_code_ = 0;
+    int open_count_ = 0;
+    std::string open_part_;
+    bool disk_limited_ = false;
+    size_t disk_room_ = 0;
+    std::string disk_part_;
+    unsigned sync_code_ = 0;
+    unsigned rename_code_ = 0;
+    unsigned remove_code_ = 0;
+    int opens_ = 0;
+    int failed_opens_ = 0;
+    size_t written_ = 0;
+};
+
+} // namespace plat::os

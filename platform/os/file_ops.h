@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/os/last_error.h"
+
+// Files and folders by name. Every call sets last_error(). The system's own rules hold here:
+// a rename never replaces an existing file; a file whose owner write bit is clear (the
+// read-only attribute) is not removed or truncated, even by root; a tree delete never follows
+// a symbolic link.
+namespace plat::os {
+
+// Attribute bits with the values the system tests.
+enum TFileAttribute : unsigned {
+    FILE_ATTRIBUTE_READONLY = 0x01,
+    FILE_ATTRIBUTE_HIDDEN = 0x02,
+    FILE_ATTRIBUTE_DIRECTORY = 0x10,
+    FILE_ATTRIBUTE_ARCHIVE = 0x20,
+    FILE_ATTRIBUTE_NORMAL = 0x80,
+};
+
+struct TFileInfo {
+    bool exists = false;
+    bool is_folder = false;
+    bool is_regular = false;
+    bool is_link = false; // only when asked not to follow links
+    bool read_only = false;
+    int64_t size = 0;
+    int64_t mtime_ns = 0;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+};
+
+// A missing path gives exists = false with success; other failures are failures.
+TOsResult file_info(const std::string& path, TFileInfo& info, bool follow_links = true);
+bool path_exists(const std::string& path); // a file or folder, links followed
+bool is_folder(const std::string& path);
+// Whether two paths name the same file (device and inode), never by comparing names.
+bool same_file(const std::string& a, const std::string& b);
+
+// Read-only, hidden (a name beginning with '.'), folder, archive; NORMAL alone when none.
+TOsResult get_file_attributes(const std::string& path, unsigned& attributes);
+// Sets read-only and archive as given; the other bits are what the file is and stay.
+TOsResult set_file_attributes(const std::string& path, unsigned attributes);
+TOsResult set_read_only(const std::string& path, bool read_only);
+
+TOsResult remove_file(const std::string& path);
+// Removes a folder with everything in it. Links inside are removed, never followed; a
+// read-only file stops nothing else but leaves its folder in place, and the result says so.
+TOsResult remove_tree(const std::string& path);
+TOsResult remove_empty_folder(const std::string& path);
+TOsResult make_folder(const std::string& path, unsigned mode = 0777);
+// Makes the folder and any missing parents.
+TOsResult make_folders(const std::string& path, unsigned mode = 0777);
+// A new private folder (0700) named prefix + random letters, inside `parent`.
+TOsResult make_private_folder(const std::string& parent, const std::string& prefix, std::string& made);
+
+// Never replaces `to`: fails with ERROR_ALREADY_EXISTS when it exists. Across file systems
+// the file is copied (then flushed) and the original removed.
+TOsResult rename_no_replace(const std::string& from, const std::string& to);
+// Copies a regular file to a new name; fails with ERROR_ALREADY_EXISTS when `to` exists.
+TOsResult copy_file(const std::string& from, const std::string& to);
+TOsResult truncate_file(const std::string& path, int64_t length);
+
+} // namespace plat::os
