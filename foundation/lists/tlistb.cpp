@@ -1,6 +1,7 @@
 #include "foundation/lists/tlistb.h"
 
 #include "foundation/diag/debug_msg.h"
+#include "foundation/diag/messages.h"
 #include "foundation/text/tstring.h"
 
 const char* const INVALID_MOVE = "Invalid move index:";
@@ -13,7 +14,7 @@ void report(const TString& text) { debug_msg(text.Str_ptr(), 1); }
 
 // A list without a name cannot say which list went wrong; only the developer's test box
 // hears of it.
-void report_unnamed_list() {}
+void report_unnamed_list() { test_box(u"Array has Name=null"); }
 
 } // namespace
 
