@@ -203,6 +203,12 @@ template <class U> TString& TString::append_text(const U* s) {
             clear_text();
         return *this;
     }
+    // A text that single characters took past the cap keeps its length; counting it again
+    // would stop at the cap and lose track of the characters behind it.
+    if (length_ >= MAX_STRING_LEN) {
+        text_detail::report_cut(text_, length_, n);
+        return *this;
+    }
     grow_for(length_ + n);
     length_ = append(text_, s);
     return *this;

@@ -208,6 +208,16 @@ TEST(TStringCap, CutIntoSameBufferIsReportedOnce) {
     EXPECT_EQ(s.Length(), 73000);
 }
 
+TEST(TStringCap, TextPastTheCapKeepsItsLengthWhenMoreIsAppended) {
+    TString s(73010);
+    repeat(s, u'a', 73005); // single characters are not held to the cap
+    TScopedUiDouble ui;
+    s << u"xy";
+    EXPECT_EQ(s.Length(), 73005);
+    EXPECT_EQ(s[73005], u'\0');
+    EXPECT_TRUE(ui->any_text_contains(u"String has 73005 characters and\n   trying to add:\n     2 characters"));
+}
+
 TEST(TStringPrimitives, TakeoutEdges) {
     char16_t buffer[16] = u"abcdef";
     EXPECT_EQ(takeout(buffer, 6, 1), 6);
