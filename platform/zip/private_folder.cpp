@@ -6,24 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+
+#include "platform/os/file_ops.h"
 
 namespace plat::zip {
 
-int rename_no_replace(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // A file system without the no-replace rename: look first, accepting the short window.
-    struct stat st;
-    if (lstat(to.c_str(), &st) == 0)
-        return EEXIST;
-    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-
-void remove_tree(const std::string& path, const TDiscardFile& discard) {
+void discard_tree(const std::string& path, const TDiscardFile& discard) {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0)
         return;
@@ -35,7 +24,7 @@ void remove_tree(const std::string& path, const TDiscardFile& discard) {
                     names.emplace_back(e->d_name);
             closedir(dir);
             for (const std::string& name : names)
-                remove_tree(path + "/" + name, discard);
+                discard_tree(path + "/" + name, discard);
         }
         rmdir(path.c_str());
         return;
@@ -46,22 +35,22 @@ void remove_tree(const std::string& path, const TDiscardFile& discard) {
 }
 
 TZipResult TPrivateFolder::Make(const std::string& parent) {
-    std::string pattern = parent + "/.zelvane-unzip-XXXXXX";
-    if (!mkdtemp(pattern.data()))
-        return TZipResult::Fail("cannot create a work folder in " + parent + ": " + std::strerror(errno));
-    patH = pattern;
+    std::string made;
+    if (plat::os::TOsResult r = plat::os::make_private_folder(parent, ".zelvane-unzip-", made); !r)
+        return TZipResult::Fail(r.message);
+    patH = made;
     return {};
 }
 
 TZipResult TPrivateFolder::MoveOut(const std::vector<std::pair<std::string, std::string>>& moves) {
     for (size_t i = 0; i < moves.size(); ++i) {
-        const int err = rename_no_replace(patH + "/" + moves[i].first, moves[i].second);
-        if (err == 0)
+        plat::os::TOsResult r = plat::os::rename_no_replace(patH + "/" + moves[i].first, moves[i].second);
+        if (r)
             continue;
         for (size_t j = i; j-- > 0;)
-            rename_no_replace(moves[j].second, patH + "/" + moves[j].first);
+            (void)plat::os::rename_no_replace(moves[j].second, patH + "/" + moves[j].first);
         return TZipResult::Fail("cannot move the unpacked " + moves[i].second + " into place: " +
-                                (err == EEXIST ? std::string("it already exists") : std::strerror(err)));
+                                (r.code == plat::os::ERROR_ALREADY_EXISTS ? std::string("it already exists") : r.message));
     }
     return {};
 }
@@ -69,7 +58,7 @@ TZipResult TPrivateFolder::MoveOut(const std::vector<std::pair<std::string, std:
 void TPrivateFolder::Remove() {
     if (patH.empty())
         return;
-    remove_tree(patH, discarD);
+    discard_tree(patH, discarD);
     patH.clear();
 }
 

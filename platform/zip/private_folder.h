@@ -33,11 +33,8 @@ private:
     std::string patH;
 };
 
-// Renames from to to, failing with EEXIST instead of replacing an existing to.
-int rename_no_replace(const std::string& from, const std::string& to);
-
 // Removes path and, for a folder, everything below it without following links; regular files
 // go through discard when one is given.
-void remove_tree(const std::string& path, const TDiscardFile& discard);
+void discard_tree(const std::string& path, const TDiscardFile& discard);
 
 } // namespace plat::zip

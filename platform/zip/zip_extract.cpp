@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/os/file.h"
 #include "platform/zip/entry_names.h"
 #include "platform/zip/private_folder.h"
 #include "platform/zip/zip_file.h"
@@ -63,11 +64,10 @@ TZipResult TZipFile::Unpack(uint64_t index, const std::string& path) {
     zip_file_t* in = zip_fopen_index(handlE->archive, index, 0);
     if (!in)
         return TZipResult::Fail("cannot read the entry " + entry.name + ": " + zip_strerror(handlE->archive));
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        const int err = errno;
+    plat::os::TFile out;
+    if (plat::os::TOsResult r = out.open_flags(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666); !r) {
         zip_fclose(in);
-        return TZipResult::Fail("cannot create the file of the entry " + entry.name + ": " + std::strerror(err));
+        return TZipResult::Fail("cannot create the file of the entry " + entry.name + ": " + r.message);
     }
     std::string failure;
     std::vector<char> buffer(1 << 16);
@@ -81,29 +81,25 @@ TZipResult TZipFile::Unpack(uint64_t index, const std::string& path) {
         if (n == 0)
             break;
         total += static_cast<uint64_t>(n);
-        for (zip_int64_t done = 0; done < n;) {
-            const ssize_t w = write(fd, buffer.data() + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w < 0) {
-                failure = std::strerror(errno);
-                break;
-            }
-            done += w;
-        }
-        if (!failure.empty())
+        if (out.write(buffer.data(), static_cast<size_t>(n)) != static_cast<size_t>(n)) {
+            failure = plat::os::last_error_text(plat::os::last_error());
             break;
+        }
     }
     if (failure.empty() && total != entry.size)
         failure = "damaged entry: its size does not match";
     if (zip_fclose(in) != 0 && failure.empty())
         failure = "damaged entry";
     if (failure.empty()) {
-        const timespec times[2] = {{0, UTIME_NOW}, {entry.mtime, 0}};
-        futimens(fd, times);
+        if (plat::os::TOsResult r = out.flush(); !r)
+            failure = r.message;
     }
-    if (close(fd) != 0 && failure.empty())
-        failure = std::strerror(errno);
+    if (failure.empty()) {
+        const timespec times[2] = {{0, UTIME_NOW}, {entry.mtime, 0}};
+        futimens(out.fd(), times);
+    }
+    if (plat::os::TOsResult r = out.close(); !r && failure.empty())
+        failure = r.message;
     if (!failure.empty())
         return TZipResult::Fail("cannot extract the entry " + entry.name + ": " + failure);
     return {};

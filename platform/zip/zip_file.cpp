@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/os/atomic_file.h"
 #include "platform/zip/zip_handle.h"
 
 namespace plat::zip {
@@ -110,20 +111,12 @@ struct TFileSource {
 };
 
 // The 22 bytes of an archive without entries, which the library underneath would not write.
-constexpr unsigned char EMPTY_ARCHIVE[22] = {'P', 'K', 5, 6};
+constexpr char EMPTY_ARCHIVE[22] = {'P', 'K', 5, 6};
 
 TZipResult write_empty_archive(const std::string& archive) {
-    std::string temp = archive + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0)
-        return TZipResult::Fail("cannot create the file " + archive + ": " + std::strerror(errno));
-    const bool written = write(fd, EMPTY_ARCHIVE, sizeof EMPTY_ARCHIVE) == sizeof EMPTY_ARCHIVE && fsync(fd) == 0;
-    const int err = errno;
-    if (close(fd) != 0 || !written || std::rename(temp.c_str(), archive.c_str()) != 0) {
-        const int last = written ? errno : err;
-        unlink(temp.c_str());
-        return TZipResult::Fail("cannot write the file " + archive + ": " + std::strerror(last));
-    }
+    const std::string_view bytes(EMPTY_ARCHIVE, sizeof EMPTY_ARCHIVE);
+    if (plat::os::TOsResult r = plat::os::atomic_write(archive, bytes); !r)
+        return TZipResult::Fail("cannot write the ZIP file " + archive + ": " + r.message);
     return {};
 }
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/os/file_faults.h"
 #include "platform/zip/entry_names.h"
 
 namespace {
@@ -313,6 +314,37 @@ TEST_F(ZipFile, FailedWriteLeavesTheOldArchive) {
         ASSERT_TRUE(zip.Add(src / "f.txt"));
     }
     EXPECT_EQ(read(archive), "old archive");
+}
+
+// A full disk while unpacking, or a move into place that fails half-way, leaves the destination
+// as it was: the items already moved go back, and what was unpacked goes through discard.
+TEST_F(ZipFile, FailureAtTheSeamLeavesTheDestinationAsItWas) {
+    struct TFailSecondRename : plat::os::TFileFaults {
+        int renames = 0;
+        unsigned before_rename(const std::string&, const std::string&) override { return ++renames == 2 ? 5 : 0; }
+    };
+    for (const bool disk_full : {true, false}) {
+        const fs::path dest = Dir(disk_full ? "full" : "rename");
+        write(dest / "mine.txt", "mine");
+        std::vector<std::string> discarded;
+        TZipFile zip;
+        ASSERT_TRUE(zip.Open(DATA + "foreign.zip", TMode::Read));
+        plat::zip::TZipResult result;
+        if (disk_full) {
+            plat::os::TFailingFiles faults;
+            faults.disk_full_after(100);
+            result = zip.ExtractAll(dest, [&](const std::string& path) { discarded.push_back(path); });
+        } else {
+            TFailSecondRename faults;
+            plat::os::TFileFaults* previous = plat::os::set_file_faults(&faults);
+            result = zip.ExtractAll(dest, [&](const std::string& path) { discarded.push_back(path); });
+            plat::os::set_file_faults(previous);
+            EXPECT_GE(faults.renames, 3) << "the first move must have been taken back";
+        }
+        EXPECT_FALSE(result.ok) << disk_full;
+        EXPECT_EQ(tree(dest), (std::map<std::string, std::string>{{"mine.txt", "mine"}})) << disk_full;
+        EXPECT_FALSE(discarded.empty()) << disk_full;
+    }
 }
 
 TEST(ZipEntryNames, OnlyNamesBelowTheDestinationPass) {
