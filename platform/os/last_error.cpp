@@ -54,6 +54,8 @@ std::string last_error_text(unsigned code) {
     case ERROR_ACCESS_DENIED: return std::strerror(EACCES);
     case ERROR_INVALID_HANDLE: return std::strerror(EBADF);
     case ERROR_INVALID_DATA: return "The data is invalid.";
+    case ERROR_NO_MORE_FILES: return "There are no more files.";
+    case ERROR_WAIT_TIMEOUT: return std::strerror(ETIMEDOUT);
     case ERROR_WRITE_PROTECT: return std::strerror(EROFS);
     case ERROR_NOT_READY: return std::strerror(ENOMEDIUM);
     case ERROR_SHARING_VIOLATION: return std::strerror(EBUSY);

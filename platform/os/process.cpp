@@ -1,0 +1,191 @@
+#include "platform/os/process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace plat::os {
+
+namespace {
+
+int exit_code_of(int status) {
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
+}
+
+int64_t now_ms() {
+    struct timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+} // namespace
+
+std::vector<std::string> split_command_line(std::string_view line) {
+    std::vector<std::string> args;
+    size_t i = 0;
+    const size_t n = line.size();
+    for (;;) {
+        while (i < n && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        if (i >= n)
+            break;
+        std::string arg;
+        bool quoted = false;
+        while (i < n) {
+            char c = line[i];
+            if (c == '\\') {
+                size_t run = 0;
+                while (i < n && line[i] == '\\')
+                    ++run, ++i;
+                if (i < n && line[i] == '"') {
+                    arg.append(run / 2, '\\');
+                    if (run % 2) {
+                        arg += '"';
+                        ++i;
+                    }
+                } else {
+                    arg.append(run, '\\');
+                }
+                continue;
+            }
+            if (c == '"') {
+                if (quoted && i + 1 < n && line[i + 1] == '"') {
+                    arg += '"';
+                    i += 2;
+                    continue;
+                }
+                quoted = !quoted;
+                ++i;
+                continue;
+            }
+            if (!quoted && (c == ' ' || c == '\t'))
+                break;
+            arg += c;
+            ++i;
+        }
+        args.push_back(std::move(arg));
+    }
+    return args;
+}
+
+TOsResult start_process(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                        TProcess& process, bool own_group) {
+    process = {};
+    if (program.empty())
+        return TOsResult::failure(ERROR_FILE_NOT_FOUND, "cannot start a program without a name");
+    std::vector<char*> argv;
+    std::string name = program;
+    argv.push_back(name.data());
+    std::vector<std::string> copies(args);
+    for (std::string& a : copies)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attr);
+    if (!folder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    if (own_group) {
+        flags |= POSIX_SPAWN_SETPGROUP;
+        posix_spawnattr_setpgroup(&attr, 0);
+    }
+    posix_spawnattr_setflags(&attr, flags);
+    pid_t pid = -1;
+    int rc = program.find('/') == std::string::npos
+                 ? posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), environ)
+                 : posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0)
+        return TOsResult::from_errno(rc, "cannot start " + program);
+    process.pid = pid;
+    process.own_group = own_group;
+    return TOsResult::success();
+}
+
+TOsResult wait_process(TProcess& process, int timeout_ms, int& exit_code) {
+    if (process.pid <= 0)
+        return TOsResult::failure(ERROR_INVALID_HANDLE, "no process to wait for");
+    int status = 0;
+    if (timeout_ms < 0) {
+        pid_t got;
+        while ((got = ::waitpid(process.pid, &status, 0)) < 0 && errno == EINTR) {
+        }
+        if (got < 0)
+            return TOsResult::from_errno(errno, "cannot wait for process " + std::to_string(process.pid));
+        exit_code = exit_code_of(status);
+        process.pid = -1;
+        return TOsResult::success();
+    }
+    // A process descriptor wakes the wait the moment the child ends; no polling with sleeps.
+    int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, process.pid, 0));
+    int64_t deadline = now_ms() + timeout_ms;
+    for (;;) {
+        pid_t got = ::waitpid(process.pid, &status, WNOHANG);
+        if (got == process.pid) {
+            if (pidfd >= 0)
+                ::close(pidfd);
+            exit_code = exit_code_of(status);
+            process.pid = -1;
+            return TOsResult::success();
+        }
+        if (got < 0 && errno != EINTR) {
+            int err = errno;
+            if (pidfd >= 0)
+                ::close(pidfd);
+            return TOsResult::from_errno(err, "cannot wait for process " + std::to_string(process.pid));
+        }
+        int64_t left = deadline - now_ms();
+        if (left <= 0) {
+            if (pidfd >= 0)
+                ::close(pidfd);
+            return TOsResult::failure(ERROR_WAIT_TIMEOUT, "process " + std::to_string(process.pid) + " still runs");
+        }
+        if (pidfd >= 0) {
+            struct pollfd p {pidfd, POLLIN, 0};
+            ::poll(&p, 1, static_cast<int>(left));
+        } else {
+            struct timespec ts {0, 5 * 1000000};
+            ::nanosleep(&ts, nullptr);
+        }
+    }
+}
+
+void end_process(TProcess& process) {
+    if (process.pid <= 0)
+        return;
+    if (process.own_group)
+        ::kill(-process.pid, SIGKILL);
+    ::kill(process.pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(process.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    process.pid = -1;
+}
+
+bool process_alive(pid_t pid) {
+    if (pid <= 0)
+        return false;
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+} // namespace plat::os

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+#include "platform/os/last_error.h"
+
+// Starting other programs: always directly with posix_spawn, never through a shell, with the
+// arguments as a list, so no text from outside can change what runs.
+namespace plat::os {
+
+// Splits a command line as the system's runtime did: blanks and tabs separate arguments,
+// double quotes group them ("" inside quotes is one quote), and backslashes are literal
+// except before a double quote (2n backslashes + quote: n backslashes and a quote that groups;
+// 2n+1: n backslashes and a literal quote).
+std::vector<std::string> split_command_line(std::string_view line);
+
+struct TProcess {
+    pid_t pid = -1;
+    bool own_group = false; // the process leads a process group of its own
+};
+
+// `program` without a '/' is looked for along PATH. `args` are the arguments after the
+// program's name. An empty folder keeps the caller's current folder.
+TOsResult start_process(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                        TProcess& process, bool own_group = false);
+// Waits for the end; timeout_ms < 0 waits without limit. ERROR_WAIT_TIMEOUT when the time ran
+// out (the process goes on). A process ended by a signal gives 128 + the signal's number.
+TOsResult wait_process(TProcess& process, int timeout_ms, int& exit_code);
+// Ends the process and, when it has one, its whole group, and collects it.
+void end_process(TProcess& process);
+
+bool process_alive(pid_t pid);
+
+} // namespace plat::os
