@@ -5,9 +5,9 @@
 // overwritten or removed, and when the list ends. operator[] and Last lend objects out.
 //
 // Where the list must fall back (an index outside the bounds, an empty slot, an empty
-// list) it hands out a scratch object of its own: a copy of the object it falls back to,
-// or a default one when that slot is empty, so no caller ever holds a reference to no
-// object and no write through a fallback lands in the list.
+// list) it hands out a scratch object of its own, given the value of the object it falls
+// back to (a default value when that slot is empty), so no caller ever holds a reference
+// to no object and no write through a fallback lands in the list.
 
 #include <cstdio>
 #include <memory>
@@ -16,15 +16,18 @@
 
 #include "foundation/lists/tlistb.h"
 
-// How a list makes its scratch object. A type that has no default constructor specialises
-// this to make a harmless stand-in.
+// How a list makes its scratch object and points it at the object it falls back to (null:
+// none). The scratch object lives as long as the list, so a reference to it never dangles;
+// a type that has no default constructor specialises this to make a harmless stand-in.
 template <class T> struct TListScratch {
     static std::unique_ptr<T> make() { return std::make_unique<T>(); }
-    static std::unique_ptr<T> copy(const T& from) {
-        if constexpr (std::is_copy_constructible_v<T>)
-            return std::make_unique<T>(from);
-        else
-            return make();
+    static void assign(T& scratch, const T* from) {
+        if constexpr (std::is_copy_assignable_v<T>) {
+            if (from)
+                scratch = *from;
+            else if constexpr (std::is_default_constructible_v<T>)
+                scratch = T();
+        }
     }
 };
 
@@ -75,8 +78,10 @@ template <class T> void TListR<T>::report_above_upper(int i) {
 }
 
 template <class T> T& TListR<T>::fallback(int position) {
-    T* source = position >= 0 && position < Num_ele() ? objects_[position] : nullptr;
-    scratch_ = source ? TListScratch<T>::copy(*source) : TListScratch<T>::make();
+    const T* source = position >= 0 && position < Num_ele() ? objects_[position] : nullptr;
+    if (!scratch_)
+        scratch_ = TListScratch<T>::make();
+    TListScratch<T>::assign(*scratch_, source);
     return *scratch_;
 }
 

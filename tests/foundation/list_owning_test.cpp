@@ -18,8 +18,12 @@ struct TTracked {
     int id = 0;
     TTracked() = default;
     explicit TTracked(int i) : id(i) { alive().insert(i); }
-    TTracked(const TTracked& other) : id(-other.id) {} // copies are not tracked
-    TTracked& operator=(const TTracked&) = delete;
+    // Copies are not tracked: they carry the negated id of what they copy.
+    TTracked(const TTracked& other) : id(-other.id) {}
+    TTracked& operator=(const TTracked& other) {
+        id = -other.id;
+        return *this;
+    }
     ~TTracked() {
         if (id > 0)
             alive().erase(id);

@@ -1,0 +1,171 @@
+#pragma once
+
+// sort<T>: the in-place distribution sort of an owning list. Each object's integer key
+// (T::Value()) places it in one of up to MAX_CLASSES classes of a value range; the objects
+// are permuted class by class, and a final insertion pass puts them into the exact order of
+// T::operator<. When the keys crowd into one class the range is moved toward that class, up
+// to sixteen times; the range a list of some name ended with is remembered, so the next
+// sort of a list of that name starts from it.
+//
+// The work arrays are made once (prepare_sort) and freed when the main window closes
+// (delete_sort); a sort without them sorts nothing. One sort at a time, on the
+// user-interface thread. Only pointers move; objects are never copied.
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/diag/debug_msg.h"
+#include "foundation/lists/tlistn.h"
+#include "foundation/lists/tlistr.h"
+#include "foundation/text/tstring.h"
+
+// The remembered value range of the lists of one name. Settings are equal when their
+// names are.
+class TListSetting {
+public:
+    TString name;
+    int min_value = 0;
+    int max_value = 0;
+    bool operator==(const TListSetting& other) const { return name == other.name; }
+};
+
+extern int MAX_CLASSES;
+extern std::unique_ptr<int[]> class_counT;
+extern std::unique_ptr<int[]> class_valuE;
+extern int min_valuE;
+extern int max_valuE;
+extern int value_rangE;
+extern int num_classeS;
+extern int num_classeS1;
+extern TListN<TListSetting> list_infO;
+
+// MAX_CLASSES = n / 50 + 25, and the work arrays with that many slots.
+void prepare_sort(int32_t n);
+void delete_sort();
+
+// from + (to - from) * percent / 100 in wrapping 32-bit arithmetic.
+int move_value(int from, int to, int percent);
+// How far a pass moves the range toward a crowded class: 40 at 11 %, 95 at 100 %.
+int perc_adjust(int percent);
+// A key for texts from their first three letters (A = 1 .. Z = 26, base 27); -1 when one of
+// them is a digit.
+int key_val3(const TString& s);
+
+namespace sort_detail {
+
+inline constexpr int MAX_PASSES = 16;
+
+// The remembered entry of the list's name (0 when none), its range put in force.
+int recall_range(const char* name);
+void remember_range(const char* name, int entry);
+// value_rangE, num_classeS and num_classeS1 for a sort of `count` objects.
+void set_classes(int count);
+void clear_classes();
+// The key clamped into the range in force, and the class it falls in.
+int clamp_key(int key);
+int class_of(int clamped_key);
+void count_key(int clamped_key);
+// After a counting pass of `count` objects: true when the classes are spread well enough;
+// otherwise the range is moved toward the fullest class and false is returned.
+bool settle_or_adjust(int count);
+void report_give_up(const char* name);
+// Turns the class counts into the last place of each class.
+void make_cumulative();
+
+// Counts the keys of objects n down to first; returns the lowest position whose key is the
+// top of the range.
+template <class T> int count_pass(TListR<T>& list, int first, int n) {
+    clear_classes();
+    int top = n;
+    for (int i = n; i >= first; --i) {
+        const int v = clamp_key(list[i].Value());
+        count_key(v);
+        if (v == max_valuE)
+            top = i;
+    }
+    return top;
+}
+
+template <class T> int class_at(TListR<T>& list, int i) { return class_of(clamp_key(list[i].Value())); }
+
+// Puts every object into its class's stretch by following cycles: each step moves the object
+// at j to the top free place of its class and brings the object from there to j.
+template <class T> void permute(TListR<T>& list, int first, int n, int count) {
+    const int base = first - 1;
+    int moved = 0;
+    int j = first;
+    int c = num_classeS1;
+    while (moved < count - 1) {
+        while (j > base + class_counT[c]) {
+            if (++j > n)
+                return;
+            c = class_at(list, j);
+        }
+        while (j != base + class_counT[c] + 1) {
+            c = class_at(list, j);
+            list.Swap(j, base + class_counT[c]);
+            --class_counT[c];
+            ++moved;
+        }
+    }
+}
+
+// Moves each object toward the end past every smaller neighbour; the tail is sorted after
+// each step, so the whole list is in the order of T::operator< at the end.
+template <class T> void insertion_pass(TListR<T>& list, int first, int n) {
+    for (int i = n - 1; i >= first; --i) {
+        for (int p = i; p < n && list[p + 1] < list[p]; ++p)
+            list.Swap(p, p + 1);
+    }
+}
+
+} // namespace sort_detail
+
+// Sorts the objects first..Num_ele() of the list into ascending order. True when sorted with
+// a settled range; false when the work arrays are missing (nothing sorted) or the range
+// could not be settled (sorted all the same).
+template <class T> bool sort(TListR<T>& list, int first) {
+    using namespace sort_detail;
+    const int n = list.Num_ele();
+    const int count = n - first + 1;
+    if (count < 2)
+        return true;
+    if (!class_counT) {
+        debug_msg(u"class_counT=null in sort", 1);
+        return false;
+    }
+    const int entry = recall_range(list.Name());
+    if (entry == 0) {
+        min_valuE = max_valuE = list[first].Value();
+        for (int i = first + 1; i <= n; ++i) {
+            const int key = list[i].Value();
+            if (key < min_valuE)
+                min_valuE = key;
+            else if (key > max_valuE)
+                max_valuE = key;
+        }
+    }
+    set_classes(count);
+    bool settled = true;
+    int top = n;
+    for (int pass = 1;; ++pass) {
+        top = count_pass(list, first, n);
+        if (settle_or_adjust(count))
+            break;
+        if (pass == MAX_PASSES) {
+            report_give_up(list.Name());
+            settled = false;
+            // The counts were made with the range before this last move; the permutation
+            // must place each object by the same range as the counts, or its cycles would
+            // run past a class's stretch. Count once more with the range now in force.
+            top = count_pass(list, first, n);
+            break;
+        }
+    }
+    remember_range(list.Name(), entry);
+    make_cumulative();
+    list.Swap(top, first);
+    permute(list, first, n, count);
+    insertion_pass(list, first, n);
+    return settled;
+}
