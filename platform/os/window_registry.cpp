@@ -1,0 +1,360 @@
+#include "platform/os/window_registry.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "platform/os/atomic_file.h"
+#include "platform/os/process.h"
+#include "platform/os/user_dirs.h"
+
+namespace plat::os {
+
+namespace {
+
+constexpr char MAGIC[4] = {'Z', 'W', 'M', '1'};
+constexpr uint32_t MAX_NAME = 256;
+constexpr uint32_t MAX_BLOCKS = 8192;
+
+int listen_fD = -1;
+pid_t listen_piD = 0;
+uid_t expected_uiD = 0;
+
+uid_t expected_uid() { return expected_uiD ? expected_uiD : ::getuid(); }
+
+bool runtime_folder(std::string& folder, std::string& error) { return private_runtime_folder(folder, error); }
+
+std::string entry_name(pid_t pid, uint32_t id) { return "win-" + std::to_string(pid) + "-" + std::to_string(id); }
+
+std::string socket_path(const std::string& folder, pid_t pid) { return folder + "/sock-" + std::to_string(pid); }
+
+// The start time of a process (clock ticks since boot): together with the id it names one
+// process even after the id has been handed out again.
+std::string start_time(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    size_t paren = stat.rfind(')');
+    if (paren == std::string::npos)
+        return {};
+    std::istringstream rest(stat.substr(paren + 2));
+    std::string field;
+    for (int i = 3; i <= 22 && rest >> field; ++i)
+        if (i == 22)
+            return field;
+    return {};
+}
+
+bool peer_ok(int fd) {
+    struct ucred cred {};
+    socklen_t len = sizeof cred;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == expected_uid();
+}
+
+bool wait_for(int fd, short events, int timeout_ms) {
+    struct pollfd p {fd, events, 0};
+    int rc;
+    while ((rc = ::poll(&p, 1, timeout_ms)) < 0 && errno == EINTR) {
+    }
+    return rc > 0 && (p.revents & events);
+}
+
+bool read_exact(int fd, void* out, size_t n, int timeout_ms) {
+    char* dst = static_cast<char*>(out);
+    while (n) {
+        if (!wait_for(fd, POLLIN, timeout_ms))
+            return false;
+        ssize_t got = ::recv(fd, dst, n, 0);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (got <= 0)
+            return false;
+        dst += got;
+        n -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+bool write_all(int fd, const void* data, size_t n) {
+    const char* src = static_cast<const char*>(data);
+    while (n) {
+        ssize_t put = ::send(fd, src, n, MSG_NOSIGNAL);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        src += put;
+        n -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+void put_u32(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+uint32_t get_u32(const unsigned char* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+TOsResult write_entry(uint32_t id, const std::string& class_name, const std::string& title) {
+    std::string folder, error;
+    if (!runtime_folder(folder, error))
+        return TOsResult::failure(ERROR_ACCESS_DENIED, error);
+    if (window_message_socket() < 0)
+        return TOsResult::failure(last_error() ? last_error() : ERROR_ACCESS_DENIED,
+                                  "cannot listen for messages in " + folder);
+    pid_t pid = ::getpid();
+    // Class and title on lines of their own; a title cannot break the layout.
+    auto one_line = [](std::string text) {
+        for (char& c : text)
+            if (c == '\n' || c == '\r')
+                c = ' ';
+        return text;
+    };
+    std::string text = std::to_string(pid) + "\n" + start_time(pid) + "\n" + std::to_string(id) + "\n" +
+                       one_line(class_name) + "\n" + one_line(title) + "\n";
+    return atomic_write(folder + "/" + entry_name(pid, id), text, 0600);
+}
+
+bool read_entry(const std::string& path, TWindowEntry& entry, std::string& started) {
+    std::ifstream in(path);
+    std::string pid, id;
+    if (!std::getline(in, pid) || !std::getline(in, started) || !std::getline(in, id) ||
+        !std::getline(in, entry.class_name) || !std::getline(in, entry.title))
+        return false;
+    char* end = nullptr;
+    entry.pid = static_cast<pid_t>(std::strtol(pid.c_str(), &end, 10));
+    entry.id = static_cast<uint32_t>(std::strtoul(id.c_str(), &end, 10));
+    return entry.pid > 0;
+}
+
+} // namespace
+
+void set_expected_peer_uid(uid_t uid) { expected_uiD = uid; }
+
+void reset_window_registry() {
+    if (listen_fD >= 0)
+        ::close(listen_fD);
+    listen_fD = -1;
+    listen_piD = 0;
+}
+
+int window_message_socket() {
+    if (listen_fD >= 0 && listen_piD == ::getpid())
+        return listen_fD;
+    if (listen_fD >= 0)
+        ::close(listen_fD); // inherited across fork: the parent's socket, not ours
+    listen_fD = -1;
+    std::string folder, error;
+    if (!runtime_folder(folder, error)) {
+        set_last_error(ERROR_ACCESS_DENIED);
+        return -1;
+    }
+    std::string path = socket_path(folder, ::getpid());
+    struct sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path) {
+        set_last_error(ERROR_FILENAME_EXCED_RANGE);
+        return -1;
+    }
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        set_last_error_from_errno(errno);
+        return -1;
+    }
+    ::unlink(path.c_str()); // a leftover of an ended process with our id
+    if (::bind(fd, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0) {
+        set_last_error_from_errno(errno);
+        ::close(fd);
+        return -1;
+    }
+    listen_fD = fd;
+    listen_piD = ::getpid();
+    return fd;
+}
+
+TOsResult register_window(uint32_t id, const std::string& class_name, const std::string& title) {
+    return write_entry(id, class_name, title);
+}
+
+TOsResult update_window_title(uint32_t id, const std::string& title) {
+    std::string folder, error;
+    if (!runtime_folder(folder, error))
+        return TOsResult::failure(ERROR_ACCESS_DENIED, error);
+    TWindowEntry entry;
+    std::string started;
+    if (!read_entry(folder + "/" + entry_name(::getpid(), id), entry, started))
+        return TOsResult::failure(ERROR_INVALID_HANDLE, "window " + std::to_string(id) + " is not registered");
+    return write_entry(id, entry.class_name, title);
+}
+
+void unregister_window(uint32_t id) {
+    std::string folder, error;
+    if (runtime_folder(folder, error))
+        ::unlink((folder + "/" + entry_name(::getpid(), id)).c_str());
+}
+
+std::vector<TWindowEntry> find_windows(const std::string& class_name, const std::string& title) {
+    std::vector<TWindowEntry> found;
+    std::string folder, error;
+    if (!runtime_folder(folder, error))
+        return found;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return found;
+    std::vector<std::pair<std::string, std::string>> names;
+    while (struct dirent* e = ::readdir(dir)) {
+        std::string name = e->d_name;
+        if (name.compare(0, 4, "win-") == 0)
+            names.emplace_back(folder + "/" + name, name);
+    }
+    ::closedir(dir);
+    std::vector<std::pair<int64_t, TWindowEntry>> live;
+    for (const auto& [path, name] : names) {
+        TWindowEntry entry;
+        std::string started;
+        if (!read_entry(path, entry, started))
+            continue;
+        if (!process_alive(entry.pid) || start_time(entry.pid) != started) {
+            ::unlink(path.c_str());
+            ::unlink(socket_path(folder, entry.pid).c_str());
+            continue;
+        }
+        if ((!class_name.empty() && entry.class_name != class_name) || (!title.empty() && entry.title != title))
+            continue;
+        live.emplace_back(std::strtoll(started.c_str(), nullptr, 10), std::move(entry));
+    }
+    std::sort(live.begin(), live.end(), [](const auto& a, const auto& b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        return a.second.pid != b.second.pid ? a.second.pid < b.second.pid : a.second.id < b.second.id;
+    });
+    for (auto& [when, entry] : live)
+        found.push_back(std::move(entry));
+    return found;
+}
+
+HWND window_handle_of(const TWindowEntry& entry) {
+    uint64_t value = entry.pid == ::getpid() ? entry.id : (static_cast<uint64_t>(entry.pid) << 32) | entry.id;
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(value));
+}
+
+bool window_entry_of(HWND handle, pid_t& pid, uint32_t& id) {
+    uint64_t value = reinterpret_cast<uintptr_t>(handle);
+    if (!value)
+        return false;
+    pid = (value >> 32) ? static_cast<pid_t>(value >> 32) : ::getpid();
+    id = static_cast<uint32_t>(value & 0xFFFFFFFFu);
+    return true;
+}
+
+TOsResult send_window_message(const TWindowEntry& to, const std::string& name, const std::vector<uint8_t>& data,
+                              int timeout_ms) {
+    if (name.empty() || name.size() > MAX_NAME || data.size() % 8 != 0 || data.size() / 8 > MAX_BLOCKS)
+        return TOsResult::failure(ERROR_INVALID_PARAMETER, "cannot send message '" + name + "': bad size");
+    std::string folder, error;
+    if (!runtime_folder(folder, error))
+        return TOsResult::failure(ERROR_ACCESS_DENIED, error);
+    std::string path = socket_path(folder, to.pid);
+    struct sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path)
+        return TOsResult::failure(ERROR_FILENAME_EXCED_RANGE, "socket path too long: " + path);
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return TOsResult::from_errno(errno, "cannot make a socket");
+    struct TCloser {
+        int fd;
+        ~TCloser() { ::close(fd); }
+    } closer{fd};
+    if (::connect(fd, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr) != 0)
+        return TOsResult::from_errno(errno, "cannot reach process " + std::to_string(to.pid));
+    if (!peer_ok(fd))
+        return TOsResult::failure(ERROR_ACCESS_DENIED, "process " + std::to_string(to.pid) + " is not this user's");
+    std::string wire(MAGIC, sizeof MAGIC);
+    put_u32(wire, static_cast<uint32_t>(name.size()));
+    wire += name;
+    put_u32(wire, to.id);
+    put_u32(wire, static_cast<uint32_t>(data.size() / 8));
+    wire.append(reinterpret_cast<const char*>(data.data()), data.size());
+    bool sent = write_all(fd, wire.data(), wire.size());
+    int err = errno;
+    char reply = 0;
+    // A receiver that refuses us answers at once and hangs up, perhaps before we finished.
+    if (!sent) {
+        if (read_exact(fd, &reply, 1, 100) && reply == 'R')
+            return TOsResult::failure(ERROR_ACCESS_DENIED,
+                                      "process " + std::to_string(to.pid) + " refused the message");
+        return TOsResult::from_errno(err ? err : EPIPE, "cannot send to process " + std::to_string(to.pid));
+    }
+    if (!read_exact(fd, &reply, 1, timeout_ms))
+        return TOsResult::failure(ERROR_WAIT_TIMEOUT, "process " + std::to_string(to.pid) + " did not take the message");
+    if (reply != 'A')
+        return TOsResult::failure(ERROR_ACCESS_DENIED, "process " + std::to_string(to.pid) + " refused the message");
+    return TOsResult::success();
+}
+
+int receive_window_messages(const std::function<void(const TWindowMessage&)>& handler, int wait_ms) {
+    int listener = window_message_socket();
+    if (listener < 0)
+        return 0;
+    int handled = 0;
+    int wait = wait_ms;
+    for (;;) {
+        if (wait > 0 && !wait_for(listener, POLLIN, wait))
+            break;
+        wait = 0;
+        int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            break;
+        struct TCloser {
+            int fd;
+            ~TCloser() { ::close(fd); }
+        } closer{fd};
+        struct ucred cred {};
+        socklen_t len = sizeof cred;
+        ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len);
+        if (!peer_ok(fd)) {
+            (void)write_all(fd, "R", 1);
+            continue;
+        }
+        unsigned char head[8];
+        if (!read_exact(fd, head, 8, 500) || std::memcmp(head, MAGIC, 4) != 0)
+            continue;
+        uint32_t name_len = get_u32(head + 4);
+        if (name_len == 0 || name_len > MAX_NAME)
+            continue;
+        TWindowMessage message;
+        message.name.resize(name_len);
+        unsigned char tail[8];
+        if (!read_exact(fd, message.name.data(), name_len, 500) || !read_exact(fd, tail, 8, 500))
+            continue;
+        message.target = get_u32(tail);
+        uint32_t blocks = get_u32(tail + 4);
+        if (blocks > MAX_BLOCKS)
+            continue;
+        message.data.resize(static_cast<size_t>(blocks) * 8);
+        if (!message.data.empty() && !read_exact(fd, message.data.data(), message.data.size(), 500))
+            continue;
+        message.sender = cred.pid;
+        (void)write_all(fd, "A", 1);
+        handler(message);
+        ++handled;
+    }
+    return handled;
+}
+
+} // namespace plat::os
