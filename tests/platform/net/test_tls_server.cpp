@@ -154,6 +154,13 @@ std::string TTlsServer::Url(const std::string& path) const {
 void TTlsServer::Reply(const std::string& raw) {
     std::lock_guard lock(muteX);
     replY = raw;
+    handleR = nullptr;
+    hanG = false;
+}
+
+void TTlsServer::Respond(std::function<std::string(const TRequest&)> handler) {
+    std::lock_guard lock(muteX);
+    handleR = std::move(handler);
     hanG = false;
 }
 
@@ -222,7 +229,7 @@ void TTlsServer::Handle(int client) {
     {
         std::lock_guard lock(muteX);
         requestS.push_back(request);
-        reply = replY;
+        reply = handleR ? handleR(request) : replY;
         hang = hanG;
     }
     if (hang) {

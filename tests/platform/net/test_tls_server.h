@@ -1,6 +1,6 @@
 #pragma once
 
-#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,6 +51,8 @@ public:
     std::string Url(const std::string& path) const;
     // What the server sends to every following request.
     void Reply(const std::string& raw);
+    // Every following request gets what the handler makes of it.
+    void Respond(std::function<std::string(const TRequest&)> handler);
     // Reads every following request and then sends nothing until the client gives up.
     void Hang();
     std::vector<TRequest> Requests() const;
@@ -67,6 +69,7 @@ private:
     int porT = 0;
     mutable std::mutex muteX;
     std::string replY;
+    std::function<std::string(const TRequest&)> handleR;
     bool hanG = false;
     std::vector<TRequest> requestS;
     std::thread threaD;
