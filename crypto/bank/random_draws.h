@@ -1,0 +1,24 @@
+#pragma once
+
+// Texts, bytes, keys and sequences drawn from the generator bank.
+
+#include "foundation/lists/tlistn.h"
+
+class TString;
+
+// A random text of min..max characters over the current character set; the first
+// character is never the set's first one unless first_ok. `where` names the caller in the
+// report of a missing set.
+void random_str(TString& out, int min, int max, bool first_ok, const char* where);
+void random_bytes(unsigned char* buf, int n);
+// An easily typed key over url_charS (which it leaves current): 10 to 15 positions, no
+// symbol first, last or after a symbol.
+void create_easy_key(TString& out);
+// Draws n distinct elements of the pool into out; the pool keeps those not drawn.
+bool random_seq(TListN<int>& out, int n, TListN<int>& pool);
+// A random arrangement of 1..m (m = the list's size), cut to n elements (n = 0: all).
+void random_seq(TListN<int>& list, int n);
+// list[i] := i for every element.
+void consecutive(TListN<int>& list);
+// A random w-digit base-87 value congruent to x - lo modulo hi - lo + 1.
+long long de_restrictx(long long x, long long lo, long long hi, int w);

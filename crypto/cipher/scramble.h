@@ -1,0 +1,16 @@
+#pragma once
+
+// Enciphering and deciphering with the pair tables. Each run maps overlapping windows of
+// two symbols twice, backward then forward, so every output symbol depends on its
+// neighbours on both sides. There is no integrity check here: a wrong key gives wrong
+// symbols of the same alphabet, which the checksums catch.
+
+class TString;
+
+// n bytes in place; mode 'E' enciphers, any other deciphers.
+bool scramble(unsigned char* data, int n, char mode, TString& err);
+// A text over the tables' alphabet in place, with an optional salt in front.
+bool scramble(TString& text, char mode, bool salt, TString& err);
+// Puts 1 to 4 random characters of the current set in front; the first tells the length.
+void insert_salt(TString& text);
+void remove_salt(TString& text);

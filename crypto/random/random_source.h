@@ -1,0 +1,26 @@
+#pragma once
+
+// Fresh entropy for the generator bank: hexadecimal digits from the random-number service on
+// the maker's web server, else the 28 digits of timer jitter that the main form's entropy
+// timer collects, else (for a caller that cannot wait) the bank's own keys.
+
+class TString;
+
+// 28 lower-case hexadecimal digits of timer jitter and a NUL, written by the entropy timer;
+// rng_nexT counts the digits stored so far (0..28). Taking the digits sets it back to 0, and
+// the timer then collects a new set.
+extern char rng_timeR[29];
+extern int rng_nexT;
+
+// The host (with an optional ":port") of the random-number service. Empty: no request is
+// made and the timer digits are used.
+extern TString RANDOM_host;
+
+// Keys the bank from fresh entropy. Without the service, no_wait falls back on the bank's own
+// keys (telling the user "Using default RNG"); otherwise it lets messages run until the timer
+// digits are complete.
+void new_rng(bool no_wait);
+
+// Fetches 28 to 70 digits (an even count drawn from the bank) from the service into out.
+// True when out holds exactly the requested number of hexadecimal digits.
+bool get_web_random(TString& out);

@@ -1,0 +1,198 @@
+// TPolynomial: products, division and the reduction modulo x^N - 1.
+#include <algorithm>
+#include <cstdint>
+
+#include "crypto/ring/coefficient_math.h"
+#include "crypto/ring/number_functions.h"
+#include "crypto/ring/polynomial.h"
+#include "crypto/state/engine_state.h"
+#include "foundation/diag/debug_msg.h"
+#include "foundation/text/tstring.h"
+
+namespace {
+
+bool even_modulus(int m) { return m != 0 && m % 2 == 0; }
+
+long long largest_magnitude(const long long* c, int n) {
+    long long most = 0;
+    for (int i = 0; i < n; ++i)
+        most = std::max(most, c[i] < 0 ? -c[i] : c[i]);
+    return most;
+}
+
+} // namespace
+
+void TPolynomial::fold_xn_1() {
+    const int n = RING_ORDER;
+    if (n < 1)
+        return;
+    for (int i = upper_; i >= n; --i) {
+        if (coeff_[i] == 0)
+            continue;
+        // Both terms are residues (or plain integers with modulus 0), so the sum stays small.
+        coeff_[i - n] = reduce_coefficient(wrap_add(reduce_coefficient(coeff_[i - n], modulus_),
+                                                    reduce_coefficient(coeff_[i], modulus_)),
+                                           modulus_);
+        coeff_[i] = 0;
+    }
+    Mod();
+}
+
+bool TPolynomial::ModXN_1() {
+    if (even_modulus(modulus_)) {
+        debug_msg(u"Cannot divide with P=%d", modulus_, 0, 1);
+        return false;
+    }
+    // Dividing by x^N - 1 (leading coefficient 1) adds every coefficient at i >= N into
+    // i - N; folding does the same in one linear pass.
+    fold_xn_1();
+    return true;
+}
+
+void TPolynomial::Multiply(TPolynomial& a, TPolynomial& b) {
+    if (&a == this || &b == this) {
+        // The product is built in place, so a factor that is this polynomial is copied first.
+        TPolynomial fa(a), fb(b);
+        Multiply(fa, fb);
+        return;
+    }
+    const int da = a.Order();
+    const int db = b.Order();
+    if (da < 0 || db < 0) {
+        Zero();
+        return;
+    }
+    Stretch(da + db);
+    a.Mod();
+    b.Mod();
+    Zero();
+    const int n = RING_ORDER;
+    const int ea = std::min(a.Order(), upper_);
+    const int eb = b.Order();
+    if (ea < 0 || eb < 0) {
+        Mod();
+        ModXN_1();
+        return;
+    }
+
+    // The direct cyclic convolution is exact when no partial sum can leave 64 bits; the
+    // result then equals the full product reduced term by term and folded.
+    const long long ma = largest_magnitude(a.coeff_, ea + 1);
+    const long long mb = largest_magnitude(b.coeff_, eb + 1);
+    const __int128 bound = static_cast<__int128>(ma) * mb * (std::min(ea, eb) + 1);
+    const bool direct = !even_modulus(modulus_) && n >= 1 && ea < n && eb < n && upper_ == da + db &&
+                        bound < (static_cast<__int128>(1) << 62);
+    long long* c = coeff_;
+    if (direct) {
+        for (int i = 0; i <= ea; ++i) {
+            const long long ai = a.coeff_[i];
+            if (ai == 0)
+                continue;
+            const long long* bj = b.coeff_;
+            const int straight = std::min(eb, n - 1 - i); // j with i + j < N
+            for (int j = 0; j <= straight; ++j)
+                c[i + j] += ai * bj[j];
+            for (int j = straight + 1; j <= eb; ++j) // i + j >= N lands on i + j - N
+                c[i + j - n] += ai * bj[j];
+        }
+        Mod();
+        return;
+    }
+    for (int i = 0; i <= ea; ++i) {
+        const long long ai = a.coeff_[i];
+        if (ai == 0)
+            continue;
+        const int last = std::min(eb, upper_ - i);
+        for (int j = 0; j <= last; ++j)
+            c[i + j] = wrap_add(c[i + j], wrap_mul(ai, b.coeff_[j]));
+    }
+    Mod();
+    ModXN_1();
+}
+
+void TPolynomial::MultiplyBy(TPolynomial& p, int shift, long long f) {
+    if (&p == this) {
+        MultiplyBy(shift, f);
+        return;
+    }
+    shift = std::max(shift, 0);
+    p.Stretch(upper_ + shift);
+    p.Zero();
+    const int last = std::min(upper_, p.upper_ - shift);
+    for (int i = 0; i <= last; ++i)
+        p.coeff_[i + shift] = wrap_mul(coeff_[i], f);
+    p.Mod();
+}
+
+void TPolynomial::MultiplyBy(int shift, long long f) {
+    shift = std::max(shift, 0);
+    const int old = upper_;
+    Stretch(old + shift);
+    if (upper_ != old + shift)
+        shift = 0; // refused stretch: scale in place, write nothing beyond the upper index
+    for (int i = std::min(old, upper_); i >= 0; --i)
+        coeff_[i + shift] = wrap_mul(coeff_[i], f);
+    for (int i = 0; i < shift; ++i)
+        coeff_[i] = 0;
+    Mod();
+}
+
+bool TPolynomial::Divide(TPolynomial& Q, TPolynomial& D) {
+    if (even_modulus(modulus_)) {
+        debug_msg(u"Cannot divide with P=%d", modulus_, 0, 1);
+        return false;
+    }
+    const int dd = D.Order();
+    if (dd < 0)
+        return false;
+    const int am = modulus_ < 0 ? -modulus_ : modulus_;
+    TPolynomial divisor(-am);
+    divisor.Assign(D);
+    long long lc = 0;
+    divisor.GetLC(lc);
+    const long long first_lc = lc < 0 ? -lc : lc;
+    if (first_lc != 1) {
+        // Plain integers can only be divided by a divisor that leads with +1 or -1.
+        if (am == 0)
+            return false;
+        const long long inv = get_int_inverse(first_lc, am);
+        if (inv == 0)
+            return false;
+        divisor.MultiplyBy(0, inv);
+        MultiplyBy(0, inv);
+        divisor.GetLC(lc);
+    }
+    Q.Zero();
+    // Every step removes the leading term (lc is +1 or -1), so the degree falls each time.
+    for (int guard = Order() - dd + 1; Order() >= dd && guard >= 0; --guard) {
+        const int k = Order() - dd;
+        long long lead = 0;
+        GetLC(lead);
+        const long long c = lead / lc;
+        TPolynomial t(-am);
+        divisor.MultiplyBy(t, k, c);
+        SubtractFrom(t);
+        if (k > Q.upper_)
+            Q.Stretch(k);
+        if (k <= Q.upper_)
+            Q.coeff_[k] = c;
+    }
+    if (first_lc != 1)
+        MultiplyBy(0, first_lc);
+    return true;
+}
+
+bool TPolynomial::PseudoRem(long long lc, int i, int j) {
+    Reduce();
+    const long long mult = power64(lc, i - j + 1);
+    for (int k = 0; k <= upper_; ++k)
+        if (coeff_[k] != 0)
+            coeff_[k] = wrap_mul(coeff_[k], mult);
+    if (lc != 0 && Coeff(i) % lc == 0)
+        return true;
+    // Coefficients here belong to key material: the report names the indices only.
+    TString text(u"Pseudo-remainder failed:\n   orem=");
+    text << i << u" odivisor=" << j;
+    debug_msg(text.Str_ptr(), 1);
+    return false;
+}
