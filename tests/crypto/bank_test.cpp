@@ -280,3 +280,33 @@ TEST_F(BankTest, CongruentBase87Values) {
 }
 
 } // namespace
+
+#include "crypto/bank/bank_self_test.h"
+#include "foundation/diag/messages.h"
+
+namespace {
+
+TEST_F(BankTest, SelfTestsCountDrawsAndReportOnlyInTestMode) {
+    TString key(u"self-test-key");
+    create_keys_pw(key);
+    const int deviation = random_test1(true);
+    EXPECT_EQ(boxes(), 0u); // test mode is off
+    int total = 0;
+    for (const int count : disT)
+        total += count;
+    EXPECT_EQ(total, 10000);
+    EXPECT_GE(deviation, 0);
+    EXPECT_LT(deviation, 30);
+    set_test_mode(true);
+    random_test1(true);
+    EXPECT_TRUE(reported(u"\naverage=100 #<"));
+    random_test2();
+    EXPECT_TRUE(reported(u"avg=98 avg_dev="));
+    EXPECT_LE(min_counT, max_counT);
+    set_test_mode(false);
+    random_test3();
+    for (const int r : rnumbeR)
+        ASSERT_TRUE(r >= 1 && r <= 8);
+}
+
+} // namespace

@@ -265,3 +265,19 @@ TEST_F(PolynomialTest, TextForm) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PolynomialTest, ShowPutsTheTermsInAnInfoBox) {
+    DEBUG_POLY = true;
+    TPolynomial p = make(0, {1, -1, 3});
+    p.Show("f");
+    EXPECT_TRUE(reported(u"f: 3x^2 -x +1"));
+    TPolynomial z(0);
+    z.Show("zero");
+    EXPECT_TRUE(reported(u"zero: 0"));
+    ASSERT_FALSE(ui_->boxes.empty());
+    EXPECT_EQ(ui_->boxes.back().title, u"Info:");
+}
+
+} // namespace
