@@ -208,3 +208,50 @@ TEST(HeaderTest, TextHeadersAreReadAndRemoved) {
 }
 
 } // namespace
+
+#include "tests/crypto/vector_file.h"
+
+namespace {
+
+TEST_F(ChecksumTest, KnownAnswerVectors) {
+    const auto groups = read_vectors(data_file("checksum.vec"));
+    ASSERT_GE(groups.size(), 10u);
+    for (const auto& g : groups) {
+        SCOPED_TRACE("group at line " + std::to_string(g.line));
+        TString key(utf16(g.get("Key")).c_str());
+        const std::string in = g.get("In");
+        const bool fails = g.has("Error");
+        if (g.get("Kind") == "byte") {
+            setup_charset(nullptr, 256);
+            std::vector<unsigned char> data;
+            if (in.rfind("pattern:", 0) == 0) {
+                data.resize(std::stoul(in.substr(8)));
+                for (size_t i = 0; i < data.size(); ++i)
+                    data[i] = static_cast<unsigned char>((i * 7 + 3) & 255);
+            } else {
+                data = from_hex(in);
+            }
+            std::copy(data.begin(), data.end(), file_blocK);
+            block_leN = static_cast<int>(data.size());
+            ASSERT_EQ(add_checksum(key), !fails);
+            if (fails)
+                continue;
+            EXPECT_EQ(to_hex(file_blocK + data.size(), 3), g.get("Out"));
+            int stored = 0, computed = 0;
+            EXPECT_TRUE(checksum_ok(stored, computed, key));
+            EXPECT_EQ(block_leN, static_cast<int>(data.size()));
+        } else {
+            setup_charset(all_charS, ALL_CHAR_SIZE);
+            TString text(utf16(in).c_str());
+            ASSERT_EQ(add_checksum(text, key), !fails);
+            if (fails)
+                continue;
+            EXPECT_EQ(to_utf8(str(text)), g.get("Out"));
+            int stored = 0, computed = 0;
+            EXPECT_TRUE(checksum_ok(stored, computed, text, key));
+            EXPECT_EQ(to_utf8(str(text)), in);
+        }
+    }
+}
+
+} // namespace
