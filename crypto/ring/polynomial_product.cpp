@@ -1,6 +1,7 @@
 // TPolynomial: products, division and the reduction modulo x^N - 1.
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "crypto/ring/coefficient_math.h"
 #include "crypto/ring/number_functions.h"
@@ -18,6 +19,39 @@ long long largest_magnitude(const long long* c, int n) {
     for (int i = 0; i < n; ++i)
         most = std::max(most, c[i] < 0 ? -c[i] : c[i]);
     return most;
+}
+
+// The cyclic convolution of residues that fit 16 bits: products of 16-bit factors summed in
+// 32 bits, which the processor does several at a time; every `chunk` rows the 32-bit sums
+// are added into the 64-bit result before they could overflow. The sums are the same
+// integers as in the 64-bit loop.
+void convolve_narrow(const long long* a, int ea, const long long* b, int eb, int n, long long* c, int chunk) {
+    const int held = std::min(n, ea + eb + 1); // no term lands at or beyond this index
+    static std::vector<int16_t> narrow_b;
+    static std::vector<int32_t> sums;
+    narrow_b.assign(b, b + (eb + 1));
+    sums.assign(static_cast<size_t>(n), 0);
+    int32_t* acc = sums.data();
+    const int16_t* bj = narrow_b.data();
+    int rows = 0;
+    for (int i = 0; i <= ea; ++i) {
+        const auto ai = static_cast<int16_t>(a[i]);
+        if (ai == 0)
+            continue;
+        const int straight = std::min(eb, n - 1 - i);
+        for (int j = 0; j <= straight; ++j)
+            acc[i + j] += static_cast<int32_t>(ai) * bj[j];
+        for (int j = straight + 1; j <= eb; ++j)
+            acc[i + j - n] += static_cast<int32_t>(ai) * bj[j];
+        if (++rows == chunk) {
+            for (int k = 0; k < held; ++k)
+                c[k] += acc[k];
+            sums.assign(static_cast<size_t>(n), 0);
+            rows = 0;
+        }
+    }
+    for (int k = 0; k < held; ++k)
+        c[k] += acc[k];
 }
 
 } // namespace
@@ -83,6 +117,13 @@ void TPolynomial::Multiply(TPolynomial& a, TPolynomial& b) {
     const bool direct = !even_modulus(modulus_) && n >= 1 && ea < n && eb < n && upper_ == da + db &&
                         bound < (static_cast<__int128>(1) << 62);
     long long* c = coeff_;
+    const long long pair_max = ma * mb;
+    if (direct && ma <= 32767 && mb <= 32767 && pair_max > 0 && 0x7fffffffLL / pair_max >= 16) {
+        const auto chunk = static_cast<int>(std::min(0x7fffffffLL / pair_max, 1LL << 20));
+        convolve_narrow(a.coeff_, ea, b.coeff_, eb, n, c, chunk);
+        Mod();
+        return;
+    }
     if (direct) {
         for (int i = 0; i <= ea; ++i) {
             const long long ai = a.coeff_[i];
