@@ -50,3 +50,21 @@ open("bad_crc.zip", "wb").write(data)
 whole = open("foreign.zip", "rb").read()
 open("truncated.zip", "wb").write(whole[: len(whole) // 2])
 open("not_a_zip.zip", "wb").write(b"This is a plain text file, not an archive.\n")
+
+
+def patch_headers(path, offset_local, offset_central, value):
+    """Sets one 16-bit field in the local and the central header of every entry."""
+    data = bytearray(open(path, "rb").read())
+    for signature, offset in ((b"PK\x03\x04", offset_local), (b"PK\x01\x02", offset_central)):
+        at = data.find(signature)
+        while at >= 0:
+            data[at + offset:at + offset + 2] = value(int.from_bytes(data[at + offset:at + offset + 2], "little")).to_bytes(2, "little")
+            at = data.find(signature, at + 4)
+    open(path, "wb").write(data)
+
+
+# Marked as encrypted (flag bit 0), and packed with a method no reader here knows (97).
+archive("encrypted.zip", [(entry("secret.txt", method=zipfile.ZIP_STORED), b"not really encrypted")])
+patch_headers("encrypted.zip", 6, 8, lambda flags: flags | 1)
+archive("unknown_method.zip", [(entry("odd.txt", method=zipfile.ZIP_STORED), b"odd method")])
+patch_headers("unknown_method.zip", 8, 10, lambda method: 97)

@@ -239,6 +239,8 @@ TEST_F(ZipFile, CraftedArchivesAreRefusedBeforeAnythingIsWritten) {
         {"duplicate.zip", "stored twice"},
         {"file_then_folder.zip", "both as a file and as a folder"},
         {"bad_crc.zip", "second.txt"},
+        {"encrypted.zip", "encrypted entry"},
+        {"unknown_method.zip", "compression method 97"},
     };
     for (const Case& c : cases) {
         const fs::path dest = Dir(std::string("dest_") + c.fixture);
