@@ -110,6 +110,11 @@ struct TFileSource {
     }
 };
 
+// Names that are valid UTF-8 are stored as such, with the format's UTF-8 flag. A Linux file
+// name may be any bytes; such a name is stored as it is rather than failing the archive, and
+// names are read back as stored, so every name comes out exactly as it went in.
+constexpr zip_flags_t NAME_ENCODING = ZIP_FL_ENC_GUESS;
+
 // The 22 bytes of an archive without entries, which the library underneath would not write.
 constexpr char EMPTY_ARCHIVE[22] = {'P', 'K', 5, 6};
 
@@ -210,7 +215,7 @@ TZipResult TZipFile::Add(const std::string& file, const std::string& entry_name)
         delete source;
         return TZipResult::Fail("cannot add " + file + ": " + zip_strerror(handlE->archive));
     }
-    const zip_int64_t index = zip_file_add(handlE->archive, name.c_str(), zs, ZIP_FL_ENC_UTF_8);
+    const zip_int64_t index = zip_file_add(handlE->archive, name.c_str(), zs, NAME_ENCODING);
     if (index < 0) {
         zip_source_free(zs);
         return TZipResult::Fail("cannot add " + file + ": " + zip_strerror(handlE->archive));
@@ -232,7 +237,7 @@ TZipResult TZipFile::AddFolder(const std::string& folder, const std::string& ent
     std::string name = entry_name;
     if (name.empty() || name.back() != '/')
         name += '/';
-    const zip_int64_t index = zip_dir_add(handlE->archive, name.c_str(), ZIP_FL_ENC_UTF_8);
+    const zip_int64_t index = zip_dir_add(handlE->archive, name.c_str(), NAME_ENCODING);
     if (index < 0 || zip_file_set_mtime(handlE->archive, static_cast<zip_uint64_t>(index), st.st_mtime, 0) != 0)
         return TZipResult::Fail("cannot add the folder " + folder + ": " + zip_strerror(handlE->archive));
     ++addeD;
@@ -261,7 +266,7 @@ TZipResult TZipFile::ReadEntries() {
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
         zip_stat_t st;
-        if (zip_stat_index(handlE->archive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+        if (zip_stat_index(handlE->archive, index, ZIP_FL_ENC_RAW, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
             return Discard(TZipResult::Fail("damaged entry " + std::to_string(i) + " in " + archivE));
         TZipEntry entry;
         entry.name = st.name;

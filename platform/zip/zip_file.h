@@ -26,7 +26,7 @@ struct [[nodiscard]] TZipResult {
 };
 
 struct TZipEntry {
-    std::string name;  // as stored (UTF-8); a folder entry ends with '/'
+    std::string name;  // the bytes stored: UTF-8, or a name's own bytes; a folder entry ends with '/'
     bool is_folder = false;
     bool is_link = false;     // marked as a symbolic link by the archive's maker
     bool is_special = false;  // marked as a FIFO, socket or device

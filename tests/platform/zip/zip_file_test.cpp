@@ -92,7 +92,9 @@ TEST_F(ZipFile, FolderRoundTripKeepsNamesEmptyFoldersAndTimes) {
     write(src / "sub" / "b.bin", mixed);
     write(src / "\xC3\x9C" "bersicht \xE2\x9C\x93.txt", "utf-8 name");
     write(src / "zero", "");
-    for (const char* p : {"a.txt", "sub/b.bin", "zero", "\xC3\x9C" "bersicht \xE2\x9C\x93.txt", "sub/empty", "sub"})
+    write(src / "caf\xE9.txt", "a Latin-1 name, not UTF-8");
+    for (const char* p : {"a.txt", "sub/b.bin", "zero", "\xC3\x9C" "bersicht \xE2\x9C\x93.txt", "caf\xE9.txt",
+                          "sub/empty", "sub"})
         set_mtime(src / p, STAMP);
 
     const fs::path archive = root / "src.zip";
@@ -107,6 +109,7 @@ TEST_F(ZipFile, FolderRoundTripKeepsNamesEmptyFoldersAndTimes) {
                                                   {"sub/b.bin", "file"},
                                                   {"sub/empty/", "folder"},
                                                   {"\xC3\x9C" "bersicht \xE2\x9C\x93.txt", "file"},
+                                                  {"caf\xE9.txt", "file"},
                                                   {"zero", "file"}}));
     for (const TZipEntry& e : zip.Entries()) {
         if (!e.is_folder) {
