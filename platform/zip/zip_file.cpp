@@ -44,6 +44,15 @@ struct TFileSource {
     zip_error_t error{};
     std::shared_ptr<std::string> failed;  // shared with the archive, which reports it
 
+    TFileSource() { zip_error_init(&error); }
+    ~TFileSource() {
+        if (fd >= 0)
+            close(fd);
+        zip_error_fini(&error);
+    }
+    TFileSource(const TFileSource&) = delete;
+    TFileSource& operator=(const TFileSource&) = delete;
+
     zip_int64_t Fail(int zip_code, int err, const std::string& what) {
         zip_error_set(&error, zip_code, err);
         if (failed->empty())
@@ -95,10 +104,7 @@ struct TFileSource {
         }
         case ZIP_SOURCE_ERROR: return zip_error_to_data(&self->error, data, len);
         case ZIP_SOURCE_FREE:
-            if (self->fd >= 0)
-                close(self->fd);
-            zip_error_fini(&self->error);
-            delete self;
+            delete self;  // the archive owned it since it was handed over
             return 0;
         case ZIP_SOURCE_SUPPORTS:
             return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
@@ -203,18 +209,15 @@ TZipResult TZipFile::Add(const std::string& file, const std::string& entry_name)
     if (!S_ISREG(st.st_mode))
         return TZipResult::Fail("not a regular file: " + file);
     const std::string name = entry_name.empty() ? base_name(file) : entry_name;
-    auto* source = new TFileSource;
+    auto source = std::make_unique<TFileSource>();
     source->path = file;
     source->size = static_cast<uint64_t>(st.st_size);
     source->mtime = st.st_mtime;
     source->failed = source_faileD;
-    zip_error_init(&source->error);
-    zip_source_t* zs = zip_source_function(handlE->archive, TFileSource::Callback, source);
-    if (!zs) {
-        zip_error_fini(&source->error);
-        delete source;
+    zip_source_t* zs = zip_source_function(handlE->archive, TFileSource::Callback, source.get());
+    if (!zs)
         return TZipResult::Fail("cannot add " + file + ": " + zip_strerror(handlE->archive));
-    }
+    source.release();  // from here the source frees it
     const zip_int64_t index = zip_file_add(handlE->archive, name.c_str(), zs, NAME_ENCODING);
     if (index < 0) {
         zip_source_free(zs);
