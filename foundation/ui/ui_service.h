@@ -3,14 +3,12 @@
 #include <memory>
 
 #include "platform/os/window_handle.h"
+#include "platform/vcl/vcl_types.h"
 
 class TString;
 class TControl;
 class TForm;
 class TBaseForm;
-
-// How a message box aligns its text (the class library's TAlignment).
-enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 // Message-box types and results, with the values the system tests.
 namespace mb {
@@ -27,10 +25,6 @@ inline constexpr short IDCANCEL = 2;
 inline constexpr short IDYES = 6;
 inline constexpr short IDNO = 7;
 } // namespace mb
-
-// Screen cursor ids (the class library's crDefault and crHourGlass).
-inline constexpr short crDefault = 0;
-inline constexpr short crHourGlass = -11;
 
 // What the foundation library needs of the user interface. The form framework installs the
 // real implementation; until then (and in tools and tests) a silent one answers every box

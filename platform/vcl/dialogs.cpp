@@ -1,0 +1,160 @@
+#include "platform/vcl/dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "platform/vcl/qt_bridge.h"
+#include "platform/vcl/tcontrol.h"
+
+namespace {
+
+struct TBoxButton {
+    QMessageBox::StandardButton button;
+    int result;
+};
+
+std::vector<TBoxButton> buttons_of(unsigned type) {
+    switch (type & 0x0F) {
+    case 1: return {{QMessageBox::Ok, 1}, {QMessageBox::Cancel, 2}};
+    case 2: return {{QMessageBox::Abort, 3}, {QMessageBox::Retry, 4}, {QMessageBox::Ignore, 5}};
+    case 3: return {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}, {QMessageBox::Cancel, 2}};
+    case 4: return {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}};
+    case 5: return {{QMessageBox::Retry, 4}, {QMessageBox::Cancel, 2}};
+    default: return {{QMessageBox::Ok, 1}};
+    }
+}
+
+QString filter_of(const String& filter) {
+    // "Description|pattern|Description|pattern" becomes "Description (pattern);;..."
+    QStringList parts = qstr(filter).split('|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(';', ' ');
+        out << parts[i] + " (" + patterns + ")";
+    }
+    return out.join(";;");
+}
+
+} // namespace
+
+int message_box(HWND owner, const String& text, const String& title, unsigned type) {
+    if (!QApplication::instance())
+        return 1;
+    if (in_paint()) {
+        // A paint must not start a nested loop; the box follows once the paint is over.
+        QTimer::singleShot(0, QApplication::instance(), [owner, text, title, type] {
+            message_box(owner, text, title, type);
+        });
+        return 1;
+    }
+    QWidget* parent = nullptr;
+    if (TWinControl* c = find_handle(owner))
+        if (QWidget* w = widget_of(c))
+            parent = w->window();
+    QMessageBox box(parent);
+    box.setWindowTitle(qstr(title));
+    box.setText(qstr(text));
+    switch (type & 0xF0) {
+    case 0x10: box.setIcon(QMessageBox::Critical); break;
+    case 0x20: box.setIcon(QMessageBox::Question); break;
+    case 0x30: box.setIcon(QMessageBox::Warning); break;
+    case 0x40: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    const std::vector<TBoxButton> buttons = buttons_of(type);
+    QMessageBox::StandardButtons all;
+    for (const TBoxButton& b : buttons)
+        all |= b.button;
+    box.setStandardButtons(all);
+    const size_t default_index = (type >> 8) & 0x0F;
+    if (default_index < buttons.size())
+        box.setDefaultButton(buttons[default_index].button);
+    // The frame's close box answers as Cancel would, or as the only button.
+    box.setEscapeButton(box.button(buttons.size() == 1 ? buttons[0].button : buttons.back().button));
+    const int pressed = box.exec();
+    for (const TBoxButton& b : buttons)
+        if (b.button == pressed)
+            return b.result;
+    return buttons.size() == 1 ? buttons[0].result : 2;
+}
+
+// ---- file dialogs
+
+TOpenDialog::TOpenDialog(TComponent* owner) : TComponent(owner) {}
+
+TOpenPictureDialog::TOpenPictureDialog(TComponent* owner) : TOpenDialog(owner) {
+    Filter = u"All pictures (*.bmp;*.jpg;*.jpeg)|*.bmp;*.jpg;*.jpeg|Bitmaps (*.bmp)|*.bmp|"
+             u"JPEG images (*.jpg;*.jpeg)|*.jpg;*.jpeg";
+}
+
+bool TOpenDialog::Execute() {
+    QFileDialog dialog(QApplication::activeWindow(), qstr(Title));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(saving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (saving())
+        dialog.setFileMode(QFileDialog::AnyFile);
+    else
+        dialog.setFileMode(Options & ofFileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(Options & ofOverwritePrompt));
+    if (!Filter.empty()) {
+        const QString filters = filter_of(Filter);
+        dialog.setNameFilters(filters.split(";;"));
+        const QStringList list = filters.split(";;");
+        if (FilterIndex >= 1 && FilterIndex <= list.size())
+            dialog.selectNameFilter(list[FilterIndex - 1]);
+    }
+    if (!DefaultExt.empty())
+        dialog.setDefaultSuffix(qstr(DefaultExt));
+    if (!InitialDir.empty())
+        dialog.setDirectory(qstr(InitialDir));
+    if (!FileName.empty())
+        dialog.selectFile(qstr(FileName));
+    running_ = true;
+    dialog_ = &dialog;
+    const bool ok = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    dialog_ = nullptr;
+    running_ = false;
+    if (ok) {
+        FileName = ustr(dialog.selectedFiles().first());
+        const QStringList list = dialog.nameFilters();
+        const int index = static_cast<int>(list.indexOf(dialog.selectedNameFilter()));
+        if (index >= 0)
+            FilterIndex = index + 1;
+    }
+    return ok;
+}
+
+void TOpenDialog::CloseDialog() {
+    if (dialog_)
+        static_cast<QFileDialog*>(dialog_)->reject();
+}
+
+bool select_folder(const String& title, const String& root, bool new_folder_button, String& folder) {
+    QFileDialog dialog(QApplication::activeWindow(), qstr(title));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setOption(QFileDialog::ReadOnly, !new_folder_button);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setDirectory(root.empty() ? QDir::homePath() : qstr(root));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    QString chosen = dialog.selectedFiles().first();
+    while (chosen.size() > 1 && chosen.endsWith('/'))
+        chosen.chop(1);
+    folder = ustr(chosen);
+    return true;
+}
+
+bool close_modal_dialog() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+        dialog->reject();
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+// The application: the event loop and its nested runs, the idle and message hooks, the
+// main form, the minimised state and the display of failures inside handlers.
+
+#include <vector>
+
+#include "platform/vcl/tobject.h"
+
+class TForm;
+
+class TApplication : public TComponent {
+public:
+    TApplication();
+    ~TApplication() override;
+    String ClassName() const override { return u"TApplication"; }
+
+    // Shows the main form and runs the loop until Terminate or the main form closes.
+    void Run();
+    // Lets every pending event run once, without waiting.
+    void ProcessMessages();
+    // Waits for the next event and handles it (one turn of a nested wait).
+    void HandleMessage();
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+
+    TForm* MainForm() const;
+    void SetMainForm(TForm* form);
+    void Minimize();
+    void Restore();
+    // IsIconic of the application's window: true while it (or its main form) is minimised.
+    bool Minimized() const;
+
+    const String& Title() const { return title_; }
+    void SetTitle(const String& title) { title_ = title; }
+
+    void HandleException(const String& message);
+    // A box with the failure's text (deferred while a paint runs).
+    void ShowException(const String& message);
+
+    // Fires when the loop is about to wait for events; a handler that leaves done false is
+    // called again without waiting.
+    TIdleEvent OnIdle;
+    // Sees the input events (keys, mouse), window events (show, hide, move, size, close,
+    // activation) and posted messages the loop takes, before the control does; never
+    // paints or timer ticks.
+    TMessageEvent OnMessage;
+    TExceptionEvent OnException;
+
+    // Used by the event filter: the message hook's answer.
+    bool PassMessage(tagMSG& message);
+    void Idle();
+
+private:
+    TForm* main_form_ = nullptr;
+    std::uint64_t main_form_serial_ = 0;
+    String title_ = u"Zelvane";
+    bool terminated_ = false;
+    bool minimized_ = false;
+    bool in_idle_ = false;
+    void* run_loop_ = nullptr;
+};
+
+// The process's application; null until start_application.
+extern TApplication* Application;
+// Starts the toolkit (headless where QT_QPA_PLATFORM says so) and the application, screen,
+// mouse and clipboard objects, once; later calls return the same application.
+TApplication* start_application();
+
+// ---- beeps, as the message-box types name them (0, 0x10, 0x20, ...)
+void message_beep(unsigned type);
+// While a recorder is set, beeps are appended to it instead of sounding.
+void record_beeps(std::vector<unsigned>* recorder);

@@ -1,0 +1,689 @@
+#include "platform/vcl/tform.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWindow>
+
+#include "platform/vcl/event_call.h"
+#include "platform/vcl/form_layout.h"
+#include "platform/vcl/qt_bridge.h"
+#include "platform/vcl/resources.h"
+#include "platform/vcl/tapplication.h"
+#include "platform/vcl/tbuttons.h"
+#include "platform/vcl/tedit.h"
+#include "platform/vcl/tmenus.h"
+#include "platform/vcl/text_convert.h"
+#include "platform/vcl/tscreen.h"
+
+namespace {
+
+std::vector<TForm*>& form_list() {
+    static std::vector<TForm*> list;
+    return list;
+}
+
+std::unique_ptr<TWindowDirectory>& directory() {
+    static std::unique_ptr<TWindowDirectory> d;
+    return d;
+}
+
+std::function<void(const String&)>& layout_reporter() {
+    static std::function<void(const String&)> r;
+    return r;
+}
+
+} // namespace
+
+// The client area: children live here and the form's painting happens here.
+class TQtFormClient : public QWidget {
+public:
+    explicit TQtFormClient(TForm* form) : form_(form) {}
+    TForm* form_;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!object_alive(form_))
+            return;
+        QPainter painter(this);
+        form_->Paint(&painter);
+    }
+};
+
+class TQtForm : public QWidget {
+public:
+    explicit TQtForm(TForm* form) : form_(form) {
+        scroll = new QScrollArea(this);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        client = new TQtFormClient(form);
+        scroll->setWidget(client);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        client->setAutoFillBackground(true);
+    }
+    void layout_parts() {
+        const int menu_h = menu_height();
+        if (menubar)
+            menubar->setGeometry(0, 0, width(), menu_h);
+        scroll->setGeometry(0, menu_h, width(), std::max(0, height() - menu_h));
+    }
+    int menu_height() const { return menubar && !menubar->isHidden() ? menubar->sizeHint().height() : 0; }
+
+    TForm* form_;
+    QScrollArea* scroll = nullptr;
+    TQtFormClient* client = nullptr;
+    QMenuBar* menubar = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (object_alive(form_) && !form_->CloseRequested())
+            event->ignore();
+        else
+            event->ignore(); // the form hides or frees itself; the toolkit does nothing more
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        layout_parts();
+        if (object_alive(form_))
+            fire(form_->OnResize, form_);
+    }
+    void changeEvent(QEvent* event) override {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::WindowStateChange && object_alive(form_))
+            form_->WindowStateChanged();
+        if (event->type() == QEvent::ActivationChange && isActiveWindow() && object_alive(form_))
+            fire(form_->OnActivate, form_);
+    }
+};
+
+// ---- scroll bars
+
+void TControlScrollBar::SetRange(int range) {
+    range_ = std::max(0, range);
+    form_->LayoutClient();
+}
+
+void TControlScrollBar::SetIncrement(int increment) {
+    increment_ = std::max(1, increment);
+    form_->LayoutClient();
+}
+
+void TControlScrollBar::SetVisible(bool on) {
+    visible_ = on;
+    form_->LayoutClient();
+}
+
+int TControlScrollBar::Position() const {
+    auto* w = static_cast<TQtForm*>(widget_of(form_));
+    if (!w)
+        return 0;
+    return horizontal_ ? w->scroll->horizontalScrollBar()->value() : w->scroll->verticalScrollBar()->value();
+}
+
+void TControlScrollBar::SetPosition(int position) {
+    if (auto* w = static_cast<TQtForm*>(widget_of(form_)))
+        (horizontal_ ? w->scroll->horizontalScrollBar() : w->scroll->verticalScrollBar())->setValue(position);
+}
+
+// ---- TForm
+
+TForm::TForm(TComponent* owner) : TWinControl(owner) {
+    window_ = new TQtForm(this);
+    auto* host = new TWidgetHost(this, window_, window_->client);
+    host->clicks_from_mouse = true;
+    AttachHost(host);
+    window_->setAttribute(Qt::WA_DeleteOnClose, false);
+    SetColor(clBtnFace);
+    SetParentColor(false);
+    SetParentFont(false);
+    TControl::SetVisible(false);
+    canvas_.Font()->Assign(*Font());
+    form_list().push_back(this);
+    window_->resize(320, 240);
+    window_->layout_parts();
+}
+
+TForm::~TForm() {
+    std::erase(form_list(), this);
+    if (directory())
+        directory()->leave(Handle());
+    if (Application && Application->MainForm() == this)
+        Application->SetMainForm(nullptr);
+}
+
+const std::vector<TForm*>& TForm::Forms() { return form_list(); }
+
+void TForm::Create() {
+    PublishHandlers();
+    ReadLayouts();
+    if (directory())
+        directory()->join(Handle(), ClassName(), Caption());
+}
+
+void TForm::ReadLayouts() {
+    const String name = ClassName();
+    if (find_resource(u"forms/" + name + u".txt"))
+        ReadLayout(name);
+}
+
+bool TForm::ReadLayout(const String& name) {
+    const std::string* text = find_resource(u"forms/" + name + u".txt");
+    if (!text) {
+        report_layout_problem(u"Missing form layout: " + name);
+        return false;
+    }
+    return ReadLayoutText(*text, name);
+}
+
+bool TForm::ReadLayoutText(const std::string& text, const String& source) {
+    TLayoutNode root;
+    String error;
+    if (!parse_layout(text, root, error) || !apply_layout(this, root, error)) {
+        report_layout_problem(u"Form layout " + source + u": " + error);
+        return false;
+    }
+    return true;
+}
+
+void TForm::Publish(const String& name, THandler handler) { handlers_[name] = std::move(handler); }
+
+const THandler* TForm::FindHandler(const String& name) const {
+    auto it = handlers_.find(name);
+    return it == handlers_.end() ? nullptr : &it->second;
+}
+
+void TForm::SetCaption(const String& caption) {
+    TControl::SetCaption(caption);
+    window_->setWindowTitle(qstr(caption));
+    if (directory())
+        directory()->retitle(Handle(), caption);
+}
+
+int TForm::ClientWidth() const { return window_->width(); }
+int TForm::ClientHeight() const { return window_->height() - window_->menu_height(); }
+
+void TForm::SetClientWidth(int width) {
+    window_->resize(std::max(0, width), window_->height());
+    window_->layout_parts();
+}
+
+void TForm::SetClientHeight(int height) {
+    window_->resize(window_->width(), std::max(0, height) + window_->menu_height());
+    window_->layout_parts();
+}
+
+void TForm::SetBounds(int left, int top, int width, int height) {
+    window_->setGeometry(left, top, std::max(0, width), std::max(0, height));
+    window_->layout_parts();
+}
+
+int TForm::PixelsPerInch() const { return Screen ? Screen->PixelsPerInch() : 96; }
+
+void TForm::SetBorderStyle(TFormBorderStyle style) {
+    border_style_ = style;
+    Qt::WindowFlags flags = Qt::Window;
+    if (style == bsNone)
+        flags |= Qt::FramelessWindowHint;
+    else if (style == bsDialog || style == bsToolWindow)
+        flags |= Qt::Dialog;
+    const bool was_visible = window_->isVisible();
+    window_->setWindowFlags(flags);
+    if (was_visible)
+        window_->show();
+}
+
+void TForm::SetBorderIcons(TBorderIcons icons) { border_icons_ = icons; }
+
+TWindowState TForm::WindowState() const {
+    const Qt::WindowStates s = window_->windowState();
+    if (s & Qt::WindowMinimized)
+        return wsMinimized;
+    if (s & Qt::WindowMaximized)
+        return wsMaximized;
+    return wsNormal;
+}
+
+void TForm::SetWindowState(TWindowState state) {
+    Qt::WindowStates s = window_->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+    if (state == wsMinimized)
+        s |= Qt::WindowMinimized;
+    else if (state == wsMaximized)
+        s |= Qt::WindowMaximized;
+    window_->setWindowState(s);
+    last_state_ = state;
+}
+
+void TForm::WindowStateChanged() { last_state_ = WindowState(); }
+
+void TForm::SetMenu(TMainMenu* menu) {
+    menu_ = menu;
+    if (menu) {
+        if (!window_->menubar)
+            window_->menubar = new QMenuBar(window_);
+        menu->FillBar(window_->menubar);
+        window_->menubar->show();
+    } else if (window_->menubar) {
+        window_->menubar->hide();
+    }
+    window_->layout_parts();
+}
+
+TWinControl* TForm::ActiveControl() const {
+    QWidget* focus = window_->focusWidget();
+    for (TControl* c = control_of_widget(focus); c; c = c->Parent())
+        if (auto* wc = dynamic_cast<TWinControl*>(c))
+            return wc == this ? nullptr : wc;
+    return nullptr;
+}
+
+void TForm::SetActiveControl(TWinControl* control) {
+    if (QWidget* w = widget_of(control))
+        w->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm::SetModalResult(TModalResult result) {
+    modal_result_ = result;
+    if (result != mrNone && modal_loop_)
+        static_cast<QEventLoop*>(modal_loop_)->quit();
+}
+
+void TForm::LayoutClient() {
+    QWidget* client = window_->client;
+    client->setMinimumSize(horz_.Visible() ? horz_.Range() : 0, vert_.Visible() ? vert_.Range() : 0);
+    window_->scroll->horizontalScrollBar()->setSingleStep(horz_.Increment());
+    window_->scroll->verticalScrollBar()->setSingleStep(vert_.Increment());
+    window_->layout_parts();
+}
+
+void TForm::ApplyVisible() {
+    if (Parent()) {
+        TControl::ApplyVisible();
+        return;
+    }
+    if (Visible() && !window_->isVisible()) {
+        do_show();
+    } else if (!Visible() && window_->isVisible()) {
+        window_->hide();
+        fire(OnHide, this);
+    }
+}
+
+void TForm::do_show() {
+    // OnShow comes before the window appears, so a handler's sizes are what is shown.
+    fire(OnShow, this);
+    if (!object_alive(this) || !Visible())
+        return;
+    if (!shown_once_ && (position_ == poScreenCenter || position_ == poDesktopCenter ||
+                         position_ == poMainFormCenter || position_ == poOwnerFormCenter))
+        center_on_screen();
+    shown_once_ = true;
+    window_->layout_parts();
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+void TForm::center_on_screen() {
+    const TRect area = Screen ? Screen->WorkAreaRect() : TRect{0, 0, 1024, 768};
+    const int left = area.Left + (area.Width() - Width()) / 2;
+    const int top = area.Top + (area.Height() - Height()) / 2;
+    window_->move(std::max(area.Left, left), std::max(area.Top, top));
+}
+
+void TForm::Show() {
+    SetVisible(true);
+    BringToFront();
+}
+
+void TForm::BringToFront() {
+    if (window_->isVisible()) {
+        window_->raise();
+        window_->activateWindow();
+    }
+}
+
+void TForm::set_other_forms_enabled(bool enabled) {
+    if (!enabled) {
+        disabled_forms_.clear();
+        for (TForm* f : form_list()) {
+            QWidget* w = widget_of(f);
+            if (f == this || f->Parent() || !w || !w->isEnabled())
+                continue;
+            w->setEnabled(false);
+            disabled_forms_.emplace_back(f, f->Serial());
+        }
+    } else {
+        for (auto [f, serial] : disabled_forms_)
+            if (object_alive(f, serial))
+                widget_of(f)->setEnabled(f->Enabled());
+        disabled_forms_.clear();
+    }
+}
+
+int TForm::ShowModal() {
+    if (modal_ || Visible())
+        throw Exception(u"Cannot make a visible window modal");
+    modal_ = true;
+    modal_result_ = mrNone;
+    const std::uint64_t serial = Serial();
+    set_other_forms_enabled(false);
+    Show();
+    EnterLoop();
+    for (;;) {
+        while (modal_result_ == mrNone && !free_pending_ && object_alive(this, serial)) {
+            QEventLoop loop;
+            modal_loop_ = &loop;
+            if (modal_result_ == mrNone)
+                loop.exec(QEventLoop::AllEvents);
+            modal_loop_ = nullptr;
+        }
+        if (free_pending_)
+            break;
+        // A closing run asks the form as a close would; caNone keeps it running.
+        bool can_close = true;
+        fire(OnCloseQuery, this, can_close);
+        TCloseAction action = caHide;
+        if (can_close)
+            fire(OnClose, this, action);
+        if (can_close && action != caNone) {
+            if (action == caFree)
+                free_pending_ = true;
+            break;
+        }
+        modal_result_ = mrNone;
+    }
+    const TModalResult result = modal_result_ == mrNone ? mrCancel : modal_result_;
+    set_other_forms_enabled(true);
+    SetVisible(false);
+    modal_ = false;
+    LeaveLoop();
+    return result;
+}
+
+void TForm::Close() {
+    if (modal_) {
+        SetModalResult(mrCancel);
+        return;
+    }
+    bool can_close = true;
+    fire(OnCloseQuery, this, can_close);
+    if (!can_close || !object_alive(this))
+        return;
+    TCloseAction action = caHide;
+    fire(OnClose, this, action);
+    if (!object_alive(this))
+        return;
+    if (Application && Application->MainForm() == this) {
+        if (action != caNone)
+            Application->Terminate();
+        return;
+    }
+    switch (action) {
+    case caHide: SetVisible(false); break;
+    case caFree: Free(); break;
+    case caMinimize: SetWindowState(wsMinimized); break;
+    default: break;
+    }
+}
+
+void TForm::Dispatch(TMessage& message) {
+    if (message.Msg == WM_CLOSE) {
+        CloseRequested();
+        return;
+    }
+    TWinControl::Dispatch(message);
+}
+
+bool TForm::CloseRequested() {
+    if (modal_) {
+        // The close box of a modal run gives mrCancel.
+        SetModalResult(mrCancel);
+        return false;
+    }
+    Close();
+    return false;
+}
+
+TButton* TForm::DefaultButton() const {
+    std::vector<const TWinControl*> stack{this};
+    while (!stack.empty()) {
+        const TWinControl* p = stack.back();
+        stack.pop_back();
+        for (int i = 0; i < p->ControlCount(); ++i) {
+            TControl* c = p->Controls(i);
+            if (auto* b = dynamic_cast<TButton*>(c); b && b->Default() && b->Showing() && b->EffectiveEnabled())
+                return b;
+            if (auto* wc = dynamic_cast<TWinControl*>(c))
+                stack.push_back(wc);
+        }
+    }
+    return nullptr;
+}
+
+TButton* TForm::CancelButton() const {
+    std::vector<const TWinControl*> stack{this};
+    while (!stack.empty()) {
+        const TWinControl* p = stack.back();
+        stack.pop_back();
+        for (int i = 0; i < p->ControlCount(); ++i) {
+            TControl* c = p->Controls(i);
+            if (auto* b = dynamic_cast<TButton*>(c); b && b->Cancel() && b->Showing() && b->EffectiveEnabled())
+                return b;
+            if (auto* wc = dynamic_cast<TWinControl*>(c))
+                stack.push_back(wc);
+        }
+    }
+    return nullptr;
+}
+
+bool TForm::KeyDown(TWinControl* target, WORD& key, TShiftState shift) {
+    const std::uint64_t serial = Serial();
+    if (key_preview_ && target != this) {
+        fire(OnKeyDown, this, key, shift);
+        if (key == 0 || !object_alive(this, serial))
+            return true;
+    }
+    if (target && object_alive(target)) {
+        fire(target->OnKeyDown, target, key, shift);
+        if (key == 0 || !object_alive(this, serial))
+            return true;
+    }
+    if (key == VK_RETURN && !(shift & (ssCtrl | ssAlt))) {
+        if (auto* focused = dynamic_cast<TButton*>(target)) {
+            guarded([focused] { focused->Click(); });
+            return true;
+        }
+        if (dynamic_cast<TMemo*>(target))
+            return false; // Enter starts a new line there
+        if (TButton* b = DefaultButton()) {
+            guarded([b] { b->Click(); });
+            return true;
+        }
+    } else if (key == VK_ESCAPE) {
+        if (TButton* b = CancelButton()) {
+            guarded([b] { b->Click(); });
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TForm::KeyUp(TWinControl* target, WORD& key, TShiftState shift) {
+    const std::uint64_t serial = Serial();
+    if (key_preview_ && target != this) {
+        fire(OnKeyUp, this, key, shift);
+        if (key == 0 || !object_alive(this, serial))
+            return true;
+    }
+    if (target && object_alive(target))
+        fire(target->OnKeyUp, target, key, shift);
+    return key == 0;
+}
+
+bool TForm::KeyPress(TWinControl* target, char16_t& key) {
+    if (key_preview_ && target != this) {
+        fire(OnKeyPress, this, key);
+        if (key == 0)
+            return true;
+    }
+    if (target && object_alive(target))
+        fire(target->OnKeyPress, target, key);
+    return key == 0;
+}
+
+void TForm::Paint(void* painter) {
+    TPaintScope scope;
+    canvas_.Target()->painter = static_cast<QPainter*>(painter);
+    canvas_.Font()->Assign(*Font());
+    fire(OnPaint, this);
+    if (object_alive(this))
+        canvas_.Target()->painter = nullptr;
+}
+
+void TForm::Free() {
+    if (loop_depth_ > 0) {
+        free_pending_ = true;
+        if (modal_loop_)
+            static_cast<QEventLoop*>(modal_loop_)->quit();
+        return;
+    }
+    TWinControl::Free();
+}
+
+void TForm::LeaveLoop() {
+    if (loop_depth_ > 0)
+        --loop_depth_;
+    if (loop_depth_ == 0 && free_pending_) {
+        // Deleted once control has left the loop's caller, at the next turn of the outer loop.
+        TForm* self = this;
+        const std::uint64_t serial = Serial();
+        QTimer::singleShot(0, QCoreApplication::instance(), [self, serial] {
+            if (object_alive(self, serial))
+                destroy_object(self);
+        });
+    }
+}
+
+void TForm::BeforeDestruction() {
+    if (destroying_)
+        return;
+    destroying_ = true;
+    fire(OnDestroy, this);
+    window_->hide();
+}
+
+void TForm::FontChanged() {
+    TWinControl::FontChanged();
+    canvas_.Font()->Assign(*Font());
+}
+
+void TForm::ColorChanged() {
+    TWinControl::ColorChanged();
+    if (window_ && window_->client) {
+        QPalette p = window_->client->palette();
+        p.setColor(QPalette::Window, qcolor_of(Color()));
+        window_->client->setPalette(p);
+    }
+}
+
+bool TForm::SetLayoutProperty(const String& name, const TLayoutValue& v) {
+    if (name == u"Position" && v.kind == TLayoutValue::Ident) {
+        static const std::pair<const char16_t*, TPosition> table[] = {
+            {u"poDesigned", poDesigned}, {u"poDefault", poDefault}, {u"poDefaultPosOnly", poDefaultPosOnly},
+            {u"poDefaultSizeOnly", poDefaultSizeOnly}, {u"poScreenCenter", poScreenCenter},
+            {u"poDesktopCenter", poDesktopCenter}, {u"poMainFormCenter", poMainFormCenter},
+            {u"poOwnerFormCenter", poOwnerFormCenter}};
+        for (auto [n, p] : table)
+            if (v.text == n) {
+                position_ = p;
+                return true;
+            }
+        return false;
+    }
+    if (name == u"BorderStyle" && v.kind == TLayoutValue::Ident) {
+        static const std::pair<const char16_t*, TFormBorderStyle> table[] = {
+            {u"bsNone", bsNone}, {u"bsSingle", bsSingle}, {u"bsSizeable", bsSizeable},
+            {u"bsDialog", bsDialog}, {u"bsToolWindow", bsToolWindow}, {u"bsSizeToolWin", bsSizeToolWin}};
+        for (auto [n, s] : table)
+            if (v.text == n) {
+                SetBorderStyle(s);
+                return true;
+            }
+        return false;
+    }
+    if (name == u"BorderIcons" && v.kind == TLayoutValue::Set) {
+        TBorderIcons icons = 0;
+        for (const String& i : v.items)
+            icons |= i == u"biSystemMenu" ? biSystemMenu : i == u"biMinimize" ? biMinimize
+                   : i == u"biMaximize" ? biMaximize : i == u"biHelp" ? biHelp : 0u;
+        SetBorderIcons(icons);
+        return true;
+    }
+    if (name == u"KeyPreview") {
+        key_preview_ = v.is_true();
+        return true;
+    }
+    if (name == u"WindowState" && v.kind == TLayoutValue::Ident) {
+        last_state_ = v.text == u"wsMinimized" ? wsMinimized : v.text == u"wsMaximized" ? wsMaximized : wsNormal;
+        return true;
+    }
+    if (name == u"HorzScrollBar.Range" && v.kind == TLayoutValue::Number) { horz_.SetRange(v.as_int()); return true; }
+    if (name == u"VertScrollBar.Range" && v.kind == TLayoutValue::Number) { vert_.SetRange(v.as_int()); return true; }
+    if (name == u"HorzScrollBar.Increment") { horz_.SetIncrement(v.as_int()); return true; }
+    if (name == u"VertScrollBar.Increment") { vert_.SetIncrement(v.as_int()); return true; }
+    if (name == u"HorzScrollBar.Tracking") { horz_.SetTracking(v.is_true()); return true; }
+    if (name == u"VertScrollBar.Tracking") { vert_.SetTracking(v.is_true()); return true; }
+    if (name == u"HorzScrollBar.Visible") { horz_.SetVisible(v.is_true()); return true; }
+    if (name == u"VertScrollBar.Visible") { vert_.SetVisible(v.is_true()); return true; }
+    // Read by the layout loader before the rest; the form itself answers with the screen's.
+    if (name == u"PixelsPerInch" || name == u"TextHeight" || name == u"OldCreateOrder")
+        return true;
+    if (name == u"Visible") {
+        // A layout never shows its form while it is read.
+        return true;
+    }
+    return TWinControl::SetLayoutProperty(name, v);
+}
+
+bool TForm::SetLayoutEvent(const String& name, const THandler& h) {
+    if (name == u"OnShow") return bind_handler(OnShow, h);
+    if (name == u"OnHide") return bind_handler(OnHide, h);
+    if (name == u"OnPaint") return bind_handler(OnPaint, h);
+    if (name == u"OnDestroy") return bind_handler(OnDestroy, h);
+    if (name == u"OnActivate") return bind_handler(OnActivate, h);
+    if (name == u"OnClose") return bind_handler(OnClose, h);
+    if (name == u"OnCloseQuery") return bind_handler(OnCloseQuery, h);
+    if (name == u"OnCreate") return false; // construction work belongs in Create
+    return TWinControl::SetLayoutEvent(name, h);
+}
+
+// ---- layout reports, the window directory
+
+void set_layout_reporter(std::function<void(const String&)> reporter) { layout_reporter() = std::move(reporter); }
+
+void report_layout_problem(const String& text) {
+    if (layout_reporter())
+        layout_reporter()(text);
+    else
+        std::cerr << to_utf8(text) << '\n';
+}
+
+std::unique_ptr<TWindowDirectory> set_window_directory(std::unique_ptr<TWindowDirectory> d) {
+    directory().swap(d);
+    return d;
+}
+
+HWND find_form_window(const String& class_name, const String& title) {
+    for (TForm* f : form_list())
+        if ((class_name.empty() || f->ClassName() == class_name) && (title.empty() || f->Caption() == title))
+            return f->Handle();
+    return nullptr;
+}

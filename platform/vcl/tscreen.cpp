@@ -1,0 +1,159 @@
+#include "platform/vcl/tscreen.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QScreen>
+
+#include "platform/vcl/qt_bridge.h"
+
+TScreen* Screen = nullptr;
+TMouse* Mouse = nullptr;
+
+namespace {
+bool caps_locK = false;
+int override_deptH = 0;
+
+TRect rect_of(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+} // namespace
+
+TScreen::TScreen() : TComponent(nullptr) {}
+
+int TScreen::Width() const { return Monitors(0).Width(); }
+int TScreen::Height() const { return Monitors(0).Height(); }
+TRect TScreen::WorkAreaRect() const { return Monitors(0).WorkareaRect(); }
+
+int TScreen::MonitorCount() const {
+    if (test_monitors_)
+        return static_cast<int>(test_monitors_->size());
+    return std::max<int>(1, static_cast<int>(QGuiApplication::screens().size()));
+}
+
+TMonitor TScreen::Monitors(int index) const {
+    if (test_monitors_ && !test_monitors_->empty()) {
+        if (index < 0 || index >= static_cast<int>(test_monitors_->size()))
+            index = 0;
+        return (*test_monitors_)[static_cast<size_t>(index)];
+    }
+    QList<QScreen*> screens = QGuiApplication::screens();
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary) {
+        screens.removeAll(primary);
+        screens.prepend(primary);
+    }
+    if (screens.isEmpty())
+        return TMonitor(0, {0, 0, 1024, 768}, {0, 0, 1024, 768});
+    if (index < 0 || index >= screens.size())
+        index = 0;
+    QScreen* s = screens[index];
+    return TMonitor(index, rect_of(s->geometry()), rect_of(s->availableGeometry()));
+}
+
+int TScreen::PixelsPerInch() const {
+    if (test_ppi_ > 0)
+        return test_ppi_;
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? static_cast<int>(s->logicalDotsPerInch() + 0.5) : 96;
+}
+
+void TScreen::SetCursor(TCursor cursor) {
+    if (cursor == cursor_)
+        return;
+    cursor_ = cursor;
+    while (override_deptH > 0) {
+        QGuiApplication::restoreOverrideCursor();
+        --override_deptH;
+    }
+    if (cursor != crDefault && QGuiApplication::instance()) {
+        Qt::CursorShape shape = Qt::ArrowCursor;
+        if (cursor == crHourGlass) shape = Qt::WaitCursor;
+        else if (cursor == crCross) shape = Qt::CrossCursor;
+        else if (cursor == crIBeam) shape = Qt::IBeamCursor;
+        else if (cursor == crHandPoint) shape = Qt::PointingHandCursor;
+        QGuiApplication::setOverrideCursor(QCursor(shape));
+        ++override_deptH;
+    }
+}
+
+std::vector<String> TScreen::Fonts() const {
+    std::vector<String> out;
+    for (const QString& family : QFontDatabase::families())
+        out.push_back(ustr(family));
+    return out;
+}
+
+void TScreen::SetTestMonitors(std::vector<TMonitor> monitors) { test_monitors_ = std::move(monitors); }
+void TScreen::SetTestPixelsPerInch(int ppi) { test_ppi_ = ppi; }
+void TScreen::ClearTestSettings() {
+    test_monitors_.reset();
+    test_ppi_ = 0;
+}
+
+// ---- mouse
+
+TPoint TMouse::CursorPos() const {
+    const QPoint p = QCursor::pos();
+    // Some desktops (and the headless one) do not move the pointer for a program; the
+    // position set last is then the one the program sees.
+    if (set_pos_ && (p.x() != set_pos_->x || p.y() != set_pos_->y) && QGuiApplication::platformName() != "xcb")
+        return *set_pos_;
+    return {p.x(), p.y()};
+}
+
+void TMouse::SetCursorPos(TPoint point) {
+    QCursor::setPos(point.x, point.y);
+    set_pos_ = point;
+}
+
+bool TMouse::LeftButtonDown() const { return QGuiApplication::mouseButtons() & Qt::LeftButton; }
+bool TMouse::RightButtonDown() const { return QGuiApplication::mouseButtons() & Qt::RightButton; }
+
+// ---- clipboard
+
+String TClipboard::AsText() const {
+    QClipboard* c = QGuiApplication::clipboard();
+    return c ? ustr(c->text()) : String();
+}
+
+void TClipboard::SetAsText(const String& text) {
+    if (QClipboard* c = QGuiApplication::clipboard())
+        c->setText(qstr(text));
+}
+
+bool TClipboard::HasFormat(unsigned format) const {
+    QClipboard* c = QGuiApplication::clipboard();
+    if (!c || (format != CF_TEXT && format != CF_UNICODETEXT))
+        return false;
+    const QMimeData* data = c->mimeData();
+    return data && data->hasText();
+}
+
+void TClipboard::Clear() {
+    if (QClipboard* c = QGuiApplication::clipboard())
+        c->clear();
+}
+
+TClipboard* Clipboard() {
+    static TClipboard clipboard;
+    return &clipboard;
+}
+
+// ---- keyboard states
+
+bool key_down(WORD vk) {
+    if (vk == VK_CAPITAL)
+        return caps_locK;
+    const Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
+    switch (vk) {
+    case VK_SHIFT: return m & Qt::ShiftModifier;
+    case VK_CONTROL: return m & Qt::ControlModifier;
+    case VK_MENU: return m & Qt::AltModifier;
+    default: return false;
+    }
+}
+
+bool caps_lock_on() { return caps_locK; }
+void set_caps_lock(bool on) { caps_locK = on; }

@@ -1,0 +1,93 @@
+#pragma once
+
+// The screen and its monitors, the mouse, the keyboard's states and the clipboard. Tests
+// may put a fixed set of monitors and a resolution in place of the real ones.
+
+#include <optional>
+#include <vector>
+
+#include "platform/vcl/tobject.h"
+
+class TMonitor {
+public:
+    TMonitor(int index, TRect bounds, TRect work_area) : index_(index), bounds_(bounds), work_(work_area) {}
+    int MonitorNum() const { return index_; }
+    int Left() const { return bounds_.Left; }
+    int Top() const { return bounds_.Top; }
+    int Width() const { return bounds_.Width(); }
+    int Height() const { return bounds_.Height(); }
+    TRect BoundsRect() const { return bounds_; }
+    TRect WorkareaRect() const { return work_; }
+
+private:
+    int index_;
+    TRect bounds_;
+    TRect work_;
+};
+
+class TScreen : public TComponent {
+public:
+    TScreen();
+    String ClassName() const override { return u"TScreen"; }
+
+    // The primary monitor's size.
+    int Width() const;
+    int Height() const;
+    TRect WorkAreaRect() const;
+    int MonitorCount() const;
+    // Monitors in the desktop's order, the primary first; index outside: the primary.
+    TMonitor Monitors(int index) const;
+    int PixelsPerInch() const;
+    // The screen-wide cursor (crHourGlass while busy); crDefault gives the controls their own.
+    TCursor Cursor() const { return cursor_; }
+    void SetCursor(TCursor cursor);
+    // Installed font families, sorted.
+    std::vector<String> Fonts() const;
+
+    // Tests: a fixed set of monitors (bounds and work areas), and a fixed resolution.
+    void SetTestMonitors(std::vector<TMonitor> monitors);
+    void SetTestPixelsPerInch(int ppi);
+    void ClearTestSettings();
+
+private:
+    TCursor cursor_ = 0;
+    std::optional<std::vector<TMonitor>> test_monitors_;
+    int test_ppi_ = 0;
+};
+
+class TMouse : public TObject {
+public:
+    String ClassName() const override { return u"TMouse"; }
+    TPoint CursorPos() const;
+    // Moves the pointer where the desktop allows it; the position read back is the one set.
+    void SetCursorPos(TPoint point);
+    bool LeftButtonDown() const;
+    bool RightButtonDown() const;
+
+private:
+    mutable std::optional<TPoint> set_pos_;
+};
+
+class TClipboard : public TObject {
+public:
+    String ClassName() const override { return u"TClipboard"; }
+    String AsText() const;
+    void SetAsText(const String& text);
+    // CF_TEXT (1) and CF_UNICODETEXT (13) are the formats the system asks for.
+    bool HasFormat(unsigned format) const;
+    void Clear();
+};
+
+inline constexpr unsigned CF_TEXT = 1;
+inline constexpr unsigned CF_UNICODETEXT = 13;
+
+extern TScreen* Screen;
+extern TMouse* Mouse;
+TClipboard* Clipboard();
+
+// Whether a key is held (VK_SHIFT, VK_CONTROL, VK_MENU) or, for VK_CAPITAL, whether Caps
+// Lock is on. Caps Lock is followed from the key events the program sees, since the
+// toolkit has no query for it; tests may set it.
+bool key_down(WORD vk);
+bool caps_lock_on();
+void set_caps_lock(bool on);

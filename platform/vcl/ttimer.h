@@ -1,0 +1,39 @@
+#pragma once
+
+// A repeating timer with millisecond precision. Interval 0 never fires. Setting the
+// interval or Enabled to the value they already have restarts nothing; Restart does.
+
+#include <memory>
+
+#include "platform/vcl/tobject.h"
+
+class TTimerEngine;
+
+class TTimer : public TComponent {
+public:
+    explicit TTimer(TComponent* owner);
+    ~TTimer() override;
+    String ClassName() const override { return u"TTimer"; }
+
+    unsigned Interval() const { return interval_; }
+    void SetInterval(unsigned ms);
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool on);
+    // Starts the interval afresh from now (enabling the timer).
+    void Restart();
+
+    TNotifyEvent OnTimer;
+
+    bool SetLayoutProperty(const String& name, const TLayoutValue& value) override;
+    bool SetLayoutEvent(const String& name, const THandler& handler) override;
+
+    // Called by the engine at each tick.
+    void Tick();
+
+private:
+    void update();
+
+    unsigned interval_ = 1000;
+    bool enabled_ = true;
+    std::unique_ptr<TTimerEngine> engine_;
+};

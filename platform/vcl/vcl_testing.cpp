@@ -1,0 +1,179 @@
+#include "platform/vcl/vcl_testing.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QTimer>
+#include <QWindow>
+
+#include "platform/vcl/qt_bridge.h"
+
+namespace {
+
+int qt_key(WORD vk) {
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))
+        return vk;
+    if (vk >= VK_F1 && vk <= VK_F12)
+        return Qt::Key_F1 + (vk - VK_F1);
+    switch (vk) {
+    case VK_RETURN: return Qt::Key_Return;
+    case VK_ESCAPE: return Qt::Key_Escape;
+    case VK_TAB: return Qt::Key_Tab;
+    case VK_BACK: return Qt::Key_Backspace;
+    case VK_INSERT: return Qt::Key_Insert;
+    case VK_DELETE: return Qt::Key_Delete;
+    case VK_SHIFT: return Qt::Key_Shift;
+    case VK_CONTROL: return Qt::Key_Control;
+    case VK_MENU: return Qt::Key_Alt;
+    case VK_CAPITAL: return Qt::Key_CapsLock;
+    case VK_SPACE: return Qt::Key_Space;
+    case VK_LEFT: return Qt::Key_Left;
+    case VK_RIGHT: return Qt::Key_Right;
+    case VK_UP: return Qt::Key_Up;
+    case VK_DOWN: return Qt::Key_Down;
+    case VK_HOME: return Qt::Key_Home;
+    case VK_END: return Qt::Key_End;
+    default: return 0;
+    }
+}
+
+Qt::KeyboardModifiers modifiers_of(TShiftState s) {
+    Qt::KeyboardModifiers m;
+    if (s & ssShift) m |= Qt::ShiftModifier;
+    if (s & ssCtrl) m |= Qt::ControlModifier;
+    if (s & ssAlt) m |= Qt::AltModifier;
+    return m;
+}
+
+QWidget* key_receiver(TWinControl* target) {
+    QWidget* w = widget_of(target);
+    if (!w)
+        return nullptr;
+    if (w->isWindow())
+        if (QWidget* focus = w->focusWidget())
+            return focus;
+    return w;
+}
+
+} // namespace
+
+void press_key(TWinControl* target, WORD vk, TShiftState shift) {
+    QWidget* w = key_receiver(target);
+    if (!w)
+        return;
+    const int key = qt_key(vk);
+    QString text;
+    if (vk == VK_RETURN) text = "\r";
+    else if (vk == VK_ESCAPE) text = QString(QChar(27));
+    else if (vk == VK_SPACE) text = " ";
+    else if (vk >= 'A' && vk <= 'Z' && !(shift & (ssCtrl | ssAlt)))
+        text = QString(QChar(shift & ssShift ? vk : vk + 32));
+    else if (vk >= '0' && vk <= '9') text = QString(QChar(vk));
+    QPointer<QWidget> guard(w);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers_of(shift), text);
+    QApplication::sendEvent(w, &press);
+    if (!guard)
+        return;
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers_of(shift), text);
+    QApplication::sendEvent(w, &release);
+}
+
+void type_text(TWinControl* target, const String& text) {
+    for (char16_t c : text) {
+        QWidget* w = key_receiver(target);
+        if (!w)
+            return;
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(c)));
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+void click_at(TControl* target, int x, int y) {
+    QWidget* w = client_of(target);
+    if (!w)
+        return;
+    if (x < 0 || y < 0) {
+        x = w->width() / 2;
+        y = w->height() / 2;
+    }
+    QPointer<QWidget> guard(w);
+    const QPointF local(x, y);
+    const QPointF global = w->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    if (!guard)
+        return;
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+void press_close_box(TControl* form) {
+    if (QWidget* w = widget_of(form))
+        w->close();
+}
+
+void minimize_window(TControl* form) {
+    if (QWidget* w = widget_of(form))
+        w->setWindowState(w->windowState() | Qt::WindowMinimized);
+}
+
+void restore_window(TControl* form) {
+    if (QWidget* w = widget_of(form)) {
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        w->show();
+    }
+}
+
+bool grab_to_png(TControl* control, const std::string& path) {
+    QWidget* w = widget_of(control);
+    if (!w)
+        return false;
+    return w->grab().save(QString::fromStdString(path), "PNG");
+}
+
+bool wait_until(const std::function<bool()>& condition, int timeout_ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() >= timeout_ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+void answer_next_box(int result) {
+    auto* poll = new QTimer(QCoreApplication::instance());
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, result] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        QMessageBox::StandardButton wanted = QMessageBox::Ok;
+        switch (result) {
+        case 2: wanted = QMessageBox::Cancel; break;
+        case 3: wanted = QMessageBox::Abort; break;
+        case 4: wanted = QMessageBox::Retry; break;
+        case 5: wanted = QMessageBox::Ignore; break;
+        case 6: wanted = QMessageBox::Yes; break;
+        case 7: wanted = QMessageBox::No; break;
+        default: break;
+        }
+        if (QAbstractButton* b = box->button(wanted))
+            b->click();
+        else
+            box->reject();
+        poll->stop();
+        poll->deleteLater();
+    });
+    poll->start();
+}
+
+String modal_box_text() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    return box ? ustr(box->text()) : String();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+// Help for tests that drive the real widgets: keys and clicks as the user gives them,
+// screenshots, and answers for boxes that a test cannot see.
+
+#include <functional>
+
+#include "platform/vcl/tcontrol.h"
+
+// Sends a key press and release to the control (or the focused control of its window
+// when it is a form), as typed by the user.
+void press_key(TWinControl* target, WORD vk, TShiftState shift = 0);
+// Types a text into the focused control of the target's window.
+void type_text(TWinControl* target, const String& text);
+// A left click at a point of the control's client area (its centre by default).
+void click_at(TControl* target, int x = -1, int y = -1);
+// Asks the window manager to close the form's window, as its close box does.
+void press_close_box(TControl* form);
+// Minimises and restores a form's window as the desktop would.
+void minimize_window(TControl* form);
+void restore_window(TControl* form);
+// Writes what the control shows to a PNG file; false when it cannot.
+bool grab_to_png(TControl* control, const std::string& path);
+// Runs the loop until the condition holds or the time (ms) runs out; the condition's value.
+bool wait_until(const std::function<bool()>& condition, int timeout_ms);
+// Presses a button of the next modal box as soon as it is shown (1 OK, 2 Cancel, 6 Yes, 7 No).
+void answer_next_box(int result);
+// The text of the modal box on screen, if any.
+String modal_box_text();
