@@ -184,13 +184,17 @@ TEST_F(HttpsClient, FormPostServerErrorArrivesWithItsCodeFirst) {
     EXPECT_EQ(reply.body, "busy");
 }
 
-// A failed name look-up cannot be provoked without asking a name server off this machine, so the
-// mapping that the questionnaire relies on (11004 stops its retries) is checked directly.
-TEST(HttpsClientCodes, NameLookUpFailureIsTheOnlyCodeOtherThan999) {
-    EXPECT_EQ(code_for_transfer_failure(CURLE_COULDNT_RESOLVE_HOST), NET_HOST_NOT_FOUND);
-    for (const CURLcode other : {CURLE_COULDNT_CONNECT, CURLE_OPERATION_TIMEDOUT, CURLE_PEER_FAILED_VERIFICATION,
-                                 CURLE_SSL_CONNECT_ERROR, CURLE_UNSUPPORTED_PROTOCOL, CURLE_COULDNT_RESOLVE_PROXY})
-        EXPECT_EQ(code_for_transfer_failure(other), NET_FAILED) << other;
+// A label of 64 characters is longer than a name may have, so the look-up fails on this machine
+// without a question going to any name server.
+TEST(HttpsClientNames, FailedNameLookUpHasItsOwnCode) {
+    const std::string url = "https://" + std::string(64, 'a') + ".invalid/x";
+    TRequestOptions options;
+    options.timeout = 2s;
+    for (const TReply& reply : {https_get(url, options), https_post_form(url, "answers", "a", options)}) {
+        EXPECT_EQ(reply.code, NET_HOST_NOT_FOUND);
+        EXPECT_THAT(reply.error, StartsWith("11004: "));
+    }
+    EXPECT_EQ(code_for_transfer_failure(CURLE_COULDNT_CONNECT), NET_FAILED);
 }
 
 } // namespace
