@@ -207,11 +207,13 @@ TEST_F(ZipFile, SingleFileExtractionRefusesAnyOtherArchive) {
     EXPECT_FALSE(fs::exists(root / "evil.txt"));
 }
 
+// The destination itself may be reached through a link, as a documents folder often is.
 TEST_F(ZipFile, ArchiveOfAnotherMakerComesOutWithItsFoldersNamesAndTimes) {
     TZipFile zip;
     ASSERT_TRUE(zip.Open(DATA + "foreign.zip", TMode::Read));
     const fs::path dest = Dir("dest");
-    ASSERT_TRUE(zip.ExtractAll(dest));
+    fs::create_directory_symlink(dest, root / "linked");
+    ASSERT_TRUE(zip.ExtractAll(root / "linked"));
     const std::string greeting = "Gr\xC3\xBC\xC3\x9F" "e\n";
     std::string body;
     for (int i = 0; i < 50; ++i)
