@@ -2,7 +2,12 @@
 
 // Reports of internal inconsistencies: each is appended to the diagnostic log and shown in
 // a "Debug:" dialog that lets the user carry on (true) or end the program (false).
-// Mode 1 offers OK and Cancel, mode 0 OK only.
+// Mode 1 offers OK and Cancel, mode 0 OK only. After a Cancel the quit message is posted
+// and the report returns false so that the caller can stop what it was doing.
+
+// Set by every report and never cleared here: clear it before a piece of work and test it
+// afterwards to learn whether a problem was reported meanwhile.
+extern bool probleM;
 
 bool problem(const char16_t* text, unsigned mode);
 bool debug_msg(const char16_t* text, unsigned mode);

@@ -1,0 +1,22 @@
+#pragma once
+
+// Globals that the programs set and the shared library reads. The settings variables are
+// bound to their record fields by the program that owns them.
+
+#include "foundation/diag/reseller.h" // reseller_NAME and the other seller texts
+#include "foundation/text/tstring.h"
+
+// Overwrite passes of the secure erase (settings field ERASE_PASSES); 0 until the settings
+// are read, then 1..5.
+extern int ERASE_passes;
+// The master password of the run, set by the login.
+extern TString master_pW;
+// The master-password verifier (settings field EN_MASTER_PW).
+extern TString EN_master_pw;
+// The user's name from the profile; the prefix of key-file names.
+extern TString profile_namE;
+// The longest password accepted: 10 until the master-password login raises it to 20.
+extern short PASSWORD_LEN;
+
+// The day/month order setting for all-numeric typed dates lives with the date parser.
+extern char* DATE_formatP;

@@ -1,0 +1,56 @@
+#include "platform/os/append_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/os/last_error.h"
+
+namespace plat::os {
+
+namespace {
+
+TOsResult failure(int err, const char* what, const std::string& path) {
+    return TOsResult::from_errno(err, std::string("cannot ") + what + " " + path);
+}
+
+} // namespace
+
+TOsResult append_file(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return failure(errno, "open", path);
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return failure(err, "inspect", path);
+    }
+    // The owner's write bit is the read-only attribute; root would otherwise write anyway.
+    if (!(st.st_mode & S_IWUSR)) {
+        ::close(fd);
+        return failure(EACCES, "append to read-only", path);
+    }
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int err = errno;
+            ::close(fd);
+            return failure(err, "write", path);
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0)
+        return failure(errno, "close", path);
+    return TOsResult::success();
+}
+
+} // namespace plat::os
