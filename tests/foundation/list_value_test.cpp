@@ -365,3 +365,36 @@ TEST_F(ValueList, NumTrueAndRemovePtr) {
 }
 
 } // namespace
+
+namespace {
+
+// The element types the system keeps in value lists, each through the members it uses.
+template <class T> void round_trip(T a, T b) {
+    TListN<T> list("typed", 2);
+    list.Init(1, a);
+    list.Init(2, b);
+    ASSERT_TRUE(list.Stretch(3, 1));
+    EXPECT_TRUE(list[1] == a);
+    T out{};
+    EXPECT_TRUE(list.Move(out, 1, INVALID_MOVE));
+    EXPECT_TRUE(out == a);
+    EXPECT_TRUE(list.Remove(1) == b);
+    EXPECT_EQ(list.Num_ele(), 1);
+    TListN<T> copy("copy");
+    copy = list;
+    EXPECT_EQ(copy.Num_ele(), 1);
+}
+
+TEST_F(ValueList, SystemElementTypes) {
+    round_trip<bool>(true, false);
+    round_trip<char>('a', 'b');
+    round_trip<short>(-3, 4);
+    round_trip<int32_t>(-70000, 80000);
+    round_trip<long long>(-5000000000LL, 6000000000LL);
+    round_trip<float>(1.5f, -2.5f);
+    round_trip<double>(1e300, -1e-300);
+    round_trip<const char16_t*>(u"a", u"b");
+    EXPECT_TRUE(quiet());
+}
+
+} // namespace

@@ -6,9 +6,12 @@
 #include <limits>
 #include <vector>
 
+#include "foundation/diag/messages.h"
+#include "foundation/numeric/elapsed_time.h"
 #include "foundation/numeric/prefix_match.h"
 #include "foundation/numeric/random_order.h"
 #include "foundation/numeric/waits.h"
+#include "foundation/text/tstring.h"
 #include "platform/os/clock.h"
 #include "tests/foundation/list_report_helpers.h"
 
@@ -223,6 +226,25 @@ TEST(NewSeed, TickSeedsAreAlwaysOdd) {
     EXPECT_EQ(seed_from_ticks(0), 31u);
     EXPECT_EQ(seed_from_ticks(8999), 18031u);
     EXPECT_EQ(seed_from_ticks(1), 9033u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ElapsedTime, LogsMillisecondsBetweenSteps) {
+    TScopedUiDouble ui;
+    set_test_mode(true);
+    plat::os::set_test_tick_count(4294967290u);
+    init_elapsed("start");
+    plat::os::set_test_tick_count(4u); // across the wrap of the tick counter
+    elapsed_time("read");
+    plat::os::set_test_tick_count(125u);
+    show_elapsed(nullptr);
+    plat::os::set_test_tick_count(std::nullopt);
+    set_test_mode(false);
+    EXPECT_EQ(str(time_lisT), u"start\nread:  10\nend:  121");
+    EXPECT_TRUE(ui->any_text_contains(u"start\nread:  10\nend:  121"));
 }
 
 } // namespace
