@@ -37,8 +37,7 @@ void run(benchmark::State& state, char mode) {
     const auto total = static_cast<size_t>(state.range(0));
     auto data = data_of(total);
     TString err;
-    if (mode == 'D')
-        scramble(data.data(), 16, 'D', err); // builds the decoding table outside the timing
+    if (mode == 'D') scramble(data.data(), 16, 'D', err); // builds the decoding table outside the timing
     for (auto _ : state) {
         for (size_t at = 0; at < total; at += 32768)
             scramble(data.data() + at, static_cast<int>(std::min<size_t>(32768, total - at)), mode, err);
@@ -47,8 +46,12 @@ void run(benchmark::State& state, char mode) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(total));
 }
 
-void BM_Encipher(benchmark::State& state) { run(state, 'E'); }
-void BM_Decipher(benchmark::State& state) { run(state, 'D'); }
+void BM_Encipher(benchmark::State& state) {
+    run(state, 'E');
+}
+void BM_Decipher(benchmark::State& state) {
+    run(state, 'D');
+}
 BENCHMARK(BM_Encipher)->Arg(32 << 10)->Arg(64 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Decipher)->Arg(32 << 10)->Arg(64 << 20)->Unit(benchmark::kMicrosecond);
 

@@ -36,8 +36,8 @@ inline constexpr int ALL_CHAR_SIZE = sizeof all_charS - 1;
 inline constexpr int SCRUB_SIZE = sizeof scrub_charS - 1;
 inline constexpr int CHECKSUM_CHAR_MOD = ALL_CHAR_SIZE * ALL_CHAR_SIZE * ALL_CHAR_SIZE;
 
-static_assert(DIGIT_SIZE == 36 && URL_SIZE == 66 && ALLOWED_SIZE == 87 && MSG_CHAR_SIZE == 88 &&
-              ALL_CHAR_SIZE == 94 && SCRUB_SIZE == 11 && sizeof replace_bY - 1 == 11);
+static_assert(DIGIT_SIZE == 36 && URL_SIZE == 66 && ALLOWED_SIZE == 87 && MSG_CHAR_SIZE == 88 && ALL_CHAR_SIZE == 94 &&
+              SCRUB_SIZE == 11 && sizeof replace_bY - 1 == 11);
 static_assert(CHECKSUM_CHAR_MOD == 830584);
 static_assert(allowed_charS[86] == '^' && msg_charS[87] == '\\');
 

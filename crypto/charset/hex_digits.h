@@ -7,9 +7,10 @@
 #include "foundation/text/hex.h"
 
 inline int hex_digit_value(char16_t c) {
-    if (c >= 128 || !is_hex(static_cast<char>(c)))
-        return -1;
+    if (c >= 128 || !is_hex(static_cast<char>(c))) return -1;
     return char_hex(static_cast<char>(c), true);
 }
 
-inline char16_t lower_hex_digit(unsigned v) { return static_cast<char16_t>(hex_char(static_cast<unsigned char>(v & 15))); }
+inline char16_t lower_hex_digit(unsigned v) {
+    return static_cast<char16_t>(hex_char(static_cast<unsigned char>(v & 15)));
+}

@@ -71,8 +71,8 @@ protected:
     int upper_ = -1;
     int capacity_ = 0;
     int modulus_ = 0;
-    int start_ = 0;   // kept by the random search of key-pair generation
+    int start_ = 0;    // kept by the random search of key-pair generation
     int current_ = -1; // as above
-    int steps_ = 0;   // as above
+    int steps_ = 0;    // as above
     long long* coeff_ = nullptr;
 };

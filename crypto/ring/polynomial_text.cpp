@@ -18,12 +18,10 @@ void TPolynomial::Append(TString& s, char style) {
     for (int k = 0; k <= upper_; ++k) {
         const int e = upward ? k : upper_ - k;
         const long long c = coeff_[e];
-        if (c == 0)
-            continue;
+        if (c == 0) continue;
         if (s.Length() > 0) {
             s << u' ';
-            if (c > 0)
-                s << u'+';
+            if (c > 0) s << u'+';
         }
         if (c == -1 && e >= 1)
             s << u'-';
@@ -35,14 +33,12 @@ void TPolynomial::Append(TString& s, char style) {
             s << u"x^" << e;
         any = true;
     }
-    if (!any)
-        s << u"0";
+    if (!any) s << u"0";
 }
 
 void TPolynomial::SetCoeff(long long v, int start) {
     const int m = modulus_ < 0 ? -modulus_ : modulus_;
-    if (m < 2 || m > 36 || v < 0 || start < 0)
-        return;
+    if (m < 2 || m > 36 || v < 0 || start < 0) return;
     int digits[64];
     int n = 0;
     do {
@@ -52,8 +48,7 @@ void TPolynomial::SetCoeff(long long v, int start) {
     Stretch(start + n - 1);
     for (int k = 0; k < n && start + k <= upper_; ++k)
         coeff_[start + k] = digits[k];
-    if (modulus_ < 0)
-        Mod();
+    if (modulus_ < 0) Mod();
 }
 
 long long TPolynomial::GetEq() const {

@@ -71,6 +71,7 @@ inline constexpr long long DEFAULT_OFFSET = 13849;
 // The random source that re-keys the bank when a random arrangement finds it without
 // generators: fills the text with hexadecimal digits and returns true, or returns false.
 // Null until the random source is installed; the bank then falls back on its own keys.
+// Wiring, not state: reset_engine_state() leaves it alone.
 using TRandomSourceFetch = bool (*)(TString& hex);
 extern TRandomSourceFetch random_source_fetcH;
 
@@ -86,13 +87,15 @@ struct TPairTable {
     uint8_t assigned[MAX_CELLS];
 };
 
-inline constexpr int pair_index(int i, int j) { return (i << 8) | j; }
+inline constexpr int pair_index(int i, int j) {
+    return (i << 8) | j;
+}
 
 extern TPairTable trans_matriX;
 extern TPairTable decoding_matriX;
-extern uint16_t choiceS[MAX_CELLS];   // pool of all B * B pairs, as x * 256 + y
+extern uint16_t choiceS[MAX_CELLS];     // pool of all B * B pairs, as x * 256 + y
 extern unsigned char lookup_indeX[128]; // index of an ASCII code in the tables' alphabet, B when none
-extern const char* char_ptR;          // alphabet of the tables, null in byte mode
+extern const char* char_ptR;            // alphabet of the tables, null in byte mode
 extern int BASE_SIZE;
 extern int MATRIX_SIZE;
 extern bool tables_keyeD; // a keying has completed since start (or since the last refused one)
@@ -110,7 +113,7 @@ extern int inverse_luT[INVERSE_CACHE_SIZE];
 
 // ---------------------------------------------------------------- memory block
 
-inline constexpr int FILE_BLOCK_SIZE = 32768;                 // content bytes of one block
+inline constexpr int FILE_BLOCK_SIZE = 32768;                   // content bytes of one block
 inline constexpr int FILE_BLOCK_CAPACITY = FILE_BLOCK_SIZE + 3; // room for a checksum behind them
 
 // The marker byte lies directly in front of the block, so that the marker and the first

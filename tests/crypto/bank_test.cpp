@@ -66,7 +66,11 @@ TEST_F(BankTest, ModuleStartValues) {
 }
 
 TEST_F(BankTest, KeyGroupsAreCutFromTheEnd) {
-    struct Case { std::u16string key; int groups; bool ok; };
+    struct Case {
+        std::u16string key;
+        int groups;
+        bool ok;
+    };
     for (const auto& c : {Case{u"abcdefghij", 2, true}, Case{std::u16string(45, u'x'), 5, true},
                           Case{std::u16string(46, u'x'), 1, false}, Case{u"123456789", 1, true}}) {
         reset_engine_state();
@@ -95,8 +99,8 @@ TEST_F(BankTest, HexKeying) {
     TString bad(u"g00000000000123");
     EXPECT_FALSE(create_keys_hex(bad));
     EXPECT_EQ(num_RNG, 2);
-    EXPECT_EQ(keY[0], 0x123); // the group before the bad digit is already replaced
-    TString wide(u"12\u0141");   // a wide character whose low byte is 'A' is no digit
+    EXPECT_EQ(keY[0], 0x123);  // the group before the bad digit is already replaced
+    TString wide(u"12\u0141"); // a wide character whose low byte is 'A' is no digit
     EXPECT_FALSE(create_keys_hex(wide));
 }
 

@@ -72,9 +72,17 @@ TEST_F(CharsetTest, OperationsWithoutASetReportAndLeaveTheText) {
         bool (*run)(TString&);
     };
     const Case cases[] = {
-        {u"before scrub()", [](TString& t) { scrub(t); return true; }},
+        {u"before scrub()",
+         [](TString& t) {
+             scrub(t);
+             return true;
+         }},
         {u"before unscrub()", [](TString& t) { return unscrub(t); }},
-        {u"before remove_ua()", [](TString& t) { remove_ua(t); return true; }},
+        {u"before remove_ua()",
+         [](TString& t) {
+             remove_ua(t);
+             return true;
+         }},
         {u"before are_valid()", [](TString& t) { return !are_valid(t); }},
     };
     for (const auto& c : cases) {
@@ -109,23 +117,23 @@ TEST_P(ScrubTest, ScrubsAndUnscrubsBack) {
     EXPECT_EQ(boxes(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Examples, ScrubTest,
-    ::testing::Values(ScrubCase{msg_charS, MSG_CHAR_SIZE, u"a\tb", u"a-b"},
-                      ScrubCase{msg_charS, MSG_CHAR_SIZE, u"x-y", u"x~Sy"},
-                      ScrubCase{msg_charS, MSG_CHAR_SIZE, u"a b", u"a+b"},
-                      ScrubCase{msg_charS, MSG_CHAR_SIZE, u"50%", u"50%"},
-                      ScrubCase{msg_charS, MSG_CHAR_SIZE, u"\u00e9", u"~e9"},
-                      ScrubCase{msg_charS, MSG_CHAR_SIZE, u"\u0141", u"_0141"},
-                      ScrubCase{msg_charS, MSG_CHAR_SIZE, u"l1\r\nl2", u"l1!|l2"},
-                      ScrubCase{msg_charS, MSG_CHAR_SIZE, u"~|!-+_=", u"~T~O~X~S~P~U~Q"},
-                      ScrubCase{msg_charS, MSG_CHAR_SIZE, u"a^b", u"a~5eb"},
-                      ScrubCase{url_charS, URL_SIZE, u"/tmp/a b.txt", u"~2ftmp~2fa~20b.txt"},
-                      ScrubCase{url_charS, URL_SIZE, u"C:\\Temp\\a b.txt", u"C~3a~5cTemp~5ca~20b.txt"},
-                      ScrubCase{url_charS, URL_SIZE, u"my_file~1", u"my~Ufile~T1"},
-                      ScrubCase{url_charS, URL_SIZE, u"a-b.c\tz", u"a-b.c~09z"},
-                      ScrubCase{allowed_charS, ALLOWED_SIZE, u"a!b+c", u"a~Xb~Pc"},
-                      ScrubCase{msg_charS, MSG_CHAR_SIZE, u"", u""}));
+INSTANTIATE_TEST_SUITE_P(Examples, ScrubTest,
+                         ::testing::Values(ScrubCase{msg_charS, MSG_CHAR_SIZE, u"a\tb", u"a-b"},
+                                           ScrubCase{msg_charS, MSG_CHAR_SIZE, u"x-y", u"x~Sy"},
+                                           ScrubCase{msg_charS, MSG_CHAR_SIZE, u"a b", u"a+b"},
+                                           ScrubCase{msg_charS, MSG_CHAR_SIZE, u"50%", u"50%"},
+                                           ScrubCase{msg_charS, MSG_CHAR_SIZE, u"\u00e9", u"~e9"},
+                                           ScrubCase{msg_charS, MSG_CHAR_SIZE, u"\u0141", u"_0141"},
+                                           ScrubCase{msg_charS, MSG_CHAR_SIZE, u"l1\r\nl2", u"l1!|l2"},
+                                           ScrubCase{msg_charS, MSG_CHAR_SIZE, u"~|!-+_=", u"~T~O~X~S~P~U~Q"},
+                                           ScrubCase{msg_charS, MSG_CHAR_SIZE, u"a^b", u"a~5eb"},
+                                           ScrubCase{url_charS, URL_SIZE, u"/tmp/a b.txt", u"~2ftmp~2fa~20b.txt"},
+                                           ScrubCase{url_charS, URL_SIZE, u"C:\\Temp\\a b.txt",
+                                                     u"C~3a~5cTemp~5ca~20b.txt"},
+                                           ScrubCase{url_charS, URL_SIZE, u"my_file~1", u"my~Ufile~T1"},
+                                           ScrubCase{url_charS, URL_SIZE, u"a-b.c\tz", u"a-b.c~09z"},
+                                           ScrubCase{allowed_charS, ALLOWED_SIZE, u"a!b+c", u"a~Xb~Pc"},
+                                           ScrubCase{msg_charS, MSG_CHAR_SIZE, u"", u""}));
 
 TEST_F(EngineTest, UnscrubRefusesMalformedTextAndKeepsIt) {
     struct Case {

@@ -22,14 +22,10 @@ struct TSetChoice {
 };
 
 TSetChoice set_named(const std::string& name) {
-    if (name == "url_charS")
-        return {url_charS, URL_SIZE};
-    if (name == "allowed_charS")
-        return {allowed_charS, ALLOWED_SIZE};
-    if (name == "msg_charS")
-        return {msg_charS, MSG_CHAR_SIZE};
-    if (name == "all_charS")
-        return {all_charS, ALL_CHAR_SIZE};
+    if (name == "url_charS") return {url_charS, URL_SIZE};
+    if (name == "allowed_charS") return {allowed_charS, ALLOWED_SIZE};
+    if (name == "msg_charS") return {msg_charS, MSG_CHAR_SIZE};
+    if (name == "all_charS") return {all_charS, ALL_CHAR_SIZE};
     return {nullptr, 256};
 }
 
@@ -90,8 +86,7 @@ TEST_F(CipherTest, EncipheredDataMatchesTheFrozenVectors) {
                 in = value;
                 continue;
             }
-            if (name != "Out")
-                continue;
+            if (name != "Out") continue;
             TString err;
             if (bytes) {
                 auto data = in.rfind("pattern:", 0) == 0 ? pattern(std::stoul(in.substr(8))) : from_hex(in);
@@ -195,7 +190,11 @@ TEST_F(CipherTest, SaltedTextsRoundTripAndGrowByOneToFour) {
 
 TEST_F(CipherTest, InvalidCharactersNameThePositionAndCodeOnly) {
     ASSERT_TRUE(key_tables("all_charS", "k3y-for-test"));
-    struct Case { std::u16string text; char mode; std::u16string err; };
+    struct Case {
+        std::u16string text;
+        char mode;
+        std::u16string err;
+    };
     const Case cases[] = {
         {u"secret words here", 'E', u"Invalid chars in: text @ position=12 (=code 32 E1)"},
         {u"abc ", 'E', u"Invalid chars in: text @ position=2 (=code 32 E1)"},

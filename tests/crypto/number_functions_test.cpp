@@ -11,7 +11,9 @@ namespace {
 using NumberTest = EngineTest;
 
 TEST_F(NumberTest, GcdRulesAndCache) {
-    struct Case { long long a, b, g; };
+    struct Case {
+        long long a, b, g;
+    };
     for (const Case c : {Case{0, 0, 0}, Case{-12, 18, 6}, Case{1, 0, 1}, Case{0, -9, 9}, Case{7, 7, 7},
                          Case{100, 75, 25}, Case{1071, 462, 21}, Case{-4093, 4092, 1}}) {
         EXPECT_EQ(gcd(c.a, c.b), c.g) << c.a << "," << c.b;

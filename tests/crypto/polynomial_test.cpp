@@ -117,10 +117,13 @@ TPolynomial reference_product(TPolynomial& a, TPolynomial& b, int modulus) {
 
 TEST_F(PolynomialTest, ProductMatchesTheDefiningDivisionForEveryKindOfModulus) {
     std::mt19937_64 gen(7);
-    struct Case { int n, modulus, fa, fb; long long range; };
-    for (const Case c : {Case{821, -4093, 820, 820, 4093}, Case{821, 4093, 820, 600, 4093}, Case{857, -4283, 856, 856, 4283},
-                         Case{821, -3, 820, 820, 3}, Case{821, 0, 820, 820, 2141}, Case{11, -11, 10, 10, 40},
-                         Case{11, 0, 30, 4, 1LL << 20}, Case{821, -4093, 100, 200, 100000},
+    struct Case {
+        int n, modulus, fa, fb;
+        long long range;
+    };
+    for (const Case c : {Case{821, -4093, 820, 820, 4093}, Case{821, 4093, 820, 600, 4093},
+                         Case{857, -4283, 856, 856, 4283}, Case{821, -3, 820, 820, 3}, Case{821, 0, 820, 820, 2141},
+                         Case{11, -11, 10, 10, 40}, Case{11, 0, 30, 4, 1LL << 20}, Case{821, -4093, 100, 200, 100000},
                          Case{821, 0, 820, 820, 11000}, Case{821, 0, 820, 820, 1000000}}) {
         RING_ORDER = c.n;
         TPolynomial a(c.modulus), b(c.modulus);
