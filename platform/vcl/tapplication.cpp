@@ -24,7 +24,7 @@ std::vector<unsigned>* beep_recordeR = nullptr;
 // step; only the first receiver counts.
 struct TSeenEvent {
     const QEvent* event = nullptr;
-    QObject* receiver = nullptr;
+    QPointer<QObject> receiver; // may go before the next event
     int type = 0;
     quint64 stamp = 0;
 };
@@ -35,10 +35,13 @@ bool is_propagation(QObject* receiver, QEvent* event) {
     if (event->isInputEvent())
         stamp = static_cast<QInputEvent*>(event)->timestamp();
     auto* w = qobject_cast<QWidget*>(receiver);
-    auto* previous = qobject_cast<QWidget*>(last_seeN.receiver);
+    auto* previous = qobject_cast<QWidget*>(last_seeN.receiver.data());
     const bool again = last_seeN.event == event && last_seeN.type == event->type() && last_seeN.stamp == stamp &&
                        w && previous && w != previous && w->isAncestorOf(previous);
-    last_seeN = {event, receiver, event->type(), stamp};
+    last_seeN.event = event;
+    last_seeN.receiver = receiver;
+    last_seeN.type = event->type();
+    last_seeN.stamp = stamp;
     return again;
 }
 

@@ -223,8 +223,19 @@ TForm* TControl::ParentForm() const {
     return nullptr;
 }
 
-int TControl::Left() const { return host_ ? host_->widget->geometry().x() : 0; }
-int TControl::Top() const { return host_ ? host_->widget->geometry().y() : 0; }
+// A window's position is that of its frame; its size is that of its inside.
+int TControl::Left() const {
+    if (!host_)
+        return 0;
+    QWidget* w = host_->widget;
+    return w->isWindow() ? w->frameGeometry().x() : w->geometry().x();
+}
+int TControl::Top() const {
+    if (!host_)
+        return 0;
+    QWidget* w = host_->widget;
+    return w->isWindow() ? w->frameGeometry().y() : w->geometry().y();
+}
 int TControl::Width() const { return host_ ? host_->widget->geometry().width() : 0; }
 int TControl::Height() const { return host_ ? host_->widget->geometry().height() : 0; }
 

@@ -221,7 +221,8 @@ void TForm::SetClientHeight(int height) {
 }
 
 void TForm::SetBounds(int left, int top, int width, int height) {
-    window_->setGeometry(left, top, std::max(0, width), std::max(0, height));
+    window_->move(left, top);
+    window_->resize(std::max(0, width), std::max(0, height));
     window_->layout_parts();
 }
 

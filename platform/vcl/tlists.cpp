@@ -31,8 +31,12 @@ public:
         QComboBox* c = combo_of(box_);
         const QSignalBlocker block(c);
         const QString text = c->currentText();
+        const int before = c->currentIndex();
         c->insertItem(i, qstr(t));
-        if (c->isEditable() && c->currentIndex() < 0)
+        // The toolkit selects the first item it gets; a new combo box has none selected.
+        if (before < 0)
+            c->setCurrentIndex(-1);
+        if (c->isEditable() && before < 0)
             c->setEditText(text);
     }
     void Delete(int i) override {
@@ -131,10 +135,10 @@ void TComboBox::SetStyle(TComboBoxStyle style) {
     style_ = style;
     QComboBox* c = combo_of(this);
     c->setEditable(style != csDropDownList);
-    if (QLineEdit* edit = c->lineEdit()) {
+    if (QLineEdit* edit = c->lineEdit(); edit && !edit->property("zelvane.tied").toBool()) {
+        edit->setProperty("zelvane.tied", true);
         host_->watch(edit);
-        QObject::connect(edit, &QLineEdit::textEdited, host_, [this] { fire(OnChange, this); },
-                         Qt::UniqueConnection);
+        QObject::connect(edit, &QLineEdit::textEdited, host_, [this] { fire(OnChange, this); });
     }
 }
 

@@ -146,13 +146,15 @@ bool wait_until(const std::function<bool()>& condition, int timeout_ms) {
     return true;
 }
 
-void answer_next_box(int result) {
+void answer_next_box(int result, String* seen_text) {
     auto* poll = new QTimer(QCoreApplication::instance());
     poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, result] {
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, result, seen_text] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
             return;
+        if (seen_text)
+            *seen_text = ustr(box->text());
         QMessageBox::StandardButton wanted = QMessageBox::Ok;
         switch (result) {
         case 2: wanted = QMessageBox::Cancel; break;

@@ -24,6 +24,7 @@ bool grab_to_png(TControl* control, const std::string& path);
 // Runs the loop until the condition holds or the time (ms) runs out; the condition's value.
 bool wait_until(const std::function<bool()>& condition, int timeout_ms);
 // Presses a button of the next modal box as soon as it is shown (1 OK, 2 Cancel, 6 Yes, 7 No).
-void answer_next_box(int result);
+// The box's text goes to seen_text when one is given.
+void answer_next_box(int result, String* seen_text = nullptr);
 // The text of the modal box on screen, if any.
 String modal_box_text();
