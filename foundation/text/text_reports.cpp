@@ -1,6 +1,7 @@
 // What the bounded primitives report when a text meets the cap, and the report of a text
 // that does not fit a record field.
 #include "foundation/diag/debug_msg.h"
+#include "foundation/files/too_long_file.h"
 #include "foundation/text/tstring.h"
 #include "foundation/ui/program_hooks.h"
 #include "foundation/ui/ui_service.h"
@@ -19,6 +20,10 @@ void text_detail::report_cut(const void* dst, int length, int added) {
 
 // Until something names a dump file (set_too_long), every such report is a box.
 void append_too_long(const char16_t* text) {
+    if (!TOO_LONG_FILE.IsEmpty()) {
+        append_too_long_file(text);
+        return;
+    }
     TString message(u"This field is too long:\n");
     message << text << u"\n\nExtra characters will be removed.";
     ui().message_box(nullptr, set_custom(message.Str_ptr()), set_custom(u"Info:"), mb::ICONINFORMATION);

@@ -26,7 +26,9 @@ std::string record_of(const struct stat& st) {
 
 std::string key_of(const struct stat& st) { return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino); }
 
-bool no_xattr_support(int err) { return err == ENOTSUP || err == EOPNOTSUPP || err == EPERM; }
+// No user attributes here, or not for us: a file without its write bit refuses them to
+// anyone but root, and the side file serves instead.
+bool no_xattr_support(int err) { return err == ENOTSUP || err == EOPNOTSUPP || err == EPERM || err == EACCES; }
 
 std::string side_file() { return state_home() + "/zelvane/archive-marks"; }
 
@@ -63,6 +65,9 @@ TOsResult side_set(const struct stat& st, const std::string* record) {
 }
 
 bool side_get(const struct stat& st, std::string& record) {
+    struct stat side {};
+    if (::stat(side_file().c_str(), &side) != 0)
+        return false;
     std::string key = key_of(st);
     for (const auto& row : read_side())
         if (row.first == key) {
@@ -88,7 +93,7 @@ TOsResult archive_marked(const std::string& path, bool& marked) {
         if (n >= 0) {
             record.assign(buf, static_cast<size_t>(n));
             found = true;
-        } else if (no_xattr_support(errno)) {
+        } else if (no_xattr_support(errno) || errno == ENODATA) {
             found = side_get(st, record);
         }
     } else {
@@ -117,9 +122,7 @@ TOsResult set_archive(const std::string& path) {
     if (::stat(path.c_str(), &st) != 0)
         return TOsResult::from_errno(errno, "cannot read the attributes of " + path);
     if (!side_onlY) {
-        if (::removexattr(path.c_str(), XATTR_NAME) == 0 || errno == ENODATA)
-            return TOsResult::success();
-        if (!no_xattr_support(errno))
+        if (::removexattr(path.c_str(), XATTR_NAME) != 0 && errno != ENODATA && !no_xattr_support(errno))
             return TOsResult::from_errno(errno, "cannot set the archive mark of " + path);
     }
     std::string record;
@@ -129,10 +132,8 @@ TOsResult set_archive(const std::string& path) {
 }
 
 void note_changed(int fd, const std::string& /*path*/) {
-    if (!side_onlY) {
-        if (::fremovexattr(fd, XATTR_NAME) == 0 || errno == ENODATA || !no_xattr_support(errno))
-            return;
-    }
+    if (!side_onlY)
+        (void)::fremovexattr(fd, XATTR_NAME);
     struct stat st {};
     std::string record;
     if (::fstat(fd, &st) == 0 && side_get(st, record))

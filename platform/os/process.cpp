@@ -1,6 +1,7 @@
 #include "platform/os/process.h"
 
 #include <cerrno>
+#include <mutex>
 #include <csignal>
 #include <poll.h>
 #include <spawn.h>
@@ -22,6 +23,9 @@ int exit_code_of(int status) {
         return 128 + WTERMSIG(status);
     return -1;
 }
+
+std::mutex forgotten_mutex;
+std::vector<pid_t> forgotteN;
 
 int64_t now_ms() {
     struct timespec ts {};
@@ -79,8 +83,23 @@ std::vector<std::string> split_command_line(std::string_view line) {
     return args;
 }
 
+static void reap_forgotten() {
+    std::lock_guard<std::mutex> lock(forgotten_mutex);
+    std::erase_if(forgotteN, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+void forget_process(TProcess& process) {
+    if (process.pid > 0) {
+        std::lock_guard<std::mutex> lock(forgotten_mutex);
+        forgotteN.push_back(process.pid);
+    }
+    process = {};
+    reap_forgotten();
+}
+
 TOsResult start_process(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
                         TProcess& process, bool own_group) {
+    reap_forgotten();
     process = {};
     if (program.empty())
         return TOsResult::failure(ERROR_FILE_NOT_FOUND, "cannot start a program without a name");

@@ -29,6 +29,9 @@ TOsResult start_process(const std::string& program, const std::vector<std::strin
 // Waits for the end; timeout_ms < 0 waits without limit. ERROR_WAIT_TIMEOUT when the time ran
 // out (the process goes on). A process ended by a signal gives 128 + the signal's number.
 TOsResult wait_process(TProcess& process, int timeout_ms, int& exit_code);
+// Lets a started process run on unwatched: its end is collected later, so it never
+// lingers as a zombie.
+void forget_process(TProcess& process);
 // Ends the process and, when it has one, its whole group, and collects it.
 void end_process(TProcess& process);
 

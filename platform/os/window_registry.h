@@ -16,6 +16,9 @@
 // blocks, and every connection is accepted only from a peer of the same user.
 namespace plat::os {
 
+// Asks the receiving process to bring the target window (or its last active pop-up) to the front.
+inline constexpr const char* ACTIVATE_WINDOW_MESSAGE = "zelvane.activate";
+
 struct TWindowEntry {
     pid_t pid = 0;
     uint32_t id = 0; // the window's handle inside its own process

@@ -1,0 +1,586 @@
+// TDiskFile: opening, holding, positions, blocks and the file as a whole.
+#include "foundation/files/disk_file.h"
+
+#include <climits>
+#include <cstdio>
+
+#include "foundation/build_variant.h"
+#include "foundation/diag/debug_log.h"
+#include "foundation/diag/debug_msg.h"
+#include "foundation/diag/messages.h"
+#include "foundation/files/file_utils.h"
+#include "foundation/files/native_path.h"
+#include "foundation/os/os_helpers.h"
+#include "foundation/ui/program_hooks.h"
+#include "platform/os/last_error.h"
+#include "platform/os/user_dirs.h"
+#include "platform/os/volumes.h"
+
+namespace {
+
+bool holds(const char16_t* mode, char16_t c) {
+    for (const char16_t* p = mode; p && *p; ++p)
+        if (*p == c)
+            return true;
+    return false;
+}
+
+bool same(const char16_t* a, const char16_t* b) {
+    if (!a || !b)
+        return false;
+    while (*a && *a == *b)
+        ++a, ++b;
+    return *a == *b;
+}
+
+bool empty(const char16_t* s) { return !s || !*s; }
+
+// Mode texts the object keeps (they must outlive it, as callers' texts do).
+const char16_t RB[] = u"rb";
+const char16_t RPB[] = u"r+b";
+const char16_t AB[] = u"ab";
+
+} // namespace
+
+TDiskFile::TDiskFile() = default;
+
+TDiskFile::TDiskFile(const char16_t* name, const char16_t* mode) { Open(name, mode, nullptr, true); }
+
+TDiskFile::~TDiskFile() { Close(nullptr); }
+
+void TDiskFile::close_stream() {
+    if (stream_) {
+        (void)stream_->close();
+        stream_.reset();
+    }
+}
+
+bool TDiskFile::Open(const char16_t* name, const char16_t* mode, const char* caller, bool buffered) {
+    close_stream();
+    const char16_t* given = mode;
+    if (same(mode, u"rt"))
+        mode = RB;
+    else if (same(mode, u"r+t"))
+        mode = RPB;
+    else if (same(mode, u"at"))
+        mode = AB;
+    mode_ = mode;
+    encoding_ = -1;
+    TString name_text(name ? name : u"");
+    no_mark_ = name_text.Contains(u".iif", 1);
+    if (empty(mode)) {
+        name_ = name_text;
+        writable_ = false;
+        return true;
+    }
+    size_t len = 0;
+    while (given[len])
+        ++len;
+    if (given[len - 1] != u'b' && given[len - 1] != u't')
+        debug_msg(u"Text/binary not given in TDiskFile::Open()", 1);
+    writable_ = holds(given, u'w') || holds(given, u'a') || holds(given, u'+');
+
+    bool exists = file_exists(name);
+    if (!exists && (holds(given, u'w') || holds(given, u'a'))) {
+        TStream created;
+        if (!created.open(native_path(name), "wb") || !created.close()) {
+            TString msg(u"Cannot create file: ");
+            msg << name_text << u" in mode: " << given;
+            info_box(msg.Str_ptr(), nullptr);
+            return false;
+        }
+        encoding_ = 8;
+        exists = true;
+    }
+
+    TString error;
+    stream_ = file_open(name, mode, 2);
+    if (!stream_)
+        append_last_err(error);
+    record_open(name, mode, error);
+    if (!stream_ && writable_ && read_only_ok("open", name) == 'Y')
+        stream_ = file_open(name, mode, 2);
+    last_read_ = -1;
+
+    if (stream_) {
+        if (!buffered)
+            stream_->set_buffer_size(0);
+        int64_t length = stream_->size();
+        if (length > INT32_MAX) {
+            close_stream();
+            TString msg(u"Cannot open file: ");
+            msg << name_text << u"\n   files of 2 GB or more are not supported";
+            debug_msg(msg.Str_ptr(), 1);
+            return false;
+        }
+        name_ = name_text;
+        size_ = static_cast<int32_t>(length < 0 ? 0 : length);
+        position_ = mode[0] == u'a' ? size_ : 0;
+        (void)stream_->seek(position_);
+        return true;
+    }
+
+    if (writable_ && exists) {
+        if (is_installer_build()) {
+            // The installer's manifest may lie on read-only media: read it instead.
+            int k = 0;
+            for (const char16_t* p = given; *p && k < 3; ++p) {
+                if (*p == u'r' || *p == u'w')
+                    read_mode_[k++] = u'r';
+                else if (*p == u'b' || *p == u't')
+                    read_mode_[k++] = *p;
+            }
+            read_mode_[k] = 0;
+            return Open(name, read_mode_, caller, buffered);
+        }
+        if (retry_allowed_) {
+            retry_allowed_ = false;
+            tdelay(1000);
+            return Open(name, given, caller, buffered);
+        }
+        TString msg(u"Cannot open file: ");
+        msg << name_text << u" for writing\n   " << error << u"\n   mode=" << given;
+        if (caller)
+            msg << u" (in " << caller << u")";
+        if (caller && std::string_view(caller) == "add_history2")
+            append_debug(msg.Str_ptr());
+        else
+            debug_msg(msg.Str_ptr(), 1);
+        return false;
+    }
+    if (!caller)
+        return false;
+    TString msg;
+    if (exists)
+        msg << u"Can't open " << name_text;
+    else
+        msg << name_text << u" is missing";
+    msg << u" in " << caller << u"\n" << error << u"\nmode=" << given;
+    debug_msg(msg.Str_ptr(), 1);
+    return false;
+}
+
+bool TDiskFile::Close(const char* caller) {
+    bool ok = true;
+    if (stream_) {
+        plat::os::TOsResult r = stream_->close();
+        stream_.reset();
+        if (!r) {
+            TString msg(u"Can't close ");
+            msg << name_;
+            if (caller)
+                msg << u" in " << caller;
+            msg << u"\n   ";
+            append_last_err(msg);
+            debug_msg(msg.Str_ptr(), 1);
+            ok = false;
+        }
+    }
+    prev_name_ = name_;
+    name_ = u"";
+    position_ = -1;
+    size_ = 0;
+    return ok;
+}
+
+bool TDiskFile::Hold() {
+    if (!stream_)
+        return true;
+    plat::os::TOsResult r = stream_->close();
+    stream_.reset();
+    return r.ok();
+}
+
+bool TDiskFile::reopen_stream() {
+    // A file held or flushed in a writing mode is opened again for updating: opening it
+    // with "w" once more would empty it.
+    const char16_t* mode = mode_;
+    if (holds(mode_, u'w'))
+        mode = holds(mode_, u't') ? u"r+t" : u"r+b";
+    stream_ = file_open(name_.Str_ptr(), mode, 1);
+    return stream_ != nullptr;
+}
+
+void TDiskFile::Go(const char*) {
+    if (stream_ || name_.IsEmpty())
+        return;
+    while (!reopen_stream()) {
+        if (msg_box(u"Try again", u"Connection Lost:", mb::YESNO | mb::ICONQUESTION) != mb::IDYES) {
+            position_ = -1;
+            return;
+        }
+    }
+    if (position_ >= 0)
+        (void)stream_->seek(position_);
+}
+
+bool TDiskFile::IsOpen() {
+    Go();
+    return stream_ != nullptr;
+}
+
+bool TDiskFile::Resume(const char16_t* mode, char how) {
+    if (stream_ || name_.IsEmpty())
+        return false;
+    if (!empty(mode))
+        mode_ = mode;
+    bool opened = reopen_stream();
+    last_read_ = -1;
+    if (!opened) {
+        debug_msg(u"Can't re-open: %s in TDiskFile::Resume()", name_.Str_ptr(), 1);
+        position_ = -1;
+        return false;
+    }
+    int64_t length = stream_->size();
+    if (length > INT32_MAX)
+        length = INT32_MAX;
+    if (how == 'B') {
+        position_ = 0;
+        size_ = static_cast<int32_t>(length);
+        return bool(stream_->seek(0));
+    }
+    if (how == 'F' && length != size_)
+        position_ = 0;
+    size_ = static_cast<int32_t>(length);
+    if (position_ > size_)
+        position_ = size_;
+    if (position_ < 0)
+        position_ = 0;
+    return bool(stream_->seek(position_));
+}
+
+bool TDiskFile::Flush() {
+    Go();
+    if (!stream_) {
+        debug_msg(u"File:%s not open in TDiskFile::Flush()", name_.Str_ptr(), 1);
+        return false;
+    }
+    if (holds(mode_, u'w') || holds(mode_, u'a')) {
+        TString msg(u"Trying to flush file: ");
+        msg << name_ << u"\nbut it is open in mode: " << mode_;
+        debug_msg(msg.Str_ptr(), 1);
+        return false;
+    }
+    position_ = static_cast<int32_t>(stream_->tell());
+    plat::os::TOsResult r = stream_->close();
+    stream_.reset();
+    if (!r) {
+        TString msg(u"Can't close ");
+        msg << name_ << u" in Flush()" << u"\n   ";
+        append_last_err(msg);
+        debug_msg(msg.Str_ptr(), 1);
+    }
+    return ReOpen(u"Flush()");
+}
+
+bool TDiskFile::ReOpen(const char16_t* caller) {
+    std::string folder = plat::os::current_folder();
+    bool waited = false;
+    for (;;) {
+        bool opened = reopen_stream();
+        last_read_ = -1;
+        if (opened)
+            return bool(stream_->seek(position_ < 0 ? 0 : position_));
+        unsigned code = plat::os::last_error();
+        if (code == plat::os::ERROR_SHARING_VIOLATION && !waited) {
+            waited = true;
+            tdelay(500);
+            continue;
+        }
+        TString msg(u"Can't re-open file:\n");
+        msg << name_ << u" (Current folder: ";
+        append_native(msg, folder);
+        msg << u")\nin " << caller << u"\nError Codes: " << static_cast<long long>(code)
+            << u"\n\nTry to re-open file again?";
+        if (msg_box(msg.Str_ptr(), u"Problem:", mb::YESNO | mb::ICONQUESTION) == mb::IDYES)
+            continue;
+        position_ = -1;
+        TString report(u"Can't re-open: ");
+        report << name_ << u" in " << caller;
+        debug_msg(report.Str_ptr(), 1);
+        return false;
+    }
+}
+
+bool TDiskFile::Set_pos(long p) {
+    Go();
+    last_read_ = -1;
+    if (!stream_) {
+        debug_msg(u"File:%s closed in Set_pos()", name_.Str_ptr(), 1);
+        return false;
+    }
+    if (position_ == p)
+        return true;
+    if (p >= 0 && p <= INT32_MAX && stream_->seek(p)) {
+        position_ = static_cast<int32_t>(p);
+        return true;
+    }
+    TString msg;
+    if (p < 0 || p > size_)
+        msg << u"Invalid position " << static_cast<long long>(p);
+    else
+        msg << u"Problem setting position " << static_cast<long long>(p);
+    msg << u"\n   in Set_pos(" << name_ << u") ";
+    int err = plat::os::last_errno();
+    if (err == ESPIPE)
+        msg << u"Bad Pointer";
+    else if (err == EBADF)
+        msg << u"Invalid Arg";
+    else if (err == EINVAL)
+        msg << u"Bad Device";
+    debug_msg(msg.Str_ptr(), 1);
+    return false;
+}
+
+bool TDiskFile::Rewind() {
+    Go();
+    last_read_ = -1;
+    if (!stream_) {
+        debug_msg(u"File:%s closed in Rewind()", name_.Str_ptr(), 1);
+        return false;
+    }
+    (void)stream_->seek(0);
+    position_ = 0;
+    return true;
+}
+
+int TDiskFile::Size() {
+    Go();
+    if (stream_)
+        return size_;
+    TString msg(u"File:");
+    if (name_.IsEmpty() || name_.IsBlank())
+        msg << u"Unknown";
+    else
+        msg << name_;
+    msg << u" closed in Size()";
+    debug_msg(msg.Str_ptr(), 1);
+    return 25000000;
+}
+
+signed char TDiskFile::At_end() {
+    Go();
+    if (!stream_)
+        return -1;
+    return position_ >= size_ ? 1 : 0;
+}
+
+signed char TDiskFile::At_end(long p) {
+    Go();
+    if (!stream_)
+        return -1;
+    return size_ <= p ? 1 : 0;
+}
+
+signed char TDiskFile::AtStart() {
+    Go();
+    if (!stream_)
+        return -1;
+    return position_ == 0 ? 1 : 0;
+}
+
+bool TDiskFile::Truncate(long n) {
+    Go();
+    if (!stream_) {
+        debug_msg(u"File:%s not open in TDiskFile::Truncate()", name_.Str_ptr(), 1);
+        return false;
+    }
+    if (n > size_ || n < 0)
+        return false;
+    if (!stream_->truncate(n)) {
+        if (!writable_)
+            debug_msg(u"Cannot truncate file: %s\n   because it is read-only", name_.Str_ptr(), 1);
+        return false;
+    }
+    size_ = static_cast<int32_t>(n);
+    (void)stream_->seek(0, SEEK_END);
+    position_ = static_cast<int32_t>(stream_->tell());
+    return true;
+}
+
+unsigned TDiskFile::Get_block(unsigned char* buf, unsigned n) {
+    Go();
+    if (!stream_) {
+        if (empty(mode_))
+            debug_msg(u"No mode given for file:\n%s in Get_block()", name_.Str_ptr(), 1);
+        else
+            debug_msg(u"File:%s closed in Get_block()", name_.Str_ptr(), 1);
+        return 0;
+    }
+    last_read_ = position_;
+    size_t got = stream_->read(buf, n);
+    last_block_ = static_cast<int32_t>(got);
+    if (got == n) {
+        position_ += static_cast<int32_t>(n);
+        return n;
+    }
+    if (got == 0) {
+        last_read_ = -1;
+        return 0;
+    }
+    for (size_t i = got; i < n; ++i)
+        buf[i] = 0;
+    position_ = static_cast<int32_t>(stream_->tell());
+    return static_cast<unsigned>(got);
+}
+
+bool TDiskFile::Put_block(const unsigned char* buf, unsigned n) {
+    if (!stream_) {
+        debug_msg(u"File:%s closed in Put_block()", name_.Str_ptr(), 1);
+        return false;
+    }
+    if (!writable_) {
+        debug_msg(u"File:%s not opened for write in Put_block()", name_.Str_ptr(), 1);
+        return false;
+    }
+    if (n == 0) {
+        debug_msg(u"Saving %d bytes in Put_block()", 0, 0, 1);
+        return true;
+    }
+    last_read_ = -1;
+    if (static_cast<int64_t>(position_) + n > INT32_MAX) {
+        Out_of_room(0, static_cast<int>(n > INT32_MAX ? INT32_MAX : n));
+        return false;
+    }
+    (void)stream_->seek(position_);
+    size_t put = stream_->write(buf, n);
+    if (put < n) {
+        Out_of_room(static_cast<int>(put), static_cast<int>(n));
+        return false;
+    }
+    position_ += static_cast<int32_t>(n);
+    if (position_ > size_)
+        size_ = position_;
+    return true;
+}
+
+bool TDiskFile::Replace_block(const unsigned char* buf) {
+    if (!stream_) {
+        debug_msg(u"File:%s closed in Replace_block()", name_.Str_ptr(), 1);
+        return false;
+    }
+    if (last_read_ < 0) {
+        debug_msg(u"Replace_block() called without previous Get_block() for file:%s", name_.Str_ptr(), 1);
+        return false;
+    }
+    (void)stream_->seek(last_read_);
+    position_ = last_read_;
+    return Put_block(buf, static_cast<unsigned>(last_block_));
+}
+
+bool TDiskFile::Get_byte(unsigned char& b) { return Get_block(&b, 1) == 1; }
+
+bool TDiskFile::Get_char(char& c) {
+    unsigned char b = 0;
+    if (!Get_byte(b))
+        return false;
+    c = static_cast<char>(b);
+    return true;
+}
+
+bool TDiskFile::Get_int(int& v) {
+    unsigned char b[2];
+    if (Get_block(b, 2) != 2)
+        return false;
+    int value = b[0] | (b[1] << 8);
+    v = value > 32767 ? value - 65536 : value;
+    return true;
+}
+
+bool TDiskFile::Get_uint(unsigned& v) {
+    unsigned char b[2];
+    if (Get_block(b, 2) != 2)
+        return false;
+    v = b[0] | (b[1] << 8);
+    return true;
+}
+
+bool TDiskFile::Get_long4(int& v) {
+    unsigned char b[4];
+    if (Get_block(b, 4) != 4)
+        return false;
+    uint32_t value = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+    v = static_cast<int32_t>(value);
+    return true;
+}
+
+bool TDiskFile::Remove() {
+    close_stream();
+    if (name_.IsEmpty()) {
+        debug_msg(u"No filename given in TDiskFile::Remove()", 1);
+        return false;
+    }
+    bool ok = delete_file(name_.Str_ptr());
+    name_ = u"";
+    return ok;
+}
+
+bool TDiskFile::Rename(const char16_t* new_name) {
+    close_stream();
+    if (empty(new_name)) {
+        debug_msg(u"No new filename given in TDiskFile::Rename()", 1);
+        return false;
+    }
+    if (name_.IsEmpty()) {
+        debug_msg(u"No old filename in TDiskFile::Rename()", 1);
+        return false;
+    }
+    if (!rename_file(name_.Str_ptr(), new_name))
+        return false;
+    name_ = new_name;
+    return true;
+}
+
+void TDiskFile::GetSuffix(TString& out) { get_suffix(out, name_); }
+
+bool TDiskFile::Archive(const char* caller) { return archive(name_.Str_ptr(), caller); }
+
+void TDiskFile::DidArchive() {
+    bool was_open = stream_ != nullptr;
+    if (was_open) {
+        plat::os::TOsResult r = stream_->close();
+        stream_.reset();
+        if (!r) {
+            TString msg(u"Cannot close file:\n     ");
+            msg << name_ << u"\n   to change archive bit";
+            debug_msg(msg.Str_ptr(), 1);
+        }
+    }
+    did_archive(name_.Str_ptr(), was_open);
+    if (was_open) {
+        position_ = 0;
+        ReOpen(u"DidArchive()");
+    }
+}
+
+void TDiskFile::Out_of_room(int saved, int wanted) {
+    TString msg(u"Cannot save to file: ");
+    msg << name_;
+    // The volume of the user's home stands for drive C; any other is a disk or medium that may be full.
+    std::string path = native_path(name_);
+    if (!path.empty() && path[0] != '/')
+        path = plat::os::current_folder() + "/" + path;
+    std::optional<plat::os::TVolume> volume = plat::os::volume_of_path(path);
+    if (volume && volume->letter != 'C') {
+        Close(nullptr);
+        msg << u"\nThere may not enough room on the disk/CD.";
+        info_box(msg.Str_ptr(), nullptr);
+        return;
+    }
+    msg << u"\n  at position: " << position_ << u" (File size is " << size_ << u")";
+    if (wanted > 0) {
+        msg << u"\nTried to write: " << wanted << u" byte";
+        if (wanted >= 2)
+            msg << u"s";
+        msg << u" but ";
+        if (saved == 0)
+            msg << u"none were";
+        else if (saved == 1)
+            msg << u"only " << saved << u" was";
+        else
+            msg << u"only " << saved << u" were";
+        msg << u" saved";
+    }
+    msg << u"\nThere may be a problem with your hard drive.";
+    info_box(msg.Str_ptr(), nullptr);
+}

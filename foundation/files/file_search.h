@@ -1,0 +1,40 @@
+#pragma once
+
+// Walking folders by pattern and looking at drives. file_search is a resumable iterator
+// that each caller drives in a plain loop; a search started inside another's loop is kept
+// on a stack and ends without disturbing the outer one. Each level keeps its own history
+// of the names it returned, so the same name in an inner folder is not taken for a repeat.
+
+#include "foundation/lists/tlistn.h"
+#include "foundation/lists/tlistr.h"
+#include "foundation/text/tstring.h"
+#include "platform/os/folder_search.h"
+
+class TDiskFile;
+
+extern TListR<plat::os::TFolderSearch> file_founD;
+extern TListN<TString> file_searcH;
+extern TListN<TString> search_historY;
+extern bool drive_msG;
+extern TString data_foldeR;
+extern TString app_foldeR;
+extern const char16_t** phf_file_lisT;
+extern int MAX_FILE_NESTING;
+extern const char16_t* FILES_TXT;
+
+bool file_search(TString& found, const char16_t* pattern, bool upper);
+void stop_file_search();
+void save_files();
+int num_files(TString& folder);
+bool file_archive(const char16_t* pattern);
+bool is_setup(TString& name);
+bool has_setup(TString& found, char drive);
+bool has_setup(TString& found, const char16_t* folder);
+bool enough_room(TDiskFile& file, char drive);
+bool volume_ready(char16_t drive);
+int volume_sn(char drive, char16_t* label);
+bool floppy_wp(char drive, unsigned long* serial);
+bool path_wp(const char16_t* folder);
+void any_phf_file(TListN<TString>& list, TString& folder);
+void append_phf_folders(TListN<TString>& list, TString& folder);
+void find_phf_folders(TListN<TString>& list, bool remember);
