@@ -196,5 +196,8 @@ public:
 };
 // Installs the directory (null: none) and returns the one it replaces.
 std::unique_ptr<TWindowDirectory> set_window_directory(std::unique_ptr<TWindowDirectory> directory);
+// Joins every top-level form to the per-user window registry of the operating-system layer
+// (the programs do this at start; tests and tools may leave it out).
+void install_user_window_directory();
 // A form of this process by class name and caption (either may be empty: any).
 HWND find_form_window(const String& class_name, const String& title);

@@ -1,0 +1,105 @@
+#pragma once
+
+// TBaseForm: the base of every form and dialog of both programs. Show-time scaling,
+// colours and the text hook; modal or modeless runs through Execute; timed waits that keep
+// the window alive; the delayed click; focusing that explains why it cannot; the ignore
+// counter; and the state behind balloon hints and the automation messages.
+
+#include <memory>
+
+#include "foundation/lists/tlistn.h"
+#include "foundation/text/tstring.h"
+#include "platform/vcl/tbuttons.h"
+#include "platform/vcl/tform.h"
+#include "platform/vcl/tlabel.h"
+#include "platform/vcl/ttimer.h"
+
+using TBalloonShape = int;
+struct TBalloonPoint {
+    int x = 0;
+    int y = 0;
+};
+
+class TBaseForm : public TForm {
+public:
+    explicit TBaseForm(TComponent* owner);
+    ~TBaseForm() override;
+    String ClassName() const override { return u"TBaseForm"; }
+
+    // The layouts (the base form's, then the class's own), then the fields, then the
+    // automation messages are registered once per process.
+    void Create() override;
+    void PublishHandlers() override;
+    void ReadLayouts() override;
+
+    // ---- fields, in the order the forms rely on
+    TTimer* pDelay = nullptr;
+    bool delay_done = true;
+    int ignore_count = 0;
+    TLabel* balloon_label = nullptr;
+    TBalloonShape balloon_shape = 0;
+    TBalloonPoint balloon_points[3];
+    TListN<TControl*> hidden_controls{"Hidden"};
+    TWinControl* refocus_control = nullptr;
+    TTimer* auto_click_timer = nullptr;
+    TButton* click_button = nullptr;
+    std::unique_ptr<unsigned char[]> block_buffer;
+    int block_capacity = 0;
+    int block_length = 0;
+    int block_received = 0;
+    TString sent_text;
+    int send_index = 1;
+
+    // ---- handlers the layouts bind by name
+    virtual void FormShow(TObject* sender);
+    virtual void FormDestroy(TObject* sender);
+    virtual void FormPaint(TObject* sender);
+    virtual void pDelayTimer(TObject* sender);
+    virtual void pAutoClickTimer(TObject* sender);
+    // Ends a timed wait (and, with the balloon hints, closes a balloon).
+    virtual void BalloonClicked(TObject* sender);
+
+    // Modal: runs ShowModal and gives the focus back to the window that had it; the modal
+    // result. Modeless: shows the form; 1.
+    virtual int Execute(bool modal);
+
+    // The text hook over the form, one button or one label.
+    void SetCustom();
+    void SetCustom(TButton* button);
+    void SetCustom(TLabel* label);
+    void ScaleWindow();
+    void CenterControls();
+    bool Ignoring() const { return ignore_count > 0; }
+    // Waits ms milliseconds while messages keep being processed; ms <= 0 returns at once.
+    void TimeDelay(int ms);
+    void DelayClick(TButton* button, int ms);
+    void ClickButton(TButton* button);
+    TControl* FindControl(const char16_t* class_name, const char16_t* name, short match_code);
+
+private:
+    // A form shown again keeps the size its first show gave it.
+    bool scaled_ = false;
+};
+
+// ---- module data
+extern unsigned RG_FIND_HANDLE, RG_FIND_MENU, RG_RUN_MENU, RG_WTEXT_ASK;
+extern TString control_texT;
+extern float win_scalinG;
+extern TColor back_coloR;
+extern TColor control_coloR;
+// The main-window base form, which tdelay waits on; null until the main window sets it.
+extern TBaseForm* pMain;
+
+// Runs the form's Execute; a form run modally is deleted afterwards.
+int execute(TBaseForm* form, bool modal);
+// The main program's tdelay: TimeDelay of pMain; at once while there is none.
+void main_tdelay(int ms);
+void scale_control(TControl* control, float factor);
+// Focuses a windowed control or says in a debug report why it cannot.
+bool set_focus(TWinControl* control, bool retry);
+bool is_visible(TWinControl* control);
+// The first direct child of a base form with that class name (case ignored) whose name
+// matches with the code (4 equal, 2 a proper prefix of the child's name).
+TControl* find_control(TWinControl* parent, const char16_t* class_name, const char16_t* name, short match_code);
+// Whether the object's own class name equals the name, ASCII case ignored.
+bool is_class(const TObject* object, const char16_t* class_name);
