@@ -349,7 +349,7 @@ int TDiskFile::Size() {
     if (stream_)
         return size_;
     TString msg(u"File:");
-    if (name_.IsEmpty() || name_.IsBlank())
+    if (!name_.IsAny())
         msg << u"Unknown";
     else
         msg << name_;

@@ -29,7 +29,7 @@ void record_open(const char16_t* name, const char16_t* mode, TString& error) {
         open_historY.Takeout(0, lf + 1);
     }
     open_historY << (name ? name : u"") << u" mode=" << (mode ? mode : u"");
-    if (error.IsBlank())
+    if (!error.IsAny())
         open_historY << u" => OK";
     else
         open_historY << u"\n  " << error;

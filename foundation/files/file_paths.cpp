@@ -276,7 +276,7 @@ bool fix_path(TString& path) {
 }
 
 bool search_file(TString& path) {
-    if (path.IsBlank() || file_exists(path.Str_ptr()))
+    if (!path.IsAny() || file_exists(path.Str_ptr()))
         return true;
     TString copy(path);
     if (replace_homepath(copy, home_text()) && file_exists(copy.Str_ptr())) {
