@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "foundation/diag/reseller.h"
+#include "foundation/files/file_utils.h"
+#include "foundation/files/native_path.h"
+#include "foundation/os/os_helpers.h"
+#include "foundation/os/run_program.h"
+#include "platform/os/last_error.h"
+#include "platform/os/window_registry.h"
+#include "tests/foundation/file_test_support.h"
+
+namespace {
+
+bool shift_held() { return true; }
+
+TEST_F(FileTest, SystemNameIsLinuxUnlessTheUserSaysOtherwise) {
+    TString name, details;
+    win_version(name, &details);
+    EXPECT_EQ(str(name), u"LX");
+    EXPECT_EQ(str(details), u"Linux");
+    EXPECT_TRUE(ui->boxes.empty());
+
+    shift_key_downP = shift_held;
+    ui->answers = {mb::IDYES};
+    TString asked, asked_details;
+    win_version(asked, &asked_details);
+    shift_key_downP = [] { return false; };
+    ASSERT_EQ(ui->boxes.size(), 1u);
+    EXPECT_EQ(ui->boxes[0].title, u"Confirm:");
+    EXPECT_EQ(ui->boxes[0].text.find(u"The operating system seems to be Linux    (Drives: C"), 0u);
+    EXPECT_NE(ui->boxes[0].text.find(u")\n\nIs the operating system Windows?"), std::u16string::npos);
+    EXPECT_EQ(str(asked), u"XP");
+    EXPECT_EQ(str(asked_details), u"");
+    TString later, later_details;
+    win_version(later, &later_details);
+    EXPECT_EQ(str(later), u"XP");
+    EXPECT_EQ(str(later_details), u"Windows XP");
+    overide_OS = u"";
+    overide_detailS = u"";
+}
+
+TEST(OsTexts, FileNamesAndLastErrors) {
+    TString name(u"a:b?c");
+    fix_file_name(name);
+    EXPECT_EQ(str(name), u"a-b#c");
+    EXPECT_TRUE(is_valid_name(name.Str_ptr()));
+    EXPECT_FALSE(is_valid_name(u"a/b"));
+    EXPECT_TRUE(is_valid_name(u""));
+    TString all(u"\\/:*?<>|\"");
+    fix_file_name(all);
+    EXPECT_EQ(str(all), u"_%-@#[]!'");
+
+    plat::os::set_last_error(0);
+    TString text;
+    append_last_err(text);
+    EXPECT_EQ(str(text), u"No Windows Error");
+    plat::os::set_last_error(plat::os::ERROR_FILE_NOT_FOUND);
+    text = u"";
+    append_last_err(text);
+    EXPECT_EQ(str(text), u"Windows Error: No such file or directory\n   Err# 2");
+}
+
+TEST_F(FileTest, RegistryStringsLiveInTheSettingsStore) {
+    ::setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+    TString value(u"old");
+    EXPECT_FALSE(read_registry(value, u"Software\\Quenor\\Zelvane", u"Folder"));
+    EXPECT_EQ(str(value), u"old");
+    EXPECT_TRUE(save_registry(u"Software\\Quenor\\Zelvane", u"Folder", u"/home/\u00E9"));
+    EXPECT_TRUE(read_registry(value, u"Software\\Quenor\\Zelvane", u"Folder"));
+    EXPECT_EQ(str(value), u"/home/\u00E9");
+    EXPECT_TRUE(read_registry(value, u"Software\\Quenor\\Zelvane", u"Missing"));
+    EXPECT_EQ(str(value), u"");
+    EXPECT_FALSE(save_registry(u"", u"x", u"y"));
+    EXPECT_EQ(boxes_titled(u"Info:").back(), u"Cannot create registry key: ");
+    ::unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(FileTest, RunProgramStartsWithoutAShellAndReadsTheExitCode) {
+    int code = -1;
+    EXPECT_TRUE(run_program(nullptr, u"sh -c \"echo $0 > out.txt; exit 3\" \"x y\"", nullptr, &code, 1));
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(read("out.txt"), "x y\n");
+    ASSERT_TRUE(plat::os::make_folder(path("work")));
+    EXPECT_TRUE(run_program(u"/bin/sh", u"sh -c \"pwd > where.txt\"", wpath("work").Str_ptr(), &code, 1));
+    EXPECT_EQ(read("work/where.txt"), path("work") + "\n");
+    EXPECT_TRUE(run_program(nullptr, u"true", nullptr, nullptr, 1));
+    EXPECT_FALSE(run_program(nullptr, u"/no/such/program arg", nullptr, &code, 1));
+    auto info = boxes_titled(u"Info:");
+    ASSERT_EQ(info.size(), 1u);
+    EXPECT_EQ(info[0], u"Program call failed:\nWindows Error: No such file or directory\n   Err# 2");
+    EXPECT_FALSE(fix_owner_permission(u"a.phf"));
+}
+
+// Another process of ours with a window of the given class and title, which answers one
+// message and reports it on a pipe.
+class TPeer {
+public:
+    TPeer(const char* window_class, const char* title) {
+        (void)!::pipe(ready_);
+        (void)!::pipe(report_);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            plat::os::reset_window_registry();
+            bool ok = plat::os::register_window(9, window_class, title).ok();
+            (void)!::write(ready_[1], ok ? "R" : "F", 1);
+            std::string seen = "none";
+            plat::os::receive_window_messages([&](const plat::os::TWindowMessage& m) { seen = m.name; }, 3000);
+            (void)!::write(report_[1], seen.data(), seen.size());
+            ::_exit(0);
+        }
+        char c = 0;
+        (void)!::read(ready_[0], &c, 1);
+    }
+    ~TPeer() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    std::string report() {
+        ::close(report_[1]);
+        std::string text;
+        char buf[64];
+        ssize_t n;
+        while ((n = ::read(report_[0], buf, sizeof buf)) > 0)
+            text.append(buf, static_cast<size_t>(n));
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        return text;
+    }
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+    int ready_[2] = {-1, -1};
+    int report_[2] = {-1, -1};
+};
+
+class ProgRunning : public FileTest {
+protected:
+    void SetUp() override {
+        FileTest::SetUp();
+        ::setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
+        plat::os::reset_window_registry();
+        prog_running_wait_mS = 1;
+    }
+    void TearDown() override {
+        prog_running_wait_mS = 200;
+        plat::os::reset_window_registry();
+        ::unsetenv("XDG_RUNTIME_DIR");
+        FileTest::TearDown();
+    }
+};
+
+TEST_F(ProgRunning, AnotherInstanceIsNamedAndBroughtToTheFront) {
+    EXPECT_FALSE(is_prog_running(u"TZVMainForm", u"Already running", u"Note:"));
+    TPeer peer("TZVMainForm", "Data Zelvane");
+    EXPECT_TRUE(is_prog_running(u"TZVMainForm", u"Already running", u"Note:"));
+    auto shown = boxes_titled(u"Note:");
+    ASSERT_EQ(shown.size(), 1u);
+    uint64_t handle = (static_cast<uint64_t>(peer.pid()) << 32) | 9u;
+    EXPECT_EQ(shown[0], u"Already running\n   (handle=" + str(TString() << static_cast<long long>(handle)) + u")");
+    EXPECT_EQ(peer.report(), plat::os::ACTIVATE_WINDOW_MESSAGE);
+}
+
+TEST_F(ProgRunning, SecondFormHandsTheWindowBackAndTheInstallersTitleNeverCounts) {
+    TPeer peer("TZVMainForm", "Data Zelvane");
+    HWND found = nullptr;
+    EXPECT_TRUE(is_prog_running(u"", u"Data Zelvane", found));
+    pid_t pid = 0;
+    uint32_t id = 0;
+    ASSERT_TRUE(plat::os::window_entry_of(found, pid, id));
+    EXPECT_EQ(pid, peer.pid());
+    EXPECT_EQ(id, 9u);
+    HWND none = nullptr;
+    EXPECT_FALSE(is_prog_running(u"", u"", none));
+
+    TPeer setup("TpSetupForm", "Quenor Setup");
+    EXPECT_FALSE(is_prog_running(u"TpSetupForm", u"Setup is active", u"Note:"));
+    EXPECT_TRUE(boxes_titled(u"Note:").empty());
+}
+
+class FileAssoc : public FileTest {
+protected:
+    void SetUp() override {
+        FileTest::SetUp();
+        for (const char* f : {"config", "data/applications", "sysconfig", "sysdata/applications"})
+            ASSERT_TRUE(plat::os::make_folders(path(f)));
+        ::setenv("XDG_CONFIG_HOME", path("config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", path("data").c_str(), 1);
+        ::setenv("XDG_CONFIG_DIRS", path("sysconfig").c_str(), 1);
+        ::setenv("XDG_DATA_DIRS", path("sysdata").c_str(), 1);
+        write("sysdata/applications/viewer.desktop", "[Desktop Entry]\nName=Hex Viewer\nExec=/usr/bin/hexview %f\n");
+        saved_exe_ = exe_namE;
+        exe_namE = u"/opt/zelvane/zelvane";
+    }
+    void TearDown() override {
+        exe_namE = saved_exe_;
+        for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_DIRS"})
+            ::unsetenv(v);
+        FileTest::TearDown();
+    }
+    TString saved_exe_;
+};
+
+TEST_F(FileAssoc, AsksOnlyWhenTheListNamesOnlyOtherPrograms) {
+    file_assoc(u"zve", u"Quenor.DataZelvane.v1");
+    EXPECT_TRUE(ui->boxes.empty()); // no list at all
+
+    write("config/mimeapps.list", "[Added Associations]\napplication/x-zve=viewer.desktop;\n");
+    ui->answers = {mb::IDNO};
+    file_assoc(u"zve", u"Quenor.DataZelvane.v1");
+    auto asked = boxes_titled(u"Register File Type:");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], u"Windows is currently set to open ZVE files using:\n  Hex Viewer\n\nIs it OK to fix this setting?");
+    EXPECT_FALSE(exists("data/applications/Quenor.DataZelvane.v1.desktop"));
+
+    file_assoc(u"zve", u"Quenor.DataZelvane.v1"); // yes
+    EXPECT_TRUE(exists("data/applications/Quenor.DataZelvane.v1.desktop"));
+    EXPECT_NE(read("config/mimeapps.list").find("application/x-zve=Quenor.DataZelvane.v1.desktop;viewer.desktop;"),
+              std::string::npos);
+    size_t shown = ui->boxes.size();
+    file_assoc(u"zve", u"Quenor.DataZelvane.v1");
+    EXPECT_EQ(ui->boxes.size(), shown); // now in the list: nothing to ask
+}
+
+TEST_F(FileAssoc, NamesSeveralProgramsAndOnlyInformsWhenTheListIsFull) {
+    std::string ids;
+    for (int i = 0; i < 26; ++i)
+        ids += "p" + std::to_string(i) + ".desktop;";
+    write("config/mimeapps.list", "[Added Associations]\napplication/x-zve=" + ids + "\n");
+    reseller_NAME = u"Quenor Support";
+    file_assoc(u"zve", u"Quenor.DataZelvane.v1");
+    auto info = boxes_titled(u"Info:");
+    ASSERT_EQ(info.size(), 1u);
+    EXPECT_NE(info[0].find(u" files using one of these:\n  p0.desktop\n  p1.desktop"), std::u16string::npos);
+    EXPECT_NE(info[0].find(u"   (too many)\nThis should be changed to avoid any problems.\nContact Quenor Support if you "
+                           u"need help to do this."),
+              std::u16string::npos);
+    EXPECT_TRUE(boxes_titled(u"Register File Type:").empty());
+    reseller_NAME = u"";
+}
+
+} // namespace
