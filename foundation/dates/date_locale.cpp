@@ -8,6 +8,7 @@ namespace {
 
 constexpr int MONTH_NAME_LEN = 20;
 char16_t month_buffeR[13][MONTH_NAME_LEN + 1] = {};
+bool months_readY = false;
 
 char16_t fold(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
@@ -81,10 +82,16 @@ bool is_english() { return plat::os::time_locale().long_month[0] == u"January"; 
 bool is_french() { return equal_no_case(plat::os::time_locale().long_month[0], u"Janvier"); }
 
 void init_months() {
+    months_readY = true;
     const bool english = is_english();
     const auto& locale = plat::os::time_locale();
     for (int m = 1; m <= 12; ++m)
         put_name(m, english ? english_month_namE[m] : locale.short_month[m - 1].c_str());
+}
+
+void ensure_months() {
+    if (!months_readY)
+        init_months();
 }
 
 const char16_t* locale_long_month(int month) {

@@ -15,6 +15,9 @@ bool is_english();
 bool is_french();
 // The English names in an English locale, else the locale's short month names.
 void init_months();
+// init_months unless it has run: a report logged before start-up finished still gets
+// its month names.
+void ensure_months();
 
 // The locale's long month name (1..12); empty outside that range.
 const char16_t* locale_long_month(int month);

@@ -110,6 +110,7 @@ bool valid_day(TYmd& t) {
 int find_month(const char16_t* text, int& pos) {
     if (!text || pos < 0 || pos >= length_of(text))
         return 0;
+    ensure_months();
     const int wanted = is_english() ? 3 : 4;
     char16_t letters[4] = {};
     int n = 0;

@@ -29,6 +29,7 @@ void append_two(TString& text, int n) {
 }
 
 const char16_t* month_name(int month) {
+    ensure_months();
     while (month > 12)
         month -= 12;
     while (month < 1)

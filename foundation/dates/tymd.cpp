@@ -236,6 +236,7 @@ void TYmd::AddBusinessDays(int n) {
 }
 
 const char16_t* TYmd::Mth_name(int n) const {
+    ensure_months();
     int m = (month + n - 1) % 12;
     if (m < 0)
         m += 12;
