@@ -95,7 +95,18 @@ bool TPhysicalFile::Open(const char16_t* name, char file_mode, const char* calle
     if (!TDiskFile::Open(name, open_mode(file_mode), caller))
         return false;
     mode = file_mode;
-    return ReadHeader(!(caller && std::strcmp(caller, "copy_data") == 0));
+    if (ReadHeader(!(caller && std::strcmp(caller, "copy_data") == 0)))
+        return true;
+    refuse_file();
+    return false;
+}
+
+void TPhysicalFile::refuse_file() {
+    // A file whose header was refused is not a record file this program can use: nothing
+    // may be written into it on the strength of a half-built layout.
+    record.Close();
+    TDiskFile::Close();
+    mode = ' ';
 }
 
 void TPhysicalFile::Close(const char* caller) {
@@ -117,7 +128,10 @@ bool TPhysicalFile::Resume(char file_mode) {
     }
     if (!TDiskFile::Resume(open, 'B'))
         return false;
-    return ReadHeader(false);
+    if (ReadHeader(false))
+        return true;
+    refuse_file();
+    return false;
 }
 
 bool TPhysicalFile::Flush() { return mode == 'i' ? true : TDiskFile::Flush(); }

@@ -23,6 +23,8 @@ public:
     static void CalcLimits();
 
     // --- opening and the header
+    // False, with the file closed again, when the file cannot be opened or its header is
+    // refused.
     bool Open(const char16_t* name, char mode, const char* caller = nullptr);
     void Close(const char* caller = nullptr);
     bool Hold();
@@ -101,6 +103,7 @@ private:
     bool state_report(const char* state, const TString& place);
     // Refuses the writing operations of a mode that may not write ("i" is handled first).
     bool may_write(const char* place, bool output_ok);
+    void refuse_file();
     TString shown_name() const;
     // Where record n starts, or -1 when that lies beyond the 32-bit positions.
     int64_t record_pos(int32_t n) const;

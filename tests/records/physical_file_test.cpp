@@ -95,6 +95,9 @@ TEST_F(PhfFile, CreateWritesTheFrozenHeaderAndHistoryArea) {
     f.Close();
     EXPECT_EQ(read_bytes(path("new.phf")), fixture("header_a30_n3_h2.phf"));
     EXPECT_TRUE(quiet());
+    // Record files hold the user's settings and history: only the owner may read them.
+    const auto perms = std::filesystem::status(path("new.phf")).permissions();
+    EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     // The encoder alone gives the same header bytes.
     std::vector<uint8_t> header;
     ASSERT_TRUE(encode_phf_header(l, 2, header));
@@ -163,11 +166,18 @@ TEST_F(PhfFile, ReadHeaderRefusesDamagedAndForeignFiles) {
         const std::string f_name = c.file;
         const auto p = std::filesystem::exists(path(f_name)) ? wpath(f_name) : copy(f_name);
         TPhysicalFile f;
-        EXPECT_FALSE(f.Open(p.c_str(), 'I'));
+        EXPECT_FALSE(f.Open(p.c_str(), 'U'));
         const auto shown = texts();
         ASSERT_EQ(shown.size(), c.texts.size());
         for (size_t k = 0; k < shown.size(); ++k)
             EXPECT_NE(shown[k].find(expand(c.texts[k].c_str(), p)), std::u16string::npos) << to_utf8(shown[k]);
+        // A refused file is closed again, so nothing is written into it.
+        EXPECT_EQ(f.FileMode(), ' ');
+        EXPECT_FALSE(f.Write());
+        forget();
+        EXPECT_EQ(read_bytes(path(f_name)), std::filesystem::exists(std::string(ZELVANE_TEST_DATA) + "/records/" + f_name)
+                                                 ? fixture(f_name)
+                                                 : read_bytes(path(f_name)));
         // The copy library's silent open makes none of the header's own reports.
         TPhysicalFile silent;
         EXPECT_FALSE(silent.Open(p.c_str(), 'I', "copy_data"));
@@ -583,4 +593,49 @@ TEST_F(PhfFile, FuzzEntryTakesAnyBytes) {
         EXPECT_FALSE(phf_fuzz(s));
     auto good = fixture("header_a30_n3_h2.phf");
     EXPECT_TRUE(phf_fuzz(good));
+}
+
+TEST_F(PhfFile, ThePointerOfAFullRingWrapsToTheFirstSlot) {
+    TRecord l;
+    l.Setup(1, 0, 3);
+    l.AddField("X", 'A', 0, 1);
+    TPhysicalFile f;
+    TString p(wpath("ring.phf").c_str());
+    ASSERT_TRUE(f.Create(l, 255, p, nullptr));
+    EXPECT_EQ(f.FirstRecord(), f.HeaderEnd() + 255 * 4);
+    for (int k = 2; k <= 255; ++k)
+        ASSERT_TRUE(f.AdvHistPtr());
+    EXPECT_EQ(f.HistPtr(), 255);
+    ASSERT_TRUE(f.AdvHistPtr());
+    EXPECT_EQ(f.HistPtr(), 1);
+    f.Close();
+    const auto bytes = read_bytes(path("ring.phf"));
+    EXPECT_EQ(bytes[8 + 14], 255); // the slot count is where it was
+    EXPECT_EQ(bytes[8 + 15], 1);
+    EXPECT_EQ(bytes.size(), 8u + 14 + 2 + 255 * 4);
+}
+
+TEST_F(PhfFile, CreateInAMissingFolderSaysSo) {
+    TRecord l;
+    layout(l);
+    TPhysicalFile f;
+    TString p(wpath("no/such/folder/x.phf").c_str());
+    EXPECT_FALSE(f.Create(l, 2, p, nullptr));
+    const auto shown = texts();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().substr(0, 20), u"Cannot create file:\n");
+    EXPECT_NE(shown.back().find(u"\nin TPF::Create (error code="), std::u16string::npos);
+}
+
+TEST_F(PhfFile, FieldReportsNameTheAttributeListThroughTheHook) {
+    struct TNames : TRecordHooks {
+        void append_attribute_names(TAttributeList*, TString& text) override { text << "red\n  green"; }
+    };
+    auto previous = set_record_hooks(std::make_unique<TNames>());
+    TRecord l;
+    layout(l);
+    l.field(1).attribute_list = reinterpret_cast<TAttributeList*>(std::uintptr_t{0x20});
+    l.field(1).ErrMsg("-x");
+    EXPECT_TRUE(reported(u"Field: NAME -x\n   pAttribute:\n  red\n  green  FieldId: NO_SCREEN_FIELD"));
+    set_record_hooks(std::move(previous));
 }
