@@ -34,7 +34,9 @@ std::vector<int> make_keys(int spread) {
 void BM_DistributionSort(benchmark::State& state) {
     prepare_sort(37500);
     const std::vector<int> keys = make_keys(static_cast<int>(state.range(0)));
-    TListR<TItem> list("bench_items");
+    // Each key shape sorts a list of its own name: a list remembers the range its name last
+    // ended with, and a range far wider than the keys would hide how the sort spreads them.
+    TListR<TItem> list(state.range(0) > 1000000 ? "bench_spread" : "bench_crowded");
     list.Stretch(ITEMS, 1);
     for (int i = 1; i <= ITEMS; ++i)
         list.Init(i, new TItem{keys[static_cast<size_t>(i - 1)], i});
