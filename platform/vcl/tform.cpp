@@ -682,6 +682,13 @@ std::unique_ptr<TWindowDirectory> set_window_directory(std::unique_ptr<TWindowDi
     return d;
 }
 
+HWND active_form_handle() {
+    for (TForm* f : form_list())
+        if (QWidget* w = widget_of(f); w && w->isVisible() && w->isActiveWindow())
+            return f->Handle();
+    return nullptr;
+}
+
 HWND find_form_window(const String& class_name, const String& title) {
     for (TForm* f : form_list())
         if ((class_name.empty() || f->ClassName() == class_name) && (title.empty() || f->Caption() == title))

@@ -199,5 +199,7 @@ std::unique_ptr<TWindowDirectory> set_window_directory(std::unique_ptr<TWindowDi
 // Joins every top-level form to the per-user window registry of the operating-system layer
 // (the programs do this at start; tests and tools may leave it out).
 void install_user_window_directory();
+// The form whose window is active (has the keyboard); null when none of ours is.
+HWND active_form_handle();
 // A form of this process by class name and caption (either may be empty: any).
 HWND find_form_window(const String& class_name, const String& title);

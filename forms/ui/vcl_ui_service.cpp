@@ -1,0 +1,80 @@
+#include "forms/ui/vcl_ui_service.h"
+
+#include "foundation/text/tstring.h"
+#include "foundation/ui/ui_service.h"
+#include "platform/vcl/dialogs.h"
+#include "platform/vcl/tapplication.h"
+#include "platform/vcl/tform.h"
+#include "platform/vcl/tscreen.h"
+
+namespace {
+
+String text_of(const char16_t* s) { return s ? String(s) : String(); }
+
+class TVclUiService final : public TUiService {
+public:
+    short message_box(HWND owner, const char16_t* text, const char16_t* title, unsigned type) override {
+        return static_cast<short>(::message_box(owner, text_of(text), text_of(title), type));
+    }
+
+    // Until the program's own three-button box exists, the plain box stands in for it with
+    // the buttons its count of names asks for: 3, 4, 5 for the first to third, 2 for Cancel.
+    int form_msg_box(TBaseForm*, HWND corner, const char16_t* text, const char16_t* title, const char16_t* button1,
+                     const char16_t* button2, const char16_t* button3, TAlignment, int, bool beep) override {
+        if (beep)
+            message_beep(0x10);
+        const int buttons = (button1 ? 1 : 0) + (button2 ? 1 : 0) + (button3 ? 1 : 0);
+        const unsigned type = buttons >= 3 ? mb::YESNOCANCEL : buttons == 2 ? mb::OKCANCEL : mb::OK;
+        const int answer = ::message_box(corner, text_of(text), text_of(title), type);
+        switch (answer) {
+        case mb::IDOK: case mb::IDYES: return 3;
+        case mb::IDNO: return 4;
+        case mb::IDCANCEL: return buttons >= 3 ? 5 : buttons == 2 ? 4 : 2;
+        default: return 2;
+        }
+    }
+
+    void slice() override {
+        if (Application)
+            Application->ProcessMessages();
+    }
+    HWND focus_window() override { return focus_handle(); }
+    void set_focus(HWND window) override { ::focus_window(window); }
+    HWND foreground_window() override { return active_form_handle(); }
+    HWND parent_window(HWND window) override {
+        TWinControl* c = find_handle(window);
+        return c && c->Parent() ? c->Parent()->Handle() : nullptr;
+    }
+    bool is_visible(HWND window) override { return window_visible(window); }
+    void window_title(HWND window, TString& title) override {
+        TWinControl* c = find_handle(window);
+        title = c ? c->Caption().c_str() : u"";
+    }
+    HWND form_window(TForm* form) override {
+        if (!form || !object_alive(form) || !form->Showing() || !form->EffectiveEnabled())
+            return nullptr;
+        return form->Handle();
+    }
+    short screen_cursor() override { return Screen ? Screen->Cursor() : crDefault; }
+    void set_screen_cursor(short cursor) override {
+        if (Screen)
+            Screen->SetCursor(cursor);
+    }
+    void set_clipboard_text(const char16_t* text) override { Clipboard()->SetAsText(text_of(text)); }
+    void beep(unsigned type) override { message_beep(type); }
+    void post_quit(int) override {
+        if (Application)
+            Application->Terminate();
+    }
+    // The control access by class name comes with the control helpers; until then nothing
+    // is read or written.
+    void set_item(TControl*, const char16_t*, const char16_t*) override {}
+    void get_string_item(TString& result, TControl*, bool) override { result = u""; }
+};
+
+} // namespace
+
+void install_vcl_ui_service() {
+    start_application();
+    set_ui_service(std::make_unique<TVclUiService>());
+}
