@@ -168,7 +168,7 @@ void TPhfField::GetField(TString& result, const char16_t* date_format, int index
         decode_text(result, 1);
         break;
     case 'L':
-        if (type == 'D' || GetFieldType() == 'D') {
+        if (type == 'D') {
             const auto d = static_cast<int32_t>(GetNum(1));
             if (d > 0)
                 append_date_text(result, d, date_format);

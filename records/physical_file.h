@@ -114,7 +114,8 @@ private:
     bool read_done(int r, int32_t f);
     // Reads record n again after a failed read, so the buffer and variables hold it.
     bool read_numbered_again(int32_t n);
-    bool whole_block();
+    // Reads one record into the buffer; true when it came whole. A partial read sets touched.
+    bool whole_block(bool* touched = nullptr);
     // A record whose last read failed may hold anything: it is not written back.
     bool refuse_unread(const char* place);
     template <class V, class... A> bool link(V& v, const char* field_name, A... args);

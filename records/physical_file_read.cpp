@@ -17,9 +17,12 @@ namespace {
 constexpr int READ_RETRY_MSG = 311;
 } // namespace
 
-bool TPhysicalFile::whole_block() {
+bool TPhysicalFile::whole_block(bool* touched) {
     const unsigned size = record.RecordSize();
-    return size > 0 && Get_block(record.Buffer(), size) == size;
+    const unsigned got = size > 0 ? Get_block(record.Buffer(), size) : 0;
+    if (touched && got > 0 && got < size)
+        *touched = true;
+    return size > 0 && got == size;
 }
 
 bool TPhysicalFile::Read(int32_t n, bool* at_end, const char* caller) {
@@ -55,10 +58,9 @@ bool TPhysicalFile::Read(int32_t n, bool* at_end, const char* caller) {
     else
         ok = read_numbered(n, at_end, r, f);
     if (!ok) {
+        // A read that left another record current left its bytes in the buffer as well.
         if (record.Current() > 0 && record.Current() != c)
             unread = record.Current();
-        else if (record.Current() == c && n != NEXT_REC && n != PREV_REC)
-            unread = c;
         return false;
     }
     return read_done(r, f);
@@ -165,35 +167,43 @@ bool TPhysicalFile::read_numbered(int32_t n, bool* at_end, int& r, int32_t& f) {
             *at_end = n <= 0 || n > NumRecs(place);
         return false;
     }
+    // Whether the buffer now holds bytes of record n that did not read as a good record.
+    bool touched = false;
+    auto fail = [&] {
+        if (touched)
+            unread = n;
+        return false;
+    };
     for (;;) {
-        const bool whole = whole_block();
+        const bool whole = whole_block(&touched);
         if (r > 2) {
             if (at_end)
                 *at_end = n > NumRecs(place);
-            return false;
+            return fail();
         }
         if (!whole) {
             if (n > NumRecs(place)) {
                 if (at_end)
                     *at_end = true;
-                return false;
+                return fail();
             }
             f = n;
             if (!DamagedMsg(n, 'R'))
-                return false;
+                return fail();
         } else {
             record.SetCurrent(n);
             if (record.RecNumBuffer() == n)
                 return true;
+            touched = true;
             if (record.IsDeleted())
-                return false;
+                return fail();
             ++r;
             f = n;
             if (!DamagedMsg(n, 'r'))
-                return false;
+                return fail();
         }
         if (!SetRecPos(n))
-            return false;
+            return fail();
     }
 }
 

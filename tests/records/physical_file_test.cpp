@@ -639,3 +639,26 @@ TEST_F(PhfFile, FieldReportsNameTheAttributeListThroughTheHook) {
     EXPECT_TRUE(reported(u"Field: NAME -x\n   pAttribute:\n  red\n  green  FieldId: NO_SCREEN_FIELD"));
     set_record_hooks(std::move(previous));
 }
+
+TEST_F(PhfFile, AReadPastTheEndLeavesTheCurrentRecordWritable) {
+    TPhysicalFile f;
+    make(f, "end.phf", 2, 3);
+    ASSERT_TRUE(f.Read(3));
+    bool at_end = false;
+    EXPECT_FALSE(f.Read(9, &at_end));
+    EXPECT_TRUE(at_end);
+    EXPECT_EQ(f.CurrRecNum(), 3);
+    count = 33;
+    EXPECT_TRUE(f.Update(0));
+    ASSERT_TRUE(f.Read(3));
+    EXPECT_EQ(count, 33);
+    // A deleted record that was read is not written back as if it were live.
+    ASSERT_TRUE(f.Read(2));
+    ASSERT_TRUE(f.Delete());
+    EXPECT_FALSE(f.Read(2));
+    EXPECT_FALSE(f.Update(0));
+    EXPECT_TRUE(reported(u"Record #2 could not be read"));
+    ASSERT_TRUE(f.UnDelete(2));
+    ASSERT_TRUE(f.Read(2));
+    EXPECT_TRUE(quiet());
+}
