@@ -1,0 +1,121 @@
+#include "tests/platform/vcl/vcl_fixture.h"
+
+#include "platform/vcl/dialogs.h"
+#include "platform/vcl/tgraphics.h"
+#include "platform/vcl/tshapes.h"
+#include "platform/vcl/ttimer.h"
+#include "platform/vcl/vcl_testing.h"
+
+namespace {
+
+using TGraphicsTest = TVclTest;
+
+const String data_path(const char* name) { return from_utf8(std::string(ZELVANE_TEST_DATA "/forms/") + name); }
+
+TEST_F(TGraphicsTest, BitmapsKeepTheBitCountOfTheirFileAndGiveTheirRows) {
+    TBitmap bitmap;
+    EXPECT_TRUE(bitmap.Empty());
+    bitmap.LoadFromFile(data_path("green24.bmp"));
+    EXPECT_FALSE(bitmap.Empty());
+    EXPECT_EQ(bitmap.Width(), 3);
+    EXPECT_EQ(bitmap.Height(), 2);
+    EXPECT_EQ(bitmap.PixelFormat(), pf24bit);
+    const unsigned char* row = bitmap.ScanLine(1);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row[0], 0);   // blue
+    EXPECT_EQ(row[1], 255); // green
+    EXPECT_EQ(row[2], 0);   // red
+    EXPECT_EQ(bitmap.ScanLine(2), nullptr);
+    EXPECT_EQ(bmp_bit_count(to_utf8(data_path("strip8.bmp"))), 8);
+    EXPECT_EQ(bmp_bit_count(to_utf8(data_path("broken.jpg"))), 0);
+}
+
+TEST_F(TGraphicsTest, JpegImagesDecodeAndBrokenFilesRaiseAReadableError) {
+    TJPEGImage jpeg;
+    jpeg.LoadFromFile(data_path("two_colours.jpg"));
+    EXPECT_EQ(jpeg.Width(), 16);
+    EXPECT_EQ(jpeg.Height(), 8);
+    TBitmap copy;
+    copy.Assign(jpeg);
+    const unsigned char* row = copy.ScanLine(0);
+    EXPECT_GT(row[2], 200); // the left half is red
+    EXPECT_LT(row[0], 60);
+    EXPECT_GT(row[15 * 4], 200); // the right half blue
+
+    TJPEGImage broken;
+    try {
+        broken.LoadFromFile(data_path("broken.jpg"));
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message.rfind(u"JPEG error: ", 0), 0u);
+    }
+    TBitmap not_bmp;
+    EXPECT_THROW(not_bmp.LoadFromFile(data_path("broken.jpg")), Exception);
+    EXPECT_THROW(not_bmp.LoadFromFile(data_path("missing.bmp")), Exception);
+
+    TPicture picture;
+    picture.LoadFromFile(data_path("two_colours.jpg"));
+    EXPECT_EQ(picture.Graphic()->ClassName(), u"TJPEGImage");
+    EXPECT_THROW(picture.LoadFromFile(data_path("sample_dialog.txt")), Exception);
+}
+
+TEST_F(TGraphicsTest, AnImageListCutsAStripIntoFrames) {
+    TForm* form = create_form<TSampleForm>(nullptr);
+    auto* list = new TImageList(form);
+    list->SetWidth(4);
+    list->SetHeight(4);
+    TBitmap strip;
+    strip.LoadFromFile(data_path("strip8.bmp"));
+    EXPECT_EQ(list->Add(strip), 0);
+    ASSERT_EQ(list->Count(), 2);
+    TBitmap frame;
+    ASSERT_TRUE(list->GetBitmap(1, &frame));
+    EXPECT_EQ(frame.Width(), 4);
+    EXPECT_EQ(frame.ScanLine(0)[0], 0); // the second frame is black
+    ASSERT_TRUE(list->GetBitmap(0, &frame));
+    EXPECT_EQ(frame.ScanLine(0)[0], 255);
+    EXPECT_FALSE(list->GetBitmap(2, &frame));
+}
+
+TEST_F(TGraphicsTest, ABitmapCanvasDrawsOutsideAPaint) {
+    TBitmap bitmap;
+    bitmap.SetSize(10, 10);
+    TCanvas* canvas = bitmap.Canvas();
+    EXPECT_TRUE(canvas->CanDraw());
+    canvas->Brush()->SetColor(clRed);
+    canvas->FillRect({0, 0, 10, 10});
+    EXPECT_EQ(bitmap.ScanLine(5)[2], 255);
+    EXPECT_EQ(bitmap.ScanLine(5)[0], 0);
+}
+
+TEST_F(TGraphicsTest, AFileDialogCanBeClosedByATimer) {
+    TForm* form = create_form<TSampleForm>(nullptr);
+    TOpenDialog dialog(nullptr);
+    dialog.Title = u"Choose a file to decrypt";
+    dialog.Filter = u"Encrypted files (*.zve)|*.zve|All files|*";
+    dialog.Options = ofFileMustExist | ofPathMustExist;
+    auto* timer = new TTimer(form);
+    timer->SetInterval(50);
+    bool was_running = false;
+    timer->OnTimer = [&dialog, &was_running, timer](TObject*) {
+        timer->SetEnabled(false);
+        was_running = dialog.Running();
+        dialog.CloseDialog();
+    };
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_TRUE(was_running);
+    EXPECT_FALSE(dialog.Running());
+}
+
+TEST_F(TGraphicsTest, CapsLockFollowsTheKeysTheProgramSees) {
+    TForm* form = create_form<TSampleForm>(nullptr);
+    form->Show();
+    set_caps_lock(false);
+    press_key(form, VK_CAPITAL);
+    EXPECT_TRUE(caps_lock_on());
+    EXPECT_TRUE(key_down(VK_CAPITAL));
+    press_key(form, VK_CAPITAL);
+    EXPECT_FALSE(caps_lock_on());
+}
+
+} // namespace
