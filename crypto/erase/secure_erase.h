@@ -1,0 +1,22 @@
+#pragma once
+
+// Secure erase: what must not stay readable on disk (a source after encryption, temporary
+// archives, plain private keys, decrypted copies opened for viewing) is overwritten in place
+// with random bytes, renamed to a random name of the same length and then deleted. A folder
+// is erased entry by entry, depth first, then removed.
+//
+// Symbolic links, FIFOs and devices are never opened or followed: a link given as the path is
+// refused, and inside a folder such entries are left alone (the folder then cannot be
+// removed, and the erase reports it).
+
+class TString;
+
+// Overwrite blocks are this large, so memory use does not grow with the file.
+inline constexpr int ERASE_BLOCK = 16384;
+// Random names tried before a rename that keeps failing ends the erase.
+inline constexpr int ERASE_RENAME_TRIES = 64;
+
+// Erases the file, or the folder with everything in it; true when everything is gone.
+bool erase_file(TString& path);
+// Erases every entry of the folder, then the folder; appends '/' to path when it has none.
+bool erase_folder(TString& path);

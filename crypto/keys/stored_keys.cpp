@@ -1,0 +1,67 @@
+// Keys enciphered under the master password, and the master-password verifier.
+#include "crypto/keys/stored_keys.h"
+
+#include "crypto/bank/generator_bank.h"
+#include "crypto/charset/character_sets.h"
+#include "crypto/cipher/pair_table.h"
+#include "crypto/cipher/scramble.h"
+#include "foundation/text/tstring.h"
+#include "foundation/ui/program_globals.h"
+
+namespace {
+
+// A key must be 1 to 45 characters of allowed_charS; the cipher cannot be keyed otherwise.
+bool valid_key(const TString& key) {
+    if (key.Length() < 1 || key.Length() > 45) return false;
+    for (int i = 0; i < key.Length(); ++i)
+        if (!valid_pw_char(key.Str_ptr()[i])) return false;
+    return true;
+}
+
+bool keyed_allowed(TString& key) {
+    if (!valid_key(key)) return false;
+    setup_charset(allowed_charS, ALLOWED_SIZE);
+    return init_sym_encoding(key);
+}
+
+bool transform(TString& text, TString& key, bool salt, char mode) {
+    if (!keyed_allowed(key)) return false;
+    TString work(text);
+    TString err;
+    if (!scramble(work, mode, salt, err)) return false;
+    text = work;
+    return true;
+}
+
+} // namespace
+
+bool encrypt_key(TString& text, TString& key, bool salt) {
+    return transform(text, key, salt, 'E');
+}
+
+bool decrypt_key(TString& text, TString& key, bool salt) {
+    return transform(text, key, salt, 'D');
+}
+
+bool encrypt_pw(TString& pw) {
+    // Four verifiers in five carry salt, so equal passwords rarely give equal verifiers.
+    const bool salt = random(1, 5) >= 2;
+    TString key(pw);
+    return transform(EN_master_pw, key, salt, 'E');
+}
+
+bool ok_master_pw(TString& pw) {
+    if (!keyed_allowed(pw)) return false;
+    TString plain(EN_master_pw);
+    TString err;
+    if (!scramble(plain, 'D', false, err)) return false;
+    if (plain == pw) return true;
+    if (plain.Length() == 0) return false;
+    // The salt's first character tells how many characters the cipher put in front.
+    const int first = index_in_set(allowed_charS, ALLOWED_SIZE, plain.Str_ptr()[0]);
+    if (first < 0) return false;
+    const int salt = 1 + first * 4 / ALLOWED_SIZE;
+    if (salt > plain.Length()) return false;
+    plain.Takeout(0, salt);
+    return plain == pw;
+}

@@ -1,0 +1,219 @@
+// The ZIP step of the encrypted-file container, over the ZIP archive class.
+#include "crypto/zipstep/zip_step.h"
+
+#include <string>
+
+#include "crypto/erase/secure_erase.h"
+#include "crypto/names/derived_names.h"
+#include "crypto/names/random_names.h"
+#include "foundation/diag/debug_msg.h"
+#include "foundation/diag/messages.h"
+#include "foundation/files/file_utils.h"
+#include "foundation/files/native_path.h"
+#include "foundation/text/tstring.h"
+#include "platform/os/file_ops.h"
+#include "platform/zip/zip_file.h"
+
+namespace {
+
+const int zip_compressioN[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 14, 18, 19, 97, 98, 0};
+const char* const zip_suffiX[] = {"zip0", "zip1", "zip2", "zip3", "zip4", "zipm", "zipt", "zip",  "dfl64",
+                                  "pkw",  "bzip", "lmza", "itrs", "lz77", "wavp", "PPMD", nullptr};
+
+// Unpacked plain text that must not stay behind goes through the secure erase.
+void erase_discarded(const std::string& path) {
+    TString name;
+    append_native(name, path);
+    (void)erase_file(name);
+}
+
+struct THourglass {
+    THourglass() { show_hourglass(); }
+    ~THourglass() { remove_hourglass(); }
+    THourglass(const THourglass&) = delete;
+    THourglass& operator=(const THourglass&) = delete;
+};
+
+void append_message(TString& text, const std::string& message) {
+    append_native(text, message);
+}
+
+bool yes(const TString& text, const char16_t* title) {
+    return msg_box(text.Str_ptr(), title, mb::YESNO | mb::ICONQUESTION) == mb::IDYES;
+}
+
+void name_part(TString& out, const TString& path) {
+    int start = 0;
+    for (int i = path.Length() - 1; i >= 0; --i)
+        if (path.Str_ptr()[i] == u'/') {
+            start = i + 1;
+            break;
+        }
+    out.Set_string(path.Str_ptr() + start, path.Length() - start);
+}
+
+TString without_slash(const TString& path) {
+    TString out(path);
+    if (out.Length() > 1 && out.Str_ptr()[out.Length() - 1] == u'/') out.Truncate(out.Length() - 1);
+    return out;
+}
+
+} // namespace
+
+const char* zip_suffix(int method) {
+    for (int i = 0; zip_compressioN[i]; ++i)
+        if (zip_compressioN[i] == method) return zip_suffiX[i];
+    return nullptr;
+}
+
+char zip_compress(TString& path, bool no_prompt, int* saved, bool erase_source) {
+    TString archive(path);
+    change_suffix(archive, "zip");
+    return zip_compress_to(path, archive, no_prompt, saved, erase_source);
+}
+
+char zip_compress_to(TString& path, const TString& archive, bool no_prompt, int* saved, bool erase_source) {
+    if (saved) *saved = 0;
+    if (!file_exists(path.Str_ptr())) {
+        TString msg(u"The file/folder to be compressed:\n   ");
+        msg << path << u"\ndoes not exist.";
+        info_box(msg.Str_ptr(), nullptr);
+        return 'E';
+    }
+    if (!no_prompt && file_exists(archive.Str_ptr())) {
+        TString msg(u"The file: ");
+        msg << archive << u"\nalready exists.\n\nDo you want to over-write it?";
+        if (!yes(msg, u"File Exists:")) return 'E';
+    }
+    THourglass hourglass;
+    const bool folder = is_a_folder(path.Str_ptr());
+    const std::string native_archive = native_path(archive);
+    const std::string native_source = native_path(without_slash(path));
+    TString failure;
+    if (folder) {
+        if (plat::zip::TZipResult r = plat::zip::TZipFile::ZipDirectoryContents(native_archive, native_source); !r) {
+            append_message(failure, r.message);
+            failure << u"\nwhile compressing the folder:\n   ";
+        }
+    } else {
+        plat::zip::TZipFile zip;
+        if (plat::zip::TZipResult r = zip.Open(native_archive, plat::zip::TZipFile::TMode::Write); !r) {
+            append_message(failure, r.message);
+            failure << u"\nwhile creating the file:\n   ";
+        } else if (plat::zip::TZipResult a = zip.Add(native_source); !a) {
+            append_message(failure, a.message);
+            failure << u"\nwhile compressing the file:\n   ";
+        } else if (plat::zip::TZipResult c = zip.Close(); !c) {
+            append_message(failure, c.message);
+            failure << u"\nwhile compressing the file:\n   ";
+        }
+    }
+    if (failure.Length() > 0) {
+        // The archive holds the source in the clear, however far it got.
+        if (file_exists(archive.Str_ptr())) {
+            TString left(archive);
+            (void)erase_file(left);
+        }
+        failure << path;
+        debug_msg(failure.Str_ptr(), 1);
+        return 'E';
+    }
+
+    const int archive_size = file_size(archive.Str_ptr());
+    const int saving = folder ? 1 : file_size(path.Str_ptr()) - archive_size;
+    if (saving <= 0) {
+        TString left(archive);
+        (void)erase_file(left);
+        return '=';
+    }
+    if (erase_source) {
+        TString source(path);
+        if (!erase_file(source)) debug_msg(u"Cannot erase the original file", 1);
+    }
+    path = archive;
+    if (saved) *saved = saving;
+    return 'Y';
+}
+
+char zip_decompress(TString& zip, bool is_file, TString& err) {
+    err = u"";
+    TString target(zip);
+    if (!orig_suffix(target, is_file)) return 'E';
+    return zip_decompress_to(zip, target, is_file, err);
+}
+
+bool replace_target(const TString& fresh, const TString& target) {
+    const std::string native_fresh = native_path(without_slash(fresh));
+    const std::string native_target = native_path(without_slash(target));
+    if (!plat::os::path_exists(native_target)) return bool(plat::os::rename_no_replace(native_fresh, native_target));
+    TString aside;
+    temp_file_name(aside, without_slash(target), "old");
+    const std::string native_aside = native_path(aside);
+    if (!plat::os::rename_no_replace(native_target, native_aside)) return false;
+    if (!plat::os::rename_no_replace(native_fresh, native_target)) {
+        (void)plat::os::rename_no_replace(native_aside, native_target);
+        return false;
+    }
+    // The user agreed to lose the old content; it is removed like any replaced file.
+    return delete_file(aside.Str_ptr());
+}
+
+char zip_decompress_to(TString& zip, const TString& target_in, bool is_file, TString& err) {
+    err = u"";
+    const TString target = without_slash(target_in);
+    if (!file_exists(zip.Str_ptr())) {
+        err << u"The file: " << zip << u"\ndoes not exist.";
+        return 'E';
+    }
+    const bool replacing = file_exists(target.Str_ptr());
+    if (replacing) {
+        TString msg(u"The ");
+        msg << (is_file ? u"file" : u"folder") << u": " << target
+            << u"\nalready exists\n\nDo you want to over-write it?";
+        if (!yes(msg, u"Already Exists:")) return 'R';
+    }
+    plat::zip::TZipFile archive;
+    if (!archive.Open(native_path(zip), plat::zip::TZipFile::TMode::Read)) {
+        TString left(zip);
+        (void)erase_file(left);
+        err << u"Cannot open ZIP file: " << zip;
+        return 'E';
+    }
+    THourglass hourglass;
+    // Unpacked beside the target under a work name, then moved into place when complete.
+    TString work;
+    if (replacing)
+        temp_file_name(work, target, is_file ? "tmp" : "dir");
+    else
+        work = target;
+    plat::zip::TZipResult r;
+    if (is_file) {
+        r = archive.ExtractSoleFile(native_path(work), erase_discarded);
+    } else {
+        if (!plat::os::make_folder(native_path(work))) {
+            err << u"Cannot create folder:\n " << target;
+            return 'E';
+        }
+        r = archive.ExtractAll(native_path(work), erase_discarded);
+    }
+    (void)archive.Close();
+    if (!r) {
+        if (!is_file || file_exists(work.Str_ptr())) {
+            TString left(work);
+            (void)erase_file(left);
+        }
+        TString name;
+        name_part(name, target);
+        append_message(err, r.message);
+        err << u"\nwhile extracting the file:\n   " << name << u"\n   from: " << zip;
+        return 'E';
+    }
+    if (replacing && !replace_target(work, target)) {
+        TString left(work);
+        (void)erase_file(left);
+        err << u"Cannot replace:\n   " << target;
+        return 'E';
+    }
+    zip = target;
+    return 'Y';
+}

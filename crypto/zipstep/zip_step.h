@@ -1,0 +1,33 @@
+#pragma once
+
+// Packing a file or folder into a standard ZIP archive (deflate) before it is enciphered,
+// and unpacking it after deciphering. A folder is always packed; a file's archive is kept
+// only when it is smaller than the file.
+//
+// The archive of /docs/report.pdf is /docs/report_pdf.zip, that of the folder /docs/Photos
+// is /docs/Photos.zip. Unpacking never lets a stored entry name choose where a file goes:
+// every entry stays below the destination, and a file's archive must hold exactly one file,
+// which is written under the target name whatever the entry is called. The result appears
+// under its name only when complete; an existing file or folder is replaced only after the
+// user agreed, and only once the new one is complete.
+
+class TString;
+
+// zip_compress: 'Y' archive kept (path names it), '=' not smaller (archive erased, path
+// unchanged), 'E' failure (reported to the user). *saved: bytes saved, 0 unless 'Y'.
+char zip_compress(TString& path, bool no_prompt, int* saved, bool erase_source);
+// zip_decompress: 'Y' extracted (zip names the file or folder), 'R' the user declined to
+// replace the existing target, 'E' failure (err says why). The archive is left for the
+// caller to erase.
+char zip_decompress(TString& zip, bool is_file, TString& err);
+// The ZIP format's name suffix of a compression method; null for one not in the table.
+const char* zip_suffix(int method);
+
+// The same steps with the names chosen by the caller: the encrypted-file container packs
+// into a fresh work file and unpacks to the output name it has decided.
+char zip_compress_to(TString& path, const TString& archive, bool no_prompt, int* saved, bool erase_source);
+char zip_decompress_to(TString& zip, const TString& target, bool is_file, TString& err);
+
+// Moves the complete new file or folder `fresh` to `target`, which the user agreed may be
+// replaced: the old one is set aside first and removed only once the new one is in place.
+bool replace_target(const TString& fresh, const TString& target);

@@ -1,0 +1,146 @@
+// Secure erase: overwritten in place, renamed, deleted; folders depth first; links and
+// read-only files are never written through.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "crypto/erase/secure_erase.h"
+#include "foundation/ui/program_globals.h"
+#include "tests/crypto/engine_fixture.h"
+#include "tests/crypto/zve_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class EraseTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        saved_passes_ = ERASE_passes;
+    }
+    void TearDown() override {
+        ERASE_passes = saved_passes_;
+        EngineTest::TearDown();
+    }
+    // A second name for the file's data: after the erase it shows what is left on disk.
+    std::string witness(const std::string& file) {
+        const std::string link = dir_ / "witness";
+        EXPECT_EQ(::link(file.c_str(), link.c_str()), 0);
+        return link;
+    }
+    TTempDir dir_;
+    int saved_passes_ = 0;
+};
+
+TEST_F(EraseTest, FileIsOverwrittenEveryPassInBlocksThenRemoved) {
+    ERASE_passes = 3;
+    const std::string file = dir_ / "report.txt";
+    const auto plain = noise(40000);
+    write_bytes(file, plain);
+    const std::string seen = witness(file);
+    TFixedRandom fixed;
+    TString path = wide(file);
+
+    EXPECT_TRUE(erase_file(path));
+
+    EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"witness"});
+    const auto left = read_bytes(seen);
+    ASSERT_EQ(left.size(), plain.size());
+    EXPECT_NE(left, plain);
+    std::vector<size_t> blocks;
+    for (size_t n : TFixedRandom::requests())
+        if (n > 4) // the rename draws its characters four bytes at a time
+            blocks.push_back(n);
+    EXPECT_EQ(blocks, (std::vector<size_t>{16384, 16384, 7232, 16384, 16384, 7232, 16384, 16384, 7232}));
+}
+
+TEST_F(EraseTest, NoPassesSettingStillOverwritesOnce) {
+    ERASE_passes = 0; // the settings have not been read
+    const std::string file = dir_ / "a.bin";
+    const auto plain = repetitive(5000);
+    write_bytes(file, plain);
+    const std::string seen = witness(file);
+    TString path = wide(file);
+
+    EXPECT_TRUE(erase_file(path));
+
+    EXPECT_FALSE(exists(file));
+    EXPECT_NE(read_bytes(seen), plain);
+}
+
+TEST_F(EraseTest, ShortAndEmptyNamesAreErasedToo) {
+    ERASE_passes = 1;
+    for (const char* name : {"ab", "abcd", "e.xyz", "empty"}) {
+        const std::string file = dir_ / name;
+        write_text(file, std::string(name) == "empty" ? "" : "secret");
+        TString path = wide(file);
+        EXPECT_TRUE(erase_file(path)) << name;
+        EXPECT_FALSE(exists(file)) << name;
+    }
+    EXPECT_TRUE(names_in(dir_.path()).empty());
+}
+
+TEST_F(EraseTest, MissingFileIsReported) {
+    TString path = wide(dir_ / "nothing.txt");
+    EXPECT_FALSE(erase_file(path));
+    EXPECT_TRUE(reported(u"Cannot open file: "));
+}
+
+TEST_F(EraseTest, NestedFolderIsErasedDepthFirst) {
+    ERASE_passes = 2;
+    const std::string top = dir_ / "Photos";
+    fs::create_directories(top + "/2024/summer");
+    fs::create_directories(top + "/empty");
+    write_text(top + "/index.txt", "index");
+    write_text(top + "/2024/a.jpg", "a");
+    write_text(top + "/2024/summer/b.jpg", "b");
+    write_text(top + "/.hidden", "hidden");
+    TString path = wide(top);
+
+    EXPECT_TRUE(erase_folder(path));
+
+    EXPECT_EQ(narrow(path), top + "/");
+    EXPECT_FALSE(exists(top));
+    EXPECT_EQ(boxes(), 0u);
+}
+
+TEST_F(EraseTest, ReadOnlyFileStopsTheFolderAndIsLeftAlone) {
+    ERASE_passes = 1;
+    const std::string top = dir_ / "keep";
+    fs::create_directories(top);
+    write_text(top + "/locked.txt", "locked");
+    ::chmod((top + "/locked.txt").c_str(), 0444);
+    TString path = wide(top);
+
+    EXPECT_FALSE(erase_file(path));
+
+    EXPECT_TRUE(exists(top));
+    EXPECT_EQ(read_bytes(top + "/locked.txt"), (std::vector<unsigned char>{'l', 'o', 'c', 'k', 'e', 'd'}));
+}
+
+TEST_F(EraseTest, LinksAreNeverFollowed) {
+    ERASE_passes = 1;
+    const std::string outside = dir_ / "outside.txt";
+    write_text(outside, "not yours to erase");
+    const std::string top = dir_ / "folder";
+    fs::create_directories(top);
+    write_text(top + "/mine.txt", "mine");
+    fs::create_symlink(outside, top + "/link.txt");
+    fs::create_symlink(outside, dir_ / "direct-link");
+
+    TString link = wide(dir_ / "direct-link");
+    EXPECT_FALSE(erase_file(link));
+    TString folder = wide(top);
+    EXPECT_FALSE(erase_file(folder)); // the link keeps the folder from being removed
+
+    EXPECT_EQ(read_bytes(outside).size(), 18u);
+    EXPECT_FALSE(exists(top + "/mine.txt"));
+    EXPECT_TRUE(exists(top + "/link.txt"));
+    EXPECT_TRUE(reported(u"Cannot delete folder: "));
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+#include "tests/crypto/zve_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "tests/support/text_printers.h"
+
+namespace fs = std::filesystem;
+
+TTempDir::TTempDir() {
+    std::string pattern = (fs::temp_directory_path() / "zve-test-XXXXXX").string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back(0);
+    const char* made = mkdtemp(buf.data());
+    EXPECT_NE(made, nullptr);
+    path_ = made ? made : pattern;
+}
+
+TTempDir::~TTempDir() {
+    std::error_code ec;
+    // Read-only files and folders left by a test must not stop the clean-up.
+    for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (!it->is_symlink()) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+}
+
+std::vector<unsigned char> read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void write_text(const std::string& path, const std::string& text) {
+    write_bytes(path, std::vector<unsigned char>(text.begin(), text.end()));
+}
+
+bool exists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TString wide(const std::string& utf8) {
+    TString out;
+    out.CopyFromUtf8(utf8.data(), static_cast<int>(utf8.size()));
+    return out;
+}
+
+std::string narrow(const TString& text) {
+    return to_utf8(str(text));
+}
+
+std::vector<unsigned char> noise(size_t n, unsigned seed) {
+    std::vector<unsigned char> out(n);
+    uint64_t x = 0x9E3779B97F4A7C15ull * (seed + 1);
+    for (auto& b : out) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        b = static_cast<unsigned char>(x >> 24);
+    }
+    return out;
+}
+
+std::vector<unsigned char> repetitive(size_t n) {
+    std::vector<unsigned char> out(n);
+    const char* line = "The same line again and again.\n";
+    for (size_t i = 0; i < n; ++i)
+        out[i] = static_cast<unsigned char>(line[i % 31]);
+    return out;
+}
+
+namespace {
+uint64_t fixed_statE = 0;
+
+void fixed_fill(unsigned char* buf, size_t n) {
+    TFixedRandom::requests().push_back(n);
+    for (size_t i = 0; i < n; ++i) {
+        fixed_statE = fixed_statE * 6364136223846793005ull + 1442695040888963407ull;
+        buf[i] = static_cast<unsigned char>(fixed_statE >> 56);
+    }
+}
+} // namespace
+
+std::vector<size_t>& TFixedRandom::requests() {
+    static std::vector<size_t> seen;
+    return seen;
+}
+
+TFixedRandom::TFixedRandom() {
+    fixed_statE = 0;
+    requests().clear();
+    previous_ = set_random_fill(fixed_fill);
+}
+
+TFixedRandom::~TFixedRandom() {
+    set_random_fill(previous_);
+}
