@@ -144,7 +144,9 @@ class ProgRunning : public FileTest {
 protected:
     void SetUp() override {
         FileTest::SetUp();
-        ::setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
+        // A short folder: socket paths have little room.
+        ASSERT_TRUE(plat::os::make_private_folder(plat::os::temp_folder(), "zr-", runtime_));
+        ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
         plat::os::reset_window_registry();
         prog_running_wait_mS = 1;
     }
@@ -152,8 +154,10 @@ protected:
         prog_running_wait_mS = 200;
         plat::os::reset_window_registry();
         ::unsetenv("XDG_RUNTIME_DIR");
+        (void)plat::os::remove_tree(runtime_);
         FileTest::TearDown();
     }
+    std::string runtime_;
 };
 
 TEST_F(ProgRunning, AnotherInstanceIsNamedAndBroughtToTheFront) {
