@@ -2,6 +2,11 @@
 # turns one source folder into one static library.
 
 set(ZELVANE_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Werror)
+# g++ 12 reports false -Wrestrict overlaps inside std::string at -O2; keep them visible
+# without failing an optimised build.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND ZELVANE_WARNINGS -Wno-error=restrict)
+endif()
 
 if(ZELVANE_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
