@@ -25,35 +25,28 @@ int length_of(const char16_t* s) {
 }
 
 std::string without_trailing_slash(std::string path) {
-    if (path.size() > 1 && path.back() == '/')
-        path.pop_back();
+    if (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
 }
 
 std::string absolute(std::string path) {
-    if (path.empty())
-        return plat::os::current_folder();
-    if (path[0] != '/')
-        path = plat::os::current_folder() + "/" + path;
+    if (path.empty()) return plat::os::current_folder();
+    if (path[0] != '/') path = plat::os::current_folder() + "/" + path;
     return path;
 }
 
 bool contains_star(const char16_t* path) {
     for (const char16_t* p = path; p && *p; ++p)
-        if (*p == u'*')
-            return true;
+        if (*p == u'*') return true;
     return false;
 }
 
 bool is_folder_named(const std::string& component, const char* word) {
-    if (component.size() != std::char_traits<char>::length(word))
-        return false;
+    if (component.size() != std::char_traits<char>::length(word)) return false;
     for (size_t i = 0; i < component.size(); ++i) {
         char c = component[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != word[i])
-            return false;
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != word[i]) return false;
     }
     return true;
 }
@@ -61,23 +54,19 @@ bool is_folder_named(const std::string& component, const char* word) {
 // The rules the system kept for a working folder, translated: it must not be temporary
 // space, nor a folder named like the system's own or a temporary one.
 bool valid_work_folder(const std::string& folder) {
-    if (folder.empty())
-        return false;
+    if (folder.empty()) return false;
     auto at_or_below = [&](std::string base) {
         base = without_trailing_slash(base);
-        return folder == base || (folder.size() > base.size() && folder.compare(0, base.size(), base) == 0 &&
-                                  folder[base.size()] == '/');
+        return folder == base ||
+               (folder.size() > base.size() && folder.compare(0, base.size(), base) == 0 && folder[base.size()] == '/');
     };
-    if (at_or_below(plat::os::temp_folder()) || at_or_below("/tmp"))
-        return false;
+    if (at_or_below(plat::os::temp_folder()) || at_or_below("/tmp")) return false;
     size_t start = 0;
     while (start < folder.size()) {
         size_t slash = folder.find('/', start);
         std::string part = folder.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (is_folder_named(part, "windows") || is_folder_named(part, "temp"))
-            return false;
-        if (slash == std::string::npos)
-            break;
+        if (is_folder_named(part, "windows") || is_folder_named(part, "temp")) return false;
+        if (slash == std::string::npos) break;
         start = slash + 1;
     }
     return true;
@@ -88,17 +77,17 @@ bool valid_work_folder(const std::string& folder) {
 int name_start(const char16_t* path) {
     int start = 0;
     for (int i = 0; path && path[i]; ++i)
-        if (path[i] == u'/')
-            start = i + 1;
+        if (path[i] == u'/') start = i + 1;
     return start;
 }
 
-const char16_t* name_startP(const char16_t* path) { return path ? path + name_start(path) : path; }
+const char16_t* name_startP(const char16_t* path) {
+    return path ? path + name_start(path) : path;
+}
 
 void get_name(TString& out, const char16_t* path) {
     out = u"";
-    if (!path)
-        return;
+    if (!path) return;
     int start = name_start(path);
     int n = length_of(path);
     int dot = -1;
@@ -113,8 +102,7 @@ void get_name(TString& out, const char16_t* path) {
 
 void get_dir(TString& out, const char16_t* path) {
     out = u"";
-    if (path)
-        out.Set_string(path, name_start(path));
+    if (path) out.Set_string(path, name_start(path));
 }
 
 void get_suffix(TString& out, const TString& name) {
@@ -127,31 +115,25 @@ void get_suffix(TString& out, const TString& name) {
             dot = i;
             break;
         }
-    if (dot < 1)
-        return;
+    if (dot < 1) return;
     out.Set_string(s + dot + 1, n - dot - 1);
     out.ToLower();
 }
 
 void set_path(TString& path, const char16_t* folder, const char16_t* name) {
-    if (folder)
-        path << folder;
-    if (path.Length() == 0 || path.Str_ptr()[path.Length() - 1] != u'/')
-        path << u'/';
-    if (name)
-        path << name;
+    if (folder) path << folder;
+    if (path.Length() == 0 || path.Str_ptr()[path.Length() - 1] != u'/') path << u'/';
+    if (name) path << name;
 }
 
 char16_t get_drive(const char16_t* path) {
     std::optional<plat::os::TVolume> volume = plat::os::volume_of_path(absolute(native_path(path)));
-    if (!volume)
-        volume = plat::os::volume_of_path(plat::os::current_folder());
+    if (!volume) volume = plat::os::volume_of_path(plat::os::current_folder());
     return volume ? static_cast<char16_t>(volume->letter) : u'C';
 }
 
 bool file_exists(const char16_t* path) {
-    if (!path || !*path)
-        return false;
+    if (!path || !*path) return false;
     std::string native = native_path(path);
     if (contains_star(path)) {
         std::vector<plat::os::TSearchRec> found;
@@ -163,8 +145,7 @@ bool file_exists(const char16_t* path) {
 bool valid_file(const char16_t* path) {
     bool blank = true;
     for (const char16_t* p = path; p && *p; ++p)
-        if (*p != u' ' && *p != u'\t')
-            blank = false;
+        if (*p != u' ' && *p != u'\t') blank = false;
     return blank || file_exists(path);
 }
 
@@ -174,13 +155,10 @@ bool is_a_folder(const char16_t* path) {
 
 int file_size(const char16_t* path) {
     TString name(path ? path : u"");
-    if (name.Length() > 1 && name.Str_ptr()[name.Length() - 1] == u'/')
-        name.Truncate(name.Length() - 1);
-    if (!file_exists(name.Str_ptr()))
-        return -1;
+    if (name.Length() > 1 && name.Str_ptr()[name.Length() - 1] == u'/') name.Truncate(name.Length() - 1);
+    if (!file_exists(name.Str_ptr())) return -1;
     plat::os::TFile file;
-    if (!file.open(native_path(name), "rb"))
-        return 1;
+    if (!file.open(native_path(name), "rb")) return 1;
     int64_t size = file.size();
     (void)file.close();
     return size > INT32_MAX ? INT32_MAX : static_cast<int>(size);
@@ -191,8 +169,7 @@ bool get_cur_dir(TString& dir) {
     dir = u"";
     if (valid_work_folder(folder)) {
         append_native(dir, folder);
-        if (dir.Length() == 0 || dir.Str_ptr()[dir.Length() - 1] != u'/')
-            dir << u'/';
+        if (dir.Length() == 0 || dir.Str_ptr()[dir.Length() - 1] != u'/') dir << u'/';
         return true;
     }
     get_dir(dir, exe_namE.Str_ptr());
@@ -208,14 +185,13 @@ bool get_cur_dir(TString& dir) {
 
 unsigned get_drive_type(const char16_t* path) {
     std::string native = path && *path ? absolute(native_path(path)) : plat::os::current_folder();
-    if (std::optional<plat::os::TVolume> volume = plat::os::volume_of_path(native))
-        return volume->drive_type;
+    if (std::optional<plat::os::TVolume> volume = plat::os::volume_of_path(native)) return volume->drive_type;
     return plat::os::path_exists(native) ? plat::os::DRIVE_FIXED : plat::os::DRIVE_NO_ROOT_DIR;
 }
 
 void show_drive_type(const char16_t* path, unsigned type) {
-    static const char16_t* const names[] = {u"Unknown", u"Root does not exist", u"Removable", u"Fixed",
-                                            u"Network Drive", u"CD-ROM", u"RAM Disk"};
+    static const char16_t* const names[] = {
+        u"Unknown", u"Root does not exist", u"Removable", u"Fixed", u"Network Drive", u"CD-ROM", u"RAM Disk"};
     TString msg(path ? path : u"");
     msg << u" is of type: ";
     if (type <= 6)
@@ -231,8 +207,7 @@ namespace {
 // front of it has no counterpart here.
 bool replace_homepath(TString& path, const TString& home) {
     int at = path.FindStr(u"%HOMEPATH%");
-    if (at < 0)
-        return false;
+    if (at < 0) return false;
     path.Takeout(at, 10);
     path.InsertAt(home.Str_ptr(), at);
     return true;
@@ -249,16 +224,13 @@ TString home_text() {
 bool fix_path_wumc(TString& path) {
     if (home_path_WUMC.IsEmpty()) {
         TDiskFile file;
-        if (!file.Open(u"homepath.txt", u"rt"))
-            return false;
+        if (!file.Open(u"homepath.txt", u"rt")) return false;
         char16_t line[LINE_BUFFER_MAX];
-        if (!file.Get_line(line, LINE_BUFFER_MAX))
-            return false;
+        if (!file.Get_line(line, LINE_BUFFER_MAX)) return false;
         TString first(line);
         while (first.Length() > 0) {
             char16_t last = first.Str_ptr()[first.Length() - 1];
-            if (last != u'\n' && last != u'\r' && last != u'\\' && last != u'/')
-                break;
+            if (last != u'\n' && last != u'\r' && last != u'\\' && last != u'/') break;
             first.Truncate(first.Length() - 1);
         }
         home_path_WUMC = first;
@@ -276,8 +248,7 @@ bool fix_path(TString& path) {
 }
 
 bool search_file(TString& path) {
-    if (!path.IsAny() || file_exists(path.Str_ptr()))
-        return true;
+    if (!path.IsAny() || file_exists(path.Str_ptr())) return true;
     TString copy(path);
     if (replace_homepath(copy, home_text()) && file_exists(copy.Str_ptr())) {
         path = copy;
@@ -285,8 +256,7 @@ bool search_file(TString& path) {
     }
     TString other(path);
     if (fix_path_wumc(other)) {
-        if (!file_exists(other.Str_ptr()))
-            return false;
+        if (!file_exists(other.Str_ptr())) return false;
         path = other;
         return true;
     }

@@ -12,16 +12,12 @@
 namespace {
 
 bool same_nocase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
     }
     return true;
 }
@@ -40,26 +36,27 @@ void file_assoc(const char16_t* extension, const char16_t* prog_id) {
     std::string ext = plat::os::to_utf8(extension);
     std::string desktop_id = plat::os::to_utf8(prog_id) + ".desktop";
     std::vector<plat::os::TOpenWithEntry> list;
-    if (!plat::os::open_with_list(plat::os::mime_type_for_extension(ext), list) || list.empty())
-        return;
+    if (!plat::os::open_with_list(plat::os::mime_type_for_extension(ext), list) || list.empty()) return;
     std::string program = native_path(exe_namE);
     std::string program_name = base_name(program);
     TString others;
     int count = 0;
     for (const plat::os::TOpenWithEntry& entry : list) {
-        if (entry.desktop_id == desktop_id || (!entry.program.empty() && (same_nocase(base_name(entry.program), program_name) ||
-                                                                          same_nocase(entry.program, program))))
+        if (entry.desktop_id == desktop_id ||
+            (!entry.program.empty() &&
+             (same_nocase(base_name(entry.program), program_name) || same_nocase(entry.program, program))))
             return;
         others << u"\n  ";
-        append_native(others, !entry.name.empty() ? entry.name : !entry.program.empty() ? base_name(entry.program) : entry.desktop_id);
+        append_native(others, !entry.name.empty()      ? entry.name
+                              : !entry.program.empty() ? base_name(entry.program)
+                                                       : entry.desktop_id);
         ++count;
     }
     TString upper(extension);
     upper.ToUpper();
     TString msg(u"Windows is currently set to open ");
     msg << upper << u" files using";
-    if (count >= 2)
-        msg << u" one of these";
+    if (count >= 2) msg << u" one of these";
     msg << u":" << others;
     if (list.size() >= LIST_ROOM) {
         msg << u"   (too many)\nThis should be changed to avoid any problems.\nContact " << reseller_NAME
@@ -68,8 +65,7 @@ void file_assoc(const char16_t* extension, const char16_t* prog_id) {
         return;
     }
     msg << u"\n\nIs it OK to fix this setting?";
-    if (msg_box(msg.Str_ptr(), u"Register File Type:", mb::YESNO | mb::ICONQUESTION) != mb::IDYES)
-        return;
+    if (msg_box(msg.Str_ptr(), u"Register File Type:", mb::YESNO | mb::ICONQUESTION) != mb::IDYES) return;
     plat::os::TOsResult r = plat::os::register_file_handler(ext, desktop_id, program, "Data Zelvane");
     if (!r) {
         TString failure(u"Error writing data to a key:\n");

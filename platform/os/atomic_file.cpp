@@ -38,7 +38,9 @@ void sync_folder(const std::string& destination) {
 
 } // namespace
 
-TAtomicFile::~TAtomicFile() { abandon(); }
+TAtomicFile::~TAtomicFile() {
+    abandon();
+}
 
 TOsResult TAtomicFile::begin(const std::string& destination, unsigned mode) {
     abandon();
@@ -50,8 +52,7 @@ TOsResult TAtomicFile::begin(const std::string& destination, unsigned mode) {
         return TOsResult::failure(ERROR_ACCESS_DENIED, "cannot replace " + destination + ": not a regular file");
     if (exists && !(st.st_mode & S_IWUSR))
         return TOsResult::failure(ERROR_ACCESS_DENIED, "cannot replace " + destination + ": the file is read-only");
-    if (mode == 0)
-        mode = exists ? (st.st_mode & 07777) : (is_private_file_name(destination) ? 0600 : 0666);
+    if (mode == 0) mode = exists ? (st.st_mode & 07777) : (is_private_file_name(destination) ? 0600 : 0666);
     size_t slash = destination.rfind('/');
     std::string folder = slash == std::string::npos ? "" : destination.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? destination : destination.substr(slash + 1);
@@ -68,8 +69,7 @@ TOsResult TAtomicFile::begin(const std::string& destination, unsigned mode) {
             return TOsResult::success();
         }
         temp_.clear();
-        if (r.code != ERROR_ALREADY_EXISTS)
-            return r;
+        if (r.code != ERROR_ALREADY_EXISTS) return r;
     }
     return TOsResult::failure(ERROR_ALREADY_EXISTS, "cannot make a temporary file beside " + destination);
 }
@@ -97,10 +97,8 @@ TOsResult TAtomicFile::commit() {
         set_last_error(r.code);
         return r;
     };
-    if (TOsResult r = file_.sync(); !r)
-        return fail(std::move(r));
-    if (TOsResult r = file_.close(); !r)
-        return fail(std::move(r));
+    if (TOsResult r = file_.sync(); !r) return fail(std::move(r));
+    if (TOsResult r = file_.close(); !r) return fail(std::move(r));
     if (TFileFaults* faults = file_faults())
         if (unsigned code = faults->before_rename(temp_, destination_))
             return fail(TOsResult::failure(code, "cannot replace " + destination_ + ": " + last_error_text(code)));
@@ -112,8 +110,7 @@ TOsResult TAtomicFile::commit() {
 }
 
 void TAtomicFile::abandon() {
-    if (file_.is_open())
-        (void)file_.close();
+    if (file_.is_open()) (void)file_.close();
     if (!temp_.empty()) {
         ::unlink(temp_.c_str());
         temp_.clear();
@@ -122,10 +119,8 @@ void TAtomicFile::abandon() {
 
 TOsResult atomic_write(const std::string& destination, std::string_view content, unsigned mode) {
     TAtomicFile file;
-    if (TOsResult r = file.begin(destination, mode); !r)
-        return r;
-    if (TOsResult r = file.write(content); !r)
-        return r;
+    if (TOsResult r = file.begin(destination, mode); !r) return r;
+    if (TOsResult r = file.write(content); !r) return r;
     return file.commit();
 }
 

@@ -12,14 +12,20 @@ bool applies(const std::string& path, const std::string& part) {
 }
 } // namespace
 
-TFileFaults* file_faults() { return faultS.load(std::memory_order_acquire); }
+TFileFaults* file_faults() {
+    return faultS.load(std::memory_order_acquire);
+}
 
-TFileFaults* set_file_faults(TFileFaults* faults) { return faultS.exchange(faults, std::memory_order_acq_rel); }
+TFileFaults* set_file_faults(TFileFaults* faults) {
+    return faultS.exchange(faults, std::memory_order_acq_rel);
+}
 
 // The double installs itself for its lifetime, so a test cannot leave it behind.
 TFailingFiles::TFailingFiles() : previous_(set_file_faults(this)) {}
 
-TFailingFiles::~TFailingFiles() { set_file_faults(previous_); }
+TFailingFiles::~TFailingFiles() {
+    set_file_faults(previous_);
+}
 
 void TFailingFiles::fail_next_open(unsigned code, int count, std::string path_part) {
     open_code_ = code;
@@ -33,9 +39,15 @@ void TFailingFiles::disk_full_after(size_t bytes, std::string path_part) {
     disk_part_ = std::move(path_part);
 }
 
-void TFailingFiles::fail_next_sync(unsigned code) { sync_code_ = code; }
-void TFailingFiles::fail_next_rename(unsigned code) { rename_code_ = code; }
-void TFailingFiles::fail_next_remove(unsigned code) { remove_code_ = code; }
+void TFailingFiles::fail_next_sync(unsigned code) {
+    sync_code_ = code;
+}
+void TFailingFiles::fail_next_rename(unsigned code) {
+    rename_code_ = code;
+}
+void TFailingFiles::fail_next_remove(unsigned code) {
+    remove_code_ = code;
+}
 
 unsigned TFailingFiles::before_open(const std::string& path, std::string_view) {
     ++opens_;

@@ -18,10 +18,10 @@ namespace plat::os {
 bool wildcard_match(std::string_view pattern, std::string_view name);
 
 struct TSearchRec {
-    std::string Name;   // without its folder
-    unsigned Attr = 0;  // FILE_ATTRIBUTE_* bits
+    std::string Name;  // without its folder
+    unsigned Attr = 0; // FILE_ATTRIBUTE_* bits
     int64_t Size = 0;
-    int64_t Time = 0;   // modification time, seconds since 1970
+    int64_t Time = 0; // modification time, seconds since 1970
 };
 
 class TFolderSearch {

@@ -31,16 +31,12 @@ struct TKey {
 };
 
 bool same_nocase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
     }
     return true;
 }
@@ -49,12 +45,23 @@ std::string escape(const std::string& text, bool is_name) {
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '=': out += is_name ? "\\e" : "="; break;
-        case ']': out += is_name ? "\\b" : "]"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '=':
+            out += is_name ? "\\e" : "=";
+            break;
+        case ']':
+            out += is_name ? "\\b" : "]";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -97,21 +104,18 @@ TOsResult load(std::vector<TKey>& keys) {
     std::string path = settings_store_path();
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        if (!path_exists(path))
-            return TOsResult::success();
+        if (!path_exists(path)) return TOsResult::success();
         return TOsResult::from_errno(errno ? errno : EACCES, "cannot read " + path);
     }
     std::string line;
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             keys.push_back({unescape(line.substr(1, line.size() - 2)), {}});
             continue;
         }
         size_t eq = split_at(line);
-        if (keys.empty() || eq == std::string::npos)
-            continue;
+        if (keys.empty() || eq == std::string::npos) continue;
         std::string name = line.substr(0, eq);
         keys.back().values.push_back({name == "@" ? "" : unescape(name), unescape(line.substr(eq + 1))});
     }
@@ -135,12 +139,10 @@ public:
         std::string folder = config_home() + "/zelvane";
         (void)make_folders(folder, 0700);
         fd_ = ::open((folder + "/registry.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ >= 0)
-            ::flock(fd_, LOCK_EX);
+        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
     }
     ~TStoreLock() {
-        if (fd_ >= 0)
-            ::close(fd_);
+        if (fd_ >= 0) ::close(fd_);
     }
     TStoreLock(const TStoreLock&) = delete;
     TStoreLock& operator=(const TStoreLock&) = delete;
@@ -151,21 +153,20 @@ private:
 
 } // namespace
 
-std::string settings_store_path() { return config_home() + "/zelvane/registry.conf"; }
+std::string settings_store_path() {
+    return config_home() + "/zelvane/registry.conf";
+}
 
 TOsResult read_setting(const std::string& key, const std::string& name, std::string& value, bool& key_found) {
     key_found = false;
     std::vector<TKey> keys;
-    if (TOsResult r = load(keys); !r)
-        return r;
+    if (TOsResult r = load(keys); !r) return r;
     std::string wanted = normalise_key(key);
     for (const TKey& k : keys) {
         bool parent = k.path.size() > wanted.size() && k.path[wanted.size()] == '\\' &&
                       same_nocase(k.path.substr(0, wanted.size()), wanted);
-        if (parent)
-            key_found = true;
-        if (!same_nocase(k.path, wanted))
-            continue;
+        if (parent) key_found = true;
+        if (!same_nocase(k.path, wanted)) continue;
         key_found = true;
         for (const TValue& v : k.values)
             if (same_nocase(v.name, name)) {
@@ -173,23 +174,19 @@ TOsResult read_setting(const std::string& key, const std::string& name, std::str
                 return TOsResult::success();
             }
     }
-    if (key_found)
-        value.clear();
+    if (key_found) value.clear();
     return TOsResult::success();
 }
 
 TOsResult write_setting(const std::string& key, const std::string& name, const std::string& value) {
     std::string wanted = normalise_key(key);
-    if (wanted.empty())
-        return TOsResult::failure(ERROR_INVALID_PARAMETER, "cannot write a setting without a key");
+    if (wanted.empty()) return TOsResult::failure(ERROR_INVALID_PARAMETER, "cannot write a setting without a key");
     TStoreLock lock;
     std::vector<TKey> keys;
-    if (TOsResult r = load(keys); !r)
-        return r;
+    if (TOsResult r = load(keys); !r) return r;
     TKey* target = nullptr;
     for (TKey& k : keys)
-        if (same_nocase(k.path, wanted))
-            target = &k;
+        if (same_nocase(k.path, wanted)) target = &k;
     if (!target) {
         keys.push_back({wanted, {}});
         target = &keys.back();
@@ -200,8 +197,7 @@ TOsResult write_setting(const std::string& key, const std::string& name, const s
             v.value = value;
             replaced = true;
         }
-    if (!replaced)
-        target->values.push_back({name, value});
+    if (!replaced) target->values.push_back({name, value});
     return save(keys);
 }
 

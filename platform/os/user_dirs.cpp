@@ -21,8 +21,7 @@ std::string strip_slash(std::string folder) {
 // XDG says a relative value is to be ignored.
 std::string xdg_folder(const char* name, const char* fallback_below_home) {
     std::string value = env_text(name);
-    if (!value.empty() && value[0] == '/')
-        return strip_slash(value);
+    if (!value.empty() && value[0] == '/') return strip_slash(value);
     return home_folder() + "/" + fallback_below_home;
 }
 
@@ -35,8 +34,7 @@ std::string env_text(const char* name) {
 
 std::string home_folder() {
     std::string home = env_text("HOME");
-    if (!home.empty())
-        return strip_slash(home);
+    if (!home.empty()) return strip_slash(home);
     struct passwd pw {};
     struct passwd* found = nullptr;
     std::vector<char> buf(16384);
@@ -48,14 +46,19 @@ std::string home_folder() {
 std::string temp_folder() {
     std::string tmp = env_text("TMPDIR");
     struct stat st {};
-    if (!tmp.empty() && tmp[0] == '/' && ::stat(tmp.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return strip_slash(tmp);
+    if (!tmp.empty() && tmp[0] == '/' && ::stat(tmp.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return strip_slash(tmp);
     return "/tmp";
 }
 
-std::string config_home() { return xdg_folder("XDG_CONFIG_HOME", ".config"); }
-std::string data_home() { return xdg_folder("XDG_DATA_HOME", ".local/share"); }
-std::string state_home() { return xdg_folder("XDG_STATE_HOME", ".local/state"); }
+std::string config_home() {
+    return xdg_folder("XDG_CONFIG_HOME", ".config");
+}
+std::string data_home() {
+    return xdg_folder("XDG_DATA_HOME", ".local/share");
+}
+std::string state_home() {
+    return xdg_folder("XDG_STATE_HOME", ".local/state");
+}
 
 std::string config_dirs() {
     std::string value = env_text("XDG_CONFIG_DIRS");
@@ -80,22 +83,22 @@ std::string user_name() {
 std::string program_path() {
     std::vector<char> buf(4096);
     ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-    if (n <= 0)
-        return {};
+    if (n <= 0) return {};
     return std::string(buf.data(), static_cast<size_t>(n));
 }
 
 std::string current_folder() {
     std::vector<char> buf(4096);
     while (!::getcwd(buf.data(), buf.size())) {
-        if (errno != ERANGE || buf.size() > (1u << 20))
-            return {};
+        if (errno != ERANGE || buf.size() > (1u << 20)) return {};
         buf.resize(buf.size() * 2);
     }
     return buf.data();
 }
 
-bool change_folder(const std::string& folder) { return !folder.empty() && ::chdir(folder.c_str()) == 0; }
+bool change_folder(const std::string& folder) {
+    return !folder.empty() && ::chdir(folder.c_str()) == 0;
+}
 
 bool private_runtime_folder(std::string& folder, std::string& error) {
     std::string base = env_text("XDG_RUNTIME_DIR");

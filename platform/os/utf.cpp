@@ -50,7 +50,9 @@ std::string to_utf8(std::u16string_view text) {
     return out;
 }
 
-std::string to_utf8(const char16_t* text) { return text ? to_utf8(std::u16string_view(text)) : std::string(); }
+std::string to_utf8(const char16_t* text) {
+    return text ? to_utf8(std::u16string_view(text)) : std::string();
+}
 
 std::u16string from_utf8(std::string_view bytes) {
     std::u16string out;

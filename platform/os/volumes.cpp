@@ -29,8 +29,7 @@ std::string unescape(std::string_view field) {
             bool octal = true;
             for (size_t k = 1; k <= 3; ++k) {
                 char c = field[i + k];
-                if (c < '0' || c > '7')
-                    octal = false;
+                if (c < '0' || c > '7') octal = false;
                 v = v * 8 + (c - '0');
             }
             if (octal) {
@@ -48,19 +47,17 @@ bool has_option(std::string_view options, std::string_view wanted) {
     size_t start = 0;
     while (start <= options.size()) {
         size_t comma = options.find(',', start);
-        std::string_view option = options.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-        if (option == wanted)
-            return true;
-        if (comma == std::string_view::npos)
-            break;
+        std::string_view option =
+            options.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        if (option == wanted) return true;
+        if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
     return false;
 }
 
 bool below(const std::string& path, const std::string& folder) {
-    if (folder == "/")
-        return path.size() > 1 && path[0] == '/';
+    if (folder == "/") return path.size() > 1 && path[0] == '/';
     return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
 }
 
@@ -71,8 +68,7 @@ bool is_or_below(const std::string& path, const std::string& folder) {
 // A mount one level below one of the removable-media folders.
 bool is_media_mount(const std::string& mount, const std::string& user) {
     for (std::string base : {"/media/" + user, "/run/media/" + user, std::string("/mnt")}) {
-        if (below(mount, base) && mount.find('/', base.size() + 1) == std::string::npos)
-            return true;
+        if (below(mount, base) && mount.find('/', base.size() + 1) == std::string::npos) return true;
     }
     return false;
 }
@@ -85,20 +81,16 @@ std::string first_line(const std::string& path) {
 }
 
 unsigned type_of(const std::string& fs, const std::string& dev_numbers, const std::string& sysfs) {
-    static const char* const network[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "fuse.sshfs", "9p", "afs",
-                                          "ceph", "glusterfs", "fuse.rclone", "davfs", "fuse.davfs2"};
+    static const char* const network[] = {"nfs", "nfs4", "cifs",      "smb3",        "smbfs", "fuse.sshfs", "9p",
+                                          "afs", "ceph", "glusterfs", "fuse.rclone", "davfs", "fuse.davfs2"};
     for (const char* n : network)
-        if (fs == n)
-            return DRIVE_REMOTE;
-    if (fs == "iso9660" || fs == "udf")
-        return DRIVE_CDROM;
-    if (fs == "tmpfs" || fs == "ramfs")
-        return DRIVE_RAMDISK;
+        if (fs == n) return DRIVE_REMOTE;
+    if (fs == "iso9660" || fs == "udf") return DRIVE_CDROM;
+    if (fs == "tmpfs" || fs == "ramfs") return DRIVE_RAMDISK;
     std::string block = sysfs + "/dev/block/" + dev_numbers;
     // A partition has no flag of its own: its disk, one level up, has it.
     for (const std::string& flag : {block + "/removable", block + "/../removable"})
-        if (first_line(flag) == "1")
-            return DRIVE_REMOVABLE;
+        if (first_line(flag) == "1") return DRIVE_REMOVABLE;
     char resolved[PATH_MAX];
     if (::realpath(block.c_str(), resolved) && std::string(resolved).find("/usb") != std::string::npos)
         return DRIVE_REMOVABLE;
@@ -119,8 +111,7 @@ std::vector<TVolume> parse_mountinfo(std::string_view mountinfo, const std::stri
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         std::string id, parent, numbers, root, mount, options, field;
-        if (!(fields >> id >> parent >> numbers >> root >> mount >> options))
-            continue;
+        if (!(fields >> id >> parent >> numbers >> root >> mount >> options)) continue;
         while (fields >> field && field != "-") {
         }
         std::string fs, source, super;
@@ -149,8 +140,7 @@ std::vector<TVolume> parse_mountinfo(std::string_view mountinfo, const std::stri
     }
     std::vector<const TMount*> media;
     for (const TMount& m : mounts)
-        if (&m != home_mount && is_media_mount(m.volume.mount_point, user))
-            media.push_back(&m);
+        if (&m != home_mount && is_media_mount(m.volume.mount_point, user)) media.push_back(&m);
     std::sort(media.begin(), media.end(),
               [](const TMount* a, const TMount* b) { return a->volume.mount_point < b->volume.mount_point; });
     for (const TMount* m : media) {
@@ -171,8 +161,7 @@ std::vector<TVolume> parse_mountinfo(std::string_view mountinfo, const std::stri
 std::vector<TVolume> volume_table() {
     {
         std::lock_guard<std::mutex> lock(tablE_mutex);
-        if (injected_tablE)
-            return *injected_tablE;
+        if (injected_tablE) return *injected_tablE;
     }
     std::ifstream in("/proc/self/mountinfo");
     std::stringstream text;
@@ -186,11 +175,9 @@ void set_volume_table(std::optional<std::vector<TVolume>> table) {
 }
 
 std::optional<TVolume> volume_of_letter(char letter) {
-    if (letter >= 'a' && letter <= 'z')
-        letter = static_cast<char>(letter - 'a' + 'A');
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
     for (const TVolume& v : volume_table())
-        if (v.letter == letter)
-            return v;
+        if (v.letter == letter) return v;
     return std::nullopt;
 }
 
@@ -198,25 +185,20 @@ std::optional<TVolume> volume_of_path(const std::string& path) {
     std::vector<TVolume> table = volume_table();
     const TVolume* best = nullptr;
     for (const TVolume& v : table)
-        if (is_or_below(path, v.root) && (!best || v.root.size() > best->root.size()))
-            best = &v;
-    if (best)
-        return *best;
+        if (is_or_below(path, v.root) && (!best || v.root.size() > best->root.size())) best = &v;
+    if (best) return *best;
     struct stat target {};
-    if (::stat(path.c_str(), &target) != 0)
-        return std::nullopt;
+    if (::stat(path.c_str(), &target) != 0) return std::nullopt;
     for (const TVolume& v : table) {
         struct stat st {};
-        if (::stat(v.root.c_str(), &st) == 0 && st.st_dev == target.st_dev)
-            return v;
+        if (::stat(v.root.c_str(), &st) == 0 && st.st_dev == target.st_dev) return v;
     }
     return std::nullopt;
 }
 
 TOsResult volume_free_space(const TVolume& volume, uint64_t& free_bytes) {
     free_bytes = 0;
-    if (!volume.ready)
-        return TOsResult::failure(ERROR_NOT_READY, "the drive " + volume.root + " is not ready");
+    if (!volume.ready) return TOsResult::failure(ERROR_NOT_READY, "the drive " + volume.root + " is not ready");
     struct statvfs vfs {};
     if (::statvfs(volume.root.c_str(), &vfs) != 0)
         return TOsResult::from_errno(errno, "cannot ask the free space of " + volume.root);
@@ -226,8 +208,7 @@ TOsResult volume_free_space(const TVolume& volume, uint64_t& free_bytes) {
 
 TOsResult volume_information(const TVolume& volume, uint32_t& serial) {
     serial = 0;
-    if (!volume.ready)
-        return TOsResult::failure(ERROR_NOT_READY, "the drive " + volume.root + " is not ready");
+    if (!volume.ready) return TOsResult::failure(ERROR_NOT_READY, "the drive " + volume.root + " is not ready");
     struct statvfs vfs {};
     if (::statvfs(volume.root.c_str(), &vfs) != 0) {
         TOsResult r = TOsResult::from_errno(errno, "cannot read the volume of " + volume.root);

@@ -27,15 +27,15 @@ enum TDriveType : unsigned {
 
 struct TVolume {
     char letter = 0;
-    std::string root;        // the folder that stands for the drive's root, without trailing '/'
+    std::string root; // the folder that stands for the drive's root, without trailing '/'
     std::string mount_point;
     std::string device;
     std::string fs_type;
     std::string label;
     unsigned drive_type = DRIVE_FIXED;
     bool read_only = false;
-    bool ready = true;       // false: no medium (an injected table may say so)
-    uint32_t serial = 0;     // 0: ask the file system
+    bool ready = true;   // false: no medium (an injected table may say so)
+    uint32_t serial = 0; // 0: ask the file system
 };
 
 // Builds the table from the text of /proc/self/mountinfo. `sysfs` is the root of /sys

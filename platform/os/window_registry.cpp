@@ -29,13 +29,21 @@ int listen_fD = -1;
 pid_t listen_piD = 0;
 uid_t expected_uiD = 0;
 
-uid_t expected_uid() { return expected_uiD ? expected_uiD : ::getuid(); }
+uid_t expected_uid() {
+    return expected_uiD ? expected_uiD : ::getuid();
+}
 
-bool runtime_folder(std::string& folder, std::string& error) { return private_runtime_folder(folder, error); }
+bool runtime_folder(std::string& folder, std::string& error) {
+    return private_runtime_folder(folder, error);
+}
 
-std::string entry_name(pid_t pid, uint32_t id) { return "win-" + std::to_string(pid) + "-" + std::to_string(id); }
+std::string entry_name(pid_t pid, uint32_t id) {
+    return "win-" + std::to_string(pid) + "-" + std::to_string(id);
+}
 
-std::string socket_path(const std::string& folder, pid_t pid) { return folder + "/sock-" + std::to_string(pid); }
+std::string socket_path(const std::string& folder, pid_t pid) {
+    return folder + "/sock-" + std::to_string(pid);
+}
 
 // The start time of a process (clock ticks since boot): together with the id it names one
 // process even after the id has been handed out again.
@@ -44,13 +52,11 @@ std::string start_time(pid_t pid) {
     std::string stat;
     std::getline(in, stat);
     size_t paren = stat.rfind(')');
-    if (paren == std::string::npos)
-        return {};
+    if (paren == std::string::npos) return {};
     std::istringstream rest(stat.substr(paren + 2));
     std::string field;
     for (int i = 3; i <= 22 && rest >> field; ++i)
-        if (i == 22)
-            return field;
+        if (i == 22) return field;
     return {};
 }
 
@@ -61,7 +67,9 @@ bool peer_ok(int fd) {
 }
 
 bool wait_for(int fd, short events, int timeout_ms) {
-    struct pollfd p {fd, events, 0};
+    struct pollfd p {
+        fd, events, 0
+    };
     int rc;
     while ((rc = ::poll(&p, 1, timeout_ms)) < 0 && errno == EINTR) {
     }
@@ -71,13 +79,10 @@ bool wait_for(int fd, short events, int timeout_ms) {
 bool read_exact(int fd, void* out, size_t n, int timeout_ms) {
     char* dst = static_cast<char*>(out);
     while (n) {
-        if (!wait_for(fd, POLLIN, timeout_ms))
-            return false;
+        if (!wait_for(fd, POLLIN, timeout_ms)) return false;
         ssize_t got = ::recv(fd, dst, n, 0);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN))
-            continue;
-        if (got <= 0)
-            return false;
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (got <= 0) return false;
         dst += got;
         n -= static_cast<size_t>(got);
     }
@@ -88,10 +93,8 @@ bool write_all(int fd, const void* data, size_t n) {
     const char* src = static_cast<const char*>(data);
     while (n) {
         ssize_t put = ::send(fd, src, n, MSG_NOSIGNAL);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
         src += put;
         n -= static_cast<size_t>(put);
     }
@@ -109,8 +112,7 @@ uint32_t get_u32(const unsigned char* p) {
 
 TOsResult write_entry(uint32_t id, const std::string& class_name, const std::string& title) {
     std::string folder, error;
-    if (!runtime_folder(folder, error))
-        return TOsResult::failure(ERROR_ACCESS_DENIED, error);
+    if (!runtime_folder(folder, error)) return TOsResult::failure(ERROR_ACCESS_DENIED, error);
     if (window_message_socket() < 0)
         return TOsResult::failure(last_error() ? last_error() : ERROR_ACCESS_DENIED,
                                   "cannot listen for messages in " + folder);
@@ -118,8 +120,7 @@ TOsResult write_entry(uint32_t id, const std::string& class_name, const std::str
     // Class and title on lines of their own; a title cannot break the layout.
     auto one_line = [](std::string text) {
         for (char& c : text)
-            if (c == '\n' || c == '\r')
-                c = ' ';
+            if (c == '\n' || c == '\r') c = ' ';
         return text;
     };
     std::string text = std::to_string(pid) + "\n" + start_time(pid) + "\n" + std::to_string(id) + "\n" +
@@ -141,20 +142,19 @@ bool read_entry(const std::string& path, TWindowEntry& entry, std::string& start
 
 } // namespace
 
-void set_expected_peer_uid(uid_t uid) { expected_uiD = uid; }
+void set_expected_peer_uid(uid_t uid) {
+    expected_uiD = uid;
+}
 
 void reset_window_registry() {
-    if (listen_fD >= 0)
-        ::close(listen_fD);
+    if (listen_fD >= 0) ::close(listen_fD);
     listen_fD = -1;
     listen_piD = 0;
 }
 
 int window_message_socket() {
-    if (listen_fD >= 0 && listen_piD == ::getpid())
-        return listen_fD;
-    if (listen_fD >= 0)
-        ::close(listen_fD); // inherited across fork: the parent's socket, not ours
+    if (listen_fD >= 0 && listen_piD == ::getpid()) return listen_fD;
+    if (listen_fD >= 0) ::close(listen_fD); // inherited across fork: the parent's socket, not ours
     listen_fD = -1;
     std::string folder, error;
     if (!runtime_folder(folder, error)) {
@@ -191,8 +191,7 @@ TOsResult register_window(uint32_t id, const std::string& class_name, const std:
 
 TOsResult update_window_title(uint32_t id, const std::string& title) {
     std::string folder, error;
-    if (!runtime_folder(folder, error))
-        return TOsResult::failure(ERROR_ACCESS_DENIED, error);
+    if (!runtime_folder(folder, error)) return TOsResult::failure(ERROR_ACCESS_DENIED, error);
     TWindowEntry entry;
     std::string started;
     if (!read_entry(folder + "/" + entry_name(::getpid(), id), entry, started))
@@ -202,31 +201,26 @@ TOsResult update_window_title(uint32_t id, const std::string& title) {
 
 void unregister_window(uint32_t id) {
     std::string folder, error;
-    if (runtime_folder(folder, error))
-        ::unlink((folder + "/" + entry_name(::getpid(), id)).c_str());
+    if (runtime_folder(folder, error)) ::unlink((folder + "/" + entry_name(::getpid(), id)).c_str());
 }
 
 std::vector<TWindowEntry> find_windows(const std::string& class_name, const std::string& title) {
     std::vector<TWindowEntry> found;
     std::string folder, error;
-    if (!runtime_folder(folder, error))
-        return found;
+    if (!runtime_folder(folder, error)) return found;
     DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return found;
+    if (!dir) return found;
     std::vector<std::pair<std::string, std::string>> names;
     while (struct dirent* e = ::readdir(dir)) {
         std::string name = e->d_name;
-        if (name.compare(0, 4, "win-") == 0)
-            names.emplace_back(folder + "/" + name, name);
+        if (name.compare(0, 4, "win-") == 0) names.emplace_back(folder + "/" + name, name);
     }
     ::closedir(dir);
     std::vector<std::pair<int64_t, TWindowEntry>> live;
     for (const auto& [path, name] : names) {
         TWindowEntry entry;
         std::string started;
-        if (!read_entry(path, entry, started))
-            continue;
+        if (!read_entry(path, entry, started)) continue;
         if (!process_alive(entry.pid) || start_time(entry.pid) != started) {
             ::unlink(path.c_str());
             ::unlink(socket_path(folder, entry.pid).c_str());
@@ -237,8 +231,7 @@ std::vector<TWindowEntry> find_windows(const std::string& class_name, const std:
         live.emplace_back(std::strtoll(started.c_str(), nullptr, 10), std::move(entry));
     }
     std::sort(live.begin(), live.end(), [](const auto& a, const auto& b) {
-        if (a.first != b.first)
-            return a.first < b.first;
+        if (a.first != b.first) return a.first < b.first;
         return a.second.pid != b.second.pid ? a.second.pid < b.second.pid : a.second.id < b.second.id;
     });
     for (auto& [when, entry] : live)
@@ -253,8 +246,7 @@ HWND window_handle_of(const TWindowEntry& entry) {
 
 bool window_entry_of(HWND handle, pid_t& pid, uint32_t& id) {
     uint64_t value = reinterpret_cast<uintptr_t>(handle);
-    if (!value)
-        return false;
+    if (!value) return false;
     pid = (value >> 32) ? static_cast<pid_t>(value >> 32) : ::getpid();
     id = static_cast<uint32_t>(value & 0xFFFFFFFFu);
     return true;
@@ -265,8 +257,7 @@ TOsResult send_window_message(const TWindowEntry& to, const std::string& name, c
     if (name.empty() || name.size() > MAX_NAME || data.size() % 8 != 0 || data.size() / 8 > MAX_BLOCKS)
         return TOsResult::failure(ERROR_INVALID_PARAMETER, "cannot send message '" + name + "': bad size");
     std::string folder, error;
-    if (!runtime_folder(folder, error))
-        return TOsResult::failure(ERROR_ACCESS_DENIED, error);
+    if (!runtime_folder(folder, error)) return TOsResult::failure(ERROR_ACCESS_DENIED, error);
     std::string path = socket_path(folder, to.pid);
     struct sockaddr_un addr {};
     addr.sun_family = AF_UNIX;
@@ -274,8 +265,7 @@ TOsResult send_window_message(const TWindowEntry& to, const std::string& name, c
         return TOsResult::failure(ERROR_FILENAME_EXCED_RANGE, "socket path too long: " + path);
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return TOsResult::from_errno(errno, "cannot make a socket");
+    if (fd < 0) return TOsResult::from_errno(errno, "cannot make a socket");
     struct TCloser {
         int fd;
         ~TCloser() { ::close(fd); }
@@ -301,7 +291,8 @@ TOsResult send_window_message(const TWindowEntry& to, const std::string& name, c
         return TOsResult::from_errno(err ? err : EPIPE, "cannot send to process " + std::to_string(to.pid));
     }
     if (!read_exact(fd, &reply, 1, timeout_ms))
-        return TOsResult::failure(ERROR_WAIT_TIMEOUT, "process " + std::to_string(to.pid) + " did not take the message");
+        return TOsResult::failure(ERROR_WAIT_TIMEOUT,
+                                  "process " + std::to_string(to.pid) + " did not take the message");
     if (reply != 'A')
         return TOsResult::failure(ERROR_ACCESS_DENIED, "process " + std::to_string(to.pid) + " refused the message");
     return TOsResult::success();
@@ -309,17 +300,14 @@ TOsResult send_window_message(const TWindowEntry& to, const std::string& name, c
 
 int receive_window_messages(const std::function<void(const TWindowMessage&)>& handler, int wait_ms) {
     int listener = window_message_socket();
-    if (listener < 0)
-        return 0;
+    if (listener < 0) return 0;
     int handled = 0;
     int wait = wait_ms;
     for (;;) {
-        if (wait > 0 && !wait_for(listener, POLLIN, wait))
-            break;
+        if (wait > 0 && !wait_for(listener, POLLIN, wait)) break;
         wait = 0;
         int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
-            break;
+        if (fd < 0) break;
         struct TCloser {
             int fd;
             ~TCloser() { ::close(fd); }
@@ -332,23 +320,18 @@ int receive_window_messages(const std::function<void(const TWindowMessage&)>& ha
             continue;
         }
         unsigned char head[8];
-        if (!read_exact(fd, head, 8, 500) || std::memcmp(head, MAGIC, 4) != 0)
-            continue;
+        if (!read_exact(fd, head, 8, 500) || std::memcmp(head, MAGIC, 4) != 0) continue;
         uint32_t name_len = get_u32(head + 4);
-        if (name_len == 0 || name_len > MAX_NAME)
-            continue;
+        if (name_len == 0 || name_len > MAX_NAME) continue;
         TWindowMessage message;
         message.name.resize(name_len);
         unsigned char tail[8];
-        if (!read_exact(fd, message.name.data(), name_len, 500) || !read_exact(fd, tail, 8, 500))
-            continue;
+        if (!read_exact(fd, message.name.data(), name_len, 500) || !read_exact(fd, tail, 8, 500)) continue;
         message.target = get_u32(tail);
         uint32_t blocks = get_u32(tail + 4);
-        if (blocks > MAX_BLOCKS)
-            continue;
+        if (blocks > MAX_BLOCKS) continue;
         message.data.resize(static_cast<size_t>(blocks) * 8);
-        if (!message.data.empty() && !read_exact(fd, message.data.data(), message.data.size(), 500))
-            continue;
+        if (!message.data.empty() && !read_exact(fd, message.data.data(), message.data.size(), 500)) continue;
         message.sender = cred.pid;
         (void)write_all(fd, "A", 1);
         handler(message);

@@ -36,8 +36,8 @@ bool default_application_command(const std::string& file, std::vector<std::strin
 // Registers `program` as the handler of the extension: the MIME package, the hidden desktop
 // entry `desktop_id`, and mimeapps.list with the entry as default and first of the list.
 // Each file is written atomically; the MIME cache is refreshed when the tool for it exists.
-TOsResult register_file_handler(const std::string& extension, const std::string& desktop_id,
-                                const std::string& program, const std::string& display_name);
+TOsResult register_file_handler(const std::string& extension, const std::string& desktop_id, const std::string& program,
+                                const std::string& display_name);
 
 // The Exec value that starts `program` with one file, quoted as desktop entries require.
 std::string exec_line_for(const std::string& program);

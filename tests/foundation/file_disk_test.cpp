@@ -35,22 +35,32 @@ TEST_P(LineReading, ReadsEveryEncodingAndLineEnd) {
     EXPECT_TRUE(ui->boxes.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LineReading,
-    ::testing::Values(TLineCase{"utf8_mark", "\xEF\xBB\xBF" "ab\r\nc", {u"ab\n", u"c"}, 8},
-                      TLineCase{"eight_bit", "ab\r\nc", {u"ab\n", u"c"}, 0},
-                      TLineCase{"utf16", std::string("\xFF\xFE" "a\0b\0\n\0c\0d\0", 12), {u"ab\n", u"cd"}, 16},
-                      TLineCase{"last_byte_line_feed", "ab\n", {u"ab\n"}, 0},
-                      TLineCase{"quotes_in_eight_bit", "\x93q\x94 \x91s\x92", {u"\"q\" 's'"}, 0},
-                      TLineCase{"utf8_kept", "\xEF\xBB\xBF\xC3\x91\x93", {u"\u00D1\uFFFD"}, 8},
-                      TLineCase{"mixed_ends", "a\rb\n\nc", {u"a\n", u"b\n", u"\n", u"c"}, 0},
-                      TLineCase{"lf_cr_is_one_end", "a\n\rb\r\rc", {u"a\n", u"b\n", u"\n", u"c"}, 0},
-                      TLineCase{"short_utf16_mark", "\xFF\xFE", {}, 16},
-                      TLineCase{"nul_ends_a_line", std::string("ab\0cd", 5), {u"ab", u"cd"}, 0}),
-    [](const ::testing::TestParamInfo<TLineCase>& c) { return std::string(c.param.what); });
+INSTANTIATE_TEST_SUITE_P(Cases, LineReading,
+                         ::testing::Values(TLineCase{"utf8_mark",
+                                                     "\xEF\xBB\xBF"
+                                                     "ab\r\nc",
+                                                     {u"ab\n", u"c"},
+                                                     8},
+                                           TLineCase{"eight_bit", "ab\r\nc", {u"ab\n", u"c"}, 0},
+                                           TLineCase{"utf16",
+                                                     std::string("\xFF\xFE"
+                                                                 "a\0b\0\n\0c\0d\0",
+                                                                 12),
+                                                     {u"ab\n", u"cd"},
+                                                     16},
+                                           TLineCase{"last_byte_line_feed", "ab\n", {u"ab\n"}, 0},
+                                           TLineCase{"quotes_in_eight_bit", "\x93q\x94 \x91s\x92", {u"\"q\" 's'"}, 0},
+                                           TLineCase{"utf8_kept", "\xEF\xBB\xBF\xC3\x91\x93", {u"\u00D1\uFFFD"}, 8},
+                                           TLineCase{"mixed_ends", "a\rb\n\nc", {u"a\n", u"b\n", u"\n", u"c"}, 0},
+                                           TLineCase{
+                                               "lf_cr_is_one_end", "a\n\rb\r\rc", {u"a\n", u"b\n", u"\n", u"c"}, 0},
+                                           TLineCase{"short_utf16_mark", "\xFF\xFE", {}, 16},
+                                           TLineCase{"nul_ends_a_line", std::string("ab\0cd", 5), {u"ab", u"cd"}, 0}),
+                         [](const ::testing::TestParamInfo<TLineCase>& c) { return std::string(c.param.what); });
 
 TEST_F(FileTest, PositionAfterTheFirstLineAndRewindSkipsTheMarkAgain) {
-    write("in.txt", "\xEF\xBB\xBF" "ab\r\nc");
+    write("in.txt", "\xEF\xBB\xBF"
+                    "ab\r\nc");
     TDiskFile f;
     ASSERT_TRUE(f.Open(wpath("in.txt").Str_ptr(), u"rt"));
     char16_t buf[16];
@@ -66,7 +76,8 @@ TEST_F(FileTest, Utf32FileIsRefusedWithItsReport) {
     TDiskFile f;
     ASSERT_TRUE(f.Open(wpath("in.txt").Str_ptr(), u"rb"));
     EXPECT_TRUE(read_lines(f).empty());
-    EXPECT_TRUE(ui->any_text_contains(u"Trying to read from a file that is\n   UTF-32 when it should be UTF-8 or UTF-16"));
+    EXPECT_TRUE(
+        ui->any_text_contains(u"Trying to read from a file that is\n   UTF-32 when it should be UTF-8 or UTF-16"));
 }
 
 TEST_F(FileTest, LongLinesComeInPiecesThatNeverSplitACharacter) {
@@ -79,7 +90,8 @@ TEST_F(FileTest, LongLinesComeInPiecesThatNeverSplitACharacter) {
     EXPECT_EQ(lines[1], std::u16string(500, u'x') + u"\n");
 
     // One ASCII letter, then 1,300 two-byte letters: a cut at 2,500 bytes would halve one.
-    std::string utf8 = "\xEF\xBB\xBF" "a";
+    std::string utf8 = "\xEF\xBB\xBF"
+                       "a";
     std::u16string expect = u"a";
     for (int i = 0; i < 1300; ++i)
         utf8 += "\xC3\xA9", expect += u'\u00E9';
@@ -150,7 +162,8 @@ TEST_F(FileTest, ReplaceLineNeedsAReadAndAddsNoMarkToAFileWithout) {
     ASSERT_TRUE(f.Put_line(u"one\n"));
     EXPECT_FALSE(f.Replace_line(u"two\n"));
     ASSERT_EQ(ui->boxes.size(), 1u);
-    EXPECT_NE(ui->boxes[0].text.find(u"Replace_line() called without previous Get_line() for file:"), std::u16string::npos);
+    EXPECT_NE(ui->boxes[0].text.find(u"Replace_line() called without previous Get_line() for file:"),
+              std::u16string::npos);
     f.Close();
 
     write("plain.txt", "abc\ndef\n");
@@ -162,13 +175,15 @@ TEST_F(FileTest, ReplaceLineNeedsAReadAndAddsNoMarkToAFileWithout) {
     g.Close();
     EXPECT_EQ(read("plain.txt"), "xyz\ndef\n");
 
-    write("marked.txt", "\xEF\xBB\xBF" "abc\n");
+    write("marked.txt", "\xEF\xBB\xBF"
+                        "abc\n");
     TDiskFile h;
     ASSERT_TRUE(h.Open(wpath("marked.txt").Str_ptr(), u"r+b"));
     ASSERT_TRUE(h.Get_line(buf, 16));
     ASSERT_TRUE(h.Replace_line(u"xyz\n"));
     h.Close();
-    EXPECT_EQ(read("marked.txt"), "\xEF\xBB\xBF" "xyz\n");
+    EXPECT_EQ(read("marked.txt"), "\xEF\xBB\xBF"
+                                  "xyz\n");
 }
 
 TEST_F(FileTest, TextModes) {
@@ -182,11 +197,13 @@ TEST_F(FileTest, TextModes) {
     ASSERT_TRUE(f.Open(wpath("w.txt").Str_ptr(), u"wt"));
     ASSERT_TRUE(f.Put_line(u"a\nb"));
     f.Close();
-    EXPECT_EQ(read("w.txt"), "\xEF\xBB\xBF" "a\r\nb");
+    EXPECT_EQ(read("w.txt"), "\xEF\xBB\xBF"
+                             "a\r\nb");
     ASSERT_TRUE(f.Open(wpath("w.txt").Str_ptr(), u"at"));
     ASSERT_TRUE(f.Put_line(u"\nc"));
     f.Close();
-    EXPECT_EQ(read("w.txt"), "\xEF\xBB\xBF" "a\r\nb\nc");
+    EXPECT_EQ(read("w.txt"), "\xEF\xBB\xBF"
+                             "a\r\nb\nc");
     EXPECT_TRUE(ui->boxes.empty());
     ASSERT_TRUE(f.Open(wpath("w.txt").Str_ptr(), u"r"));
     ASSERT_EQ(ui->boxes.size(), 1u);
@@ -211,7 +228,8 @@ TEST_F(FileTest, FileHeldByAnotherProcessIsRetriedOnceAfterASecond) {
     EXPECT_FALSE(f.Open(wpath("held.phf").Str_ptr(), u"r+b", "save"));
     EXPECT_EQ(waits, std::vector<int>{1000});
     ASSERT_EQ(ui->boxes.size(), 1u);
-    EXPECT_TRUE(ui->any_text_contains(u"Cannot open file: " + str(wpath("held.phf")) + u" for writing\n   Windows Error: "));
+    EXPECT_TRUE(
+        ui->any_text_contains(u"Cannot open file: " + str(wpath("held.phf")) + u" for writing\n   Windows Error: "));
     EXPECT_TRUE(ui->any_text_contains(u"\n   Err# 32\n   mode=r+b (in save)"));
     // The retry is spent for the object's life.
     EXPECT_FALSE(f.Open(wpath("held.phf").Str_ptr(), u"r+b", "save"));

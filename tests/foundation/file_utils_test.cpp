@@ -13,7 +13,9 @@
 
 namespace {
 
-TString T(const char16_t* s) { return TString(s); }
+TString T(const char16_t* s) {
+    return TString(s);
+}
 
 TEST(FilePaths, SplitAsTheSystemDid) {
     struct {
@@ -21,12 +23,9 @@ TEST(FilePaths, SplitAsTheSystemDid) {
         const char16_t* name;
         const char16_t* dir;
         const char16_t* suffix;
-    } cases[] = {{u"/a.b/file", u"file", u"/a.b/", u"b/file"},
-                 {u"/x/file.tar.gz", u"file.tar", u"/x/", u"gz"},
-                 {u"/x/File.TXT", u"File", u"/x/", u"txt"},
-                 {u".profile", u"", u"", u""},
-                 {u"file.txt", u"file", u"", u"txt"},
-                 {u"/", u"", u"/", u""}};
+    } cases[] = {{u"/a.b/file", u"file", u"/a.b/", u"b/file"}, {u"/x/file.tar.gz", u"file.tar", u"/x/", u"gz"},
+                 {u"/x/File.TXT", u"File", u"/x/", u"txt"},    {u".profile", u"", u"", u""},
+                 {u"file.txt", u"file", u"", u"txt"},          {u"/", u"", u"/", u""}};
     for (const auto& c : cases) {
         TString name, dir, suffix;
         get_name(name, c.path);
@@ -164,7 +163,8 @@ TEST_F(FileTest, OpenLogKeepsItsTail) {
 TEST_F(FileTest, WholeTextsAndAFullDiskThatLosesNothing) {
     TString text(u"line one\nline two\n");
     ASSERT_TRUE(save_text(text, wpath("t.txt").Str_ptr()));
-    EXPECT_EQ(read("t.txt"), "\xEF\xBB\xBF" "line one\r\nline two\r\n");
+    EXPECT_EQ(read("t.txt"), "\xEF\xBB\xBF"
+                             "line one\r\nline two\r\n");
     TString back;
     ASSERT_TRUE(read_text(back, wpath("t.txt").Str_ptr()));
     EXPECT_EQ(str(back), u"line one\nline two\n");
@@ -174,7 +174,8 @@ TEST_F(FileTest, WholeTextsAndAFullDiskThatLosesNothing) {
         TString other(u"something else entirely");
         EXPECT_FALSE(save_text(other, wpath("t.txt").Str_ptr()));
     }
-    EXPECT_EQ(read("t.txt"), "\xEF\xBB\xBF" "line one\r\nline two\r\n");
+    EXPECT_EQ(read("t.txt"), "\xEF\xBB\xBF"
+                             "line one\r\nline two\r\n");
     EXPECT_EQ(boxes_titled(u"Info:").back(),
               u"Cannot save to file: " + str(wpath("t.txt")) + u"\nThere may not enough room on the disk/CD.");
     EXPECT_EQ(plat::os::path_exists(path("t.txt")), true);
@@ -194,14 +195,13 @@ std::vector<std::u16string> search_all(const TString& pattern) {
 TEST_F(FileTest, SearchLoopsReturnEachNameOnceAndNest) {
     for (const char* f : {"b.phf", "A.PHF", "note.txt", "sub1/x.phf", "sub1/b.phf", "sub2/y.phf"}) {
         std::string name = f;
-        if (name.find('/') != std::string::npos)
-            (void)plat::os::make_folders(path(name.substr(0, name.find('/'))));
+        if (name.find('/') != std::string::npos) (void)plat::os::make_folders(path(name.substr(0, name.find('/'))));
         write(f, "x");
     }
     TString pattern = wpath("*.phf");
     EXPECT_EQ(search_all(pattern), (std::vector<std::u16string>{u"A.PHF", u"b.phf"}));
-    EXPECT_EQ(search_all(pattern), (std::vector<std::u16string>{u"A.PHF", u"b.phf"})); // afresh
-    EXPECT_EQ(search_all(wpath("*")), (std::vector<std::u16string>{u"sub1", u"sub2"}));   // folders only
+    EXPECT_EQ(search_all(pattern), (std::vector<std::u16string>{u"A.PHF", u"b.phf"}));  // afresh
+    EXPECT_EQ(search_all(wpath("*")), (std::vector<std::u16string>{u"sub1", u"sub2"})); // folders only
 
     // An inner search per folder; a name met again in an inner folder is no repeat.
     std::vector<std::u16string> seen;
@@ -209,8 +209,7 @@ TEST_F(FileTest, SearchLoopsReturnEachNameOnceAndNest) {
     TString outer = wpath("*.*");
     while (file_search(folder, outer.Str_ptr(), true)) {
         seen.push_back(str(folder));
-        if (!folder.Contains(u"SUB"))
-            continue;
+        if (!folder.Contains(u"SUB")) continue;
         TString inner = wpath("");
         inner << TString(folder).ToLower() << u"/*.phf";
         for (const auto& n : search_all(inner))
@@ -267,8 +266,9 @@ TEST_F(FileTest, WriteProtectionTestLeavesExistingDummiesAlone) {
 }
 
 TEST_F(FileTest, DataFoldersAreFoundOnEveryDriveAndSorted) {
-    for (const char* f : {"c/Zelvane/Settings.phf", "c/Zelvane/History.phf", "c/Other/History.phf", "c/a/b/c/deep/Settings.phf",
-                          "c/Skip.me/Settings.phf", "e/Profile.PHF", "e/Backup/settings.PHF"}) {
+    for (const char* f :
+         {"c/Zelvane/Settings.phf", "c/Zelvane/History.phf", "c/Other/History.phf", "c/a/b/c/deep/Settings.phf",
+          "c/Skip.me/Settings.phf", "e/Profile.PHF", "e/Backup/settings.PHF"}) {
         std::string name = f;
         (void)plat::os::make_folders(path(name.substr(0, name.rfind('/'))));
         write(f, "x");
@@ -308,9 +308,11 @@ TEST_F(FileTest, TooLongReportsGoToTheDumpFileOnceNamed) {
     append_too_long(u"first");
     append_too_long(u"second");
     EXPECT_TRUE(ui->boxes.empty());
-    EXPECT_EQ(read("too_long1.txt"), "\xEF\xBB\xBF" "first\r\nsecond\r\n");
+    EXPECT_EQ(read("too_long1.txt"), "\xEF\xBB\xBF"
+                                     "first\r\nsecond\r\n");
     insert_too_long(u"label", 10); // before "second"
-    EXPECT_EQ(read("too_long1.txt"), "\xEF\xBB\xBF" "first\r\n\r\nID: label\r\nsecond\r\n");
+    EXPECT_EQ(read("too_long1.txt"), "\xEF\xBB\xBF"
+                                     "first\r\n\r\nID: label\r\nsecond\r\n");
     TOO_LONG_FILE = u"";
     append_too_long(u"boxed");
     ASSERT_EQ(ui->boxes.size(), 1u);
@@ -318,7 +320,8 @@ TEST_F(FileTest, TooLongReportsGoToTheDumpFileOnceNamed) {
 }
 
 TEST_F(FileTest, ShowDebugShowsTheLogOnceInTestMode) {
-    write("Debug.txt", "\xEF\xBB\xBF" "entry one\r\nentry two\r\n");
+    write("Debug.txt", "\xEF\xBB\xBF"
+                       "entry one\r\nentry two\r\n");
     show_debug();
     EXPECT_TRUE(ui->boxes.empty());
     EXPECT_TRUE(exists("Debug.txt"));

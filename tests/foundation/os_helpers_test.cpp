@@ -15,7 +15,9 @@
 
 namespace {
 
-bool shift_held() { return true; }
+bool shift_held() {
+    return true;
+}
 
 TEST_F(FileTest, SystemNameIsLinuxUnlessTheUserSaysOtherwise) {
     TString name, details;
@@ -220,7 +222,8 @@ TEST_F(FileAssoc, AsksOnlyWhenTheListNamesOnlyOtherPrograms) {
     file_assoc(u"zve", u"Quenor.DataZelvane.v1");
     auto asked = boxes_titled(u"Register File Type:");
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0], u"Windows is currently set to open ZVE files using:\n  Hex Viewer\n\nIs it OK to fix this setting?");
+    EXPECT_EQ(asked[0],
+              u"Windows is currently set to open ZVE files using:\n  Hex Viewer\n\nIs it OK to fix this setting?");
     EXPECT_FALSE(exists("data/applications/Quenor.DataZelvane.v1.desktop"));
 
     file_assoc(u"zve", u"Quenor.DataZelvane.v1"); // yes
@@ -242,9 +245,10 @@ TEST_F(FileAssoc, NamesSeveralProgramsAndOnlyInformsWhenTheListIsFull) {
     auto info = boxes_titled(u"Info:");
     ASSERT_EQ(info.size(), 1u);
     EXPECT_NE(info[0].find(u" files using one of these:\n  p0.desktop\n  p1.desktop"), std::u16string::npos);
-    EXPECT_NE(info[0].find(u"   (too many)\nThis should be changed to avoid any problems.\nContact Quenor Support if you "
-                           u"need help to do this."),
-              std::u16string::npos);
+    EXPECT_NE(
+        info[0].find(u"   (too many)\nThis should be changed to avoid any problems.\nContact Quenor Support if you "
+                     u"need help to do this."),
+        std::u16string::npos);
     EXPECT_TRUE(boxes_titled(u"Register File Type:").empty());
     reseller_NAME = u"";
 }

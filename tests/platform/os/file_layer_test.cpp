@@ -269,6 +269,8 @@ TEST_P(ArchiveMark, SetByWritesAndClearedByClearing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ArchiveMark, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& c) { return c.param ? "side_file" : "extended_attribute"; });
+                         [](const ::testing::TestParamInfo<bool>& c) {
+                             return c.param ? "side_file" : "extended_attribute";
+                         });
 
 } // namespace

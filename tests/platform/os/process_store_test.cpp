@@ -18,17 +18,19 @@ struct TSplitCase {
 
 class SplitCommandLine : public ::testing::TestWithParam<TSplitCase> {};
 
-TEST_P(SplitCommandLine, SplitsAsTheRuntimeDid) { EXPECT_EQ(split_command_line(GetParam().line), GetParam().args); }
+TEST_P(SplitCommandLine, SplitsAsTheRuntimeDid) {
+    EXPECT_EQ(split_command_line(GetParam().line), GetParam().args);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplitCommandLine,
     ::testing::Values(TSplitCase{"prog a b", {"prog", "a", "b"}}, TSplitCase{"  prog\t a  ", {"prog", "a"}},
                       TSplitCase{"\"/opt/my app/run\" \"two words\"", {"/opt/my app/run", "two words"}},
                       TSplitCase{"a\"b c\"d", {"ab cd"}}, TSplitCase{"\"\"", {""}},
-                      TSplitCase{"x \"say \"\"hi\"\"\"", {"x", "say \"hi\""}},
-                      TSplitCase{"a\\\\\"b c\"", {"a\\b c"}}, TSplitCase{"a\\\"b", {"a\"b"}},
-                      TSplitCase{"c:\\path\\file", {"c:\\path\\file"}},
-                      TSplitCase{"x; rm -rf / $(id)", {"x;", "rm", "-rf", "/", "$(id)"}}, TSplitCase{"", {}}));
+                      TSplitCase{"x \"say \"\"hi\"\"\"", {"x", "say \"hi\""}}, TSplitCase{"a\\\\\"b c\"", {"a\\b c"}},
+                      TSplitCase{"a\\\"b", {"a\"b"}}, TSplitCase{"c:\\path\\file", {"c:\\path\\file"}},
+                      TSplitCase{"x; rm -rf / $(id)", {"x;", "rm", "-rf", "/", "$(id)"}}, TSplitCase{"", {}}),
+    [](const ::testing::TestParamInfo<TSplitCase>& c) { return "case" + std::to_string(c.index); });
 
 TEST(Process, StartsWithoutAShellAndReadsTheExitCode) {
     TTempFolder tmp;

@@ -24,23 +24,18 @@ TEST_P(Wildcard, MatchesAsTheSystemDid) {
         << GetParam().pattern << " vs " << GetParam().name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Wildcard,
-                         ::testing::Values(TWildcardCase{"*.phf", "Settings.PHF", true},
-                                           TWildcardCase{"*.PHF", "settings.phf", true},
-                                           TWildcardCase{"*.phf", "settings.phf.bak", false},
-                                           TWildcardCase{"*.*", "README", true},
-                                           TWildcardCase{"*", ".hidden", true},
-                                           TWildcardCase{"data.*", "data", true},
-                                           TWildcardCase{"data.*", "data.zve", true},
-                                           TWildcardCase{"*.", "noext", true},
-                                           TWildcardCase{"*.", "has.ext", false},
-                                           TWildcardCase{"a?c", "abc", true},
-                                           TWildcardCase{"a?c", "ac", false},
-                                           TWildcardCase{"*key*.zve", "my_vkey.zve", true},
-                                           TWildcardCase{"*a*b", "xaxxbxb", true},
-                                           TWildcardCase{"*a*b", "xaxxbx", false},
-                                           TWildcardCase{"Dummy?.txt", "dummy1.TXT", true},
-                                           TWildcardCase{"\xc3\xa9*", "\xc3\x89t\xc3\xa9", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Wildcard,
+    ::testing::Values(TWildcardCase{"*.phf", "Settings.PHF", true}, TWildcardCase{"*.PHF", "settings.phf", true},
+                      TWildcardCase{"*.phf", "settings.phf.bak", false}, TWildcardCase{"*.*", "README", true},
+                      TWildcardCase{"*", ".hidden", true}, TWildcardCase{"data.*", "data", true},
+                      TWildcardCase{"data.*", "data.zve", true}, TWildcardCase{"*.", "noext", true},
+                      TWildcardCase{"*.", "has.ext", false}, TWildcardCase{"a?c", "abc", true},
+                      TWildcardCase{"a?c", "ac", false}, TWildcardCase{"*key*.zve", "my_vkey.zve", true},
+                      TWildcardCase{"*a*b", "xaxxbxb", true}, TWildcardCase{"*a*b", "xaxxbx", false},
+                      TWildcardCase{"Dummy?.txt", "dummy1.TXT", true},
+                      TWildcardCase{"\xc3\xa9*", "\xc3\x89t\xc3\xa9", false}),
+    [](const ::testing::TestParamInfo<TWildcardCase>& c) { return "case" + std::to_string(c.index); });
 
 class FolderSearch : public ::testing::Test {
 protected:
@@ -84,7 +79,9 @@ TEST_F(FolderSearch, IteratesAndReportsTheSystemsCodes) {
     EXPECT_TRUE(rec.Attr & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::string fixture_mountinfo() { return read_all(ZELVANE_TEST_DATA "/files/mountinfo.txt"); }
+std::string fixture_mountinfo() {
+    return read_all(ZELVANE_TEST_DATA "/files/mountinfo.txt");
+}
 
 TEST(VolumeTable, FromAFixtureMountinfo) {
     TTempFolder sys;
@@ -97,9 +94,12 @@ TEST(VolumeTable, FromAFixtureMountinfo) {
         const char* root;
         unsigned type;
         bool read_only;
-    } expect[] = {{'C', "/home/ann", DRIVE_FIXED, false},       {'D', "/media/ann/DVD", DRIVE_CDROM, true},
-                  {'E', "/media/ann/USB STICK", DRIVE_FIXED, false}, {'F', "/mnt/backup", DRIVE_REMOVABLE, true},
-                  {'G', "/mnt/share", DRIVE_REMOTE, false},     {'H', "/run/media/ann/ram", DRIVE_RAMDISK, false}};
+    } expect[] = {{'C', "/home/ann", DRIVE_FIXED, false},
+                  {'D', "/media/ann/DVD", DRIVE_CDROM, true},
+                  {'E', "/media/ann/USB STICK", DRIVE_FIXED, false},
+                  {'F', "/mnt/backup", DRIVE_REMOVABLE, true},
+                  {'G', "/mnt/share", DRIVE_REMOTE, false},
+                  {'H', "/run/media/ann/ram", DRIVE_RAMDISK, false}};
     for (size_t i = 0; i < table.size(); ++i) {
         EXPECT_EQ(table[i].letter, expect[i].letter) << i;
         EXPECT_EQ(table[i].root, expect[i].root) << i;

@@ -15,8 +15,7 @@ TTempFolder::TTempFolder() {
 }
 
 TTempFolder::~TTempFolder() {
-    if (path_.empty())
-        return;
+    if (path_.empty()) return;
     // Tests leave read-only files behind on purpose; make them removable first.
     std::vector<std::string> stack{path_};
     while (!stack.empty()) {
@@ -26,8 +25,7 @@ TTempFolder::~TTempFolder() {
         if (DIR* dir = ::opendir(folder.c_str())) {
             while (dirent* e = ::readdir(dir)) {
                 std::string name = e->d_name;
-                if (name == "." || name == "..")
-                    continue;
+                if (name == "." || name == "..") continue;
                 struct stat st {};
                 std::string path = folder + "/" + name;
                 if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
@@ -58,8 +56,7 @@ std::string listing(const std::string& folder) {
     if (DIR* dir = ::opendir(folder.c_str())) {
         while (dirent* e = ::readdir(dir)) {
             std::string name = e->d_name;
-            if (name != "." && name != "..")
-                names.push_back(name);
+            if (name != "." && name != "..") names.push_back(name);
         }
         ::closedir(dir);
     }

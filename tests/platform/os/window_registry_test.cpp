@@ -36,9 +36,9 @@ protected:
         ASSERT_GE(child_, 0);
         if (child_ == 0) {
             reset_window_registry();
-            if (refuse)
-                set_expected_peer_uid(::getuid() + 1);
-            bool ok = register_window(7, "TZVMainForm", "Data Zelvane") && register_window(8, "TProgressMsgWindow", "x");
+            if (refuse) set_expected_peer_uid(::getuid() + 1);
+            bool ok =
+                register_window(7, "TZVMainForm", "Data Zelvane") && register_window(8, "TProgressMsgWindow", "x");
             (void)!::write(ready_[1], ok ? "R" : "F", 1);
             std::string seen;
             receive_window_messages(
@@ -47,8 +47,7 @@ protected:
                            std::to_string(m.data[0]) + ":" + std::to_string(m.sender == ::getppid());
                 },
                 5000);
-            if (seen.empty())
-                seen = "none";
+            if (seen.empty()) seen = "none";
             (void)!::write(report_[1], seen.data(), seen.size());
             ::_exit(0);
         }
@@ -98,7 +97,8 @@ TEST_F(WindowRegistry, TwoProcessesFindEachOthersWindowsAndTalk) {
     EXPECT_EQ(peer_report(), "zelvane.activate:7:16:42:1");
     // The ended process's windows are dropped on the next search.
     EXPECT_TRUE(find_windows("TZVMainForm", "").empty());
-    EXPECT_EQ(listing(runtime / "zelvane"), "sock-" + std::to_string(::getpid()) + " win-" + std::to_string(::getpid()) + "-3");
+    EXPECT_EQ(listing(runtime / "zelvane"),
+              "sock-" + std::to_string(::getpid()) + " win-" + std::to_string(::getpid()) + "-3");
 }
 
 TEST_F(WindowRegistry, APeerOfAnotherUserIsRefusedBothWays) {
