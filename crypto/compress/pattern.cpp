@@ -1,0 +1,148 @@
+// Pattern records, their savings and their orderings.
+#include "crypto/compress/pattern.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "crypto/state/engine_state.h"
+#include "foundation/diag/debug_msg.h"
+#include "foundation/text/format_text.h"
+#include "foundation/text/hex.h"
+#include "foundation/text/tstring.h"
+
+int MIN_W = 2;
+int MAX_W = 10;
+char sort_bY = 'S';
+int freq_offseT = 0;
+char where_exiT = '?';
+unsigned char pattern_gaP[PATTERN_BLOCK];
+
+namespace {
+
+// The pool: cells of one pattern each, taken from chunks that live for the run. A freed
+// cell goes to the head of the free list and is the next one handed out.
+union TCell {
+    TCell* next;
+    alignas(TFPattern) unsigned char bytes[sizeof(TFPattern)];
+};
+constexpr int CELLS_PER_CHUNK = 4096;
+// The chunks are never given back: the index is a module-level object whose patterns are
+// deleted at exit, after any ordinary static pool would already be gone.
+std::vector<std::unique_ptr<TCell[]>>& chunks() {
+    static auto* all = new std::vector<std::unique_ptr<TCell[]>>;
+    return *all;
+}
+TCell* free_celL = nullptr;
+
+} // namespace
+
+void* TFPattern::operator new(std::size_t size) {
+    if (size != sizeof(TFPattern))
+        return ::operator new(size);
+    if (!free_celL) {
+        auto chunk = std::make_unique<TCell[]>(CELLS_PER_CHUNK);
+        for (int k = CELLS_PER_CHUNK - 1; k >= 0; --k) {
+            chunk[k].next = free_celL;
+            free_celL = &chunk[k];
+        }
+        chunks().push_back(std::move(chunk));
+    }
+    TCell* cell = free_celL;
+    free_celL = cell->next;
+    return cell;
+}
+
+void TFPattern::operator delete(void* p, std::size_t size) noexcept {
+    if (!p)
+        return;
+    if (size != sizeof(TFPattern)) {
+        ::operator delete(p);
+        return;
+    }
+    TCell* cell = static_cast<TCell*>(p);
+    cell->next = free_celL;
+    free_celL = cell;
+}
+
+int bytes_saved(int len, int freq, int id_len) { return (len - id_len) * freq - (len + 1); }
+
+int get_p2max(int size, int size2) { return P1MAX + (size2 + 1) * (size - P1MAX); }
+
+int get_p1max(int size, int size2, int needed) {
+    int q = ((size2 + 1) * size - needed) / size2;
+    if (q > size)
+        q = size;
+    if (q < size / 3)
+        q = size / 3;
+    return q;
+}
+
+TFPattern::TFPattern(int w) {
+    if (w < 0 || w > MAX_PATTERN_LEN) {
+        debug_msg(u"pEntry==null in constructor w=%d", w, 0, 1);
+        w = 0;
+    }
+    len = w;
+}
+
+TFPattern& TFPattern::operator=(const TFPattern& other) {
+    if (this == &other)
+        return *this;
+    len = other.len;
+    std::memcpy(pEntry, other.pEntry, static_cast<size_t>(len));
+    freq[0] = other.freq[0];
+    freq[1] = other.freq[1];
+    saved1 = other.saved1;
+    saved2 = other.saved2;
+    id = other.id;
+    return *this;
+}
+
+void TFPattern::Set(const unsigned char* src, int n) {
+    if (n > cap) {
+        debug_msg(u"pEntry==null in constructor w=%d", n, 0, 1);
+        return;
+    }
+    if (n > 0)
+        len = n;
+    std::memcpy(pEntry, src, static_cast<size_t>(len));
+}
+
+void TFPattern::Set(TString& s, int start) {
+    const char16_t* text = s.Str_ptr();
+    const int n = s.Length();
+    for (int k = 0; k < len; ++k)
+        pEntry[k] = start + k < n ? static_cast<unsigned char>(text[start + k]) : 0;
+}
+
+void TFPattern::Calc(int one_size, TWhichPass p) {
+    saved1 = bytes_saved(len, freq[p], 1);
+    saved2 = one_size == 1 ? saved1 : bytes_saved(len, freq[p], 2);
+}
+
+bool TFPattern::operator==(const TFPattern& other) const { return Same(other.pEntry, other.len); }
+
+void TFPattern::MarkUsed(int& pos) const {
+    if (len < 1)
+        return;
+    for (int k = 0; k < len && pos + k < PATTERN_BLOCK; ++k)
+        pattern_gaP[pos + k] = 1;
+    pos += len;
+}
+
+void TFPattern::Append(TString& out) const {
+    out << u"ID#" << id << u" L=" << len << u" ";
+    for (int k = 0; k < len; ++k) {
+        out << (k == 0 ? u'[' : u' ');
+        append_hex(out, pEntry[k]);
+    }
+    out << u"]\nFreq: P1=" << freq[0] << u" P2=" << freq[1] << u" P3=" << freq[2] << u" #saved=" << saved1 << u" & "
+        << saved2;
+}
+
+void TFPattern::AppendChars(TString& out) const {
+    for (int k = 0; k < len; ++k)
+        out << static_cast<char16_t>(pEntry[k]);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+// Building the pattern index from the input, block by block: a counting pass over every
+// substring of MIN_W..MAX_W bytes, a checking pass that parses greedily with the counted
+// patterns, then the cleaning and ordering of the index. The byte variant for files runs
+// the same steps over blocks read from a file.
+//
+// The block being worked on lies in the engine's memory block (file_blocK); a build
+// overwrites whatever the container code had there.
+
+class TString;
+class TFPattern;
+
+extern char compression_typE;
+extern char choose_methoD;
+extern char better_methoD;
+extern char infreq_methoD;
+extern int block_nuM;
+extern bool ALL_PATTERNS;
+
+// Builds pattern_indeX from a text (the low byte of each character).
+bool create_index(TString& text);
+
+// Counts the candidates of width w in the first n bytes of the block; -1 on failure.
+int add_patterns(int w, int n);
+// The pattern to code at pos of a block of n bytes, or null; stats = 100 * (found but not
+// saving) + (found but infrequent).
+TFPattern* best_pattern(int pos, int n, int& stats);
+TFPattern* best_pattern(int pos, int n);
+bool better_pattern(TFPattern* p, double& best, int len);
+int choose_patterns(int w, int n);
+void zero_gaps();
+
+// --- shared with the byte variant
+
+// A new block of n bytes is in file_blocK: the running hash sums start again.
+void new_block(int n);
+// The index build's steps after the counting pass, over blocks handed out by next_block
+// (which fills file_blocK and gives its length, 0 at the end, -1 on a read error).
+// `progress` runs after each block of the checking pass when given.
+bool finish_index(int (*next_block)(void* context), void* context, void (*progress)(void* context));
+// The checking pass over one block.
+void check_block(int n);
