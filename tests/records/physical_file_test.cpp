@@ -662,3 +662,18 @@ TEST_F(PhfFile, AReadPastTheEndLeavesTheCurrentRecordWritable) {
     ASSERT_TRUE(f.Read(2));
     EXPECT_TRUE(quiet());
 }
+
+TEST_F(PhfFile, HoldAndResumeRebuildTheLayoutFromTheHeader) {
+    TPhysicalFile f;
+    const auto p = copy("four_records.phf");
+    ASSERT_TRUE(f.Open(p.c_str(), 'U'));
+    ASSERT_TRUE(f.Hold());
+    EXPECT_EQ(f.record.NumFields(), 0);
+    ASSERT_TRUE(f.Resume('I'));
+    EXPECT_EQ(f.FileMode(), 'I');
+    EXPECT_EQ(f.record.NumFields(), 2);
+    ASSERT_TRUE(f.LinkVar(name, "NAME", NO_SCREEN_FIELD, nullptr, nullptr));
+    ASSERT_TRUE(f.Read(4));
+    EXPECT_EQ(str(name), u"Dee");
+    EXPECT_TRUE(quiet());
+}
