@@ -240,6 +240,7 @@ TEST_F(FileAssoc, NamesSeveralProgramsAndOnlyInformsWhenTheListIsFull) {
     for (int i = 0; i < 26; ++i)
         ids += "p" + std::to_string(i) + ".desktop;";
     write("config/mimeapps.list", "[Added Associations]\napplication/x-zve=" + ids + "\n");
+    TString saved_seller = reseller_NAME;
     reseller_NAME = u"Quenor Support";
     file_assoc(u"zve", u"Quenor.DataZelvane.v1");
     auto info = boxes_titled(u"Info:");
@@ -250,7 +251,7 @@ TEST_F(FileAssoc, NamesSeveralProgramsAndOnlyInformsWhenTheListIsFull) {
                      u"need help to do this."),
         std::u16string::npos);
     EXPECT_TRUE(boxes_titled(u"Register File Type:").empty());
-    reseller_NAME = u"";
+    reseller_NAME = saved_seller;
 }
 
 } // namespace
