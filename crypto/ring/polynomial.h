@@ -11,6 +11,7 @@
 // max(2N, n) + 5 slots, so one allocation serves every product of two ring elements.
 
 class TString;
+class TDiskFile;
 
 class TPolynomial {
 public:
@@ -54,6 +55,23 @@ public:
     void SetCoeff(long long v, int start);
     long long GetEq() const;
     void Show(const char* title);
+
+    // Stored forms: header and body in a file or the memory block, or in text.
+    bool AppendFile(TDiskFile* f, char16_t unused = 0);
+    char Read(TDiskFile& f, char16_t unused = 0);
+    bool AppendStr(TString& s);
+    char ReadStr(TString& s);
+    // Key material: random small polynomials, the candidate search and the packed file key.
+    int Random(int count, int order);
+    bool IsSecure();
+    bool Advance(char mode, int k);
+    // One step of Advance's search without the security test.
+    void AdvanceStep(char mode, int k);
+    long long PValue(int x, int* positives, int* negatives);
+    bool Store(TString& key);
+    void Recall(TString& key);
+    int StartIndex() const { return start_; }
+    int CurrentIndex() const { return current_; }
 
     // Read access for the formats and for tests.
     int Upper() const { return upper_; }

@@ -1,0 +1,58 @@
+// Key files: two stored polynomials in a file or in the memory block.
+#include "crypto/pubkey/formats/key_files.h"
+
+#include "crypto/pubkey/formats/poly_format.h"
+#include "crypto/state/engine_state.h"
+#include "foundation/files/disk_file.h"
+#include "foundation/text/tstring.h"
+
+namespace {
+
+bool has_path(const char16_t* path) {
+    return path && path[0];
+}
+
+} // namespace
+
+int save_poly(TPolynomial& p1, TPolynomial& p2, char16_t, char16_t, const char16_t* path) {
+    if (!has_path(path)) {
+        block_leN = 0;
+        return p1.AppendFile(nullptr) && p2.AppendFile(nullptr) ? block_leN : 0;
+    }
+    TDiskFile f;
+    if (!f.Open(path, u"wb", nullptr, true)) return 0;
+    if (p1.AppendFile(&f) && p2.AppendFile(&f)) {
+        const int size = f.Size();
+        if (f.Close()) return size;
+    }
+    f.Remove();
+    return 0;
+}
+
+char read_poly(TPolynomial& p1, TPolynomial& p2, char16_t, char16_t, const char16_t* path) {
+    TDiskFile f;
+    if (has_path(path)) {
+        if (!f.Open(path, u"rb", nullptr, true)) return '1';
+    } else {
+        block_poS = 0;
+    }
+    const char r1 = p1.Read(f);
+    if (r1 == 'E') return '1';
+    if (r1 == 'L' || r1 == 'S') return 'Y';
+    const char r2 = p2.Read(f);
+    if (r2 == 'L') return 'Y';
+    if (r2 == 'E') return methoD;
+    return '3';
+}
+
+bool save_array(const char16_t* path, TListN<int>& list) {
+    TDiskFile f;
+    if (!f.Open(path, u"wt", nullptr, true)) return false;
+    bool ok = true;
+    for (int k = 1; k <= list.Num_ele(); ++k) {
+        TString line;
+        line << k << u": " << list[k] << u"\n";
+        ok = f.Put_line(line.Str_ptr()) && ok;
+    }
+    return f.Close() && ok;
+}
