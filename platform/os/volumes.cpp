@@ -199,6 +199,10 @@ std::optional<TVolume> volume_of_path(const std::string& path) {
 TOsResult volume_free_space(const TVolume& volume, uint64_t& free_bytes) {
     free_bytes = 0;
     if (!volume.ready) return TOsResult::failure(ERROR_NOT_READY, "the drive " + volume.root + " is not ready");
+    if (volume.free_known) {
+        free_bytes = volume.free_bytes;
+        return TOsResult::success();
+    }
     struct statvfs vfs {};
     if (::statvfs(volume.root.c_str(), &vfs) != 0)
         return TOsResult::from_errno(errno, "cannot ask the free space of " + volume.root);

@@ -36,6 +36,9 @@ struct TVolume {
     bool read_only = false;
     bool ready = true;   // false: no medium (an injected table may say so)
     uint32_t serial = 0; // 0: ask the file system
+    // An injected table may state the free space; otherwise the file system is asked.
+    uint64_t free_bytes = 0;
+    bool free_known = false;
 };
 
 // Builds the table from the text of /proc/self/mountinfo. `sysfs` is the root of /sys

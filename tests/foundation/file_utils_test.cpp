@@ -7,6 +7,7 @@
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
 #include "foundation/files/show_debug.h"
+#include "foundation/text/number_text.h"
 #include "platform/os/file_faults.h"
 #include "platform/os/volumes.h"
 #include "tests/foundation/file_test_support.h"
@@ -250,6 +251,32 @@ TEST_F(FileTest, SearchOnADriveWithoutMediumOpensNoLevel) {
     unsigned long serial = 0;
     EXPECT_TRUE(floppy_wp('E', &serial));
     EXPECT_FALSE(volume_ready(u'E'));
+    plat::os::set_volume_table(std::nullopt);
+}
+
+TEST_F(FileTest, TooLittleRoomIsToldOncePerRun) {
+    plat::os::TVolume e;
+    e.letter = 'E';
+    e.root = folder_;
+    e.free_known = true;
+    e.free_bytes = 1048576;
+    plat::os::set_volume_table(std::vector<plat::os::TVolume>{e});
+    write("big.zve", std::string(3145728, 'z'));
+    TDiskFile file;
+    ASSERT_TRUE(file.Open(wpath("big.zve").Str_ptr(), u"rb"));
+    drive_msG = false;
+    DECIMALS = -1;
+    EXPECT_TRUE(enough_room(file, 0));
+    EXPECT_TRUE(ui->boxes.empty());
+    EXPECT_TRUE(enough_room(file, 'E'));
+    EXPECT_TRUE(enough_room(file, 'e'));
+    auto info = boxes_titled(u"Info:");
+    ASSERT_EQ(info.size(), 1u);
+    EXPECT_EQ(info[0], u"The space on the drive/folder: " + str(wpath("")) + u"\nis: 1.000 MB but the file:\n" +
+                           str(wpath("big.zve")) + u" is: 3.000 MB\n\nWill assume it is big enough.");
+    EXPECT_EQ(DECIMALS, 3);
+    DECIMALS = -1;
+    drive_msG = false;
     plat::os::set_volume_table(std::nullopt);
 }
 
