@@ -8,15 +8,16 @@
 #include "foundation/text/tstring.h"
 #include "foundation/ui/program_globals.h"
 
-namespace {
-
-// A key must be 1 to 45 characters of allowed_charS; the cipher cannot be keyed otherwise.
+// The cipher itself takes any text as key; the keys of the system are 1 to 45 characters of
+// allowed_charS, and the checksums refuse anything else.
 bool valid_key(const TString& key) {
     if (key.Length() < 1 || key.Length() > 45) return false;
     for (int i = 0; i < key.Length(); ++i)
         if (!valid_pw_char(key.Str_ptr()[i])) return false;
     return true;
 }
+
+namespace {
 
 bool keyed_allowed(TString& key) {
     if (!valid_key(key)) return false;

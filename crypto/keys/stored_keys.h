@@ -6,6 +6,8 @@
 
 class TString;
 
+// A key the cipher can be keyed with: 1 to 45 characters of allowed_charS.
+bool valid_key(const TString& key);
 // Enciphers (deciphers) text in place under key over allowed_charS, with salt when asked;
 // false, text unchanged, when the cipher cannot be keyed with key.
 bool encrypt_key(TString& text, TString& key, bool salt);

@@ -1,0 +1,37 @@
+#pragma once
+
+// The encrypted file container (.zve): a file or a whole folder enciphered under one file
+// key, with the source's path stored enciphered in front of the body. Layout (version 1):
+//   header (3 bytes)  "1", type letter, packing letter (see crypto/format/header.h)
+//   [key block and second header, public-key files only]
+//   stored name       the source path, escaped over url_charS, enciphered with salt, then a 0
+//   body              runs of up to 32,768 content bytes, each enciphered by itself; the first
+//                     run has the marker "A" in front, and a content that is not packed and
+//                     shorter than 32,764 bytes carries a 3-byte keyed checksum behind it
+// Private-key containers (names holding "_vkey.zve") are keyed with the master password,
+// never packed and carry no marker. Version 0 files have no stored name.
+//
+// Nothing is lost on failure: output is written under a work name in its folder and moved
+// into place only when complete, an existing file is replaced only after the user agreed,
+// the source (or the container) is erased only after that, and plain text written by a
+// failed run is erased.
+
+class TString;
+class TDiskFile;
+
+// Longest stored name (in enciphered characters) that a reader accepts.
+inline constexpr int MAX_STORED_NAME = 2500;
+
+bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bool keep, TString& err, bool silent,
+                  TString* stored);
+bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep, TString& err, TString* stored_out);
+// The version ('1' or '0') or '?'; leaves the file at the body.
+char start_decrypt(TDiskFile& in, TString& name, TString& key, TString& file_key, bool& random_name, bool& folder,
+                   char& packing, bool& checksum, TString& err);
+bool get_original(TString& name, TString& enc_path, TString& key, TString& err);
+// 'A' or 'S' from the first header, '?' when it cannot be read.
+char get_etype(TString& path, bool& random_name, bool& is_file);
+bool encrypt_private(TString& path, TString& err);
+bool encrypt_ff_name(TString& out, TString& path, TString& key, TString& err, bool zve);
+bool save_block(const char16_t* name);
+bool test_sym(TString& key);

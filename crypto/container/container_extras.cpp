@@ -1,0 +1,118 @@
+// Smaller services of the container: its type, its stored name, private-key containers,
+// the old random-name form, and developer instruments.
+#include "crypto/bank/generator_bank.h"
+#include "crypto/charset/character_sets.h"
+#include "crypto/charset/scrub.h"
+#include "crypto/cipher/pair_table.h"
+#include "crypto/cipher/scramble.h"
+#include "crypto/container/container.h"
+#include "crypto/format/checksum.h"
+#include "crypto/format/header.h"
+#include "crypto/keys/key_names.h"
+#include "crypto/state/engine_state.h"
+#include "foundation/diag/messages.h"
+#include "foundation/files/disk_file.h"
+#include "foundation/files/file_utils.h"
+#include "foundation/text/tstring.h"
+#include "foundation/ui/program_globals.h"
+
+char get_etype(TString& path, bool& random_name, bool& is_file) {
+    TDiskFile in;
+    if (!in.Open(path.Str_ptr(), u"rb")) return '?';
+    unsigned char h[3];
+    if (in.Get_block(h, 3) != 3) return '?';
+    char type = 0, packing = 0;
+    bool folder = false, lower2 = false, plus2 = false;
+    if (!get_header(h, type, random_name, folder, packing, lower2, plus2)) return '?';
+    is_file = !folder;
+    return type;
+}
+
+bool get_original(TString& name, TString& enc_path, TString& key, TString& err) {
+    err = u"";
+    TDiskFile in;
+    if (!in.Open(enc_path.Str_ptr(), u"rb")) {
+        err = u"Cannot open file";
+        return false;
+    }
+    TString file_key;
+    bool random_name = false, folder = false, checksum = false;
+    char packing = 0;
+    return start_decrypt(in, name, key, file_key, random_name, folder, packing, checksum, err) != '?';
+}
+
+bool encrypt_private(TString& path, TString& err) {
+    err = u"";
+    if (path.Length() == 0) (void)get_key_name(path, "vkey");
+    const bool on_disk = file_exists(path.Str_ptr());
+    TString none;
+    TString key(master_pW);
+    // A plain key file on disk is erased once its container is complete; a key in the
+    // memory block has nothing on disk to erase.
+    return encrypt_file(none, path, key, on_disk ? 'v' : 'V', !on_disk, err, false, nullptr);
+}
+
+bool encrypt_ff_name(TString& out, TString& path, TString& key, TString& err, bool zve) {
+    err = u"";
+    TString full(path);
+    if (full.Length() > 1 && full.Str_ptr()[full.Length() - 1] == u'/') full.Truncate(full.Length() - 1);
+    TString folder, name;
+    get_dir(folder, full.Str_ptr());
+    name.Set_string(full.Str_ptr() + folder.Length(), full.Length() - folder.Length());
+    setup_charset(url_charS, URL_SIZE);
+    TString ext;
+    if (zve)
+        ext = u"zve";
+    else
+        get_suffix(ext, name);
+    scrub(name);
+    if (!init_sym_encoding(key)) {
+        err = u"Cannot initialize the symmetric table for the file name";
+        return false;
+    }
+    // Each try gets a new salt, so a name that exists is followed by a different one.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        TString text(name);
+        if (!add_checksum(text, key)) {
+            err = u"Cannot add checksum to encrypted file name";
+            return false;
+        }
+        TString e;
+        if (!scramble(text, 'E', true, e)) {
+            err = e;
+            return false;
+        }
+        out = folder;
+        out << text << u'.' << ext;
+        if (!file_exists(out.Str_ptr())) return true;
+    }
+    err = u"Cannot find a free encrypted file name";
+    return false;
+}
+
+bool save_block(const char16_t* name) {
+    TDiskFile out;
+    if (!out.Open(name, u"wb")) return false;
+    const bool ok = block_leN <= 0 || out.Put_block(file_blocK, static_cast<unsigned>(block_leN));
+    return out.Close() && ok;
+}
+
+bool test_sym(TString& key) {
+    constexpr int N = 158;
+    setup_charset(nullptr, 256);
+    if (!init_sym_encoding(key)) return false;
+    unsigned char a[N], b[N];
+    for (int i = 0; i < N; ++i)
+        a[i] = b[i] = static_cast<unsigned char>(random(0, 255));
+    TString e;
+    if (!scramble(a, N, 'E', e) || !init_sym_encoding(key) || !scramble(a, N, 'D', e)) return false;
+    for (int i = 0; i < N; ++i)
+        if (a[i] != b[i]) {
+            TString msg(u"byte1[");
+            msg << i << u"] = " << static_cast<int>(a[i]) << u" & byte2[" << i << u"] = " << static_cast<int>(b[i]);
+            test_box(msg.Str_ptr());
+            return false;
+        }
+    test_box(u"Same");
+    return true;
+}

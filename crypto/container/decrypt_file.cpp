@@ -1,0 +1,318 @@
+// Reading a .zve container back into the file or folder it holds.
+#include "crypto/charset/character_sets.h"
+#include "crypto/charset/scrub.h"
+#include "crypto/cipher/pair_table.h"
+#include "crypto/cipher/scramble.h"
+#include "crypto/container/container.h"
+#include "crypto/container/key_block.h"
+#include "crypto/container/work_file.h"
+#include "crypto/erase/secure_erase.h"
+#include "crypto/format/checksum.h"
+#include "crypto/format/header.h"
+#include "crypto/keys/stored_keys.h"
+#include "crypto/names/derived_names.h"
+#include "crypto/state/engine_state.h"
+#include "crypto/zipstep/zip_step.h"
+#include "foundation/diag/message_table.h"
+#include "foundation/diag/messages.h"
+#include "foundation/files/disk_file.h"
+#include "foundation/files/file_utils.h"
+#include "foundation/text/tstring.h"
+#include "foundation/ui/program_globals.h"
+
+namespace {
+
+bool fail(TString& err, const char16_t* text) {
+    err << text;
+    return false;
+}
+
+bool is_private_container(const TString& path) {
+    return path.Contains(u"_vkey.zve", 1);
+}
+
+// The part after the last '/' or '\': containers written on other systems store
+// "C:\docs\report.pdf", and a stored folder must never decide where the output goes.
+void last_part(TString& out, const TString& path) {
+    int end = path.Length();
+    // A folder stored with its trailing separator still names the folder.
+    if (end > 1 && (path.Str_ptr()[end - 1] == u'/' || path.Str_ptr()[end - 1] == u'\\')) --end;
+    int start = 0;
+    for (int i = end - 1; i >= 0; --i)
+        if (path.Str_ptr()[i] == u'/' || path.Str_ptr()[i] == u'\\') {
+            start = i + 1;
+            break;
+        }
+    out.Set_string(path.Str_ptr() + start, end - start);
+}
+
+bool usable_name(const TString& name) {
+    return name.Length() > 0 && name != u"." && name != u"..";
+}
+
+// The notice when a container no longer has the name its content gives.
+void renamed_notice(TString& notice, const TString& stored_name, const TString& enc_path) {
+    TString old(stored_name);
+    change_suffix(old, "zve");
+    TString text;
+    if (emsG.Upper() >= 392 && emsG.Lower() <= 392 && emsG[392].Length() > 0)
+        text = emsG[392];
+    else
+        text = u"The encrypted file was originally named:\n   *OLD\nbut has been renamed to:\n   *NEW";
+    text.Replace(u"*OLD", old.Str_ptr());
+    text.Replace(u"*NEW", enc_path.Str_ptr());
+    notice = text;
+}
+
+// Version 0 with a random name: the container's own name is the enciphered original name.
+bool version0_name(TString& name, TString& warning, const TString& enc_path, TString& file_key, bool folder,
+                   TString& err) {
+    TString stem;
+    last_part(stem, enc_path);
+    const int dot = stem.Length() > 0 ? [&] {
+        for (int i = stem.Length() - 1; i > 0; --i)
+            if (stem.Str_ptr()[i] == u'.')
+                return i;
+        return -1;
+    }() : -1;
+    if (dot > 0) stem.Truncate(dot);
+    setup_charset(url_charS, URL_SIZE);
+    if (!init_sym_encoding(file_key)) return fail(err, u"Cannot initialize the symmetric table for the file name");
+    const char16_t* what = folder ? u"folder" : u"file";
+    TString text(stem);
+    TString e;
+    TString problem;
+    int stored = 0, computed = 0;
+    if (!scramble(text, 'D', true, e)) {
+        problem = e;
+    } else if (!checksum_ok(stored, computed, text, file_key)) {
+        problem << u"The checksum of the " << what << u" name should be: " << computed << u" but is: " << stored;
+    } else if (!unscrub(text)) {
+        problem << u"Cannot clean up the " << what << u" name";
+    }
+    if (problem.Length() == 0) {
+        last_part(name, text);
+        if (usable_name(name)) return true;
+        problem << u"The " << what << u" name is not valid";
+    }
+    name = stem;
+    if (!folder) name << u".unk";
+    warning = problem;
+    warning << u".\n => the original " << what << u" name " << (folder ? u"is" : u"and type are") << u" unknown"
+            << u"\n => the decrypted " << what << u" has been named: " << name;
+    return true;
+}
+
+} // namespace
+
+char start_decrypt(TDiskFile& in, TString& name, TString& key, TString& file_key, bool& random_name, bool& folder,
+                   char& packing, bool& checksum, TString& err) {
+    unsigned char h[3];
+    if (in.Get_block(h, 3) != 3) {
+        err << u"Cannot read header";
+        return '?';
+    }
+    char type = 0;
+    bool plus2 = false;
+    if (!get_header(h, type, random_name, folder, packing, checksum, plus2)) {
+        err << u"Cannot read the file header";
+        return '?';
+    }
+    const char version = static_cast<char>(h[0]);
+    if (type == 'S' && key.Length() == 0) {
+        err << u"Secret key is missing";
+        return '?';
+    }
+    if (is_private_container(in.Name()) && type != 'S') {
+        err << u"A private key should be symmetrically encrypted";
+        return '?';
+    }
+    if (type == 'A') {
+        if (key.Length() > 0) {
+            TString none, private_path(key), master(master_pW), e;
+            if (!decrypt_file(none, private_path, master, true, e, nullptr)) {
+                err << e << u"\nThe private key: " << key << u" is damaged";
+                return '?';
+            }
+        }
+        const char got = read_key_block(in, file_key);
+        if (got != 'Y') {
+            err << u"Error: " << static_cast<char16_t>(got) << u" when reading the 1st part of the file";
+            return '?';
+        }
+        if (in.Get_block(h, 3) != 3) return '?';
+        bool lower = false, plus = false;
+        if (!get_header(h, type, lower, plus, packing, checksum, plus2) || type != 'S') {
+            err << u"Cannot read the header of the 2nd part";
+            return '?';
+        }
+    } else {
+        file_key = key;
+    }
+    if (version == '0') {
+        name = u"";
+        return '0';
+    }
+
+    TString scrambled;
+    for (;;) {
+        unsigned char c = 0;
+        if (!in.Get_byte(c) || (c != 0 && (c >= 128 || scrambled.Length() >= MAX_STORED_NAME))) {
+            err << u"Cannot read the file name";
+            return '?';
+        }
+        if (c == 0) break;
+        scrambled << static_cast<char16_t>(c);
+    }
+    setup_charset(url_charS, URL_SIZE);
+    if (!valid_key(file_key) || !init_sym_encoding(file_key)) {
+        err << u"Cannot initialize the symmetric table for the file name";
+        return '?';
+    }
+    TString e;
+    if (!scramble(scrambled, 'D', true, e)) {
+        err << u"Cannot decrypt the file name";
+        return '?';
+    }
+    if (!unscrub(scrambled)) {
+        err << u"Cannot clean up the file name";
+        return '?';
+    }
+    name = scrambled;
+    return '1';
+}
+
+bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep, TString& err, TString* stored_out) {
+    err = u"";
+    const TString container_path(enc_path);
+    TDiskFile in;
+    if (!in.Open(enc_path.Str_ptr(), u"rb")) return fail(err, u"Cannot open file");
+    TString stored_name, file_key;
+    bool random_name = false, folder = false, checksum = false;
+    char packing = 0;
+    const char version = start_decrypt(in, stored_name, key, file_key, random_name, folder, packing, checksum, err);
+    if (version == '?') return false;
+    const bool private_key = is_private_container(enc_path);
+    const bool packed = packing == 'C';
+
+    TString out_folder;
+    if (to_folder.Length() > 0)
+        set_path(out_folder, to_folder.Str_ptr(), nullptr);
+    else
+        get_dir(out_folder, enc_path.Str_ptr());
+    TString out, notice, warning;
+    if (version == '1') {
+        if (stored_out) *stored_out = stored_name;
+        TString name;
+        last_part(name, stored_name);
+        if (!usable_name(name)) return fail(err, u"The file name stored in the encrypted file is not valid");
+        out = out_folder;
+        out << name;
+        if (!random_name && to_folder.Length() == 0) {
+            TString current, restored;
+            last_part(current, enc_path);
+            restored = current;
+            if (!orig_suffix_quiet(restored, !folder) || restored != name)
+                renamed_notice(notice, stored_name, enc_path);
+        }
+    } else if (random_name) {
+        TString name;
+        if (!version0_name(name, warning, enc_path, file_key, folder, err)) return false;
+        out = out_folder;
+        out << name;
+    } else {
+        TString name;
+        last_part(name, enc_path);
+        if (!orig_suffix(name, !folder) || !usable_name(name))
+            return fail(err, u"Cannot extract the original of the file name");
+        out = out_folder;
+        out << name;
+    }
+
+    if (private_key && packed) return fail(err, u"The private key should not be compressed");
+    if (!private_key && !packed && file_exists(out.Str_ptr())) {
+        TString msg(u"The file: ");
+        msg << out << u"\nalready exists.\n\nDo you want to over-write it?";
+        if (msg_box(msg.Str_ptr(), u"File Exists:", mb::YESNO | mb::ICONQUESTION) != mb::IDYES) {
+            enc_path = out;
+            key = u"";
+            return false;
+        }
+    }
+
+    setup_charset(nullptr, 256);
+    if (!init_sym_encoding(file_key)) return fail(err, u"Cannot initialize the file's symmetric table");
+
+    TWorkFile output(true);
+    bool any = false;
+    for (bool first = true;; first = false) {
+        unsigned char* run = file_blocK;
+        unsigned want = FILE_BLOCK_SIZE;
+        if (private_key) {
+            if (!first) break;
+            want = FILE_BLOCK_CAPACITY;
+        } else if (first) {
+            run = memory_blocK;
+            want = FILE_BLOCK_SIZE + 1;
+        }
+        const unsigned got = in.Get_block(run, want);
+        if (got == 0) break;
+        if (private_key && in.At_end() == 0) return fail(err, u"The private key file is too large");
+        TString e;
+        if (!scramble(run, static_cast<int>(got), 'D', e)) return fail(err, u"Cannot un-scramble a block");
+        block_leN = static_cast<int>(got);
+        if (run == memory_blocK) {
+            // The writer always puts "A" in front of the first block. Anything else means a
+            // wrong key or a damaged file, found before a single byte is written.
+            if (decrypt_alL != 'A') return fail(err, u"The key is not correct, or the encrypted file is damaged");
+            --block_leN;
+        }
+        if (checksum) {
+            int stored = 0, computed = 0;
+            if (block_leN < 3 || !checksum_ok(stored, computed, file_key)) {
+                err << u"The checksum of the file should be: " << computed << u" but is: " << stored;
+                return false;
+            }
+        }
+        any = true;
+        if (private_key) break;
+        if (first && !output.Create(out, packed ? "zip" : "tmp")) return fail(err, u"Cannot create the encrypted file");
+        if (!output.Write(file_blocK, static_cast<unsigned>(block_leN))) return fail(err, u"Cannot save to the file");
+    }
+    (void)in.Close();
+    if (!any) return fail(err, u"The encrypted file is damaged: it holds no content");
+
+    if (!private_key) {
+        if (!output.Finish()) return fail(err, u"Cannot save to the file");
+        if (packed) {
+            const TString work(output.Path());
+            output.Release();
+            TString zip(work);
+            const char r = zip_decompress_to(zip, out, !folder, err);
+            // The work archive holds the content in the clear, whatever became of it.
+            if (file_exists(work.Str_ptr())) {
+                TString left(work);
+                (void)erase_file(left);
+            }
+            if (r != 'Y') {
+                if (r == 'R') {
+                    enc_path = out;
+                    key = u"";
+                }
+                return false;
+            }
+        } else if (!output.Publish(out)) {
+            return fail(err, u"Cannot move the decrypted file into place");
+        }
+    }
+
+    enc_path = out;
+    key = file_key;
+    if (!keep) {
+        TString container(container_path);
+        if (!erase_file(container)) return fail(err, u"Cannot erase the encrypted file");
+    }
+    if (warning.Length() > 0) info_box(warning.Str_ptr(), nullptr);
+    if (notice.Length() > 0) info_box(notice.Str_ptr(), nullptr);
+    return true;
+}

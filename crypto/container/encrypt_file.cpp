@@ -1,0 +1,230 @@
+// Writing a .zve container: a file, a folder (always packed) or a private key.
+#include <cctype>
+
+#include "crypto/charset/character_sets.h"
+#include "crypto/charset/scrub.h"
+#include "crypto/cipher/pair_table.h"
+#include "crypto/cipher/scramble.h"
+#include "crypto/container/container.h"
+#include "crypto/container/key_block.h"
+#include "crypto/container/work_file.h"
+#include "crypto/erase/secure_erase.h"
+#include "crypto/format/checksum.h"
+#include "crypto/format/header.h"
+#include "crypto/keys/stored_keys.h"
+#include "crypto/names/derived_names.h"
+#include "crypto/names/kernel_random.h"
+#include "crypto/names/random_names.h"
+#include "crypto/state/engine_state.h"
+#include "crypto/zipstep/zip_step.h"
+#include "foundation/diag/messages.h"
+#include "foundation/files/disk_file.h"
+#include "foundation/files/file_utils.h"
+#include "foundation/files/native_path.h"
+#include "foundation/text/tstring.h"
+#include "platform/os/file_ops.h"
+
+namespace {
+
+TString without_slash(const TString& path) {
+    TString out(path);
+    if (out.Length() > 1 && out.Str_ptr()[out.Length() - 1] == u'/') out.Truncate(out.Length() - 1);
+    return out;
+}
+
+void last_part(TString& out, const TString& path) {
+    int start = 0;
+    for (int i = path.Length() - 1; i >= 0; --i)
+        if (path.Str_ptr()[i] == u'/' || path.Str_ptr()[i] == u'\\') {
+            start = i + 1;
+            break;
+        }
+    out.Set_string(path.Str_ptr() + start, path.Length() - start);
+}
+
+bool fail(TString& err, const char16_t* text) {
+    err << text;
+    return false;
+}
+
+// The stored name: escaped into url_charS, then enciphered with salt under the file key.
+bool encipher_name(TString& name, TString& file_key, TString& err) {
+    setup_charset(url_charS, URL_SIZE);
+    if (!valid_key(file_key) || !init_sym_encoding(file_key))
+        return fail(err, u"Cannot initialize the symmetric table for the file name");
+    scrub(name);
+    TString e;
+    if (!scramble(name, 'E', true, e)) return fail(err, u"Cannot encrypt the file name");
+    return true;
+}
+
+} // namespace
+
+bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bool keep, TString& err, bool silent,
+                  TString* stored) {
+    err = u"";
+    const bool private_key = type == 'V' || type == 'v';
+    const bool from_memory = type == 'V';
+    const char mode = private_key ? 'S' : static_cast<char>(std::toupper(static_cast<unsigned char>(type)));
+    if (mode != 'S' && mode != 'A') return fail(err, u"Unknown type of encryption");
+    const bool random_name = !private_key && type != mode;
+
+    TString file_key;
+    if (mode == 'S' && key.Length() > 0)
+        file_key = key;
+    else
+        kernel_random_str(file_key, 9, 45, false, allowed_charS, ALLOWED_SIZE);
+
+    const TString source_path = without_slash(from);
+    if (source_path.Length() == 0) return fail(err, u"Cannot extract the original file name");
+    TString base;
+    if (to_folder.Length() > 0) {
+        TString name;
+        last_part(name, source_path);
+        set_path(base, to_folder.Str_ptr(), name.Str_ptr());
+    } else {
+        base = source_path;
+    }
+    TString out(base);
+    if (random_name)
+        random_file_name(out, "zve");
+    else
+        change_suffix(out, "zve");
+
+    // The stored name is made first: a name the reader would refuse stops the run before
+    // anything is written.
+    TString name(stored ? *stored : source_path);
+    {
+        TString part;
+        last_part(part, name);
+        if (part.Length() == 0 || part == u"." || part == u"..")
+            return fail(err, u"The file name to be stored is not valid");
+    }
+    if (!encipher_name(name, file_key, err)) return false;
+    if (name.Length() > MAX_STORED_NAME) return fail(err, u"The file name is too long to be stored");
+
+    if (!silent && file_exists(out.Str_ptr())) {
+        TString msg(u"The file: ");
+        msg << out << u"\nalready exists.\n\nDo you want to over-write it?";
+        if (msg_box(msg.Str_ptr(), u"File Exists:", mb::YESNO | mb::ICONQUESTION) != mb::IDYES) {
+            from = out;
+            key = u"";
+            return false;
+        }
+    }
+
+    TString source(source_path);
+    bool folder = false;
+    bool packed = false;
+    TString archive;
+    if (!private_key) {
+        if (!file_exists(source.Str_ptr())) {
+            err << u"The file " << from << u" does not exist";
+            return false;
+        }
+        folder = is_a_folder(source.Str_ptr());
+        if (!folder) {
+            plat::os::TFileInfo info;
+            (void)plat::os::file_info(native_path(source), info);
+            if (info.size == 0) return fail(err, u"The file has no data");
+            if (info.size > INT32_MAX)
+                return fail(err, u"The file is too large: files of 2 GB or more are not supported");
+        }
+        if (stored) {
+            TString wanted, have;
+            last_part(wanted, without_slash(*stored));
+            last_part(have, source);
+            if (wanted.Length() > 0 && wanted != have) {
+                TString renamed;
+                get_dir(renamed, source.Str_ptr());
+                renamed << wanted;
+                if (!rename_file(source.Str_ptr(), renamed.Str_ptr())) {
+                    err << u"Cannot rename the file to: " << renamed;
+                    return false;
+                }
+                source = renamed;
+            }
+        }
+        temp_file_name(archive, source, "zip");
+        TString content(source);
+        const char zipped = zip_compress_to(content, archive, true, nullptr, false);
+        if (zipped == 'E') return fail(err, u"Cannot compress the file to ZIP");
+        packed = zipped == 'Y';
+        if (!packed) archive = u"";
+    }
+    // The archive holds the source in the clear: it is erased however the run ends.
+    struct TArchiveGuard {
+        TString& path;
+        ~TArchiveGuard() {
+            if (path.Length() > 0 && file_exists(path.Str_ptr())) (void)erase_file(path);
+        }
+    } archive_guard{archive};
+
+    TWorkFile output(false);
+    if (!output.Create(out, "tmp")) return fail(err, u"Cannot create the encrypted file");
+    TDiskFile input;
+    if (!from_memory) {
+        const TString& content = packed ? archive : source;
+        if (!input.Open(content.Str_ptr(), u"rb")) {
+            err << u"Cannot open the " << (packed ? u"ZIP " : u"") << u"file";
+            return false;
+        }
+    }
+
+    unsigned char header[3];
+    if (mode == 'A') {
+        header[0] = '1';
+        header[1] = static_cast<unsigned char>(get_char_header('A', 'S', true, random_name, folder));
+        header[2] = 'U';
+        if (!output.Write(header, 3)) return fail(err, u"Cannot append the 1st part of the asymmetric file");
+        if (append_key_block(file_key, output.File(), key) < 1)
+            return fail(err, u"Cannot append the 1st part of the asymmetric file");
+    }
+    const int length = from_memory ? block_leN : input.Size();
+    const bool checksum = !packed && fit_checksum(length);
+    header[0] = '1';
+    header[1] = static_cast<unsigned char>(get_char_header('A', 'S', false, random_name && mode == 'S', folder));
+    header[2] = static_cast<unsigned char>(get_char_header('C', 'U', packed, checksum, false));
+    if (!output.Write(header, 3)) return fail(err, u"Cannot append the symmetric header");
+
+    {
+        const char* bytes = name.Chr_ptr('8');
+        const unsigned char end = 0;
+        if (!output.Write(reinterpret_cast<const unsigned char*>(bytes), static_cast<unsigned>(name.Length())) ||
+            !output.Write(&end, 1))
+            return fail(err, u"Cannot save the encrypted path to the file");
+    }
+
+    setup_charset(nullptr, 256);
+    if (!init_sym_encoding(file_key)) return fail(err, u"Cannot initialize the file's symmetric table");
+
+    for (bool first = true;; first = false) {
+        if (from_memory) {
+            if (!first) break;
+        } else {
+            const unsigned got = input.Get_block(file_blocK, FILE_BLOCK_SIZE);
+            if (got == 0) break;
+            block_leN = static_cast<int>(got);
+        }
+        if (checksum && !add_checksum(file_key)) return fail(err, u"Cannot add a checksum to the file");
+        unsigned char* run = file_blocK;
+        int run_len = block_leN;
+        if (first && !private_key) {
+            decrypt_alL = 'A';
+            run = memory_blocK;
+            ++run_len;
+        }
+        TString e;
+        if (!scramble(run, run_len, 'E', e)) return fail(err, u"Cannot scramble a block");
+        if (!output.Write(run, static_cast<unsigned>(run_len))) return fail(err, u"Cannot save to the file");
+    }
+    (void)input.Close();
+    if (!output.Finish() || !output.Publish(out)) return fail(err, u"Cannot create the encrypted file");
+
+    key = file_key;
+    from = out;
+    if (!keep && (!private_key || !from_memory)) {
+        if (!erase_file(source)) return fail(err, u"Cannot erase the original file");
+    }
+    return true;
+}

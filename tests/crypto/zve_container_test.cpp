@@ -1,0 +1,367 @@
+// The .zve container: round trips at the sizes that matter, header letters, names, wrong
+// keys and damaged containers, existing targets, private-key containers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "crypto/container/container.h"
+#include "crypto/state/engine_state.h"
+#include "foundation/ui/program_globals.h"
+#include "foundation/ui/ui_service.h"
+#include "tests/crypto/engine_fixture.h"
+#include "tests/crypto/zve_container_support.h"
+#include "tests/crypto/zve_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using ContainerTest = ZveTest;
+
+struct TSizeCase {
+    size_t size;
+    bool compressible;
+    char packing; // header unit 2
+};
+
+TEST_F(ContainerTest, FilesRoundTripAtTheBlockEdges) {
+    const TSizeCase cases[] = {
+        {1, false, 'u'},     {1, true, 'u'},      {32763, false, 'u'},        {32764, false, 'U'},
+        {32767, false, 'U'}, {32768, false, 'U'}, {32769, false, 'U'},        {3 * 32768 + 5, false, 'U'},
+        {32763, true, 'C'},  {32769, true, 'C'},  {3 * 32768 + 5, true, 'C'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + (c.compressible ? " compressible" : " noise"));
+        TTempDir dir;
+        const std::string file = dir / "report.pdf";
+        const auto plain = c.compressible ? repetitive(c.size) : noise(c.size);
+        write_bytes(file, plain);
+        TString path = wide(file), key(KEY), err;
+        ASSERT_TRUE(encrypt(path, key, 'S', false, err)) << narrow(err);
+        EXPECT_EQ(narrow(path), dir / "report_pdf.zve");
+        EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"report_pdf.zve"});
+        const auto bytes = read_bytes(narrow(path));
+        ASSERT_GE(bytes.size(), 3u);
+        EXPECT_EQ(bytes[0], '1');
+        EXPECT_EQ(bytes[1], 'S');
+        EXPECT_EQ(bytes[2], c.packing);
+        if (c.packing != 'C') {
+            const size_t body = bytes.size() - body_offset(bytes);
+            EXPECT_EQ(body, c.size + 1 + (c.packing == 'u' ? 3 : 0));
+        }
+
+        TString none, got_key(KEY);
+        ASSERT_TRUE(decrypt_file(none, path, got_key, false, err, nullptr)) << narrow(err);
+        EXPECT_EQ(narrow(path), file);
+        EXPECT_EQ(read_bytes(file), plain);
+        EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"report.pdf"});
+    }
+}
+
+TEST_F(ContainerTest, EmptyFileIsRefused) {
+    write_bytes(dir_ / "empty.txt", {});
+    TString path = wide(dir_ / "empty.txt"), key(KEY), err;
+    EXPECT_FALSE(encrypt(path, key, 'S', false, err));
+    EXPECT_EQ(narrow(err), "The file has no data");
+    EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"empty.txt"});
+}
+
+TEST_F(ContainerTest, FoldersRoundTripWithEmptyAndUtf8Names) {
+    const std::string top = dir_ / "Fotos \xc3\xa9t\xc3\xa9";
+    fs::create_directories(top + "/leer");
+    fs::create_directories(top + "/a/b/c");
+    write_bytes(top + "/a/b/c/deep.bin", noise(70000));
+    write_text(top + "/\xc3\x9c"
+                     "bersicht.txt",
+               "Gr\xc3\xbc\xc3\x9f"
+               "e");
+    TString path = wide(top), key(KEY), err;
+    ASSERT_TRUE(encrypt(path, key, 'S', false, err)) << narrow(err);
+    EXPECT_FALSE(exists(top));
+    const auto bytes = read_bytes(narrow(path));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 3), "1TC"); // S + 1: a folder, always packed
+
+    bool random_name = true, is_file = true;
+    EXPECT_EQ(get_etype(path, random_name, is_file), 'S');
+    EXPECT_FALSE(random_name);
+    EXPECT_FALSE(is_file);
+
+    TString none, got_key(KEY);
+    ASSERT_TRUE(decrypt_file(none, path, got_key, false, err, nullptr)) << narrow(err);
+    EXPECT_EQ(narrow(path), top);
+    EXPECT_TRUE(fs::is_directory(top + "/leer"));
+    EXPECT_EQ(read_bytes(top + "/a/b/c/deep.bin"), noise(70000));
+    EXPECT_EQ(read_bytes(top + "/\xc3\x9c"
+                               "bersicht.txt")
+                  .size(),
+              7u);
+    EXPECT_EQ(names_in(dir_.path()).size(), 1u);
+}
+
+TEST_F(ContainerTest, RandomOutputNameAndRandomKey) {
+    const std::string file = dir_ / "letter.txt";
+    write_bytes(file, noise(500));
+    TString path = wide(file), key, err;
+    ASSERT_TRUE(encrypt(path, key, 's', false, err)) << narrow(err);
+    EXPECT_GE(key.Length(), 9); // an empty key draws one and hands it back
+    EXPECT_LE(key.Length(), 45);
+    EXPECT_NE(key.Str_ptr()[0], u'0');
+    const std::string out = narrow(path);
+    EXPECT_EQ(out.substr(out.size() - 4), ".zve");
+    EXPECT_EQ(out.find("letter"), std::string::npos);
+    EXPECT_EQ(read_bytes(out)[1], 's');
+
+    TString none, stored;
+    ASSERT_TRUE(decrypt_file(none, path, key, false, err, &stored)) << narrow(err);
+    EXPECT_EQ(narrow(path), file);
+    EXPECT_EQ(narrow(stored), file);
+    EXPECT_EQ(boxes(), 0u); // a random name is no rename
+}
+
+TEST_F(ContainerTest, RenamedContainerIsRestoredAndTheUserTold) {
+    const std::string file = dir_ / "minutes.txt";
+    write_bytes(file, noise(300));
+    TString path = wide(file), key(KEY), err;
+    ASSERT_TRUE(encrypt(path, key, 'S', false, err));
+    fs::rename(narrow(path), dir_ / "other_doc.zve");
+    TString renamed = wide(dir_ / "other_doc.zve"), none;
+    ASSERT_TRUE(decrypt_file(none, renamed, key, false, err, nullptr)) << narrow(err);
+    EXPECT_EQ(narrow(renamed), file);
+    EXPECT_TRUE(reported(u"The encrypted file was originally named:\n   " + wide_u(dir_ / "minutes_txt.zve") +
+                         u"\nbut has been renamed to:\n   " + wide_u(dir_ / "other_doc.zve")));
+}
+
+TEST_F(ContainerTest, TargetFolderAndStoredFoldersNeverChooseWhere) {
+    const std::string file = dir_ / "plan.txt";
+    write_bytes(file, noise(100));
+    // A stored name with a folder of another system, or of somewhere else here.
+    for (const char* stored_path : {"C:\\docs\\plan.txt", "/etc/cron.d/plan.txt"}) {
+        TTempDir out;
+        write_bytes(file, noise(100));
+        TString path = wide(file), key(KEY), err, none, stored = wide(stored_path);
+        ASSERT_TRUE(encrypt_file(none, path, key, 'S', true, err, true, &stored)) << narrow(err);
+        TString target = wide(out.path()), enc = path;
+        ASSERT_TRUE(decrypt_file(target, enc, key, true, err, nullptr)) << narrow(err);
+        EXPECT_EQ(narrow(enc), out / "plan.txt");
+        EXPECT_EQ(read_bytes(out / "plan.txt"), noise(100));
+        fs::remove(narrow(path));
+    }
+}
+
+TEST_F(ContainerTest, StoredNamesThatNameNoFileAreRefused) {
+    for (const char16_t* stored : {u"/docs/..", u"/", u".", u"C:\\docs\\.."}) {
+        const std::string zve = dir_ / "bad.zve";
+        write_bytes(zve, craft_container("1Su", stored, noise(40), KEY, true, true));
+        TString enc = wide(zve), key(KEY), err, none;
+        EXPECT_FALSE(decrypt_file(none, enc, key, true, err, nullptr)) << to_utf8(stored);
+        EXPECT_EQ(narrow(err), "The file name stored in the encrypted file is not valid");
+        EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"bad.zve"});
+    }
+    // The writer refuses such a name before anything is done.
+    write_bytes(dir_ / "x.txt", noise(50));
+    TString path = wide(dir_ / "x.txt"), key(KEY), err, none, stored(u"/docs/..");
+    EXPECT_FALSE(encrypt_file(none, path, key, 'S', false, err, true, &stored));
+    EXPECT_EQ(narrow(err), "The file name to be stored is not valid");
+}
+
+TEST_F(ContainerTest, OverlongStoredNameIsRefusedBeforeAnythingIsWritten) {
+    write_bytes(dir_ / "x.txt", noise(50));
+    TString path = wide(dir_ / "x.txt"), key(KEY), err, none;
+    TString stored(u"/");
+    for (int i = 0; i < 2600; ++i)
+        stored << u'a';
+    EXPECT_FALSE(encrypt_file(none, path, key, 'S', false, err, true, &stored));
+    EXPECT_EQ(narrow(err), "The file name is too long to be stored");
+    EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"x.txt"});
+}
+
+TEST_F(ContainerTest, WrongKeyWritesNothingAndKeepsTheContainer) {
+    for (size_t size : {size_t{20}, size_t{200000}}) {
+        for (bool compressible : {false, true}) {
+            TTempDir dir;
+            const std::string file = dir / "secret.doc";
+            write_bytes(file, compressible ? repetitive(size) : noise(size));
+            TString path = wide(file), key(KEY), err;
+            ASSERT_TRUE(encrypt(path, key, 'S', false, err));
+            const auto before = read_bytes(narrow(path));
+            TString wrong(u"Wrong-Key-123"), none, enc = path;
+            EXPECT_FALSE(decrypt_file(none, enc, wrong, false, err, nullptr));
+            EXPECT_FALSE(err.IsEmpty());
+            EXPECT_EQ(narrow(enc), narrow(path));
+            EXPECT_EQ(read_bytes(narrow(path)), before);
+            EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"secret_doc.zve"}) << size;
+        }
+    }
+}
+
+TEST_F(ContainerTest, ExistingOutputIsReplacedOnlyAfterYes) {
+    const std::string file = dir_ / "notes.txt";
+    write_bytes(file, noise(1000));
+    TString path = wide(file), key(KEY), err;
+    ASSERT_TRUE(encrypt(path, key, 'S', true, err)); // keep the source
+    const std::string zve = narrow(path);
+
+    ui_->answers.push_back(mb::IDNO);
+    TString none, enc = path, k(KEY);
+    EXPECT_FALSE(decrypt_file(none, enc, k, false, err, nullptr));
+    EXPECT_TRUE(err.IsEmpty());
+    EXPECT_EQ(narrow(enc), file);
+    EXPECT_TRUE(k.IsEmpty());
+    EXPECT_TRUE(exists(zve));
+
+    write_text(file, "older text");
+    enc = wide(zve);
+    k = KEY;
+    ASSERT_TRUE(decrypt_file(none, enc, k, false, err, nullptr)) << narrow(err); // the double says yes
+    EXPECT_EQ(read_bytes(file), noise(1000));
+    EXPECT_FALSE(exists(zve));
+    EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"notes.txt"});
+
+    // Encrypting over an existing container: No keeps it and hands back its path.
+    write_text(dir_ / "notes_txt.zve", "old container");
+    ui_->answers.push_back(mb::IDNO);
+    TString again = wide(file), k2(KEY);
+    EXPECT_FALSE(encrypt(again, k2, 'S', false, err));
+    EXPECT_TRUE(err.IsEmpty());
+    EXPECT_EQ(narrow(again), dir_ / "notes_txt.zve");
+    EXPECT_EQ(read_bytes(dir_ / "notes_txt.zve").size(), 13u);
+    EXPECT_TRUE(exists(file));
+}
+
+TEST_F(ContainerTest, PublicKeyFilesNeedTheKeyWrap) {
+    const std::string file = dir_ / "pk.txt";
+    write_bytes(file, noise(100));
+    TString path = wide(file), key(u"/nowhere/Mary-1.bkey"), err;
+    EXPECT_FALSE(encrypt(path, key, 'A', false, err));
+    EXPECT_EQ(narrow(err), "Cannot append the 1st part of the asymmetric file");
+    EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"pk.txt"});
+
+    write_bytes(dir_ / "pk_txt.zve", {'1', 'A', 'U', 0, 0, 0});
+    TString enc = wide(dir_ / "pk_txt.zve"), none, vkey;
+    EXPECT_FALSE(decrypt_file(none, enc, vkey, false, err, nullptr));
+    EXPECT_EQ(narrow(err), "Error: E when reading the 1st part of the file");
+}
+
+TEST_F(ContainerTest, PrivateKeyFromAFileAndFromTheMemoryBlock) {
+    master_pW = u"Master-Pass9!";
+    const std::string plain = dir_ / "Mary-1.vkey";
+    const auto key_bytes = noise(1200, 7);
+    write_bytes(plain, key_bytes);
+    TString path = wide(plain), err;
+    ASSERT_TRUE(encrypt_private(path, err)) << narrow(err);
+    EXPECT_EQ(narrow(path), dir_ / "Mary-1_vkey.zve");
+    EXPECT_FALSE(exists(plain)); // type "v": the plain key file is erased
+    auto bytes = read_bytes(narrow(path));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 3), "1Su");
+    EXPECT_EQ(bytes.size() - body_offset(bytes), key_bytes.size() + 3); // no marker, a checksum
+
+    block_leN = 0;
+    TString none, enc = path, master(master_pW);
+    ASSERT_TRUE(decrypt_file(none, enc, master, true, err, nullptr)) << narrow(err);
+    ASSERT_EQ(block_leN, static_cast<int>(key_bytes.size()));
+    EXPECT_TRUE(std::equal(key_bytes.begin(), key_bytes.end(), file_blocK));
+    EXPECT_FALSE(exists(plain)); // the key stays in memory
+
+    // Type "V": the key is already in the memory block.
+    TString second = wide(dir_ / "Mary-2.vkey");
+    ASSERT_TRUE(encrypt_private(second, err)) << narrow(err);
+    EXPECT_EQ(narrow(second), dir_ / "Mary-2_vkey.zve");
+    block_leN = 0;
+    enc = second;
+    master = master_pW;
+    ASSERT_TRUE(decrypt_file(none, enc, master, true, err, nullptr)) << narrow(err);
+    EXPECT_TRUE(std::equal(key_bytes.begin(), key_bytes.end(), file_blocK));
+
+    // Wrong master password: the stored name or the checksum gives it away.
+    TString wrong(u"Master-Pass9?");
+    enc = second;
+    block_leN = 0;
+    EXPECT_FALSE(decrypt_file(none, enc, wrong, true, err, nullptr));
+    EXPECT_FALSE(err.IsEmpty());
+    master_pW = u"";
+}
+
+TEST_F(ContainerTest, PrivateKeyContainersMustNotBePackedOrRenamed) {
+    master_pW = u"Master-Pass9!";
+    // An ordinary packed container given a private-key name.
+    write_bytes(dir_ / "big.txt", repetitive(50000));
+    TString path = wide(dir_ / "big.txt"), key(master_pW), err;
+    ASSERT_TRUE(encrypt(path, key, 'S', false, err));
+    fs::rename(narrow(path), dir_ / "Mary-3_vkey.zve");
+    TString enc = wide(dir_ / "Mary-3_vkey.zve"), none, master(master_pW);
+    EXPECT_FALSE(decrypt_file(none, enc, master, true, err, nullptr));
+    EXPECT_EQ(narrow(err), "The private key should not be compressed");
+
+    // A private-key container renamed to an ordinary name has no marker: refused.
+    write_bytes(dir_ / "Mary-4.vkey", noise(900, 3));
+    TString vkey = wide(dir_ / "Mary-4.vkey");
+    ASSERT_TRUE(encrypt_private(vkey, err));
+    fs::rename(narrow(vkey), dir_ / "renamed.zve");
+    enc = wide(dir_ / "renamed.zve");
+    master = master_pW;
+    EXPECT_FALSE(decrypt_file(none, enc, master, true, err, nullptr));
+    EXPECT_FALSE(err.IsEmpty());
+    master_pW = u"";
+}
+
+TEST_F(ContainerTest, StoredNameIsReadWithoutDecrypting) {
+    write_bytes(dir_ / "x.txt", noise(50));
+    TString path = wide(dir_ / "x.txt"), key(KEY), err;
+    ASSERT_TRUE(encrypt(path, key, 'S', true, err));
+    TString name, k(KEY);
+    EXPECT_TRUE(get_original(name, path, k, err));
+    EXPECT_EQ(narrow(name), dir_ / "x.txt");
+    TString missing = wide(dir_ / "none.zve");
+    EXPECT_FALSE(get_original(name, missing, k, err));
+    EXPECT_EQ(narrow(err), "Cannot open file");
+    bool r = false, f = false;
+    EXPECT_EQ(get_etype(missing, r, f), '?');
+}
+
+TEST_F(ContainerTest, SourceIsErasedOnlyAfterTheContainerIsComplete) {
+    write_bytes(dir_ / "keep.txt", noise(50));
+    TString path = wide(dir_ / "keep.txt"), key(u"bad key with blanks"), err;
+    EXPECT_FALSE(encrypt(path, key, 'S', false, err));
+    EXPECT_EQ(narrow(err), "Cannot initialize the symmetric table for the file name");
+    EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"keep.txt"});
+}
+
+} // namespace
+
+namespace {
+
+// Containers whose packed content is an archive made by someone else: the stored entry
+// names never decide where anything goes.
+TEST_F(ContainerTest, CraftedArchivesInsideAContainerAreRefused) {
+    struct TCase {
+        const char* archive;
+        const char* header;
+    };
+    for (const TCase c : {TCase{"dotdot.zip", "1TC"}, TCase{"absolute.zip", "1TC"}, TCase{"symlink.zip", "1TC"},
+                          TCase{"duplicate.zip", "1SC"}, TCase{"foreign.zip", "1SC"}}) {
+        SCOPED_TRACE(c.archive);
+        TTempDir dir;
+        const auto zip = read_bytes(std::string(ZELVANE_TEST_DATA) + "/zip/" + c.archive);
+        ASSERT_LT(zip.size(), 32768u);
+        write_bytes(dir / "crafted.zve", craft_container(c.header, u"/x/crafted", zip, KEY, true, false));
+        TString enc = wide(dir / "crafted.zve"), key(KEY), err, none;
+        EXPECT_FALSE(decrypt_file(none, enc, key, false, err, nullptr));
+        EXPECT_FALSE(err.IsEmpty());
+        EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"crafted.zve"});
+        EXPECT_FALSE(exists(dir / "evil.txt"));
+    }
+}
+
+// A multi-entry folder archive made elsewhere is fine as a folder.
+TEST_F(ContainerTest, ForeignFolderArchiveUnpacks) {
+    const auto zip = read_bytes(std::string(ZELVANE_TEST_DATA) + "/zip/foreign.zip");
+    write_bytes(dir_ / "f.zve", craft_container("1TC", u"C:\\Users\\x\\Sammlung", zip, KEY, true, false));
+    TString enc = wide(dir_ / "f.zve"), key(KEY), err, none;
+    ASSERT_TRUE(decrypt_file(none, enc, key, false, err, nullptr)) << narrow(err);
+    EXPECT_EQ(narrow(enc), dir_ / "Sammlung");
+    EXPECT_TRUE(exists(dir_ / "Sammlung/readme.txt"));
+}
+
+} // namespace

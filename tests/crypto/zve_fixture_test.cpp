@@ -1,0 +1,265 @@
+// Frozen containers guard the format: the checked-in bytes decrypt to the checked-in content,
+// and encrypting that content again with the same key gives the same bytes where nothing
+// random goes in. The broken corpus is derived from them once and checked in too.
+//
+// To write the fixtures again (after a deliberate format change only):
+//   ZELVANE_WRITE_ZVE_FIXTURES=1 test_crypto --gtest_filter='ZveFixture*'
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "crypto/container/container.h"
+#include "crypto/state/engine_state.h"
+#include "foundation/ui/program_globals.h"
+#include "tests/crypto/zve_container_support.h"
+#include "tests/crypto/zve_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char16_t* const FIXTURE_KEY = u"Frozen-Key_2026!";
+const char16_t* const FIXTURE_MASTER = u"Master-Pass9!";
+const std::string TEXT = "The quick brown fox jumps over the lazy dog. 0123456789\n";
+
+std::string data(const std::string& name) {
+    return std::string(ZELVANE_TEST_DATA) + "/zve/" + name;
+}
+bool writing() {
+    return std::getenv("ZELVANE_WRITE_ZVE_FIXTURES") != nullptr;
+}
+std::vector<unsigned char> text_bytes() {
+    return {TEXT.begin(), TEXT.end()};
+}
+
+// The folder of the folder fixture, with fixed times so that its archive is the same each run.
+void make_fixture_folder(const std::string& top) {
+    fs::create_directories(top + "/empty");
+    fs::create_directories(top + "/sub");
+    write_bytes(top + "/sub/data.bin", noise(3000, 9));
+    write_text(top + "/\xc3\xa9t\xc3\xa9.txt", TEXT);
+    const timespec stamp[2] = {{1577923200, 0}, {1577923200, 0}}; // 2020-01-02
+    for (const char* p : {"/sub/data.bin", "/\xc3\xa9t\xc3\xa9.txt", "/empty", "/sub", ""})
+        ASSERT_EQ(::utimensat(AT_FDCWD, (top + p).c_str(), stamp, 0), 0);
+}
+
+class ZveFixture : public ZveTest {
+protected:
+    // Encrypts the content the way the fixture was made; returns the container's bytes.
+    std::vector<unsigned char> make_file(const std::vector<unsigned char>& content, const char* stored_path) {
+        TTempDir dir;
+        const std::string file = dir / fs::path(stored_path).filename().string();
+        write_bytes(file, content);
+        TString path = wide(file), key(FIXTURE_KEY), err, none, stored = wide(stored_path);
+        EXPECT_TRUE(encrypt_file(none, path, key, 'S', true, err, true, &stored)) << narrow(err);
+        return read_bytes(narrow(path));
+    }
+    std::vector<unsigned char> make_folder() {
+        TTempDir dir;
+        make_fixture_folder(dir / "Album");
+        TString path = wide(dir / "Album"), key(FIXTURE_KEY), err, none, stored(u"/zelvane/fixture/Album");
+        EXPECT_TRUE(encrypt_file(none, path, key, 'S', true, err, true, &stored)) << narrow(err);
+        return read_bytes(narrow(path));
+    }
+    std::vector<unsigned char> make_private() {
+        TTempDir dir;
+        const auto bytes = noise(300, 5);
+        std::copy(bytes.begin(), bytes.end(), file_blocK);
+        block_leN = static_cast<int>(bytes.size());
+        TString path = wide(dir / "Fixture-1.vkey"), key(FIXTURE_MASTER), err, none,
+                stored(u"/zelvane/fixture/Fixture-1.vkey");
+        EXPECT_TRUE(encrypt_file(none, path, key, 'V', true, err, true, &stored)) << narrow(err);
+        return read_bytes(narrow(path));
+    }
+    void check_or_write(const std::string& name, const std::vector<unsigned char>& bytes) {
+        if (writing()) {
+            fs::create_directories(fs::path(data(name)).parent_path());
+            write_bytes(data(name), bytes);
+            return;
+        }
+        EXPECT_EQ(bytes, read_bytes(data(name))) << name << " no longer encrypts to the frozen bytes";
+    }
+    // Decrypts a copy of the fixture into a fresh folder; returns the output path.
+    bool decrypt_copy(const std::string& name, const char16_t* key, TTempDir& out, TString& result, TString& err,
+                      const std::string& as = "") {
+        const std::string copy = out / (as.empty() ? fs::path(name).filename().string() : as);
+        fs::copy_file(data(name), copy);
+        result = wide(copy);
+        TString none, k(key);
+        return decrypt_file(none, result, k, false, err, nullptr);
+    }
+};
+
+TEST_F(ZveFixture, FileContainer) {
+    check_or_write("hello_txt.zve", make_file(text_bytes(), "/zelvane/fixture/hello.txt"));
+    check_or_write("blocks_bin.zve", make_file(noise(40000, 11), "/zelvane/fixture/blocks.bin"));
+    if (writing()) return;
+    const auto hello = read_bytes(data("hello_txt.zve"));
+    EXPECT_EQ(std::string(hello.begin(), hello.begin() + 3), "1Su");
+    for (const auto& [name, content] : {std::pair{std::string("hello_txt.zve"), text_bytes()},
+                                        std::pair{std::string("blocks_bin.zve"), noise(40000, 11)}}) {
+        TTempDir out;
+        TString result, err;
+        ASSERT_TRUE(decrypt_copy(name, FIXTURE_KEY, out, result, err)) << narrow(err);
+        EXPECT_EQ(read_bytes(narrow(result)), content) << name;
+    }
+}
+
+TEST_F(ZveFixture, FolderContainer) {
+    const auto bytes = make_folder();
+    EXPECT_EQ(bytes, make_folder()) << "the folder container is not reproducible";
+    check_or_write("Album.zve", bytes);
+    if (writing()) return;
+    TTempDir out;
+    TString result, err;
+    ASSERT_TRUE(decrypt_copy("Album.zve", FIXTURE_KEY, out, result, err)) << narrow(err);
+    EXPECT_EQ(narrow(result), out / "Album");
+    EXPECT_EQ(read_bytes(out / "Album/sub/data.bin"), noise(3000, 9));
+    EXPECT_EQ(read_bytes(out / "Album/\xc3\xa9t\xc3\xa9.txt"), text_bytes());
+    EXPECT_TRUE(fs::is_directory(out / "Album/empty"));
+}
+
+TEST_F(ZveFixture, PrivateKeyContainer) {
+    check_or_write("Fixture-1_vkey.zve", make_private());
+    if (writing()) return;
+    TTempDir out;
+    TString result, err;
+    block_leN = 0;
+    const std::string copy = out / "Fixture-1_vkey.zve";
+    fs::copy_file(data("Fixture-1_vkey.zve"), copy);
+    TString none, enc = wide(copy), master(FIXTURE_MASTER);
+    ASSERT_TRUE(decrypt_file(none, enc, master, true, err, nullptr)) << narrow(err);
+    const auto key_bytes = noise(300, 5);
+    ASSERT_EQ(block_leN, 300);
+    EXPECT_TRUE(std::equal(key_bytes.begin(), key_bytes.end(), file_blocK));
+    EXPECT_EQ(names_in(out.path()), std::vector<std::string>{"Fixture-1_vkey.zve"});
+}
+
+// Version 0 (still read, no longer written): no stored name; the name is the container's
+// own, or with the random-name flag its enciphered form.
+TEST_F(ZveFixture, VersionZero) {
+    if (writing()) {
+        fs::create_directories(data("v0"));
+        write_bytes(data("v0/notes_txt.zve"), craft_container("0Su", nullptr, text_bytes(), FIXTURE_KEY, true, true));
+        TString out, path(u"/zelvane/fixture/notes.txt"), key(FIXTURE_KEY), err;
+        ASSERT_TRUE(encrypt_ff_name(out, path, key, err, true)) << narrow(err);
+        const std::string name = fs::path(narrow(out)).filename().string();
+        fs::create_directories(data("v0random"));
+        write_bytes(data("v0random/" + name), craft_container("0su", nullptr, text_bytes(), FIXTURE_KEY, true, true));
+        return;
+    }
+    {
+        TTempDir out;
+        TString result, err;
+        ASSERT_TRUE(decrypt_copy("v0/notes_txt.zve", FIXTURE_KEY, out, result, err)) << narrow(err);
+        EXPECT_EQ(narrow(result), out / "notes.txt");
+        EXPECT_EQ(read_bytes(out / "notes.txt"), text_bytes());
+    }
+    {
+        const auto names = names_in(data("v0random"));
+        ASSERT_EQ(names.size(), 1u);
+        TTempDir out;
+        TString result, err;
+        ASSERT_TRUE(decrypt_copy("v0random/" + names[0], FIXTURE_KEY, out, result, err)) << narrow(err);
+        EXPECT_EQ(narrow(result), out / "notes.txt");
+        EXPECT_EQ(read_bytes(out / "notes.txt"), text_bytes());
+        EXPECT_EQ(boxes(), 0u);
+    }
+    {
+        // A random name that does not decipher: the content is kept under a name of its own.
+        TTempDir out;
+        TString result, err;
+        const auto names = names_in(data("v0random"));
+        ASSERT_TRUE(decrypt_copy("v0random/" + names[0], FIXTURE_KEY, out, result, err, "q7Zz.zve")) << narrow(err);
+        EXPECT_EQ(narrow(result), out / "q7Zz.unk");
+        EXPECT_EQ(read_bytes(out / "q7Zz.unk"), text_bytes());
+        EXPECT_TRUE(reported(
+            u" => the original file name and type are unknown\n => the decrypted file has been named: q7Zz.unk"));
+    }
+}
+
+struct TBrokenCase {
+    const char* file;
+    const char* error; // nullptr: the format cannot tell (decrypts to other bytes)
+};
+
+// Written once from the frozen containers by the writer below.
+const TBrokenCase BROKEN[] = {
+    {"broken/truncated_header.zve", "Cannot read header"},
+    {"broken/wrong_version.zve", "Cannot read the file header"},
+    {"broken/wrong_type.zve", "Cannot read the file header"},
+    {"broken/truncated_name.zve", "Cannot read the file name"},
+    {"broken/high_bit_name.zve", "Cannot read the file name"},
+    {"broken/no_body.zve", "The encrypted file is damaged: it holds no content"},
+    {"broken/flipped_marker.zve", "The key is not correct, or the encrypted file is damaged"},
+    // A changed byte anywhere in a run changes every byte of it once deciphered, so the
+    // marker already catches it; the checksum is there for the rare run whose marker survives.
+    {"broken/flipped_checksummed_body.zve", "The key is not correct, or the encrypted file is damaged"},
+    {"broken/truncated_checksummed_body.zve", "The key is not correct, or the encrypted file is damaged"},
+    {"broken/flipped_unchecked_body.zve", nullptr},
+};
+
+void write_broken() {
+    const auto hello = read_bytes(data("hello_txt.zve"));
+    const auto blocks = read_bytes(data("blocks_bin.zve"));
+    const size_t body = body_offset(hello);
+    auto put = [](const char* name, std::vector<unsigned char> bytes) {
+        fs::create_directories(data("broken"));
+        write_bytes(data(name), bytes);
+    };
+    put("broken/truncated_header.zve", {hello.begin(), hello.begin() + 2});
+    auto v = hello;
+    v[0] = '2';
+    put("broken/wrong_version.zve", v);
+    v = hello;
+    v[1] = 'X';
+    put("broken/wrong_type.zve", v);
+    put("broken/truncated_name.zve", {hello.begin(), hello.begin() + 3 + (body - 4) / 2});
+    v = hello;
+    v[3 + (body - 4) / 2] ^= 0x80;
+    put("broken/high_bit_name.zve", v);
+    put("broken/no_body.zve", {hello.begin(), hello.begin() + body});
+    v = hello;
+    v[body] ^= 0x01;
+    put("broken/flipped_marker.zve", v);
+    v = hello;
+    v[body + 20] ^= 0x10;
+    put("broken/flipped_checksummed_body.zve", v);
+    put("broken/truncated_checksummed_body.zve", {hello.begin(), hello.end() - 1});
+    v = blocks;
+    v[body_offset(blocks) + 35000] ^= 0x04;
+    put("broken/flipped_unchecked_body.zve", v);
+}
+
+TEST_F(ZveFixture, BrokenContainersGiveAClearErrorAndWriteNothing) {
+    if (writing()) {
+        write_broken();
+        return;
+    }
+    for (const auto& c : BROKEN) {
+        SCOPED_TRACE(c.file);
+        TTempDir out;
+        TString result, err;
+        const std::string name = fs::path(c.file).filename().string();
+        const bool ok = decrypt_copy(c.file, FIXTURE_KEY, out, result, err);
+        if (!c.error) {
+            // An unpacked content of 32,764 bytes or more has no checksum: a changed bit
+            // outside the first block is not noticed. The stored format has no room for more.
+            ASSERT_TRUE(ok) << narrow(err);
+            EXPECT_NE(read_bytes(narrow(result)), noise(40000, 11));
+            EXPECT_EQ(read_bytes(narrow(result)).size(), 40000u);
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(narrow(err).rfind(c.error, 0), 0u) << narrow(err);
+        EXPECT_EQ(names_in(out.path()), std::vector<std::string>{name}); // nothing written, container kept
+        EXPECT_EQ(read_bytes(out / name), read_bytes(data(c.file)));
+    }
+}
+
+} // namespace
