@@ -365,3 +365,42 @@ TEST_F(ContainerTest, ForeignFolderArchiveUnpacks) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ContainerTest, HeaderLettersForEveryKindOfSource) {
+    struct TCase {
+        char type;
+        const char* kind; // "small", "large", "packed", "folder"
+        const char* header;
+    };
+    const TCase cases[] = {
+        {'S', "small", "1Su"}, {'S', "large", "1SU"}, {'S', "packed", "1SC"}, {'S', "folder", "1TC"},
+        {'s', "small", "1su"}, {'s', "large", "1sU"}, {'s', "packed", "1sC"}, {'s', "folder", "1tC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(1, c.type) + " " + c.kind);
+        TTempDir dir;
+        const std::string kind = c.kind;
+        const std::string source = dir / "src";
+        if (kind == "folder") {
+            fs::create_directories(source + "/inner");
+            write_bytes(source + "/inner/a.bin", noise(10));
+        } else {
+            write_bytes(source, kind == "small" ? noise(100) : kind == "large" ? noise(40000) : repetitive(40000));
+        }
+        TString path = wide(source), key(KEY), err;
+        ASSERT_TRUE(encrypt(path, key, c.type, false, err)) << narrow(err);
+        const auto bytes = read_bytes(narrow(path));
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 3), c.header);
+        bool random_name = false, is_file = false;
+        EXPECT_EQ(get_etype(path, random_name, is_file), 'S');
+        EXPECT_EQ(random_name, c.type == 's');
+        EXPECT_EQ(is_file, kind != "folder");
+        TString none;
+        ASSERT_TRUE(decrypt_file(none, path, key, false, err, nullptr)) << narrow(err);
+        EXPECT_EQ(narrow(path), source);
+    }
+}
+
+} // namespace

@@ -1,0 +1,228 @@
+// Encrypting and decrypting a large file in a .zve container, beside a plain copy, gzip -6 and
+// openssl's AES-256-CTR over the same file. Each result carries its time as a multiple of the
+// plain copy ("x_copy"). The file is 256 MiB; ZELVANE_BENCH_MIB sets another size.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "crypto/container/container.h"
+#include "foundation/files/native_path.h"
+#include "foundation/text/tstring.h"
+#include "foundation/ui/program_globals.h"
+
+namespace fs = std::filesystem;
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+size_t bench_bytes() {
+    const char* mib = std::getenv("ZELVANE_BENCH_MIB");
+    const long n = mib ? std::atol(mib) : 256;
+    return static_cast<size_t>(n > 0 ? n : 256) << 20;
+}
+
+struct TWorkArea {
+    std::string dir;
+    std::string noise_file;
+    std::string text_file;
+    TWorkArea() {
+        std::string pattern = (fs::temp_directory_path() / "zve-bench-XXXXXX").string();
+        dir = mkdtemp(pattern.data());
+        noise_file = dir + "/noise.bin";
+        text_file = dir + "/text.txt";
+        const size_t n = bench_bytes();
+        std::vector<char> block(1 << 20);
+        uint64_t x = 0x243F6A8885A308D3ull;
+        std::ofstream a(noise_file, std::ios::binary), b(text_file, std::ios::binary);
+        for (size_t done = 0; done < n; done += block.size()) {
+            for (auto& c : block) {
+                x ^= x << 13;
+                x ^= x >> 7;
+                x ^= x << 17;
+                c = static_cast<char>(x >> 24);
+            }
+            a.write(block.data(), static_cast<std::streamsize>(block.size()));
+        }
+        std::string line;
+        for (size_t done = 0, i = 0; done < n; done += line.size(), ++i) {
+            line = "Line " + std::to_string(i % 1000) + " of the compressible benchmark text.\n";
+            b.write(line.data(), static_cast<std::streamsize>(line.size()));
+        }
+    }
+    ~TWorkArea() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    const std::string& file(bool compressible) const { return compressible ? text_file : noise_file; }
+};
+
+TWorkArea& area() {
+    static TWorkArea work;
+    return work;
+}
+
+TString wide(const std::string& s) {
+    TString out;
+    out.CopyFromUtf8(s.data(), static_cast<int>(s.size()));
+    return out;
+}
+
+double seconds_since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Runs a program directly (no shell), its output into out_path.
+bool run(const std::vector<std::string>& args, const std::string& out_path) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    return rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double plain_copy(bool compressible) {
+    const std::string target = area().dir + "/copy.bin";
+    fs::remove(target);
+    const auto start = Clock::now();
+    fs::copy_file(area().file(compressible), target);
+    const double t = seconds_since(start);
+    fs::remove(target);
+    return t;
+}
+
+double copy_time(bool compressible) {
+    static double t[2] = {0, 0};
+    if (t[compressible] == 0) t[compressible] = plain_copy(compressible);
+    return t[compressible];
+}
+
+void finish(benchmark::State& state, bool compressible, double total) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bench_bytes()));
+    state.counters["x_copy"] = total / static_cast<double>(state.iterations()) / copy_time(compressible);
+}
+
+const char16_t* const KEY = u"Bench-Key_2026!";
+
+void BM_PlainCopy(benchmark::State& state) {
+    const bool compressible = state.range(0) != 0;
+    double total = 0;
+    for (auto _ : state) {
+        const double t = plain_copy(compressible);
+        state.SetIterationTime(t);
+        total += t;
+    }
+    finish(state, compressible, total);
+}
+
+void BM_Encrypt(benchmark::State& state) {
+    const bool compressible = state.range(0) != 0;
+    ERASE_passes = 1;
+    double total = 0;
+    for (auto _ : state) {
+        TString none, from = wide(area().file(compressible)), key(KEY), err;
+        const auto start = Clock::now();
+        const bool ok = encrypt_file(none, from, key, 'S', true, err, true, nullptr);
+        const double t = seconds_since(start);
+        if (!ok) {
+            state.SkipWithError("encryption failed");
+            return;
+        }
+        fs::remove(native_path(from));
+        state.SetIterationTime(t);
+        total += t;
+    }
+    finish(state, compressible, total);
+}
+
+void BM_Decrypt(benchmark::State& state) {
+    const bool compressible = state.range(0) != 0;
+    TString none, from = wide(area().file(compressible)), key(KEY), err;
+    if (!encrypt_file(none, from, key, 'S', true, err, true, nullptr)) {
+        state.SkipWithError("encryption failed");
+        return;
+    }
+    const std::string container = native_path(from);
+    const std::string out = area().dir + "/out";
+    double total = 0;
+    for (auto _ : state) {
+        fs::remove_all(out);
+        fs::create_directories(out);
+        TString target = wide(out), enc = from, k(KEY);
+        const auto start = Clock::now();
+        const bool ok = decrypt_file(target, enc, k, true, err, nullptr);
+        const double t = seconds_since(start);
+        if (!ok) {
+            state.SkipWithError("decryption failed");
+            return;
+        }
+        state.SetIterationTime(t);
+        total += t;
+    }
+    fs::remove_all(out);
+    fs::remove(container);
+    finish(state, compressible, total);
+}
+
+void BM_Gzip6(benchmark::State& state) {
+    const bool compressible = state.range(0) != 0;
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        if (!run({"gzip", "-6", "-c", area().file(compressible)}, "/dev/null")) {
+            state.SkipWithError("gzip did not run");
+            return;
+        }
+        const double t = seconds_since(start);
+        state.SetIterationTime(t);
+        total += t;
+    }
+    finish(state, compressible, total);
+}
+
+void BM_OpensslAes256Ctr(benchmark::State& state) {
+    const bool compressible = state.range(0) != 0;
+    double total = 0;
+    // A fixed throw-away key: only the speed is of interest here.
+    const std::string key(64, 'a'), iv(32, 'b');
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        if (!run({"openssl", "enc", "-aes-256-ctr", "-K", key, "-iv", iv, "-in", area().file(compressible)},
+                 "/dev/null")) {
+            state.SkipWithError("openssl did not run");
+            return;
+        }
+        const double t = seconds_since(start);
+        state.SetIterationTime(t);
+        total += t;
+    }
+    finish(state, compressible, total);
+}
+
+// Argument 0: incompressible, 1: compressible.
+BENCHMARK(BM_PlainCopy)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Encrypt)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Decrypt)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Gzip6)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpensslAes256Ctr)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
