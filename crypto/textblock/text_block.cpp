@@ -1,0 +1,155 @@
+// Writing and reading encrypted text blocks.
+#include "crypto/textblock/text_block.h"
+
+#include "crypto/charset/character_sets.h"
+#include "crypto/charset/scrub.h"
+#include "crypto/cipher/pair_table.h"
+#include "crypto/cipher/scramble.h"
+#include "crypto/compress/text_compress.h"
+#include "crypto/format/checksum.h"
+#include "crypto/format/header.h"
+#include "crypto/names/kernel_random.h"
+#include "foundation/text/text_limits.h"
+#include "foundation/text/tstring.h"
+
+namespace {
+
+constexpr int MIN_FILE_KEY = 9;
+constexpr int MAX_FILE_KEY = 45;
+constexpr int HEADER_LEN = 3;
+constexpr int MARKER_LEN = 1;
+constexpr int CHECKSUM_LEN = 3;
+constexpr int MAX_SALT = 4;
+constexpr char16_t MARKER = u'A';
+
+const char16_t* const TOO_LONG = u"The text is too long to be encrypted as one block";
+
+// The length that scrub gives the text over msg_charS, worked out before scrubbing so that
+// a text whose escaped form would not fit a string is refused instead of cut.
+long escaped_length(TString& text) {
+    setup_valid_ch();
+    setup_scrub_index();
+    long n = 0;
+    const char16_t* s = text.Str_ptr();
+    for (int i = 0; i < text.Length(); ++i) {
+        const char16_t c = s[i];
+        if (c >= 256)
+            n += 5;
+        else if (c >= 128)
+            n += 3;
+        else if (scrub_indeX[c] < SCRUB_SIZE)
+            n += scrub_indeX[c] >= 4 ? 2 : 1;
+        else if (valid_cH[c])
+            n += 1;
+        else
+            n += 3;
+    }
+    return n;
+}
+
+bool fail(TString& err, const char16_t* why) {
+    err << why;
+    return false;
+}
+
+} // namespace
+
+bool encrypt_str(TString& text, TString& key, char type, bool checksum, bool salt, TString& err) {
+    err = u"";
+    TString file_key;
+    if (type == 'S' && key.Length() > 0)
+        file_key = key;
+    else
+        kernel_random_str(file_key, MIN_FILE_KEY, MAX_FILE_KEY, false, allowed_charS, ALLOWED_SIZE);
+
+    setup_charset(msg_charS, MSG_CHAR_SIZE);
+    if (escaped_length(text) > MAX_STRING_LEN)
+        return fail(err, TOO_LONG);
+    TString work(text);
+    scrub(work);
+    const char packed = compress_text(work, '1', nullptr);
+    if (packed == 'E')
+        return fail(err, u"Cannot compress the text");
+    const long block = HEADER_LEN + (salt ? MAX_SALT : 0) + MARKER_LEN + work.Length() + (checksum ? CHECKSUM_LEN : 0);
+    if (block > MAX_STRING_LEN)
+        return fail(err, TOO_LONG);
+
+    TString output;
+    if (type == 'A')
+        return fail(err, u"Cannot append the 1st part");
+    append_header(output, 'S', packed == 'Y', checksum, salt);
+
+    setup_charset(all_charS, ALL_CHAR_SIZE);
+    if (!init_sym_encoding(file_key))
+        return fail(err, u"Cannot initialize the symmetric table for the text");
+    if (checksum && !add_checksum(work, file_key))
+        return fail(err, u"Cannot add a checksum to the text");
+    work.Insert(MARKER, 0);
+    TString cipher_err;
+    if (!scramble(work, 'E', salt, cipher_err)) {
+        err << cipher_err;
+        return fail(err, u" Cannot encrypt the string");
+    }
+    output << work;
+    key = file_key;
+    text = output;
+    return true;
+}
+
+bool decrypt_str(TString& text, TString& key, TString& err) {
+    err = u"";
+    TString work(text);
+    setup_charset(all_charS, ALL_CHAR_SIZE);
+    remove_ua(work);
+
+    char type = 0;
+    bool lower1 = false;
+    char packing = 0;
+    bool with_checksum = false;
+    bool salted = false;
+    if (!get_header(work, type, lower1, packing, with_checksum, salted))
+        return fail(err, u"Cannot read header of text");
+    if (type == 'A') {
+        // The key wrap that recovers the file key is not part of this build.
+        return fail(err, u"Error: 1 when reading the symmetrical pw");
+    }
+    if (key.Length() == 0)
+        return fail(err, u"Secret key is missing");
+    TString file_key(key);
+
+    if (lower1)
+        setup_charset(allowed_charS, ALLOWED_SIZE);
+    if (!init_sym_encoding(file_key))
+        return fail(err, u"Cannot initialize the symmetric table for the text");
+    TString cipher_err;
+    if (!scramble(work, 'D', salted, cipher_err)) {
+        err << cipher_err;
+        return fail(err, u" Cannot decrypt the string");
+    }
+    bool marked = true;
+    if (!lower1) {
+        marked = work.Length() >= MARKER_LEN && work.Str_ptr()[0] == MARKER;
+        if (work.Length() >= MARKER_LEN)
+            work.Takeout(0, MARKER_LEN);
+    }
+    if (with_checksum) {
+        int stored = 0;
+        int computed = 0;
+        if (work.Length() < CHECKSUM_LEN || !checksum_ok(stored, computed, work, file_key)) {
+            err << u"The checksum of the text should be: " << computed << u" but is: " << stored;
+            return false;
+        }
+    }
+    // A wrong key or a block of another kind deciphers into some other first character;
+    // without a checksum the marker is the only thing that can tell.
+    if (!marked)
+        return fail(err, u"The key does not fit this text, or the text is damaged");
+    if (packing == 'C' && !decompress_text(work))
+        return fail(err, u"Cannot decompress the text");
+    setup_charset(msg_charS, MSG_CHAR_SIZE);
+    if (!unscrub(work))
+        return fail(err, u"Cannot clean up the string");
+    text = work;
+    key = file_key;
+    return true;
+}
