@@ -1,5 +1,8 @@
 #include "forms/ui/vcl_ui_service.h"
 
+#include "forms/controls/control_values.h"
+#include "forms/message/message_box.h"
+#include "foundation/diag/messages.h"
 #include "foundation/text/tstring.h"
 #include "foundation/ui/ui_service.h"
 #include "platform/vcl/dialogs.h"
@@ -17,10 +20,15 @@ public:
         return static_cast<short>(::message_box(owner, text_of(text), text_of(title), type));
     }
 
-    // Until the program's own three-button box exists, the plain box stands in for it with
-    // the buttons its count of names asks for: 3, 4, 5 for the first to third, 2 for Cancel.
-    int form_msg_box(TBaseForm*, HWND corner, const char16_t* text, const char16_t* title, const char16_t* button1,
-                     const char16_t* button2, const char16_t* button3, TAlignment, int, bool beep) override {
+    // The program's own box once the main form exists; before that, and for a report raised
+    // while such a box is being laid out, the plain box stands in with the buttons its count
+    // of names asks for: 3, 4, 5 for the first to third, 2 for Cancel.
+    int form_msg_box(TBaseForm* owner, HWND corner, const char16_t* text, const char16_t* title,
+                     const char16_t* button1, const char16_t* button2, const char16_t* button3, TAlignment alignment,
+                     int default_button, bool beep) override {
+        if (main_forM && object_alive(main_forM) && !message_box_laying_out())
+            return ::msg_box(owner && object_alive(owner) ? owner : nullptr, corner, text, title, button1, button2,
+                             button3, alignment, default_button, beep);
         if (beep)
             message_beep(0x10);
         const int buttons = (button1 ? 1 : 0) + (button2 ? 1 : 0) + (button3 ? 1 : 0);
@@ -29,7 +37,7 @@ public:
         switch (answer) {
         case mb::IDOK: case mb::IDYES: return 3;
         case mb::IDNO: return 4;
-        case mb::IDCANCEL: return buttons >= 3 ? 5 : buttons == 2 ? 4 : 2;
+        case mb::IDCANCEL: return button3 ? 5 : button2 ? 4 : 2;
         default: return 2;
         }
     }
@@ -66,10 +74,12 @@ public:
         if (Application)
             Application->Terminate();
     }
-    // The control access by class name comes with the control helpers; until then nothing
-    // is read or written.
-    void set_item(TControl*, const char16_t*, const char16_t*) override {}
-    void get_string_item(TString& result, TControl*, bool) override { result = u""; }
+    void set_item(TControl* control, const char16_t* text, const char16_t* caller) override {
+        ::set_item(control, text, caller);
+    }
+    void get_string_item(TString& result, TControl* control, bool no_cr) override {
+        ::get_string_item(result, control, no_cr);
+    }
 };
 
 } // namespace

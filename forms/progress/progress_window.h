@@ -1,0 +1,49 @@
+#pragma once
+
+// The progress window: a small modeless window with a running commentary during long work.
+// Each text stays on screen for a minimum time; when the work ends the queue is flushed
+// quickly and the window hides itself and has itself deleted from outside its own timer.
+
+#include "foundation/lists/tlistr.h"
+#include "foundation/text/tstring.h"
+#include "platform/vcl/tform.h"
+#include "platform/vcl/tlabel.h"
+#include "platform/vcl/ttimer.h"
+
+class TProgressMsgWindow : public TForm {
+public:
+    explicit TProgressMsgWindow(TComponent* owner);
+    String ClassName() const override { return u"TProgressMsgWindow"; }
+
+    void PublishHandlers() override;
+    void ReadLayouts() override;
+    void Create() override;
+
+    void Init(bool stay, int ms);
+    void ShowMsg(const char16_t* text, bool stay, int ms);
+    // No more texts will come.
+    void EndMsg();
+    void pTimerTimer(TObject* sender);
+
+    TLabel* pMessage = nullptr;
+    TTimer* pTimer = nullptr;
+    TListR<TString> message_queue{"Message"}; // entry 1 is on screen
+    int idle_ticks = 0;
+    int requested_ms = 0;
+    int interval_ms = 0;
+    int close_after = 0;
+
+private:
+    void show_text(const TString& text);
+};
+
+extern short MIN_VISIBLE;
+extern TProgressMsgWindow* progress_dialoGP;
+extern TComponent* main_winP;
+extern bool prog_initializeD;
+extern unsigned RG_DEL_PROGRESS_MSG;
+
+void init_progress_msg(TComponent* owner);
+void show_progress_msg(const char16_t* text, int ms, bool stay, TComponent* owner);
+void end_progress_msg();
+void delete_progress_msg();
