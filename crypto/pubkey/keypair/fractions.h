@@ -1,0 +1,21 @@
+#pragma once
+
+// Fractions of 64-bit integers, numerator a over denominator b. In normal form the
+// denominator is positive and shares no factor with the numerator; zero is 0/1.
+
+// Normal form; true when a common factor other than 1 was removed, false for b = 0.
+bool simplify(long long& a, long long& b);
+// Least common multiple of two denominators.
+long long common_denom(long long b, long long d);
+// Index of the highest set bit (0 for 1), -1 for x <= 0.
+int num_bits(long long x);
+// -1 when x < y, else the largest k for which x halved k times is still >= y.
+int num_bits(long long x, long long y);
+void add_fractions(long long& a, long long& b, long long c, long long d);
+// a/b into 0 <= value < m.
+void mod_fraction(long long& a, long long& b, int m);
+void multiply_fractions(long long& a, long long& b, long long c, long long d);
+bool ge(long long a, long long b, long long c, long long d);
+bool gt(long long a, long long b, long long c, long long d);
+// The largest power of two that divides x; 0 for x = 0, which has none.
+long long even_factors(long long x);
