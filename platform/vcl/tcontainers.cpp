@@ -52,6 +52,13 @@ TPageControl::TPageControl(TComponent* owner) : TWinControl(owner) {
     SetBounds(0, 0, 289, 193);
 }
 
+TPageControl::~TPageControl() {
+    // The pages go with the windowed control below; by then this part of it is gone.
+    for (TTabSheet* p : pages_)
+        p->ForgetPageControl();
+    pages_.clear();
+}
+
 TTabSheet* TPageControl::Pages(int index) const {
     if (index < 0 || index >= PageCount())
         throw Exception(u"List index out of bounds");

@@ -25,6 +25,7 @@ class TTabSheet;
 class TPageControl : public TWinControl {
 public:
     explicit TPageControl(TComponent* owner);
+    ~TPageControl() override;
     String ClassName() const override { return u"TPageControl"; }
 
     int PageCount() const { return static_cast<int>(pages_.size()); }
@@ -59,6 +60,8 @@ public:
     void SetParent(TWinControl* parent) override;
     TPageControl* PageControl() const { return page_control_; }
     void SetPageControl(TPageControl* control) { SetParent(control); }
+    // The page control is going: the page no longer reports to it.
+    void ForgetPageControl() { page_control_ = nullptr; }
     bool TabVisible() const { return tab_visible_; }
     void SetTabVisible(bool on);
     int PageIndex() const;
