@@ -1,11 +1,13 @@
-// Until the key wrap is part of the build, public-key containers can be neither written nor
-// read; both calls fail the way the wrap reports a failure, and the container words it.
+// The container's calls into the key wrap.
 #include "crypto/container/key_block.h"
 
-int append_key_block(TString&, TDiskFile&, TString&) {
-    return 0;
+#include "crypto/pubkey/wrap/key_wrap.h"
+#include "foundation/text/tstring.h"
+
+int append_key_block(TString& file_key, TDiskFile& out, TString& public_key_path) {
+    return append_epw(file_key, out, public_key_path.Str_ptr());
 }
 
-char read_key_block(TDiskFile&, TString&) {
-    return 'E';
+char read_key_block(TDiskFile& in, TString& file_key) {
+    return read_epw(in, nullptr, file_key);
 }

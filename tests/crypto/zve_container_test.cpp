@@ -241,7 +241,7 @@ TEST_F(ContainerTest, PublicKeyFilesNeedTheKeyWrap) {
     write_bytes(dir_ / "pk_txt.zve", {'1', 'A', 'U', 0, 0, 0});
     TString enc = wide(dir_ / "pk_txt.zve"), none, vkey;
     EXPECT_FALSE(decrypt_file(none, enc, vkey, false, err, nullptr));
-    EXPECT_EQ(narrow(err), "Error: E when reading the 1st part of the file");
+    EXPECT_EQ(narrow(err), "Error: 1 when reading the 1st part of the file"); // no private key in the memory block
 }
 
 TEST_F(ContainerTest, PrivateKeyFromAFileAndFromTheMemoryBlock) {
@@ -401,6 +401,29 @@ TEST_F(ContainerTest, HeaderLettersForEveryKindOfSource) {
         ASSERT_TRUE(decrypt_file(none, path, key, false, err, nullptr)) << narrow(err);
         EXPECT_EQ(narrow(path), source);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ContainerTest, StoredNameRenamesTheSourceOnlyForASuccessfulRun) {
+    write_bytes(dir_ / "edit-copy.txt", noise(200));
+    TString path = wide(dir_ / "edit-copy.txt"), key(KEY), err, stored = wide(dir_ / "original.txt");
+    TString missing = wide(dir_ / "no-such-folder");
+    EXPECT_FALSE(encrypt_file(missing, path, key, 'S', false, err, true, &stored));
+    EXPECT_EQ(narrow(err), "Cannot create the encrypted file");
+    EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"edit-copy.txt"});
+
+    TString none;
+    ASSERT_TRUE(encrypt_file(none, path, key, 'S', false, err, true, &stored)) << narrow(err);
+    EXPECT_EQ(narrow(path), dir_ / "edit-copy_txt.zve");
+    EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"edit-copy_txt.zve"});
+    TString original;
+    ASSERT_TRUE(decrypt_file(none, path, key, false, err, &original)) << narrow(err);
+    EXPECT_EQ(narrow(original), dir_ / "original.txt");
+    EXPECT_EQ(narrow(path), dir_ / "original.txt");
+    EXPECT_EQ(read_bytes(dir_ / "original.txt"), noise(200));
 }
 
 } // namespace

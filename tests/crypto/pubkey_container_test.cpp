@@ -1,0 +1,87 @@
+// Files and folders encrypted to a public key and decrypted with the matching private key,
+// kept as a "_vkey.zve" container under the master password.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "crypto/container/container.h"
+#include "crypto/pubkey/formats/key_files.h"
+#include "crypto/pubkey/keypair/key_pair.h"
+#include "crypto/state/engine_state.h"
+#include "foundation/sort/distribution_sort.h"
+#include "foundation/ui/program_globals.h"
+#include "tests/crypto/zve_container_support.h"
+#include "tests/crypto/zve_support.h"
+
+namespace {
+
+class PubkeyContainerTest : public ZveTest {
+protected:
+    void SetUp() override {
+        ZveTest::SetUp();
+        prepare_sort(37500);
+        master_pW = u"Master-Pass9!";
+    }
+    void TearDown() override {
+        master_pW = u"";
+        delete_sort();
+        ZveTest::TearDown();
+    }
+    // A pair: its public key file and its private key container; false when not made.
+    bool make_keys(const char* stem, TString& pub, TString& priv) {
+        TKeyPair pair;
+        TString error;
+        if (!make_key_pair(pair, nullptr, error)) return false;
+        pub = wide(dir_ / (std::string(stem) + ".bkey"));
+        if (save_public_key(pair, pub.Str_ptr()) <= 0 || save_private_key(pair, nullptr) <= 0) return false;
+        priv = wide(dir_ / (std::string(stem) + ".vkey")); // not on disk: taken from the memory block
+        TString err;
+        return encrypt_private(priv, err);
+    }
+};
+
+TEST_F(PubkeyContainerTest, FileRoundTripWithThePrivateKey) {
+    TString pub, priv;
+    ASSERT_TRUE(make_keys("Mary-1", pub, priv));
+    for (const size_t size : {size_t{1}, size_t{5000}, size_t{70000}}) {
+        const std::string file = dir_ / "letter.txt";
+        const auto content = noise(size, 3);
+        write_bytes(file, content);
+        TString path = wide(file), key(pub), err;
+        ASSERT_TRUE(encrypt(path, key, 'A', false, err)) << narrow(err);
+        auto stored = read_bytes(narrow(path));
+        EXPECT_EQ(std::string(stored.begin(), stored.begin() + 2), "1A");
+        EXPECT_GE(key.Length(), 9); // the drawn file key comes back for the history
+
+        TString none, enc = path, vkey(priv);
+        ASSERT_TRUE(decrypt_file(none, enc, vkey, false, err, nullptr)) << narrow(err);
+        EXPECT_EQ(read_bytes(file), content);
+    }
+}
+
+TEST_F(PubkeyContainerTest, FolderRoundTripAndTheWrongPrivateKey) {
+    TString pub, priv, other_pub, other_priv;
+    ASSERT_TRUE(make_keys("Mary-1", pub, priv));
+    ASSERT_TRUE(make_keys("John-1", other_pub, other_priv));
+    const std::string folder = dir_ / "papers";
+    std::filesystem::create_directories(folder + "/inner");
+    write_text(folder + "/a.txt", "first");
+    write_text(folder + "/inner/b.txt", "second");
+    TString path = wide(folder + "/"), key(pub), err;
+    ASSERT_TRUE(encrypt(path, key, 'A', false, err)) << narrow(err);
+    const TString enc_path(path);
+
+    TString none, enc(enc_path), wrong(other_priv);
+    EXPECT_FALSE(decrypt_file(none, enc, wrong, true, err, nullptr));
+    EXPECT_EQ(narrow(err), "Error: P when reading the 1st part of the file");
+    EXPECT_TRUE(exists(narrow(enc_path)));
+
+    enc = enc_path;
+    TString vkey(priv);
+    ASSERT_TRUE(decrypt_file(none, enc, vkey, false, err, nullptr)) << narrow(err);
+    EXPECT_EQ(read_bytes(folder + "/inner/b.txt"), (std::vector<unsigned char>{'s', 'e', 'c', 'o', 'n', 'd'}));
+}
+
+} // namespace
