@@ -1,0 +1,174 @@
+// Settings-file names from program paths, the drive tests, the beta mark and the look-up
+// of a record file on a file system that, unlike the one the names were chosen for, tells
+// letter case apart.
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "foundation/files/file_utils.h"
+#include "foundation/files/native_path.h"
+#include "platform/os/user_dirs.h"
+#include "records/settings/perm_vars.h"
+
+namespace {
+
+char16_t lower_ascii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+bool ends_in(const char16_t* path, int n, const char16_t* tail) {
+    return n >= 3 && lower_ascii(path[n - 3]) == tail[0] && lower_ascii(path[n - 2]) == tail[1] &&
+           lower_ascii(path[n - 1]) == tail[2];
+}
+
+bool same_ignoring_case(const std::string& a, const std::string& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower_ascii(a[i]) != lower_ascii(b[i]))
+            return false;
+    return true;
+}
+
+bool named_temp(const std::string& part) { return same_ignoring_case(part, "temp"); }
+
+std::string without_slash(std::string s) {
+    while (s.size() > 1 && s.back() == '/')
+        s.pop_back();
+    return s;
+}
+
+bool at_or_below(const std::string& folder, const std::string& base_in) {
+    const std::string base = without_slash(base_in);
+    if (base.empty())
+        return false;
+    return folder == base ||
+           (folder.size() > base.size() && folder.compare(0, base.size(), base) == 0 && folder[base.size()] == '/');
+}
+
+} // namespace
+
+void set_perm_name(TString& name, const char16_t* program_path) {
+    name = program_path ? program_path : u"";
+    const int n = name.Length();
+    if (n == 0)
+        return;
+    const char16_t* p = name.Str_ptr();
+    // Programs here carry no extension: their settings file gets one of its own.
+    bool has_dot = false;
+    for (const char16_t* c = name_startP(p); *c; ++c)
+        has_dot = has_dot || *c == u'.';
+    if (!has_dot && !ends_in(p, n, u"exe") && !ends_in(p, n, u"phf")) {
+        name << u".phf";
+        return;
+    }
+    if (n < 5)
+        return;
+    name.Truncate(n - 3);
+    name << u"phf";
+}
+
+void setup_perm(char16_t* buffer, const char16_t* program_path, int capacity) {
+    if (!buffer || capacity < 1)
+        return;
+    TString path;
+    set_perm_name(path, program_path);
+    const char16_t* name = name_startP(path.Str_ptr() ? path.Str_ptr() : u"");
+    int k = 0;
+    for (; name && name[k] && k < capacity - 1; ++k) {
+        const char16_t c = name[k];
+        buffer[k] = k == 0 ? (c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c) : lower_ascii(c);
+    }
+    buffer[k] = 0;
+}
+
+bool is_client(const TString& settings_path, const TString& local_path) {
+    if (settings_path.IsEmpty() || local_path.IsEmpty())
+        return false;
+    const char16_t* s = settings_path.Str_ptr();
+    const char16_t* l = local_path.Str_ptr();
+    if (settings_path.Length() >= 2 && local_path.Length() >= 2 && s[0] == l[0] && s[1] == l[1])
+        return false;
+    if (s[0] == u'C' && settings_path.Length() >= 2 && s[1] == u':' && l[0] == u'%')
+        return false;
+    return true;
+}
+
+bool is_client() {
+    TString settings;
+    set_perm_name(settings, exe_namE.Str_ptr());
+    TString local;
+    (void)get_cur_dir(local);
+    local << name_startP(settings.Str_ptr() ? settings.Str_ptr() : u"");
+    return is_client(settings, local);
+}
+
+bool exe_on_floppy() {
+    const char16_t* p = exe_namE.Str_ptr();
+    if (!p || exe_namE.Length() < 2 || p[1] != u':')
+        return false;
+    const char16_t d = lower_ascii(p[0]);
+    return d == u'a' || d == u'b';
+}
+
+bool is_beta(TString& version) {
+    if (version.Get_num() >= 1.0)
+        return false;
+    version << u" Beta";
+    return true;
+}
+
+bool in_temp_folder(const TString& path) {
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(native_path(path), ec);
+    if (ec)
+        return false;
+    const std::string folder = without_slash(full.lexically_normal().parent_path().string());
+    if (at_or_below(folder, plat::os::temp_folder()) || at_or_below(folder, "/tmp"))
+        return true;
+    for (const auto& part : std::filesystem::path(folder))
+        if (named_temp(part.string()))
+            return true;
+    return false;
+}
+
+char find_case_blind(TString& path, TString* both) {
+    if (path.IsEmpty())
+        return 'N';
+    const std::string native = native_path(path);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(native, ec))
+        return 'Y';
+    const std::filesystem::path asked(native);
+    const std::string name = asked.filename().string();
+    const std::filesystem::path folder = asked.has_parent_path() ? asked.parent_path() : std::filesystem::path(".");
+    std::string found;
+    int count = 0;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (!same_ignoring_case(entry, name) || !it->is_regular_file(ec))
+            continue;
+        if (++count == 1) {
+            found = entry;
+        } else if (count == 2 && both) {
+            *both = u"";
+            append_native(*both, found);
+            *both << u", ";
+            append_native(*both, entry);
+        }
+    }
+    if (count == 0)
+        return 'N';
+    if (count > 1)
+        return '2';
+    TString resolved;
+    if (asked.has_parent_path()) {
+        const std::string parent = asked.parent_path().string();
+        append_native(resolved, parent);
+        if (parent.back() != '/')
+            resolved << u'/';
+    }
+    append_native(resolved, found);
+    path = resolved;
+    return 'Y';
+}
