@@ -114,6 +114,13 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
     }
 
     TString source(source_path);
+    // A source renamed to the stored name gets its own name back when the run fails.
+    struct TRenameBack {
+        TString original, renamed;
+        ~TRenameBack() {
+            if (renamed.Length() > 0) (void)rename_file(renamed.Str_ptr(), original.Str_ptr());
+        }
+    } rename_back;
     bool folder = false;
     bool packed = false;
     TString archive;
@@ -142,6 +149,8 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
                     err << u"Cannot rename the file to: " << renamed;
                     return false;
                 }
+                rename_back.original = source;
+                rename_back.renamed = renamed;
                 source = renamed;
             }
         }
@@ -221,6 +230,7 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
     (void)input.Close();
     if (!output.Finish() || !output.Publish(out)) return fail(err, u"Cannot create the encrypted file");
 
+    rename_back.renamed = u"";
     key = file_key;
     from = out;
     if (!keep && (!private_key || !from_memory)) {

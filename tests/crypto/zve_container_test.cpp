@@ -230,7 +230,7 @@ TEST_F(ContainerTest, ExistingOutputIsReplacedOnlyAfterYes) {
     EXPECT_TRUE(exists(file));
 }
 
-TEST_F(ContainerTest, PublicKeyFilesNeedTheKeyWrap) {
+TEST_F(ContainerTest, PublicKeyFailuresAreWordedByTheContainer) {
     const std::string file = dir_ / "pk.txt";
     write_bytes(file, noise(100));
     TString path = wide(file), key(u"/nowhere/Mary-1.bkey"), err;
