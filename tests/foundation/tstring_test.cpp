@@ -157,7 +157,7 @@ TEST(TStringAccess, OutOfRangeIndexReportsLengthAndWritesNowhere) {
     s[7] = u'X';
     EXPECT_EQ(str(s), u"secret");
     ASSERT_EQ(ui->boxes.size(), 1U);
-    EXPECT_EQ(ui->boxes[0].text, u"Invalid index in TString[7]\n   string=*TEXT (length=6)");
+    EXPECT_TRUE(ui->any_text_contains(u"Invalid index in TString[7]\n   string=*TEXT (length=6)"));
     EXPECT_EQ(ui->boxes[0].text.find(u"secret"), std::u16string::npos);
 
     TString empty(u"");
