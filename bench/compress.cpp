@@ -1,0 +1,120 @@
+// The pattern compression of a text block against zlib on the same 73,000 characters of
+// prose: compressing (index build and coding) and expanding. The sizes are reported as
+// counters so that speed and ratio are read side by side.
+
+#include <benchmark/benchmark.h>
+
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+#include "crypto/compress/pattern_index.h"
+#include "crypto/compress/text_compress.h"
+#include "foundation/sort/distribution_sort.h"
+#include "foundation/text/tstring.h"
+
+namespace {
+
+constexpr int TEXT_LEN = 73000;
+
+// Prose from a fixed generator over a few hundred words, with punctuation and paragraphs.
+std::string make_prose() {
+    static const char* const words[] = {
+        "the", "of", "and", "to", "in", "a", "is", "that", "for", "it", "as", "was", "with", "be", "by", "on",
+        "not", "he", "this", "are", "or", "his", "from", "at", "which", "but", "have", "an", "had", "they",
+        "you", "were", "their", "one", "all", "we", "can", "her", "has", "there", "been", "if", "more", "when",
+        "will", "would", "who", "so", "no", "river", "morning", "stone", "window", "letter", "garden", "winter",
+        "harbour", "village", "evening", "mountain", "journey", "silence", "answer", "market", "kitchen",
+        "station", "daughter", "brother", "teacher", "neighbour", "question", "promise", "weather", "distance",
+        "remember", "consider", "believe", "carried", "whispered", "travelled", "returned", "gathered",
+        "quietly", "slowly", "certainly", "perhaps", "although", "between", "against", "without", "through",
+        "beneath", "yellow", "narrow", "ancient", "bright", "heavy", "gentle", "careful", "strange", "simple",
+        "copper", "lantern", "meadow", "orchard", "chapel", "bridge", "ferry", "crossing", "harvest", "thunder"};
+    const unsigned count = sizeof words / sizeof words[0];
+    unsigned state = 73000;
+    auto next = [&state](unsigned m) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 10) % m;
+    };
+    std::string out;
+    while (out.size() < static_cast<size_t>(TEXT_LEN)) {
+        const unsigned k = 5 + next(14);
+        std::string sentence;
+        for (unsigned i = 0; i < k; ++i) {
+            if (i)
+                sentence += next(9) ? " " : ", ";
+            sentence += words[next(count)];
+        }
+        sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
+        sentence += next(7) ? ". " : ".\n\n";
+        out += sentence;
+    }
+    out.resize(TEXT_LEN);
+    return out;
+}
+
+TString as_text(const std::string& s) {
+    TString t;
+    for (unsigned char c : s)
+        t << static_cast<char16_t>(c);
+    return t;
+}
+
+void BM_PatternCompress(benchmark::State& state) {
+    prepare_sort(37500);
+    const TString prose = as_text(make_prose());
+    int out_len = 0;
+    for (auto _ : state) {
+        TString work(prose);
+        int saved = 0;
+        const char result = compress_text(work, '1', &saved);
+        benchmark::DoNotOptimize(result);
+        out_len = work.Length();
+    }
+    state.counters["in_chars"] = TEXT_LEN;
+    state.counters["out_chars"] = out_len;
+}
+BENCHMARK(BM_PatternCompress)->Unit(benchmark::kMillisecond);
+
+void BM_PatternExpand(benchmark::State& state) {
+    prepare_sort(37500);
+    TString packed = as_text(make_prose());
+    compress_text(packed, '1', nullptr);
+    for (auto _ : state) {
+        TString work(packed);
+        benchmark::DoNotOptimize(decompress_text(work));
+    }
+    state.counters["out_chars"] = packed.Length();
+}
+BENCHMARK(BM_PatternExpand)->Unit(benchmark::kMillisecond);
+
+void BM_ZlibCompress(benchmark::State& state) {
+    const std::string prose = make_prose();
+    std::vector<Bytef> out(compressBound(prose.size()));
+    uLongf out_len = 0;
+    for (auto _ : state) {
+        out_len = out.size();
+        compress2(out.data(), &out_len, reinterpret_cast<const Bytef*>(prose.data()), prose.size(), Z_BEST_COMPRESSION);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["in_chars"] = TEXT_LEN;
+    state.counters["out_chars"] = static_cast<double>(out_len);
+}
+BENCHMARK(BM_ZlibCompress)->Unit(benchmark::kMillisecond);
+
+void BM_ZlibExpand(benchmark::State& state) {
+    const std::string prose = make_prose();
+    std::vector<Bytef> packed(compressBound(prose.size()));
+    uLongf packed_len = packed.size();
+    compress2(packed.data(), &packed_len, reinterpret_cast<const Bytef*>(prose.data()), prose.size(), Z_BEST_COMPRESSION);
+    std::vector<Bytef> out(prose.size());
+    for (auto _ : state) {
+        uLongf out_len = out.size();
+        uncompress(out.data(), &out_len, packed.data(), packed_len);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_ZlibExpand)->Unit(benchmark::kMillisecond);
+
+} // namespace
