@@ -1,0 +1,24 @@
+#include "forms/controls/paste_text.h"
+
+#include "foundation/text/tstring.h"
+#include "platform/vcl/tedit.h"
+#include "platform/vcl/tscreen.h"
+
+void paste_text(TControl* control) {
+    if (!control || !object_alive(control))
+        return;
+    // The layer's clipboard already delivers 8-bit and UTF-16 text through one read.
+    const String text = Clipboard()->AsText();
+    TString check(text.c_str());
+    if (!check.IsAny())
+        return;
+    if (control->ClassName() == u"TEdit")
+        static_cast<TEdit*>(control)->SetSelText(text);
+    else if (control->ClassName() == u"TMemo")
+        static_cast<TMemo*>(control)->SetCaption(text);
+}
+
+void paste_text(TControl* control, WORD& key, TShiftState shift) {
+    if ((key == 45 && (shift & ssShift)) || (key == 86 && (shift & ssCtrl)))
+        paste_text(control);
+}
