@@ -6,9 +6,12 @@
 #include "crypto/cipher/pair_table.h"
 #include "crypto/cipher/scramble.h"
 #include "crypto/compress/text_compress.h"
+#include "crypto/container/container.h"
 #include "crypto/format/checksum.h"
 #include "crypto/format/header.h"
 #include "crypto/names/kernel_random.h"
+#include "crypto/pubkey/wrap/key_wrap.h"
+#include "foundation/ui/program_globals.h"
 #include "foundation/text/text_limits.h"
 #include "foundation/text/tstring.h"
 
@@ -75,8 +78,11 @@ bool encrypt_str(TString& text, TString& key, char type, bool checksum, bool sal
         return fail(err, TOO_LONG);
 
     TString output;
-    if (type == 'A')
-        return fail(err, u"Cannot append the 1st part");
+    if (type == 'A') {
+        append_header(output, 'A', false, false, salt);
+        if (append_epw(file_key, output, key.Str_ptr()) < 1)
+            return fail(err, u"Cannot append the 1st part");
+    }
     append_header(output, 'S', packed == 'Y', checksum, salt);
 
     setup_charset(all_charS, ALL_CHAR_SIZE);
@@ -109,13 +115,30 @@ bool decrypt_str(TString& text, TString& key, TString& err) {
     bool salted = false;
     if (!get_header(work, type, lower1, packing, with_checksum, salted))
         return fail(err, u"Cannot read header of text");
+    TString file_key;
     if (type == 'A') {
-        // The key wrap that recovers the file key is not part of this build.
-        return fail(err, u"Error: 1 when reading the symmetrical pw");
+        if (key.Length() > 0) {
+            TString none, private_path(key), master(master_pW), e;
+            if (!decrypt_file(none, private_path, master, true, e, nullptr)) {
+                err << e << u"\nThe private key: " << key << u" is damaged";
+                return false;
+            }
+        }
+        const char got = read_epw(work, nullptr, file_key);
+        if (got != 'Y') {
+            err << u"Error: " << static_cast<char16_t>(got) << u" when reading the symmetrical pw";
+            return false;
+        }
+        bool lower2 = false;
+        if (!get_header(work, type, lower2, packing, with_checksum, salted) || type != 'S')
+            return fail(err, u"Cannot read the header of the 2nd part");
+        // Reading the private-key container selected sets of its own.
+        setup_charset(all_charS, ALL_CHAR_SIZE);
+    } else {
+        if (key.Length() == 0)
+            return fail(err, u"Secret key is missing");
+        file_key = key;
     }
-    if (key.Length() == 0)
-        return fail(err, u"Secret key is missing");
-    TString file_key(key);
 
     if (lower1)
         setup_charset(allowed_charS, ALLOWED_SIZE);

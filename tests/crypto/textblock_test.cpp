@@ -109,7 +109,7 @@ TEST_F(TextBlockTest, DamagedForeignAndWrongKeyBlocksAreRefusedCleanly) {
         {"one character changed", flipped, KEY, nullptr},
         {"foreign text", u"Dear Sir, thank you for your letter.", KEY, u"Cannot read header of text"},
         {"no key", block, u"", u"Secret key is missing"},
-        {"public-key block", u"1AU" + block, KEY, u"when reading the symmetrical pw"},
+        {"public-key block", u"1AU" + block, u"", u"when reading the symmetrical pw"},
         {"empty", u"", KEY, u"Cannot read header of text"},
         {"wrong key, no checksum", [] {
              TString t(u"no checksum here");
