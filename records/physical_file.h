@@ -84,6 +84,15 @@ public:
     bool LinkVar(TListN<double>& v, const char* field_name, TControl* control);
     bool LinkVar(TListN<bool>& v, const char* field_name, TControl** controls);
 
+    // --- field values by a list of names, and the key hash index (records/convert, records/hash)
+    bool GetNextField(TString& value, const char* names, int& position, TString* name = nullptr);
+    bool GetAllFields(TString& value, const char* names);
+    void InsertHash(TString& key, int32_t record_number);
+    int32_t FindHash(TString& key);
+    bool ReadHash(int m, const char* key_fields);
+    char HasRecord(TPhysicalFile& other, const char* key_fields);
+    void HashDistr();
+
     // --- what the file knows
     char FileMode() const { return mode; }
     uint8_t Version() const { return version; }
