@@ -128,7 +128,9 @@ char start_decrypt(TDiskFile& in, TString& name, TString& key, TString& file_key
         return '?';
     }
     if (type == 'A') {
-        if (key.Length() > 0) {
+        // Only a path of a private-key container is opened; any other text (a secret key
+        // typed for the wrong file) is never used as a path, nor shown.
+        if (is_private_container(key)) {
             TString none, private_path(key), master(master_pW), e;
             if (!decrypt_file(none, private_path, master, true, e, nullptr)) {
                 err << e << u"\nThe private key: " << key << u" is damaged";
