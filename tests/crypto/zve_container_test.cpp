@@ -427,3 +427,17 @@ TEST_F(ContainerTest, StoredNameRenamesTheSourceOnlyForASuccessfulRun) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ContainerTest, SourceOfTwoGigabytesIsRefusedBeforeAnythingIsDone) {
+    const std::string file = dir_ / "huge.img";
+    write_bytes(file, {1});
+    fs::resize_file(file, uint64_t{1} << 31); // sparse: no disk space needed
+    TString path = wide(file), key(KEY), err;
+    EXPECT_FALSE(encrypt(path, key, 'S', false, err));
+    EXPECT_EQ(narrow(err), "The file is too large: files of 2 GB or more are not supported");
+    EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"huge.img"});
+}
+
+} // namespace
