@@ -13,6 +13,7 @@
 #include "platform/vcl/qt_bridge.h"
 #include "platform/vcl/text_convert.h"
 #include "platform/vcl/tform.h"
+#include "platform/vcl/tmenus.h"
 
 namespace {
 
@@ -103,6 +104,12 @@ bool TWidgetHost::eventFilter(QObject* watched, QEvent* event) {
             if (object_alive(c) && clicks_from_mouse && was_pressed && me->button() == Qt::LeftButton &&
                 widget && widget->rect().contains(p))
                 guarded([c] { c->Click(); });
+            // A right click opens the control's pop-up menu where the pointer is.
+            if (object_alive(c) && me->button() == Qt::RightButton && c->PopupMenu()) {
+                const QPoint at = me->globalPosition().toPoint();
+                TPopupMenu* menu = c->PopupMenu();
+                guarded([menu, at] { menu->Popup(at.x(), at.y()); });
+            }
         } else if (event->type() == QEvent::MouseButtonDblClick) {
             c->MouseEvent(3, button_of(me->button()), shift, p.x(), p.y());
         } else {
