@@ -102,7 +102,7 @@ TFPattern& TFPattern::operator=(const TFPattern& other) {
 
 void TFPattern::Set(const unsigned char* src, int n) {
     if (n > cap) {
-        debug_msg(u"pEntry==null in constructor w=%d", n, 0, 1);
+        debug_msg(u"Pattern longer than its buffer: len=%d", n, 0, 1);
         return;
     }
     if (n > 0)

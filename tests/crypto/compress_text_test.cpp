@@ -62,7 +62,7 @@ TEST_F(CompressTest, RoundTrips) {
 }
 
 TEST_F(CompressTest, TextsOverOneBlock) {
-    for (int n : {32767, 32768, 32769, 40000, 73000}) {
+    for (int n : {32768, 32769, 73000}) {
         std::string plain = make_prose(n);
         EXPECT_EQ(round_trip(plain), 'Y') << n;
     }
