@@ -1,0 +1,19 @@
+#pragma once
+
+// Showing and hiding the main menu's top-level items by position, and polygon drawing.
+
+#include <vector>
+
+#include "platform/vcl/tcanvas.h"
+
+class TForm;
+class TMenuItem;
+
+int num_submenus(TMenuItem* item);
+// Items at the listed 1-based positions become visible, every other one hidden; 0 fills an
+// unused place.
+void set_menu(TForm* form, short m1, short m2, short m3, short m4, short m5, short m6, short m7, short m8);
+// Items at the listed positions become visible; the others keep their state.
+void add_menu(TForm* form, short m1, short m2, short m3, short m4, short m5, short m6);
+// The closed polygon through the first n points, each moved by the offset.
+void draw_poly(TCanvas* canvas, const TPoint* points, int n, TPoint offset);
