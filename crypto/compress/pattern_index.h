@@ -11,7 +11,6 @@
 #include "foundation/lists/tlistr.h"
 
 class TString;
-class TDiskFile;
 
 inline constexpr int MAX_PATTERNS = 75000;
 inline constexpr int CLEAN_TO = MAX_PATTERNS - PATTERN_BLOCK; // 42,232: room for one more block
@@ -44,11 +43,9 @@ public:
     void NumSaved(int& all_one, int& actual);
     void SetIds();
 
-    // The index section of a compressed text (its header included) and of a file.
+    // The index section of a compressed text (its header included).
     bool SaveIndex(TString& out, bool used_only);
     bool ReadIndex(TString& s, int& pos);
-    bool SaveIndex(TDiskFile& f, bool used_only);
-    bool ReadIndex(TDiskFile& f);
 
     int pass = 0;
     int id_size = 1;
