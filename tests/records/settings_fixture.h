@@ -25,7 +25,7 @@ class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         previous_dir_ = std::filesystem::current_path();
-        std::string pattern = (previous_dir_ / "settings-work-XXXXXX").string();
+        std::string pattern = (work_base() / "settings-work-XXXXXX").string();
         dir_ = mkdtemp(pattern.data());
         std::filesystem::current_path(dir_);
         DECIMALS = -1;
@@ -36,6 +36,21 @@ protected:
         std::filesystem::current_path(previous_dir_);
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
+    }
+
+    // The build folder, unless the checkout itself lies in temporary space: then a folder
+    // under the user's cache, so that the fixture's folder is an ordinary one.
+    std::filesystem::path work_base() const {
+        const std::string here = previous_dir_.string();
+        const char* tmpdir = std::getenv("TMPDIR");
+        const bool in_temp = here.rfind("/tmp/", 0) == 0 ||
+                             (tmpdir && *tmpdir && here.rfind(std::string(tmpdir) + "/", 0) == 0);
+        const char* home = std::getenv("HOME");
+        if (!in_temp || !home || !*home)
+            return previous_dir_;
+        std::filesystem::path base = std::filesystem::path(home) / ".cache" / "zelvane-tests";
+        std::filesystem::create_directories(base);
+        return base;
     }
 
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
