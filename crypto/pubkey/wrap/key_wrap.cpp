@@ -143,7 +143,12 @@ int append_epw(TString& key, TString& out, const char16_t* pub) {
     return out.Length();
 }
 
-char read_epw(TDiskFile& in, const char16_t* priv, TString& key) {
+namespace {
+
+// Both forms of the key block unwrap alike; they differ in how the polynomial is read and in
+// the letters that report a damaged ('h'/'H') or unknown ('u'/'U') block.
+template <class ReadBlock>
+char read_epw_with(const char16_t* priv, TString& key, ReadBlock read_block, char damaged, char unknown) {
     key = u"";
     TPolynomial P1(-3), e(-NTRU_Q), f(-NTRU_Q);
     const char status = read_private(P1, f, priv);
@@ -152,25 +157,19 @@ char read_epw(TDiskFile& in, const char16_t* priv, TString& key) {
         return status;
     }
     const int n0 = RING_ORDER, q0 = NTRU_Q;
-    const char read = e.Read(in);
-    char r = read == 'E' ? 'h' : read == 'U' ? 'u' : 0;
+    const char read = read_block(e);
+    char r = read == 'E' ? damaged : read == 'U' ? unknown : 0;
     if (!r) r = unwrap(e, read == 'S' ? 'L' : read, P1, f, n0, q0, key);
     forget(P1, f);
     return r;
 }
 
+} // namespace
+
+char read_epw(TDiskFile& in, const char16_t* priv, TString& key) {
+    return read_epw_with(priv, key, [&](TPolynomial& e) { return e.Read(in); }, 'h', 'u');
+}
+
 char read_epw(TString& text, const char16_t* priv, TString& key) {
-    key = u"";
-    TPolynomial P1(-3), e(-NTRU_Q), f(-NTRU_Q);
-    const char status = read_private(P1, f, priv);
-    if (status != 'Y') {
-        forget(P1, f);
-        return status;
-    }
-    const int n0 = RING_ORDER, q0 = NTRU_Q;
-    const char read = e.ReadStr(text);
-    char r = read == 'E' ? 'H' : read == 'U' ? 'U' : 0;
-    if (!r) r = unwrap(e, read == 'S' ? 'L' : read, P1, f, n0, q0, key);
-    forget(P1, f);
-    return r;
+    return read_epw_with(priv, key, [&](TPolynomial& e) { return e.ReadStr(text); }, 'H', 'U');
 }
