@@ -76,15 +76,7 @@ void TBaseForm::FormDestroy(TObject*) {
     }
 }
 
-void TBaseForm::FormPaint(TObject*) {}
-
 void TBaseForm::pDelayTimer(TObject* sender) { BalloonClicked(sender); }
-
-void TBaseForm::BalloonClicked(TObject*) {
-    if (pDelay)
-        pDelay->SetEnabled(false);
-    delay_done = true;
-}
 
 int TBaseForm::Execute(bool modal) {
     if (!modal) {

@@ -56,7 +56,8 @@ public:
     virtual void FormPaint(TObject* sender);
     virtual void pDelayTimer(TObject* sender);
     virtual void pAutoClickTimer(TObject* sender);
-    // Ends a timed wait (and, with the balloon hints, closes a balloon).
+    // Ends a timed wait and closes the balloon when one is shown: the controls it hid come
+    // back and the one that had the focus gets it again.
     virtual void BalloonClicked(TObject* sender);
 
     // Modal: runs ShowModal and gives the focus back to the window that had it; the modal
@@ -75,6 +76,28 @@ public:
     void DelayClick(TButton* button, int ms);
     void ClickButton(TButton* button);
     TControl* FindControl(const char16_t* class_name, const char16_t* name, short match_code);
+
+    // ---- balloon hints: one at a time, pointing at a control; what it covers is hidden.
+    // The core placement in one shape with the pointer's tip at (x, y); false when the
+    // balloon does not fit on the form.
+    bool ShowBalloon(const char16_t* text, TBalloonShape shape, int x, int y, int shift);
+    // At a control, trying its middle, left and right edge above and below it.
+    void ShowBalloon(const char16_t* text, TControl* control, bool above_first = true);
+    // One try in the shape at the control's middle.
+    void ShowBalloon(const char16_t* text, TControl* control, TBalloonShape shape);
+    // The text of that entry of the message table.
+    void ShowBalloon(int id, TControl* control);
+    void ShowBalloon(int id, TControl* control, TBalloonShape shape);
+    // Only for a shown and enabled control, which takes the focus first.
+    void ShowBalloonFocus(const char16_t* text, TControl* control);
+    void ShowBalloonFocus(int id, TControl* control);
+    void ShowBalloonFocus(int id, TControl* control, TBalloonShape shape);
+    bool BalloonShown() const;
+    // Whether the line (form coordinates) or the control's rectangle meets the balloon.
+    bool Overlaps(int x1, int y1, int x2, int y2) const;
+    bool Overlaps(TControl* control) const;
+    // Whether the centre of the balloon text lies in the closed rectangle.
+    bool Inside(int x1, int y1, int x2, int y2) const;
 
 private:
     // A form shown again keeps the size its first show gave it.

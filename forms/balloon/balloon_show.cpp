@@ -1,0 +1,215 @@
+#include "forms/balloon/balloon_hints.h"
+
+#include <algorithm>
+
+#include "forms/controls/control_values.h"
+#include "forms/strings/string_resources.h"
+#include "forms/text/layout_measures.h"
+#include "foundation/diag/message_table.h"
+#include "foundation/diag/messages.h"
+
+namespace {
+
+int text_length(const char16_t* text) {
+    int n = 0;
+    while (text && text[n])
+        ++n;
+    return n;
+}
+
+bool is_windowed_kind(const TControl* control) {
+    return !is_class(control, u"TLabel") && !is_class(control, u"TBevel") && !is_class(control, u"TShape") &&
+           !is_class(control, u"TImage");
+}
+
+// A control that only the current balloon keeps out of sight (it, or the form's child that
+// holds it, was hidden under the balloon) is brought back before it is tested, so a second
+// balloon can point at what the first one covered.
+void bring_back_from_balloon(TBaseForm& form, TControl* control) {
+    if (!form.BalloonShown())
+        return;
+    TControl* child = control;
+    while (child && child->Parent() && child->Parent() != &form)
+        child = child->Parent();
+    if (!child || child->Parent() != &form)
+        return;
+    if (form.hidden_controls.Upper() >= 1 && form.hidden_controls.In_list(child) >= 1)
+        form.BalloonClicked(nullptr);
+}
+
+} // namespace
+
+bool TBaseForm::ShowBalloon(const char16_t* text, TBalloonShape shape, int x, int y, int shift) {
+    BalloonClicked(nullptr);
+    if (shape < 0 || shape > 5)
+        return false;
+    if (!balloon_label) {
+        balloon_label = create_TLabel(this, u"", x, y, 0, 0, u"pBalloonText", false);
+        if (!balloon_label)
+            return false;
+        balloon_label->OnClick = [this](TObject* sender) { BalloonClicked(sender); };
+        balloon_label->Font()->SetStyle(0);
+    }
+    TString shown(text ? text : u"");
+    shown << BALLOON_CLOSE_MARK;
+    set_item(balloon_label, shown.Str_ptr(), u"ShowBalloon");
+    const int label_width = balloon_label->Width();
+    const int w = label_width + BALLOON_MARGIN;
+    const int h = balloon_label->Height();
+
+    if (shape == 5) {
+        shape = 1;
+    } else {
+        const int rise = h + BALLOON_TEXT_GAP;
+        if ((shape == 1 || shape == 2) && y - rise < OBJ_GAP)
+            return false;
+        if ((shape == 3 || shape == 4) && y + rise > Height() - OBJ_GAP)
+            return false;
+        if (shape == 0 || shape == 1 || shape == 4) {
+            const int right = Width() - OBJ_GAP;
+            if (x + w > right)
+                return false;
+            if (x + shift + w <= right)
+                x += shift;
+        } else {
+            if (x - w < OBJ_GAP)
+                return false;
+            if (x + shift - w >= OBJ_GAP)
+                x += shift;
+        }
+    }
+
+    balloon_shape = shape;
+    const bool to_right = shape == 0 || shape == 1 || shape == 4;
+    const bool above = shape == 0 || shape == 1 || shape == 2;
+    const int left = to_right ? x + BALLOON_MARGIN : x - label_width - BALLOON_MARGIN;
+    const int top = above ? y - BALLOON_TEXT_GAP - h : y + BALLOON_TEXT_GAP;
+    balloon_label->SetBounds(left, top, label_width, h);
+    balloon_label->SetColor(clInfoBk);
+
+    const int d = above ? -BALLOON_BASE_DY : BALLOON_BASE_DY;
+    const int s = to_right ? 1 : -1;
+    balloon_points[0] = {x + BALLOON_BASE_NEAR * s, y + d};
+    balloon_points[1] = {x, y};
+    balloon_points[2] = {x + BALLOON_BASE_FAR * s, y + d};
+    if (shape == 0)
+        balloon_points[0] = balloon_points[2] = balloon_points[1];
+
+    // Entry i stands for child i - 1, so closing finds each control again by itself.
+    const int children = ControlCount();
+    hidden_controls.Stretch(children);
+    for (int i = children; i >= 1; --i) {
+        TControl* child = Controls(i - 1);
+        const bool hide = child != balloon_label && child->Visible() && Overlaps(child) &&
+                          !is_class(child, u"TTabSheet") && !is_class(child, u"TPageControl");
+        hidden_controls[i] = hide ? child : nullptr;
+        if (!hide)
+            continue;
+        // Asked before hiding: a hidden control has handed its focus on.
+        if (auto* windowed = dynamic_cast<TWinControl*>(child); windowed && is_windowed_kind(child) && windowed->Focused())
+            refocus_control = windowed;
+        child->SetVisible(false);
+    }
+
+    balloon_label->SetVisible(true);
+    beep(0x20);
+    if (pDelay) {
+        pDelay->SetInterval(static_cast<unsigned>(balloon_display_ms(text_length(text))));
+        pDelay->Restart();
+    }
+    delay_done = false;
+    Invalidate();
+    return true;
+}
+
+void TBaseForm::ShowBalloon(const char16_t* text, TControl* control, bool above_first) {
+    if (!control)
+        return;
+    bring_back_from_balloon(*this, control);
+    if (!control->Visible())
+        return;
+    // A check box is pointed at by its box, not its caption.
+    const int span = is_class(control, u"TCheckBox") ? control->Height() : control->Width();
+    const int half = span / 2;
+    const int left = get_left(control);
+    const int top = get_top(control);
+    const int bottom = top + control->Height();
+    const int shift = std::min(half, control->Height() / 2) * 4 / 5;
+    struct TTry {
+        TBalloonShape shape;
+        int y;
+        int shift;
+    };
+    const TTry above[] = {{1, top, shift}, {2, top, -shift}, {3, bottom, -shift}, {4, bottom, shift}};
+    const TTry below[] = {{3, bottom, -shift}, {4, bottom, shift}, {1, top, shift}, {2, top, -shift}};
+    for (const int x : {left + half, left, left + 2 * half})
+        for (const TTry& t : above_first ? above : below)
+            if (ShowBalloon(text, t.shape, x, t.y, t.shift))
+                return;
+    ShowBalloon(text, 5, left, top, span / 4);
+}
+
+void TBaseForm::ShowBalloon(const char16_t* text, TControl* control, TBalloonShape shape) {
+    if (!control)
+        return;
+    bring_back_from_balloon(*this, control);
+    if (!control->Visible())
+        return;
+    const int span = is_class(control, u"TCheckBox") ? control->Height() : control->Width();
+    const int shift = std::min(span / 2, control->Height() / 2) * 4 / 5;
+    const int x = control->Left() + span / 2;
+    const int top = control->Top();
+    const int bottom = top + control->Height();
+    switch (shape) {
+    case 1: ShowBalloon(text, 1, x, top, shift); break;
+    case 2: ShowBalloon(text, 2, x, top, -shift); break;
+    case 3: ShowBalloon(text, 3, x, bottom, -shift); break;
+    default: ShowBalloon(text, 4, x, bottom, shift); break;
+    }
+}
+
+void TBaseForm::ShowBalloon(int id, TControl* control) { ShowBalloon(emsG[id].Str_ptr(), control, true); }
+
+void TBaseForm::ShowBalloon(int id, TControl* control, TBalloonShape shape) {
+    ShowBalloon(emsG[id].Str_ptr(), control, shape);
+}
+
+namespace {
+
+// The focusing balloons: nothing for a hidden or disabled control; a windowed control takes
+// the focus before its balloon is placed.
+bool focus_for_balloon(TBaseForm& form, TControl* control) {
+    if (!control)
+        return false;
+    bring_back_from_balloon(form, control);
+    if (!control->Visible() || !control->Enabled())
+        return false;
+    if (!is_class(control, u"TLabel"))
+        if (auto* windowed = dynamic_cast<TWinControl*>(control); windowed && windowed->CanFocus())
+            windowed->SetFocus();
+    return true;
+}
+
+} // namespace
+
+void TBaseForm::ShowBalloonFocus(const char16_t* text, TControl* control) {
+    if (focus_for_balloon(*this, control))
+        ShowBalloon(text, control, true);
+}
+
+void TBaseForm::ShowBalloonFocus(int id, TControl* control) {
+    if (focus_for_balloon(*this, control))
+        ShowBalloon(emsG[id].Str_ptr(), control, true);
+}
+
+void TBaseForm::ShowBalloonFocus(int id, TControl* control, TBalloonShape shape) {
+    if (focus_for_balloon(*this, control))
+        ShowBalloon(emsG[id].Str_ptr(), control, shape);
+}
+
+void show_balloon(int id, TControl* control) {
+    if (!control)
+        return;
+    if (auto* form = dynamic_cast<TBaseForm*>(control->Parent()))
+        form->ShowBalloon(id, control);
+}
