@@ -63,6 +63,13 @@ public:
     // Any supported control's text, chosen by the control's class name.
     virtual void set_item(TControl* control, const char16_t* text, const char16_t* caller) = 0;
     virtual void get_string_item(TString& result, TControl* control, bool no_cr) = 0;
+
+    // The progress window of long work: the text stays on screen for at least ms
+    // milliseconds (below 1: it replaces the text on screen and is not queued); stay keeps
+    // the window up until the work says it has ended. Without a window system, nothing.
+    virtual void progress_msg(const char16_t* /*text*/, int /*ms*/, bool /*stay*/) {}
+    // The shortest time a progress text stays on screen, in ms, as the window has tuned it.
+    virtual int progress_min_visible() { return 100; }
 };
 
 // The service in force; never null.
