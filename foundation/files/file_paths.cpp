@@ -4,6 +4,7 @@
 #include "foundation/diag/messages.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
+#include "foundation/files/temp_space.h"
 #include "foundation/os/os_helpers.h"
 #include "foundation/text/char_utils.h"
 #include "foundation/text/tstring.h"
@@ -41,35 +42,10 @@ bool contains_star(const char16_t* path) {
     return false;
 }
 
-bool is_folder_named(const std::string& component, const char* word) {
-    if (component.size() != std::char_traits<char>::length(word)) return false;
-    for (size_t i = 0; i < component.size(); ++i) {
-        char c = component[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != word[i]) return false;
-    }
-    return true;
-}
-
 // The rules the system kept for a working folder, translated: it must not be temporary
-// space, nor a folder named like the system's own or a temporary one.
+// space, nor a folder named like the system's own.
 bool valid_work_folder(const std::string& folder) {
-    if (folder.empty()) return false;
-    auto at_or_below = [&](std::string base) {
-        base = without_trailing_slash(base);
-        return folder == base ||
-               (folder.size() > base.size() && folder.compare(0, base.size(), base) == 0 && folder[base.size()] == '/');
-    };
-    if (at_or_below(plat::os::temp_folder()) || at_or_below("/tmp")) return false;
-    size_t start = 0;
-    while (start < folder.size()) {
-        size_t slash = folder.find('/', start);
-        std::string part = folder.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (is_folder_named(part, "windows") || is_folder_named(part, "temp")) return false;
-        if (slash == std::string::npos) break;
-        start = slash + 1;
-    }
-    return true;
+    return !folder.empty() && !in_temp_space(folder) && !has_folder_named(folder, "windows");
 }
 
 } // namespace

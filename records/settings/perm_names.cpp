@@ -8,6 +8,7 @@
 
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
+#include "foundation/files/temp_space.h"
 #include "platform/os/user_dirs.h"
 #include "records/settings/perm_vars.h"
 
@@ -28,22 +29,6 @@ bool same_ignoring_case(const std::string& a, const std::string& b) {
         if (lower_ascii(a[i]) != lower_ascii(b[i]))
             return false;
     return true;
-}
-
-bool named_temp(const std::string& part) { return same_ignoring_case(part, "temp"); }
-
-std::string without_slash(std::string s) {
-    while (s.size() > 1 && s.back() == '/')
-        s.pop_back();
-    return s;
-}
-
-bool at_or_below(const std::string& folder, const std::string& base_in) {
-    const std::string base = without_slash(base_in);
-    if (base.empty())
-        return false;
-    return folder == base ||
-           (folder.size() > base.size() && folder.compare(0, base.size(), base) == 0 && folder[base.size()] == '/');
 }
 
 } // namespace
@@ -123,13 +108,7 @@ bool in_temp_folder(const TString& path) {
     std::filesystem::path full = std::filesystem::absolute(native_path(path), ec);
     if (ec)
         return false;
-    const std::string folder = without_slash(full.lexically_normal().parent_path().string());
-    if (at_or_below(folder, plat::os::temp_folder()) || at_or_below(folder, "/tmp"))
-        return true;
-    for (const auto& part : std::filesystem::path(folder))
-        if (named_temp(part.string()))
-            return true;
-    return false;
+    return in_temp_space(full.lexically_normal().parent_path().string());
 }
 
 char find_case_blind(TString& path, TString* both) {
