@@ -275,6 +275,16 @@ TEST_F(KeyFileTest, TwoPolynomialsAndNothingElse) {
     TPolynomial zero(-4093);
     EXPECT_EQ(save_poly(a, zero, 0, 0, path("half.bkey").c_str()), 0);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "half.bkey"));
+
+    // A failed save over an existing key file leaves it whole and nothing beside it.
+    ASSERT_GT(save_poly(a, b, 0, 0, path("kept.bkey").c_str()), 0);
+    EXPECT_EQ(save_poly(a, zero, 0, 0, path("kept.bkey").c_str()), 0);
+    TPolynomial k1(0), k2(0);
+    EXPECT_EQ(read_poly(k1, k2, 0, 0, path("kept.bkey").c_str()), 'Y');
+    EXPECT_TRUE(k2.Eq(b));
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) files += entry.is_regular_file();
+    EXPECT_EQ(files, 2); // pair.bkey and kept.bkey
 }
 
 } // namespace

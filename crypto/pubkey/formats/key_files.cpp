@@ -1,6 +1,7 @@
 // Key files: two stored polynomials in a file or in the memory block.
 #include "crypto/pubkey/formats/key_files.h"
 
+#include "crypto/container/work_file.h"
 #include "crypto/pubkey/formats/poly_format.h"
 #include "crypto/state/engine_state.h"
 #include "foundation/files/disk_file.h"
@@ -19,14 +20,14 @@ int save_poly(TPolynomial& p1, TPolynomial& p2, char16_t, char16_t, const char16
         block_leN = 0;
         return p1.AppendFile(nullptr) && p2.AppendFile(nullptr) ? block_leN : 0;
     }
-    TDiskFile f;
-    if (!f.Open(path, u"wb", nullptr, true)) return 0;
-    if (p1.AppendFile(&f) && p2.AppendFile(&f)) {
-        const int size = f.Size();
-        if (f.Close()) return size;
-    }
-    f.Remove();
-    return 0;
+    // The key is written beside the file and replaces it only when complete, so a failed
+    // save never costs the key that was there; a private key left half written is erased.
+    TWorkFile work(true);
+    const TString target(path);
+    if (!work.Create(target, "key")) return 0;
+    if (!p1.AppendFile(&work.File()) || !p2.AppendFile(&work.File())) return 0;
+    const int size = work.File().Size();
+    return work.Finish() && work.Publish(target) ? size : 0;
 }
 
 char read_poly(TPolynomial& p1, TPolynomial& p2, char16_t, char16_t, const char16_t* path) {
