@@ -115,6 +115,8 @@ private:
     // Writes text as UTF-8 into element i, cut to the width and padded with blanks.
     void encode_text(const TString& text, int i) const;
     bool no_data(const char* op);
+    char bind_variable(void* v, TControl* control, const char* refusal, const char* word, bool (*accepts)(char),
+                       char letter, bool wants_list);
     template <class L> char link_list(L& v, TControl* control, const char* refusal, const char* word,
                                       bool (*accepts)(char), char letter);
     template <class V> char link_scalar(V& v, TControl* control, const char* refusal, const char* word,

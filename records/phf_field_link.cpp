@@ -50,14 +50,16 @@ bool near_equal(double a, double b) {
 
 } // namespace
 
-template <class V>
-char TPhfField::link_scalar(V& v, TControl* control, const char* refusal, const char* word, bool (*accepts)(char),
-                            char letter) {
-    if (!accepts(var_type) || elements != 0) {
+// Binds a scalar (wants_list false) or a list variable; the checks run in the order
+// whose first failure gives the result letter.
+char TPhfField::bind_variable(void* v, TControl* control, const char* refusal, const char* word,
+                              bool (*accepts)(char), char letter, bool wants_list) {
+    const bool shape_ok = wants_list ? elements >= 1 : elements == 0;
+    if (!accepts(var_type) || !shape_ok) {
         ErrMsg(refusal);
         return 'V';
     }
-    if (variable && variable != &v) {
+    if (variable && variable != v) {
         AlreadyLinked(nullptr);
         return 'L';
     }
@@ -65,32 +67,24 @@ char TPhfField::link_scalar(V& v, TControl* control, const char* refusal, const 
         BadFieldId(word);
         return 'S';
     }
-    variable = &v;
+    variable = v;
     linked_control = screen_field = control;
     var_type = letter;
     return ' ';
 }
 
+template <class V>
+char TPhfField::link_scalar(V& v, TControl* control, const char* refusal, const char* word, bool (*accepts)(char),
+                            char letter) {
+    return bind_variable(&v, control, refusal, word, accepts, letter, false);
+}
+
 template <class L>
 char TPhfField::link_list(L& v, TControl* control, const char* refusal, const char* word, bool (*accepts)(char),
                           char letter) {
-    if (!accepts(var_type) || elements < 1) {
-        ErrMsg(refusal);
-        return 'V';
-    }
-    if (variable && variable != &v) {
-        AlreadyLinked(nullptr);
-        return 'L';
-    }
-    if (!control) {
-        BadFieldId(word);
-        return 'S';
-    }
-    variable = &v;
-    linked_control = screen_field = control;
-    var_type = letter;
-    v.Stretch(elements, 1);
-    return ' ';
+    const char r = bind_variable(&v, control, refusal, word, accepts, letter, true);
+    if (r == ' ') v.Stretch(elements, 1);
+    return r;
 }
 
 char TPhfField::LinkVar(double& v, TControl* c) { return link_scalar(v, c, "!-> double var", "double", any_double, 'D'); }
