@@ -1,39 +1,12 @@
 // TPolynomial: the text form and the base-|m| number packing.
 #include "crypto/ring/coefficient_math.h"
 #include "crypto/ring/polynomial.h"
+#include "crypto/ring/term_text.h"
 #include "crypto/state/engine_state.h"
 #include "foundation/text/tstring.h"
 
 void TPolynomial::Append(TString& s, char style) {
-    if (!DEBUG_POLY) {
-        s << u"Debug is off";
-        return;
-    }
-    if (upper_ < 0) {
-        s << u"0";
-        return;
-    }
-    const bool upward = style == 'A' || style == 'I';
-    bool any = false;
-    for (int k = 0; k <= upper_; ++k) {
-        const int e = upward ? k : upper_ - k;
-        const long long c = coeff_[e];
-        if (c == 0) continue;
-        if (s.Length() > 0) {
-            s << u' ';
-            if (c > 0) s << u'+';
-        }
-        if (c == -1 && e >= 1)
-            s << u'-';
-        else if (!(c == 1 && e >= 1))
-            s << c;
-        if (e == 1)
-            s << u'x';
-        else if (e >= 2)
-            s << u"x^" << e;
-        any = true;
-    }
-    if (!any) s << u"0";
+    append_terms(s, upper_, style, [this](int i) { return TTermValue{coeff_[i], 1}; });
 }
 
 void TPolynomial::SetCoeff(long long v, int start) {

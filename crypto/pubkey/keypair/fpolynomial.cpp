@@ -6,6 +6,7 @@
 
 #include "crypto/pubkey/keypair/fractions.h"
 #include "crypto/ring/number_functions.h"
+#include "crypto/ring/term_text.h"
 #include "crypto/state/engine_state.h"
 #include "foundation/diag/debug_msg.h"
 #include "foundation/text/tstring.h"
@@ -342,37 +343,5 @@ void TFPolynomial::Swap(TFPolynomial& p) {
 }
 
 void TFPolynomial::Append(TString& s, char style) {
-    if (!DEBUG_POLY) {
-        s << u"Debug is off";
-        return;
-    }
-    if (upper_ < 0) {
-        s << u"0";
-        return;
-    }
-    const bool rising = style == 'A' || style == 'I';
-    bool wrote = false;
-    for (int k = 0; k <= upper_; ++k) {
-        const int i = rising ? k : upper_ - k;
-        const long long a = coeff_[i], b = den(i);
-        if (a == 0) continue;
-        if (s.Length() > 0) {
-            s << u" ";
-            if (a > 0) s << u"+";
-        }
-        if (b == 1) {
-            if (a == -1 && i >= 1)
-                s << u"-";
-            else if (!(a == 1 && i >= 1))
-                s << a;
-        } else {
-            s << a << u"/" << b;
-        }
-        if (i == 1)
-            s << u"x";
-        else if (i >= 2)
-            s << u"x^" << i;
-        wrote = true;
-    }
-    if (!wrote) s << u"0";
+    append_terms(s, upper_, style, [this](int i) { return TTermValue{coeff_[i], den(i)}; });
 }
