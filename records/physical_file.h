@@ -10,6 +10,7 @@
 // nothing written, 'U' update, 'O' output (appending only).
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/files/disk_file.h"
 #include "records/record.h"
@@ -83,6 +84,18 @@ public:
     bool LinkVar(TListN<float>& v, const char* field_name, TControl* control);
     bool LinkVar(TListN<double>& v, const char* field_name, TControl* control);
     bool LinkVar(TListN<bool>& v, const char* field_name, TControl** controls);
+
+    // --- copying records from another record file under a conversion text (records/convert)
+    // how: 0 every record of the source (this file emptied first, its record 1 kept as the
+    // defaults), 1 the source's next record, 2 the source's current record (nothing emptied).
+    // A filter that answers false leaves that source record out. False when a record was
+    // left out because a problem was reported while it was copied, when the source could
+    // not be read to its end (how 0) or when an append failed.
+    bool CopyFrom(TPhysicalFile& source, const char* conversion, int how,
+                  bool (*filter)(TPhysicalFile&) = nullptr);
+    // The conversion compiled against this file (destinations) and the source; empty when
+    // there is nothing to convert.
+    std::string ChangeConv(TPhysicalFile& source, const char* conversion);
 
     // --- field values by a list of names, and the key hash index (records/convert, records/hash)
     bool GetNextField(TString& value, const char* names, int& position, TString* name = nullptr);

@@ -46,6 +46,14 @@ public:
     bool ChangeField(const char* field_name, int element, const char16_t* text, char how);
     bool operator==(TRecord& other);
 
+    // --- copy from a record of another file (records/convert)
+    // Copies same-named fields and then runs the compiled conversion (ChangeConv); the
+    // field-number map FNumber must be filled for the source. False when an invalid date
+    // was replaced.
+    bool CopyFrom(TRecord& source, const char* compiled);
+    // Cuts a value at its first '/': 'L' keeps what stands before it, 'R' what follows.
+    static void GetPart(TString& value, char side, const char* destination_name);
+
     // --- binding (one overload per kind of variable)
     bool LinkVar(double& v, const char* field_name, TControl* control);
     bool LinkVar(float& v, const char* field_name, TControl* control);
