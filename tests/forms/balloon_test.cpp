@@ -1,0 +1,399 @@
+#include "tests/forms/forms_fixture.h"
+
+#include "forms/balloon/balloon_hints.h"
+#include "forms/text/layout_measures.h"
+#include "foundation/diag/message_table.h"
+#include "platform/vcl/shown_pixels.h"
+#include "platform/vcl/tcontainers.h"
+#include "platform/vcl/tedit.h"
+#include "platform/vcl/vcl_testing.h"
+
+namespace {
+
+// Every character 7 wide and every line 15 high (the fixture's metrics): "Hi" with the close
+// mark is 14 characters, a label 98 x 15, so the box needs 106 x 43 above or below its tip.
+constexpr int TEXT_W = 98;
+constexpr int TEXT_H = 15;
+
+class TBalloonTest : public TFormsTest {
+protected:
+    void SetUp() override {
+        TFormsTest::SetUp();
+        // At 120 pixels per inch a show leaves every size as it was placed.
+        Screen->SetTestPixelsPerInch(120);
+        saved_gap_ = OBJ_GAP;
+        OBJ_GAP = 3;
+        form = create_form<TTestDialog>(nullptr);
+        form->SetClientWidth(500);
+        form->SetClientHeight(320);
+    }
+    void TearDown() override {
+        OBJ_GAP = saved_gap_;
+        TFormsTest::TearDown();
+    }
+    template <typename Control>
+    Control* add(const char16_t* name, int left, int top, int width, int height, TWinControl* parent = nullptr) {
+        auto* c = new Control(form);
+        c->SetName(name);
+        c->SetParent(parent ? parent : form);
+        c->SetBounds(left, top, width, height);
+        return c;
+    }
+    // Focus moves through the window system's events.
+    static bool gets_focus(TWinControl* control) {
+        return wait_until([control] { return control->Focused(); }, 2000);
+    }
+    void show_focused(TWinControl* control) {
+        form->Show();
+        control->SetFocus();
+        ASSERT_TRUE(gets_focus(control));
+    }
+    TBalloonPoint tip() const { return form->balloon_points[1]; }
+    bool shown() const { return form->BalloonShown(); }
+
+    TTestDialog* form = nullptr;
+
+private:
+    int saved_gap_ = 0;
+};
+
+TEST_F(TBalloonTest, EachShapePlacesTheTextAndPointerAroundTheTip) {
+    struct TCase {
+        TBalloonShape shape;
+        int x, y, shift;
+        TBalloonShape placed;
+        int left, top;
+        TBalloonPoint base_start, tip, base_end;
+    } cases[] = {
+        // the shift moves the tip when the box still fits
+        {1, 100, 100, 5, 1, 113, 57, {113, 79}, {105, 100}, {129, 79}},
+        {2, 200, 100, -5, 2, 89, 57, {187, 79}, {195, 100}, {171, 79}},
+        {3, 200, 100, -5, 3, 89, 128, {187, 121}, {195, 100}, {171, 121}},
+        {4, 100, 100, 5, 4, 113, 128, {113, 121}, {105, 100}, {129, 121}},
+        {0, 100, 100, 5, 0, 113, 57, {105, 100}, {105, 100}, {105, 100}},
+        // placed without the fit tests and without the shift, then drawn as shape 1
+        {5, 2, 2, 9, 1, 10, -41, {10, -19}, {2, 2}, {26, -19}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.shape);
+        ASSERT_TRUE(form->ShowBalloon(u"Hi", c.shape, c.x, c.y, c.shift));
+        ASSERT_NE(form->balloon_label, nullptr);
+        EXPECT_EQ(form->balloon_label->Name(), u"pBalloonText");
+        EXPECT_EQ(form->balloon_label->Caption(), u"Hi     [Close]");
+        EXPECT_EQ(form->balloon_label->Width(), TEXT_W);
+        EXPECT_EQ(form->balloon_shape, c.placed);
+        EXPECT_EQ(form->balloon_label->Left(), c.left);
+        EXPECT_EQ(form->balloon_label->Top(), c.top);
+        EXPECT_EQ(form->balloon_label->Color(), clInfoBk);
+        EXPECT_FALSE(form->balloon_label->Font()->Style() & fsBold);
+        const TBalloonPoint* p = form->balloon_points;
+        EXPECT_EQ(std::make_pair(p[0].x, p[0].y), std::make_pair(c.base_start.x, c.base_start.y));
+        EXPECT_EQ(std::make_pair(p[1].x, p[1].y), std::make_pair(c.tip.x, c.tip.y));
+        EXPECT_EQ(std::make_pair(p[2].x, p[2].y), std::make_pair(c.base_end.x, c.base_end.y));
+        EXPECT_TRUE(shown());
+    }
+}
+
+TEST_F(TBalloonTest, FitTestsKeepTheBoxOffTheFormsEdges) {
+    const int W = form->Width();
+    const int H = form->Height();
+    const int rise = TEXT_H + 28;
+    const int w = TEXT_W + 8;
+    struct TCase {
+        TBalloonShape shape;
+        int x, y, shift;
+        bool fits;
+        int tip_x; // where the tip ends when it fits
+    } cases[] = {
+        {1, 100, OBJ_GAP + rise, 0, true, 100},
+        {1, 100, OBJ_GAP + rise - 1, 0, false, 0},
+        {2, 200, OBJ_GAP + rise - 1, 0, false, 0},
+        {3, 200, H - OBJ_GAP - rise, 0, true, 200},
+        {4, 100, H - OBJ_GAP - rise + 1, 0, false, 0},
+        {1, W - OBJ_GAP - w, 100, 5, true, W - OBJ_GAP - w}, // fits, but not with the shift
+        {4, W - OBJ_GAP - w + 1, 100, 0, false, 0},
+        {0, W - OBJ_GAP - w + 1, 100, 0, false, 0},
+        {2, OBJ_GAP + w, 100, -5, true, OBJ_GAP + w},
+        {3, OBJ_GAP + w - 1, 100, 0, false, 0},
+        {6, 200, 200, 0, false, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "shape " << c.shape << " at " << c.x << "," << c.y);
+        ui_->beeps.clear();
+        EXPECT_EQ(form->ShowBalloon(u"Hi", c.shape, c.x, c.y, c.shift), c.fits);
+        EXPECT_EQ(shown(), c.fits);
+        if (c.fits) {
+            EXPECT_EQ(tip().x, c.tip_x);
+            EXPECT_EQ(ui_->beeps, std::vector<unsigned>{0x20});
+        } else {
+            EXPECT_TRUE(ui_->beeps.empty());
+        }
+    }
+}
+
+TEST_F(TBalloonTest, TheDisplayTimeGrowsWithTheTextAndTheDelayTimerRunsIt) {
+    struct TCase {
+        int length;
+        unsigned ms;
+    } cases[] = {{0, 1000}, {14, 1000}, {29, 2000}, {30, 3000}};
+    for (const TCase& c : cases) {
+        const String text(static_cast<size_t>(c.length), u'x');
+        ASSERT_TRUE(form->ShowBalloon(text.c_str(), 5, 100, 100, 0));
+        EXPECT_EQ(form->pDelay->Interval(), c.ms) << c.length;
+        EXPECT_TRUE(form->pDelay->Enabled());
+        EXPECT_FALSE(form->delay_done);
+    }
+    // The delay timer's tick closes the balloon and ends the wait.
+    form->pDelayTimer(form->pDelay);
+    EXPECT_FALSE(shown());
+    EXPECT_FALSE(form->pDelay->Enabled());
+    EXPECT_TRUE(form->delay_done);
+}
+
+TEST_F(TBalloonTest, AtAControlTheMiddleIsTriedAboveThenBelowAndShape5IsTheLastResort) {
+    auto* middle = add<TEdit>(u"pMiddle", 150, 150, 100, 20);
+    auto* top_row = add<TEdit>(u"pTop", 150, 10, 100, 20);
+    auto* corner = add<TEdit>(u"pCorner", 5, 5, 30, 20);
+    auto* check = add<TCheckBox>(u"pCheck", 150, 250, 200, 20);
+    auto* group = add<TGroupBox>(u"pGroup", 300, 100, 150, 100);
+    auto* inner = add<TEdit>(u"pInner", 20, 50, 60, 20, group);
+    String tall;
+    for (int i = 0; i < 30; ++i)
+        tall += u"line\n";
+    tall += u"end";
+    struct TCase {
+        const char16_t* text;
+        TControl* control;
+        bool above_first;
+        TBalloonShape shape;
+        TBalloonPoint tip;
+    } cases[] = {
+        // middle at 200, shift min(50, 10) x 4 / 5 = 8 toward the box
+        {u"Hi", middle, true, 1, {208, 150}},
+        {u"Hi", middle, false, 3, {192, 170}},
+        // nothing fits above the top row: below, extending left first
+        {u"Hi", top_row, true, 3, {192, 30}},
+        // a text higher than the form fits nowhere: shape 5 at the top-left corner
+        {tall.c_str(), corner, true, 1, {5, 5}},
+        // a check box is aimed at by its box: the span is its height
+        {u"Hi", check, true, 1, {168, 250}},
+        // inside a group box the box's position is added
+        {u"Hi", inner, true, 1, {358, 150}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(to_utf8(c.control->Name()));
+        form->ShowBalloon(c.text, c.control, c.above_first);
+        EXPECT_TRUE(shown());
+        EXPECT_EQ(form->balloon_shape, c.shape);
+        EXPECT_EQ(std::make_pair(tip().x, tip().y), std::make_pair(c.tip.x, c.tip.y));
+    }
+    EXPECT_EQ(get_left(inner), 320);
+    EXPECT_EQ(get_top(inner), 150);
+    EXPECT_EQ(get_left(group), 300);
+
+    // One try in a given shape; any shape other than 1 to 3 is taken as 4.
+    form->ShowBalloon(u"Hi", middle, TBalloonShape{7});
+    EXPECT_EQ(form->balloon_shape, 4);
+    EXPECT_EQ(std::make_pair(tip().x, tip().y), std::make_pair(208, 170));
+    form->ShowBalloon(u"Hi", middle, TBalloonShape{2});
+    EXPECT_EQ(form->balloon_shape, 2);
+    EXPECT_EQ(std::make_pair(tip().x, tip().y), std::make_pair(192, 150));
+
+    // Nothing for a null or hidden control, and the balloon shown stays.
+    middle->SetVisible(false);
+    form->ShowBalloon(u"gone", middle, true);
+    form->ShowBalloon(u"gone", nullptr, true);
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(form->balloon_label->Caption(), u"Hi     [Close]");
+}
+
+TEST_F(TBalloonTest, TheOverlapTestMirrorsEveryShapeOntoOne) {
+    // Tip at (300, 200) without a shift: the box starts at the tip's x and ends 20 pixels
+    // short of its y; the pointer reaches 24 pixels across.
+    struct TCase {
+        TBalloonShape shape;
+        int sx, sy; // the direction of the box from the tip
+    } cases[] = {{1, 1, -1}, {2, -1, -1}, {3, -1, 1}, {4, 1, 1}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.shape);
+        ASSERT_TRUE(form->ShowBalloon(u"Hi", c.shape, 300, 200, 0));
+        const auto point = [&](int dx, int dy) {
+            const int x = 300 + c.sx * dx;
+            const int y = 200 + c.sy * dy;
+            return form->Overlaps(x, y, x, y);
+        };
+        EXPECT_TRUE(point(4, 4));    // in the pointer
+        EXPECT_FALSE(point(12, 4));  // beside it, between box and tip
+        EXPECT_TRUE(point(40, 30));  // in the box
+        EXPECT_FALSE(point(4, -2));  // beyond the tip
+        EXPECT_FALSE(point(-4, 30)); // on the far side of the box
+        // A line across the box meets it though neither end does.
+        EXPECT_TRUE(form->Overlaps(300 + c.sx * 50, 200 + c.sy * 60, 300 + c.sx * 50, 200 + c.sy * 10));
+    }
+}
+
+TEST_F(TBalloonTest, WhatTheBalloonCoversIsHiddenUntilItCloses) {
+    auto* target = add<TEdit>(u"pTarget", 150, 200, 100, 20);
+    auto* cover = add<TEdit>(u"pCover", 160, 150, 60, 20);
+    auto* label = add<TLabel>(u"pNote", 250, 160, 20, 15);
+    auto* beside = add<TEdit>(u"pBeside", 260, 185, 40, 10); // below the box, right of the pointer
+    auto* pages = add<TPageControl>(u"pPages", 300, 140, 100, 60);
+    auto* far = add<TEdit>(u"pFar", 10, 10, 50, 20);
+    auto* sheet = add<TMemo>(u"pSheet", 0, 0, 500, 320); // the balloon lies wholly on it
+    show_focused(cover);
+
+    form->ShowBalloon(u"Hi", target, true);
+    ASSERT_EQ(std::make_pair(tip().x, tip().y), std::make_pair(208, 200));
+    EXPECT_FALSE(cover->Visible());
+    EXPECT_FALSE(label->Visible());
+    EXPECT_FALSE(sheet->Visible());
+    EXPECT_TRUE(target->Visible());
+    EXPECT_TRUE(beside->Visible());
+    EXPECT_TRUE(pages->Visible());
+    EXPECT_TRUE(far->Visible());
+    EXPECT_EQ(form->refocus_control, cover);
+    // Entry i belongs to child i - 1.
+    ASSERT_EQ(form->hidden_controls.Upper(), form->ControlCount());
+    for (int i = 1; i <= form->ControlCount(); ++i) {
+        TControl* child = form->Controls(i - 1);
+        const bool hidden = child == cover || child == label || child == sheet;
+        EXPECT_EQ(form->hidden_controls[i], hidden ? child : nullptr) << to_utf8(child->Name());
+    }
+
+    // A second balloon first brings back what the first one hid.
+    form->ShowBalloon(u"Hi", far, true);
+    EXPECT_TRUE(cover->Visible());
+    EXPECT_TRUE(label->Visible());
+    EXPECT_TRUE(gets_focus(cover));
+
+    // Clicking the text closes the balloon; the hidden control that had the focus gets it back.
+    form->ShowBalloon(u"Hi", target, true);
+    ASSERT_FALSE(cover->Visible());
+    click_at(form->balloon_label);
+    EXPECT_FALSE(shown());
+    EXPECT_TRUE(cover->Visible());
+    EXPECT_TRUE(sheet->Visible());
+    EXPECT_TRUE(gets_focus(cover));
+    EXPECT_EQ(form->refocus_control, nullptr);
+
+    // ... unless it was disabled meanwhile.
+    form->ShowBalloon(u"Hi", target, true);
+    cover->SetEnabled(false);
+    form->BalloonClicked(form);
+    Application->ProcessMessages();
+    EXPECT_TRUE(cover->Visible());
+    EXPECT_FALSE(cover->Focused());
+}
+
+TEST_F(TBalloonTest, FocusingBalloonsOnlyForShownAndEnabledControls) {
+    auto* target = add<TEdit>(u"pTarget", 150, 200, 100, 20);
+    auto* cover = add<TEdit>(u"pCover", 160, 150, 60, 20);
+    auto* other = add<TEdit>(u"pOther", 10, 10, 50, 20);
+    show_focused(other);
+
+    target->SetEnabled(false);
+    form->ShowBalloonFocus(u"Type a key", target);
+    EXPECT_EQ(form->balloon_label, nullptr);
+    Application->ProcessMessages();
+    EXPECT_TRUE(other->Focused());
+
+    target->SetEnabled(true);
+    form->ShowBalloonFocus(u"Type a key", target);
+    EXPECT_TRUE(shown());
+    EXPECT_TRUE(gets_focus(target));
+    EXPECT_FALSE(cover->Visible());
+
+    // A control that only the balloon keeps hidden can be pointed at: the balloon closes first.
+    form->ShowBalloonFocus(u"Here", cover);
+    EXPECT_TRUE(cover->Visible());
+    EXPECT_TRUE(gets_focus(cover));
+    EXPECT_EQ(form->balloon_label->Caption(), u"Here     [Close]");
+
+    // set_focus with its retry flag closes the balloon that hides the control.
+    form->ShowBalloon(u"Hi", target, true);
+    ASSERT_FALSE(cover->Visible());
+    EXPECT_TRUE(set_focus(cover, true));
+    EXPECT_FALSE(shown());
+    EXPECT_TRUE(gets_focus(cover));
+    EXPECT_TRUE(ui_->boxes.empty());
+}
+
+TEST_F(TBalloonTest, MessageTableTextsAndTheFreeHelper) {
+    emsG.Stretch(394, 274);
+    emsG[314] = u"Caps Lock is on";
+    emsG[313] = u"Type 12 hours or less";
+    auto* edit = add<TEdit>(u"pPassword", 150, 200, 100, 20);
+    form->ShowBalloon(314, edit);
+    EXPECT_EQ(form->balloon_label->Caption(), u"Caps Lock is on     [Close]");
+    EXPECT_EQ(form->pDelay->Interval(), 2000u);
+    EXPECT_EQ(form->balloon_shape, 1);
+    form->ShowBalloon(313, edit, TBalloonShape{4});
+    EXPECT_EQ(form->balloon_label->Caption(), u"Type 12 hours or less     [Close]");
+    EXPECT_EQ(form->balloon_shape, 4);
+    form->BalloonClicked(nullptr);
+    show_balloon(314, edit);
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(form->balloon_label->Caption(), u"Caps Lock is on     [Close]");
+    emsG.Destroy();
+    EXPECT_TRUE(ui_->boxes.empty());
+}
+
+TEST_F(TBalloonTest, AWaitStartedUnderABalloonTakesOverTheTimerAndClosesIt) {
+    auto* edit = add<TEdit>(u"pEdit", 150, 200, 100, 20);
+    form->ShowBalloon(u"Hi", edit, true);
+    ASSERT_TRUE(shown());
+    form->TimeDelay(20);
+    EXPECT_FALSE(shown());
+    EXPECT_TRUE(form->delay_done);
+}
+
+TEST_F(TBalloonTest, TheFormPaintsTheBoxAndAnOpenPointer) {
+    auto* target = add<TEdit>(u"pTarget", 150, 200, 100, 20);
+    form->Show();
+    TShownPixels before;
+    ASSERT_TRUE(grab_shown_pixels(form, before));
+    const TColor background = before.At(220, 183);
+    const TColor info = shown_color(clInfoBk);
+    ASSERT_NE(background, info);
+
+    form->ShowBalloon(u"Hi", target, true);
+    // Box 208..322 x 149..180 around the text at (216, 157); pointer from (216, 179) and
+    // (232, 179) down to the tip at (208, 200).
+    ASSERT_EQ(form->balloon_label->Left(), 216);
+    ASSERT_EQ(form->balloon_label->Top(), 157);
+    EXPECT_TRUE(grab_to_png(form, "balloon_hint.png"));
+    TShownPixels shot;
+    ASSERT_TRUE(grab_shown_pixels(form, shot));
+    EXPECT_EQ(shot.At(230, 152), info);       // the margin above the text
+    EXPECT_EQ(shot.At(230, 149), clBlack);    // the box's border
+    EXPECT_EQ(shot.At(220, 183), info);       // inside the pointer
+    EXPECT_EQ(shot.At(222, 179), info);       // the base, opened into the box
+    EXPECT_EQ(shot.At(260, 179), clBlack);    // the bottom border beside it
+    EXPECT_EQ(shot.At(240, 190), background); // beside the pointer
+    EXPECT_EQ(shot.At(330, 160), background); // right of the box
+
+    form->BalloonClicked(nullptr);
+    TShownPixels after;
+    ASSERT_TRUE(grab_shown_pixels(form, after));
+    EXPECT_EQ(after.At(220, 183), background);
+    EXPECT_EQ(after.At(230, 152), background);
+}
+
+TEST_F(TBalloonTest, TheFormGoesWithItsBalloonShown) {
+    auto* edit = add<TEdit>(u"pEdit", 150, 200, 100, 20);
+    auto* cover = add<TEdit>(u"pCover", 160, 150, 60, 20);
+    form->Show();
+    form->ShowBalloon(u"Hi", edit, true);
+    ASSERT_FALSE(cover->Visible());
+    const std::uint64_t label_serial = form->balloon_label->Serial();
+    TLabel* label = form->balloon_label;
+    form->FormDestroy(form);
+    EXPECT_EQ(form->balloon_label, nullptr);
+    EXPECT_FALSE(object_alive(label, label_serial));
+    // Without its label no balloon is shown, and closing is harmless.
+    form->BalloonClicked(form);
+    EXPECT_TRUE(form->delay_done);
+    destroy_object(form);
+}
+
+} // namespace
