@@ -154,6 +154,13 @@ TEST_F(KeyPairTest, FractionArithmetic) {
     EXPECT_EQ(p.Num(0), -1);
     EXPECT_EQ(p.Num(1), -3);
     EXPECT_EQ(p.Den(1), 2);
+
+    DEBUG_POLY = true;
+    p.Set(2, 1, 3);
+    TString text;
+    p.Append(text, 'D');
+    EXPECT_EQ(str(text), u"1/3x^2 -3/2x -1");
+    DEBUG_POLY = false;
 }
 
 TEST_F(KeyPairTest, FractionPolynomialDivisionAndInverse) {
