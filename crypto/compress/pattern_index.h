@@ -11,6 +11,7 @@
 #include "foundation/lists/tlistr.h"
 
 class TString;
+class TDiskFile;
 
 inline constexpr int MAX_PATTERNS = 75000;
 inline constexpr int CLEAN_TO = MAX_PATTERNS - PATTERN_BLOCK; // 42,232: room for one more block
@@ -43,9 +44,11 @@ public:
     void NumSaved(int& all_one, int& actual);
     void SetIds();
 
-    // The index section of a compressed text (its header included).
+    // The index section of a compressed text (its header included) and of a file.
     bool SaveIndex(TString& out, bool used_only);
     bool ReadIndex(TString& s, int& pos);
+    bool SaveIndex(TDiskFile& f, bool used_only);
+    bool ReadIndex(TDiskFile& f);
 
     int pass = 0;
     int id_size = 1;

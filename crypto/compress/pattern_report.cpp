@@ -1,17 +1,29 @@
 // Developer reports of the hash table. Nothing in the compression depends on them; they
-// name entries, slots and counts, never pattern bytes.
+// name entries, slots, lengths and counts, never pattern bytes.
 #include <cstring>
+#include <unordered_set>
 
+#include "crypto/bank/generator_bank.h"
+#include "crypto/bank/random_draws.h"
 #include "crypto/compress/pattern_hash.h"
 #include "crypto/compress/pattern_index.h"
+#include "crypto/compress/pattern_report.h"
 #include "foundation/diag/debug_msg.h"
 #include "foundation/diag/messages.h"
+#include "foundation/lists/tlistn.h"
+#include "foundation/text/number_text.h"
 #include "foundation/text/tstring.h"
 #include "platform/os/clock.h"
+
+double perc_chainS = 0;
+double avg_chaiN = 0;
+int max_chaiN = 0;
+int hash_freQ[HASH_MOD];
 
 namespace {
 
 constexpr int MAX_LISTED = 11;
+constexpr int MAX_BAD_LISTED = 10;
 
 void append_title(TString& out, const char* title) {
     if (!title || !*title)
@@ -20,6 +32,33 @@ void append_title(TString& out, const char* title) {
         out << u"\n";
     out << title << u": ";
 }
+
+void append_decimal(TString& out, double v, short decimals) {
+    const short before = DECIMALS;
+    DECIMALS = decimals;
+    out << v;
+    DECIMALS = before;
+}
+
+// Entries counted per pattern length, apart for even and odd primary slots.
+struct TParityCounts {
+    int num_even[MAX_PATTERN_LEN + 1] = {};
+    int num_odd[MAX_PATTERN_LEN + 1] = {};
+
+    void Count(int slot, const TFPattern* p) {
+        if (!p || p->len < 0 || p->len > MAX_PATTERN_LEN)
+            return;
+        ++(slot % 2 == 0 ? num_even : num_odd)[p->len];
+    }
+    void Append(TString& out) const {
+        out << u"\n  Even:";
+        for (int len = 0; len <= MAX_PATTERN_LEN; ++len) {
+            const int all = num_even[len] + num_odd[len];
+            if (all > 0)
+                out << u" " << len << u":" << num_even[len] * 100 / all << u"%";
+        }
+    }
+};
 
 } // namespace
 
@@ -55,9 +94,13 @@ bool hash_stats(const char* where, bool quick, bool show) {
     TString bad;
     const int n = pattern_indeX.Num_ele();
     if (!quick) {
+        // Every indexed pattern is found at its own entry...
         int listed = 0;
+        std::unordered_set<const TFPattern*> indexed;
+        indexed.reserve(static_cast<size_t>(n) * 2);
         for (int i = 1; i <= n; ++i) {
             TFPattern* p = &pattern_indeX[i];
+            indexed.insert(p);
             int slot = 0;
             int first = 0;
             if (find_hash(*p, slot, &first) == p)
@@ -73,38 +116,50 @@ bool hash_stats(const char* where, bool quick, bool show) {
                 show_chain(missing, nullptr, first, k, -2);
             }
         }
-        int used = 0;
-        for (int k = 0; k < HASH_ENTRIES; ++k)
-            used += hash_tablE[k].pattern ? 1 : 0;
-        if (used != n) {
+        // ...and every entry of the table belongs to the index.
+        int extras = 0;
+        for (int k = 0; k < HASH_ENTRIES; ++k) {
+            const TFPattern* p = hash_tablE[k].pattern;
+            if (!p || indexed.count(p))
+                continue;
             problem_found = true;
-            extra << u" " << used << u" entries for " << n << u" patterns";
+            if (extras++ < MAX_LISTED)
+                extra << u"\n@" << k;
         }
     }
+    TParityCounts parity;
+    int occupied = 0;
     int chains = 0;
     int chain_total = 0;
     int longest = 0;
     int bad_listed = 0;
     int in_use = 0;
     for (int slot = 0; slot < HASH_MOD; ++slot) {
-        TFPattern* p = hash_tablE[slot].pattern;
-        if (!p)
+        TFPattern* head = hash_tablE[slot].pattern;
+        if (!head)
             continue;
-        if (p->len < 2 || p->len > MAX_W) {
-            TString text(u"Length for hash_tablE[");
-            text << slot << u"] = " << p->len;
-            debug_msg(text.Str_ptr(), 1);
-            return true;
-        }
+        ++occupied;
         int length = 0;
-        for (int k = hash_tablE[slot].next; k != -1; k = hash_tablE[k].next) {
-            ++length;
-            ++in_use;
+        for (int k = slot; k != -1 && length <= HASH_OVERFLOW; k = hash_tablE[k].next) {
             TFPattern* q = hash_tablE[k].pattern;
-            if (q && hash_index(*q) != slot && bad_listed < 10) {
-                ++bad_listed;
+            if (k != slot) {
+                ++length;
+                ++in_use;
+            }
+            if (!q)
+                continue;
+            if (q->len < 2 || q->len > MAX_W) {
+                TString text(u"Length for hash_tablE[");
+                text << k << u"] = " << q->len;
+                debug_msg(text.Str_ptr(), 1);
+                return true;
+            }
+            parity.Count(slot, q);
+            const int h = hash_index(*q);
+            if (h != slot) {
                 problem_found = true;
-                bad << u"\n@" << k << u"->" << hash_index(*q) << u" (instead of " << slot << u")";
+                if (bad_listed++ < MAX_BAD_LISTED)
+                    bad << u"\n@" << k << u"->" << h << u" (instead of " << slot << u")";
             }
         }
         if (length > 0) {
@@ -113,20 +168,101 @@ bool hash_stats(const char* where, bool quick, bool show) {
             longest = length > longest ? length : longest;
         }
     }
+    perc_chainS = occupied > 0 ? chains * 100.0 / occupied : 0;
+    avg_chaiN = chains > 0 ? static_cast<double>(chain_total) / chains : 0;
+    max_chaiN = longest;
     int available = 0;
     for (int k = col_avaiL; k != -1 && available <= HASH_OVERFLOW; k = hash_tablE[k].next)
         ++available;
+    if (in_use + available != HASH_OVERFLOW)
+        problem_found = true;
     if (!(show || problem_found))
         return false;
     TString report(u"Hash table stats @");
-    report << where << u": (" << n << u" patterns)\n  % chains: " << (n > 0 ? chains * 100 / n : 0)
-           << u"\n  Average chain length: " << (chains > 0 ? chain_total / chains : 0)
-           << u"\n  Max chain length: " << longest << u"\n  Collision space: " << in_use << u"\n  Available: "
+    report << where << u": (" << n << u" patterns)\n  % chains: ";
+    append_decimal(report, perc_chainS, 1);
+    report << u"\n  Average chain length: ";
+    append_decimal(report, avg_chaiN, 2);
+    report << u"\n  Max chain length: " << max_chaiN << u"\n  Collision space: " << in_use << u"\n  Available: "
            << available;
     if (in_use + available != HASH_OVERFLOW)
         report << u" (Total != " << HASH_OVERFLOW << u")";
+    parity.Append(report);
     report << u"\nMissing:" << missing << u"\nExtra:" << extra << u"\nBad chain entries:" << bad << u"\nElapsed: "
            << static_cast<int>(plat::os::tick_count() - start);
     test_box(report.Str_ptr());
     return true;
+}
+
+void test_hash(int len) {
+    if (len < 2)
+        len = 2;
+    if (len > MAX_PATTERN_LEN)
+        len = MAX_PATTERN_LEN;
+    TListN<int> twobyte("twobyte");
+    twobyte.Stretch(HASH_MOD);
+    random_seq(twobyte, 0);
+    for (int& count : hash_freQ)
+        count = 0;
+    unsigned char bytes[MAX_PATTERN_LEN] = {};
+    for (int i = 1; i <= twobyte.Num_ele(); ++i) {
+        const int v = twobyte[i];
+        bytes[0] = static_cast<unsigned char>(v >> 8);
+        bytes[1] = static_cast<unsigned char>(v & 0xFF);
+        for (int k = 2; k < len; ++k)
+            bytes[k] = static_cast<unsigned char>(random(0, 255));
+        ++hash_freQ[hash_index(bytes, len)];
+    }
+    int low_slot = -1;
+    int high_slot = -1;
+    int zero = 0;
+    int one = 0;
+    long long even = 0;
+    long long odd = 0;
+    int least = hash_freQ[0];
+    int most = hash_freQ[0];
+    long long total = 0;
+    for (int slot = 0; slot < HASH_MOD; ++slot) {
+        const int c = hash_freQ[slot];
+        total += c;
+        (slot % 2 == 0 ? even : odd) += c;
+        zero += c == 0;
+        one += c == 1;
+        least = c < least ? c : least;
+        most = c > most ? c : most;
+        if (c > 0) {
+            if (low_slot < 0)
+                low_slot = slot;
+            high_slot = slot;
+        }
+    }
+    const double average = static_cast<double>(total) / HASH_MOD;
+    const int rounded = static_cast<int>(average + 0.5);
+    double deviation = 0;
+    int between = 0;
+    long long between_total = 0;
+    TString listed;
+    for (int slot = 0; slot < HASH_MOD; ++slot) {
+        const int c = hash_freQ[slot];
+        deviation += c > average ? c - average : average - c;
+        if (c == least || c == most || c == rounded)
+            continue;
+        ++between;
+        between_total += c;
+        TString entry;
+        entry << u"\n" << slot << u": " << c;
+        if (listed.Length() + entry.Length() <= 99)
+            listed << entry;
+    }
+    deviation /= HASH_MOD;
+    TString report(u"Stats: (len=");
+    report << len << u")\nMin index: " << low_slot << u" Max index: " << high_slot << u"\n#zero: " << zero
+           << u"\n#even: " << even << u" #odd: " << odd << u"\n#one: " << one << u"\nmin: " << least << u"\naverage: ";
+    append_decimal(report, average, 2);
+    report << u"\nmax: " << most << u"\ndev: ";
+    append_decimal(report, deviation, 3);
+    report << u"\nbetween: #" << between << u" Avg: ";
+    append_decimal(report, between > 0 ? static_cast<double>(between_total) / between : 0.0, 2);
+    report << listed;
+    info_box(report.Str_ptr(), nullptr);
 }
