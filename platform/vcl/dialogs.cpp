@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
+#include "platform/vcl/event_call.h"
 #include "platform/vcl/qt_bridge.h"
 #include "platform/vcl/tcontrol.h"
 
@@ -35,9 +37,50 @@ QString filter_of(const String& filter) {
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(';', ' ');
-        out << parts[i] + " (" + patterns + ")";
+        // A description that already ends with its patterns is shown as it stands.
+        const QString& description = parts[i];
+        if (description.endsWith("(" + parts[i + 1] + ")") || description.endsWith("(" + patterns + ")"))
+            out << description;
+        else
+            out << description + " (" + patterns + ")";
     }
     return out.join(";;");
+}
+
+TDialogWatcher& watcheR() {
+    static TDialogWatcher watcher;
+    return watcher;
+}
+
+// The watcher sees the dialog from inside its own loop, once it is on screen.
+void show_to_watcher(QFileDialog& dialog, TOpenDialog* component) {
+    if (!watcheR())
+        return;
+    QPointer<QFileDialog> guard(&dialog);
+    QTimer::singleShot(0, &dialog, [guard, component] {
+        if (!guard || !watcheR())
+            return;
+        const TDialogWatcher watcher = watcheR(); // it may replace itself
+        TDialogOnScreen screen(guard.data(), component);
+        guarded([&] { watcher(screen); });
+    });
+}
+
+QFileDialog* file_dialog(void* dialog) { return static_cast<QFileDialog*>(dialog); }
+
+// Open or Save as the button does: the file dialog checks the name before it closes.
+void press_ok(QFileDialog* dialog) { static_cast<QDialog*>(dialog)->accept(); }
+
+QWidget* window_of_handle(HWND handle) {
+    if (TWinControl* c = find_handle(handle))
+        if (QWidget* w = widget_of(c))
+            return w->window();
+    return QApplication::activeWindow();
+}
+
+bool at_or_below(const QString& path, const QString& top) {
+    const QString p = QDir::cleanPath(path);
+    return top == "/" || p == top || p.startsWith(top + '/');
 }
 
 } // namespace
@@ -116,7 +159,12 @@ bool TOpenDialog::Execute() {
         dialog.selectFile(qstr(FileName));
     running_ = true;
     dialog_ = &dialog;
+    show_to_watcher(dialog, this);
+    const std::uint64_t serial = Serial();
     const bool ok = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    // An owner that went away during the run took this component with it.
+    if (!object_alive(this, serial))
+        return false;
     dialog_ = nullptr;
     running_ = false;
     if (ok) {
@@ -131,16 +179,40 @@ bool TOpenDialog::Execute() {
 
 void TOpenDialog::CloseDialog() {
     if (dialog_)
-        static_cast<QFileDialog*>(dialog_)->reject();
+        file_dialog(dialog_)->reject();
 }
 
-bool select_folder(const String& title, const String& root, bool new_folder_button, String& folder) {
-    QFileDialog dialog(QApplication::activeWindow(), qstr(title));
+void TOpenDialog::PostClose() {
+    if (!dialog_)
+        return;
+    QPointer<QFileDialog> dialog(file_dialog(dialog_));
+    QTimer::singleShot(0, dialog.data(), [dialog] {
+        if (dialog)
+            dialog->reject();
+    });
+}
+
+bool select_folder(const String& title, const String& root, const String& start, bool new_folder_button,
+                   HWND parent, String& folder) {
+    QFileDialog dialog(window_of_handle(parent), qstr(title));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setOption(QFileDialog::ReadOnly, !new_folder_button);
     dialog.setFileMode(QFileDialog::Directory);
-    dialog.setDirectory(root.empty() ? QDir::homePath() : qstr(root));
+    QString top = root.empty() ? QString() : QDir::cleanPath(qstr(root));
+    const QString first = !start.empty() ? qstr(start) : !top.isEmpty() ? top : QDir::homePath();
+    // A start outside the root would be unreachable; the tree is then not confined.
+    if (!top.isEmpty() && !at_or_below(first, top))
+        top.clear();
+    dialog.setDirectory(first);
+    if (!top.isEmpty()) {
+        // The tree starts at the root: the user cannot climb above it.
+        QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog, [&dialog, top](const QString& dir) {
+            if (!at_or_below(dir, top))
+                dialog.setDirectory(top);
+        });
+    }
+    show_to_watcher(dialog, nullptr);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     QString chosen = dialog.selectedFiles().first();
@@ -158,3 +230,57 @@ bool close_modal_dialog() {
     }
     return false;
 }
+
+// ---- tests
+
+String TDialogOnScreen::Title() const { return ustr(file_dialog(dialog_)->windowTitle()); }
+
+String TDialogOnScreen::Folder() const { return ustr(file_dialog(dialog_)->directory().absolutePath()); }
+
+String TDialogOnScreen::TypedName() const {
+    auto* edit = file_dialog(dialog_)->findChild<QLineEdit*>("fileNameEdit");
+    return edit ? ustr(edit->text()) : String();
+}
+
+std::vector<String> TDialogOnScreen::Filters() const {
+    std::vector<String> out;
+    for (const QString& f : file_dialog(dialog_)->nameFilters())
+        out.push_back(ustr(f));
+    return out;
+}
+
+int TDialogOnScreen::FilterIndex() const {
+    QFileDialog* d = file_dialog(dialog_);
+    return static_cast<int>(d->nameFilters().indexOf(d->selectedNameFilter())) + 1;
+}
+
+bool TDialogOnScreen::Saving() const { return file_dialog(dialog_)->acceptMode() == QFileDialog::AcceptSave; }
+
+bool TDialogOnScreen::NewFolderAllowed() const { return !file_dialog(dialog_)->testOption(QFileDialog::ReadOnly); }
+
+void TDialogOnScreen::EnterFolder(const String& folder) {
+    QFileDialog* d = file_dialog(dialog_);
+    d->setDirectory(qstr(folder));
+    emit d->directoryEntered(d->directory().absolutePath());
+}
+
+void TDialogOnScreen::Choose(const String& path) {
+    QFileDialog* d = file_dialog(dialog_);
+    QString name = qstr(path);
+    if (name.contains('/')) {
+        const QFileInfo info(name);
+        d->setDirectory(info.absolutePath());
+        name = info.fileName();
+    }
+    if (auto* edit = d->findChild<QLineEdit*>("fileNameEdit"))
+        edit->setText(name);
+    else
+        d->selectFile(name);
+    press_ok(d);
+}
+
+void TDialogOnScreen::PressOk() { press_ok(file_dialog(dialog_)); }
+
+void TDialogOnScreen::Cancel() { file_dialog(dialog_)->reject(); }
+
+void watch_dialogs(TDialogWatcher watcher) { watcheR() = std::move(watcher); }

@@ -3,6 +3,7 @@
 // Message boxes and the file, picture and folder dialogs. Every dialog is the toolkit's own
 // (not the desktop's), so a timer can close an unattended one.
 
+#include <functional>
 #include <vector>
 
 #include "platform/vcl/tobject.h"
@@ -38,6 +39,9 @@ public:
     virtual bool Execute();
     // Ends a running dialog as Cancel would (a timer's way of closing it).
     void CloseDialog();
+    // The same at the loop's next turn, as a close message posted to the dialog's window;
+    // nothing happens when the dialog has ended by then.
+    void PostClose();
     bool Running() const { return running_; }
 
 protected:
@@ -63,8 +67,43 @@ public:
     String ClassName() const override { return u"TOpenPictureDialog"; }
 };
 
-// The folder chooser: starts at root (or the home folder), may offer a new-folder button;
-// true with the chosen folder (no trailing "/").
-bool select_folder(const String& title, const String& root, bool new_folder_button, String& folder);
+// The folder chooser: shows start (or the root, or the home folder) and keeps the user at
+// or below root when start lies there; may offer a new-folder button; true with the chosen
+// folder (no trailing "/"). The parent window, when it is one of ours, owns the dialog.
+bool select_folder(const String& title, const String& root, const String& start, bool new_folder_button,
+                   HWND parent, String& folder);
 // Closes whatever dialog or box is running modally (as Cancel); false when none is.
 bool close_modal_dialog();
+
+// ---- tests: a file or folder dialog on screen, seen and driven as the user would
+
+class TDialogOnScreen {
+public:
+    TDialogOnScreen(void* dialog, TOpenDialog* component) : dialog_(dialog), component_(component) {}
+    // The component that runs the dialog; null for the folder chooser.
+    TOpenDialog* Component() const { return component_; }
+    String Title() const;
+    String Folder() const;       // the folder it shows, without a trailing "/"
+    String TypedName() const;    // the file-name box
+    // The file types as listed ("Text files (*.txt)"), and the 1-based one chosen.
+    std::vector<String> Filters() const;
+    int FilterIndex() const;
+    bool Saving() const;
+    bool NewFolderAllowed() const;
+    // Goes into a folder as a double-click on it does.
+    void EnterFolder(const String& folder);
+    // Types the name (a full path goes to its folder first) and presses Open or Save.
+    void Choose(const String& path);
+    // Presses Open or Save with what the dialog holds.
+    void PressOk();
+    void Cancel();
+
+private:
+    void* dialog_;
+    TOpenDialog* component_;
+};
+
+// Called once for every file or folder dialog as soon as it is on screen (null: none). A
+// watcher that neither chooses nor cancels leaves the dialog to the user or its timer.
+using TDialogWatcher = std::function<void(TDialogOnScreen&)>;
+void watch_dialogs(TDialogWatcher watcher);
