@@ -70,6 +70,10 @@ public:
     virtual void progress_msg(const char16_t* /*text*/, int /*ms*/, bool /*stay*/) {}
     // The shortest time a progress text stays on screen, in ms, as the window has tuned it.
     virtual int progress_min_visible() { return 100; }
+    // The installed screen fonts in the system's order, counted from 1; a number outside
+    // 1..screen_font_count() gives false. Without a window system there are none.
+    virtual int screen_font_count() { return 0; }
+    virtual bool screen_font_name(int /*number*/, TString& /*name*/) { return false; }
 };
 
 // The service in force; never null.

@@ -292,4 +292,13 @@ TOsResult truncate_file(const std::string& path, int64_t length) {
     return file.close();
 }
 
+TOsResult copy_file_times(const std::string& from, const std::string& to) {
+    struct stat st {};
+    if (::stat(from.c_str(), &st) != 0) return TOsResult::from_errno(errno, "cannot read the times of " + from);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::utimensat(AT_FDCWD, to.c_str(), times, 0) != 0)
+        return TOsResult::from_errno(errno, "cannot set the times of " + to);
+    return TOsResult::success();
+}
+
 } // namespace plat::os

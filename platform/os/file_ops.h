@@ -62,5 +62,7 @@ TOsResult rename_no_replace(const std::string& from, const std::string& to);
 // Copies a regular file to a new name; fails with ERROR_ALREADY_EXISTS when `to` exists.
 TOsResult copy_file(const std::string& from, const std::string& to);
 TOsResult truncate_file(const std::string& path, int64_t length);
+// Gives `to` the last-access and last-modification times of `from` (links followed).
+TOsResult copy_file_times(const std::string& from, const std::string& to);
 
 } // namespace plat::os

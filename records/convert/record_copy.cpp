@@ -1,20 +1,213 @@
-// Copying records between record files under a conversion text.
+// Copying records between record files under a conversion text: the checks, the emptying
+// of the destination, the copy loop and its reports, and the compilation of the text.
 
+#include <cstring>
+#include <string>
+
+#include "foundation/build_variant.h"
+#include "foundation/dates/date_text.h"
+#include "foundation/diag/debug_msg.h"
+#include "foundation/diag/messages.h"
+#include "foundation/lists/tlistn.h"
 #include "foundation/text/tstring.h"
 #include "records/convert/conversion.h"
+#include "records/convert/next_token.h"
 #include "records/physical_file.h"
 
 int conv_counT = 0;
+// Six characters each; only their equality matters, and files written with them keep them.
 const char16_t* const NO_VALUE_MARK = u"~~NV~~";
 const char16_t* const OLD_NO_VALUE_MARK = u"**NV**";
 
-bool TPhysicalFile::CopyFrom(TPhysicalFile& /*source*/, const char* /*conversion*/, int /*how*/,
-                             bool (*/*filter*/)(TPhysicalFile&)) {
-    return false;
+namespace {
+
+// The field of that exact name, 0 when the record has none (no report: unknown names in a
+// conversion drop their item silently).
+int field_number(TRecord& record, const TString& name) {
+    TString copy(name);
+    const char* wanted = copy.Chr_ptr('8');
+    if (!wanted || !wanted[0])
+        return 0;
+    for (int i = record.NumFields(); i >= 1; --i)
+        if (std::strcmp(record.field(i).name, wanted) == 0)
+            return i;
+    return 0;
 }
 
-std::string TPhysicalFile::ChangeConv(TPhysicalFile& /*source*/, const char* /*conversion*/) { return {}; }
+void report_bad_dates(TListN<int>& bad, const TString& source_name) {
+    const int n = bad.Num_ele();
+    const bool one = n == 1;
+    TString msg(one ? u"An invalid date was" : u"Invalid dates were");
+    msg << u" found in file:\n    " << source_name << u"\nAt record #";
+    for (int i = 1; i <= n && i <= 5; ++i) {
+        if (i > 1)
+            msg << u", ";
+        msg << bad[i];
+    }
+    if (n >= 6)
+        msg << u",...";
+    msg << (one ? u"\nIt has" : u"\nThey have") << u" been set to ";
+    int32_t date = 15000101;
+    append_date(msg, date, true, false, false, false);
+    if (!is_installer_build())
+        msg << u" in the destination file.\nTo fix the source file, re-install the software.";
+    info_box(msg.Str_ptr(), nullptr);
+}
 
-bool TRecord::CopyFrom(TRecord& /*source*/, const char* /*compiled*/) { return true; }
+} // namespace
 
-void TRecord::GetPart(TString& /*value*/, char /*side*/, const char* /*destination_name*/) {}
+bool TPhysicalFile::CopyFrom(TPhysicalFile& source, const char* conversion, int how,
+                             bool (*filter)(TPhysicalFile&)) {
+    const char* refusal = nullptr;
+    if (source.mode == ' ')
+        refusal = "Source file is closed in TPhysicalFile::=";
+    else if (mode == ' ')
+        refusal = "Destination file is closed in TPhysicalFile::=";
+    else if (how == 2 && source.mode != 'I' && source.mode != 'U')
+        refusal = "Source file must be input only or update";
+    else if (how != 2 && source.mode != 'I')
+        refusal = "Source file must be input only";
+    else if (mode != 'O' && mode != 'U')
+        refusal = "Destination file must be update or output";
+    if (refusal) {
+        debug_msg(TString(refusal).Str_ptr(), 1);
+        return false;
+    }
+
+    const int source_fields = source.record.NumFields();
+    record.FNumber.Stretch(source_fields);
+    for (int i = 1; i <= source_fields; ++i)
+        record.FNumber[i] = field_number(record, TString(source.record.field(i).name));
+
+    conv_counT = 0;
+    const std::string compiled = ChangeConv(source, conversion);
+
+    if (how != 2) {
+        // Record 1 of an existing destination gives the defaults of the fields that the
+        // source lacks; otherwise they start blank.
+        const bool defaults = mode == 'U' && NumRecs("CopyFrom") > 0 && Read(1, nullptr, "CopyFrom");
+        if (!InitHist())
+            return false;
+        if (!defaults)
+            record.Init();
+        if (how == 0)
+            source.SetBefore(1);
+    }
+
+    TListN<int> bad("bad_recnum");
+    bool read_to_end = false;
+    bool append_failed = false;
+    int left_out = 0;
+    for (;;) {
+        if (how != 2) {
+            bool at_end = false;
+            if (!source.Read(NEXT_REC, &at_end, "CopyFrom")) {
+                read_to_end = at_end;
+                break;
+            }
+            if (filter && !filter(source))
+                continue;
+        } else if (filter && !filter(source)) {
+            // The current record is all there is to copy; a refused one copies nothing.
+            break;
+        }
+        probleM = false;
+        const bool dates_kept = record.CopyFrom(source.record, compiled.c_str());
+        if (probleM) {
+            ++left_out;
+            if (how == 2)
+                break;
+            continue;
+        }
+        if (!dates_kept)
+            bad.Add(source.record.Current());
+        if (!Write()) {
+            append_failed = true;
+            break;
+        }
+        if (how != 0)
+            break;
+    }
+
+    if (bad.Num_ele() > 0)
+        report_bad_dates(bad, source.Name());
+    if (left_out > 0 || (how == 0 && !read_to_end)) {
+        TString msg(u"The file:\n   ");
+        msg << source.Name() << u"\nhad some damaged records.\n\nPlease check your data.";
+        info_box(msg.Str_ptr(), nullptr);
+    }
+    // A record left out for a report is a record the destination lacks: a caller that
+    // replaces the source with the copy must not do so.
+    if (how == 0)
+        return read_to_end && !append_failed && left_out == 0;
+    if (how == 2)
+        return !append_failed && left_out == 0;
+    return !append_failed;
+}
+
+// The compiled form, per item: the destination field number (one byte, 1..255), then per
+// part 'F', 'L' or 'R' with the source field number, a literal between quotes (a quote
+// inside doubled), or '!' or '*' alone; then ';'. Field numbers are never 0, so the form
+// is an ordinary NUL-ended string and the std::string always holds all of it.
+std::string TPhysicalFile::ChangeConv(TPhysicalFile& source, const char* conversion) {
+    std::string out;
+    if (!conversion || !conversion[0])
+        return out;
+    const int n = static_cast<int>(std::strlen(conversion));
+    int position = -1;
+    TString token;
+    while (position < n) {
+        // A destination name ends at "="; one that meets ";" first has no parts and drops.
+        if (!next_token(token, conversion, position, "=;")) {
+            if (position >= n)
+                break;
+            if (conversion[position] == ';')
+                continue;
+        }
+        const int destination = conversion[position] == '=' ? field_number(record, token) : 0;
+        bool keep = destination > 0;
+        std::string item(1, static_cast<char>(destination));
+        while (position < n && conversion[position] != ';') {
+            if (!next_token(token, conversion, position, "+;"))
+                continue;
+            const char* part = token.Chr_ptr('8');
+            const std::string text(part ? part : "");
+            switch (text[0]) {
+            case '!':
+            case '*':
+                item += text[0];
+                break;
+            case '\'': {
+                std::string literal = text.substr(1);
+                if (!literal.empty() && literal.back() == '\'')
+                    literal.pop_back();
+                item += '\'';
+                for (char c : literal) {
+                    item += c;
+                    if (c == '\'')
+                        item += '\'';
+                }
+                item += '\'';
+                break;
+            }
+            case '<':
+            case '>': {
+                const int f = field_number(source.record, TString(text.c_str() + 1));
+                keep = keep && f > 0;
+                item += text[0] == '<' ? 'L' : 'R';
+                item += static_cast<char>(f);
+                break;
+            }
+            default: {
+                const int f = field_number(source.record, token);
+                keep = keep && f > 0;
+                item += 'F';
+                item += static_cast<char>(f);
+            }
+            }
+        }
+        if (keep)
+            out += item + ';';
+    }
+    return out;
+}

@@ -2,13 +2,118 @@
 
 #include "records/copy/file_copy.h"
 
+#include <string>
+#include <vector>
+
 #include "foundation/diag/debug_msg.h"
+#include "foundation/diag/messages.h"
+#include "foundation/files/disk_file.h"
+#include "foundation/files/file_search.h"
+#include "foundation/files/file_utils.h"
+#include "foundation/files/native_path.h"
+#include "foundation/os/os_helpers.h"
 #include "foundation/text/tstring.h"
+#include "foundation/ui/program_hooks.h"
+#include "platform/os/atomic_file.h"
+#include "platform/os/file_ops.h"
+
+namespace {
+
+// One buffer per copy: the block size the copy's progress reports count in.
+constexpr unsigned BLOCK_SIZE = 10240;
+
+bool named(const char16_t* path) { return path && path[0]; }
+
+} // namespace
+
+TCopyEnd copy_blocks(const char16_t* dest, const char16_t* src, TCopyProgress progress, TCopyCheck* check,
+                     TString& error) {
+    error = u"";
+    const TString from(src ? src : u"");
+    const TString to(dest ? dest : u"");
+    TDiskFile in;
+    if (!named(src) || !in.Open(src, u"rb", "copy_file")) {
+        error << u"Missing or cannot open:\n   " << from;
+        return TCopyEnd::failed;
+    }
+    const bool writing = named(dest);
+    const bool existed = writing && file_exists(dest);
+    plat::os::TAtomicFile out;
+    if (writing) {
+        (void)enough_room(in, static_cast<char>(get_drive(dest)));
+        if (!out.begin(native_path(to))) {
+            error << u"Cannot create file: " << to << u"\nwhile copying: " << from << u"-->" << to;
+            return TCopyEnd::failed;
+        }
+    }
+
+    std::vector<unsigned char> buffer(BLOCK_SIZE);
+    int64_t copied = 0;
+    bool write_failed = false;
+    for (;;) {
+        const unsigned n = in.Get_block(buffer.data(), BLOCK_SIZE);
+        if (n == 0)
+            break;
+        if (check)
+            check->block(buffer.data(), n);
+        if (writing && !out.write(buffer.data(), n)) {
+            write_failed = true;
+            break;
+        }
+        copied += n;
+        tslice();
+        if (progress && !progress(static_cast<int32_t>(n)))
+            return TCopyEnd::stopped; // the unfinished copy goes with `out`
+    }
+    if (write_failed) {
+        error << u"Cannot write to file: " << to;
+        return TCopyEnd::failed;
+    }
+    if (copied != in.Size()) {
+        error << u"Cannot read from file: " << from;
+        return TCopyEnd::failed;
+    }
+    in.Close();
+    if (check && !check->accept(error))
+        return TCopyEnd::failed;
+    if (!writing)
+        return TCopyEnd::copied;
+    const plat::os::TOsResult r = out.commit();
+    if (!r) {
+        // The finished copy was refused its place: the old file stays as it was.
+        if (existed && r.message.rfind("cannot replace", 0) == 0)
+            return TCopyEnd::not_replaced;
+        error << u"Cannot write to file: " << to;
+        return TCopyEnd::failed;
+    }
+    return TCopyEnd::copied;
+}
+
+bool copy_file(const char16_t* dest, const char16_t* src, TCopyProgress progress, TCopyCheck* check) {
+    if (named(dest) && named(src) && plat::os::same_file(native_path(dest), native_path(src)))
+        return true;
+    TString error;
+    switch (copy_blocks(dest, src, progress, check, error)) {
+    case TCopyEnd::copied:
+        if (named(dest))
+            (void)plat::os::copy_file_times(native_path(src), native_path(dest));
+        return true;
+    case TCopyEnd::stopped:
+        return true;
+    case TCopyEnd::not_replaced:
+        delete_msg(dest, "copy_file");
+        return false;
+    case TCopyEnd::failed:
+        break;
+    }
+    if (error.IsAny())
+        info_box(error.Str_ptr(), nullptr);
+    return false;
+}
 
 bool is_phf(const char16_t* path) {
     TString name(path ? path : u"");
-    const int n = name.Length();
-    if (n >= 3) {
+    if (name.Length() >= 3) {
         TString tail;
         tail.Copy(name, -3);
         if (tail.Eq(u"phf", 1))
@@ -18,6 +123,8 @@ bool is_phf(const char16_t* path) {
     return false;
 }
 
-bool copy_file(const char16_t* /*dest*/, const char16_t* /*src*/, TCopyProgress /*progress*/) { return false; }
-
-void delete_msg(const char16_t* /*path*/, const char* /*where*/) {}
+void delete_msg(const char16_t* path, const char* where) {
+    TString text(u"Cannot delete the file:\n   ");
+    text << (path ? path : u"") << u"\n   in function " << (where ? where : "") << u"()";
+    append_show_last_err(text);
+}

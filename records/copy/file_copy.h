@@ -4,13 +4,40 @@
 
 #include <cstdint>
 
+class TString;
+
 // Called after every block with that block's byte count; false stops the copy.
 using TCopyProgress = bool (*)(int32_t bytes);
 
-// Copies src to dest. An existing dest is replaced only by a complete copy; a failed or
-// stopped copy leaves dest as it was. A copy stopped by `progress` still answers true.
-// dest then carries the source's access and modification times.
-bool copy_file(const char16_t* dest, const char16_t* src, TCopyProgress progress);
+// What a copy that checks its content adds: it sees every block as read and may refuse
+// the finished copy before it takes the destination's place (the installer's checksum).
+class TCopyCheck {
+public:
+    virtual ~TCopyCheck() = default;
+    virtual void block(const unsigned char* bytes, unsigned n) = 0;
+    // False, with the text to show, refuses the copy.
+    virtual bool accept(TString& error) = 0;
+};
+
+enum class TCopyEnd : char {
+    copied,
+    stopped,      // by the progress function; nothing was written
+    failed,       // `error` says why; nothing was written
+    not_replaced, // complete, but the existing destination could not be replaced
+};
+
+// The block copy behind copy_file, without its boxes. The copy is written beside dest and
+// takes its place only once complete, so dest holds either its old or its new content at
+// every moment. An empty dest reads the source through and writes nothing.
+TCopyEnd copy_blocks(const char16_t* dest, const char16_t* src, TCopyProgress progress, TCopyCheck* check,
+                     TString& error);
+
+// Copies src to dest and gives dest the source's access and modification times. An
+// existing dest is replaced only by a complete copy; a failed or stopped copy leaves dest
+// as it was. Failures are shown to the user. A copy stopped by `progress` answers true
+// (the caller knows of the stop from its own function); naming the same file twice does
+// nothing and answers true.
+bool copy_file(const char16_t* dest, const char16_t* src, TCopyProgress progress, TCopyCheck* check = nullptr);
 
 // Whether the path names a record file by its suffix; a wrong one is reported as a program
 // problem.

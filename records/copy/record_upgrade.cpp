@@ -1,7 +1,18 @@
-// Carrying the records of one record file into another's layout or place.
+// Carrying the records of one record file into another's layout or place. The work is
+// done in a scratch file beside the file it is for; the finished file then takes that
+// file's place through a complete copy renamed over it, so the original is never deleted
+// first and a scratch file left behind by an interrupted run is never the only copy.
 
 #include "records/copy/record_upgrade.h"
 
+#include <string>
+
+#include "foundation/diag/debug_msg.h"
+#include "foundation/diag/messages.h"
+#include "foundation/files/file_utils.h"
+#include "foundation/files/native_path.h"
+#include "foundation/text/tstring.h"
+#include "platform/os/file_ops.h"
 #include "records/physical_file.h"
 
 const char* COMMON_CONVERSION = "VERSION_NUM=!;";
@@ -12,11 +23,212 @@ const char16_t* const IN_USE = u"Some users on the network are running\nthe soft
 const char16_t* const CHK_MEDIA = u"Please check the media in the drive and try again.";
 bool (*copy_recorD)(TPhysicalFile&) = nullptr;
 
-signed char convert_data(const char16_t* /*dest*/, const char16_t* /*src*/, TCopyProgress /*progress*/) { return 0; }
+namespace {
 
-signed char copy_data(const char16_t* /*dest*/, const char16_t* /*src*/, char /*mode*/, TCopyProgress /*progress*/,
-                      bool (*/*keep*/)(TPhysicalFile&), bool /*split*/) {
-    return 0;
+// The backup copy keeps no stored password: each keeps only the no-value marker.
+const char* const BACKUP_CONVERSION = "ENV_PW=*;TEL_PW=*;";
+
+bool ends_in_phf(const char16_t* path) {
+    TString name(path ? path : u"");
+    if (name.Length() < 3)
+        return false;
+    TString tail;
+    tail.Copy(name, -3);
+    return tail.Eq(u"phf", 1);
+}
+
+TString scratch_beside(const char16_t* path) {
+    TString name;
+    get_dir(name, path);
+    name << NEWFILE_PHF;
+    return name;
+}
+
+void remove_scratch(const TString& name) { (void)plat::os::remove_file(native_path(name)); }
+
+// The work file must not be the file it works for.
+bool scratch_usable(const TString& scratch, const char16_t* path) {
+    if (!plat::os::same_file(native_path(scratch), native_path(path)))
+        return true;
+    TString msg(u"Cannot convert the file:\n   ");
+    msg << path << u"\nbecause its work file has the same name.";
+    info_box(msg.Str_ptr(), nullptr);
+    return false;
+}
+
+// The finished file takes the target's place and the scratch file goes. False leaves the
+// target as it was and the scratch file where it is.
+bool put_in_place(const char16_t* target, const TString& finished) {
+    TString error;
+    if (copy_blocks(target, finished.Str_ptr(), nullptr, nullptr, error) != TCopyEnd::copied)
+        return false;
+    remove_scratch(finished);
+    return true;
+}
+
+// The record file is complete on disk (its buffered bytes written) and closed.
+bool finish(TPhysicalFile& file) {
+    const bool flushed = file.Flush();
+    file.Close();
+    return flushed;
+}
+
+} // namespace
+
+signed char convert_data(const char16_t* dest, const char16_t* src, TCopyProgress progress) {
+    if (!ends_in_phf(dest) || !ends_in_phf(src))
+        return -1;
+    if (!file_exists(src))
+        return 0;
+    if (!file_exists(dest))
+        return copy_file(dest, src, progress) ? 1 : 0;
+
+    const TString scratch = scratch_beside(dest);
+    if (!scratch_usable(scratch, dest) || !scratch_usable(scratch, src))
+        return 0;
+    TString error;
+    switch (copy_blocks(scratch.Str_ptr(), src, progress, nullptr, error)) {
+    case TCopyEnd::copied:
+        break;
+    case TCopyEnd::not_replaced:
+        delete_msg(scratch.Str_ptr(), "copy_file");
+        return 0;
+    case TCopyEnd::failed:
+        if (error.IsAny())
+            info_box(error.Str_ptr(), nullptr);
+        return 0;
+    case TCopyEnd::stopped:
+        return 0;
+    }
+
+    TPhysicalFile old_file;
+    TPhysicalFile made;
+    if (!old_file.Open(dest, 'I', "convert_data") || !made.Open(scratch.Str_ptr(), 'U', "convert_data")) {
+        old_file.Close();
+        made.Close();
+        remove_scratch(scratch);
+        return 0;
+    }
+    std::string conversion(COMMON_CONVERSION);
+    conversion += SPECIFIC_CONVERSION;
+    bool copied = true;
+    if (old_file.NumRecs("convert_data") > 0)
+        copied = made.CopyFrom(old_file, conversion.c_str(), 0, nullptr);
+    old_file.Close();
+    if (!finish(made) || !copied) {
+        remove_scratch(scratch);
+        return 0;
+    }
+    if (!put_in_place(dest, scratch)) {
+        TString msg(IN_USE);
+        msg << scratch << u")";
+        info_box(msg.Str_ptr(), nullptr);
+        remove_scratch(scratch);
+        return 0;
+    }
+    return 1;
+}
+
+namespace {
+
+// Step two of a backup copy: the source keeps only the records that `keep` refused.
+signed char split_source(TPhysicalFile& from, const char16_t* src, bool (*keep)(TPhysicalFile&)) {
+    TString scratch = scratch_beside(src);
+    if (!scratch_usable(scratch, src))
+        return 0;
+    TPhysicalFile rest;
+    if (!rest.Create(from, scratch, nullptr)) {
+        problem(u"Can't create file without copied records", 1);
+        return 0;
+    }
+    bool (*const previous)(TPhysicalFile&) = copy_recorD;
+    copy_recorD = keep;
+    const bool copied = rest.CopyFrom(from, "", 0, keep_record);
+    copy_recorD = previous;
+    from.Close();
+    if (!finish(rest) || !copied) {
+        // The source keeps all its records; the records already copied are only doubled.
+        remove_scratch(scratch);
+        return 1;
+    }
+    if (!put_in_place(src, scratch)) {
+        delete_msg(src, "copy_data3");
+        remove_scratch(scratch);
+        return 0;
+    }
+    return 1;
+}
+
+} // namespace
+
+signed char copy_data(const char16_t* dest, const char16_t* src, char mode, TCopyProgress progress,
+                      bool (*keep)(TPhysicalFile&), bool split) {
+    if (!file_exists(src))
+        return 0;
+    if (!is_phf(dest) || !is_phf(src))
+        return -1;
+    TPhysicalFile from;
+    if (!from.Open(src, 'I'))
+        return 0;
+    TString scratch = scratch_beside(dest);
+    if (!scratch_usable(scratch, dest) || !scratch_usable(scratch, src))
+        return 0;
+
+    TPhysicalFile made;
+    if (mode == 'B') {
+        if (!made.Create(from, scratch, nullptr)) {
+            info_box(CHK_MEDIA, nullptr);
+            return 0;
+        }
+    } else {
+        TPhysicalFile layout;
+        if (!layout.Open(dest, 'I'))
+            return 0;
+        if (!made.Create(layout, scratch, nullptr)) {
+            info_box(CHK_MEDIA, nullptr);
+            return 0;
+        }
+        // dest's first record gives the defaults of the fields that src lacks.
+        if (!made.CopyFrom(layout, nullptr, 1, nullptr)) {
+            made.Close();
+            remove_scratch(scratch);
+            return 0;
+        }
+        layout.Close();
+    }
+
+    std::string conversion;
+    if (mode == 'B') {
+        conversion = BACKUP_CONVERSION;
+    } else {
+        conversion = COMMON_CONVERSION;
+        conversion += SPECIFIC_CONVERSION;
+    }
+    const bool copied = made.CopyFrom(from, conversion.c_str(), 0, keep);
+    if (!finish(made) || !copied) {
+        remove_scratch(scratch);
+        return 0;
+    }
+    if (!put_in_place(dest, scratch)) {
+        delete_msg(dest, "copy_data2");
+        remove_scratch(scratch);
+        return 0;
+    }
+    if (progress)
+        (void)progress(static_cast<int32_t>(from.Size()));
+    {
+        TPhysicalFile test;
+        if (!test.Open(dest, 'I', "copy_data")) {
+            TString msg(u"Data was copied to the file:\n   ");
+            msg << dest << u"\nbut it cannot be read.\n\nPlease try again.";
+            info_box(msg.Str_ptr(), nullptr);
+            return 0;
+        }
+        test.Close();
+    }
+    if (mode == 'B' && split)
+        return split_source(from, src, keep);
+    return 1;
 }
 
 bool keep_record(TPhysicalFile& file) { return copy_recorD ? !copy_recorD(file) : true; }
