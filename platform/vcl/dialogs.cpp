@@ -39,7 +39,8 @@ QString filter_of(const String& filter) {
         patterns.replace(';', ' ');
         // A description that already ends with its patterns is shown as it stands.
         const QString& description = parts[i];
-        if (description.endsWith("(" + parts[i + 1] + ")") || description.endsWith("(" + patterns + ")"))
+        if (description.endsWith("(" + parts[i + 1] + ")", Qt::CaseInsensitive) ||
+            description.endsWith("(" + patterns + ")", Qt::CaseInsensitive))
             out << description;
         else
             out << description + " (" + patterns + ")";
