@@ -1,0 +1,128 @@
+// Rewriting a record file after a merge through value maps and the key map.
+
+#include "records/valuemap/convert_file.h"
+
+#include "foundation/diag/debug_msg.h"
+#include "foundation/diag/messages.h"
+#include "foundation/files/native_path.h"
+#include "foundation/text/tstring.h"
+#include "platform/os/atomic_file.h"
+#include "records/merge/key_map.h"
+#include "records/physical_file.h"
+#include "records/record_types.h"
+
+namespace {
+
+bool has_field(TPhysicalFile& file, const char* name) {
+    return name && name[0] && file.record.NumFields() > 0 && file.record.FieldNum(name) > 0;
+}
+
+void place_failed(const char* what, TString& dest, unsigned code) {
+    TString text(what);
+    text << u":\n   " << dest << u"\nin copy_convert_file (error code=" << static_cast<int>(code) << u")";
+    info_box(text.Str_ptr(), nullptr);
+}
+
+// Moves a reference to a record of the keyed file to the key and number it has now.
+void follow(TKeyInfo& keys, TString& key, TLong& number) {
+    const int k = keys.SourceKey.In_list(key);
+    if (k < keys.SourceKey.Lower() || k > keys.SourceKey.Upper())
+        return;
+    // The three lists grow together; an entry another list lacks changes nothing there.
+    if (k >= keys.DestKey.Lower() && k <= keys.DestKey.Upper())
+        key = keys.DestKey[k];
+    if (k >= keys.DestRecordNum.Lower() && k <= keys.DestRecordNum.Upper())
+        number = keys.DestRecordNum[k];
+}
+
+// The new file is complete: it takes dest's place. Until then dest stayed as it was.
+bool put_in_place(TPhysicalFile& made, plat::os::TAtomicFile& place, TString& dest) {
+    const bool flushed = made.Flush();
+    made.Close("copy_convert_file");
+    if (!flushed) {
+        place_failed("Cannot write file", dest, plat::os::last_error());
+        return false;
+    }
+    const plat::os::TOsResult r = place.commit();
+    if (!r) {
+        place_failed("Cannot replace file", dest, r.code);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool copy_convert_file(TString& dest, TString& src, TPhysicalFile& layout, TListR<TConvInfo>& entries,
+                       TKeyInfo& keys) {
+    // The reference variables outlive the files they are bound to.
+    TString key1;
+    TString key2;
+    TLong num1 = 0;
+    TLong num2 = 0;
+    TPhysicalFile from;
+    if (!from.Open(src.Str_ptr(), 'I', "copy_convert_file"))
+        return false;
+
+    // The new file is made beside dest under a name of its own and replaces dest only once
+    // it is complete; a run that fails or is cut short leaves the old dest untouched (and
+    // never the new file alone).
+    plat::os::TAtomicFile place;
+    if (const plat::os::TOsResult r = place.begin(native_path(dest)); !r) {
+        place_failed("Cannot create file", dest, r.code);
+        return false;
+    }
+    TString made_name;
+    append_native(made_name, place.temporary_path());
+    TPhysicalFile made;
+    if (!made.Create(layout, made_name, nullptr))
+        return false;
+    if (!made.CopyFrom(from, nullptr, 0, nullptr))
+        return false;
+    from.Close("copy_convert_file");
+
+    bool any_linked = false;
+    for (int i = entries.Upper(); i >= entries.Lower(); --i)
+        if (entries[i].LinkVar(made))
+            any_linked = true;
+
+    bool linking = false;
+    if (!keys.renumber) {
+        if (has_field(made, FROM_KEY_FIELD)) {
+            linking = true;
+            made.LinkVar(key1, FROM_KEY_FIELD, NO_SCREEN_FIELD, nullptr, nullptr);
+            made.LinkVar(num1, FROM_NUM_FIELD, NO_SCREEN_FIELD);
+            made.LinkVar(key2, TO_KEY_FIELD, NO_SCREEN_FIELD, nullptr, nullptr);
+            made.LinkVar(num2, TO_NUM_FIELD, NO_SCREEN_FIELD);
+        } else if (has_field(made, keys.key_field)) {
+            made.LinkVar(key1, keys.key_field, NO_SCREEN_FIELD, nullptr, nullptr);
+            if (has_field(made, keys.num_field))
+                made.LinkVar(num1, keys.num_field, NO_SCREEN_FIELD);
+        } else {
+            // Nothing in this file refers to the keyed file: it keeps its records as they were.
+            (void)put_in_place(made, place, dest);
+            return false;
+        }
+    } else if (!any_linked) {
+        debug_msg(u"No vars linked to: %s", dest.Str_ptr(), 1);
+    }
+
+    bool at_end = false;
+    made.SetBefore(1);
+    while (made.Read(NEXT_REC, &at_end)) {
+        for (int i = entries.Upper(); i >= entries.Lower(); --i)
+            entries[i].Convert();
+        if (!keys.renumber) {
+            follow(keys, key1, num1);
+            if (linking)
+                follow(keys, key2, num2);
+        }
+        // A record that cannot be written back would leave a half-converted file.
+        if (!made.Update(2))
+            return false;
+    }
+    // A read that stopped before the end left records unconverted.
+    if (!at_end)
+        return false;
+    return put_in_place(made, place, dest);
+}
