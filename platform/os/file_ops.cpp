@@ -30,6 +30,7 @@ void fill_info(const struct stat& st, TFileInfo& info) {
     info.read_only = !(st.st_mode & S_IWUSR);
     info.size = st.st_size;
     info.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    info.atime_ns = static_cast<int64_t>(st.st_atim.tv_sec) * 1000000000 + st.st_atim.tv_nsec;
     info.device = st.st_dev;
     info.inode = st.st_ino;
 }
@@ -292,12 +293,20 @@ TOsResult truncate_file(const std::string& path, int64_t length) {
     return file.close();
 }
 
-TOsResult copy_file_times(const std::string& from, const std::string& to) {
-    struct stat st {};
-    if (::stat(from.c_str(), &st) != 0) return TOsResult::from_errno(errno, "cannot read the times of " + from);
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (::utimensat(AT_FDCWD, to.c_str(), times, 0) != 0)
-        return TOsResult::from_errno(errno, "cannot set the times of " + to);
+TOsResult set_file_times(const std::string& path, int64_t atime_ns, int64_t mtime_ns) {
+    auto at = [](int64_t ns) {
+        struct timespec t {};
+        t.tv_sec = static_cast<time_t>(ns / 1000000000);
+        t.tv_nsec = static_cast<long>(ns % 1000000000);
+        if (t.tv_nsec < 0) {
+            t.tv_nsec += 1000000000;
+            --t.tv_sec;
+        }
+        return t;
+    };
+    const struct timespec times[2] = {at(atime_ns), at(mtime_ns)};
+    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
+        return TOsResult::from_errno(errno, "cannot set the times of " + path);
     return TOsResult::success();
 }
 

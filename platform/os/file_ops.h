@@ -28,6 +28,7 @@ struct TFileInfo {
     bool read_only = false;
     int64_t size = 0;
     int64_t mtime_ns = 0;
+    int64_t atime_ns = 0;
     uint64_t device = 0;
     uint64_t inode = 0;
 };
@@ -62,7 +63,8 @@ TOsResult rename_no_replace(const std::string& from, const std::string& to);
 // Copies a regular file to a new name; fails with ERROR_ALREADY_EXISTS when `to` exists.
 TOsResult copy_file(const std::string& from, const std::string& to);
 TOsResult truncate_file(const std::string& path, int64_t length);
-// Gives `to` the last-access and last-modification times of `from` (links followed).
-TOsResult copy_file_times(const std::string& from, const std::string& to);
+// Sets a file's last-access and last-modification times (nanoseconds since 1970, as
+// file_info gives them; links followed).
+TOsResult set_file_times(const std::string& path, int64_t atime_ns, int64_t mtime_ns);
 
 } // namespace plat::os

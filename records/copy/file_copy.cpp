@@ -32,7 +32,8 @@ TCopyEnd copy_blocks(const char16_t* dest, const char16_t* src, TCopyProgress pr
     const TString from(src ? src : u"");
     const TString to(dest ? dest : u"");
     TDiskFile in;
-    if (!named(src) || !in.Open(src, u"rb", "copy_file")) {
+    // Opened without a caller name: the failure is told below, in the copy's own words.
+    if (!named(src) || !in.Open(src, u"rb")) {
         error << u"Missing or cannot open:\n   " << from;
         return TCopyEnd::failed;
     }
@@ -92,11 +93,14 @@ TCopyEnd copy_blocks(const char16_t* dest, const char16_t* src, TCopyProgress pr
 bool copy_file(const char16_t* dest, const char16_t* src, TCopyProgress progress, TCopyCheck* check) {
     if (named(dest) && named(src) && plat::os::same_file(native_path(dest), native_path(src)))
         return true;
+    // The source's times as they were before the copy read it.
+    plat::os::TFileInfo times;
+    const bool timed = named(src) && plat::os::file_info(native_path(src), times) && times.exists;
     TString error;
     switch (copy_blocks(dest, src, progress, check, error)) {
     case TCopyEnd::copied:
-        if (named(dest))
-            (void)plat::os::copy_file_times(native_path(src), native_path(dest));
+        if (named(dest) && timed)
+            (void)plat::os::set_file_times(native_path(dest), times.atime_ns, times.mtime_ns);
         return true;
     case TCopyEnd::stopped:
         return true;
