@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 
 #include "platform/vcl/event_call.h"
 #include "platform/vcl/form_layout.h"
@@ -97,8 +98,14 @@ protected:
     }
     void changeEvent(QEvent* event) override {
         QWidget::changeEvent(event);
-        if (event->type() == QEvent::WindowStateChange && object_alive(form_))
+        if (event->type() == QEvent::WindowStateChange && object_alive(form_)) {
+            const bool was_minimized = static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized;
             form_->WindowStateChanged();
+            // Minimising and restoring resize the window as far as its handlers know,
+            // even where the toolkit keeps the geometry.
+            if (was_minimized != bool(windowState() & Qt::WindowMinimized) && object_alive(form_))
+                fire(form_->OnResize, form_);
+        }
         if (event->type() == QEvent::ActivationChange && isActiveWindow() && object_alive(form_))
             fire(form_->OnActivate, form_);
     }
@@ -298,7 +305,9 @@ void TForm::SetModalResult(TModalResult result) {
 
 void TForm::LayoutClient() {
     QWidget* client = window_->client;
-    client->setMinimumSize(horz_.Visible() ? horz_.Range() : 0, vert_.Visible() ? vert_.Range() : 0);
+    // Ranges beyond what a widget can measure are cut to that.
+    client->setMinimumSize(std::min(horz_.Visible() ? horz_.Range() : 0, QWIDGETSIZE_MAX),
+                           std::min(vert_.Visible() ? vert_.Range() : 0, QWIDGETSIZE_MAX));
     window_->scroll->horizontalScrollBar()->setSingleStep(horz_.Increment());
     window_->scroll->verticalScrollBar()->setSingleStep(vert_.Increment());
     window_->layout_parts();
@@ -486,6 +495,9 @@ TButton* TForm::CancelButton() const {
 }
 
 bool TForm::KeyDown(TWinControl* target, WORD& key, TShiftState shift) {
+    // Shortcuts of the main menu come before the controls see the key.
+    if (menu_ && object_alive(menu_) && menu_->IsShortCut(key, shift))
+        return true;
     const std::uint64_t serial = Serial();
     if (key_preview_ && target != this) {
         fire(OnKeyDown, this, key, shift);

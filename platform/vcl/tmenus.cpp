@@ -192,6 +192,37 @@ bool TMenu::AddLayoutChild(TComponent* child) {
     return true;
 }
 
+namespace {
+
+TMenuItem* shortcut_item(TMenuItem* menu, TShortCut sc) {
+    for (int i = 0; i < menu->Count(); ++i) {
+        TMenuItem* item = menu->Items(i);
+        if (!item->Visible() || !item->Enabled())
+            continue;
+        if (item->Count() == 0 && item->ShortCut() == sc)
+            return item;
+        if (TMenuItem* found = shortcut_item(item, sc))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool TMenu::IsShortCut(WORD key, TShiftState shift) {
+    if (key == 0 || key > 0x0FFF)
+        return false;
+    TShortCut sc = key;
+    if (shift & ssShift) sc |= scShift;
+    if (shift & ssCtrl) sc |= scCtrl;
+    if (shift & ssAlt) sc |= scAlt;
+    TMenuItem* item = shortcut_item(root_.get(), sc);
+    if (!item)
+        return false;
+    guarded([item] { item->Click(); });
+    return true;
+}
+
 void TMainMenu::FillBar(void* bar) {
     bar_ = bar;
     Rebuild();

@@ -71,6 +71,9 @@ public:
     bool AddLayoutChild(TComponent* child) override;
     // Builds the toolkit menus again after the items changed.
     virtual void Rebuild() = 0;
+    // Runs the item whose shortcut is the key with these shift keys, when it and the items
+    // above it are visible and enabled; false when no such item took the key.
+    bool IsShortCut(WORD key, TShiftState shift);
 
 private:
     std::unique_ptr<TMenuItem> root_;

@@ -1,5 +1,7 @@
 #include "platform/vcl/tscreen.h"
 
+#include <cstring>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
@@ -125,10 +127,32 @@ void TClipboard::SetAsText(const String& text) {
 
 bool TClipboard::HasFormat(unsigned format) const {
     QClipboard* c = QGuiApplication::clipboard();
-    if (!c || (format != CF_TEXT && format != CF_UNICODETEXT))
+    if (!c || (format != CF_TEXT && format != CF_OEMTEXT && format != CF_UNICODETEXT))
         return false;
     const QMimeData* data = c->mimeData();
     return data && data->hasText();
+}
+
+bool TClipboard::FormatData(unsigned format, std::vector<unsigned char>& data) const {
+    data.clear();
+    if (!HasFormat(format))
+        return false;
+    const QString text = QGuiApplication::clipboard()->mimeData()->text();
+    if (format == CF_UNICODETEXT) {
+        data.resize((static_cast<size_t>(text.size()) + 1) * sizeof(char16_t));
+        std::memcpy(data.data(), text.utf16(), static_cast<size_t>(text.size()) * sizeof(char16_t));
+        return true;
+    }
+    data.reserve(static_cast<size_t>(text.size()) + 1);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        // A character outside Latin-1 becomes one '?', also when it takes two units.
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        data.push_back(u < 0x100 ? static_cast<unsigned char>(u) : static_cast<unsigned char>('?'));
+    }
+    data.push_back(0);
+    return true;
 }
 
 void TClipboard::Clear() {

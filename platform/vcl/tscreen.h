@@ -73,12 +73,17 @@ public:
     String ClassName() const override { return u"TClipboard"; }
     String AsText() const;
     void SetAsText(const String& text);
-    // CF_TEXT (1) and CF_UNICODETEXT (13) are the formats the system asks for.
+    // CF_TEXT (1), CF_OEMTEXT (7) and CF_UNICODETEXT (13) are the formats the system asks for.
     bool HasFormat(unsigned format) const;
+    // The clipboard's text in one of those formats, as bytes ending with a NUL: CF_TEXT and
+    // CF_OEMTEXT one byte a character (Latin-1, '?' for a character outside it),
+    // CF_UNICODETEXT UTF-16 units in the machine's byte order. False when it holds none.
+    bool FormatData(unsigned format, std::vector<unsigned char>& data) const;
     void Clear();
 };
 
 inline constexpr unsigned CF_TEXT = 1;
+inline constexpr unsigned CF_OEMTEXT = 7;
 inline constexpr unsigned CF_UNICODETEXT = 13;
 
 extern TScreen* Screen;
