@@ -1,5 +1,6 @@
 #include "forms/controls/paste_text.h"
 
+#include "forms/main/clip_data.h"
 #include "foundation/text/tstring.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/tscreen.h"
@@ -7,8 +8,14 @@
 void paste_text(TControl* control) {
     if (!control || !object_alive(control))
         return;
-    // The layer's clipboard already delivers 8-bit and UTF-16 text through one read.
-    const String text = Clipboard()->AsText();
+    String text = Clipboard()->AsText();
+    if (text.empty()) {
+        // What the plain read cannot deliver, the text formats may still hold.
+        TString raw;
+        clip_format_text(raw);
+        if (raw.Str_ptr())
+            text = raw.Str_ptr();
+    }
     TString check(text.c_str());
     if (!check.IsAny())
         return;

@@ -1,0 +1,74 @@
+#pragma once
+
+// TBaseMain: the base of a program's main window. A base form with the main menu (File with
+// Exit on Escape, Help with Contents and About), a line under the menu, and a scrollable
+// virtual drawing area of a fixed design size that the window sizes and centres itself for
+// on its first show. Constructing it makes it the window that timed waits run on.
+
+#include <cstdint>
+
+#include "forms/base/base_form.h"
+
+class TBevel;
+class TMainMenu;
+class TMenuItem;
+
+// The design size of the virtual drawing area, in pixels at a scaling of 1.
+extern int W_WINDOW;
+extern int H_WINDOW;
+
+class TBaseMain : public TBaseForm {
+public:
+    explicit TBaseMain(TComponent* owner);
+    ~TBaseMain() override;
+    String ClassName() const override { return u"TBaseMain"; }
+
+    void PublishHandlers() override;
+    // The base form's layout, the main window's, then the class's own.
+    void ReadLayouts() override;
+    void Create() override;
+
+    // ---- handlers the layout binds by name
+    // The base form's show, then the virtual size from the design size and the scaling,
+    // the window's size and place, and the scroll bars with a vertical step of 1.
+    void FormShow(TObject* sender) override;
+    // Refreshes the scroll bars with the last step, except while minimised.
+    virtual void FormResize(TObject* sender);
+    // The Exit item and Escape.
+    virtual void ExitForm(TObject* sender);
+
+    // The virtual size; a negative width takes the client width less 5. The scroll bars
+    // follow at the next refresh.
+    void AdjustSettings(int height, int width);
+    // Sizes and centres the window for the virtual area, as its first show does.
+    void AdjustWindow();
+    // Sets the scroll bars for the virtual area; a step of 0 keeps the last vertical step.
+    // Nothing happens while the window or the application is minimised.
+    void AdjustScrollers(std::uint16_t step);
+
+    // ---- what a main window may offer the rest of the program; empty here
+    virtual void ToggleMenu(short, bool) {}
+    virtual void UpdateMenu() {}
+    virtual bool ViewEmail(int) { return false; }
+    virtual void SentEmail() {}
+    virtual void HoldFiles(bool) {}
+    virtual void ResumeFiles() {}
+
+    // ---- fields, in the order the main windows rely on
+    TMainMenu* pMainMenu = nullptr;
+    TMenuItem* pFileMenu = nullptr;
+    TMenuItem* pExitMenu = nullptr;
+    TMenuItem* pHelpMenu = nullptr;
+    TMenuItem* ContentsMN = nullptr;
+    TMenuItem* AboutMN = nullptr;
+    TBevel* Bevel1 = nullptr;
+    std::uint16_t scroll_step = 0;   // vertical line step in pixels last given
+    int virtual_width = 0;           // of the virtual drawing area, in pixels
+    int virtual_height = 0;
+    int scroll_unit = 1;             // pixels per vertical scroll-bar unit
+
+private:
+    bool minimized() const;
+    // The outer size that gives the virtual area a client of its size plus a margin of 5.
+    void place_window();
+};
