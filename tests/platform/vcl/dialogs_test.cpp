@@ -1,0 +1,79 @@
+#include "tests/platform/vcl/vcl_fixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/vcl/dialogs.h"
+#include "platform/vcl/ttimer.h"
+
+namespace {
+
+class TDialogTest : public TVclTest {
+protected:
+    void SetUp() override {
+        TVclTest::SetUp();
+        std::string pattern = (std::filesystem::temp_directory_path() / "fdialogs-vcl-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        std::ofstream(folder + "/picture.jpg") << "x";
+    }
+    void TearDown() override {
+        watch_dialogs(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+        TVclTest::TearDown();
+    }
+    std::string folder;
+};
+
+TEST_F(TDialogTest, FiltersAreListedAsPairsAndTheChosenTypeComesBack) {
+    TOpenDialog dialog(nullptr);
+    dialog.Filter = u"Text (*.txt)|*.txt|Pictures|*.bmp;*.jpg|Encrypted (*.ZVE)|*.zve";
+    dialog.FilterIndex = 2;
+    dialog.InitialDir = from_utf8(folder);
+    dialog.Options = ofFileMustExist;
+    std::vector<String> listed;
+    int shown_index = 0;
+    watch_dialogs([&](TDialogOnScreen& d) {
+        EXPECT_EQ(d.Component(), &dialog);
+        listed = d.Filters();
+        shown_index = d.FilterIndex();
+        d.Choose(from_utf8(folder + "/picture.jpg"));
+    });
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(listed, (std::vector<String>{u"Text (*.txt)", u"Pictures (*.bmp *.jpg)", u"Encrypted (*.ZVE)"}));
+    EXPECT_EQ(shown_index, 2);
+    EXPECT_EQ(dialog.FileName, from_utf8(folder + "/picture.jpg"));
+    EXPECT_EQ(dialog.FilterIndex, 2);
+    EXPECT_FALSE(dialog.Running());
+}
+
+TEST_F(TDialogTest, APostedCloseEndsTheRunAtTheNextTurnOnly) {
+    TOpenDialog dialog(nullptr);
+    dialog.PostClose(); // not running: nothing to close, nothing left pending
+    bool still_running = false;
+    watch_dialogs([&](TDialogOnScreen&) {
+        dialog.PostClose();
+        still_running = dialog.Running();
+    });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_TRUE(still_running);
+
+    // The earlier posts are spent: the next run waits for its own answer.
+    watch_dialogs([&](TDialogOnScreen& d) { d.Choose(from_utf8(folder + "/picture.jpg")); });
+    EXPECT_TRUE(dialog.Execute());
+}
+
+TEST_F(TDialogTest, AComponentDeletedDuringItsRunIsNotTouchedAfterwards) {
+    auto* owner = new TComponent(nullptr);
+    auto* dialog = new TOpenDialog(owner);
+    watch_dialogs([&](TDialogOnScreen& d) {
+        destroy_object(owner); // takes the dialog component with it
+        d.Cancel();
+    });
+    EXPECT_FALSE(dialog->Execute());
+    EXPECT_FALSE(object_alive(dialog));
+}
+
+} // namespace
