@@ -1,20 +1,12 @@
 #include "foundation/files/temp_space.h"
 
-#include <cstring>
-
+#include "platform/os/ascii_case.h"
 #include "platform/os/user_dirs.h"
 
 namespace {
 
-char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool same_word(const std::string& folder, size_t start, size_t length, const char* word) {
-    if (length != std::strlen(word))
-        return false;
-    for (size_t i = 0; i < length; ++i)
-        if (lower_ascii(folder[start + i]) != lower_ascii(word[i]))
-            return false;
-    return true;
+    return plat::os::same_ascii_nocase(std::string_view(folder).substr(start, length), word);
 }
 
 bool at_or_below(const std::string& folder, std::string base) {

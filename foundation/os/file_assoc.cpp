@@ -7,20 +7,10 @@
 #include "foundation/text/tstring.h"
 #include "foundation/ui/program_globals.h"
 #include "platform/os/utf.h"
+#include "platform/os/ascii_case.h"
 #include "platform/os/xdg_assoc.h"
 
 namespace {
-
-bool same_nocase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 std::string base_name(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -44,7 +34,7 @@ void file_assoc(const char16_t* extension, const char16_t* prog_id) {
     for (const plat::os::TOpenWithEntry& entry : list) {
         if (entry.desktop_id == desktop_id ||
             (!entry.program.empty() &&
-             (same_nocase(base_name(entry.program), program_name) || same_nocase(entry.program, program))))
+             (plat::os::same_ascii_nocase(base_name(entry.program), program_name) || plat::os::same_ascii_nocase(entry.program, program))))
             return;
         others << u"\n  ";
         append_native(others, !entry.name.empty()      ? entry.name

@@ -8,22 +8,12 @@
 #include <unistd.h>
 
 #include "platform/os/archive_mark.h"
+#include "platform/os/ascii_case.h"
 #include "platform/os/file_faults.h"
 
 namespace plat::os {
 
 namespace {
-
-bool ends_with_nocase(std::string_view text, std::string_view tail) {
-    if (tail.size() > text.size()) return false;
-    text.remove_prefix(text.size() - tail.size());
-    for (size_t i = 0; i < tail.size(); ++i) {
-        char a = text[i], b = tail[i];
-        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-        if (a != b) return false;
-    }
-    return true;
-}
 
 std::string_view base_name(std::string_view path) {
     size_t slash = path.rfind('/');
@@ -34,8 +24,8 @@ std::string_view base_name(std::string_view path) {
 
 bool is_private_file_name(std::string_view path) {
     std::string_view name = base_name(path);
-    return ends_with_nocase(name, ".bkey") || ends_with_nocase(name, ".vkey") || ends_with_nocase(name, "_vkey.zve") ||
-           ends_with_nocase(name, ".phf") || (name.size() == 9 && ends_with_nocase(name, "debug.txt"));
+    return ends_with_ascii_nocase(name, ".bkey") || ends_with_ascii_nocase(name, ".vkey") || ends_with_ascii_nocase(name, "_vkey.zve") ||
+           ends_with_ascii_nocase(name, ".phf") || (name.size() == 9 && ends_with_ascii_nocase(name, "debug.txt"));
 }
 
 TFile::~TFile() {

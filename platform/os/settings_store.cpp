@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/os/ascii_case.h"
 #include "platform/os/atomic_file.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/user_dirs.h"
@@ -29,17 +30,6 @@ struct TKey {
     std::string path;
     std::vector<TValue> values;
 };
-
-bool same_nocase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 std::string escape(const std::string& text, bool is_name) {
     std::string out;
@@ -164,12 +154,12 @@ TOsResult read_setting(const std::string& key, const std::string& name, std::str
     std::string wanted = normalise_key(key);
     for (const TKey& k : keys) {
         bool parent = k.path.size() > wanted.size() && k.path[wanted.size()] == '\\' &&
-                      same_nocase(k.path.substr(0, wanted.size()), wanted);
+                      same_ascii_nocase(k.path.substr(0, wanted.size()), wanted);
         if (parent) key_found = true;
-        if (!same_nocase(k.path, wanted)) continue;
+        if (!same_ascii_nocase(k.path, wanted)) continue;
         key_found = true;
         for (const TValue& v : k.values)
-            if (same_nocase(v.name, name)) {
+            if (same_ascii_nocase(v.name, name)) {
                 value = v.value;
                 return TOsResult::success();
             }
@@ -186,14 +176,14 @@ TOsResult write_setting(const std::string& key, const std::string& name, const s
     if (TOsResult r = load(keys); !r) return r;
     TKey* target = nullptr;
     for (TKey& k : keys)
-        if (same_nocase(k.path, wanted)) target = &k;
+        if (same_ascii_nocase(k.path, wanted)) target = &k;
     if (!target) {
         keys.push_back({wanted, {}});
         target = &keys.back();
     }
     bool replaced = false;
     for (TValue& v : target->values)
-        if (same_nocase(v.name, name)) {
+        if (same_ascii_nocase(v.name, name)) {
             v.value = value;
             replaced = true;
         }

@@ -1,10 +1,7 @@
 #include "platform/vcl/text_convert.h"
 
+#include "platform/os/ascii_case.h"
 #include "platform/os/utf.h"
-
-namespace {
-char16_t lower_ascii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
-} // namespace
 
 // Texts cross into Qt as UTF-8 by the same rules as paths cross into the file system.
 std::string to_utf8(std::u16string_view text) { return plat::os::to_utf8(text); }
@@ -17,10 +14,5 @@ String to_string16(long long value) {
 }
 
 bool same_text_ignoring_case(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lower_ascii(a[i]) != lower_ascii(b[i]))
-            return false;
-    return true;
+    return plat::os::same_ascii_nocase(a, b);
 }

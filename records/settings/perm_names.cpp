@@ -9,26 +9,17 @@
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
 #include "foundation/files/temp_space.h"
+#include "platform/os/ascii_case.h"
 #include "platform/os/user_dirs.h"
 #include "records/settings/perm_vars.h"
 
 namespace {
 
-char16_t lower_ascii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+using plat::os::lower_ascii;
 
 bool ends_in(const char16_t* path, int n, const char16_t* tail) {
     return n >= 3 && lower_ascii(path[n - 3]) == tail[0] && lower_ascii(path[n - 2]) == tail[1] &&
            lower_ascii(path[n - 1]) == tail[2];
-}
-
-bool same_ignoring_case(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lower_ascii(a[i]) != lower_ascii(b[i]))
-            return false;
-    return true;
 }
 
 } // namespace
@@ -125,7 +116,7 @@ char find_case_blind(TString& path, TString* both) {
     int count = 0;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string entry = it->path().filename().string();
-        if (!same_ignoring_case(entry, name) || !it->is_regular_file(ec))
+        if (!plat::os::same_ascii_nocase(entry, name) || !it->is_regular_file(ec))
             continue;
         if (++count == 1) {
             found = entry;
