@@ -4,11 +4,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <zlib.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "crypto/compress/compressed_file.h"
 #include "crypto/compress/pattern_index.h"
 #include "crypto/compress/text_compress.h"
 #include "foundation/sort/distribution_sort.h"
@@ -19,7 +24,7 @@ namespace {
 constexpr int TEXT_LEN = 73000;
 
 // Prose from a fixed generator over a few hundred words, with punctuation and paragraphs.
-std::string make_prose() {
+std::string make_prose(size_t length = TEXT_LEN) {
     static const char* const words[] = {
         "the", "of", "and", "to", "in", "a", "is", "that", "for", "it", "as", "was", "with", "be", "by", "on",
         "not", "he", "this", "are", "or", "his", "from", "at", "which", "but", "have", "an", "had", "they",
@@ -38,7 +43,7 @@ std::string make_prose() {
         return (state >> 10) % m;
     };
     std::string out;
-    while (out.size() < static_cast<size_t>(TEXT_LEN)) {
+    while (out.size() < length) {
         const unsigned k = 5 + next(14);
         std::string sentence;
         for (unsigned i = 0; i < k; ++i) {
@@ -50,7 +55,7 @@ std::string make_prose() {
         sentence += next(7) ? ". " : ".\n\n";
         out += sentence;
     }
-    out.resize(TEXT_LEN);
+    out.resize(length);
     return out;
 }
 
@@ -116,5 +121,53 @@ void BM_ZlibExpand(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ZlibExpand)->Unit(benchmark::kMillisecond);
+
+// A file of prose compressed into its ".zvc" file and expanded again by name, with the
+// check of the result against its source that the compressor runs before it keeps a file.
+constexpr size_t FILE_LEN = 512 * 1024;
+
+struct TBenchFolder {
+    std::filesystem::path path;
+    TBenchFolder() {
+        path = std::filesystem::temp_directory_path() / ("zelvane-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path);
+    }
+    ~TBenchFolder() { std::filesystem::remove_all(path); }
+    std::u16string wide(const std::string& name) const {
+        const std::string s = (path / name).string();
+        return std::u16string(s.begin(), s.end());
+    }
+};
+
+void write_prose_file(const TBenchFolder& folder) {
+    std::ofstream(folder.path / "prose.txt", std::ios::binary) << make_prose(FILE_LEN);
+}
+
+void BM_FileCompress(benchmark::State& state) {
+    prepare_sort(37500);
+    TBenchFolder folder;
+    write_prose_file(folder);
+    for (auto _ : state) {
+        std::filesystem::remove(folder.path / "prose_txt.zvc");
+        int saved = 0;
+        benchmark::DoNotOptimize(compress_file(folder.wide("prose.txt").c_str(), 1, &saved, nullptr, false));
+    }
+    state.counters["in_bytes"] = static_cast<double>(FILE_LEN);
+    state.counters["out_bytes"] = static_cast<double>(std::filesystem::file_size(folder.path / "prose_txt.zvc"));
+}
+BENCHMARK(BM_FileCompress)->Unit(benchmark::kMillisecond);
+
+void BM_FileExpand(benchmark::State& state) {
+    prepare_sort(37500);
+    TBenchFolder folder;
+    write_prose_file(folder);
+    compress_file(folder.wide("prose.txt").c_str(), 1, nullptr, nullptr, true);
+    for (auto _ : state) {
+        std::filesystem::remove(folder.path / "prose.txt");
+        benchmark::DoNotOptimize(decompress_file(folder.wide("prose_txt.zvc").c_str(), nullptr));
+    }
+    state.counters["in_bytes"] = static_cast<double>(std::filesystem::file_size(folder.path / "prose_txt.zvc"));
+}
+BENCHMARK(BM_FileExpand)->Unit(benchmark::kMillisecond);
 
 } // namespace
