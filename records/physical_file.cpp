@@ -340,14 +340,7 @@ bool TPhysicalFile::SetAfter(int32_t n, const char* caller) {
 // --- binding by name
 
 template <class V, class... A> bool TPhysicalFile::link(V& v, const char* field_name, A... args) {
-    if (record.LinkVar(v, field_name, args...))
-        return true;
-    if (mode == 'i')
-        return true;
-    TString msg("Field: ");
-    msg << (field_name ? field_name : "") << " not found in file\n   " << Name();
-    debug_msg(msg.Str_ptr(), 1);
-    return false;
+    return record.LinkVar(v, field_name, args...) || NotFound(field_name);
 }
 
 bool TPhysicalFile::LinkVar(double& v, const char* n, TControl* c) { return link(v, n, c); }

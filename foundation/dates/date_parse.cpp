@@ -140,13 +140,23 @@ int find_month(const char16_t* text) {
     return m && pos == length_of(text) ? m : 0;
 }
 
-int find_day(const char16_t* text, int& pos) {
+namespace {
+
+// Moves pos to the next digit; the text's length, or -1 when no digit is left.
+int skip_to_digit(const char16_t* text, int& pos) {
     if (!text || pos < 0)
-        return 0;
+        return -1;
     const int n = length_of(text);
     while (pos < n && !is_digit(text[pos]))
         ++pos;
-    if (pos >= n)
+    return pos < n ? n : -1;
+}
+
+} // namespace
+
+int find_day(const char16_t* text, int& pos) {
+    const int n = skip_to_digit(text, pos);
+    if (n < 0)
         return 0;
     int value = text[pos++] - u'0';
     if (pos < n && is_digit(text[pos]))
@@ -157,12 +167,8 @@ int find_day(const char16_t* text, int& pos) {
 int TYmd::FindDay(const char16_t* text, int& pos) const { return find_day(text, pos); }
 
 int TYmd::FindYear(const char16_t* text, int& pos) {
-    if (!text || pos < 0)
-        return 0;
-    const int n = length_of(text);
-    while (pos < n && !is_digit(text[pos]))
-        ++pos;
-    if (pos >= n)
+    const int n = skip_to_digit(text, pos);
+    if (n < 0)
         return 0;
     int y = 0;
     for (int k = 0; k < 4 && pos < n && is_digit(text[pos]); ++k)
