@@ -1,9 +1,11 @@
 #include "tests/forms/forms_fixture.h"
 
+#include "forms/balloon/balloon_hints.h"
 #include "forms/dialogs/blink_dialog.h"
 #include "forms/message/message_box.h"
 #include "forms/ui/vcl_ui_service.h"
 #include "foundation/diag/messages.h"
+#include "platform/vcl/tbuttons.h"
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
 
@@ -47,7 +49,15 @@ private:
 };
 
 TEST_F(TBeepTest, QuestionDefaultAndErrorSoundsAreHeardInTurn) {
-    beep(0x20); // what a balloon hint sounds as it opens
+    auto* form = create_form<TTestDialog>(nullptr);
+    form->SetClientWidth(500);
+    form->SetClientHeight(320);
+    auto* button = new TButton(form);
+    button->SetParent(form);
+    button->SetBounds(200, 150, 75, 25);
+    form->Show();
+    form->ShowBalloon(u"Choose the folder", button, true);
+    ASSERT_TRUE(form->BalloonShown());
     auto* dialog = create_form<TBlinkMsgDialog>(nullptr);
     dialog->Show();
     dialog->BlinkMsg(u"Choose a key first");
