@@ -93,6 +93,9 @@ int copy_new_data(const char16_t* dest, const char16_t* src, TKeyInfo& keys, con
         }
 
         if (found == 'N') {
+            // A field the source lacks starts blank, instead of keeping what the destination
+            // record read last (a record found above) held in it.
+            into.record.Init();
             if (!into.CopyFrom(from, nullptr, 2, nullptr))
                 return -1;
             ++added;

@@ -290,6 +290,22 @@ TEST_F(MergeTest, AReferringFileKeepsItsKeysAndShowsProgressEveryThousandRecords
     EXPECT_EQ(ui2_->progress[2].text, u"Adding from record# 2000 to: " + wpath("Dest.phf"));
 }
 
+TEST_F(MergeTest, AFieldTheSourceLacksStartsBlankInAnAddedRecord) {
+    make_people("Dest.phf", {{"SMI  1", "Smith Ann", "Oslo"}}, true);
+    make_people("Src.phf", {{"SMI  1", "Smith Ann"}, {"SMI  2", "Smythe Dan"}});
+    TKeyInfo keys("KEY", "REC#");
+    EXPECT_EQ(copy_new_data(wpath("Dest.phf").c_str(), wpath("Src.phf").c_str(), keys, "NAME"), 1);
+    TString city;
+    TPhysicalFile in;
+    ASSERT_TRUE(in.Open(wpath("Dest.phf").c_str(), 'I'));
+    in.LinkVar(city, "CITY", NO_SCREEN_FIELD, nullptr, nullptr);
+    ASSERT_TRUE(in.Read(1));
+    EXPECT_EQ(str(city), u"Oslo");
+    ASSERT_TRUE(in.Read(2));
+    EXPECT_EQ(str(city), u"");
+    EXPECT_EQ(people_of("Dest.phf"), (std::vector<std::string>{"SMI  1|Smith Ann", "SMI  2|Smythe Dan"}));
+}
+
 TEST_F(MergeTest, MergeStopsWhenNoKeyIsLeft) {
     make_people("Dest.phf", {{"ZZZ999", "Zed"}});
     make_people("Src.phf", {{"ZZZ  5", "Zora"}, {"ABC  1", "Abe"}});
