@@ -31,9 +31,9 @@ inline constexpr int FILE_P1MAX = 236;
 inline constexpr int FILE_P2MAX = 1260;
 inline constexpr int FILE_MAX_W = 10;
 inline constexpr int FIRST_RUN_BYTE = 241;
-inline constexpr int MAX_SHORT_RUN = 15;   // literal method 'A'
-inline constexpr int MAX_LONG_RUN = 3839;  // literal method 'F': bytes 255, 255
-inline constexpr int CMP_PIECE = 16384;    // pieces compared by file_cmp
+inline constexpr int MAX_SHORT_RUN = 15;  // literal method 'A'
+inline constexpr int MAX_LONG_RUN = 3839; // literal method 'F': bytes 255, 255
+inline constexpr int CMP_PIECE = 16384;   // pieces compared by file_cmp
 // One whole block written as literal runs, with every run byte.
 inline constexpr int CB_BUFFER_SIZE = 32768 + 32768 / MAX_SHORT_RUN + 16;
 

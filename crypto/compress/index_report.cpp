@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr int TOP = 20;       // the last row and column; higher values are counted there
-constexpr int CELL = 6;       // digits of a table cell
-constexpr int LABEL = 3;      // digits of a row label
+constexpr int TOP = 20;  // the last row and column; higher values are counted there
+constexpr int CELL = 6;  // digits of a table cell
+constexpr int LABEL = 3; // digits of a row label
 
 void right_aligned(TString& out, long long v, int width) {
     const int digits = v < 0 ? num_digits(static_cast<int>(-v)) + 1 : num_digits(static_cast<int>(v));
@@ -19,7 +19,9 @@ void right_aligned(TString& out, long long v, int width) {
     out << v;
 }
 
-int clamp_top(int v) { return v < 0 ? 0 : (v > TOP ? TOP : v); }
+int clamp_top(int v) {
+    return v < 0 ? 0 : (v > TOP ? TOP : v);
+}
 
 int current_pass() {
     const int p = pattern_indeX.pass;
@@ -37,8 +39,7 @@ void append_frequency_table(TString& out) {
     int longest = MIN_W;
     for (int i = 1; i <= n; ++i)
         longest = pattern_indeX[i].len > longest ? pattern_indeX[i].len : longest;
-    if (longest > TOP)
-        longest = TOP;
+    if (longest > TOP) longest = TOP;
     int counts[TOP + 1][TOP + 1] = {};
     for (int i = 1; i <= n; ++i) {
         const TFPattern& p = pattern_indeX[i];
@@ -52,8 +53,7 @@ void append_frequency_table(TString& out) {
         int row_total = 0;
         for (int len = MIN_W; len <= longest; ++len)
             row_total += counts[row][len];
-        if (row_total == 0)
-            continue;
+        if (row_total == 0) continue;
         out << u"\n";
         right_aligned(out, row, LABEL);
         for (int len = MIN_W; len <= longest; ++len)
@@ -72,12 +72,10 @@ void append_savings(TString& out) {
         const int k = s < 0 ? 0 : 1 + (s / 3 > TOP ? TOP : s / 3);
         ++count[k];
         sum[k] += s;
-        if (s > 0)
-            total += s;
+        if (s > 0) total += s;
     }
     for (int k = 0; k <= TOP + 1; ++k) {
-        if (count[k] == 0)
-            continue;
+        if (count[k] == 0) continue;
         out << u"\n";
         if (k == 0)
             out << u"   < 0";
@@ -113,8 +111,7 @@ void add_blanks(TString& out, int n) {
 void show_dist(const char* title) {
     TString out;
     out << (title ? title : "") << u":  MAX_W=" << MAX_W << u" C-Method=" << static_cast<char16_t>(choose_methoD);
-    if (choose_methoD == 'A')
-        out << u" B-Method=" << static_cast<char16_t>(better_methoD);
+    if (choose_methoD == 'A') out << u" B-Method=" << static_cast<char16_t>(better_methoD);
     out << u"\nLength vs Frequency Distribution: (Pass#" << pattern_indeX.pass + 1 << u")\n    ";
     const int n = pattern_indeX.Num_ele();
     const int pass = current_pass();
@@ -131,8 +128,8 @@ void show_dist(const char* title) {
         least = i == 1 || f < least ? f : least;
         most = i == 1 || f > most ? f : most;
     }
-    out << u" => " << n << u"\nTotal # of Patterns: " << n << u" Total Frequency: " << total_freq
-        << u"\nMin Freq: " << least << u" Max Freq: " << most << u"\n\nBytes Saved Distribution:  (using "
+    out << u" => " << n << u"\nTotal # of Patterns: " << n << u" Total Frequency: " << total_freq << u"\nMin Freq: "
+        << least << u" Max Freq: " << most << u"\n\nBytes Saved Distribution:  (using "
         << (pattern_indeX.id_size == 1 ? u"1 byte" : u"Variable size") << u" Id#) P1MAX=" << P1MAX << u" P2MAX="
         << P2MAX;
     append_savings(out);

@@ -26,16 +26,15 @@ constexpr int MAX_LISTED = 11;
 constexpr int MAX_BAD_LISTED = 10;
 
 void append_title(TString& out, const char* title) {
-    if (!title || !*title)
-        return;
-    if (!out.IsBlank())
-        out << u"\n";
+    if (!title || !*title) return;
+    if (!out.IsBlank()) out << u"\n";
     out << title << u": ";
 }
 
+// Up to `decimals` decimals; a fraction of all zeros is left out.
 void append_decimal(TString& out, double v, short decimals) {
     const short before = DECIMALS;
-    DECIMALS = decimals;
+    DECIMALS = static_cast<short>(-decimals);
     out << v;
     DECIMALS = before;
 }
@@ -46,16 +45,14 @@ struct TParityCounts {
     int num_odd[MAX_PATTERN_LEN + 1] = {};
 
     void Count(int slot, const TFPattern* p) {
-        if (!p || p->len < 0 || p->len > MAX_PATTERN_LEN)
-            return;
+        if (!p || p->len < 0 || p->len > MAX_PATTERN_LEN) return;
         ++(slot % 2 == 0 ? num_even : num_odd)[p->len];
     }
     void Append(TString& out) const {
         out << u"\n  Even:";
         for (int len = 0; len <= MAX_PATTERN_LEN; ++len) {
             const int all = num_even[len] + num_odd[len];
-            if (all > 0)
-                out << u" " << len << u":" << num_even[len] * 100 / all << u"%";
+            if (all > 0) out << u" " << len << u":" << num_even[len] * 100 / all << u"%";
         }
     }
 };
@@ -67,8 +64,7 @@ void show_chain(TString& out, const char* title, int start, int mark1, int mark2
         append_title(out, title);
         int steps = 0;
         for (int k = start; k >= 0 && k < HASH_ENTRIES && steps < HASH_ENTRIES; k = hash_tablE[k].next, ++steps) {
-            if (steps > 0)
-                out << u" ";
+            if (steps > 0) out << u" ";
             if (k == mark1)
                 out << u"(" << k << u")";
             else if (k == mark2)
@@ -84,7 +80,9 @@ void show_chain(TString& out, const char* title, int start, int mark1, int mark2
     }
 }
 
-void show_chain(const char* title, int start, int mark1, int mark2) { show_chain(hash_msG, title, start, mark1, mark2); }
+void show_chain(const char* title, int start, int mark1, int mark2) {
+    show_chain(hash_msG, title, start, mark1, mark2);
+}
 
 bool hash_stats(const char* where, bool quick, bool show) {
     const uint32_t start = plat::os::tick_count();
@@ -103,11 +101,9 @@ bool hash_stats(const char* where, bool quick, bool show) {
             indexed.insert(p);
             int slot = 0;
             int first = 0;
-            if (find_hash(*p, slot, &first) == p)
-                continue;
+            if (find_hash(*p, slot, &first) == p) continue;
             problem_found = true;
-            if (listed++ >= MAX_LISTED)
-                continue;
+            if (listed++ >= MAX_LISTED) continue;
             const int k = find_hash(p);
             if (k == 0) {
                 missing << u"\nfind_hash(" << i << u") !point to " << i;
@@ -120,11 +116,9 @@ bool hash_stats(const char* where, bool quick, bool show) {
         int extras = 0;
         for (int k = 0; k < HASH_ENTRIES; ++k) {
             const TFPattern* p = hash_tablE[k].pattern;
-            if (!p || indexed.count(p))
-                continue;
+            if (!p || indexed.count(p)) continue;
             problem_found = true;
-            if (extras++ < MAX_LISTED)
-                extra << u"\n@" << k;
+            if (extras++ < MAX_LISTED) extra << u"\n@" << k;
         }
     }
     TParityCounts parity;
@@ -136,8 +130,7 @@ bool hash_stats(const char* where, bool quick, bool show) {
     int in_use = 0;
     for (int slot = 0; slot < HASH_MOD; ++slot) {
         TFPattern* head = hash_tablE[slot].pattern;
-        if (!head)
-            continue;
+        if (!head) continue;
         ++occupied;
         int length = 0;
         for (int k = slot; k != -1 && length <= HASH_OVERFLOW; k = hash_tablE[k].next) {
@@ -146,8 +139,7 @@ bool hash_stats(const char* where, bool quick, bool show) {
                 ++length;
                 ++in_use;
             }
-            if (!q)
-                continue;
+            if (!q) continue;
             if (q->len < 2 || q->len > MAX_W) {
                 TString text(u"Length for hash_tablE[");
                 text << k << u"] = " << q->len;
@@ -158,8 +150,7 @@ bool hash_stats(const char* where, bool quick, bool show) {
             const int h = hash_index(*q);
             if (h != slot) {
                 problem_found = true;
-                if (bad_listed++ < MAX_BAD_LISTED)
-                    bad << u"\n@" << k << u"->" << h << u" (instead of " << slot << u")";
+                if (bad_listed++ < MAX_BAD_LISTED) bad << u"\n@" << k << u"->" << h << u" (instead of " << slot << u")";
             }
         }
         if (length > 0) {
@@ -174,10 +165,8 @@ bool hash_stats(const char* where, bool quick, bool show) {
     int available = 0;
     for (int k = col_avaiL; k != -1 && available <= HASH_OVERFLOW; k = hash_tablE[k].next)
         ++available;
-    if (in_use + available != HASH_OVERFLOW)
-        problem_found = true;
-    if (!(show || problem_found))
-        return false;
+    if (in_use + available != HASH_OVERFLOW) problem_found = true;
+    if (!(show || problem_found)) return false;
     TString report(u"Hash table stats @");
     report << where << u": (" << n << u" patterns)\n  % chains: ";
     append_decimal(report, perc_chainS, 1);
@@ -185,8 +174,7 @@ bool hash_stats(const char* where, bool quick, bool show) {
     append_decimal(report, avg_chaiN, 2);
     report << u"\n  Max chain length: " << max_chaiN << u"\n  Collision space: " << in_use << u"\n  Available: "
            << available;
-    if (in_use + available != HASH_OVERFLOW)
-        report << u" (Total != " << HASH_OVERFLOW << u")";
+    if (in_use + available != HASH_OVERFLOW) report << u" (Total != " << HASH_OVERFLOW << u")";
     parity.Append(report);
     report << u"\nMissing:" << missing << u"\nExtra:" << extra << u"\nBad chain entries:" << bad << u"\nElapsed: "
            << static_cast<int>(plat::os::tick_count() - start);
@@ -195,10 +183,8 @@ bool hash_stats(const char* where, bool quick, bool show) {
 }
 
 void test_hash(int len) {
-    if (len < 2)
-        len = 2;
-    if (len > MAX_PATTERN_LEN)
-        len = MAX_PATTERN_LEN;
+    if (len < 2) len = 2;
+    if (len > MAX_PATTERN_LEN) len = MAX_PATTERN_LEN;
     TListN<int> twobyte("twobyte");
     twobyte.Stretch(HASH_MOD);
     random_seq(twobyte, 0);
@@ -231,8 +217,7 @@ void test_hash(int len) {
         least = c < least ? c : least;
         most = c > most ? c : most;
         if (c > 0) {
-            if (low_slot < 0)
-                low_slot = slot;
+            if (low_slot < 0) low_slot = slot;
             high_slot = slot;
         }
     }
@@ -245,14 +230,12 @@ void test_hash(int len) {
     for (int slot = 0; slot < HASH_MOD; ++slot) {
         const int c = hash_freQ[slot];
         deviation += c > average ? c - average : average - c;
-        if (c == least || c == most || c == rounded)
-            continue;
+        if (c == least || c == most || c == rounded) continue;
         ++between;
         between_total += c;
         TString entry;
         entry << u"\n" << slot << u": " << c;
-        if (listed.Length() + entry.Length() <= 99)
-            listed << entry;
+        if (listed.Length() + entry.Length() <= 99) listed << entry;
     }
     deviation /= HASH_MOD;
     TString report(u"Stats: (len=");

@@ -22,7 +22,9 @@ namespace {
 
 using TBytes = std::vector<unsigned char>;
 
-TBytes bytes_of(const std::string& s) { return TBytes(s.begin(), s.end()); }
+TBytes bytes_of(const std::string& s) {
+    return TBytes(s.begin(), s.end());
+}
 
 TBytes concat(std::initializer_list<TBytes> parts) {
     TBytes all;
@@ -87,7 +89,8 @@ TEST_F(CompressFileTest, IdsTakeOneOrTwoBytes) {
         int id;
         TBytes bytes;
     };
-    const TCase cases[] = {{1, {1}}, {236, {236}}, {237, {237, 0}}, {492, {237, 255}}, {493, {238, 0}}, {1260, {240, 255}}};
+    const TCase cases[] = {{1, {1}},          {236, {236}},    {237, {237, 0}},
+                           {492, {237, 255}}, {493, {238, 0}}, {1260, {240, 255}}};
     for (const TCase& c : cases) {
         unsigned char out[3] = {};
         int n = 0;
@@ -435,12 +438,9 @@ TEST_F(CompressFileTest, FileComparisons) {
         const char16_t* report;
     };
     const TCase cases[] = {
-        {dir / "a", dir / "same", 'S', u"\nmatches: "},
-        {dir / "longer", dir / "a", '1', u" is 7 bytes and\n"},
-        {dir / "a", dir / "longer", '2', u" is 6 bytes and\n"},
-        {dir / "a", dir / "other", 'D', u"@ pos 3:\n"},
-        {dir / "nope", dir / "a", 'X', u" does not exist\n"},
-        {dir / "a", dir / "nope", 'X', u" does not exist\n"},
+        {dir / "a", dir / "same", 'S', u"\nmatches: "},         {dir / "longer", dir / "a", '1', u" is 7 bytes and\n"},
+        {dir / "a", dir / "longer", '2', u" is 6 bytes and\n"}, {dir / "a", dir / "other", 'D', u"@ pos 3:\n"},
+        {dir / "nope", dir / "a", 'X', u" does not exist\n"},   {dir / "a", dir / "nope", 'X', u" does not exist\n"},
     };
     set_test_mode(true);
     for (const TCase& c : cases) {

@@ -37,13 +37,14 @@ protected:
     // Not slot 0: an entry number of 0 also means "not in the table".
     static int empty_primary_slot() {
         for (int k = 1; k < HASH_MOD; ++k)
-            if (!hash_tablE[k].pattern && hash_tablE[k].next == -1)
-                return k;
+            if (!hash_tablE[k].pattern && hash_tablE[k].next == -1) return k;
         return -1;
     }
 };
 
-bool holds(const std::u16string& text, const std::u16string& part) { return text.find(part) != std::u16string::npos; }
+bool holds(const std::u16string& text, const std::u16string& part) {
+    return text.find(part) != std::u16string::npos;
+}
 
 TEST_F(ReportTest, HashStatsFindsMisplacedMissingAndForeignEntries) {
     build();
@@ -57,9 +58,8 @@ TEST_F(ReportTest, HashStatsFindsMisplacedMissingAndForeignEntries) {
 
     // A pattern moved out of its own slot: missing where the lookup goes, misplaced where it lies.
     int i = 1;
-    while (i < pattern_indeX.Num_ele() &&
-           !(hash_tablE[hash_index(pattern_indeX[i])].pattern == &pattern_indeX[i] &&
-             hash_tablE[hash_index(pattern_indeX[i])].next == -1))
+    while (i < pattern_indeX.Num_ele() && !(hash_tablE[hash_index(pattern_indeX[i])].pattern == &pattern_indeX[i] &&
+                                            hash_tablE[hash_index(pattern_indeX[i])].next == -1))
         ++i;
     TFPattern* p = &pattern_indeX[i];
     const int home = hash_index(*p);
