@@ -188,8 +188,14 @@ void TOpenDialog::PostClose() {
         return;
     QPointer<QFileDialog> dialog(file_dialog(dialog_));
     QTimer::singleShot(0, dialog.data(), [dialog] {
-        if (dialog)
-            dialog->reject();
+        if (!dialog)
+            return;
+        // A box the dialog put up ("file not found", "replace it?") would keep it on screen
+        // until answered: it goes first.
+        for (QDialog* inner : dialog->findChildren<QDialog*>())
+            if (inner->isVisible())
+                inner->reject();
+        dialog->reject();
     });
 }
 

@@ -39,8 +39,9 @@ public:
     virtual bool Execute();
     // Ends a running dialog as Cancel would (a timer's way of closing it).
     void CloseDialog();
-    // The same at the loop's next turn, as a close message posted to the dialog's window;
-    // nothing happens when the dialog has ended by then.
+    // The same at the loop's next turn, as a close message posted to the dialog's window,
+    // together with any box the dialog has put up; nothing happens when the dialog has
+    // ended by then.
     void PostClose();
     bool Running() const { return running_; }
 

@@ -17,14 +17,24 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         folder = pattern;
         std::ofstream(folder + "/picture.jpg") << "x";
+        // A dialog or box that a faulty run leaves up is closed, and the test fails.
+        guard_ = std::make_unique<TTimer>(nullptr);
+        guard_->SetInterval(3000);
+        guard_->OnTimer = [this](TObject*) { guard_fired_ |= close_modal_dialog(); };
     }
     void TearDown() override {
+        guard_.reset();
+        EXPECT_FALSE(guard_fired_) << "a dialog was left open";
         watch_dialogs(nullptr);
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
         TVclTest::TearDown();
     }
     std::string folder;
+
+private:
+    std::unique_ptr<TTimer> guard_;
+    bool guard_fired_ = false;
 };
 
 TEST_F(TDialogTest, FiltersAreListedAsPairsAndTheChosenTypeComesBack) {
@@ -63,6 +73,17 @@ TEST_F(TDialogTest, APostedCloseEndsTheRunAtTheNextTurnOnly) {
     // The earlier posts are spent: the next run waits for its own answer.
     watch_dialogs([&](TDialogOnScreen& d) { d.Choose(from_utf8(folder + "/picture.jpg")); });
     EXPECT_TRUE(dialog.Execute());
+}
+
+TEST_F(TDialogTest, APostedCloseAlsoEndsABoxTheDialogPutUp) {
+    TOpenDialog dialog(nullptr);
+    dialog.Options = ofFileMustExist;
+    watch_dialogs([&](TDialogOnScreen& d) {
+        dialog.PostClose();
+        d.Choose(from_utf8(folder + "/missing.jpg")); // "file not found" until the close comes
+    });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(dialog.FileName, u"");
 }
 
 TEST_F(TDialogTest, AComponentDeletedDuringItsRunIsNotTouchedAfterwards) {
