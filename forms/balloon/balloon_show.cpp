@@ -106,7 +106,8 @@ bool TBaseForm::ShowBalloon(const char16_t* text, TBalloonShape shape, int x, in
         if (!hide)
             continue;
         // Asked before hiding: a hidden control has handed its focus on.
-        if (auto* windowed = dynamic_cast<TWinControl*>(child); windowed && is_windowed_kind(child) && windowed->Focused())
+        auto* windowed = dynamic_cast<TWinControl*>(child);
+        if (windowed && is_windowed_kind(child) && windowed->Focused())
             refocus_control = windowed;
         child->SetVisible(false);
     }
