@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QListView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -266,7 +268,23 @@ bool TDialogOnScreen::Saving() const { return file_dialog(dialog_)->acceptMode()
 bool TDialogOnScreen::NewFolderAllowed() const { return !file_dialog(dialog_)->testOption(QFileDialog::ReadOnly); }
 
 void TDialogOnScreen::EnterFolder(const String& folder) {
+    // Through the list's activation, as a double-click goes, once the folder is listed; the
+    // dialog's own handling then applies (the typed name stays, the root holds).
     QFileDialog* d = file_dialog(dialog_);
+    auto* view = d->findChild<QListView*>("listView");
+    auto* model = d->findChild<QFileSystemModel*>();
+    if (view && model) {
+        const QString path = QDir::cleanPath(qstr(folder));
+        QModelIndex index = model->index(path);
+        for (int i = 0; i < 200 && !index.isValid(); ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            index = model->index(path);
+        }
+        if (index.isValid() && view->model() == model) {
+            emit view->activated(index);
+            return;
+        }
+    }
     d->setDirectory(qstr(folder));
     emit d->directoryEntered(d->directory().absolutePath());
 }

@@ -151,6 +151,8 @@ TEST_F(TFileDialogTest, TheFolderPickerOnTheOpenDialogGivesTheFolderOfTheChosenF
             [&](TDialogOnScreen& d) {
                 // As the user does it: into the folder, then Open with the name left alone.
                 d.EnterFolder(u16(work));
+                EXPECT_EQ(d.Folder(), u16(work));
+                EXPECT_EQ(d.TypedName(), u"Don't click here.");
                 d.PressOk();
             }});
     for (int run = 0; run < 2; ++run) {
