@@ -2,6 +2,8 @@
 // on the disk when a source, a compressed file or a comparison file is missing or bad.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -278,6 +280,22 @@ TEST_F(CompressFileTest, TheSmallestFilesExpand) {
     put("s_bin.zvc", TBytes{1, 'A', 'B', 'F', 2, 'a', 'b', 1, 1, 1, 241, 2, 'x', 'y'});
     ASSERT_TRUE(expand(dir / "s_bin.zvc"));
     EXPECT_EQ(read_bytes(dir / "s.bin"), bytes_of("ababxy"));
+}
+
+TEST_F(CompressFileTest, ResultsGetTheModeOfTheAccountOrOfTheFileTheyReplace) {
+    const mode_t mask = ::umask(022);
+    const std::string path = put("m.txt", bytes_of(make_prose(3000)));
+    ASSERT_EQ(compress(path, 'F', nullptr, true), 'Y');
+    ASSERT_TRUE(expand(dir / "m_txt.zvc"));
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    ASSERT_EQ(compress(path, 'F'), 'Y') << "over the old compressed file";
+    ASSERT_TRUE(expand(dir / "m_txt.zvc")) << "over the expanded file";
+    ::umask(mask);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "m_txt.zvc").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 // ---------------------------------------------------------------- nothing lost
