@@ -25,7 +25,7 @@ void folder_of(TString& out, const String& path) {
 }
 
 bool file_dialog(TOpenDialog& dialog, TString& path, const char16_t* title, const char16_t* filter,
-                 const char16_t* folder, const char16_t* extension, TOpenOptions options) {
+                 const char16_t* folder, const char16_t* extension, TOpenOptions options, bool need_name) {
     TString out;
     int index = 1;
     const char16_t* types = get_filter(filter, extension, out, index);
@@ -39,7 +39,7 @@ bool file_dialog(TOpenDialog& dialog, TString& path, const char16_t* title, cons
     if (!run_dialog(dialog))
         return false;
     path = dialog.FileName.c_str();
-    return !dialog.FileName.empty();
+    return !need_name || !dialog.FileName.empty();
 }
 
 } // namespace
@@ -84,7 +84,7 @@ bool open_dialog(TString& path, TComponent* owner, const char16_t* title, const 
     TKeepCurrentFolder keep;
     auto dialog = make_dialog(new TOpenFile(owner, t));
     return file_dialog(*dialog, path, title, filter, folder, extension,
-                       ofHideReadOnly | ofPathMustExist | ofFileMustExist);
+                       ofHideReadOnly | ofPathMustExist | ofFileMustExist, true);
 }
 
 bool save_dialog(TString& path, TComponent* owner, const char16_t* title, const char16_t* filter,
@@ -92,10 +92,11 @@ bool save_dialog(TString& path, TComponent* owner, const char16_t* title, const 
     TKeepCurrentFolder keep;
     auto dialog = make_dialog(new TSaveDialog(owner));
     return file_dialog(*dialog, path, title, filter, folder, extension,
-                       ofOverwritePrompt | ofHideReadOnly | ofPathMustExist);
+                       ofOverwritePrompt | ofHideReadOnly | ofPathMustExist, false);
 }
 
 bool choose_folder(TString& folder, const char16_t* caption, HWND parent, bool new_folder) {
+    TKeepCurrentFolder keep;
     String root;
     String start;
     if (folder.Length() > 1) {
