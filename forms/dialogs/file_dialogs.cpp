@@ -24,6 +24,8 @@ void folder_of(TString& out, const String& path) {
         out.Takeout(out.Length() - 1, 1);
 }
 
+// need_name: the open dialog counts a run only when it gave a name; the save dialog takes
+// whatever it returns.
 bool file_dialog(TOpenDialog& dialog, TString& path, const char16_t* title, const char16_t* filter,
                  const char16_t* folder, const char16_t* extension, TOpenOptions options, bool need_name) {
     TString out;
