@@ -36,6 +36,29 @@ void sync_folder(const std::string& destination) {
     }
 }
 
+// The process's file-creation mask. Reading it through umask() changes it for a moment,
+// so the kernel's own report is asked first.
+mode_t creation_mask() {
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[128];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, f))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(f);
+        if (found) return static_cast<mode_t>(mask);
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+// A new file gets what open() would give it: the wanted mode less the creation mask.
+unsigned new_file_mode(const std::string& destination) {
+    const unsigned wanted = is_private_file_name(destination) ? 0600 : 0666;
+    return wanted & ~static_cast<unsigned>(creation_mask());
+}
+
 } // namespace
 
 TAtomicFile::~TAtomicFile() {
@@ -52,7 +75,7 @@ TOsResult TAtomicFile::begin(const std::string& destination, unsigned mode) {
         return TOsResult::failure(ERROR_ACCESS_DENIED, "cannot replace " + destination + ": not a regular file");
     if (exists && !(st.st_mode & S_IWUSR))
         return TOsResult::failure(ERROR_ACCESS_DENIED, "cannot replace " + destination + ": the file is read-only");
-    if (mode == 0) mode = exists ? (st.st_mode & 07777) : (is_private_file_name(destination) ? 0600 : 0666);
+    if (mode == 0) mode = exists ? (st.st_mode & 07777) : new_file_mode(destination);
     size_t slash = destination.rfind('/');
     std::string folder = slash == std::string::npos ? "" : destination.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? destination : destination.substr(slash + 1);

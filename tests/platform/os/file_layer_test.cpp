@@ -165,6 +165,16 @@ TEST_F(FileLayer, AtomicWriteReplacesAndKeepsTheModeOfTheOldFile) {
     EXPECT_EQ(listing(tmp.path()), "fresh.bkey notes.txt");
 }
 
+TEST_F(FileLayer, AtomicWriteOfANewFileHonoursTheCreationMask) {
+    const mode_t old_mask = ::umask(027);
+    const bool written = static_cast<bool>(atomic_write(tmp / "plain.txt", "text"));
+    ::umask(old_mask);
+    ASSERT_TRUE(written);
+    struct stat st {};
+    ASSERT_EQ(::stat((tmp / "plain.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
 TEST_F(FileLayer, AbandonedAtomicFileLeavesNothing) {
     {
         TAtomicFile f;
