@@ -1,8 +1,6 @@
 // Compressing a file into its ".zvc" file and expanding it again, by name.
 #include "crypto/compress/compressed_file.h"
 
-#include <sys/stat.h>
-
 #include "crypto/compress/file_io.h"
 #include "crypto/compress/pattern_build.h"
 #include "crypto/compress/pattern_index.h"
@@ -17,14 +15,6 @@
 
 namespace {
 
-// New files get what the user's account gives them (the creation mask), as any file the
-// program writes in place would.
-unsigned new_file_mode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666u & ~static_cast<unsigned>(mask);
-}
-
 // A result file: written under a temporary name beside its destination and moved over it
 // only by Commit. Abandoned, it leaves nothing behind and the destination as it was.
 class TResultFile {
@@ -36,8 +26,7 @@ public:
     // False after telling the user.
     bool Begin(const TString& destination) {
         destination_ = destination;
-        const unsigned mode = file_exists(destination.Str_ptr()) ? 0 : new_file_mode();
-        const plat::os::TOsResult r = atomic_.begin(native_path(destination), mode);
+        const plat::os::TOsResult r = atomic_.begin(native_path(destination));
         if (!r) {
             tell(r.message);
             return false;
