@@ -2,6 +2,7 @@
 
 #include "forms/controls/control_values.h"
 #include "forms/message/message_box.h"
+#include "forms/progress/progress_window.h"
 #include "foundation/diag/messages.h"
 #include "foundation/text/tstring.h"
 #include "foundation/ui/ui_service.h"
@@ -79,6 +80,20 @@ public:
     }
     void get_string_item(TString& result, TControl* control, bool no_cr) override {
         ::get_string_item(result, control, no_cr);
+    }
+    void progress_msg(const char16_t* text, int ms, bool stay) override {
+        show_progress_msg(text, ms, stay, nullptr);
+    }
+    int progress_min_visible() override { return MIN_VISIBLE; }
+    int screen_font_count() override { return Screen ? static_cast<int>(Screen->Fonts().size()) : 0; }
+    bool screen_font_name(int number, TString& name) override {
+        if (!Screen)
+            return false;
+        const std::vector<String> fonts = Screen->Fonts();
+        if (number < 1 || number > static_cast<int>(fonts.size()))
+            return false;
+        name = fonts[static_cast<size_t>(number - 1)].c_str();
+        return true;
     }
 };
 

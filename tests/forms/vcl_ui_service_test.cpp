@@ -1,5 +1,6 @@
 #include "tests/forms/forms_fixture.h"
 
+#include "forms/progress/progress_window.h"
 #include "forms/ui/vcl_ui_service.h"
 #include "foundation/diag/messages.h"
 #include "foundation/ui/program_hooks.h"
@@ -38,6 +39,23 @@ TEST_F(TVclUiServiceTest, BoxesLoopCursorAndClipboardGoThroughTheLayer) {
     form->SetCaption(u"Encrypt");
     ui().window_title(form->Handle(), title);
     EXPECT_EQ(str(title), u"Encrypt");
+}
+
+TEST_F(TVclUiServiceTest, ProgressAndScreenFontsReachTheWindowLayer) {
+    install_vcl_ui_service();
+    EXPECT_EQ(ui().progress_min_visible(), MIN_VISIBLE);
+    ui().progress_msg(u"Adding from record# 1", 0, true);
+    ASSERT_NE(progress_dialoGP, nullptr);
+    EXPECT_TRUE(progress_dialoGP->Visible());
+    delete_progress_msg();
+
+    const int count = ui().screen_font_count();
+    ASSERT_GT(count, 0);
+    TString first;
+    EXPECT_TRUE(ui().screen_font_name(1, first));
+    EXPECT_EQ(str(first), Screen->Fonts().front());
+    EXPECT_FALSE(ui().screen_font_name(0, first));
+    EXPECT_FALSE(ui().screen_font_name(count + 1, first));
 }
 
 } // namespace
