@@ -96,6 +96,17 @@ TEST_F(Upgrade, EveryFailedConvertLeavesTheUsersFileAsItWas) {
     EXPECT_TRUE(reported(std::u16string(IN_USE) + wpath("NEWFILE.PHF") + u")"));
     EXPECT_EQ(read_bytes(path("Profile.phf")), before);
     EXPECT_FALSE(exists("NEWFILE.PHF"));
+    {
+        // The template is copied, but the converted records do not fit on the disk.
+        plat::os::TFailingFiles faults;
+        faults.disk_full_after(read_bytes(path("template.phf")).size() + 10, "NEWFILE");
+        EXPECT_EQ(convert("Profile.phf", "template.phf"), 0);
+    }
+    const auto full = texts();
+    ASSERT_FALSE(full.empty());
+    EXPECT_TRUE(full[0].starts_with(u"Cannot save to file: " + wpath("NEWFILE.PHF")));
+    EXPECT_EQ(read_bytes(path("Profile.phf")), before);
+    EXPECT_FALSE(exists("NEWFILE.PHF"));
 
     // A record the copy had to leave out: the old file stays.
     make_file("template.phf", {{"NAME", 'N', 0x30}, {"VERSION_NUM", 'N', 0x32}}, {{"0", "2"}});
