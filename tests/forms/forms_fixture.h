@@ -35,6 +35,9 @@ protected:
         metrics_.reset();
     }
 
+    // For a screenshot: texts are measured as the real font draws them.
+    void use_real_metrics() { metrics_.reset(); }
+
     TScopedUiDouble ui_;
     std::vector<String> failures;
 

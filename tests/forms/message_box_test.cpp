@@ -56,6 +56,22 @@ TEST_F(TMessageBoxTest, EachButtonGivesItsIdAndTheCloseBoxTwo) {
     EXPECT_EQ(String(button_name(9)), u"ID ??");
 }
 
+// With the real font the text is laid out on the lines it was written on, never wrapped
+// narrower than it was measured.
+TEST_F(TMessageBoxTest, ScreenshotWithTheRealFont) {
+    use_real_metrics();
+    int label_w = 0, line_w = 0;
+    when_shown([&](TpMessageBox* box) {
+        label_w = box->pMessage->Width();
+        line_w = text_metrics().TextExtent(*box->pMessage->Font(), u"Do you want to keep the original?").cx;
+        EXPECT_TRUE(grab_to_png(box, "message_box.png"));
+        box->pButton1->Click();
+    });
+    msg_box(nullptr, u"The file was encrypted.\nDo you want to keep the original?", u"Question:", u"Yes", nullptr,
+            u"No", TAlignment::taCenter, 0, false);
+    EXPECT_GE(label_w, line_w);
+}
+
 TEST_F(TMessageBoxTest, TwoButtonsSideBySideAndTheSecondRowCut) {
     TpMessageBox* seen = nullptr;
     int top2 = 0, client_h = 0, left1 = 0, left3 = 0, w1 = 0, w3 = 0, cw = 0;
@@ -72,7 +88,6 @@ TEST_F(TMessageBoxTest, TwoButtonsSideBySideAndTheSecondRowCut) {
         cw = box->ClientWidth();
         EXPECT_EQ(box->Caption(), u"Question:");
         EXPECT_EQ(box->pMessage->Caption(), u"Go on?");
-        ASSERT_TRUE(grab_to_png(box, "message_box.png"));
         box->pButton3->Click();
     });
     EXPECT_EQ(msg_box(nullptr, u"Go on?", u"Question:", u"Yes", nullptr, u"No", TAlignment::taCenter, 0, true), 5);
