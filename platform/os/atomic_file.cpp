@@ -69,6 +69,7 @@ TOsResult TAtomicFile::begin(const std::string& destination, unsigned mode) {
     abandon();
     destination_ = destination;
     failure_ = {};
+    rename_refused_ = false;
     struct stat st {};
     bool exists = ::stat(destination.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode))
@@ -122,11 +123,15 @@ TOsResult TAtomicFile::commit() {
     };
     if (TOsResult r = file_.sync(); !r) return fail(std::move(r));
     if (TOsResult r = file_.close(); !r) return fail(std::move(r));
+    auto refuse = [&](TOsResult r) {
+        rename_refused_ = true;
+        return fail(std::move(r));
+    };
     if (TFileFaults* faults = file_faults())
         if (unsigned code = faults->before_rename(temp_, destination_))
-            return fail(TOsResult::failure(code, "cannot replace " + destination_ + ": " + last_error_text(code)));
+            return refuse(TOsResult::failure(code, "cannot replace " + destination_ + ": " + last_error_text(code)));
     if (::rename(temp_.c_str(), destination_.c_str()) != 0)
-        return fail(TOsResult::from_errno(errno, "cannot replace " + destination_));
+        return refuse(TOsResult::from_errno(errno, "cannot replace " + destination_));
     temp_.clear();
     sync_folder(destination_);
     return TOsResult::success();

@@ -28,12 +28,15 @@ public:
     void abandon();
 
     const std::string& temporary_path() const { return temp_; }
+    // The last commit wrote the whole file but could not put it in the destination's place.
+    bool rename_refused() const { return rename_refused_; }
 
 private:
     TFile file_;
     std::string destination_;
     std::string temp_;
     TOsResult failure_;
+    bool rename_refused_ = false;
 };
 
 TOsResult atomic_write(const std::string& destination, std::string_view content, unsigned mode = 0);

@@ -82,7 +82,7 @@ TCopyEnd copy_blocks(const char16_t* dest, const char16_t* src, TCopyProgress pr
     const plat::os::TOsResult r = out.commit();
     if (!r) {
         // The finished copy was refused its place: the old file stays as it was.
-        if (existed && r.message.rfind("cannot replace", 0) == 0)
+        if (existed && out.rename_refused())
             return TCopyEnd::not_replaced;
         error << u"Cannot write to file: " << to;
         return TCopyEnd::failed;
