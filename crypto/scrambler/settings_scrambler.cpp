@@ -6,6 +6,7 @@
 #include "foundation/diag/debug_msg.h"
 #include "foundation/numeric/random_order.h"
 #include "foundation/text/text_compare.h"
+#include "foundation/text/text_primitives.h"
 #include "foundation/ui/program_globals.h"
 
 TListN<int> shufflE("shufflE", SCRAMBLE_CODES);
@@ -28,13 +29,6 @@ constexpr unsigned R_OFFSET_MULT = 5;
 constexpr int KEY_USED = 8;
 
 int affine(char16_t c, int mult, int add) { return (static_cast<int>(c) * mult + add) % PARAM_PRIME; }
-
-int text_length(const char16_t* text) {
-    int n = 0;
-    while (text[n])
-        ++n;
-    return n;
-}
 
 void neutral_keying() {
     MAX_ABC = 1;

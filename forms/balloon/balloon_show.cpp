@@ -7,15 +7,9 @@
 #include "forms/text/layout_measures.h"
 #include "foundation/diag/message_table.h"
 #include "foundation/diag/messages.h"
+#include "foundation/text/text_primitives.h"
 
 namespace {
-
-int text_length(const char16_t* text) {
-    int n = 0;
-    while (text && text[n])
-        ++n;
-    return n;
-}
 
 bool is_windowed_kind(const TControl* control) {
     return !is_class(control, u"TLabel") && !is_class(control, u"TBevel") && !is_class(control, u"TShape") &&

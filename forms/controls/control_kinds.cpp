@@ -10,13 +10,6 @@ namespace {
 
 char16_t ascii_lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 
-int text_length(const char16_t* s) {
-    int n = 0;
-    while (s[n])
-        ++n;
-    return n;
-}
-
 bool contains_exact(const char16_t* hay, const char16_t* needle, int needle_length) {
     const int hay_length = text_length(hay);
     for (int start = 0; start + needle_length <= hay_length; ++start) {

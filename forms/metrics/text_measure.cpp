@@ -14,13 +14,6 @@ int prt_yunitS = 100;
 
 namespace {
 
-int length_of(const char16_t* s) {
-    int n = 0;
-    while (s && s[n])
-        ++n;
-    return n;
-}
-
 char16_t lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 
 bool starts_with_ci(const char16_t* text, const char16_t* prefix) {
@@ -119,7 +112,7 @@ int fit_text(int& width_out, int& height_out, const char16_t* text, int width, T
         height_out = blank.cy;
         return 0;
     }
-    const int length = length_of(text);
+    const int length = text_length(text);
     if (width == 0) {
         const TSize all = text_size(text, canvas, 0);
         width_out = all.cx;

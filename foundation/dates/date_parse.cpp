@@ -23,7 +23,6 @@ namespace {
 bool is_digit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool is_letter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c >= 0xC0; }
 char16_t fold(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
-int length_of(const char16_t* s) { return s ? static_cast<int>(std::char_traits<char16_t>::length(s)) : 0; }
 const char16_t* text_of(const TString& s) { return s.Str_ptr() ? s.Str_ptr() : u""; }
 
 // True when `word` (n characters) equals `name` or begins with it, ASCII case ignored.
@@ -37,7 +36,7 @@ bool begins_with_name(const char16_t* word, int n, const char16_t* name) {
 
 bool contains(const TString& text, const char16_t* part, bool no_case) {
     const char16_t* s = text_of(text);
-    const int n = length_of(part);
+    const int n = text_length(part);
     for (int i = 0; s[i]; ++i) {
         int k = 0;
         while (k < n && s[i + k] && (no_case ? fold(s[i + k]) == fold(part[k]) : s[i + k] == part[k]))
@@ -60,7 +59,7 @@ void remove_range(TString& text, int from, int to) {
 // digits) and "GMT" with whatever sticks to it.
 void remove_time_and_zone(TString& text) {
     const char16_t* s = text_of(text);
-    const int n = length_of(s);
+    const int n = text_length(s);
     for (int i = 1; i + 1 < n; ++i) {
         if (s[i] == u':' && is_digit(s[i - 1]) && is_digit(s[i + 1])) {
             int from = i;
@@ -108,7 +107,7 @@ bool valid_day(TYmd& t) {
 } // namespace
 
 int find_month(const char16_t* text, int& pos) {
-    if (!text || pos < 0 || pos >= length_of(text))
+    if (!text || pos < 0 || pos >= text_length(text))
         return 0;
     ensure_months();
     const int wanted = is_english() ? 3 : 4;
@@ -137,7 +136,7 @@ int find_month(const char16_t* text, int& pos) {
 int find_month(const char16_t* text) {
     int pos = 0;
     const int m = find_month(text, pos);
-    return m && pos == length_of(text) ? m : 0;
+    return m && pos == text_length(text) ? m : 0;
 }
 
 namespace {
@@ -146,7 +145,7 @@ namespace {
 int skip_to_digit(const char16_t* text, int& pos) {
     if (!text || pos < 0)
         return -1;
-    const int n = length_of(text);
+    const int n = text_length(text);
     while (pos < n && !is_digit(text[pos]))
         ++pos;
     return pos < n ? n : -1;
@@ -188,7 +187,7 @@ int TYmd::FindYear(const char16_t* text, int& pos) {
 int num_separators(const char16_t* text) {
     int count = 0;
     char16_t last = 0;
-    for (int i = length_of(text) - 1; i >= 1; --i) {
+    for (int i = text_length(text) - 1; i >= 1; --i) {
         if (!is_digit(text[i]) || is_digit(text[i - 1]))
             continue;
         const char16_t sep = text[i - 1];

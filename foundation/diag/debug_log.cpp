@@ -24,15 +24,6 @@ void add_utf8(std::string& out, const char16_t* text, int n) {
 
 void add_utf8(std::string& out, const TString& text) { add_utf8(out, text.Str_ptr(), text.Length()); }
 
-int text_length(const char16_t* text) {
-    if (!text)
-        return 0;
-    int n = 0;
-    while (text[n])
-        ++n;
-    return n;
-}
-
 } // namespace
 
 void append_debug(const char16_t* text) {

@@ -18,13 +18,6 @@ TString home_path_WUMC;
 
 namespace {
 
-int length_of(const char16_t* s) {
-    int n = 0;
-    while (s && s[n])
-        ++n;
-    return n;
-}
-
 std::string without_trailing_slash(std::string path) {
     if (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
@@ -65,7 +58,7 @@ void get_name(TString& out, const char16_t* path) {
     out = u"";
     if (!path) return;
     int start = name_start(path);
-    int n = length_of(path);
+    int n = text_length(path);
     int dot = -1;
     for (int i = n - 1; i >= 0; --i)
         if (path[i] == u'.') {

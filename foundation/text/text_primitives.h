@@ -15,6 +15,14 @@ void report_max_length();
 void report_cut(const void* dst, int length, int added);
 } // namespace text_detail
 
+// Characters before the NUL, 0 for none; no cap, for texts that never go into a TString.
+inline int text_length(const char16_t* s) {
+    int n = 0;
+    while (s && s[n])
+        ++n;
+    return n;
+}
+
 // Characters before the NUL, never counting past MAX_STRING_LEN + 1 (which is reported).
 template <class T> int str_len(const T* s) {
     if (!s)
