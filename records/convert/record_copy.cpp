@@ -21,17 +21,69 @@ const char16_t* const OLD_NO_VALUE_MARK = u"**NV**";
 
 namespace {
 
+// The compiled form carries a field number in one signed byte: fields above this cannot
+// take part in a conversion.
+constexpr int LAST_CONVERTIBLE_FIELD = 127;
+
 // The field of that exact name, 0 when the record has none (no report: unknown names in a
 // conversion drop their item silently).
-int field_number(TRecord& record, const TString& name) {
-    TString copy(name);
-    const char* wanted = copy.Chr_ptr('8');
+int field_number(TRecord& record, const char* wanted) {
     if (!wanted || !wanted[0])
         return 0;
     for (int i = record.NumFields(); i >= 1; --i)
         if (std::strcmp(record.field(i).name, wanted) == 0)
             return i;
     return 0;
+}
+
+// The field a conversion item may name: 0 when there is none of that name, or when its
+// number does not fit the compiled form (the item is dropped, as for an unknown name).
+int convertible_field(TRecord& record, const TString& name) {
+    TString copy(name);
+    const int f = field_number(record, copy.Chr_ptr('8'));
+    return f <= LAST_CONVERTIBLE_FIELD ? f : 0;
+}
+
+// Puts out one part of an item in its compiled form; false when it names a source field
+// that cannot take part (the item is then dropped).
+bool compile_part(std::string& item, const TString& token, TRecord& source) {
+    TString copy(token);
+    const char* part = copy.Chr_ptr('8');
+    const std::string text(part ? part : "");
+    switch (text[0]) {
+    case '!':
+    case '*':
+        item += text[0];
+        return true;
+    case '\'': {
+        // Stored between quotes with a quote inside doubled, so the compiled form always
+        // says where the literal ends.
+        std::string literal = text.substr(1);
+        if (!literal.empty() && literal.back() == '\'')
+            literal.pop_back();
+        item += '\'';
+        for (char c : literal) {
+            item += c;
+            if (c == '\'')
+                item += '\'';
+        }
+        item += '\'';
+        return true;
+    }
+    case '<':
+    case '>': {
+        const int f = convertible_field(source, TString(text.c_str() + 1));
+        item += text[0] == '<' ? 'L' : 'R';
+        item += static_cast<char>(f);
+        return f > 0;
+    }
+    default: {
+        const int f = convertible_field(source, token);
+        item += 'F';
+        item += static_cast<char>(f);
+        return f > 0;
+    }
+    }
 }
 
 void report_bad_dates(TListN<int>& bad, const TString& source_name) {
@@ -54,22 +106,44 @@ void report_bad_dates(TListN<int>& bad, const TString& source_name) {
     info_box(msg.Str_ptr(), nullptr);
 }
 
+// Why a copy between files in these modes may not start (nothing is changed), or null.
+const char* copy_refusal(char source_mode, char dest_mode, int how) {
+    if (source_mode == ' ')
+        return "Source file is closed in TPhysicalFile::=";
+    if (dest_mode == ' ')
+        return "Destination file is closed in TPhysicalFile::=";
+    if (how == 2 && source_mode != 'I' && source_mode != 'U')
+        return "Source file must be input only or update";
+    if (how != 2 && source_mode != 'I')
+        return "Source file must be input only";
+    if (dest_mode != 'O' && dest_mode != 'U')
+        return "Destination file must be update or output";
+    return nullptr;
+}
+
+// The file loses its records. Record 1 of an existing destination stays in the buffer as
+// the defaults of the fields that the source lacks; otherwise they start blank.
+bool empty_keeping_defaults(TPhysicalFile& file) {
+    const bool defaults =
+        file.FileMode() == 'U' && file.NumRecs("CopyFrom") > 0 && file.Read(1, nullptr, "CopyFrom");
+    if (!file.InitHist())
+        return false;
+    if (!defaults)
+        file.record.Init();
+    return true;
+}
+
+void report_damaged(const TString& source_name) {
+    TString msg(u"The file:\n   ");
+    msg << source_name << u"\nhad some damaged records.\n\nPlease check your data.";
+    info_box(msg.Str_ptr(), nullptr);
+}
+
 } // namespace
 
 bool TPhysicalFile::CopyFrom(TPhysicalFile& source, const char* conversion, int how,
                              bool (*filter)(TPhysicalFile&)) {
-    const char* refusal = nullptr;
-    if (source.mode == ' ')
-        refusal = "Source file is closed in TPhysicalFile::=";
-    else if (mode == ' ')
-        refusal = "Destination file is closed in TPhysicalFile::=";
-    else if (how == 2 && source.mode != 'I' && source.mode != 'U')
-        refusal = "Source file must be input only or update";
-    else if (how != 2 && source.mode != 'I')
-        refusal = "Source file must be input only";
-    else if (mode != 'O' && mode != 'U')
-        refusal = "Destination file must be update or output";
-    if (refusal) {
+    if (const char* refusal = copy_refusal(source.mode, mode, how)) {
         debug_msg(TString(refusal).Str_ptr(), 1);
         return false;
     }
@@ -77,19 +151,14 @@ bool TPhysicalFile::CopyFrom(TPhysicalFile& source, const char* conversion, int 
     const int source_fields = source.record.NumFields();
     record.FNumber.Stretch(source_fields);
     for (int i = 1; i <= source_fields; ++i)
-        record.FNumber[i] = field_number(record, TString(source.record.field(i).name));
+        record.FNumber[i] = field_number(record, source.record.field(i).name);
 
     conv_counT = 0;
     const std::string compiled = ChangeConv(source, conversion);
 
     if (how != 2) {
-        // Record 1 of an existing destination gives the defaults of the fields that the
-        // source lacks; otherwise they start blank.
-        const bool defaults = mode == 'U' && NumRecs("CopyFrom") > 0 && Read(1, nullptr, "CopyFrom");
-        if (!InitHist())
+        if (!empty_keeping_defaults(*this))
             return false;
-        if (!defaults)
-            record.Init();
         if (how == 0)
             source.SetBefore(1);
     }
@@ -131,11 +200,8 @@ bool TPhysicalFile::CopyFrom(TPhysicalFile& source, const char* conversion, int 
 
     if (bad.Num_ele() > 0)
         report_bad_dates(bad, source.Name());
-    if (left_out > 0 || (how == 0 && !read_to_end)) {
-        TString msg(u"The file:\n   ");
-        msg << source.Name() << u"\nhad some damaged records.\n\nPlease check your data.";
-        info_box(msg.Str_ptr(), nullptr);
-    }
+    if (left_out > 0 || (how == 0 && !read_to_end))
+        report_damaged(source.Name());
     // A record left out for a report is a record the destination lacks: a caller that
     // replaces the source with the copy must not do so.
     if (how == 0)
@@ -145,7 +211,7 @@ bool TPhysicalFile::CopyFrom(TPhysicalFile& source, const char* conversion, int 
     return !append_failed;
 }
 
-// The compiled form, per item: the destination field number (one byte, 1..255), then per
+// The compiled form, per item: the destination field number (one byte, 1..127), then per
 // part 'F', 'L' or 'R' with the source field number, a literal between quotes (a quote
 // inside doubled), or '!' or '*' alone; then ';'. Field numbers are never 0, so the form
 // is an ordinary NUL-ended string and the std::string always holds all of it.
@@ -164,47 +230,13 @@ std::string TPhysicalFile::ChangeConv(TPhysicalFile& source, const char* convers
             if (conversion[position] == ';')
                 continue;
         }
-        const int destination = conversion[position] == '=' ? field_number(record, token) : 0;
+        const int destination = conversion[position] == '=' ? convertible_field(record, token) : 0;
         bool keep = destination > 0;
         std::string item(1, static_cast<char>(destination));
         while (position < n && conversion[position] != ';') {
             if (!next_token(token, conversion, position, "+;"))
                 continue;
-            const char* part = token.Chr_ptr('8');
-            const std::string text(part ? part : "");
-            switch (text[0]) {
-            case '!':
-            case '*':
-                item += text[0];
-                break;
-            case '\'': {
-                std::string literal = text.substr(1);
-                if (!literal.empty() && literal.back() == '\'')
-                    literal.pop_back();
-                item += '\'';
-                for (char c : literal) {
-                    item += c;
-                    if (c == '\'')
-                        item += '\'';
-                }
-                item += '\'';
-                break;
-            }
-            case '<':
-            case '>': {
-                const int f = field_number(source.record, TString(text.c_str() + 1));
-                keep = keep && f > 0;
-                item += text[0] == '<' ? 'L' : 'R';
-                item += static_cast<char>(f);
-                break;
-            }
-            default: {
-                const int f = field_number(source.record, token);
-                keep = keep && f > 0;
-                item += 'F';
-                item += static_cast<char>(f);
-            }
-            }
+            keep = compile_part(item, token, source.record) && keep;
         }
         if (keep)
             out += item + ';';

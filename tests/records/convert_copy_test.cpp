@@ -75,6 +75,22 @@ TEST_F(ConvertCopy, TheCompiledFormOfEveryPartKind) {
     EXPECT_TRUE(quiet());
 }
 
+TEST_F(ConvertCopy, FieldsBeyondOneSignedByteTakeNoPart) {
+    src_.Close();
+    dst_.Close();
+    std::vector<TColumn> wide;
+    std::vector<std::string> names;
+    for (int i = 1; i <= 130; ++i)
+        names.push_back("F" + std::to_string(i));
+    for (const std::string& n : names)
+        wide.push_back({n.c_str(), 'A', 4});
+    make_file("wide.phf", wide, {});
+    TPhysicalFile in(wpath("wide.phf").c_str(), 'I');
+    TPhysicalFile out(wpath("wide.phf").c_str(), 'I');
+    EXPECT_EQ(out.ChangeConv(in, "F1=F128;F128=F1;F2=<F130;F127=F127;"), bytes({127, 'F', 127, ';'}));
+    EXPECT_TRUE(quiet());
+}
+
 TEST_F(ConvertCopy, PartsJoinCutAndKeepValues) {
     ASSERT_TRUE(copy("FULL=FIRST+' '+LAST;SALUTATION=<SALUTE;DEAR=>SALUTE;X='O'Brien';VERSION_NUM=!"));
     EXPECT_EQ(rows_of("dst.phf", {"NAME", "FULL", "SALUTATION", "DEAR", "X", "VERSION_NUM"}),
