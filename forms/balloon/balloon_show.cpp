@@ -31,6 +31,72 @@ void bring_back_from_balloon(TBaseForm& form, TControl* control) {
         form.BalloonClicked(nullptr);
 }
 
+// Whether a balloon can point at the control: it exists and is shown, once the current
+// balloon has given it back.
+bool can_point_at(TBaseForm& form, TControl* control) {
+    if (!control)
+        return false;
+    bring_back_from_balloon(form, control);
+    return control->Visible();
+}
+
+// Whether a box of w x h (the text and its margin) fits the form in the shape with the tip
+// at x, y; the tip moves by the shift when the box still fits from there.
+bool balloon_fits(const TBaseForm& form, TBalloonShape shape, int& x, int y, int shift, int w, int h) {
+    if (shape == 5)
+        return true;
+    const int rise = h + BALLOON_TEXT_GAP;
+    if ((shape == 1 || shape == 2) && y - rise < OBJ_GAP)
+        return false;
+    if ((shape == 3 || shape == 4) && y + rise > form.Height() - OBJ_GAP)
+        return false;
+    if (shape == 0 || shape == 1 || shape == 4) {
+        const int right = form.Width() - OBJ_GAP;
+        if (x + w > right)
+            return false;
+        if (x + shift + w <= right)
+            x += shift;
+    } else {
+        if (x - w < OBJ_GAP)
+            return false;
+        if (x + shift - w >= OBJ_GAP)
+            x += shift;
+    }
+    return true;
+}
+
+// Hides the form's children that the balloon covers; entry i of the list stands for child
+// i - 1, so closing finds each control again by itself.
+void hide_covered_controls(TBaseForm& form) {
+    const int children = form.ControlCount();
+    form.hidden_controls.Stretch(children);
+    for (int i = children; i >= 1; --i) {
+        TControl* child = form.Controls(i - 1);
+        const bool hide = child != form.balloon_label && child->Visible() && form.Overlaps(child) &&
+                          !is_class(child, u"TTabSheet") && !is_class(child, u"TPageControl");
+        form.hidden_controls[i] = hide ? child : nullptr;
+        if (!hide)
+            continue;
+        // Asked before hiding: a hidden control has handed its focus on.
+        auto* windowed = dynamic_cast<TWinControl*>(child);
+        if (windowed && is_windowed_kind(child) && windowed->Focused())
+            form.refocus_control = windowed;
+        child->SetVisible(false);
+    }
+}
+
+// Where a balloon at a control aims: a check box by its box, not its caption, so the span
+// is its height; the shift moves the tip toward the box by most of half the span.
+struct TBalloonAim {
+    int span;
+    int shift;
+};
+
+TBalloonAim aim_at(const TControl* control) {
+    const int span = is_class(control, u"TCheckBox") ? control->Height() : control->Width();
+    return {span, std::min(span / 2, control->Height() / 2) * 4 / 5};
+}
+
 } // namespace
 
 bool TBaseForm::ShowBalloon(const char16_t* text, TBalloonShape shape, int x, int y, int shift) {
@@ -48,30 +114,12 @@ bool TBaseForm::ShowBalloon(const char16_t* text, TBalloonShape shape, int x, in
     shown << BALLOON_CLOSE_MARK;
     set_item(balloon_label, shown.Str_ptr(), u"ShowBalloon");
     const int label_width = balloon_label->Width();
-    const int w = label_width + BALLOON_MARGIN;
     const int h = balloon_label->Height();
 
-    if (shape == 5) {
+    if (!balloon_fits(*this, shape, x, y, shift, label_width + BALLOON_MARGIN, h))
+        return false;
+    if (shape == 5)
         shape = 1;
-    } else {
-        const int rise = h + BALLOON_TEXT_GAP;
-        if ((shape == 1 || shape == 2) && y - rise < OBJ_GAP)
-            return false;
-        if ((shape == 3 || shape == 4) && y + rise > Height() - OBJ_GAP)
-            return false;
-        if (shape == 0 || shape == 1 || shape == 4) {
-            const int right = Width() - OBJ_GAP;
-            if (x + w > right)
-                return false;
-            if (x + shift + w <= right)
-                x += shift;
-        } else {
-            if (x - w < OBJ_GAP)
-                return false;
-            if (x + shift - w >= OBJ_GAP)
-                x += shift;
-        }
-    }
 
     balloon_shape = shape;
     const bool to_right = shape == 0 || shape == 1 || shape == 4;
@@ -89,23 +137,7 @@ bool TBaseForm::ShowBalloon(const char16_t* text, TBalloonShape shape, int x, in
     if (shape == 0)
         balloon_points[0] = balloon_points[2] = balloon_points[1];
 
-    // Entry i stands for child i - 1, so closing finds each control again by itself.
-    const int children = ControlCount();
-    hidden_controls.Stretch(children);
-    for (int i = children; i >= 1; --i) {
-        TControl* child = Controls(i - 1);
-        const bool hide = child != balloon_label && child->Visible() && Overlaps(child) &&
-                          !is_class(child, u"TTabSheet") && !is_class(child, u"TPageControl");
-        hidden_controls[i] = hide ? child : nullptr;
-        if (!hide)
-            continue;
-        // Asked before hiding: a hidden control has handed its focus on.
-        auto* windowed = dynamic_cast<TWinControl*>(child);
-        if (windowed && is_windowed_kind(child) && windowed->Focused())
-            refocus_control = windowed;
-        child->SetVisible(false);
-    }
-
+    hide_covered_controls(*this);
     balloon_label->SetVisible(true);
     beep(0x20);
     if (pDelay) {
@@ -118,18 +150,13 @@ bool TBaseForm::ShowBalloon(const char16_t* text, TBalloonShape shape, int x, in
 }
 
 void TBaseForm::ShowBalloon(const char16_t* text, TControl* control, bool above_first) {
-    if (!control)
+    if (!can_point_at(*this, control))
         return;
-    bring_back_from_balloon(*this, control);
-    if (!control->Visible())
-        return;
-    // A check box is pointed at by its box, not its caption.
-    const int span = is_class(control, u"TCheckBox") ? control->Height() : control->Width();
+    const auto [span, shift] = aim_at(control);
     const int half = span / 2;
     const int left = get_left(control);
     const int top = get_top(control);
     const int bottom = top + control->Height();
-    const int shift = std::min(half, control->Height() / 2) * 4 / 5;
     struct TTry {
         TBalloonShape shape;
         int y;
@@ -145,13 +172,10 @@ void TBaseForm::ShowBalloon(const char16_t* text, TControl* control, bool above_
 }
 
 void TBaseForm::ShowBalloon(const char16_t* text, TControl* control, TBalloonShape shape) {
-    if (!control)
+    if (!can_point_at(*this, control))
         return;
-    bring_back_from_balloon(*this, control);
-    if (!control->Visible())
-        return;
-    const int span = is_class(control, u"TCheckBox") ? control->Height() : control->Width();
-    const int shift = std::min(span / 2, control->Height() / 2) * 4 / 5;
+    const auto [span, shift] = aim_at(control);
+    // One try aims from the control's place in its parent.
     const int x = control->Left() + span / 2;
     const int top = control->Top();
     const int bottom = top + control->Height();
@@ -174,10 +198,7 @@ namespace {
 // The focusing balloons: nothing for a hidden or disabled control; a windowed control takes
 // the focus before its balloon is placed.
 bool focus_for_balloon(TBaseForm& form, TControl* control) {
-    if (!control)
-        return false;
-    bring_back_from_balloon(form, control);
-    if (!control->Visible() || !control->Enabled())
+    if (!can_point_at(form, control) || !control->Enabled())
         return false;
     if (!is_class(control, u"TLabel"))
         if (auto* windowed = dynamic_cast<TWinControl*>(control); windowed && windowed->CanFocus())
