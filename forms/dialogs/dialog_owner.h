@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "platform/vcl/dialogs.h"
 
@@ -20,8 +21,10 @@ struct TDialogDeleter {
 template <class T>
 using TDialogPtr = std::unique_ptr<T, TDialogDeleter>;
 
-template <class T>
-TDialogPtr<T> make_dialog(T* dialog) {
+// The dialog is made with its owner; the pointer deletes it unless the owner did.
+template <class T, class... Args>
+TDialogPtr<T> make_dialog(TComponent* owner, Args&&... args) {
+    auto* dialog = new T(owner, std::forward<Args>(args)...);
     return TDialogPtr<T>(dialog, TDialogDeleter{dialog->Serial()});
 }
 

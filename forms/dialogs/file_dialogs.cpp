@@ -84,7 +84,7 @@ const char16_t* get_filter(const char16_t* filter, const char16_t* extension, TS
 bool open_dialog(TString& path, TComponent* owner, const char16_t* title, const char16_t* filter,
                  const char16_t* folder, const char16_t* extension, int t) {
     TKeepCurrentFolder keep;
-    auto dialog = make_dialog(new TOpenFile(owner, t));
+    auto dialog = make_dialog<TOpenFile>(owner, t);
     return file_dialog(*dialog, path, title, filter, folder, extension,
                        ofHideReadOnly | ofPathMustExist | ofFileMustExist, true);
 }
@@ -92,7 +92,7 @@ bool open_dialog(TString& path, TComponent* owner, const char16_t* title, const 
 bool save_dialog(TString& path, TComponent* owner, const char16_t* title, const char16_t* filter,
                  const char16_t* folder, const char16_t* extension) {
     TKeepCurrentFolder keep;
-    auto dialog = make_dialog(new TSaveDialog(owner));
+    auto dialog = make_dialog<TSaveDialog>(owner);
     return file_dialog(*dialog, path, title, filter, folder, extension,
                        ofOverwritePrompt | ofHideReadOnly | ofPathMustExist, false);
 }
@@ -119,7 +119,7 @@ bool choose_folder(TString& folder, const char16_t* caption, HWND parent, bool n
 
 bool choose_folder(TString& folder, TComponent* owner, const char16_t* title, int t) {
     TKeepCurrentFolder keep;
-    auto dialog = make_dialog(new TOpenFile(owner, t));
+    auto dialog = make_dialog<TOpenFile>(owner, t);
     dialog->Title = text_of(title) + u"   (Double-click the folder then click the 'Open' button)";
     dialog->FileName = u"Don't click here.";
     dialog->Filter = u"Choose folders only, not files|*.";

@@ -19,7 +19,7 @@ bool is_picture_type(const TString& path) {
 
 bool picture_dialog(TString& path, TComponent* owner, const TString& title, const char16_t* folder) {
     TKeepCurrentFolder keep;
-    auto dialog = make_dialog(new TOpenPictureDialog(owner));
+    auto dialog = make_dialog<TOpenPictureDialog>(owner);
     dialog->Filter = u"Image Files (JPG,JPEG,BMP,PDF)|*.JPG;*.JPEG;*.bmp;*.pdf";
     dialog->FilterIndex = 0;
     dialog->Title = title.Str_ptr() ? title.Str_ptr() : u"";
