@@ -2,14 +2,12 @@
 #include "crypto/compress/compressed_file.h"
 #include "crypto/compress/file_io.h"
 #include "crypto/compress/pattern_build.h"
-#include "crypto/compress/pattern_hash.h"
 #include "crypto/compress/pattern_index.h"
 #include "crypto/state/engine_state.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/disk_file.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/text/tstring.h"
-#include "platform/os/clock.h"
 
 namespace {
 
@@ -49,6 +47,35 @@ bool same_bytes(TDiskFile& file, const unsigned char* data, int n) {
     return true;
 }
 
+// The greedy parse of one block of n bytes in file_blocK into ids and literal runs. Runs
+// and patterns stop at the block's end, so a reader needs no state across blocks.
+bool code_block(int n, TByteSink& sink) {
+    auto write_run = [&sink](int from, int to) {
+        const int k = save_as_is(cb_buffeR, file_blocK + from, to - from);
+        return sink.Put(cb_buffeR, k);
+    };
+    int pos = 0;
+    int lit = 0;
+    while (pos < n) {
+        TFPattern* p = best_pattern(pos, n);
+        if (p && pos > lit) {
+            if (!write_run(lit, pos)) return false;
+        } else if (!p && pos >= n - MIN_W) {
+            break; // too near the end for a pattern to start: the rest is one run
+        }
+        if (p) {
+            unsigned char id[2];
+            int k = 0;
+            if (!compress_id(id, k, p->id) || !sink.Put(id, k)) return false;
+            pos += p->len;
+            lit = pos;
+        } else {
+            ++pos;
+        }
+    }
+    return lit >= n || write_run(lit, n);
+}
+
 void report_cut(int pos) {
     TString text(u"Compressed file ends inside a token: pos=");
     text << pos;
@@ -66,35 +93,16 @@ bool all_positions(int file_size) {
 }
 
 bool create_index(TDiskFile& file, TProgressTarget* bar) {
-    pattern_indeX.Clear(false);
-    init_hash();
-    find_timE = add_timE = clean_timE = 0;
-    num_cleanS = 0;
-    MAX_W = FILE_MAX_W;
-    block_nuM = -1;
     const int size = file.Size();
-    ALL_PATTERNS = all_positions(size);
+    start_index(false, FILE_MAX_W, all_positions(size));
     if (!file.Rewind()) return false;
     TFileBlocks blocks{&file, size, 0, bar, last_block(size)};
-    for (;;) {
-        const int n = next_file_block(&blocks);
-        if (n < 0) return false;
-        if (n == 0) break;
-        ++block_nuM;
-        new_block(n);
-        for (int w = MIN_W; w <= MAX_W; ++w) {
-            const uint32_t start = plat::os::tick_count();
-            const int counted = add_patterns(w, n);
-            add_timE += plat::os::tick_count() - start;
-            if (counted < 0) {
-                hash_stats("!add_patterns", true, true);
-                return false;
-            }
-            pattern_indeX.Clean('I');
-        }
+    int n = 0;
+    while ((n = next_file_block(&blocks)) > 0) {
+        if (!count_block(n)) return false;
         block_progress(&blocks);
     }
-    if (!file.Rewind()) return false;
+    if (n < 0 || !file.Rewind()) return false;
     blocks.read = 0;
     return finish_index(next_file_block, &blocks, block_progress);
 }
@@ -109,42 +117,14 @@ char compress_file(TDiskFile& in, TDiskFile& out, int& saved, TProgressTarget* b
     const int size = in.Size();
     TByteSink sink(&out);
     TFileBlocks blocks{&in, size, 0, bar, last_block(size)};
-    auto write_run = [&sink](int from, int to) {
-        const int k = save_as_is(cb_buffeR, file_blocK + from, to - from);
-        return sink.Put(cb_buffeR, k);
-    };
-    for (;;) {
-        const int n = next_file_block(&blocks);
-        if (n < 0) return 'E';
-        if (n == 0) break;
+    int n = 0;
+    while ((n = next_file_block(&blocks)) > 0) {
         ++block_nuM;
         new_block(n);
-        // Runs and patterns never cross a block boundary.
-        int pos = 0;
-        int lit = 0;
-        while (pos < n) {
-            TFPattern* p = best_pattern(pos, n);
-            if (p && pos > lit) {
-                if (!write_run(lit, pos)) return 'E';
-            } else if (!p && pos >= n - MIN_W) {
-                if (!write_run(lit, n)) return 'E';
-                lit = n;
-                break;
-            }
-            if (p) {
-                unsigned char id[2];
-                int k = 0;
-                if (!compress_id(id, k, p->id) || !sink.Put(id, k)) return 'E';
-                pos += p->len;
-                lit = pos;
-            } else {
-                ++pos;
-            }
-        }
-        if (lit < n && !write_run(lit, n)) return 'E';
+        if (!code_block(n, sink)) return 'E';
         block_progress(&blocks);
     }
-    if (!sink.Flush()) return 'E';
+    if (n < 0 || !sink.Flush()) return 'E';
     pattern_indeX.Calc(0);
     saved = size - out.Size();
     return saved >= 1 ? 'Y' : '>';

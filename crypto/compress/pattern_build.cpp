@@ -231,32 +231,38 @@ bool finish_index(int (*next_block)(void* context), void* context, void (*progre
     return all_one > 0;
 }
 
-bool create_index(TString& text) {
-    pattern_indeX.Clear(true);
+void start_index(bool text, int max_w, bool all_positions) {
+    pattern_indeX.Clear(text);
     init_hash();
     find_timE = add_timE = clean_timE = 0;
     num_cleanS = 0;
-    MAX_W = 30;
+    MAX_W = max_w;
     block_nuM = -1;
-    ALL_PATTERNS = true;
+    ALL_PATTERNS = all_positions;
+}
 
-    TTextBlocks blocks{&text, 0};
-    for (;;) {
-        const int n = next_text_block(&blocks);
-        if (n == 0)
-            break;
-        ++block_nuM;
-        new_block(n);
-        for (int w = MIN_W; w <= MAX_W; ++w) {
-            const uint32_t start = plat::os::tick_count();
-            const int counted = add_patterns(w, n);
-            add_timE += plat::os::tick_count() - start;
-            if (counted < 0) {
-                hash_stats("!add_patterns", true, true);
-                return false;
-            }
-            pattern_indeX.Clean('I');
+bool count_block(int n) {
+    ++block_nuM;
+    new_block(n);
+    for (int w = MIN_W; w <= MAX_W; ++w) {
+        const uint32_t start = plat::os::tick_count();
+        const int counted = add_patterns(w, n);
+        add_timE += plat::os::tick_count() - start;
+        if (counted < 0) {
+            hash_stats("!add_patterns", true, true);
+            return false;
         }
+        pattern_indeX.Clean('I');
+    }
+    return true;
+}
+
+bool create_index(TString& text) {
+    start_index(true, 30, true);
+    TTextBlocks blocks{&text, 0};
+    for (int n = next_text_block(&blocks); n > 0; n = next_text_block(&blocks)) {
+        if (!count_block(n))
+            return false;
     }
     blocks.next = 0;
     return finish_index(next_text_block, &blocks, nullptr);

@@ -33,6 +33,12 @@ void zero_gaps();
 
 // --- shared with the byte variant
 
+// An empty index and hash table for a text or a byte build, the run times zeroed.
+void start_index(bool text, int max_w, bool all_positions);
+// The counting pass over one block of n bytes in file_blocK: every width, each followed by
+// the cleaning that keeps room for the next block. False when a count failed.
+bool count_block(int n);
+
 // A new block of n bytes is in file_blocK: the running hash sums start again.
 void new_block(int n);
 // The index build's steps after the counting pass, over blocks handed out by next_block
