@@ -4,10 +4,7 @@
 
 namespace {
 
-TColor color_of_rgb(QRgb rgb) {
-    return static_cast<TColor>(static_cast<unsigned>(qRed(rgb)) | (static_cast<unsigned>(qGreen(rgb)) << 8) |
-                               (static_cast<unsigned>(qBlue(rgb)) << 16));
-}
+TColor color_of_rgb(QRgb rgb) { return rgb_color(qRed(rgb), qGreen(rgb), qBlue(rgb)); }
 
 } // namespace
 
