@@ -56,14 +56,17 @@ bool scratch_usable(const TString& scratch, const char16_t* path) {
     return false;
 }
 
-// The finished file takes the target's place and the scratch file goes. False leaves the
-// target as it was and the scratch file where it is.
-bool put_in_place(const char16_t* target, const TString& finished) {
+// The finished file takes the target's place; the scratch file goes either way. A copy
+// that failed (a full disk) is told here in its own words; a target that could not be
+// replaced (not_replaced) is the caller's to tell. Anything but copied leaves the target
+// as it was.
+TCopyEnd put_in_place(const char16_t* target, const TString& finished) {
     TString error;
-    if (copy_blocks(target, finished.Str_ptr(), nullptr, nullptr, error) != TCopyEnd::copied)
-        return false;
+    const TCopyEnd end = copy_blocks(target, finished.Str_ptr(), nullptr, nullptr, error);
+    if (end == TCopyEnd::failed && error.IsAny())
+        info_box(error.Str_ptr(), nullptr);
     remove_scratch(finished);
-    return true;
+    return end;
 }
 
 // The record file is complete on disk (its buffered bytes written) and closed.
@@ -119,14 +122,13 @@ signed char convert_data(const char16_t* dest, const char16_t* src, TCopyProgres
         remove_scratch(scratch);
         return 0;
     }
-    if (!put_in_place(dest, scratch)) {
+    const TCopyEnd placed = put_in_place(dest, scratch);
+    if (placed == TCopyEnd::not_replaced) {
         TString msg(IN_USE);
         msg << scratch << u")";
         info_box(msg.Str_ptr(), nullptr);
-        remove_scratch(scratch);
-        return 0;
     }
-    return 1;
+    return placed == TCopyEnd::copied ? 1 : 0;
 }
 
 namespace {
@@ -138,6 +140,8 @@ signed char split_source(TPhysicalFile& from, const char16_t* src, bool (*keep)(
         return 0;
     TPhysicalFile rest;
     if (!rest.Create(from, scratch, nullptr)) {
+        rest.Close();
+        remove_scratch(scratch);
         problem(u"Can't create file without copied records", 1);
         return 0;
     }
@@ -151,12 +155,44 @@ signed char split_source(TPhysicalFile& from, const char16_t* src, bool (*keep)(
         remove_scratch(scratch);
         return 1;
     }
-    if (!put_in_place(src, scratch)) {
+    const TCopyEnd placed = put_in_place(src, scratch);
+    if (placed == TCopyEnd::not_replaced)
         delete_msg(src, "copy_data3");
+    return placed == TCopyEnd::copied ? 1 : 0;
+}
+
+// The empty work file of copy_data: in src's layout for a backup copy ('B'), else in
+// dest's layout with dest's first record as the defaults of the fields that src lacks.
+// False leaves no work file behind.
+bool make_work_file(TPhysicalFile& made, TPhysicalFile& from, char mode, const char16_t* dest, TString& scratch) {
+    TPhysicalFile layout;
+    if (mode != 'B' && !layout.Open(dest, 'I'))
+        return false;
+    if (!made.Create(mode == 'B' ? from : layout, scratch, nullptr)) {
+        made.Close();
         remove_scratch(scratch);
-        return 0;
+        info_box(CHK_MEDIA, nullptr);
+        return false;
     }
-    return 1;
+    if (mode != 'B' && !made.CopyFrom(layout, nullptr, 1, nullptr)) {
+        made.Close();
+        remove_scratch(scratch);
+        return false;
+    }
+    return true;
+}
+
+// The copy just put in place opens as a record file.
+bool readable(const char16_t* dest) {
+    TPhysicalFile test;
+    if (test.Open(dest, 'I', "copy_data")) {
+        test.Close();
+        return true;
+    }
+    TString msg(u"Data was copied to the file:\n   ");
+    msg << dest << u"\nbut it cannot be read.\n\nPlease try again.";
+    info_box(msg.Str_ptr(), nullptr);
+    return false;
 }
 
 } // namespace
@@ -175,28 +211,8 @@ signed char copy_data(const char16_t* dest, const char16_t* src, char mode, TCop
         return 0;
 
     TPhysicalFile made;
-    if (mode == 'B') {
-        if (!made.Create(from, scratch, nullptr)) {
-            info_box(CHK_MEDIA, nullptr);
-            return 0;
-        }
-    } else {
-        TPhysicalFile layout;
-        if (!layout.Open(dest, 'I'))
-            return 0;
-        if (!made.Create(layout, scratch, nullptr)) {
-            info_box(CHK_MEDIA, nullptr);
-            return 0;
-        }
-        // dest's first record gives the defaults of the fields that src lacks.
-        if (!made.CopyFrom(layout, nullptr, 1, nullptr)) {
-            made.Close();
-            remove_scratch(scratch);
-            return 0;
-        }
-        layout.Close();
-    }
-
+    if (!make_work_file(made, from, mode, dest, scratch))
+        return 0;
     std::string conversion;
     if (mode == 'B') {
         conversion = BACKUP_CONVERSION;
@@ -209,23 +225,15 @@ signed char copy_data(const char16_t* dest, const char16_t* src, char mode, TCop
         remove_scratch(scratch);
         return 0;
     }
-    if (!put_in_place(dest, scratch)) {
+    const TCopyEnd placed = put_in_place(dest, scratch);
+    if (placed == TCopyEnd::not_replaced)
         delete_msg(dest, "copy_data2");
-        remove_scratch(scratch);
+    if (placed != TCopyEnd::copied)
         return 0;
-    }
     if (progress)
         (void)progress(static_cast<int32_t>(from.Size()));
-    {
-        TPhysicalFile test;
-        if (!test.Open(dest, 'I', "copy_data")) {
-            TString msg(u"Data was copied to the file:\n   ");
-            msg << dest << u"\nbut it cannot be read.\n\nPlease try again.";
-            info_box(msg.Str_ptr(), nullptr);
-            return 0;
-        }
-        test.Close();
-    }
+    if (!readable(dest))
+        return 0;
     if (mode == 'B' && split)
         return split_source(from, src, keep);
     return 1;

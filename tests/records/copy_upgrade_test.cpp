@@ -3,7 +3,10 @@
 // failure leaves the files as they were.
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/os/file_faults.h"
@@ -21,6 +24,21 @@ bool note_progress(int32_t bytes) {
     progress_calls.push_back(bytes);
     return true;
 }
+
+// Refuses to put anything in the place of one file: a destination that may not be replaced.
+class TRefusedPlace : public plat::os::TFileFaults {
+public:
+    explicit TRefusedPlace(std::string target)
+        : target_(std::move(target)), previous_(plat::os::set_file_faults(this)) {}
+    ~TRefusedPlace() override { plat::os::set_file_faults(previous_); }
+    TRefusedPlace(const TRefusedPlace&) = delete;
+    TRefusedPlace& operator=(const TRefusedPlace&) = delete;
+    unsigned before_rename(const std::string&, const std::string& to) override { return to == target_ ? 32 : 0; }
+
+private:
+    std::string target_;
+    plat::os::TFileFaults* previous_;
+};
 
 bool starts_with_a(TPhysicalFile& file) {
     TString name;
@@ -88,9 +106,17 @@ TEST_F(Upgrade, EveryFailedConvertLeavesTheUsersFileAsItWas) {
     EXPECT_TRUE(reported(u"Cannot write to file: "));
     EXPECT_EQ(read_bytes(path("Profile.phf")), before);
     {
-        // The converted file cannot take the old one's place.
+        // The disk fills while the converted file is written in the old one's place.
         plat::os::TFailingFiles faults;
         faults.disk_full_after(100, ".Profile.phf.");
+        EXPECT_EQ(convert("Profile.phf", "template.phf"), 0);
+    }
+    EXPECT_TRUE(reported(u"Cannot write to file: " + wpath("Profile.phf")));
+    EXPECT_EQ(read_bytes(path("Profile.phf")), before);
+    EXPECT_FALSE(exists("NEWFILE.PHF"));
+    {
+        // The converted file is complete but may not take the old one's place.
+        TRefusedPlace refused(path("Profile.phf"));
         EXPECT_EQ(convert("Profile.phf", "template.phf"), 0);
     }
     EXPECT_TRUE(reported(std::u16string(IN_USE) + wpath("NEWFILE.PHF") + u")"));
@@ -175,18 +201,55 @@ TEST_F(BackupCopy, MissingForeignAndFailedCopiesChangeNothing) {
         faults.disk_full_after(10, ".backup.phf.");
         EXPECT_EQ(copy('B', starts_with_a, true), 0);
     }
-    EXPECT_TRUE(reported(u"Cannot delete the file:\n   " + wpath("backup.phf") + u"\n   in function copy_data2()"));
+    EXPECT_TRUE(reported(u"Cannot write to file: " + wpath("backup.phf")));
     EXPECT_EQ(read_bytes(path("backup.phf")), backup);
     EXPECT_EQ(read_bytes(path("users.phf")), users);
     {
-        // The split's new source cannot take the old one's place: the copy is made, the
-        // source keeps every record.
+        // The work file's header does not fit on the disk.
         plat::os::TFailingFiles faults;
-        faults.disk_full_after(10, ".users.phf.");
+        faults.disk_full_after(10, "NEWFILE");
         EXPECT_EQ(copy('B', starts_with_a, true), 0);
     }
-    EXPECT_TRUE(reported(u"in function copy_data3()"));
-    EXPECT_EQ(read_bytes(path("users.phf")), users);
-    EXPECT_EQ(rows_of("backup.phf", {"NAME"}), (std::vector<TRow>{{"ann"}, {"al"}}));
+    const auto no_room = texts();
+    ASSERT_FALSE(no_room.empty());
+    EXPECT_EQ(no_room.back(), CHK_MEDIA);
     EXPECT_FALSE(std::filesystem::exists(path("NEWFILE.PHF")));
+    EXPECT_EQ(read_bytes(path("backup.phf")), backup);
+    {
+        TRefusedPlace refused(path("backup.phf"));
+        EXPECT_EQ(copy('B', starts_with_a, true), 0);
+    }
+    EXPECT_TRUE(reported(u"Cannot delete the file:\n   " + wpath("backup.phf") + u"\n   in function copy_data2()"));
+    EXPECT_EQ(read_bytes(path("backup.phf")), backup);
+    EXPECT_EQ(read_bytes(path("users.phf")), users);
+    EXPECT_FALSE(std::filesystem::exists(path("NEWFILE.PHF")));
+
+    // The split's new source cannot take the old one's place: the copy is made, the source
+    // keeps every record.
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<plat::os::TFileFaults>()> arm;
+        std::u16string shown;
+    } split_cases[] = {
+        {"full disk",
+         [] {
+             auto f = std::make_unique<plat::os::TFailingFiles>();
+             f->disk_full_after(10, ".users.phf.");
+             return std::unique_ptr<plat::os::TFileFaults>(std::move(f));
+         },
+         u"Cannot write to file: " + wpath("users.phf")},
+        {"refused place",
+         [this] { return std::unique_ptr<plat::os::TFileFaults>(std::make_unique<TRefusedPlace>(path("users.phf"))); },
+         u"in function copy_data3()"},
+    };
+    for (const auto& c : split_cases) {
+        {
+            const auto faults = c.arm();
+            EXPECT_EQ(copy('B', starts_with_a, true), 0) << c.what;
+        }
+        EXPECT_TRUE(reported(c.shown)) << c.what;
+        EXPECT_EQ(read_bytes(path("users.phf")), users) << c.what;
+        EXPECT_EQ(rows_of("backup.phf", {"NAME"}), (std::vector<TRow>{{"ann"}, {"al"}})) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(path("NEWFILE.PHF"))) << c.what;
+    }
 }
