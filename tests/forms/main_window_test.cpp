@@ -139,22 +139,22 @@ TEST_F(TMainWindowTest, VerticalStepIsKeptAndCountedInScrollUnits) {
     EXPECT_EQ(form->VertScrollBar()->Range(), 800);
     EXPECT_EQ(form->VertScrollBar()->Increment(), 7);
 
-    const std::int64_t c = form->ClientHeight();
+    // Areas too tall for the scroll bar's range scroll several pixels a unit; worked out by
+    // hand for the client height of 405 that the first show gives.
+    ASSERT_EQ(form->ClientHeight(), 405);
     const struct {
         int height;
-    } tall[] = {{(1 << 30) - 1}, {1 << 30}, {(1 << 30) + 1000}, {INT_MAX}};
+        int unit, range, increment; // the step of 7 pixels in units, rounded up
+    } tall[] = {{(1 << 30) - 1, 1, (1 << 30) - 1, 7},
+                {1 << 30, 2, 536871115, 4},
+                {(1 << 30) + 1000, 2, 536871615, 4},
+                {INT_MAX, 3, 715828153, 3}};
     for (const auto& t : tall) {
         scroll_for(t.height, 570, 0);
-        const std::int64_t h = t.height;
-        const std::int64_t unit = h < (std::int64_t{1} << 30) ? 1 : (h - c) / ((std::int64_t{1} << 30) - 1 - c) + 1;
-        const std::int64_t range = unit == 1 ? h : c + (h - 1 - c + unit) / unit;
-        EXPECT_EQ(form->scroll_unit, unit) << t.height;
-        EXPECT_EQ(form->VertScrollBar()->Range(), range) << t.height;
-        EXPECT_LT(form->VertScrollBar()->Range(), 1 << 30) << t.height;
-        // The step of 7 pixels in units, rounded up.
-        EXPECT_EQ(form->VertScrollBar()->Increment(), (unit - 1 + 7) / unit) << t.height;
+        EXPECT_EQ(form->scroll_unit, t.unit) << t.height;
+        EXPECT_EQ(form->VertScrollBar()->Range(), t.range) << t.height;
+        EXPECT_EQ(form->VertScrollBar()->Increment(), t.increment) << t.height;
     }
-    EXPECT_EQ(form->scroll_unit, 3); // the tallest area scrolls 3 pixels a unit
 }
 
 TEST_F(TMainWindowTest, ScrollBarsAreRefreshedOnlyOnTheRestore) {
