@@ -85,6 +85,16 @@ bool open_source(TDiskFile& file, const TString& path) {
     return false;
 }
 
+// The compressed file's name leads back to the source's. A source without an extension,
+// with one of more than four characters, or with an underscore where the extension's dot
+// stood, would come back under another name or not at all: its compressed file is no
+// stand-in for it.
+bool name_comes_back(const TString& source, const TString& target) {
+    TString back(target);
+    constexpr short NOT_NUMERIC = 2;
+    return orig_suffix_quiet(back, true) && back.Eq(source, NOT_NUMERIC);
+}
+
 // The written compressed file expands to exactly the source.
 bool expands_to_source(const TString& compressed, TDiskFile& source) {
     TDiskFile check;
@@ -126,8 +136,26 @@ char compress_file(const char16_t* path, char type, int* saved, TProgressTarget*
     if (saved) *saved = saving;
     in.Close();
     // Only now is the source's content safe in the result.
-    if (erase) delete_file(source.Str_ptr());
+    if (erase) {
+        if (name_comes_back(source, target))
+            delete_file(source.Str_ptr());
+        else
+            tell_file(source, u"\nis kept: its compressed file would not expand to this name.");
+    }
     return coded;
+}
+
+bool open_for_compare(TDiskFile& file, const char16_t* name) {
+    const TString path(name);
+    if (!file_exists(name)) {
+        tell_file(path, u"\ndoes not exist.");
+        return false;
+    }
+    if (!file.Open(name, u"rb")) {
+        tell_file(path, u"\ncannot be opened for the comparison.");
+        return false;
+    }
+    return true;
 }
 
 bool decompress_file(const char16_t* path, const char16_t* compare) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // Compressed files (".zvc"): the pattern compression run over a whole file, with byte ids
-// instead of characters. C:/docs/data.bin becomes /docs/data_bin.zvc and back. Layout:
+// instead of characters. /docs/data.bin becomes /docs/data_bin.zvc and back. Layout:
 //   4 bytes   the method letters (type, choose, better, literal method 'A' or 'F')
 //   index     per pattern in id order its length byte (2..10) and its bytes; then byte 1
 //   body      tokens to the end of the file:
@@ -49,7 +49,8 @@ extern unsigned char buffeR2[CMP_PIECE];
 // index could be built or the method letters cannot write a readable body; 'E' failure
 // (missing source, refused overwrite, unreadable source, unwritable result). The type byte
 // 1 selects the letters 'A', 'B', 'A'; any other keeps the current letters. With erase the
-// source is deleted, but only once a result file is in place.
+// source is deleted, but only once a result file is in place and expands under the
+// source's own name; otherwise the user is told that it is kept.
 char compress_file(const char16_t* path, char type, int* saved, TProgressTarget* bar, bool erase);
 // Expands path into the name it was made from. With compare named, the expansion is also
 // checked byte by byte against that file (a developer check): a file that cannot be opened,

@@ -6,7 +6,6 @@
 #include "crypto/state/engine_state.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/disk_file.h"
-#include "foundation/files/file_utils.h"
 #include "foundation/text/tstring.h"
 
 namespace {
@@ -177,22 +176,6 @@ TExpanded expand_body(TDiskFile& in, TDiskFile* out, TDiskFile* compare, bool re
         return TExpanded::DIFFERENT;
     }
     return TExpanded::DONE;
-}
-
-bool open_for_compare(TDiskFile& file, const char16_t* name) {
-    TString msg(u"The file: ");
-    msg << name;
-    if (!file_exists(name)) {
-        msg << u"\ndoes not exist.";
-        info_box(msg.Str_ptr(), nullptr);
-        return false;
-    }
-    if (!file.Open(name, u"rb")) {
-        msg << u"\ncannot be opened for the comparison.";
-        info_box(msg.Str_ptr(), nullptr);
-        return false;
-    }
-    return true;
 }
 
 bool decompress_file(TDiskFile& in, TDiskFile& out, const char16_t* compare) {

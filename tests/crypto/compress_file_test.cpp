@@ -358,26 +358,71 @@ TEST_F(CompressFileTest, AFullDiskKeepsTheSourceAndLeavesNoFile) {
     }
     EXPECT_EQ(read_bytes(path), source);
     EXPECT_EQ(files(), std::vector<std::string>{"big.txt"});
+    EXPECT_GT(boxes(), 0u) << "the user is told";
+
+    // Expanding over the file it came from, which the user agreed to replace.
+    ASSERT_EQ(compress(path, 'F'), 'Y');
+    const TBytes compressed = read_bytes(dir / "big_txt.zvc");
+    ui_->boxes.clear();
+    ui_->answers.push_back(mb::IDYES);
+    {
+        plat::os::TFailingFiles faults;
+        faults.disk_full_after(3000);
+        EXPECT_FALSE(expand(dir / "big_txt.zvc"));
+    }
+    EXPECT_GT(boxes(), 1u) << "asked, then told";
+    EXPECT_EQ(read_bytes(path), source);
+    EXPECT_EQ(read_bytes(dir / "big_txt.zvc"), compressed);
+    EXPECT_EQ(files(), (std::vector<std::string>{"big.txt", "big_txt.zvc"}));
 }
 
-// A compressed file with one pattern "ab"; each case is a body or a whole damaged file.
+// A compressed file stands in for its source only when it expands under the source's name.
+TEST_F(CompressFileTest, ASourceIsErasedOnlyWhenItsNameComesBack) {
+    const TBytes source = bytes_of(make_prose(3000));
+    struct TCase {
+        const char* name;
+        const char* compressed;
+        bool erased;
+    };
+    const TCase cases[] = {
+        {"a_b.txt", "a_b_txt.zvc", true},
+        {"notes", "notes.zvc", false},                // no extension: not expanded by name at all
+        {"my_file", "my_file.zvc", false},            // would come back as "my.file"
+        {"long.markdown", "long_markdown.zvc", false}, // an extension of more than four letters
+    };
+    for (const TCase& c : cases) {
+        ui_->boxes.clear();
+        const std::string path = put(c.name, source);
+        EXPECT_EQ(compress(path, 'F', nullptr, true), 'Y') << c.name;
+        EXPECT_EQ(exists(path), !c.erased) << c.name;
+        EXPECT_EQ(read_bytes(path).empty(), c.erased) << c.name;
+        EXPECT_EQ(reported(u"is kept: its compressed file would not expand to this name."), !c.erased) << c.name;
+        EXPECT_TRUE(exists(dir / c.compressed)) << c.name;
+        (void)std::remove(path.c_str());
+        (void)std::remove((dir / c.compressed).c_str());
+    }
+}
+
+// A compressed file with one pattern "%~" (no folder name holds those characters, so a box
+// that shows them shows the pattern); each case is a body or a whole damaged file.
 TEST_F(CompressFileTest, DamagedFilesAreRefusedAndReplaceNothing) {
-    const TBytes head{1, 'A', 'B', 'F', 2, 'a', 'b', 1};
+    const TBytes head{1, 'A', 'B', 'F', 2, '%', '~', 1};
     struct TCase {
         const char* what;
         TBytes file;
+        const char16_t* detail; // the developer's test box, where the token can be named
     };
     const TCase cases[] = {
-        {"an id past the index", concat({head, {1, 2}})},
-        {"id 0", concat({head, {1, 0}})},
-        {"a run of 0 bytes", concat({head, {241, 0}})},
-        {"cut inside a two-byte token", concat({head, {1, 241}})},
-        {"cut inside a run", concat({head, {241, 5, 'x', 'y'}})},
-        {"an unknown literal method", TBytes{1, 'A', 'B', 'Q', 2, 'a', 'b', 1, 1}},
-        {"a pattern longer than 30", TBytes{1, 'A', 'B', 'F', 31, 'a', 1}},
-        {"an index without its end", TBytes{1, 'A', 'B', 'F', 2, 'a', 'b', 2, 'c'}},
-        {"a cut header", TBytes{1, 'A'}},
-        {"an empty file", TBytes{}},
+        {"an id past the index", concat({head, {1, 2}}), u"Invalid id in compressed file: 2\nsize=1 pos=9 infreq_len=0"},
+        {"id 0", concat({head, {1, 0}}), u"Invalid id in compressed file: 0\nsize=1 pos=9"},
+        {"a run of 0 bytes", concat({head, {241, 0}}), u"Invalid id in compressed file: 0\nsize=1 pos=8"},
+        {"cut inside a two-byte token", concat({head, {1, 241}}), u"Compressed file ends inside a token: pos=9"},
+        {"cut inside a run", concat({head, {241, 5, 'x', 'y'}}), u"Compressed file ends inside a token: pos=8"},
+        {"an unknown literal method", TBytes{1, 'A', 'B', 'Q', 2, '%', '~', 1, 1}, nullptr},
+        {"a pattern longer than 30", TBytes{1, 'A', 'B', 'F', 31, '%', 1}, nullptr},
+        {"an index without its end", TBytes{1, 'A', 'B', 'F', 2, '%', '~', 2, 'c'}, nullptr},
+        {"a cut header", TBytes{1, 'A'}, nullptr},
+        {"an empty file", TBytes{}, nullptr},
     };
     set_test_mode(true);
     for (const TCase& c : cases) {
@@ -388,8 +433,11 @@ TEST_F(CompressFileTest, DamagedFilesAreRefusedAndReplaceNothing) {
         EXPECT_EQ(read_bytes(dir / "t.bin"), bytes_of("old")) << c.what;
         EXPECT_EQ(files(), (std::vector<std::string>{"t.bin", "t_bin.zvc"})) << c.what;
         EXPECT_TRUE(reported(u"is damaged or is not a compressed file.")) << c.what;
+        if (c.detail) {
+            EXPECT_TRUE(reported(c.detail)) << c.what;
+        }
         for (const auto& box : ui_->boxes)
-            EXPECT_EQ(box.text.find(u"ab"), std::u16string::npos) << "no pattern bytes shown: " << c.what;
+            EXPECT_EQ(box.text.find(u"%~"), std::u16string::npos) << "no pattern bytes shown: " << c.what;
     }
 }
 
