@@ -28,6 +28,8 @@ public:
 
     // --- lookup
     int FieldNum(const char* field_name);
+    // Whether the record has a field of that name (no report when it has none).
+    bool HasField(const char* field_name) { return named(field_name) != nullptr; }
     TControl* FieldId(const char16_t*& text, int* element);
 
     // --- record-number header

@@ -12,10 +12,6 @@
 
 namespace {
 
-bool has_field(TPhysicalFile& file, const char* name) {
-    return name && name[0] && file.record.NumFields() > 0 && file.record.FieldNum(name) > 0;
-}
-
 void show_progress(int32_t record_number, const char16_t* dest) {
     TString text(u"Adding from record# ");
     text << static_cast<int>(record_number) << u" to: " << dest;
@@ -43,9 +39,9 @@ int copy_new_data(const char16_t* dest, const char16_t* src, TKeyInfo& keys, con
         return -1;
 
     const int old_records = into.NumRecs("copy_new_data");
-    if (has_field(from, keys.key_field))
+    if (from.record.HasField(keys.key_field))
         from.LinkVar(source_key, keys.key_field, NO_SCREEN_FIELD, nullptr, nullptr);
-    if (!keys.renumber && has_field(from, keys.num_field))
+    if (!keys.renumber && from.record.HasField(keys.num_field))
         from.LinkVar(source_number, keys.num_field, NO_SCREEN_FIELD);
     if (keys.renumber)
         into.LinkVar(dest_key, keys.key_field, NO_SCREEN_FIELD, nullptr, nullptr);

@@ -60,9 +60,7 @@ void TConvInfo::Append(TString& suffix_text) {
     linked = false;
 }
 
-bool TConvInfo::InFile(TPhysicalFile& file) {
-    return field_name && field_name[0] && file.record.NumFields() > 0 && file.record.FieldNum(field_name) > 0;
-}
+bool TConvInfo::InFile(TPhysicalFile& file) { return file.record.HasField(field_name); }
 
 bool TConvInfo::LinkVar(TPhysicalFile& file) {
     linked = false;
@@ -114,22 +112,20 @@ void TConvInfo::Convert() {
         text_value << suffix;
         return;
     }
-    if (ToInt.Num_ele() <= 0 && ToInt64.Num_ele() <= 0) {
-        if (FromInt.Num_ele() > 0) {
-            if (int_value > 0) {
-                const long long sum = static_cast<long long>(int_value) + kth(FromInt, 1);
-                int_value = sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : static_cast<int>(sum);
-            }
-        } else if (FromInt64.Num_ele() <= 0) {
-            // An entry made with a text alone appends it to the field's text.
-            text_value << suffix;
+    if (is_offset()) {
+        if (int_value > 0) {
+            // Saturating: a reference past the largest number must not wrap to a negative one.
+            const long long sum = static_cast<long long>(int_value) + kth(FromInt, 1);
+            int_value = sum > INT_MAX ? INT_MAX : static_cast<int>(sum);
         }
-        return;
-    }
-    if (FromInt.Num_ele() > 0)
+    } else if (FromInt.Num_ele() > 0) {
         map_value(int_value, FromInt, ToInt);
-    else if (FromInt64.Num_ele() > 0)
+    } else if (FromInt64.Num_ele() > 0) {
         map_value(int64_value, FromInt64, ToInt64);
+    } else {
+        // An entry made with a text alone appends it to the field's text.
+        text_value << suffix;
+    }
 }
 
 void TConvInfo::Show() {

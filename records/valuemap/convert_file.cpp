@@ -13,10 +13,6 @@
 
 namespace {
 
-bool has_field(TPhysicalFile& file, const char* name) {
-    return name && name[0] && file.record.NumFields() > 0 && file.record.FieldNum(name) > 0;
-}
-
 void place_failed(const char* what, TString& dest, unsigned code) {
     TString text(what);
     text << u":\n   " << dest << u"\nin copy_convert_file (error code=" << static_cast<int>(code) << u")";
@@ -24,7 +20,7 @@ void place_failed(const char* what, TString& dest, unsigned code) {
 }
 
 // Moves a reference to a record of the keyed file to the key and number it has now.
-void follow(TKeyInfo& keys, TString& key, TLong& number) {
+void follow_one(TKeyInfo& keys, TString& key, TLong& number) {
     const int k = keys.SourceKey.In_list(key);
     if (k < keys.SourceKey.Lower() || k > keys.SourceKey.Upper())
         return;
@@ -34,6 +30,40 @@ void follow(TKeyInfo& keys, TString& key, TLong& number) {
     if (k >= keys.DestRecordNum.Lower() && k <= keys.DestRecordNum.Upper())
         number = keys.DestRecordNum[k];
 }
+
+// What a record of a referring file says of records of the keyed file: one key with its
+// record number, or both ends of a record that links two of them.
+struct TReferences {
+    TString key1;
+    TString key2;
+    TLong num1 = 0;
+    TLong num2 = 0;
+    bool linking = false;
+
+    // False when the file has neither the linking fields nor the key field.
+    bool bind(TPhysicalFile& file, TKeyInfo& keys) {
+        if (file.record.HasField(FROM_KEY_FIELD)) {
+            linking = true;
+            file.LinkVar(key1, FROM_KEY_FIELD, NO_SCREEN_FIELD, nullptr, nullptr);
+            file.LinkVar(num1, FROM_NUM_FIELD, NO_SCREEN_FIELD);
+            file.LinkVar(key2, TO_KEY_FIELD, NO_SCREEN_FIELD, nullptr, nullptr);
+            file.LinkVar(num2, TO_NUM_FIELD, NO_SCREEN_FIELD);
+            return true;
+        }
+        if (!file.record.HasField(keys.key_field))
+            return false;
+        file.LinkVar(key1, keys.key_field, NO_SCREEN_FIELD, nullptr, nullptr);
+        if (file.record.HasField(keys.num_field))
+            file.LinkVar(num1, keys.num_field, NO_SCREEN_FIELD);
+        return true;
+    }
+
+    void follow(TKeyInfo& keys) {
+        follow_one(keys, key1, num1);
+        if (linking)
+            follow_one(keys, key2, num2);
+    }
+};
 
 // The new file is complete: it takes dest's place. Until then dest stayed as it was.
 bool put_in_place(TPhysicalFile& made, plat::os::TAtomicFile& place, TString& dest) {
@@ -56,10 +86,7 @@ bool put_in_place(TPhysicalFile& made, plat::os::TAtomicFile& place, TString& de
 bool copy_convert_file(TString& dest, TString& src, TPhysicalFile& layout, TListR<TConvInfo>& entries,
                        TKeyInfo& keys) {
     // The reference variables outlive the files they are bound to.
-    TString key1;
-    TString key2;
-    TLong num1 = 0;
-    TLong num2 = 0;
+    TReferences refs;
     TPhysicalFile from;
     if (!from.Open(src.Str_ptr(), 'I', "copy_convert_file"))
         return false;
@@ -86,19 +113,8 @@ bool copy_convert_file(TString& dest, TString& src, TPhysicalFile& layout, TList
         if (entries[i].LinkVar(made))
             any_linked = true;
 
-    bool linking = false;
     if (!keys.renumber) {
-        if (has_field(made, FROM_KEY_FIELD)) {
-            linking = true;
-            made.LinkVar(key1, FROM_KEY_FIELD, NO_SCREEN_FIELD, nullptr, nullptr);
-            made.LinkVar(num1, FROM_NUM_FIELD, NO_SCREEN_FIELD);
-            made.LinkVar(key2, TO_KEY_FIELD, NO_SCREEN_FIELD, nullptr, nullptr);
-            made.LinkVar(num2, TO_NUM_FIELD, NO_SCREEN_FIELD);
-        } else if (has_field(made, keys.key_field)) {
-            made.LinkVar(key1, keys.key_field, NO_SCREEN_FIELD, nullptr, nullptr);
-            if (has_field(made, keys.num_field))
-                made.LinkVar(num1, keys.num_field, NO_SCREEN_FIELD);
-        } else {
+        if (!refs.bind(made, keys)) {
             // Nothing in this file refers to the keyed file: it keeps its records as they were.
             (void)put_in_place(made, place, dest);
             return false;
@@ -112,11 +128,8 @@ bool copy_convert_file(TString& dest, TString& src, TPhysicalFile& layout, TList
     while (made.Read(NEXT_REC, &at_end)) {
         for (int i = entries.Upper(); i >= entries.Lower(); --i)
             entries[i].Convert();
-        if (!keys.renumber) {
-            follow(keys, key1, num1);
-            if (linking)
-                follow(keys, key2, num2);
-        }
+        if (!keys.renumber)
+            refs.follow(keys);
         // A record that cannot be written back would leave a half-converted file.
         if (!made.Update(2))
             return false;
