@@ -177,8 +177,8 @@ int free_overflow_entries() {
     return available;
 }
 
-// 131,071 random patterns of length len into hash_freQ: the first two bytes from a random
-// arrangement of the slot numbers, so that every pattern differs, the others at random.
+// 131,071 random patterns of length len into hash_freQ: the first two bytes are the high
+// and low byte of a random arrangement of 1..131,071, the others drawn at random.
 void spread_random_patterns(int len) {
     TListN<int> twobyte("twobyte");
     twobyte.Stretch(HASH_MOD);
