@@ -115,14 +115,19 @@ bool copy_file(const char16_t* dest, const char16_t* src, TCopyProgress progress
     return false;
 }
 
+bool has_phf_suffix(const char16_t* path) {
+    const TString name(path ? path : u"");
+    if (name.Length() < 3)
+        return false;
+    TString tail;
+    tail.Copy(name, -3);
+    return tail.Eq(u"phf", 1);
+}
+
 bool is_phf(const char16_t* path) {
-    TString name(path ? path : u"");
-    if (name.Length() >= 3) {
-        TString tail;
-        tail.Copy(name, -3);
-        if (tail.Eq(u"phf", 1))
-            return true;
-    }
+    if (has_phf_suffix(path))
+        return true;
+    const TString name(path ? path : u"");
     debug_msg(u"File: %s is not a physical file\n   (wrong suffix)", name.Str_ptr() ? name.Str_ptr() : u"", 1);
     return false;
 }

@@ -39,8 +39,9 @@ TCopyEnd copy_blocks(const char16_t* dest, const char16_t* src, TCopyProgress pr
 // nothing and answers true.
 bool copy_file(const char16_t* dest, const char16_t* src, TCopyProgress progress, TCopyCheck* check = nullptr);
 
-// Whether the path names a record file by its suffix; a wrong one is reported as a program
-// problem.
+// Whether the path ends in "phf", in any letter case.
+bool has_phf_suffix(const char16_t* path);
+// The same, with a wrong suffix reported as a program problem.
 bool is_phf(const char16_t* path);
 
 // Tells the user that the file could not be deleted in that function, with the last error.

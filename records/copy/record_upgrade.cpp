@@ -28,15 +28,6 @@ namespace {
 // The backup copy keeps no stored password: each keeps only the no-value marker.
 const char* const BACKUP_CONVERSION = "ENV_PW=*;TEL_PW=*;";
 
-bool ends_in_phf(const char16_t* path) {
-    TString name(path ? path : u"");
-    if (name.Length() < 3)
-        return false;
-    TString tail;
-    tail.Copy(name, -3);
-    return tail.Eq(u"phf", 1);
-}
-
 TString scratch_beside(const char16_t* path) {
     TString name;
     get_dir(name, path);
@@ -79,7 +70,7 @@ bool finish(TPhysicalFile& file) {
 } // namespace
 
 signed char convert_data(const char16_t* dest, const char16_t* src, TCopyProgress progress) {
-    if (!ends_in_phf(dest) || !ends_in_phf(src))
+    if (!has_phf_suffix(dest) || !has_phf_suffix(src))
         return -1;
     if (!file_exists(src))
         return 0;

@@ -171,6 +171,51 @@ TEST_F(FileCopy, AFailureAtEveryStepLeavesTheDestinationIntact) {
     }
 }
 
+namespace {
+// Sees every block and accepts the copy only when the bytes add up to the expected sum.
+class TSumCheck : public TCopyCheck {
+public:
+    explicit TSumCheck(uint64_t expected) : expected_(expected) {}
+    void block(const unsigned char* bytes, unsigned n) override {
+        for (unsigned i = 0; i < n; ++i)
+            sum_ += bytes[i];
+    }
+    bool accept(TString& error) override {
+        if (sum_ == expected_)
+            return true;
+        error = u"Checksum error";
+        return false;
+    }
+
+private:
+    uint64_t expected_;
+    uint64_t sum_ = 0;
+};
+
+uint64_t byte_sum(const std::string& s) {
+    uint64_t sum = 0;
+    for (unsigned char c : s)
+        sum += c;
+    return sum;
+}
+} // namespace
+
+TEST_F(FileCopy, ACheckedCopyTakesThePlaceOnlyWhenTheCheckAcceptsIt) {
+    const std::string content = pattern(25000);
+    put("src.bin", content);
+    put("dest.bin", "old content");
+    TSumCheck wrong(byte_sum(content) + 1);
+    EXPECT_FALSE(copy_file(wpath("dest.bin").c_str(), wpath("src.bin").c_str(), nullptr, &wrong));
+    EXPECT_TRUE(reported(u"Checksum error"));
+    EXPECT_EQ(get("dest.bin"), "old content");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"dest.bin", "src.bin"}));
+
+    TSumCheck right(byte_sum(content));
+    EXPECT_TRUE(copy_file(wpath("dest.bin").c_str(), wpath("src.bin").c_str(), nullptr, &right));
+    EXPECT_EQ(get("dest.bin"), content);
+    EXPECT_TRUE(quiet());
+}
+
 TEST_F(FileCopy, RecordFilesAreKnownByTheirSuffix) {
     for (const char16_t* name : {u"a.phf", u"B.PHF", u"/x/y.Phf", u"phf"})
         EXPECT_TRUE(is_phf(name)) << to_utf8(name);
