@@ -46,33 +46,18 @@ bool same_bytes(TDiskFile& file, const unsigned char* data, int n) {
     return true;
 }
 
-// The greedy parse of one block of n bytes in file_blocK into ids and literal runs. Runs
-// and patterns stop at the block's end, so a reader needs no state across blocks.
+// One block of n bytes in file_blocK as byte ids and literal runs.
 bool code_block(int n, TByteSink& sink) {
     auto write_run = [&sink](int from, int to) {
         const int k = save_as_is(cb_buffeR, file_blocK + from, to - from);
         return sink.Put(cb_buffeR, k);
     };
-    int pos = 0;
-    int lit = 0;
-    while (pos < n) {
-        TFPattern* p = best_pattern(pos, n);
-        if (p && pos > lit) {
-            if (!write_run(lit, pos)) return false;
-        } else if (!p && pos >= n - MIN_W) {
-            break; // too near the end for a pattern to start: the rest is one run
-        }
-        if (p) {
-            unsigned char id[2];
-            int k = 0;
-            if (!compress_id(id, k, p->id) || !sink.Put(id, k)) return false;
-            pos += p->len;
-            lit = pos;
-        } else {
-            ++pos;
-        }
-    }
-    return lit >= n || write_run(lit, n);
+    auto write_id = [&sink](const TFPattern& p) {
+        unsigned char id[2];
+        int k = 0;
+        return compress_id(id, k, p.id) && sink.Put(id, k);
+    };
+    return parse_block(n, write_run, write_id);
 }
 
 void report_cut(int pos) {

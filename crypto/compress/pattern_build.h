@@ -8,8 +8,9 @@
 // The block being worked on lies in the engine's memory block (file_blocK); a build
 // overwrites whatever the container code had there.
 
+#include "crypto/compress/pattern.h"
+
 class TString;
-class TFPattern;
 
 extern char compression_typE;
 extern char choose_methoD;
@@ -47,3 +48,28 @@ void new_block(int n);
 bool finish_index(int (*next_block)(void* context), void* context, void (*progress)(void* context));
 // The checking pass over one block.
 void check_block(int n);
+
+// The greedy parse of one block of n bytes in file_blocK that the text and file coders
+// share: literal runs and pattern ids in their order. Runs and patterns stop at the block's
+// end, so a reader needs no state across blocks. write_run(from, to) and write_id(pattern)
+// return false to stop the parse, which then returns false.
+template <class Run, class Id> bool parse_block(int n, Run&& write_run, Id&& write_id) {
+    int pos = 0;
+    int lit = 0;
+    while (pos < n) {
+        TFPattern* p = best_pattern(pos, n);
+        if (p && pos > lit) {
+            if (!write_run(lit, pos)) return false;
+        } else if (!p && pos >= n - MIN_W) {
+            break; // too near the end for a pattern to start: the rest is one run
+        }
+        if (p) {
+            if (!write_id(*p)) return false;
+            pos += p->len;
+            lit = pos;
+        } else {
+            ++pos;
+        }
+    }
+    return lit >= n || write_run(lit, n);
+}

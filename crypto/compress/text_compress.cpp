@@ -66,41 +66,30 @@ TCoded code_body(TString& text, TString& out, int limit) {
                 choose_patterns(w, n);
             continue;
         }
-        int pos = 0;
-        int lit = 0;
+        TCoded why = TCoded::OK;
         auto write_run = [&](int from, int to) {
             if (infreq_methoD != 'A')
                 return true;
-            if (!room(out, to - from + 2, limit))
+            if (!room(out, to - from + 2, limit)) {
+                why = TCoded::TOO_LONG;
                 return false;
+            }
             save_as_is(out, file_blocK + from, to - from);
             return true;
         };
-        while (pos < n) {
-            TFPattern* p = best_pattern(pos, n);
-            if (p && pos > lit) {
-                if (!write_run(lit, pos))
-                    return TCoded::TOO_LONG;
-            } else if (!p && pos >= n - MIN_W) {
-                if (!write_run(lit, n))
-                    return TCoded::TOO_LONG;
-                pos = n;
-                lit = n;
-                break;
+        auto write_id = [&](const TFPattern& p) {
+            if (!room(out, 2, limit)) {
+                why = TCoded::TOO_LONG;
+                return false;
             }
-            if (p) {
-                if (!room(out, 2, limit))
-                    return TCoded::TOO_LONG;
-                if (!compress_id(out, p->id))
-                    return TCoded::FAILED;
-                pos += p->len;
-                lit = pos;
-            } else {
-                ++pos;
+            if (!compress_id(out, p.id)) {
+                why = TCoded::FAILED;
+                return false;
             }
-        }
-        if (lit < n && !write_run(lit, n))
-            return TCoded::TOO_LONG;
+            return true;
+        };
+        if (!parse_block(n, write_run, write_id))
+            return why;
     }
     return TCoded::OK;
 }
