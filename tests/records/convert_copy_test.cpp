@@ -229,21 +229,47 @@ TEST_F(CopyFromFiles, AFilterThatRefusesEveryRecordLeavesTheDestinationEmpty) {
 }
 
 TEST_F(CopyFromFiles, NextRecordOnlyAndCurrentRecordOnly) {
-    make_file("old.phf", {{"NAME", 'A', 10}}, {{"a"}, {"b"}});
+    make_file("old.phf", {{"NAME", 'A', 10}}, {{"a"}, {"b"}, {"c"}});
     make_file("new.phf", {{"NAME", 'A', 10}}, {{"kept"}});
     TPhysicalFile in(wpath("old.phf").c_str(), 'I');
     TPhysicalFile out(wpath("new.phf").c_str(), 'U');
+    auto names = [&] {
+        EXPECT_TRUE(out.Flush());
+        return rows_of("new.phf", {"NAME"});
+    };
     in.SetBefore(2);
     // how 1 empties the destination and copies the source's next record.
     ASSERT_TRUE(out.CopyFrom(in, nullptr, 1));
-    // how 2 appends the source's current record as it stands.
+    EXPECT_EQ(names(), (std::vector<TRow>{{"b"}}));
+    // how 2 appends the source's current record as it stands, emptying nothing.
     ASSERT_TRUE(out.CopyFrom(in, nullptr, 2));
+    EXPECT_EQ(names(), (std::vector<TRow>{{"b"}, {"b"}}));
+    ASSERT_TRUE(out.CopyFrom(in, nullptr, 1));
+    EXPECT_EQ(names(), (std::vector<TRow>{{"c"}}));
     // No next record: nothing copied, and that is no failure.
     ASSERT_TRUE(out.CopyFrom(in, nullptr, 1));
-    ASSERT_TRUE(out.CopyFrom(in, nullptr, 2));
-    out.Close();
-    EXPECT_EQ(rows_of("new.phf", {"NAME"}), (std::vector<TRow>{{"b"}}));
+    EXPECT_TRUE(names().empty());
     EXPECT_TRUE(quiet());
+}
+
+TEST_F(CopyFromFiles, ASourceThatCannotBeReadToItsEndIsAFailedCopy) {
+    make_file("old.phf", {{"NAME", 'A', 10}}, {{"a"}, {"b"}, {"c"}});
+    make_file("new.phf", {{"NAME", 'A', 10}}, {});
+    size_t second = 0;
+    {
+        TPhysicalFile f(wpath("old.phf").c_str(), 'I');
+        second = static_cast<size_t>(f.FirstRecord()) + f.record.RecordSize();
+    }
+    // From record 2 on the file holds no record it can find: the copy stops there.
+    auto bytes = read_bytes(path("old.phf"));
+    for (size_t i = second; i < bytes.size(); ++i)
+        bytes[i] = 0x55;
+    write_bytes(path("old.phf"), bytes);
+    EXPECT_FALSE(copy("new.phf", "old.phf", nullptr));
+    const auto shown = texts();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), u"The file:\n   " + wpath("old.phf") + u"\nhad some damaged records.\n\nPlease check your data.");
+    EXPECT_EQ(rows_of("new.phf", {"NAME"}), (std::vector<TRow>{{"a"}}));
 }
 
 TEST_F(CopyFromFiles, FilesInTheWrongStateAreRefused) {

@@ -134,6 +134,24 @@ TEST_F(Upgrade, EveryFailedConvertLeavesTheUsersFileAsItWas) {
     EXPECT_EQ(read_bytes(path("Profile.phf")), before);
     EXPECT_FALSE(exists("NEWFILE.PHF"));
 
+    // A user's file damaged from its second record on: the old file stays.
+    {
+        auto damaged = before;
+        TPhysicalFile f(wpath("Profile.phf").c_str(), 'I');
+        const size_t second = static_cast<size_t>(f.FirstRecord()) + f.record.RecordSize();
+        f.Close();
+        for (size_t i = second; i < damaged.size(); ++i)
+            damaged[i] = 0x55;
+        write_bytes(path("Profile.phf"), damaged);
+        EXPECT_EQ(convert("Profile.phf", "template.phf"), 0);
+        const auto told = texts();
+        ASSERT_FALSE(told.empty());
+        EXPECT_NE(told.back().find(u"had some damaged records"), std::u16string::npos);
+        EXPECT_EQ(read_bytes(path("Profile.phf")), damaged);
+        EXPECT_FALSE(exists("NEWFILE.PHF"));
+        write_bytes(path("Profile.phf"), before);
+    }
+
     // A record the copy had to leave out: the old file stays.
     make_file("template.phf", {{"NAME", 'N', 0x30}, {"VERSION_NUM", 'N', 0x32}}, {{"0", "2"}});
     EXPECT_EQ(convert("Profile.phf", "template.phf"), 0);
