@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -50,14 +49,6 @@ protected:
     bool copy(const std::string& to, const std::string& from, TCopyProgress progress = nullptr) {
         return copy_file(wpath(to).c_str(), wpath(from).c_str(), progress);
     }
-    std::vector<std::string> listing() {
-        std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(dir_))
-            if (e.path().filename() != "Debug.txt")
-                names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
 };
 
 TEST_F(FileCopy, CopiesInBlocksAndCarriesTheSourcesTimes) {
@@ -81,7 +72,7 @@ TEST_F(FileCopy, CopiesInBlocksAndCarriesTheSourcesTimes) {
     put("src.bin", "short");
     ASSERT_TRUE(copy("dest.bin", "src.bin"));
     EXPECT_EQ(get("dest.bin"), "short");
-    EXPECT_EQ(listing(), (std::vector<std::string>{"dest.bin", "src.bin"}));
+    EXPECT_EQ(folder_names(), (std::vector<std::string>{"dest.bin", "src.bin"}));
 }
 
 TEST_F(FileCopy, TheSameFileByAnotherNameIsLeftAlone) {
@@ -118,7 +109,7 @@ TEST_F(FileCopy, ACopyStoppedByItsProgressWritesNothingAndAnswersTrue) {
     put("old.bin", "old");
     EXPECT_TRUE(copy("old.bin", "src.bin", note_progress));
     EXPECT_EQ(get("old.bin"), "old");
-    EXPECT_EQ(listing(), (std::vector<std::string>{"old.bin", "src.bin"}));
+    EXPECT_EQ(folder_names(), (std::vector<std::string>{"old.bin", "src.bin"}));
     EXPECT_TRUE(quiet());
 }
 
@@ -126,7 +117,7 @@ TEST_F(FileCopy, AnEmptyDestinationOnlyReadsTheSourceThrough) {
     put("src.bin", pattern(12000));
     EXPECT_TRUE(copy_file(u"", wpath("src.bin").c_str(), note_progress));
     EXPECT_EQ(progress_calls, (std::vector<int32_t>{10240, 1760}));
-    EXPECT_EQ(listing(), (std::vector<std::string>{"src.bin"}));
+    EXPECT_EQ(folder_names(), (std::vector<std::string>{"src.bin"}));
 }
 
 TEST_F(FileCopy, AFailureAtEveryStepLeavesTheDestinationIntact) {
@@ -166,7 +157,7 @@ TEST_F(FileCopy, AFailureAtEveryStepLeavesTheDestinationIntact) {
             }
             const std::vector<std::string> left =
                 existing ? std::vector<std::string>{"dest.bin", "src.bin"} : std::vector<std::string>{"src.bin"};
-            EXPECT_EQ(listing(), left) << c.step << " existing=" << existing;
+            EXPECT_EQ(folder_names(), left) << c.step << " existing=" << existing;
         }
     }
 }
@@ -208,7 +199,7 @@ TEST_F(FileCopy, ACheckedCopyTakesThePlaceOnlyWhenTheCheckAcceptsIt) {
     EXPECT_FALSE(copy_file(wpath("dest.bin").c_str(), wpath("src.bin").c_str(), nullptr, &wrong));
     EXPECT_TRUE(reported(u"Checksum error"));
     EXPECT_EQ(get("dest.bin"), "old content");
-    EXPECT_EQ(listing(), (std::vector<std::string>{"dest.bin", "src.bin"}));
+    EXPECT_EQ(folder_names(), (std::vector<std::string>{"dest.bin", "src.bin"}));
 
     TSumCheck right(byte_sum(content));
     EXPECT_TRUE(copy_file(wpath("dest.bin").c_str(), wpath("src.bin").c_str(), nullptr, &right));

@@ -1,8 +1,6 @@
 // Value conversion maps and the rewriting of record files that refer to merged records.
 
-#include <algorithm>
 #include <climits>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,6 +36,14 @@ struct TRow {
     std::string name;
     int amount = 0;
 };
+
+// What a bound text entry makes of one value of its field.
+std::u16string converted(TConvInfo& entry, const char16_t* value) {
+    entry.linked = true;
+    entry.text_value = value;
+    entry.Convert();
+    return str(entry.text_value);
+}
 
 enum class TLayout { links, keyed, plain };
 
@@ -136,16 +142,6 @@ protected:
         keys.renumber = false;
     }
 
-    // Every file of the folder but the diagnostic log, by name.
-    std::vector<std::string> folder_names() const {
-        std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(dir_))
-            if (e.path().filename() != "Debug.txt")
-                names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
     bool convert(const std::string& dest, const std::string& src, const std::string& layout_file,
                  TListR<TConvInfo>& entries, TKeyInfo& keys) {
         TPhysicalFile layout;
@@ -177,21 +173,13 @@ TEST_F(ValueMapTest, CharacterMapsChangeTextsAndSingleCharacters) {
     fill_chars(from, "abc");
     fill_chars(to, "xyz");
     TConvInfo map("NAME", from, to);
-    map.linked = true;
-    map.text_value = u"cab";
-    map.Convert();
-    EXPECT_EQ(str(map.text_value), u"zxy");
-    map.text_value = u"abd\u00e9";
-    map.Convert();
-    EXPECT_EQ(str(map.text_value), u"xyd\u00e9");
+    EXPECT_EQ(converted(map, u"cab"), u"zxy");
+    EXPECT_EQ(converted(map, u"abd\u00e9"), u"xyd\u00e9");
 
     TString suffix(u"-2");
     map.Append(suffix);
     EXPECT_FALSE(map.linked);
-    map.linked = true;
-    map.text_value = u"cab";
-    map.Convert();
-    EXPECT_EQ(str(map.text_value), u"zxy-2");
+    EXPECT_EQ(converted(map, u"cab"), u"zxy-2");
 
     const struct {
         const char* from;
@@ -217,10 +205,7 @@ TEST_F(ValueMapTest, CharacterMapsChangeTextsAndSingleCharacters) {
     fill_chars(from, "abc");
     fill_chars(to, "x");
     TConvInfo short_map("NAME", from, to);
-    short_map.linked = true;
-    short_map.text_value = u"cab";
-    short_map.Convert();
-    EXPECT_EQ(str(short_map.text_value), u"cxb");
+    EXPECT_EQ(converted(short_map, u"cab"), u"cxb");
 }
 
 TEST_F(ValueMapTest, NumberMapsAndOffsets) {
@@ -266,10 +251,7 @@ TEST_F(ValueMapTest, NumberMapsAndOffsets) {
     // An entry with a text alone appends it.
     TString suffix(u" (B)");
     TConvInfo tail("NAME", suffix);
-    tail.linked = true;
-    tail.text_value = u"Ann";
-    tail.Convert();
-    EXPECT_EQ(str(tail.text_value), u"Ann (B)");
+    EXPECT_EQ(converted(tail, u"Ann"), u"Ann (B)");
 }
 
 TEST_F(ValueMapTest, ShowListsWhatAnEntryChanges) {
