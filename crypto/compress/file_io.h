@@ -54,7 +54,8 @@ private:
     int got_ = 0;
 };
 
-// Collects bytes and hands them to the file in large pieces. Without a file it only counts.
+// Collects bytes and hands them to the file in large pieces. Without a file it writes
+// nothing (an expansion that is only checked against its source).
 class TByteSink {
 public:
     explicit TByteSink(TDiskFile* file) : file_(file) {
@@ -62,7 +63,6 @@ public:
     }
 
     bool Put(const unsigned char* data, int n) {
-        written_ += n;
         if (!file_) return true;
         buffer_.insert(buffer_.end(), data, data + n);
         return buffer_.size() < 65536 || Flush();
@@ -73,12 +73,10 @@ public:
         buffer_.clear();
         return ok;
     }
-    long long Written() const { return written_; }
 
 private:
     TDiskFile* file_;
     std::vector<unsigned char> buffer_;
-    long long written_ = 0;
 };
 
 // The next body token from `next` (a callable taking unsigned char& and returning false at

@@ -105,6 +105,24 @@ TEST_F(CompressFileTest, IdsTakeOneOrTwoBytes) {
     EXPECT_FALSE(compress_id(out, n, -1));
 }
 
+TEST_F(CompressFileTest, CopyBytesPutsTheIdBeforeTheBytes) {
+    const unsigned char in[4] = {'w', 'x', 'y', 'z'};
+    struct TCase {
+        int id;
+        int n;
+        TBytes out;
+    };
+    const TCase cases[] = {{5, 2, {5, 'x', 'y'}}, {300, 3, {1, 44, 'x', 'y', 'z'}}, {7, 0, {}}};
+    for (const TCase& c : cases) {
+        unsigned char out[8] = {};
+        int opos = 0;
+        int ipos = 1;
+        copy_bytes(out, opos, in, ipos, c.id, c.n);
+        EXPECT_EQ(TBytes(out, out + opos), c.out) << c.id;
+        EXPECT_EQ(ipos, 1 + c.n) << c.id;
+    }
+}
+
 TEST_F(CompressFileTest, LiteralRunsAlwaysReadBack) {
     pattern_indeX.Clear(false);
     struct TCase {
