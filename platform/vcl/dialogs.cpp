@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <utility>
+
 #include "platform/vcl/event_call.h"
 #include "platform/vcl/qt_bridge.h"
 #include "platform/vcl/tcontrol.h"
@@ -49,6 +51,23 @@ QString filter_of(const String& filter) {
     }
     return out.join(";;");
 }
+
+// A dialog over a window of ours: that window may go while the dialog runs, and it takes
+// its child windows along, so the dialog lives apart from the stack and is deleted at the
+// end only when it is still there.
+template <class D> class TDialogGuard {
+public:
+    template <class... Args> explicit TDialogGuard(Args&&... args) : dialog_(new D(std::forward<Args>(args)...)) {}
+    ~TDialogGuard() { delete dialog_.data(); }
+    TDialogGuard(const TDialogGuard&) = delete;
+    TDialogGuard& operator=(const TDialogGuard&) = delete;
+    D* operator->() const { return dialog_.data(); }
+    D* get() const { return dialog_.data(); }
+    bool alive() const { return !dialog_.isNull(); }
+
+private:
+    QPointer<D> dialog_;
+};
 
 TDialogWatcher& watcheR() {
     static TDialogWatcher watcher;
@@ -102,27 +121,28 @@ int message_box(HWND owner, const String& text, const String& title, unsigned ty
     if (TWinControl* c = find_handle(owner))
         if (QWidget* w = widget_of(c))
             parent = w->window();
-    QMessageBox box(parent);
-    box.setWindowTitle(qstr(title));
-    box.setText(qstr(text));
+    TDialogGuard<QMessageBox> box(parent);
+    box->setWindowTitle(qstr(title));
+    box->setText(qstr(text));
     switch (type & 0xF0) {
-    case 0x10: box.setIcon(QMessageBox::Critical); break;
-    case 0x20: box.setIcon(QMessageBox::Question); break;
-    case 0x30: box.setIcon(QMessageBox::Warning); break;
-    case 0x40: box.setIcon(QMessageBox::Information); break;
+    case 0x10: box->setIcon(QMessageBox::Critical); break;
+    case 0x20: box->setIcon(QMessageBox::Question); break;
+    case 0x30: box->setIcon(QMessageBox::Warning); break;
+    case 0x40: box->setIcon(QMessageBox::Information); break;
     default: break;
     }
     const std::vector<TBoxButton> buttons = buttons_of(type);
     QMessageBox::StandardButtons all;
     for (const TBoxButton& b : buttons)
         all |= b.button;
-    box.setStandardButtons(all);
+    box->setStandardButtons(all);
     const size_t default_index = (type >> 8) & 0x0F;
     if (default_index < buttons.size())
-        box.setDefaultButton(buttons[default_index].button);
+        box->setDefaultButton(buttons[default_index].button);
     // The frame's close box answers as Cancel would, or as the only button.
-    box.setEscapeButton(box.button(buttons.size() == 1 ? buttons[0].button : buttons.back().button));
-    const int pressed = box.exec();
+    box->setEscapeButton(box->button(buttons.size() == 1 ? buttons[0].button : buttons.back().button));
+    // A box that went with its window answers as its close box would.
+    const int pressed = box->exec();
     for (const TBoxButton& b : buttons)
         if (b.button == pressed)
             return b.result;
@@ -139,41 +159,47 @@ TOpenPictureDialog::TOpenPictureDialog(TComponent* owner) : TOpenDialog(owner) {
 }
 
 bool TOpenDialog::Execute() {
-    QFileDialog dialog(QApplication::activeWindow(), qstr(Title));
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setAcceptMode(saving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    TDialogGuard<QFileDialog> dialog(QApplication::activeWindow(), qstr(Title));
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setAcceptMode(saving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (saving())
-        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog->setFileMode(QFileDialog::AnyFile);
     else
-        dialog.setFileMode(Options & ofFileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(Options & ofOverwritePrompt));
+        dialog->setFileMode(Options & ofFileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, !(Options & ofOverwritePrompt));
     if (!Filter.empty()) {
         const QString filters = filter_of(Filter);
-        dialog.setNameFilters(filters.split(";;"));
+        dialog->setNameFilters(filters.split(";;"));
         const QStringList list = filters.split(";;");
         if (FilterIndex >= 1 && FilterIndex <= list.size())
-            dialog.selectNameFilter(list[FilterIndex - 1]);
+            dialog->selectNameFilter(list[FilterIndex - 1]);
     }
     if (!DefaultExt.empty())
-        dialog.setDefaultSuffix(qstr(DefaultExt));
+        dialog->setDefaultSuffix(qstr(DefaultExt));
     if (!InitialDir.empty())
-        dialog.setDirectory(qstr(InitialDir));
+        dialog->setDirectory(qstr(InitialDir));
     if (!FileName.empty())
-        dialog.selectFile(qstr(FileName));
+        dialog->selectFile(qstr(FileName));
     running_ = true;
-    dialog_ = &dialog;
-    show_to_watcher(dialog, this);
+    dialog_ = dialog.get();
     const std::uint64_t serial = Serial();
-    const bool ok = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    // A timer may still try to close a dialog that went with its window.
+    QObject::connect(dialog.get(), &QObject::destroyed, [this, serial] {
+        if (object_alive(this, serial))
+            dialog_ = nullptr;
+    });
+    show_to_watcher(*dialog.get(), this);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
     // An owner that went away during the run took this component with it.
     if (!object_alive(this, serial))
         return false;
     dialog_ = nullptr;
     running_ = false;
+    const bool ok = accepted && dialog.alive() && !dialog->selectedFiles().isEmpty();
     if (ok) {
-        FileName = ustr(dialog.selectedFiles().first());
-        const QStringList list = dialog.nameFilters();
-        const int index = static_cast<int>(list.indexOf(dialog.selectedNameFilter()));
+        FileName = ustr(dialog->selectedFiles().first());
+        const QStringList list = dialog->nameFilters();
+        const int index = static_cast<int>(list.indexOf(dialog->selectedNameFilter()));
         if (index >= 0)
             FilterIndex = index + 1;
     }
@@ -203,28 +229,29 @@ void TOpenDialog::PostClose() {
 
 bool select_folder(const String& title, const String& root, const String& start, bool new_folder_button,
                    HWND parent, String& folder) {
-    QFileDialog dialog(window_of_handle(parent), qstr(title));
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    dialog.setOption(QFileDialog::ReadOnly, !new_folder_button);
-    dialog.setFileMode(QFileDialog::Directory);
+    TDialogGuard<QFileDialog> dialog(window_of_handle(parent), qstr(title));
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    dialog->setOption(QFileDialog::ReadOnly, !new_folder_button);
+    dialog->setFileMode(QFileDialog::Directory);
     QString top = root.empty() ? QString() : QDir::cleanPath(qstr(root));
     const QString first = !start.empty() ? qstr(start) : !top.isEmpty() ? top : QDir::homePath();
     // A start outside the root would be unreachable; the tree is then not confined.
     if (!top.isEmpty() && !at_or_below(first, top))
         top.clear();
-    dialog.setDirectory(first);
+    dialog->setDirectory(first);
     if (!top.isEmpty()) {
         // The tree starts at the root: the user cannot climb above it.
-        QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog, [&dialog, top](const QString& dir) {
+        QFileDialog* d = dialog.get();
+        QObject::connect(d, &QFileDialog::directoryEntered, d, [d, top](const QString& dir) {
             if (!at_or_below(dir, top))
-                dialog.setDirectory(top);
+                d->setDirectory(top);
         });
     }
-    show_to_watcher(dialog, nullptr);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    show_to_watcher(*dialog.get(), nullptr);
+    if (dialog->exec() != QDialog::Accepted || !dialog.alive() || dialog->selectedFiles().isEmpty())
         return false;
-    QString chosen = dialog.selectedFiles().first();
+    QString chosen = dialog->selectedFiles().first();
     while (chosen.size() > 1 && chosen.endsWith('/'))
         chosen.chop(1);
     folder = ustr(chosen);
@@ -307,5 +334,7 @@ void TDialogOnScreen::Choose(const String& path) {
 void TDialogOnScreen::PressOk() { press_ok(file_dialog(dialog_)); }
 
 void TDialogOnScreen::Cancel() { file_dialog(dialog_)->reject(); }
+
+bool TDialogOnScreen::Gone() const { return !QApplication::allWidgets().contains(static_cast<QWidget*>(dialog_)); }
 
 void watch_dialogs(TDialogWatcher watcher) { watcheR() = std::move(watcher); }

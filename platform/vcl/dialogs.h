@@ -98,6 +98,9 @@ public:
     // Presses Open or Save with what the dialog holds.
     void PressOk();
     void Cancel();
+    // Whether the dialog has been deleted (with the window it stood over); nothing else
+    // may be asked of it then.
+    bool Gone() const;
 
 private:
     void* dialog_;

@@ -3,6 +3,7 @@
 #include "forms/dialogs/file_dialogs.h"
 #include "forms/dialogs/open_file.h"
 #include "foundation/text/tstring.h"
+#include "platform/vcl/vcl_testing.h"
 
 namespace {
 
@@ -119,6 +120,27 @@ TEST_F(TFileDialogTest, AnUnansweredDialogClosesByItsTimerAndCountsAsIdle) {
     ASSERT_FALSE(idle.empty());
     EXPECT_EQ(idle.front(), 1800000);
     EXPECT_FALSE(guard_fired);
+}
+
+TEST_F(TFileDialogTest, AnOwnerThatGoesDuringTheRunTakesTheDialogAlong) {
+    const std::string file = make_file("a.txt");
+    auto* owner = create_form<TTestDialog>(nullptr);
+    owner->Show();
+    // Shown and active, so the dialog opens over it.
+    ASSERT_TRUE(wait_until([&] { return focus_handle() == owner->Handle(); }, 2000));
+    bool gone = false;
+    script({[&](TDialogOnScreen& d) {
+        // A closing window deletes its components and the dialog over it.
+        destroy_object(owner);
+        gone = d.Gone();
+        if (!gone)
+            d.Choose(u16(file));
+    }});
+    TString path(u"kept.txt");
+    EXPECT_FALSE(open_dialog(path, owner, u"Open", nullptr, u16(root.string()).c_str(), u"txt", 5));
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(str(path), u"kept.txt");
+    EXPECT_EQ(dialogs_seen, 1);
 }
 
 TEST_F(TFileDialogTest, SaveOffersTheExtensionsTypeAndTakesANewName) {

@@ -97,4 +97,19 @@ TEST_F(TDialogTest, AComponentDeletedDuringItsRunIsNotTouchedAfterwards) {
     EXPECT_FALSE(object_alive(dialog));
 }
 
+TEST_F(TDialogTest, ABoxOverAWindowThatGoesAnswersAsItsCloseBox) {
+    auto* form = create_form<TSampleForm>(nullptr);
+    form->Show();
+    // A timer of the program closes the window while its question is up.
+    TTimer closer(nullptr);
+    closer.SetInterval(20);
+    closer.OnTimer = [&](TObject*) {
+        closer.SetEnabled(false);
+        destroy_object(form);
+    };
+    closer.SetEnabled(true);
+    EXPECT_EQ(message_box(form->Handle(), u"Replace it?", u"Question:", 0x21), 2);
+    EXPECT_TRUE(TForm::Forms().empty());
+}
+
 } // namespace
