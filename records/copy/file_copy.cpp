@@ -24,6 +24,11 @@ constexpr unsigned BLOCK_SIZE = 10240;
 
 bool named(const char16_t* path) { return path && path[0]; }
 
+bool read_only(const TString& path) {
+    plat::os::TFileInfo info;
+    return plat::os::file_info(native_path(path), info) && info.exists && info.read_only;
+}
+
 } // namespace
 
 TCopyEnd copy_blocks(const char16_t* dest, const char16_t* src, TCopyProgress progress, TCopyCheck* check,
@@ -42,7 +47,13 @@ TCopyEnd copy_blocks(const char16_t* dest, const char16_t* src, TCopyProgress pr
     plat::os::TAtomicFile out;
     if (writing) {
         (void)enough_room(in, static_cast<char>(get_drive(dest)));
-        if (!out.begin(native_path(to))) {
+        if (const plat::os::TOsResult r = out.begin(native_path(to)); !r) {
+            // A read-only destination may not be replaced: that is the refusal of its
+            // place, told as such, not a file that could not be made.
+            if (existed && r.code == plat::os::ERROR_ACCESS_DENIED && read_only(to)) {
+                plat::os::set_last_error(plat::os::ERROR_ACCESS_DENIED);
+                return TCopyEnd::not_replaced;
+            }
             error << u"Cannot create file: " << to << u"\nwhile copying: " << from << u"-->" << to;
             return TCopyEnd::failed;
         }

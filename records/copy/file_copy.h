@@ -23,7 +23,8 @@ enum class TCopyEnd : char {
     copied,
     stopped,      // by the progress function; nothing was written
     failed,       // `error` says why; nothing was written
-    not_replaced, // complete, but the existing destination could not be replaced
+    not_replaced, // the existing destination may not be replaced (it is read-only, or its place
+                  // was refused once the copy was complete); it is as it was
 };
 
 // The block copy behind copy_file, without its boxes. The copy is written beside dest and

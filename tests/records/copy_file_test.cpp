@@ -94,6 +94,16 @@ TEST_F(FileCopy, TheSameFileByAnotherNameIsLeftAlone) {
     EXPECT_TRUE(quiet());
 }
 
+TEST_F(FileCopy, AReadOnlyDestinationIsNotReplaced) {
+    put("src.bin", "new content");
+    put("dest.bin", "old content");
+    ASSERT_EQ(::chmod(path("dest.bin").c_str(), 0444), 0);
+    EXPECT_FALSE(copy("dest.bin", "src.bin"));
+    EXPECT_TRUE(reported(u"Cannot delete the file:\n   " + wpath("dest.bin") + u"\n   in function copy_file()"));
+    EXPECT_EQ(get("dest.bin"), "old content");
+    EXPECT_EQ(folder_names(), (std::vector<std::string>{"dest.bin", "src.bin"}));
+}
+
 TEST_F(FileCopy, AMissingSourceIsReported) {
     put("dest.bin", "old");
     EXPECT_FALSE(copy("dest.bin", "absent.bin"));
