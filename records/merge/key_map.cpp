@@ -85,13 +85,18 @@ bool step_prefix(TString& prefix) {
     return false;
 }
 
-// num_parT with one entry per prefix, all 0 when it had to be made.
-void ensure_table() {
-    if (num_parT.Num_ele() == NUM_KEY_PREFIXES && num_parT.Lower() == 1)
-        return;
+// num_parT with one entry per prefix, all 0.
+void clear_table() {
     num_parT.Stretch(NUM_KEY_PREFIXES, 1);
-    for (int i = 1; i <= num_parT.Upper(); ++i)
+    for (int i = 1; i <= NUM_KEY_PREFIXES; ++i)
         num_parT[i] = 0;
+}
+
+// num_parT with one entry per prefix, all 0 when it had to be made: a key is never
+// looked up past the table's end.
+void ensure_table() {
+    if (num_parT.Num_ele() != NUM_KEY_PREFIXES || num_parT.Lower() != 1)
+        clear_table();
 }
 
 bool starts_with(const TString& key, const TString& prefix) {
@@ -149,9 +154,7 @@ bool inc_name(TString& key) {
 }
 
 void init_keys(TString& key, TPhysicalFile& file) {
-    num_parT.Stretch(NUM_KEY_PREFIXES, 1);
-    for (int i = 1; i <= NUM_KEY_PREFIXES; ++i)
-        num_parT[i] = 0;
+    clear_table();
     file.SetBefore(1);
     while (file.Read(NEXT_REC)) {
         const int i = key_index(key);
