@@ -158,28 +158,35 @@ TOpenPictureDialog::TOpenPictureDialog(TComponent* owner) : TOpenDialog(owner) {
              u"JPEG images (*.jpg;*.jpeg)|*.jpg;*.jpeg";
 }
 
+namespace {
+
+void set_up(QFileDialog& dialog, const TOpenDialog& from, bool saving) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (saving)
+        dialog.setFileMode(QFileDialog::AnyFile);
+    else
+        dialog.setFileMode(from.Options & ofFileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(from.Options & ofOverwritePrompt));
+    if (!from.Filter.empty()) {
+        const QStringList list = filter_of(from.Filter).split(";;");
+        dialog.setNameFilters(list);
+        if (from.FilterIndex >= 1 && from.FilterIndex <= list.size())
+            dialog.selectNameFilter(list[from.FilterIndex - 1]);
+    }
+    if (!from.DefaultExt.empty())
+        dialog.setDefaultSuffix(qstr(from.DefaultExt));
+    if (!from.InitialDir.empty())
+        dialog.setDirectory(qstr(from.InitialDir));
+    if (!from.FileName.empty())
+        dialog.selectFile(qstr(from.FileName));
+}
+
+} // namespace
+
 bool TOpenDialog::Execute() {
     TDialogGuard<QFileDialog> dialog(QApplication::activeWindow(), qstr(Title));
-    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog->setAcceptMode(saving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    if (saving())
-        dialog->setFileMode(QFileDialog::AnyFile);
-    else
-        dialog->setFileMode(Options & ofFileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog->setOption(QFileDialog::DontConfirmOverwrite, !(Options & ofOverwritePrompt));
-    if (!Filter.empty()) {
-        const QString filters = filter_of(Filter);
-        dialog->setNameFilters(filters.split(";;"));
-        const QStringList list = filters.split(";;");
-        if (FilterIndex >= 1 && FilterIndex <= list.size())
-            dialog->selectNameFilter(list[FilterIndex - 1]);
-    }
-    if (!DefaultExt.empty())
-        dialog->setDefaultSuffix(qstr(DefaultExt));
-    if (!InitialDir.empty())
-        dialog->setDirectory(qstr(InitialDir));
-    if (!FileName.empty())
-        dialog->selectFile(qstr(FileName));
+    set_up(*dialog.get(), *this, saving());
     running_ = true;
     dialog_ = dialog.get();
     const std::uint64_t serial = Serial();
