@@ -24,6 +24,30 @@ void lookup_failed(TPhysicalFile& src, int32_t record_number, char result) {
     info_box(text.Str_ptr(), nullptr);
 }
 
+// The source record's key and number in the destination: those of the record found there,
+// or the next free key of its prefix and the next record number. Every change is noted in
+// the key map, and the source record takes the new key so that its copy carries it. False
+// when no free key is left.
+bool map_key(TKeyInfo& keys, bool found, TPhysicalFile& from, TPhysicalFile& into, TString& source_key,
+             TString& dest_key) {
+    int32_t target = 0;
+    if (found) {
+        target = into.record.Current();
+    } else {
+        dest_key = source_key;
+        if (!find_unused_key(dest_key))
+            return false;
+        target = into.RecNumToAdd();
+    }
+    if (source_key != dest_key || from.record.Current() != target)
+        keys.Add(source_key, dest_key, target);
+    if (source_key != dest_key) {
+        source_key = dest_key;
+        from.record.CopyVarsToRec();
+    }
+    return true;
+}
+
 } // namespace
 
 int copy_new_data(const char16_t* dest, const char16_t* src, TKeyInfo& keys, const char* fields) {
@@ -69,24 +93,8 @@ int copy_new_data(const char16_t* dest, const char16_t* src, TKeyInfo& keys, con
             return -1;
         }
 
-        if (keys.renumber) {
-            int32_t target = 0;
-            if (found == 'Y') {
-                target = into.record.Current();
-            } else {
-                dest_key = source_key;
-                if (!find_unused_key(dest_key))
-                    return -1;
-                target = into.RecNumToAdd();
-            }
-            if (source_key != dest_key || number != target)
-                keys.Add(source_key, dest_key, target);
-            if (source_key != dest_key) {
-                // The copy carries the new key.
-                source_key = dest_key;
-                from.record.CopyVarsToRec();
-            }
-        }
+        if (keys.renumber && !map_key(keys, found == 'Y', from, into, source_key, dest_key))
+            return -1;
 
         if (found == 'N') {
             // A field the source lacks starts blank, instead of keeping what the destination
