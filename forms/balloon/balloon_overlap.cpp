@@ -1,5 +1,6 @@
 #include "forms/balloon/balloon_hints.h"
 
+#include <initializer_list>
 #include <utility>
 
 // The overlap test looks at the balloon as if it were shape 1 (box above the tip, pointer
@@ -16,24 +17,16 @@ bool TBaseForm::Overlaps(int x1, int y1, int x2, int y2) const {
     int B = label_top + balloon_label->Height() + BALLOON_MARGIN;
     int tip_y = balloon_points[1].y;
     int end_x = balloon_points[2].x;
-    const bool mirror_x = balloon_shape == 2 || balloon_shape == 3;
-    const bool mirror_y = balloon_shape == 3 || balloon_shape == 4;
-    if (mirror_x) {
-        std::swap(L, R);
-        L = -L;
-        R = -R;
-        x1 = -x1;
-        x2 = -x2;
-        end_x = -end_x;
-    }
-    if (mirror_y) {
-        std::swap(T, B);
-        T = -T;
-        B = -B;
-        y1 = -y1;
-        y2 = -y2;
-        tip_y = -tip_y;
-    }
+    // Negated, the far edge becomes the near one: the pair swaps as well.
+    const auto mirror = [](int& near_edge, int& far_edge, int& a, int& b, int& pointer) {
+        std::swap(near_edge, far_edge);
+        for (int* v : {&near_edge, &far_edge, &a, &b, &pointer})
+            *v = -*v;
+    };
+    if (balloon_shape == 2 || balloon_shape == 3)
+        mirror(L, R, x1, x2, end_x);
+    if (balloon_shape == 3 || balloon_shape == 4)
+        mirror(T, B, y1, y2, tip_y);
     if ((x1 <= L && x2 <= L) || (y1 <= T && y2 <= T) || (x1 >= R && x2 >= R) || (y1 >= tip_y && y2 >= tip_y))
         return false;
     if (!(y1 >= B && y2 >= B))
