@@ -108,7 +108,8 @@ void append_field(TString& text, TPhfField& to, TPhfField& from) {
     }
     from.AppendTo(text);
     if (std::strstr(to.name, "REC#") && from.type == 'A') {
-        // Records that referred to each other by a text are numbered across the whole copy.
+        // A record-number field fed from a text gets a number of its own for every record
+        // that has a value, counted across the whole copy; one without a value gets 0.
         if (text.IsEmpty())
             text = u"0";
         else
