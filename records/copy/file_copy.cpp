@@ -48,8 +48,8 @@ TCopyEnd copy_blocks(const char16_t* dest, const char16_t* src, TCopyProgress pr
     if (writing) {
         (void)enough_room(in, static_cast<char>(get_drive(dest)));
         if (const plat::os::TOsResult r = out.begin(native_path(to)); !r) {
-            // A read-only destination may not be replaced: that is the refusal of its
-            // place, told as such, not a file that could not be made.
+            // A read-only destination may not be replaced: the user is told that it cannot
+            // be replaced, not that some file could not be made.
             if (existed && r.code == plat::os::ERROR_ACCESS_DENIED && read_only(to)) {
                 plat::os::set_last_error(plat::os::ERROR_ACCESS_DENIED);
                 return TCopyEnd::not_replaced;
