@@ -8,6 +8,12 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     list(APPEND ZELVANE_WARNINGS -Wno-error=restrict)
 endif()
 
+# A compiler cache, where the machine has one, makes rebuilds of other checkouts cheap.
+find_program(ZELVANE_CCACHE ccache)
+if(ZELVANE_CCACHE)
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} ${ZELVANE_CCACHE})
+endif()
+
 if(ZELVANE_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
