@@ -19,13 +19,21 @@ if(ZELVANE_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-# zelvane_library(<target> <folder> [DEPS <targets>...])
-# Every .cpp below <folder> belongs to the library; the folder's parent is the include root,
-# so code includes "foundation/text/tstring.h" and the like.
+# zelvane_library(<target> <folder> [EXCLUDE <regex>] [DEPS <targets>...])
+# Every .cpp below <folder> belongs to the library, but those whose path matches EXCLUDE (a
+# program's entry point); the folder's parent is the include root, so code includes
+# "foundation/text/tstring.h" and the like. A folder with no sources yet makes no library.
 function(zelvane_library target folder)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp)
     file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${folder}/*.h)
+    if(ARG_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+        list(FILTER headers EXCLUDE REGEX "${ARG_EXCLUDE}")
+    endif()
+    if(NOT sources)
+        return()
+    endif()
     add_library(${target} STATIC ${sources} ${headers})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_compile_options(${target} PRIVATE ${ZELVANE_WARNINGS})
