@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -173,9 +174,10 @@ TEST_F(FormatTest, ReadersRefuseWhatTheyCannotRead) {
         }
     }
     // N + 1 values of 'E'.
-    std::vector<unsigned char> bytes = {'E', '0', '0'};
-    bytes.insert(bytes.end(), 822, 1);
-    bytes.push_back(0xFF);
+    std::vector<unsigned char> bytes(3 + 822 + 1, 1);
+    bytes[0] = 'E';
+    bytes[1] = bytes[2] = '0';
+    bytes.back() = 0xFF;
     TPolynomial p(0);
     EXPECT_EQ(read_bytes(p, bytes), 'E');
     bytes.erase(bytes.begin() + 3);
@@ -220,10 +222,10 @@ class KeyFileTest : public FormatTest {
 protected:
     void SetUp() override {
         FormatTest::SetUp();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("pubkey_keyfile_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
+        // A folder of its own: other test programs may run the same test at the same time.
+        std::string pattern = (std::filesystem::temp_directory_path() / "pubkey_keyfile-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
     }
     void TearDown() override {
         std::filesystem::remove_all(dir_);
