@@ -45,9 +45,9 @@ bool send_msg_string(HWND window, TString& text) {
     return true;
 }
 
-char take_block(TString& buffer, int& expected, std::uint64_t wparam, std::int64_t lparam, TString& text) {
+char take_block(std::string& buffer, int& expected, std::uint64_t wparam, std::int64_t lparam, TString& text) {
     if (wparam != 0) {
-        buffer = u"";
+        buffer.clear();
         if (wparam > static_cast<std::uint64_t>(HANDOVER_MAX_BYTES)) {
             expected = 0;
             return 'R';
@@ -57,22 +57,21 @@ char take_block(TString& buffer, int& expected, std::uint64_t wparam, std::int64
         return 'R';
     }
     const auto bits = static_cast<std::uint64_t>(lparam);
-    for (int i = 0; i < kBlock && buffer.Length() < expected; ++i)
-        buffer << static_cast<char16_t>((bits >> (8 * i)) & 0xFF);
-    if (buffer.Length() < expected)
+    const auto wanted = static_cast<size_t>(expected);
+    for (int i = 0; i < kBlock && buffer.size() < wanted; ++i)
+        buffer.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
+    if (buffer.size() < wanted)
         return 'P';
     std::string bytes;
-    bytes.reserve(static_cast<size_t>(buffer.Length()));
-    for (int i = 0; i < buffer.Length(); ++i)
-        bytes.push_back(static_cast<char>(buffer.Str_ptr()[i]));
-    buffer = u"";
+    bytes.swap(buffer);
     expected = 0;
     return decode_name(bytes, text) ? 'C' : 'R';
 }
 
 bool receive_msg_string(TString& out, unsigned long long wParam, long long lParam) {
+    static std::string bytes;
     TString text;
-    if (take_block(out, str_block_leN, wParam, lParam, text) != 'C')
+    if (take_block(bytes, str_block_leN, wParam, lParam, text) != 'C')
         return false;
     out = text;
     return true;

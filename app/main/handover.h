@@ -20,13 +20,14 @@ inline constexpr int HANDOVER_MAX_BYTES = 3 * HANDOVER_MAX_CHARS;
 // or more, or a refused block, is reported and gives false.
 bool send_msg_string(HWND window, TString& text);
 
-// Takes one block into buffer, which holds the bytes so far as characters 0 to 255, while
-// expected holds the announced byte count (0: no text in progress). 'P' the block was taken
+// Takes one block into buffer, which holds the bytes so far, while expected holds the
+// announced byte count (0: no text in progress). 'P' the block was taken
 // and more are to come; 'C' the text is complete and in text, and a new one may start; 'R'
 // the block is refused: a further block with no text in progress, a count out of range, or
 // a text that is not valid UTF-8 or holds a zero byte.
-char take_block(TString& buffer, int& expected, std::uint64_t wparam, std::int64_t lparam, TString& text);
+char take_block(std::string& buffer, int& expected, std::uint64_t wparam, std::int64_t lparam, TString& text);
 
-// The receiving half as a free function: appends one block to out; true when the text is
-// complete. It touches nothing but out.
+// The receiving half as a free function: takes one block (into a buffer of its own until
+// the text is complete, which is when out receives it); true when the text is complete. It
+// touches nothing but out.
 bool receive_msg_string(TString& out, unsigned long long wParam, long long lParam);

@@ -6,6 +6,7 @@
 // a start file from a second copy and carries the program's timers.
 
 #include <cstdint>
+#include <string>
 
 #include "app/main/ibutton.h"
 #include "forms/main/main_window_base.h"
@@ -98,7 +99,7 @@ public:
     TTimer* pIdle = nullptr;
 
     // ---- members
-    TString receive_buffer;          // the hand-over text being assembled
+    std::string receive_buffer;      // the bytes of the hand-over being assembled
     HWND login_window = nullptr;     // the login dialog while it is open
     int verse_number = 1;            // of the splash, 1-based
     std::int8_t startup_state = -1;  // -1 until logged in, 1 during the splash, 0 afterwards

@@ -27,6 +27,9 @@ bool may_run_twice(const TString& program) {
 
 } // namespace
 
+const char16_t* self_check_keY = SCRAMBLER_SELF_KEY;
+const char16_t* self_check_texT = SCRAMBLER_SELF_CHECK;
+
 TString start_file_of(const std::vector<std::string>& args) {
     TString file;
     if (args.size() != 1)
@@ -52,10 +55,6 @@ bool start_checks(const std::string& program, const std::vector<std::string>& ar
     prepare_sort(37500);
     file_to_opeN = start_file_of(args);
     init_months();
-    // The boxes below need the window system and other copies' windows.
-    start_application();
-    install_vcl_ui_service();
-    install_user_window_directory();
     if (is_prog_running(u"TpSetupForm", u"Setup or Uninstall is still active!", u"Active Program:"))
         return false;
     if (!file_to_opeN.IsEmpty()) {
@@ -76,7 +75,7 @@ bool start_checks(const std::string& program, const std::vector<std::string>& ar
     HELP_FILE << u"Help/contents.htm";
     // Without a working scrambler the settings cannot be read, and a run without them would
     // have an existing user choose a new master password: end after the check's report.
-    if (!verify(SCRAMBLER_SELF_KEY, SCRAMBLER_SELF_CHECK))
+    if (!verify(self_check_keY, self_check_texT))
         return false;
     return read_perm();
 }
@@ -93,6 +92,10 @@ void run_main_window() {
 
 int wWinMain(int argc, char** argv) {
     install_main_program_hooks();
+    // The checks' boxes need the window system, and other copies must see our windows.
+    start_application();
+    install_vcl_ui_service();
+    install_user_window_directory();
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.emplace_back(argv[i]);

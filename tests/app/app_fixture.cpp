@@ -16,6 +16,12 @@
 #include "platform/os/window_registry.h"
 #include "platform/vcl/vcl_testing.h"
 
+const std::pair<const char*, const char*> TAppTest::kDesktopFolders[4] = {
+    {"XDG_CONFIG_HOME", "xdg/config"},
+    {"XDG_DATA_HOME", "xdg/data"},
+    {"XDG_CONFIG_DIRS", "xdg/sysconfig"},
+    {"XDG_DATA_DIRS", "xdg/sysdata"}};
+
 bool TAppTest::login_answer = true;
 int TAppTest::login_calls = 0;
 
@@ -27,6 +33,7 @@ bool TAppTest::scripted_login(TForm*, char, HWND&) {
 void TAppTest::SetUp() {
     TFormsTest::SetUp();
     previous_folder_ = std::filesystem::current_path();
+    build_folder = previous_folder_;
     // Below the build folder: settings in a temporary folder would open read-only.
     std::string pattern = (previous_folder_ / "app-work-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -41,6 +48,13 @@ void TAppTest::SetUp() {
         previous_runtime_ = old;
     }
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    // The desktop's file associations of the test only.
+    for (const auto& [variable, sub] : kDesktopFolders) {
+        if (const char* old = std::getenv(variable))
+            previous_desktop_.emplace_back(variable, old);
+        std::filesystem::create_directories(folder / sub);
+        ::setenv(variable, (folder / sub).c_str(), 1);
+    }
     plat::os::reset_window_registry();
     previous_directory_ = set_window_directory(nullptr);
     install_user_window_directory();
@@ -76,6 +90,11 @@ void TAppTest::TearDown() {
     set_window_directory(std::move(previous_directory_));
     plat::os::reset_window_registry();
     prog_running_wait_mS = 200;
+    for (const auto& [variable, sub] : kDesktopFolders)
+        ::unsetenv(variable);
+    for (const auto& [variable, value] : previous_desktop_)
+        ::setenv(variable.c_str(), value.c_str(), 1);
+    previous_desktop_.clear();
     if (had_runtime_)
         ::setenv("XDG_RUNTIME_DIR", previous_runtime_.c_str(), 1);
     else

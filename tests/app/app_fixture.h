@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/main/login_seam.h"
 #include "app/main/main_form.h"
@@ -29,7 +31,10 @@ protected:
     std::string shown() const;
 
     std::filesystem::path folder;     // the working folder of the test
+    std::filesystem::path build_folder; // where the test started, for screenshots
     std::filesystem::path runtime;    // the private XDG_RUNTIME_DIR
+    // The desktop's folders, below folder/xdg.
+    static const std::pair<const char*, const char*> kDesktopFolders[4];
 
     // A login that answers as told and counts its calls.
     static bool login_answer;
@@ -40,6 +45,7 @@ private:
     std::filesystem::path previous_folder_;
     std::string previous_runtime_;
     bool had_runtime_ = false;
+    std::vector<std::pair<std::string, std::string>> previous_desktop_;
     std::unique_ptr<TWindowDirectory> previous_directory_;
     decltype(run_login) previous_login_ = nullptr;
 };
