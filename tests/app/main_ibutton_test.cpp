@@ -1,4 +1,4 @@
-#include "tests/app/app_fixture.h"
+#include "tests/app/main_fixture.h"
 
 #include "app/main/ibutton.h"
 #include "platform/vcl/tshapes.h"
