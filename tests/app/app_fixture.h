@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "app/settings/history.h"
+#include "app/settings/profile.h"
 #include "app/settings/record_templates.h"
 #include "app/settings/settings_record.h"
 #include "crypto/state/engine_state.h"
@@ -28,6 +30,7 @@ protected:
     }
     void restart() {
         zelvane_perM.file.Close();
+        close_profile();
         reset_settings_vars();
         master_pW = u"";
         reset_engine_state();
