@@ -37,7 +37,9 @@ bool send_msg_string(HWND window, TString& text) {
         for (int i = 0; i < kBlock && start + i < count; ++i)
             packed |= std::uint64_t{static_cast<unsigned char>(bytes[static_cast<size_t>(start + i)])} << (8 * i);
         const std::uintptr_t wparam = start == 0 ? static_cast<std::uintptr_t>(count) : 0;
-        if (send_message(window, RG_SEND_BLOCK, wparam, static_cast<std::intptr_t>(packed)) == 0) {
+        std::intptr_t result = 0;
+        if (!send_message_timeout(window, RG_SEND_BLOCK, wparam, static_cast<std::intptr_t>(packed), result) ||
+            result == 0) {
             debug_msg(u"File name not sent to duplicate copy", 1);
             return false;
         }

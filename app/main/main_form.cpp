@@ -4,7 +4,9 @@
 #include "app/main/later_steps.h"
 #include "app/main/login_seam.h"
 #include "app/main/main_globals.h"
-#include "app/main/records_seam.h"
+#include "app/settings/profile.h"
+#include "app/settings/settings_record.h"
+#include "crypto/pubkey/keypair/inverse_search.h"
 #include "foundation/diag/debug_msg.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/file_utils.h"
@@ -18,8 +20,6 @@
 #include "platform/vcl/tshapes.h"
 #include "platform/os/last_error.h"
 #include "platform/vcl/window_messages.h"
-
-unsigned RG_RAISE_LOGIN = 0;
 
 namespace {
 
@@ -199,10 +199,7 @@ void TZVMainForm::Dispatch(TMessage& message) {
         DeleteProgressMsg(message);
     else if (message.Msg != 0 && message.Msg == RG_SEND_BLOCK)
         ReceiveBlock(message);
-    else if (message.Msg != 0 && message.Msg == RG_RAISE_LOGIN) {
-        if (login_window)
-            MoveToTop(login_window);
-    } else
+    else
         TBaseMain::Dispatch(message);
 }
 
@@ -216,7 +213,10 @@ void TZVMainForm::ReceiveBlock(TMessage& message) {
     // The sender waits for the answer: the login comes forward afterwards, from the loop,
     // where a box saying it could not is free to show.
     if (login_window)
-        post_message(Handle(), RG_RAISE_LOGIN, 0, 0);
+        after_window_request([this, serial = Serial()] {
+            if (object_alive(this, serial) && login_window)
+                MoveToTop(login_window);
+        });
     file_to_opeN = text;
 }
 

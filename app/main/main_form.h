@@ -112,8 +112,5 @@ private:
     bool hooks_installed = false;
 };
 
-// The message that brings the login forward once a hand-over has been answered.
-extern unsigned RG_RAISE_LOGIN;
-
 // Sizes a picture to the frames of an image list.
 void same_size(TImage* image, TImageList* list);

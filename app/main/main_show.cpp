@@ -5,7 +5,9 @@
 #include "app/main/login_seam.h"
 #include "app/main/main_form.h"
 #include "app/main/main_globals.h"
-#include "app/main/records_seam.h"
+#include "app/settings/profile.h"
+#include "app/settings/settings_record.h"
+#include "crypto/pubkey/keypair/inverse_search.h"
 #include "crypto/bank/generator_bank.h"
 #include "foundation/diag/messages.h"
 #include "foundation/os/os_helpers.h"
@@ -20,7 +22,6 @@ void TZVMainForm::FormShow(TObject*) {
     main_wiN = Handle();
     global_DCP = Canvas();
     RG_SEND_BLOCK = register_window_message(u"RG_SEND_BLOCK");
-    RG_RAISE_LOGIN = register_window_message(u"zelvane.raise_login");
 
     if (dup_handlE) {
         // Letting another program take the foreground needs no permission here. The close

@@ -2,7 +2,9 @@
 
 #include "app/main/main_form.h"
 #include "app/main/main_globals.h"
-#include "app/main/records_seam.h"
+#include "app/settings/profile.h"
+#include "app/settings/settings_record.h"
+#include "crypto/pubkey/keypair/inverse_search.h"
 #include "app/startup/main_hooks.h"
 #include "crypto/scrambler/settings_scrambler.h"
 #include "foundation/dates/date_locale.h"

@@ -5,11 +5,17 @@
 #include <unistd.h>
 
 #include "app/main/main_globals.h"
-#include "app/main/records_seam.h"
+#include "app/settings/profile.h"
+#include "app/settings/record_templates.h"
+#include "app/settings/settings_record.h"
+#include "crypto/pubkey/keypair/inverse_search.h"
+#include "crypto/state/engine_state.h"
 #include "forms/progress/progress_window.h"
 #include "forms/text/layout_measures.h"
 #include "foundation/diag/debug_msg.h"
+#include "foundation/diag/message_table.h"
 #include "foundation/diag/messages.h"
+#include "foundation/diag/reseller.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/os/os_helpers.h"
 #include "foundation/sort/distribution_sort.h"
@@ -59,6 +65,7 @@ void TAppTest::SetUp() {
     previous_directory_ = set_window_directory(nullptr);
     install_user_window_directory();
     prog_running_wait_mS = 1;
+    saved_seller_ = {product_NAME, reseller_NAME, reseller_TEL, reseller_EMAIL, reseller_WWW};
     previous_login_ = run_login;
     run_login = scripted_login;
     login_answer = true;
@@ -86,6 +93,19 @@ void TAppTest::TearDown() {
     exe_namE = u"";
     probleM = false;
     delete_sort();
+    // The window's constructor loads the message table and sets the seller identity.
+    emsG.Stretch(0);
+    problem_msG = num_problem_msG = 0;
+    product_NAME = saved_seller_[0];
+    reseller_NAME = saved_seller_[1];
+    reseller_TEL = saved_seller_[2];
+    reseller_EMAIL = saved_seller_[3];
+    reseller_WWW = saved_seller_[4];
+    zelvane_perM.file.Close();
+    close_profile();
+    reset_settings_vars();
+    master_pW = u"";
+    reset_engine_state();
     run_login = previous_login_;
     set_window_directory(std::move(previous_directory_));
     plat::os::reset_window_registry();
@@ -103,6 +123,14 @@ void TAppTest::TearDown() {
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     std::filesystem::remove_all(runtime, ec);
+}
+
+void TAppTest::make_program_records(const std::filesystem::path& program_folder) {
+    TString settings((program_folder / "Zelvane.phf").c_str());
+    ASSERT_TRUE(write_settings_record(settings, settings_layout(), "1.05"));
+    TString profile((program_folder / "Profile.phf").c_str());
+    ASSERT_TRUE(write_profile_record(profile));
+    reset_settings_vars();
 }
 
 TZVMainForm* TAppTest::make_main() { return create_form<TZVMainForm>(nullptr); }

@@ -27,6 +27,8 @@ protected:
     TZVMainForm* make_main();
     // Lets queued messages run until the condition holds (at most a second).
     bool settle(const std::function<bool()>& condition);
+    // The settings and profile records a new program folder starts with, in that folder.
+    void make_program_records(const std::filesystem::path& program_folder);
     // The boxes' texts, one per line, for failure output.
     std::string shown() const;
 
@@ -48,4 +50,5 @@ private:
     std::vector<std::pair<std::string, std::string>> previous_desktop_;
     std::unique_ptr<TWindowDirectory> previous_directory_;
     decltype(run_login) previous_login_ = nullptr;
+    std::vector<TString> saved_seller_;
 };

@@ -3,7 +3,9 @@
 #include <fstream>
 
 #include "app/main/main_globals.h"
-#include "app/main/records_seam.h"
+#include "app/settings/profile.h"
+#include "app/settings/settings_record.h"
+#include "crypto/pubkey/keypair/inverse_search.h"
 #include "foundation/diag/reseller.h"
 #include "platform/vcl/tedit.h"
 #include "foundation/sort/distribution_sort.h"

@@ -2,7 +2,12 @@
 
 #include "app/main/handover.h"
 #include "app/main/main_globals.h"
+#include "platform/os/window_registry.h"
+#include "platform/vcl/vcl_testing.h"
 #include "platform/vcl/window_messages.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +33,7 @@ protected:
     void SetUp() override {
         TAppTest::SetUp();
         RG_SEND_BLOCK = register_window_message(u"RG_SEND_BLOCK");
+        make_program_records(folder);
         recorder = create_form<TBlockRecorder>(nullptr);
     }
     TBlockRecorder* recorder = nullptr;
@@ -120,8 +126,10 @@ TEST_F(THandoverTest, TheMainWindowRefusesBlocksThatMakeNoName) {
 
 TEST_F(THandoverTest, AHandOverBringsTheLoginForwardAfterItsReply) {
     TZVMainForm* form = make_main();
+    const std::uint64_t serial = form->Serial();
     form->Show();
     Application->ProcessMessages();
+    ASSERT_TRUE(object_alive(form, serial)) << shown();
     auto* login = create_form<TTestDialog>(nullptr);
     login->Show();
     form->BringToFront();
@@ -132,6 +140,27 @@ TEST_F(THandoverTest, AHandOverBringsTheLoginForwardAfterItsReply) {
     EXPECT_EQ(str(file_to_opeN), u"a.zve");
     EXPECT_TRUE(settle([&] { return active_form_handle() == login->Handle(); }));
     EXPECT_TRUE(ui_->boxes.empty()) << shown();
+}
+
+TEST_F(THandoverTest, AnotherProcessHandsANameOverTheSocket) {
+    TZVMainForm* form = make_main();
+    form->Show();
+    Application->ProcessMessages();
+    const std::u16string name = u"/home/\u00E4\u0416/\U0001F512 file with a long name.zve";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The second copy: finds the running window by its class and sends.
+        plat::os::reset_window_registry();
+        const auto found = plat::os::find_windows("TZVMainForm", "");
+        TString text(name.c_str());
+        const bool sent = !found.empty() && send_msg_string(plat::os::window_handle_of(found.front()), text);
+        ::_exit(sent ? 0 : 1);
+    }
+    EXPECT_TRUE(wait_until([&] { return str(file_to_opeN) == name; }, 5000)) << to_utf8(str(file_to_opeN));
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(THandoverTest, ReceiveMsgStringAssemblesIntoItsArgumentOnly) {

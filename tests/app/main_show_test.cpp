@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "app/main/main_globals.h"
+#include "app/settings/profile.h"
 #include "forms/progress/progress_window.h"
 #include "forms/text/layout_measures.h"
 #include "foundation/diag/messages.h"
@@ -18,6 +19,10 @@ namespace {
 
 class TMainShowTest : public TAppTest {
 protected:
+    void SetUp() override {
+        TAppTest::SetUp();
+        make_program_records(folder);
+    }
     // Shows the window and lets what its first show queued run.
     TZVMainForm* show_main() {
         TZVMainForm* form = make_main();
@@ -52,13 +57,27 @@ TEST_F(TMainShowTest, FirstShowStartsTheRunAndAsksForTheMasterPasswordOnce) {
     EXPECT_TRUE(ui_->boxes.empty()) << shown();
 }
 
-TEST_F(TMainShowTest, AFailedLoginQueuesTheCloseWithoutSplash) {
-    login_answer = false;
-    TZVMainForm* form = show_main();
-    EXPECT_EQ(login_calls, 1);
-    EXPECT_TRUE(settle([&] { return closed(form); }));
-    EXPECT_EQ(main_forM, nullptr);
-    EXPECT_TRUE(ui_->boxes.empty()) << shown();
+TEST_F(TMainShowTest, AFailedProfileReadOrLoginQueuesTheCloseWithoutSplash) {
+    struct TCase {
+        const char* what;
+        bool profile;
+        bool login;
+        int login_calls;
+    };
+    for (const TCase& c : {TCase{"no profile", false, true, 0}, TCase{"login refused", true, false, 1}}) {
+        SCOPED_TRACE(c.what);
+        close_profile();
+        make_program_records(folder);
+        if (!c.profile)
+            std::filesystem::remove(folder / "Profile.phf");
+        login_answer = c.login;
+        login_calls = 0;
+        TZVMainForm* form = show_main();
+        EXPECT_EQ(login_calls, c.login_calls);
+        EXPECT_EQ(form->startup_state, -1);
+        EXPECT_TRUE(settle([&] { return closed(form); }));
+        EXPECT_EQ(main_forM, nullptr);
+    }
 }
 
 TEST_F(TMainShowTest, FirstShowOffersToTakeOverZveFilesFromAnotherProgram) {

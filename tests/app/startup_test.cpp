@@ -3,6 +3,8 @@
 #include <fstream>
 
 #include "app/main/main_globals.h"
+#include "app/settings/record_templates.h"
+#include "app/settings/settings_record.h"
 #include "app/startup/startup.h"
 #include "crypto/scrambler/settings_scrambler.h"
 #include "foundation/dates/date_locale.h"
@@ -20,6 +22,7 @@ protected:
         program_folder = folder / "Data Zelvane";
         std::filesystem::create_directories(program_folder);
         program = (program_folder / "zelvane").string();
+        make_program_records(program_folder);
         std::ofstream(folder / "a.zve") << "x";
         std::ofstream(folder / "b.zve") << "y";
     }
@@ -76,6 +79,7 @@ TEST_F(TStartupTest, ChecksPrepareTheRunInTheProgramFolder) {
     EXPECT_EQ(dup_handlE, nullptr);
     EXPECT_EQ(std::filesystem::current_path(), program_folder);
     EXPECT_EQ(str(HELP_FILE), plat::os::from_utf8((program_folder / "Help/contents.htm").string()));
+    EXPECT_EQ(IDLE_time, DEFAULT_IDLE_TIME); // the settings were read
     EXPECT_TRUE(ui_->boxes.empty()) << shown();
 }
 
@@ -122,6 +126,7 @@ TEST_F(TStartupTest, OtherWindowsOfOursEndTheStartOrAreHandedTheFile) {
 TEST_F(TStartupTest, ACopyStartedFromATestFolderRunsBesideAnother) {
     const std::filesystem::path test_folder = folder / "Test";
     std::filesystem::create_directories(test_folder);
+    make_program_records(test_folder);
     other_window("TZVMainForm", "The Data Zelvane");
     EXPECT_TRUE(start_checks((test_folder / "zelvane").string(), {})) << shown();
     EXPECT_TRUE(ui_->boxes.empty()) << shown();
@@ -132,11 +137,43 @@ TEST_F(TStartupTest, ACopyStartedFromATestFolderRunsBesideAnother) {
     EXPECT_EQ(ui_->boxes.size(), 1u) << shown();
 }
 
+TEST_F(TStartupTest, SettingsTheStoreRefusesEndTheStartAfterItsReport) {
+    std::vector<TFieldSpec> extra(settings_layout().begin(), settings_layout().end());
+    extra.push_back({"SPARE", 'A', 0, 4});
+    const std::vector<TFieldSpec> installed(settings_layout().begin(), settings_layout().end());
+    struct TCase {
+        const char* what;
+        std::vector<TFieldSpec> layout;  // empty: no settings file
+        const char* version;
+        const char16_t* report;
+    };
+    const TCase cases[] = {
+        {"no settings file", {}, "1.05", u"Cannot open PERM file: "},
+        {"an extra field", extra, "1.05", u"Extra fields in PERM file:"},
+        {"the previous version", installed, "1.04", u"Update version# in PERM file:"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        zelvane_perM.file.Close();
+        std::filesystem::remove(program_folder / "Zelvane.phf");
+        if (!c.layout.empty()) {
+            TString settings((program_folder / "Zelvane.phf").c_str());
+            ASSERT_TRUE(write_settings_record(settings, c.layout, c.version));
+        }
+        ui_->boxes.clear();
+        EXPECT_FALSE(start_checks(program, {}));
+        ASSERT_FALSE(ui_->boxes.empty());
+        EXPECT_NE(ui_->boxes.back().text.find(c.report), std::u16string::npos) << shown();
+    }
+}
+
 TEST_F(TStartupTest, AFailedScramblerSelfCheckEndsTheStartAfterItsReport) {
     self_check_texT = u"WrongChk";
     EXPECT_FALSE(start_checks(program, {}));
     ASSERT_EQ(ui_->boxes.size(), 1u) << shown();
     EXPECT_NE(ui_->boxes[0].text.find(u"Invalid encryption key"), std::u16string::npos) << shown();
+    // The settings were not read.
+    EXPECT_EQ(IDLE_time, 0);
 }
 
 } // namespace
