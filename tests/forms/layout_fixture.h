@@ -14,6 +14,7 @@
 #include "forms/layout/layout_boxes.h"
 #include "forms/layout/layout_render.h"
 #include "forms/layout/wtext1.h"
+#include "forms/layout/wtextm.h"
 #include "forms/metrics/text_measure.h"
 #include "foundation/sort/distribution_sort.h"
 #include "foundation/text/number_text.h"
@@ -130,6 +131,21 @@ protected:
         TWtext1 w(text, x, y, align, 0, 0);
         w.shown = true;
         return w;
+    }
+    // The page driver: sorted items, the frames pass, then the text pass; font commands are
+    // applied and only texts, boxes and box ends are handed to the drawing.
+    void draw_page(TListR<TWtext1>& list, TCanvas* canvas, char16_t mode, long top = 0, long left = 0) {
+        sort<TWtext1>(list, 1);
+        for (bool frames : {true, false}) {
+            TFont saved;
+            saved.Assign(*canvas->Font());
+            for (int i = 1; i <= list.Num_ele(); ++i) {
+                const char16_t kind = list[i].IsCommand(canvas);
+                if (kind == u'T' || kind == u'B' || kind == u'b')
+                    list[i].ShowText(top, top + 100000, canvas, mode, left, frames);
+            }
+            canvas->Font()->Assign(saved);
+        }
     }
     std::string path(const char* name) const { return folder + name; }
     String upath(const char* name) const { return u16(folder + name); }
