@@ -9,6 +9,7 @@
 #include "crypto/container/container.h"
 #include "crypto/state/engine_state.h"
 #include "foundation/diag/debug_msg.h"
+#include "platform/os/file_faults.h"
 #include "foundation/ui/program_globals.h"
 #include "foundation/ui/ui_service.h"
 #include "tests/crypto/engine_fixture.h"
@@ -349,11 +350,26 @@ TEST_F(ContainerTest, StoredNameIsReadWithoutDecrypting) {
 }
 
 TEST_F(ContainerTest, SourceIsErasedOnlyAfterTheContainerIsComplete) {
-    write_bytes(dir_ / "keep.txt", noise(50));
-    TString path = wide(dir_ / "keep.txt"), key(u"bad key with blanks"), err;
-    EXPECT_FALSE(encrypt(path, key, 'S', false, err));
-    EXPECT_EQ(narrow(err), "Cannot initialize the symmetric table for the file name");
+    const std::string file = dir_ / "keep.txt";
+    write_bytes(file, noise(100000));
+    TString path = wide(file), key(KEY), err;
+    {
+        // Every byte is written; only the move into place, the last step, fails.
+        plat::os::TFailingFiles files;
+        files.fail_next_rename(5, ".tmp");
+        EXPECT_FALSE(encrypt(path, key, 'S', false, err));
+    }
+    EXPECT_EQ(narrow(err), "Cannot create the encrypted file");
+    EXPECT_EQ(read_bytes(file), noise(100000));
     EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"keep.txt"});
+
+    path = wide(file);
+    key = KEY;
+    ASSERT_TRUE(encrypt(path, key, 'S', false, err)) << narrow(err);
+    EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"keep_txt.zve"});
+    TString none;
+    ASSERT_TRUE(decrypt_file(none, path, key, false, err, nullptr)) << narrow(err);
+    EXPECT_EQ(read_bytes(file), noise(100000));
 }
 
 } // namespace
