@@ -5,7 +5,7 @@
 #include "crypto/cipher/scramble.h"
 #include "crypto/container/container.h"
 #include "crypto/container/key_block.h"
-#include "crypto/container/work_file.h"
+#include "crypto/workfile/work_file.h"
 #include "crypto/erase/secure_erase.h"
 #include "crypto/format/checksum.h"
 #include "crypto/format/header.h"
@@ -17,18 +17,16 @@
 #include "foundation/diag/messages.h"
 #include "foundation/files/disk_file.h"
 #include "foundation/files/file_utils.h"
+#include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
 #include "foundation/ui/program_globals.h"
+#include "platform/os/file_ops.h"
 
 namespace {
 
 bool fail(TString& err, const char16_t* text) {
     err << text;
     return false;
-}
-
-bool is_private_container(const TString& path) {
-    return path.Contains(u"_vkey.zve", 1);
 }
 
 // The part after the last '/' or '\': containers written on other systems store
@@ -44,6 +42,15 @@ void last_part(TString& out, const TString& path) {
             break;
         }
     out.Set_string(path.Str_ptr() + start, end - start);
+}
+
+// A write refused for lack of room says so; any other names what was being written.
+bool write_failed(TString& err, const TWorkFile& output, const TString& target) {
+    if (output.OutOfRoom())
+        out_of_room_text(err, target);
+    else
+        err << u"Cannot save to the file";
+    return false;
 }
 
 bool usable_name(const TString& name) {
@@ -104,6 +111,10 @@ bool version0_name(TString& name, TString& warning, const TString& enc_path, TSt
 }
 
 } // namespace
+
+bool is_private_container(const TString& path) {
+    return path.Contains(u"_vkey.zve", 1);
+}
 
 char start_decrypt(TDiskFile& in, TString& name, TString& key, TString& file_key, bool& random_name, bool& folder,
                    char& packing, bool& checksum, TString& err) {
@@ -176,8 +187,10 @@ char start_decrypt(TDiskFile& in, TString& name, TString& key, TString& file_key
         err << u"Cannot decrypt the file name";
         return '?';
     }
+    // Nothing has checked the key yet: a stored name that does not clean up was deciphered
+    // under a wrong key (or is damaged), and neither is worth more than this.
     if (!unscrub(scrambled)) {
-        err << u"Cannot clean up the file name";
+        err << WRONG_KEY_TEXT;
         return '?';
     }
     name = scrambled;
@@ -232,6 +245,13 @@ bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep
     }
 
     if (private_key && packed) return fail(err, u"The private key should not be compressed");
+    // A container renamed to the name it holds (or a link to it) would be replaced by its own
+    // output, and the erase of the container would then take the output with it.
+    if (!private_key && plat::os::same_file(native_path(out), native_path(container_path))) {
+        err << u"The decrypted " << (folder ? u"folder" : u"file") << u" would take the place of the encrypted file:\n   "
+            << out << u"\nRename the encrypted file (to end in .zve) and decrypt it again.";
+        return false;
+    }
     if (!private_key && !packed && file_exists(out.Str_ptr())) {
         TString msg(u"The file: ");
         msg << out << u"\nalready exists.\n\nDo you want to over-write it?";
@@ -245,7 +265,7 @@ bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep
     setup_charset(nullptr, 256);
     if (!init_sym_encoding(file_key)) return fail(err, u"Cannot initialize the file's symmetric table");
 
-    TWorkFile output(true);
+    TWorkFile output(true, &err);
     bool any = false;
     for (bool first = true;; first = false) {
         unsigned char* run = file_blocK;
@@ -266,7 +286,7 @@ bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep
         if (run == memory_blocK) {
             // The writer always puts "A" in front of the first block. Anything else means a
             // wrong key or a damaged file, found before a single byte is written.
-            if (decrypt_alL != 'A') return fail(err, u"The key is not correct, or the encrypted file is damaged");
+            if (decrypt_alL != 'A') return fail(err, WRONG_KEY_TEXT);
             --block_leN;
         }
         if (checksum) {
@@ -278,8 +298,8 @@ bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep
         }
         any = true;
         if (private_key) break;
-        if (first && !output.Create(out, packed ? "zip" : "tmp")) return fail(err, u"Cannot create the encrypted file");
-        if (!output.Write(file_blocK, static_cast<unsigned>(block_leN))) return fail(err, u"Cannot save to the file");
+        if (first && !output.Create(out, packed ? "zip" : "tmp")) return fail(err, u"Cannot create the decrypted file");
+        if (!output.Write(file_blocK, static_cast<unsigned>(block_leN))) return write_failed(err, output, out);
     }
     (void)in.Close();
     if (!any) return fail(err, u"The encrypted file is damaged: it holds no content");
@@ -287,14 +307,13 @@ bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep
     if (!private_key) {
         if (!output.Finish()) return fail(err, u"Cannot save to the file");
         if (packed) {
-            const TString work(output.Path());
-            output.Release();
-            TString zip(work);
+            TString zip(output.Path());
             const char r = zip_decompress_to(zip, out, !folder, err);
             // The work archive holds the content in the clear, whatever became of it.
-            if (file_exists(work.Str_ptr())) {
-                TString left(work);
-                (void)erase_file(left);
+            output.Discard();
+            if (r == 'Y' && err.Length() > 0) {
+                info_box(err.Str_ptr(), nullptr);
+                err = u"";
             }
             if (r != 'Y') {
                 if (r == 'R') {

@@ -7,7 +7,9 @@
 #include "crypto/cipher/scramble.h"
 #include "crypto/container/container.h"
 #include "crypto/container/key_block.h"
-#include "crypto/container/work_file.h"
+#include "crypto/workfile/work_file.h"
+#include "crypto/workfile/work_journal.h"
+#include "crypto/erase/erase_plain.h"
 #include "crypto/erase/secure_erase.h"
 #include "crypto/format/checksum.h"
 #include "crypto/format/header.h"
@@ -44,6 +46,15 @@ void last_part(TString& out, const TString& path) {
 
 bool fail(TString& err, const char16_t* text) {
     err << text;
+    return false;
+}
+
+// A write refused for lack of room says so; any other names the part being written.
+bool write_failed(TString& err, const TWorkFile& output, const TString& target, const char16_t* text) {
+    if (output.OutOfRoom())
+        out_of_room_text(err, target);
+    else
+        err << text;
     return false;
 }
 
@@ -123,7 +134,26 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
     } rename_back;
     bool folder = false;
     bool packed = false;
+    bool done = false;
     TString archive;
+    // The archive holds the source in the clear: it is erased however the run ends, and a
+    // copy that could not be overwritten is told.
+    struct TArchiveGuard {
+        TString& path;
+        TString& err;
+        const bool& done;
+        std::string noted;
+        ~TArchiveGuard() {
+            TString told;
+            if (path.Length() > 0 && !erase_plain(path, told)) {
+                if (done)
+                    info_box(told.Str_ptr(), nullptr);
+                else
+                    err << u'\n' << told;
+            }
+            if (!noted.empty()) drop_work_path(noted);
+        }
+    } archive_guard{archive, err, done, {}};
     if (!private_key) {
         if (!file_exists(source.Str_ptr())) {
             err << u"The file " << from << u" does not exist";
@@ -155,20 +185,14 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
             }
         }
         temp_file_name(archive, source, "zip");
+        archive_guard.noted = native_path(archive);
+        note_work_path(archive_guard.noted);
         TString content(source);
         const char zipped = zip_compress_to(content, archive, true, nullptr, false);
         if (zipped == 'E') return fail(err, u"Cannot compress the file to ZIP");
         packed = zipped == 'Y';
         if (!packed) archive = u"";
     }
-    // The archive holds the source in the clear: it is erased however the run ends.
-    struct TArchiveGuard {
-        TString& path;
-        ~TArchiveGuard() {
-            if (path.Length() > 0 && file_exists(path.Str_ptr())) (void)erase_file(path);
-        }
-    } archive_guard{archive};
-
     TWorkFile output(false);
     if (!output.Create(out, "tmp")) return fail(err, u"Cannot create the encrypted file");
     TDiskFile input;
@@ -185,7 +209,7 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
         header[0] = '1';
         header[1] = static_cast<unsigned char>(get_char_header('A', 'S', true, random_name, folder));
         header[2] = 'U';
-        if (!output.Write(header, 3)) return fail(err, u"Cannot append the 1st part of the asymmetric file");
+        if (!output.Write(header, 3)) return write_failed(err, output, out, u"Cannot append the 1st part of the asymmetric file");
         if (append_key_block(file_key, output.File(), key) < 1)
             return fail(err, u"Cannot append the 1st part of the asymmetric file");
     }
@@ -194,14 +218,14 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
     header[0] = '1';
     header[1] = static_cast<unsigned char>(get_char_header('A', 'S', false, random_name && mode == 'S', folder));
     header[2] = static_cast<unsigned char>(get_char_header('C', 'U', packed, checksum, false));
-    if (!output.Write(header, 3)) return fail(err, u"Cannot append the symmetric header");
+    if (!output.Write(header, 3)) return write_failed(err, output, out, u"Cannot append the symmetric header");
 
     {
         const char* bytes = name.Chr_ptr('8');
         const unsigned char end = 0;
         if (!output.Write(reinterpret_cast<const unsigned char*>(bytes), static_cast<unsigned>(name.Length())) ||
             !output.Write(&end, 1))
-            return fail(err, u"Cannot save the encrypted path to the file");
+            return write_failed(err, output, out, u"Cannot save the encrypted path to the file");
     }
 
     setup_charset(nullptr, 256);
@@ -225,12 +249,13 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
         }
         TString e;
         if (!scramble(run, run_len, 'E', e)) return fail(err, u"Cannot scramble a block");
-        if (!output.Write(run, static_cast<unsigned>(run_len))) return fail(err, u"Cannot save to the file");
+        if (!output.Write(run, static_cast<unsigned>(run_len))) return write_failed(err, output, out, u"Cannot save to the file");
     }
     (void)input.Close();
     if (!output.Finish() || !output.Publish(out)) return fail(err, u"Cannot create the encrypted file");
 
     rename_back.renamed = u"";
+    done = true;
     key = file_key;
     from = out;
     if (!keep && (!private_key || !from_memory)) {

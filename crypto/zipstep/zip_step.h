@@ -28,6 +28,3 @@ const char* zip_suffix(int method);
 char zip_compress_to(TString& path, const TString& archive, bool no_prompt, int* saved, bool erase_source);
 char zip_decompress_to(TString& zip, const TString& target, bool is_file, TString& err);
 
-// Moves the complete new file or folder `fresh` to `target`, which the user agreed may be
-// replaced: the old one is set aside first and removed only once the new one is in place.
-bool replace_target(const TString& fresh, const TString& target);

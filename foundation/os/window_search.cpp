@@ -45,7 +45,10 @@ void bring_to_front(const plat::os::TWindowEntry& entry) {
         ui().set_focus(plat::os::window_handle_of(entry));
         return;
     }
-    (void)plat::os::send_window_message(entry, plat::os::ACTIVATE_WINDOW_MESSAGE, {}, 500);
+    plat::os::TWindowMessage activate;
+    activate.name = plat::os::ACTIVATE_WINDOW_MESSAGE;
+    int64_t raised = 0;
+    (void)plat::os::send_window_message(entry, activate, raised, 500);
 }
 
 } // namespace

@@ -110,7 +110,12 @@ public:
             bool ok = plat::os::register_window(9, window_class, title).ok();
             (void)!::write(ready_[1], ok ? "R" : "F", 1);
             std::string seen = "none";
-            plat::os::receive_window_messages([&](const plat::os::TWindowMessage& m) { seen = m.name; }, 3000);
+            plat::os::receive_window_messages(
+                [&](const plat::os::TWindowMessage& m) -> std::optional<int64_t> {
+                    seen = m.name;
+                    return 1;
+                },
+                3000);
             (void)!::write(report_[1], seen.data(), seen.size());
             ::_exit(0);
         }
