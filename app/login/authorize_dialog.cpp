@@ -1,11 +1,14 @@
 #include "app/login/authorize_dialog.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "crypto/charset/character_sets.h"
 #include "forms/text/layout_measures.h"
 #include "foundation/diag/messages.h"
 #include "foundation/text/text_primitives.h"
+#include "platform/vcl/text_metrics.h"
 #include "platform/vcl/tscreen.h"
 #include "platform/vcl/ttimer.h"
 
@@ -22,6 +25,19 @@ int count_breaks(const char16_t* text) {
     for (const char16_t* p = text; *p; ++p)
         n += *p == u'\n';
     return n;
+}
+
+int widest_line(const char16_t* text, const TFont& font) {
+    int widest = 0;
+    const std::u16string_view all(text);
+    for (size_t start = 0; start <= all.size();) {
+        size_t end = all.find(u'\n', start);
+        if (end == std::u16string_view::npos)
+            end = all.size();
+        widest = std::max(widest, static_cast<int>(text_metrics().TextExtent(font, all.substr(start, end - start)).cx));
+        start = end + 1;
+    }
+    return widest;
 }
 
 } // namespace
@@ -94,9 +110,16 @@ void TpAuthorize::SetMessage(const char16_t* text) {
     const float cw = 0.51f * static_cast<float>(line);
     const int per_line = length / (breaks + 1);
     const int x = static_cast<int>(static_cast<float>(per_line) - static_cast<float>(pMessage->Width()) / cw + 1.0f);
+    int width = ClientWidth();
     if (x > 0) {
         // Rounded up, so the same message shown again finds the label wide enough.
-        SetClientWidth(static_cast<int>(std::ceil(static_cast<float>(ClientWidth()) + static_cast<float>(x) * cw)));
+        width = static_cast<int>(std::ceil(static_cast<float>(width) + static_cast<float>(x) * cw));
+    }
+    // The estimate goes by the average line; a longer line of a wide font would wrap
+    // and push the last line of the message out of its label.
+    width = std::max(width, widest_line(text, *pMessage->Font()) + 2 * OBJ_GAP);
+    if (width > ClientWidth()) {
+        SetClientWidth(width);
         pMessage->SetWidth(ClientWidth());
     }
     pMessage->SetCaption(text);

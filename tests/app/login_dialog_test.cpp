@@ -139,6 +139,20 @@ TEST_F(TAuthorizeTest, MessagesGrowTheDialogAndNeverNarrowIt) {
     destroy_object(d);
 }
 
+TEST_F(TAuthorizeTest, ALongFirstLineIsNotWrappedOutOfTheMessage) {
+    TpAuthorize* d = make_dialog(u"");
+    d->Show();
+    // The average line of this text is short enough for the design width; its first line
+    // is not.
+    const String first(60, u'A');
+    d->SetMessage((first + u"\nb").c_str());
+    TCanvas* canvas = d->Canvas();
+    canvas->Font()->Assign(*d->pMessage->Font());
+    EXPECT_GE(d->pMessage->Width(), canvas->TextWidth(first));
+    EXPECT_EQ(d->pMessage->Width(), d->ClientWidth());
+    destroy_object(d);
+}
+
 TEST_F(TAuthorizeTest, ShowLaysOutTheLabelAndTheBoxFromTheLeftMargin) {
     TpAuthorize* d = make_dialog(u"Pick one\nof 9-20 characters");
     d->Show();
