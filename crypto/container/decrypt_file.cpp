@@ -3,6 +3,7 @@
 #include "crypto/charset/scrub.h"
 #include "crypto/cipher/pair_table.h"
 #include "crypto/cipher/scramble.h"
+#include "crypto/container/body_runs.h"
 #include "crypto/container/container.h"
 #include "crypto/container/key_block.h"
 #include "crypto/workfile/work_file.h"
@@ -266,43 +267,50 @@ bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep
     if (!init_sym_encoding(file_key)) return fail(err, u"Cannot initialize the file's symmetric table");
 
     TWorkFile output(true, &err);
-    bool any = false;
-    for (bool first = true;; first = false) {
-        unsigned char* run = file_blocK;
-        unsigned want = FILE_BLOCK_SIZE;
-        if (private_key) {
-            if (!first) break;
-            want = FILE_BLOCK_CAPACITY;
-        } else if (first) {
-            run = memory_blocK;
-            want = FILE_BLOCK_SIZE + 1;
-        }
-        const unsigned got = in.Get_block(run, want);
-        if (got == 0) break;
-        if (private_key && in.At_end() == 0) return fail(err, u"The private key file is too large");
+    // The first run stands alone: the marker (or a private key with room for its checksum).
+    unsigned char* const run = private_key ? file_blocK : memory_blocK;
+    const unsigned want = private_key ? FILE_BLOCK_CAPACITY : FILE_BLOCK_SIZE + 1;
+    const unsigned got = in.Get_block(run, want);
+    if (got == 0) return fail(err, u"The encrypted file is damaged: it holds no content");
+    if (private_key && in.At_end() == 0) return fail(err, u"The private key file is too large");
+    {
         TString e;
         if (!scramble(run, static_cast<int>(got), 'D', e)) return fail(err, u"Cannot un-scramble a block");
-        block_leN = static_cast<int>(got);
-        if (run == memory_blocK) {
-            // The writer always puts "A" in front of the first block. Anything else means a
-            // wrong key or a damaged file, found before a single byte is written.
-            if (decrypt_alL != 'A') return fail(err, WRONG_KEY_TEXT);
-            --block_leN;
+    }
+    block_leN = static_cast<int>(got);
+    if (!private_key) {
+        // The writer always puts "A" in front of the first block. Anything else means a
+        // wrong key or a damaged file, found before a single byte is written.
+        if (decrypt_alL != 'A') return fail(err, WRONG_KEY_TEXT);
+        --block_leN;
+    }
+    const bool more = !private_key && got == want;
+    if (checksum) {
+        int stored = 0, computed = 0;
+        if (block_leN < 3 || !checksum_ok(stored, computed, file_key)) {
+            err << u"The checksum of the file should be: " << computed << u" but is: " << stored;
+            return false;
         }
-        if (checksum) {
-            int stored = 0, computed = 0;
-            if (block_leN < 3 || !checksum_ok(stored, computed, file_key)) {
-                err << u"The checksum of the file should be: " << computed << u" but is: " << stored;
-                return false;
-            }
-        }
-        any = true;
-        if (private_key) break;
-        if (first && !output.Create(out, packed ? "zip" : "tmp")) return fail(err, u"Cannot create the decrypted file");
+        // A checksum covers a content that fits in the first run; more behind it is damage.
+        if (more) return fail(err, u"The encrypted file is damaged: it is longer than its checksum allows");
+    }
+    if (!private_key) {
+        if (!output.Create(out, packed ? "zip" : "tmp")) return fail(err, u"Cannot create the decrypted file");
         if (!output.Write(file_blocK, static_cast<unsigned>(block_leN))) return write_failed(err, output, out);
     }
+    if (more) {
+        TString e;
+        const char r = body_runs(
+            [&](unsigned char* to, long long n) {
+                return static_cast<long long>(in.Get_block(to, static_cast<unsigned>(n)));
+            },
+            [&](const unsigned char* data, long long n) { return output.Write(data, static_cast<unsigned>(n)); },
+            'D', e);
+        if (r == 'C') return fail(err, u"Cannot un-scramble a block");
+        if (r == 'W') return write_failed(err, output, out);
+        if (r != 'Y') return fail(err, u"Cannot read the encrypted file");
+    }
     (void)in.Close();
-    if (!any) return fail(err, u"The encrypted file is damaged: it holds no content");
 
     if (!private_key) {
         if (!output.Finish()) return fail(err, u"Cannot save to the file");

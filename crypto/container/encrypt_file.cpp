@@ -5,6 +5,7 @@
 #include "crypto/charset/scrub.h"
 #include "crypto/cipher/pair_table.h"
 #include "crypto/cipher/scramble.h"
+#include "crypto/container/body_runs.h"
 #include "crypto/container/container.h"
 #include "crypto/container/key_block.h"
 #include "crypto/workfile/work_file.h"
@@ -231,18 +232,14 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
     setup_charset(nullptr, 256);
     if (!init_sym_encoding(file_key)) return fail(err, u"Cannot initialize the file's symmetric table");
 
-    for (bool first = true;; first = false) {
-        if (from_memory) {
-            if (!first) break;
-        } else {
-            const unsigned got = input.Get_block(file_blocK, FILE_BLOCK_SIZE);
-            if (got == 0) break;
-            block_leN = static_cast<int>(got);
-        }
+    // The first run stands alone: it carries the marker (and a short content's checksum).
+    if (!from_memory) block_leN = static_cast<int>(input.Get_block(file_blocK, FILE_BLOCK_SIZE));
+    const bool more = !from_memory && block_leN == FILE_BLOCK_SIZE;
+    if (block_leN > 0) {
         if (checksum && !add_checksum(file_key)) return fail(err, u"Cannot add a checksum to the file");
         unsigned char* run = file_blocK;
         int run_len = block_leN;
-        if (first && !private_key) {
+        if (!private_key) {
             decrypt_alL = 'A';
             run = memory_blocK;
             ++run_len;
@@ -250,6 +247,18 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
         TString e;
         if (!scramble(run, run_len, 'E', e)) return fail(err, u"Cannot scramble a block");
         if (!output.Write(run, static_cast<unsigned>(run_len))) return write_failed(err, output, out, u"Cannot save to the file");
+    }
+    if (more) {
+        TString e;
+        const char r = body_runs(
+            [&](unsigned char* to, long long n) {
+                return static_cast<long long>(input.Get_block(to, static_cast<unsigned>(n)));
+            },
+            [&](const unsigned char* data, long long n) { return output.Write(data, static_cast<unsigned>(n)); },
+            'E', e);
+        if (r == 'C') return fail(err, u"Cannot scramble a block");
+        if (r == 'W') return write_failed(err, output, out, u"Cannot save to the file");
+        if (r != 'Y') return fail(err, u"Cannot read the file");
     }
     (void)input.Close();
     if (!output.Finish() || !output.Publish(out)) return fail(err, u"Cannot create the encrypted file");

@@ -33,6 +33,8 @@ TEST_F(ContainerTest, FilesRoundTripAtTheBlockEdges) {
         {1, false, 'u'},     {1, true, 'u'},      {32763, false, 'u'},        {32764, false, 'U'},
         {32767, false, 'U'}, {32768, false, 'U'}, {32769, false, 'U'},        {3 * 32768 + 5, false, 'U'},
         {32763, true, 'C'},  {32769, true, 'C'},  {3 * 32768 + 5, true, 'C'},
+        // Enough runs for the cipher to take several at once, over more than one read.
+        {40 * 32768 + 17, false, 'U'}, {40 * 32768 + 17, true, 'C'},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.size) + (c.compressible ? " compressible" : " noise"));
@@ -148,6 +150,21 @@ TEST_F(ContainerTest, TargetFolderAndStoredFoldersNeverChooseWhere) {
         ASSERT_TRUE(decrypt_file(target, enc, key, true, err, nullptr)) << narrow(err);
         EXPECT_EQ(narrow(enc), out / "plan.txt");
         EXPECT_EQ(read_bytes(out / "plan.txt"), noise(100));
+        fs::remove(narrow(path));
+    }
+}
+
+TEST_F(ContainerTest, DecryptIntoAMissingFolderNamesTheDecryptedFile) {
+    for (const bool compressible : {false, true}) {
+        SCOPED_TRACE(compressible ? "packed" : "not packed");
+        const std::string file = dir_ / "plan.txt";
+        write_bytes(file, compressible ? repetitive(5000) : noise(5000));
+        TString path = wide(file), key(KEY), err;
+        ASSERT_TRUE(encrypt(path, key, 'S', false, err)) << narrow(err);
+        TString missing = wide(dir_ / "no-such-folder"), enc = path;
+        EXPECT_FALSE(decrypt_file(missing, enc, key, false, err, nullptr));
+        EXPECT_EQ(narrow(err), "Cannot create the decrypted file");
+        EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"plan_txt.zve"});
         fs::remove(narrow(path));
     }
 }
