@@ -17,6 +17,10 @@ struct TCheckCase {
     char letter;
 };
 
+void PrintTo(const TCheckCase& c, std::ostream* os) {
+    *os << (c.master[0] ? "master " : "none ") << '"' << to_utf8(c.typed) << "\" " << c.letter;
+}
+
 class TLoginCheckTest : public ::testing::TestWithParam<TCheckCase> {
 protected:
     void SetUp() override { reset_engine_state(); }

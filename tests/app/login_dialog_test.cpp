@@ -66,6 +66,8 @@ struct TNewCase {
     const char16_t* message;
 };
 
+void PrintTo(const TNewCase& c, std::ostream* os) { *os << to_utf8(c.typed); }
+
 class TNewPasswordTest : public TAuthorizeTest, public ::testing::WithParamInterface<TNewCase> {};
 
 TEST_P(TNewPasswordTest, IsJudgedAsItIsTyped) {
@@ -218,6 +220,8 @@ struct TLetterCase {
     TModalResult enter; // result after Enter
     const char16_t* message;
 };
+
+void PrintTo(const TLetterCase& c, std::ostream* os) { *os << "letter " << c.letter; }
 
 class TLetterTest : public TLoginTest, public ::testing::WithParamInterface<TLetterCase> {};
 
