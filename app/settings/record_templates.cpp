@@ -3,7 +3,9 @@
 #include "app/settings/record_templates.h"
 
 #include "app/settings/settings_record.h"
+#include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
+#include "platform/os/file_ops.h"
 #include "records/physical_file.h"
 
 namespace {
@@ -81,4 +83,58 @@ bool write_history_record(TString& path) {
     const bool ok = bound && file.Write();
     file.Close();
     return ok;
+}
+
+namespace {
+
+TString in_folder(const TString& folder, const char16_t* name) {
+    TString p(folder);
+    if (!p.IsEmpty() && p.Str_ptr()[p.Length() - 1] != u'/')
+        p << u'/';
+    p << name;
+    return p;
+}
+
+// 'Y' written, 'N' already there, 'X' failed.
+char write_absent(const TString& folder, const char16_t* name, bool (*writer)(TString&), TString& error) {
+    TString target = in_folder(folder, name);
+    TString found(target);
+    if (find_case_blind(found) != 'N')
+        return 'N';
+    TString fresh(target);
+    fresh << u".new";
+    const std::string native_fresh = native_path(fresh);
+    (void)plat::os::remove_file(native_fresh);
+    const bool written = writer(fresh);
+    // Moved in only when complete, and never over a file that appeared meanwhile.
+    if (written && plat::os::rename_no_replace(native_fresh, native_path(target)))
+        return 'Y';
+    (void)plat::os::remove_file(native_fresh);
+    error = u"Cannot write the record file: ";
+    error << target;
+    return 'X';
+}
+
+bool write_settings_template(TString& path) { return write_settings_record(path, settings_layout(), "1.05"); }
+
+} // namespace
+
+int write_record_templates(const TString& folder, TString& error) {
+    struct TTemplate {
+        const char16_t* name;
+        bool (*writer)(TString&);
+    };
+    const TTemplate templates[] = {
+        {u"Zelvane.phf", write_settings_template},
+        {u"Profile.phf", write_profile_record},
+        {u"History.phf", write_history_record},
+    };
+    int written = 0;
+    for (const TTemplate& t : templates) {
+        const char r = write_absent(folder, t.name, t.writer, error);
+        if (r == 'X')
+            return -1;
+        written += r == 'Y' ? 1 : 0;
+    }
+    return written;
 }

@@ -27,3 +27,9 @@ bool write_profile_record(TString& path);
 // The history with the sample key pair's entry: ACTION "KA", PATH "Ntru", KEY "Ntru" (the
 // pair's name, no secret) in the clear.
 bool write_history_record(TString& path);
+
+// Writes into the folder each of "Zelvane.phf", "Profile.phf" and "History.phf" that is not
+// there yet (a file already there, in any letter case, is the user's and stays as it is).
+// Each is written beside its place and moved in when complete. The count of files written,
+// -1 on failure with the reason in error.
+int write_record_templates(const TString& folder, TString& error);

@@ -55,10 +55,25 @@ private:
     std::unique_ptr<TCanvas> canvas_;
 };
 
+// How a JPEG picture is decoded: the exact transform and smooth colour sampling, or the
+// fast integer transform without the smoothing (for pictures shown on the screen).
+enum TJPEGPerformance { jpBestQuality, jpBestSpeed };
+
+// The settings a new JPEG picture starts with.
+struct TJPEGDefaults {
+    TJPEGPerformance Performance = jpBestQuality;
+};
+extern TJPEGDefaults JPEGDefaults;
+
 class TJPEGImage : public TGraphic {
 public:
     String ClassName() const override { return u"TJPEGImage"; }
     void LoadFromFile(const String& path) override;
+    TJPEGPerformance Performance() const { return performance_; }
+    void SetPerformance(TJPEGPerformance performance) { performance_ = performance; }
+
+private:
+    TJPEGPerformance performance_ = JPEGDefaults.Performance;
 };
 
 // A picture holder as an image control shows it; owns its graphic.
