@@ -3,7 +3,6 @@
 
 #include "crypto/charset/character_sets.h"
 #include "crypto/charset/hex_digits.h"
-#include "foundation/diag/debug_msg.h"
 #include "foundation/text/tstring.h"
 
 namespace {
@@ -15,25 +14,6 @@ void append_hex_digits(TString& out, unsigned v, int digits) {
 
 int hex_value(char16_t c) {
     return hex_digit_value(c);
-}
-
-// Diagnostics of malformed escapes name the codes of the characters, never the text:
-// scrubbed text is the user's text (a file name, a text block).
-void report_bad_escape(const char16_t* what, const char16_t* s, int from, int count, int length, int at) {
-    TString text(what);
-    for (int k = from; k < from + count && k < length; ++k) {
-        text << u'$';
-        append_hex_digits(text, s[k], s[k] > 255 ? 4 : 2);
-    }
-    text << u" @ index=" << at;
-    debug_msg(text.Str_ptr(), 1);
-}
-
-void report_unscrubbed(char16_t c, int at) {
-    TString text(u"Unscrubbed char in string:$");
-    append_hex_digits(text, c, c > 255 ? 4 : 2);
-    text << u" @ index=" << at;
-    debug_msg(text.Str_ptr(), 1);
 }
 
 void prepare() {
@@ -101,7 +81,6 @@ bool unscrub(TString& text) {
             for (int k = 1; k <= 4; ++k) {
                 const int d = hex_value(at(i + k));
                 if (d < 0) {
-                    report_bad_escape(u"Bad whex char in string: ^", s, i + 1, 4, n, i);
                     return false;
                 }
                 v = v * 16 + static_cast<unsigned>(d);
@@ -115,7 +94,6 @@ bool unscrub(TString& text) {
             if (d1 >= 0) {
                 const int d2 = hex_value(at(i + 2));
                 if (d2 < 0) {
-                    report_bad_escape(u"Bad hex char in string: ~", s, i + 1, 2, n, i);
                     return false;
                 }
                 new_stR << static_cast<char16_t>(d1 * 16 + d2);
@@ -132,7 +110,6 @@ bool unscrub(TString& text) {
         }
         const char16_t letter = at(i);
         if (letter >= 128 || replace_indeX[letter] >= SCRUB_SIZE) {
-            report_unscrubbed(letter, i);
             return false;
         }
         new_stR << static_cast<char16_t>(scrub_charS[replace_indeX[letter]]);

@@ -11,5 +11,7 @@
 class TString;
 
 void scrub(TString& text);
-// False on malformed input, which leaves the text unchanged.
+// False on malformed input, which leaves the text unchanged. Nothing is reported: the text
+// was just deciphered, maybe under a wrong key, and its characters would tell of the key or
+// of the content. The caller words the failure.
 bool unscrub(TString& text);

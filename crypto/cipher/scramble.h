@@ -14,3 +14,6 @@ bool scramble(TString& text, char mode, bool salt, TString& err);
 // Puts 1 to 4 random characters of the current set in front; the first tells the length.
 void insert_salt(TString& text);
 void remove_salt(TString& text);
+// total bytes taken as runs of run_len bytes one after the other (the last may be shorter),
+// each run enciphered by itself exactly as scramble(run, its length, mode) would.
+bool scramble_runs(unsigned char* data, long long total, int run_len, char mode, TString& err);

@@ -178,7 +178,7 @@ bool TFPIndex::Clean(char mode) {
 
 void TFPIndex::SortFreq() {
     sort_bY = 'F';
-    sort<TFPattern>(*this, 1);
+    sort<TFPattern>(*this, 1, true);
 }
 
 void TFPIndex::Calc(int one_size) {
@@ -214,7 +214,7 @@ void TFPIndex::Sort() {
         return;
     Calc(0);
     sort_bY = 'A';
-    sort<TFPattern>(*this, 1);
+    sort<TFPattern>(*this, 1, true);
 
     if (text) {
         const int s = MSG_CHAR_SIZE;
@@ -245,6 +245,7 @@ void TFPIndex::Sort() {
         SetIds();
 
     if (Num_ele() > P2MAX) {
+        // Not a strict weak order: only the insertion pass gives the order texts depend on.
         sort_bY = 'S';
         sort<TFPattern>(*this, 1);
         SetIds();

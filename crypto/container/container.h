@@ -19,6 +19,12 @@
 class TString;
 class TDiskFile;
 
+// What a wrong key, or a container too damaged to tell it from one, is told with.
+inline constexpr const char16_t* WRONG_KEY_TEXT = u"The key is not correct, or the encrypted file is damaged";
+
+// Private-key containers are told by their name ("_vkey.zve").
+bool is_private_container(const TString& path);
+
 // Longest stored name (in enciphered characters) that a reader accepts.
 inline constexpr int MAX_STORED_NAME = 2500;
 

@@ -3,9 +3,10 @@
 #include "crypto/charset/scrub.h"
 #include "crypto/cipher/pair_table.h"
 #include "crypto/cipher/scramble.h"
+#include "crypto/container/body_runs.h"
 #include "crypto/container/container.h"
 #include "crypto/container/key_block.h"
-#include "crypto/container/work_file.h"
+#include "crypto/workfile/work_file.h"
 #include "crypto/erase/secure_erase.h"
 #include "crypto/format/checksum.h"
 #include "crypto/format/header.h"
@@ -17,18 +18,16 @@
 #include "foundation/diag/messages.h"
 #include "foundation/files/disk_file.h"
 #include "foundation/files/file_utils.h"
+#include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
 #include "foundation/ui/program_globals.h"
+#include "platform/os/file_ops.h"
 
 namespace {
 
 bool fail(TString& err, const char16_t* text) {
     err << text;
     return false;
-}
-
-bool is_private_container(const TString& path) {
-    return path.Contains(u"_vkey.zve", 1);
 }
 
 // The part after the last '/' or '\': containers written on other systems store
@@ -44,6 +43,15 @@ void last_part(TString& out, const TString& path) {
             break;
         }
     out.Set_string(path.Str_ptr() + start, end - start);
+}
+
+// A write refused for lack of room says so; any other names what was being written.
+bool write_failed(TString& err, const TWorkFile& output, const TString& target) {
+    if (output.OutOfRoom())
+        out_of_room_text(err, target);
+    else
+        err << u"Cannot save to the file";
+    return false;
 }
 
 bool usable_name(const TString& name) {
@@ -104,6 +112,10 @@ bool version0_name(TString& name, TString& warning, const TString& enc_path, TSt
 }
 
 } // namespace
+
+bool is_private_container(const TString& path) {
+    return path.Contains(u"_vkey.zve", 1);
+}
 
 char start_decrypt(TDiskFile& in, TString& name, TString& key, TString& file_key, bool& random_name, bool& folder,
                    char& packing, bool& checksum, TString& err) {
@@ -176,8 +188,10 @@ char start_decrypt(TDiskFile& in, TString& name, TString& key, TString& file_key
         err << u"Cannot decrypt the file name";
         return '?';
     }
+    // Nothing has checked the key yet: a stored name that does not clean up was deciphered
+    // under a wrong key (or is damaged), and neither is worth more than this.
     if (!unscrub(scrambled)) {
-        err << u"Cannot clean up the file name";
+        err << WRONG_KEY_TEXT;
         return '?';
     }
     name = scrambled;
@@ -232,6 +246,13 @@ bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep
     }
 
     if (private_key && packed) return fail(err, u"The private key should not be compressed");
+    // A container renamed to the name it holds (or a link to it) would be replaced by its own
+    // output, and the erase of the container would then take the output with it.
+    if (!private_key && plat::os::same_file(native_path(out), native_path(container_path))) {
+        err << u"The decrypted " << (folder ? u"folder" : u"file") << u" would take the place of the encrypted file:\n   "
+            << out << u"\nRename the encrypted file (to end in .zve) and decrypt it again.";
+        return false;
+    }
     if (!private_key && !packed && file_exists(out.Str_ptr())) {
         TString msg(u"The file: ");
         msg << out << u"\nalready exists.\n\nDo you want to over-write it?";
@@ -245,56 +266,62 @@ bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep
     setup_charset(nullptr, 256);
     if (!init_sym_encoding(file_key)) return fail(err, u"Cannot initialize the file's symmetric table");
 
-    TWorkFile output(true);
-    bool any = false;
-    for (bool first = true;; first = false) {
-        unsigned char* run = file_blocK;
-        unsigned want = FILE_BLOCK_SIZE;
-        if (private_key) {
-            if (!first) break;
-            want = FILE_BLOCK_CAPACITY;
-        } else if (first) {
-            run = memory_blocK;
-            want = FILE_BLOCK_SIZE + 1;
-        }
-        const unsigned got = in.Get_block(run, want);
-        if (got == 0) break;
-        if (private_key && in.At_end() == 0) return fail(err, u"The private key file is too large");
+    TWorkFile output(true, &err);
+    // The first run stands alone: the marker (or a private key with room for its checksum).
+    unsigned char* const run = private_key ? file_blocK : memory_blocK;
+    const unsigned want = private_key ? FILE_BLOCK_CAPACITY : FILE_BLOCK_SIZE + 1;
+    const unsigned got = in.Get_block(run, want);
+    if (got == 0) return fail(err, u"The encrypted file is damaged: it holds no content");
+    if (private_key && in.At_end() == 0) return fail(err, u"The private key file is too large");
+    {
         TString e;
         if (!scramble(run, static_cast<int>(got), 'D', e)) return fail(err, u"Cannot un-scramble a block");
-        block_leN = static_cast<int>(got);
-        if (run == memory_blocK) {
-            // The writer always puts "A" in front of the first block. Anything else means a
-            // wrong key or a damaged file, found before a single byte is written.
-            if (decrypt_alL != 'A') return fail(err, u"The key is not correct, or the encrypted file is damaged");
-            --block_leN;
+    }
+    block_leN = static_cast<int>(got);
+    if (!private_key) {
+        // The writer always puts "A" in front of the first block. Anything else means a
+        // wrong key or a damaged file, found before a single byte is written.
+        if (decrypt_alL != 'A') return fail(err, WRONG_KEY_TEXT);
+        --block_leN;
+    }
+    const bool more = !private_key && got == want;
+    if (checksum) {
+        int stored = 0, computed = 0;
+        if (block_leN < 3 || !checksum_ok(stored, computed, file_key)) {
+            err << u"The checksum of the file should be: " << computed << u" but is: " << stored;
+            return false;
         }
-        if (checksum) {
-            int stored = 0, computed = 0;
-            if (block_leN < 3 || !checksum_ok(stored, computed, file_key)) {
-                err << u"The checksum of the file should be: " << computed << u" but is: " << stored;
-                return false;
-            }
-        }
-        any = true;
-        if (private_key) break;
-        if (first && !output.Create(out, packed ? "zip" : "tmp")) return fail(err, u"Cannot create the encrypted file");
-        if (!output.Write(file_blocK, static_cast<unsigned>(block_leN))) return fail(err, u"Cannot save to the file");
+        // A checksum covers a content that fits in the first run; more behind it is damage.
+        if (more) return fail(err, u"The encrypted file is damaged: it is longer than its checksum allows");
+    }
+    if (!private_key) {
+        if (!output.Create(out, packed ? "zip" : "tmp")) return fail(err, u"Cannot create the decrypted file");
+        if (!output.Write(file_blocK, static_cast<unsigned>(block_leN))) return write_failed(err, output, out);
+    }
+    if (more) {
+        TString e;
+        const char r = body_runs(
+            [&](unsigned char* to, long long n) {
+                return static_cast<long long>(in.Get_block(to, static_cast<unsigned>(n)));
+            },
+            [&](const unsigned char* data, long long n) { return output.Write(data, static_cast<unsigned>(n)); },
+            'D', e);
+        if (r == 'C') return fail(err, u"Cannot un-scramble a block");
+        if (r == 'W') return write_failed(err, output, out);
+        if (r != 'Y') return fail(err, u"Cannot read the encrypted file");
     }
     (void)in.Close();
-    if (!any) return fail(err, u"The encrypted file is damaged: it holds no content");
 
     if (!private_key) {
         if (!output.Finish()) return fail(err, u"Cannot save to the file");
         if (packed) {
-            const TString work(output.Path());
-            output.Release();
-            TString zip(work);
+            TString zip(output.Path());
             const char r = zip_decompress_to(zip, out, !folder, err);
             // The work archive holds the content in the clear, whatever became of it.
-            if (file_exists(work.Str_ptr())) {
-                TString left(work);
-                (void)erase_file(left);
+            output.Discard();
+            if (r == 'Y' && err.Length() > 0) {
+                info_box(err.Str_ptr(), nullptr);
+                err = u"";
             }
             if (r != 'Y') {
                 if (r == 'R') {

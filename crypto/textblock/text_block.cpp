@@ -117,7 +117,9 @@ bool decrypt_str(TString& text, TString& key, TString& err) {
         return fail(err, u"Cannot read header of text");
     TString file_key;
     if (type == 'A') {
-        if (key.Length() > 0) {
+        // Only a path of a private-key container is opened; any other text (a secret key
+        // typed for a public-key block) is never used as a path, nor shown.
+        if (is_private_container(key)) {
             TString none, private_path(key), master(master_pW), e;
             if (!decrypt_file(none, private_path, master, true, e, nullptr)) {
                 err << e << u"\nThe private key: " << key << u" is damaged";

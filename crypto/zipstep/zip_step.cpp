@@ -3,9 +3,12 @@
 
 #include <string>
 
+#include "crypto/erase/erase_plain.h"
 #include "crypto/erase/secure_erase.h"
 #include "crypto/names/derived_names.h"
 #include "crypto/names/random_names.h"
+#include "crypto/workfile/work_file.h"
+#include "crypto/workfile/work_journal.h"
 #include "foundation/diag/debug_msg.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/file_utils.h"
@@ -13,6 +16,7 @@
 #include "foundation/text/tstring.h"
 #include "platform/os/file_ops.h"
 #include "platform/zip/zip_file.h"
+#include "platform/zip/zip_store.h"
 
 namespace {
 
@@ -20,11 +24,21 @@ const int zip_compressioN[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 14, 18, 19, 97
 const char* const zip_suffiX[] = {"zip0", "zip1", "zip2", "zip3", "zip4", "zipm", "zipt", "zip",  "dfl64",
                                   "pkw",  "bzip", "lmza", "itrs", "lz77", "wavp", "PPMD", nullptr};
 
-// Unpacked plain text that must not stay behind goes through the secure erase.
-void erase_discarded(const std::string& path) {
-    TString name;
-    append_native(name, path);
-    (void)erase_file(name);
+// Unpacked plain text that must not stay behind goes through the secure erase; what could not
+// be overwritten is collected in `told`.
+plat::zip::TDiscardFile erase_discarded(TString& told) {
+    return [&told](const std::string& path) {
+        TString name;
+        append_native(name, path);
+        (void)erase_plain(name, told);
+    };
+}
+
+// A line of `told` goes behind the error text.
+void add_told(TString& err, const TString& told) {
+    if (told.Length() == 0) return;
+    if (err.Length() > 0) err << u'\n';
+    err << told;
 }
 
 struct THourglass {
@@ -110,11 +124,10 @@ char zip_compress_to(TString& path, const TString& archive, bool no_prompt, int*
     }
     if (failure.Length() > 0) {
         // The archive holds the source in the clear, however far it got.
-        if (file_exists(archive.Str_ptr())) {
-            TString left(archive);
-            (void)erase_file(left);
-        }
+        TString told;
+        (void)erase_plain(archive, told);
         failure << path;
+        add_told(failure, told);
         debug_msg(failure.Str_ptr(), 1);
         return 'E';
     }
@@ -122,8 +135,7 @@ char zip_compress_to(TString& path, const TString& archive, bool no_prompt, int*
     const int archive_size = file_size(archive.Str_ptr());
     const int saving = folder ? 1 : file_size(path.Str_ptr()) - archive_size;
     if (saving <= 0) {
-        TString left(archive);
-        (void)erase_file(left);
+        erase_plain_or_tell(archive);
         return '=';
     }
     if (erase_source) {
@@ -135,6 +147,35 @@ char zip_compress_to(TString& path, const TString& archive, bool no_prompt, int*
     return 'Y';
 }
 
+char zip_compress_into(const TString& path, plat::zip::TArchiveStore& store) {
+    THourglass hourglass;
+    const bool folder = is_a_folder(path.Str_ptr());
+    const std::string native_source = native_path(without_slash(path));
+    plat::zip::TZipResult r;
+    if (folder) {
+        r = plat::zip::TZipFile::ZipDirectoryContents(store, native_source);
+    } else {
+        plat::zip::TZipFile zip;
+        r = zip.Open(store, native_source);
+        if (r) r = zip.Add(native_source);
+        if (r) r = zip.Close();
+    }
+    if (!r) {
+        // Whatever the store holds is the source in the clear.
+        store.Clear();
+        TString failure;
+        append_message(failure, r.message);
+        failure << u"\nwhile compressing:\n   " << path;
+        debug_msg(failure.Str_ptr(), 1);
+        return 'E';
+    }
+    if (!folder && static_cast<long long>(store.Size()) >= file_size(path.Str_ptr())) {
+        store.Clear();
+        return '=';
+    }
+    return 'Y';
+}
+
 char zip_decompress(TString& zip, bool is_file, TString& err) {
     err = u"";
     TString target(zip);
@@ -142,21 +183,81 @@ char zip_decompress(TString& zip, bool is_file, TString& err) {
     return zip_decompress_to(zip, target, is_file, err);
 }
 
-bool replace_target(const TString& fresh, const TString& target) {
-    const std::string native_fresh = native_path(without_slash(fresh));
-    const std::string native_target = native_path(without_slash(target));
-    if (!plat::os::path_exists(native_target)) return bool(plat::os::rename_no_replace(native_fresh, native_target));
-    TString aside;
-    temp_file_name(aside, without_slash(target), "old");
-    const std::string native_aside = native_path(aside);
-    if (!plat::os::rename_no_replace(native_target, native_aside)) return false;
-    if (!plat::os::rename_no_replace(native_fresh, native_target)) {
-        (void)plat::os::rename_no_replace(native_aside, native_target);
-        return false;
-    }
-    // The user agreed to lose the old content; it is removed like any replaced file.
-    return delete_file(aside.Str_ptr());
+namespace {
+
+// Asks before an existing target is replaced: 'R' declined, 'Y' go on (replacing says whether
+// there is one).
+char agree_to_replace(const TString& target, bool is_file, bool& replacing) {
+    replacing = file_exists(target.Str_ptr());
+    if (!replacing) return 'Y';
+    TString msg(u"The ");
+    msg << (is_file ? u"file" : u"folder") << u": " << target << u"\nalready exists\n\nDo you want to over-write it?";
+    return yes(msg, u"Already Exists:") ? 'Y' : 'R';
 }
+
+// Unpacks the open archive to target; `zip` names the archive in messages.
+char unpack_to(plat::zip::TZipFile& archive, const TString& zip, const TString& target, bool replacing, bool is_file,
+               TString& err, TString& told) {
+    THourglass hourglass;
+    // Unpacked beside the target under a work name, then moved into place when complete.
+    TString work;
+    if (replacing)
+        temp_file_name(work, target, is_file ? "tmp" : "dir");
+    else
+        work = target;
+    // What a kill leaves of the unpacking (the work name, the private folders beside the
+    // target) is found by the next start.
+    TString folder_of;
+    get_dir(folder_of, target.Str_ptr());
+    std::string unpacking = native_path(folder_of);
+    while (!unpacking.empty() && unpacking.back() == '/')
+        unpacking.pop_back();
+    unpacking += "/.zelvane-unzip-*";
+    const std::string work_native = replacing ? native_path(work) : std::string();
+    struct TJournaled {
+        std::string a, b;
+        TJournaled(std::string x, std::string y) : a(std::move(x)), b(std::move(y)) {
+            note_work_path(a);
+            if (!b.empty()) note_work_path(b);
+        }
+        ~TJournaled() {
+            drop_work_path(a);
+            if (!b.empty()) drop_work_path(b);
+        }
+        TJournaled(const TJournaled&) = delete;
+        TJournaled& operator=(const TJournaled&) = delete;
+    } journaled(unpacking, work_native);
+    plat::zip::TZipResult r;
+    if (is_file) {
+        r = archive.ExtractSoleFile(native_path(work), erase_discarded(told));
+    } else {
+        if (!plat::os::make_folder(native_path(work))) {
+            err << u"Cannot create folder:\n " << target;
+            return 'E';
+        }
+        r = archive.ExtractAll(native_path(work), erase_discarded(told));
+    }
+    (void)archive.Close();
+    if (!r) {
+        (void)erase_plain(work, told);
+        TString name;
+        name_part(name, target);
+        append_message(err, r.message);
+        err << u"\nwhile extracting the file:\n   " << name << u"\n   from: " << zip;
+        add_told(err, told);
+        return 'E';
+    }
+    if (replacing && !replace_target(work, target)) {
+        (void)erase_plain(work, told);
+        err << u"Cannot replace:\n   " << target;
+        add_told(err, told);
+        return 'E';
+    }
+    if (told.Length() > 0) info_box(told.Str_ptr(), nullptr);
+    return 'Y';
+}
+
+} // namespace
 
 char zip_decompress_to(TString& zip, const TString& target_in, bool is_file, TString& err) {
     err = u"";
@@ -165,55 +266,32 @@ char zip_decompress_to(TString& zip, const TString& target_in, bool is_file, TSt
         err << u"The file: " << zip << u"\ndoes not exist.";
         return 'E';
     }
-    const bool replacing = file_exists(target.Str_ptr());
-    if (replacing) {
-        TString msg(u"The ");
-        msg << (is_file ? u"file" : u"folder") << u": " << target
-            << u"\nalready exists\n\nDo you want to over-write it?";
-        if (!yes(msg, u"Already Exists:")) return 'R';
-    }
+    bool replacing = false;
+    if (agree_to_replace(target, is_file, replacing) == 'R') return 'R';
     plat::zip::TZipFile archive;
+    TString told;
     if (!archive.Open(native_path(zip), plat::zip::TZipFile::TMode::Read)) {
-        TString left(zip);
-        (void)erase_file(left);
+        (void)erase_plain(zip, told);
         err << u"Cannot open ZIP file: " << zip;
+        add_told(err, told);
         return 'E';
     }
-    THourglass hourglass;
-    // Unpacked beside the target under a work name, then moved into place when complete.
-    TString work;
-    if (replacing)
-        temp_file_name(work, target, is_file ? "tmp" : "dir");
-    else
-        work = target;
-    plat::zip::TZipResult r;
-    if (is_file) {
-        r = archive.ExtractSoleFile(native_path(work), erase_discarded);
-    } else {
-        if (!plat::os::make_folder(native_path(work))) {
-            err << u"Cannot create folder:\n " << target;
-            return 'E';
-        }
-        r = archive.ExtractAll(native_path(work), erase_discarded);
-    }
-    (void)archive.Close();
-    if (!r) {
-        if (!is_file || file_exists(work.Str_ptr())) {
-            TString left(work);
-            (void)erase_file(left);
-        }
-        TString name;
-        name_part(name, target);
-        append_message(err, r.message);
-        err << u"\nwhile extracting the file:\n   " << name << u"\n   from: " << zip;
+    const char r = unpack_to(archive, zip, target, replacing, is_file, err, told);
+    if (r == 'Y') zip = target;
+    return r;
+}
+
+char zip_decompress_from(const plat::zip::TZipReadSource& source, const TString& label, const TString& target_in,
+                         bool is_file, TString& err) {
+    err = u"";
+    const TString target = without_slash(target_in);
+    bool replacing = false;
+    if (agree_to_replace(target, is_file, replacing) == 'R') return 'R';
+    plat::zip::TZipFile archive;
+    if (plat::zip::TZipResult r = archive.Open(source, native_path(label)); !r) {
+        err << u"Cannot open ZIP file: " << label;
         return 'E';
     }
-    if (replacing && !replace_target(work, target)) {
-        TString left(work);
-        (void)erase_file(left);
-        err << u"Cannot replace:\n   " << target;
-        return 'E';
-    }
-    zip = target;
-    return 'Y';
+    TString told;
+    return unpack_to(archive, label, target, replacing, is_file, err, told);
 }

@@ -10,6 +10,7 @@
 #include "platform/vcl/tapplication.h"
 #include "platform/vcl/tform.h"
 #include "platform/vcl/tscreen.h"
+#include "platform/vcl/window_messages.h"
 
 namespace {
 
@@ -36,6 +37,12 @@ public:
     int form_msg_box(TBaseForm* owner, HWND corner, const char16_t* text, const char16_t* title,
                      const char16_t* button1, const char16_t* button2, const char16_t* button3, TBoxAlign alignment,
                      int default_button, bool beep) override {
+        if (in_window_request()) {
+            // Another process waits for the request's answer: the box follows it, and the
+            // call takes the first button.
+            defer_form_box(owner, corner, text, title, button1, button2, button3, alignment, default_button, beep);
+            return 3;
+        }
         if (main_forM && object_alive(main_forM) && !message_box_laying_out())
             return ::msg_box(owner && object_alive(owner) ? owner : nullptr, corner, text, title, button1, button2,
                              button3, vcl_alignment(alignment), default_button, beep);
@@ -50,6 +57,24 @@ public:
         case mb::IDCANCEL: return button3 ? 5 : button2 ? 4 : 2;
         default: return 2;
         }
+    }
+
+    static void defer_form_box(TBaseForm* owner, HWND corner, const char16_t* text, const char16_t* title,
+                        const char16_t* button1, const char16_t* button2, const char16_t* button3,
+                        TAlignment alignment, int default_button, bool beep) {
+        struct TCopy {
+            bool set;
+            String text;
+            const char16_t* get() const { return set ? text.c_str() : nullptr; }
+        };
+        auto copy = [](const char16_t* s) { return TCopy{s != nullptr, text_of(s)}; };
+        const std::uint64_t serial = owner && object_alive(owner) ? owner->Serial() : 0;
+        after_window_request([owner, serial, corner, t = copy(text), h = copy(title), b1 = copy(button1),
+                              b2 = copy(button2), b3 = copy(button3), alignment, default_button, beep] {
+            TBaseForm* alive = serial && object_alive(owner, serial) ? owner : nullptr;
+            (void)ui().form_msg_box(alive, corner, t.get(), h.get(), b1.get(), b2.get(), b3.get(), alignment,
+                               default_button, beep);
+        });
     }
 
     void slice() override {

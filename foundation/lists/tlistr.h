@@ -53,6 +53,10 @@ public:
     virtual T* Remove(T* object);
     // Exchanges the objects of two slots; the distribution sort orders a list this way.
     void Swap(int i, int j);
+    // The objects of slots first..last as one array (element 0 is slot first), for a pass
+    // that checks its bounds once instead of at every step; null unless every one of those
+    // slots lies within the bounds and holds an object.
+    T** Slots(int first, int last);
 
 private:
     T*& slot(int i) { return objects_[i - lower_]; }
@@ -220,6 +224,15 @@ template <class T> T* TListR<T>::Remove(T* object) {
     }
     Err_msg(INVALID_MOVE, -1);
     return nullptr;
+}
+
+template <class T> T** TListR<T>::Slots(int first, int last) {
+    if (first < lower_ || last > upper_ || first > last)
+        return nullptr;
+    for (int i = first; i <= last; ++i)
+        if (!slot(i))
+            return nullptr;
+    return &slot(first);
 }
 
 template <class T> void TListR<T>::Swap(int i, int j) {

@@ -30,11 +30,18 @@ bool title_has_quenor(const plat::os::TWindowEntry& entry) {
     return title.find(u"Quenor") != std::u16string::npos;
 }
 
-// Five rounds: the window must be there in each, and the installer's own windows (titles
-// with "Quenor") never count.
+// The installer's main window carries the maker's name in its caption; it counts all the
+// same, or no program could tell that the installer runs.
+bool counts_whatever_its_title(const plat::os::TWindowEntry& entry) {
+    return entry.class_name == "TpSetupForm";
+}
+
+// Five rounds: the window must be there in each, and windows with "Quenor" in their titles
+// never count, but for the installer's main window.
 bool lasting_window(const char16_t* window_class, const char16_t* window_title, plat::os::TWindowEntry& entry) {
     for (int round = 0; round < 5; ++round) {
-        if (!first_window(window_class, window_title, entry) || title_has_quenor(entry)) return false;
+        if (!first_window(window_class, window_title, entry)) return false;
+        if (title_has_quenor(entry) && !counts_whatever_its_title(entry)) return false;
         if (round < 4) nwdelay(prog_running_wait_mS);
     }
     return true;
@@ -45,7 +52,10 @@ void bring_to_front(const plat::os::TWindowEntry& entry) {
         ui().set_focus(plat::os::window_handle_of(entry));
         return;
     }
-    (void)plat::os::send_window_message(entry, plat::os::ACTIVATE_WINDOW_MESSAGE, {}, 500);
+    plat::os::TWindowMessage activate;
+    activate.name = plat::os::ACTIVATE_WINDOW_MESSAGE;
+    int64_t raised = 0;
+    (void)plat::os::send_window_message(entry, activate, raised, 500);
 }
 
 } // namespace

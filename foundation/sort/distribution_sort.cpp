@@ -125,8 +125,9 @@ int class_of(int clamped_key) {
     return static_cast<int>(position);
 }
 
-void count_key(int clamped_key) {
-    const int c = class_of(clamped_key);
+void count_key(int clamped_key) { count_in_class(class_of(clamped_key), clamped_key); }
+
+void count_in_class(int c, int clamped_key) {
     ++class_counT[c];
     class_valuE[c] = wrap_add(class_valuE[c], clamped_key);
 }

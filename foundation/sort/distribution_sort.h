@@ -11,8 +11,10 @@
 // (delete_sort); a sort without them sorts nothing. One sort at a time, on the
 // user-interface thread. Only pointers move; objects are never copied.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/diag/debug_msg.h"
 #include "foundation/lists/tlistn.h"
@@ -65,6 +67,8 @@ void clear_classes();
 int clamp_key(int key);
 int class_of(int clamped_key);
 void count_key(int clamped_key);
+// count_key for a key whose class is known.
+void count_in_class(int c, int clamped_key);
 // After a counting pass of `count` objects: true when the classes are spread well enough;
 // otherwise the range is moved toward the fullest class and false is returned.
 bool settle_or_adjust(int count);
@@ -119,12 +123,94 @@ template <class T> void insertion_pass(TListR<T>& list, int first, int n) {
     }
 }
 
+// The same sort over an array of objects that are all there: the keys are read once into an
+// array that moves with the objects, and no step checks bounds. With a strict weak order the
+// insertion pass is a stable sort of what permute left, so a stable merge gives the same
+// order in far fewer steps; an order that is not one keeps the insertion pass.
+template <class T> class TSlotSort {
+public:
+    TSlotSort(T** slots, int count) : s_(slots), count_(count), key_(static_cast<size_t>(count)),
+                                      class_(static_cast<size_t>(count)) {
+        for (int i = 0; i < count_; ++i)
+            key_[static_cast<size_t>(i)] = s_[i]->Value();
+    }
+
+    void FindRange() {
+        min_valuE = max_valuE = key_[0];
+        for (int i = 1; i < count_; ++i) {
+            const int key = key_[static_cast<size_t>(i)];
+            if (key < min_valuE)
+                min_valuE = key;
+            else if (key > max_valuE)
+                max_valuE = key;
+        }
+    }
+
+    // count_pass over the array; also notes each object's class for permute.
+    int Count() {
+        clear_classes();
+        int top = count_ - 1;
+        for (int i = count_ - 1; i >= 0; --i) {
+            const int v = clamp_key(key_[static_cast<size_t>(i)]);
+            const int c = class_of(v);
+            class_[static_cast<size_t>(i)] = c;
+            count_in_class(c, v);
+            if (v == max_valuE)
+                top = i;
+        }
+        return top;
+    }
+
+    void Swap(int i, int j) {
+        std::swap(s_[i], s_[j]);
+        std::swap(key_[static_cast<size_t>(i)], key_[static_cast<size_t>(j)]);
+        std::swap(class_[static_cast<size_t>(i)], class_[static_cast<size_t>(j)]);
+    }
+
+    // permute with positions counted from 0.
+    void Permute() {
+        int moved = 0;
+        int j = 0;
+        int c = num_classeS1;
+        while (moved < count_ - 1) {
+            while (j > class_counT[c] - 1) {
+                if (++j > count_ - 1)
+                    return;
+                c = class_[static_cast<size_t>(j)];
+            }
+            while (j != class_counT[c]) {
+                c = class_[static_cast<size_t>(j)];
+                Swap(j, class_counT[c] - 1);
+                --class_counT[c];
+                ++moved;
+            }
+        }
+    }
+
+    void Finish(bool strict_weak_order) {
+        if (strict_weak_order) {
+            std::stable_sort(s_, s_ + count_, [](const T* a, const T* b) { return *a < *b; });
+            return;
+        }
+        for (int i = count_ - 2; i >= 0; --i)
+            for (int p = i; p < count_ - 1 && *s_[p + 1] < *s_[p]; ++p)
+                std::swap(s_[p], s_[p + 1]);
+    }
+
+private:
+    T** s_;
+    int count_;
+    std::vector<int> key_;
+    std::vector<int> class_;
+};
+
 } // namespace sort_detail
 
 // Sorts the objects first..Num_ele() of the list into ascending order. True when sorted with
 // a settled range; false when the work arrays are missing (nothing sorted) or the range
-// could not be settled (sorted all the same).
-template <class T> bool sort(TListR<T>& list, int first) {
+// could not be settled (sorted all the same). strict_weak_order says that T::operator< is a
+// strict weak order (ties are equivalent and transitive), which lets the last pass merge.
+template <class T> bool sort(TListR<T>& list, int first, bool strict_weak_order = false) {
     using namespace sort_detail;
     const int n = list.Num_ele();
     const int count = n - first + 1;
@@ -134,22 +220,31 @@ template <class T> bool sort(TListR<T>& list, int first) {
         debug_msg(u"class_counT=null in sort", 1);
         return false;
     }
+    T** const slots = list.Slots(first, n);
+    std::unique_ptr<TSlotSort<T>> fast;
+    if (slots)
+        fast = std::make_unique<TSlotSort<T>>(slots, count);
+    auto count_keys = [&] { return fast ? fast->Count() + first : count_pass(list, first, n); };
     const int entry = recall_range(list.Name());
     if (entry == 0) {
-        min_valuE = max_valuE = list[first].Value();
-        for (int i = first + 1; i <= n; ++i) {
-            const int key = list[i].Value();
-            if (key < min_valuE)
-                min_valuE = key;
-            else if (key > max_valuE)
-                max_valuE = key;
+        if (fast) {
+            fast->FindRange();
+        } else {
+            min_valuE = max_valuE = list[first].Value();
+            for (int i = first + 1; i <= n; ++i) {
+                const int key = list[i].Value();
+                if (key < min_valuE)
+                    min_valuE = key;
+                else if (key > max_valuE)
+                    max_valuE = key;
+            }
         }
     }
     set_classes(count);
     bool settled = true;
     int top = n;
     for (int pass = 1;; ++pass) {
-        top = count_pass(list, first, n);
+        top = count_keys();
         if (settle_or_adjust(count))
             break;
         if (pass == MAX_PASSES) {
@@ -158,12 +253,18 @@ template <class T> bool sort(TListR<T>& list, int first) {
             // The counts were made with the range before this last move; the permutation
             // must place each object by the same range as the counts, or its cycles would
             // run past a class's stretch. Count once more with the range now in force.
-            top = count_pass(list, first, n);
+            top = count_keys();
             break;
         }
     }
     remember_range(list.Name(), entry);
     make_cumulative();
+    if (fast) {
+        fast->Swap(top - first, 0);
+        fast->Permute();
+        fast->Finish(strict_weak_order);
+        return settled;
+    }
     list.Swap(top, first);
     permute(list, first, n, count);
     insertion_pass(list, first, n);

@@ -1,5 +1,7 @@
 #include "foundation/text/utf_codec.h"
 
+#include "platform/os/utf.h"
+
 namespace {
 
 constexpr char32_t replacement = 0xFFFD;
@@ -22,25 +24,6 @@ void put(char* out, int& at, unsigned value) {
     if (out)
         out[at] = static_cast<char>(value & 0xFF);
     ++at;
-}
-
-// The range a continuation byte must lie in after the given lead byte and position.
-struct TRange { unsigned char low, high; };
-TRange continuation(unsigned char lead, int position) {
-    if (position == 1) {
-        if (lead == 0xE0) return {0xA0, 0xBF};
-        if (lead == 0xED) return {0x80, 0x9F}; // no encoded surrogates
-        if (lead == 0xF0) return {0x90, 0xBF};
-        if (lead == 0xF4) return {0x80, 0x8F};
-    }
-    return {0x80, 0xBF};
-}
-
-int sequence_length(unsigned char lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
 }
 
 constexpr char base64_digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -81,42 +64,9 @@ int utf::encode_utf8(const char16_t* text, int n, char* out) {
     return at;
 }
 
+// The platform's decoder, so that text read by the layer and by the string class agree.
 int utf::decode_utf8(const char* bytes, int n, char16_t* out) {
-    int written = 0;
-    int i = 0;
-    while (bytes && i < n) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        if (lead < 0x80) {
-            out[written++] = lead;
-            ++i;
-            continue;
-        }
-        const int length = sequence_length(lead);
-        if (!length) {
-            out[written++] = replacement;
-            ++i;
-            continue;
-        }
-        char32_t c = lead & (0x7F >> length);
-        int taken = 1;
-        for (; taken < length && i + taken < n; ++taken) {
-            const auto next = static_cast<unsigned char>(bytes[i + taken]);
-            const TRange range = continuation(lead, taken);
-            if (next < range.low || next > range.high)
-                break;
-            c = (c << 6) | (next & 0x3F);
-        }
-        i += taken;
-        if (taken < length) {
-            out[written++] = replacement;
-        } else if (c >= 0x10000) {
-            out[written++] = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-            out[written++] = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            out[written++] = static_cast<char16_t>(c);
-        }
-    }
-    return written;
+    return n > 0 ? static_cast<int>(plat::os::decode_utf8(bytes, static_cast<size_t>(n), out)) : 0;
 }
 
 int utf::encode_utf7(const char16_t* text, int n, char* out) {

@@ -39,11 +39,13 @@ void TFailingFiles::disk_full_after(size_t bytes, std::string path_part) {
     disk_part_ = std::move(path_part);
 }
 
-void TFailingFiles::fail_next_sync(unsigned code) {
+void TFailingFiles::fail_next_sync(unsigned code, std::string path_part) {
     sync_code_ = code;
+    sync_part_ = std::move(path_part);
 }
-void TFailingFiles::fail_next_rename(unsigned code) {
+void TFailingFiles::fail_next_rename(unsigned code, std::string path_part) {
     rename_code_ = code;
+    rename_part_ = std::move(path_part);
 }
 void TFailingFiles::fail_next_remove(unsigned code) {
     remove_code_ = code;
@@ -69,13 +71,15 @@ size_t TFailingFiles::before_write(const std::string& path, size_t n) {
     return taken;
 }
 
-unsigned TFailingFiles::before_sync(const std::string&) {
+unsigned TFailingFiles::before_sync(const std::string& path) {
+    if (!applies(path, sync_part_)) return 0;
     unsigned code = sync_code_;
     sync_code_ = 0;
     return code;
 }
 
-unsigned TFailingFiles::before_rename(const std::string&, const std::string&) {
+unsigned TFailingFiles::before_rename(const std::string& from, const std::string&) {
+    if (!applies(from, rename_part_)) return 0;
     unsigned code = rename_code_;
     rename_code_ = 0;
     return code;

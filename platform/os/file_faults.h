@@ -38,8 +38,9 @@ public:
     void fail_next_open(unsigned code, int count = 1, std::string path_part = {});
     // From now on the disk takes `bytes` more bytes, then reports itself full.
     void disk_full_after(size_t bytes, std::string path_part = {});
-    void fail_next_sync(unsigned code = 5);
-    void fail_next_rename(unsigned code = 5);
+    void fail_next_sync(unsigned code = 5, std::string path_part = {});
+    // The path part is looked for in the old name.
+    void fail_next_rename(unsigned code = 5, std::string path_part = {});
     void fail_next_remove(unsigned code = 5);
 
     int opens() const { return opens_; }
@@ -61,7 +62,9 @@ private:
     size_t disk_room_ = 0;
     std::string disk_part_;
     unsigned sync_code_ = 0;
+    std::string sync_part_;
     unsigned rename_code_ = 0;
+    std::string rename_part_;
     unsigned remove_code_ = 0;
     int opens_ = 0;
     int failed_opens_ = 0;

@@ -112,6 +112,8 @@ std::string last_error_text(unsigned code) {
         return std::strerror(ENAMETOOLONG);
     case ERROR_UNRECOGNIZED_MEDIA:
         return std::strerror(EMEDIUMTYPE);
+    case ERROR_INVALID_WINDOW_HANDLE:
+        return "Invalid window handle.";
     default:
         break;
     }

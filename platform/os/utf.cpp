@@ -22,16 +22,6 @@ void put_utf8(std::string& out, char32_t c) {
     }
 }
 
-void put_utf16(std::u16string& out, char32_t c) {
-    if (c < 0x10000) {
-        out += static_cast<char16_t>(c);
-    } else {
-        c -= 0x10000;
-        out += static_cast<char16_t>(0xD800 + (c >> 10));
-        out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-    }
-}
-
 } // namespace
 
 std::string to_utf8(std::u16string_view text) {
@@ -54,44 +44,71 @@ std::string to_utf8(const char16_t* text) {
     return text ? to_utf8(std::u16string_view(text)) : std::string();
 }
 
-std::u16string from_utf8(std::string_view bytes) {
-    std::u16string out;
-    out.reserve(bytes.size());
-    size_t i = 0;
-    const size_t n = bytes.size();
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    while (i < n) {
-        unsigned char b = byte(i);
-        if (b < 0x80) {
-            out += static_cast<char16_t>(b);
-            ++i;
-            continue;
-        }
-        int extra = 0;
-        char32_t c = 0;
-        char32_t min = 0;
-        if (b >= 0xC2 && b <= 0xDF) {
-            extra = 1, c = b & 0x1F, min = 0x80;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            extra = 2, c = b & 0x0F, min = 0x800;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            extra = 3, c = b & 0x07, min = 0x10000;
-        } else {
-            out += u'\uFFFD';
-            ++i;
-            continue;
-        }
-        size_t k = 1;
-        for (; k <= static_cast<size_t>(extra) && i + k < n && (byte(i + k) & 0xC0) == 0x80; ++k)
-            c = (c << 6) | (byte(i + k) & 0x3F);
-        if (k != static_cast<size_t>(extra) + 1 || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            out += u'\uFFFD';
-            i += k > 1 ? k : 1;
-            continue;
-        }
-        put_utf16(out, c);
-        i += k;
+namespace {
+
+// The range a continuation byte must lie in after the given lead byte and position.
+struct TRange {
+    unsigned char low, high;
+};
+TRange continuation(unsigned char lead, size_t position) {
+    if (position == 1) {
+        if (lead == 0xE0) return {0xA0, 0xBF};
+        if (lead == 0xED) return {0x80, 0x9F}; // no encoded surrogates
+        if (lead == 0xF0) return {0x90, 0xBF};
+        if (lead == 0xF4) return {0x80, 0x8F};
     }
+    return {0x80, 0xBF};
+}
+
+size_t sequence_length(unsigned char lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+} // namespace
+
+size_t decode_utf8(const char* bytes, size_t n, char16_t* out) {
+    size_t written = 0;
+    size_t i = 0;
+    while (bytes && i < n) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            out[written++] = lead;
+            ++i;
+            continue;
+        }
+        const size_t length = sequence_length(lead);
+        if (!length) {
+            out[written++] = u'\uFFFD';
+            ++i;
+            continue;
+        }
+        char32_t c = lead & (0x7F >> length);
+        size_t taken = 1;
+        for (; taken < length && i + taken < n; ++taken) {
+            const auto next = static_cast<unsigned char>(bytes[i + taken]);
+            const TRange range = continuation(lead, taken);
+            if (next < range.low || next > range.high) break;
+            c = (c << 6) | (next & 0x3F);
+        }
+        i += taken;
+        if (taken < length) {
+            out[written++] = u'\uFFFD';
+        } else if (c >= 0x10000) {
+            out[written++] = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            out[written++] = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            out[written++] = static_cast<char16_t>(c);
+        }
+    }
+    return written;
+}
+
+std::u16string from_utf8(std::string_view bytes) {
+    std::u16string out(bytes.size(), u'\0');
+    out.resize(decode_utf8(bytes.data(), bytes.size(), out.data()));
     return out;
 }
 

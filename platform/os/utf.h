@@ -1,11 +1,17 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 // Paths and texts cross the layer as UTF-8 (what Linux file names are); the system above
-// holds UTF-16. A lone surrogate becomes U+FFFD, and so does every malformed UTF-8 sequence.
+// holds UTF-16. A lone surrogate becomes U+FFFD, and so does every malformed UTF-8 sequence:
+// one U+FFFD for each maximal subpart (the longest start of a valid sequence, or one byte),
+// so n bytes never give more than n units. This is the one UTF-8 decoder of the system.
 namespace plat::os {
+
+// Decodes n bytes into `out`, which has room for n units; the units written.
+size_t decode_utf8(const char* bytes, size_t n, char16_t* out);
 
 std::string to_utf8(std::u16string_view text);
 std::string to_utf8(const char16_t* text); // null gives ""

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -21,13 +23,20 @@ namespace plat::os {
 
 namespace {
 
-constexpr char MAGIC[4] = {'Z', 'W', 'M', '1'};
+constexpr char MAGIC[4] = {'Z', 'W', 'M', '2'};
+// How long a receiver waits for the rest of a request that has begun to arrive.
+constexpr int REQUEST_READ_MS = 1000;
 constexpr uint32_t MAX_NAME = 256;
 constexpr uint32_t MAX_BLOCKS = 8192;
 
 int listen_fD = -1;
 pid_t listen_piD = 0;
 uid_t expected_uiD = 0;
+std::function<void(int)> socket_watcheR;
+
+void tell_watcher(int fd) {
+    if (socket_watcheR) socket_watcheR(fd);
+}
 
 uid_t expected_uid() {
     return expected_uiD ? expected_uiD : ::getuid();
@@ -76,11 +85,20 @@ bool wait_for(int fd, short events, int timeout_ms) {
     return rc > 0 && (p.revents & events);
 }
 
-bool read_exact(int fd, void* out, size_t n, int timeout_ms) {
+using TClock = std::chrono::steady_clock;
+
+// Rounded up, so a wait of that long ends at or after the deadline.
+int ms_left(TClock::time_point deadline) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - TClock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Reads n bytes unless the deadline passes first.
+bool read_exact(int fd, void* out, size_t n, TClock::time_point deadline) {
     char* dst = static_cast<char*>(out);
     while (n) {
-        if (!wait_for(fd, POLLIN, timeout_ms)) return false;
-        ssize_t got = ::recv(fd, dst, n, 0);
+        if (!wait_for(fd, POLLIN, ms_left(deadline))) return false;
+        ssize_t got = ::recv(fd, dst, n, MSG_DONTWAIT);
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (got <= 0) return false;
         dst += got;
@@ -106,8 +124,17 @@ void put_u32(std::string& out, uint32_t v) {
         out += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
+void put_u64(std::string& out, uint64_t v) {
+    for (int i = 0; i < 8; ++i)
+        out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
 uint32_t get_u32(const unsigned char* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+uint64_t get_u64(const unsigned char* p) {
+    return get_u32(p) | (static_cast<uint64_t>(get_u32(p + 4)) << 32);
 }
 
 TOsResult write_entry(uint32_t id, const std::string& class_name, const std::string& title) {
@@ -147,14 +174,25 @@ void set_expected_peer_uid(uid_t uid) {
 }
 
 void reset_window_registry() {
-    if (listen_fD >= 0) ::close(listen_fD);
+    if (listen_fD >= 0) {
+        tell_watcher(-1);
+        ::close(listen_fD);
+    }
     listen_fD = -1;
     listen_piD = 0;
 }
 
+void set_window_socket_watcher(std::function<void(int fd)> watcher) {
+    socket_watcheR = std::move(watcher);
+    if (listen_fD >= 0 && listen_piD == ::getpid()) tell_watcher(listen_fD);
+}
+
 int window_message_socket() {
     if (listen_fD >= 0 && listen_piD == ::getpid()) return listen_fD;
-    if (listen_fD >= 0) ::close(listen_fD); // inherited across fork: the parent's socket, not ours
+    if (listen_fD >= 0) { // inherited across fork: the parent's socket, not ours
+        tell_watcher(-1);
+        ::close(listen_fD);
+    }
     listen_fD = -1;
     std::string folder, error;
     if (!runtime_folder(folder, error)) {
@@ -182,6 +220,7 @@ int window_message_socket() {
     }
     listen_fD = fd;
     listen_piD = ::getpid();
+    tell_watcher(fd);
     return fd;
 }
 
@@ -252,53 +291,133 @@ bool window_entry_of(HWND handle, pid_t& pid, uint32_t& id) {
     return true;
 }
 
-TOsResult send_window_message(const TWindowEntry& to, const std::string& name, const std::vector<uint8_t>& data,
-                              int timeout_ms) {
-    if (name.empty() || name.size() > MAX_NAME || data.size() % 8 != 0 || data.size() / 8 > MAX_BLOCKS)
-        return TOsResult::failure(ERROR_INVALID_PARAMETER, "cannot send message '" + name + "': bad size");
-    std::string folder, error;
-    if (!runtime_folder(folder, error)) return TOsResult::failure(ERROR_ACCESS_DENIED, error);
-    std::string path = socket_path(folder, to.pid);
-    struct sockaddr_un addr {};
+namespace {
+
+bool socket_address(pid_t pid, struct sockaddr_un& addr, std::string& error) {
+    std::string folder;
+    if (!runtime_folder(folder, error)) return false;
+    std::string path = socket_path(folder, pid);
+    addr = {};
     addr.sun_family = AF_UNIX;
-    if (path.size() >= sizeof addr.sun_path)
-        return TOsResult::failure(ERROR_FILENAME_EXCED_RANGE, "socket path too long: " + path);
+    if (path.size() >= sizeof addr.sun_path) {
+        error = "socket path too long: " + path;
+        return false;
+    }
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+// A send timeout of 0 would mean none at all.
+void set_send_timeout(int fd, int ms) {
+    ms = std::max(ms, 1);
+    struct timeval tv {
+        ms / 1000, static_cast<suseconds_t>((ms % 1000) * 1000)
+    };
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+std::string request_wire(const TWindowMessage& message, uint32_t target) {
+    std::string wire(MAGIC, sizeof MAGIC);
+    put_u32(wire, static_cast<uint32_t>(message.name.size()));
+    wire += message.name;
+    put_u32(wire, target);
+    put_u64(wire, message.wparam);
+    put_u64(wire, static_cast<uint64_t>(message.lparam));
+    put_u32(wire, static_cast<uint32_t>(message.data.size() / 8));
+    wire.append(reinterpret_cast<const char*>(message.data.data()), message.data.size());
+    return wire;
+}
+
+// One request off an accepted connection, every read bounded by one deadline.
+bool read_request(int fd, TWindowMessage& message) {
+    const auto deadline = TClock::now() + std::chrono::milliseconds(REQUEST_READ_MS);
+    unsigned char head[8];
+    if (!read_exact(fd, head, 8, deadline) || std::memcmp(head, MAGIC, 4) != 0) return false;
+    uint32_t name_len = get_u32(head + 4);
+    if (name_len == 0 || name_len > MAX_NAME) return false;
+    message.name.resize(name_len);
+    unsigned char tail[24];
+    if (!read_exact(fd, message.name.data(), name_len, deadline) || !read_exact(fd, tail, sizeof tail, deadline))
+        return false;
+    message.target = get_u32(tail);
+    message.wparam = get_u64(tail + 4);
+    message.lparam = static_cast<int64_t>(get_u64(tail + 12));
+    uint32_t blocks = get_u32(tail + 20);
+    if (blocks > MAX_BLOCKS) return false;
+    message.data.resize(static_cast<size_t>(blocks) * 8);
+    return message.data.empty() || read_exact(fd, message.data.data(), message.data.size(), deadline);
+}
+
+} // namespace
+
+TOsResult send_window_message(const TWindowEntry& to, const TWindowMessage& message, int64_t& result,
+                              int timeout_ms) {
+    result = 0;
+    const std::string& name = message.name;
+    if (name.empty() || name.size() > MAX_NAME || message.data.size() % 8 != 0 ||
+        message.data.size() / 8 > MAX_BLOCKS || timeout_ms <= 0)
+        return TOsResult::failure(ERROR_INVALID_PARAMETER, "cannot send message '" + name + "': bad size");
+    const auto deadline = TClock::now() + std::chrono::milliseconds(timeout_ms);
+    const std::string who = "process " + std::to_string(to.pid);
+    struct sockaddr_un addr {};
+    std::string error;
+    if (!socket_address(to.pid, addr, error)) return TOsResult::failure(ERROR_ACCESS_DENIED, error);
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return TOsResult::from_errno(errno, "cannot make a socket");
     struct TCloser {
         int fd;
         ~TCloser() { ::close(fd); }
     } closer{fd};
-    if (::connect(fd, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr) != 0)
-        return TOsResult::from_errno(errno, "cannot reach process " + std::to_string(to.pid));
-    if (!peer_ok(fd))
-        return TOsResult::failure(ERROR_ACCESS_DENIED, "process " + std::to_string(to.pid) + " is not this user's");
-    std::string wire(MAGIC, sizeof MAGIC);
-    put_u32(wire, static_cast<uint32_t>(name.size()));
-    wire += name;
-    put_u32(wire, to.id);
-    put_u32(wire, static_cast<uint32_t>(data.size() / 8));
-    wire.append(reinterpret_cast<const char*>(data.data()), data.size());
+    // A receiver that does not take connections fills its backlog; the send timeout bounds
+    // the wait for a place in it.
+    set_send_timeout(fd, timeout_ms);
+    int rc;
+    while ((rc = ::connect(fd, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr)) != 0 && errno == EINTR) {
+    }
+    if (rc != 0) {
+        if (errno == EAGAIN || errno == EINPROGRESS)
+            return TOsResult::failure(ERROR_WAIT_TIMEOUT, who + " did not take the message");
+        if (errno == ECONNREFUSED || errno == ENOENT)
+            return TOsResult::failure(ERROR_INVALID_WINDOW_HANDLE, who + " has no windows any more");
+        return TOsResult::from_errno(errno, "cannot reach " + who);
+    }
+    if (!peer_ok(fd)) return TOsResult::failure(ERROR_ACCESS_DENIED, who + " is not this user's");
+    const std::string wire = request_wire(message, to.id);
+    set_send_timeout(fd, ms_left(deadline));
     bool sent = write_all(fd, wire.data(), wire.size());
     int err = errno;
     char reply = 0;
     // A receiver that refuses us answers at once and hangs up, perhaps before we finished.
     if (!sent) {
-        if (read_exact(fd, &reply, 1, 100) && reply == 'R')
-            return TOsResult::failure(ERROR_ACCESS_DENIED,
-                                      "process " + std::to_string(to.pid) + " refused the message");
-        return TOsResult::from_errno(err ? err : EPIPE, "cannot send to process " + std::to_string(to.pid));
+        if (err == EAGAIN) return TOsResult::failure(ERROR_WAIT_TIMEOUT, who + " did not take the message");
+        if (read_exact(fd, &reply, 1, TClock::now() + std::chrono::milliseconds(100)) && reply == 'R')
+            return TOsResult::failure(ERROR_ACCESS_DENIED, who + " refused the message");
+        return TOsResult::from_errno(err ? err : EPIPE, "cannot send to " + who);
     }
-    if (!read_exact(fd, &reply, 1, timeout_ms))
-        return TOsResult::failure(ERROR_WAIT_TIMEOUT,
-                                  "process " + std::to_string(to.pid) + " did not take the message");
-    if (reply != 'A')
-        return TOsResult::failure(ERROR_ACCESS_DENIED, "process " + std::to_string(to.pid) + " refused the message");
+    if (!read_exact(fd, &reply, 1, deadline)) {
+        if (ms_left(deadline) == 0)
+            return TOsResult::failure(ERROR_WAIT_TIMEOUT, who + " did not answer '" + name + "' in time");
+        return TOsResult::from_errno(EPIPE, who + " ended without answering");
+    }
+    if (reply == 'N') return TOsResult::failure(ERROR_INVALID_WINDOW_HANDLE, who + " has no such window");
+    unsigned char value[8];
+    if (reply != 'A') return TOsResult::failure(ERROR_ACCESS_DENIED, who + " refused the message");
+    if (!read_exact(fd, value, sizeof value, deadline))
+        return TOsResult::from_errno(EPIPE, who + " ended without answering");
+    result = static_cast<int64_t>(get_u64(value));
     return TOsResult::success();
 }
 
-int receive_window_messages(const std::function<void(const TWindowMessage&)>& handler, int wait_ms) {
+TOsResult send_window_message(HWND window, const TWindowMessage& message, int64_t& result, int timeout_ms) {
+    TWindowEntry to;
+    if (!window_entry_of(window, to.pid, to.id)) {
+        result = 0;
+        return TOsResult::failure(ERROR_INVALID_WINDOW_HANDLE, "no window to send '" + message.name + "' to");
+    }
+    return send_window_message(to, message, result, timeout_ms);
+}
+
+int receive_window_messages(const TWindowMessageHandler& handler, int wait_ms) {
     int listener = window_message_socket();
     if (listener < 0) return 0;
     int handled = 0;
@@ -307,6 +426,7 @@ int receive_window_messages(const std::function<void(const TWindowMessage&)>& ha
         if (wait > 0 && !wait_for(listener, POLLIN, wait)) break;
         wait = 0;
         int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0 && errno == EINTR) continue;
         if (fd < 0) break;
         struct TCloser {
             int fd;
@@ -319,22 +439,14 @@ int receive_window_messages(const std::function<void(const TWindowMessage&)>& ha
             (void)write_all(fd, "R", 1);
             continue;
         }
-        unsigned char head[8];
-        if (!read_exact(fd, head, 8, 500) || std::memcmp(head, MAGIC, 4) != 0) continue;
-        uint32_t name_len = get_u32(head + 4);
-        if (name_len == 0 || name_len > MAX_NAME) continue;
         TWindowMessage message;
-        message.name.resize(name_len);
-        unsigned char tail[8];
-        if (!read_exact(fd, message.name.data(), name_len, 500) || !read_exact(fd, tail, 8, 500)) continue;
-        message.target = get_u32(tail);
-        uint32_t blocks = get_u32(tail + 4);
-        if (blocks > MAX_BLOCKS) continue;
-        message.data.resize(static_cast<size_t>(blocks) * 8);
-        if (!message.data.empty() && !read_exact(fd, message.data.data(), message.data.size(), 500)) continue;
+        if (!read_request(fd, message)) continue;
         message.sender = cred.pid;
-        (void)write_all(fd, "A", 1);
-        handler(message);
+        // The answer goes back only once the handler has run, so the sender sees its result.
+        const std::optional<int64_t> result = handler(message);
+        std::string reply = result ? "A" : "N";
+        if (result) put_u64(reply, static_cast<uint64_t>(*result));
+        (void)write_all(fd, reply.data(), reply.size());
         ++handled;
     }
     return handled;

@@ -15,6 +15,7 @@
 #include "platform/vcl/event_call.h"
 #include "platform/vcl/qt_bridge.h"
 #include "platform/vcl/tcontrol.h"
+#include "platform/vcl/window_messages.h"
 
 namespace {
 
@@ -110,11 +111,10 @@ bool at_or_below(const QString& path, const QString& top) {
 int message_box(HWND owner, const String& text, const String& title, unsigned type) {
     if (!QApplication::instance())
         return 1;
-    if (in_paint()) {
-        // A paint must not start a nested loop; the box follows once the paint is over.
-        QTimer::singleShot(0, QApplication::instance(), [owner, text, title, type] {
-            message_box(owner, text, title, type);
-        });
+    if (in_paint() || in_window_request()) {
+        // A paint must not start a nested loop, and another process waits for the answer to
+        // its request: the box follows once the paint is over or the answer has gone.
+        after_window_request([owner, text, title, type] { message_box(owner, text, title, type); });
         return 1;
     }
     QWidget* parent = nullptr;

@@ -12,8 +12,9 @@
 // 2 Abort/Retry/Ignore, 3 Yes/No/Cancel, 4 Yes/No, 5 Retry/Cancel; 0x10 stop, 0x20
 // question, 0x30 warning, 0x40 information; 0x100/0x200 make the second/third button the
 // default). The result is the button pressed (1 OK, 2 Cancel, 3 Abort, 4 Retry, 5 Ignore,
-// 6 Yes, 7 No). No box runs inside a paint: one asked for then is shown once the paint has
-// ended, and the call answers 1 at once.
+// 6 Yes, 7 No). No box runs inside a paint or while a request of another process is being
+// handled: one asked for then is shown once the paint has ended or the request has been
+// answered, and the call answers 1 at once.
 int message_box(HWND owner, const String& text, const String& title, unsigned type);
 bool in_paint();
 

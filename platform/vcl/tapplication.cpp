@@ -12,6 +12,7 @@
 #include "platform/vcl/text_convert.h"
 #include "platform/vcl/tform.h"
 #include "platform/vcl/tscreen.h"
+#include "platform/vcl/window_messages.h"
 
 TApplication* Application = nullptr;
 
@@ -275,6 +276,7 @@ TApplication* start_application() {
                          if (Application)
                              Application->Idle();
                      });
+    watch_window_requests();
     return Application;
 }
 

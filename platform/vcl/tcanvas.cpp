@@ -46,6 +46,22 @@ void apply_tools(QPainter& p, TFont& font, TPen& pen, TBrush& brush) {
     p.setFont(qfont_of(font));
 }
 
+QPainter::CompositionMode composition_of(int copy_mode) {
+    switch (copy_mode) {
+    case cmSrcAnd: return QPainter::RasterOp_SourceAndDestination;
+    case cmSrcPaint: return QPainter::RasterOp_SourceOrDestination;
+    case cmSrcInvert: return QPainter::RasterOp_SourceXorDestination;
+    case cmNotSrcCopy: return QPainter::RasterOp_NotSource;
+    case cmSrcErase: return QPainter::RasterOp_SourceAndNotDestination;
+    case cmNotSrcErase: return QPainter::RasterOp_NotSourceAndNotDestination;
+    case cmMergePaint: return QPainter::RasterOp_NotSourceOrDestination;
+    case cmDstInvert: return QPainter::RasterOp_NotDestination;
+    case cmBlackness: return QPainter::RasterOp_ClearDestination;
+    case cmWhiteness: return QPainter::RasterOp_SetDestination;
+    default: return QPainter::CompositionMode_SourceOver;
+    }
+}
+
 } // namespace
 
 TCanvas::TCanvas() : target_(std::make_unique<TCanvasTarget>()) {}
@@ -151,6 +167,9 @@ void TCanvas::StretchDraw(const TRect& r, TGraphic* graphic) {
                         row[xx] = 0;
             }
         }
+        p->save();
+        p->setCompositionMode(composition_of(copy_mode_));
         p->drawImage(QRect(r.Left, r.Top, r.Width(), r.Height()), image);
+        p->restore();
     }
 }

@@ -707,3 +707,37 @@ HWND find_form_window(const String& class_name, const String& title) {
             return f->Handle();
     return nullptr;
 }
+
+HWND last_active_popup(HWND window) {
+    const std::vector<TForm*>& forms = form_list();
+    for (auto it = forms.rbegin(); it != forms.rend(); ++it)
+        if ((*it)->Modal() && (*it)->Showing())
+            return (*it)->Handle();
+    return window;
+}
+
+namespace {
+QWidget* shown_form_window(HWND window) {
+    auto* form = dynamic_cast<TForm*>(find_handle(window));
+    QWidget* w = form && !form->Parent() ? widget_of(form) : nullptr;
+    return w && w->isVisible() ? w : nullptr;
+}
+} // namespace
+
+bool bring_window_to_top(HWND window) {
+    QWidget* w = shown_form_window(window);
+    if (!w)
+        return false;
+    if (w->isMinimized())
+        w->showNormal();
+    w->raise();
+    return true;
+}
+
+bool set_foreground_window(HWND window) {
+    QWidget* w = shown_form_window(window);
+    if (!w || !w->isEnabled())
+        return false;
+    w->activateWindow();
+    return true;
+}

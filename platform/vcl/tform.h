@@ -203,3 +203,10 @@ void install_user_window_directory();
 HWND active_form_handle();
 // A form of this process by class name and caption (either may be empty: any).
 HWND find_form_window(const String& class_name, const String& title);
+// The window that answers for a form brought forward: the newest modal form while one
+// runs, else the form itself.
+HWND last_active_popup(HWND window);
+// Raise-and-activate, in two steps: to the top of the other windows, then the desktop is
+// asked to give it the keyboard. Each is false when the window is not a shown form of ours.
+bool bring_window_to_top(HWND window);
+bool set_foreground_window(HWND window);

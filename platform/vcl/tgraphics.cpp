@@ -7,6 +7,7 @@
 #include <jpeglib.h>
 
 #include "platform/vcl/qt_bridge.h"
+#include "platform/vcl/resources.h"
 #include "platform/vcl/text_convert.h"
 
 namespace {
@@ -36,7 +37,7 @@ void jpeg_fail(j_common_ptr info) {
 }
 
 // Decodes a JPEG file into 32-bit pixels; false with the decoder's reason on failure.
-bool decode_jpeg(const std::string& path, QImage& out, std::string& reason) {
+bool decode_jpeg(const std::string& path, bool fast, QImage& out, std::string& reason) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         reason = "cannot open the file";
@@ -59,6 +60,13 @@ bool decode_jpeg(const std::string& path, QImage& out, std::string& reason) {
     jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_RGB;
+    if (fast) {
+        info.dct_method = JDCT_IFAST;
+        info.do_fancy_upsampling = FALSE;
+    } else {
+        info.dct_method = JDCT_ISLOW;
+        info.do_fancy_upsampling = TRUE;
+    }
     jpeg_start_decompress(&info);
     image = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height),
                    QImage::Format_RGB32);
@@ -130,6 +138,17 @@ void TBitmap::LoadFromFile(const String& path) {
         canvas_->Target()->image = &data_->image;
 }
 
+void TBitmap::LoadFromResource(const String& name) {
+    const std::string* bytes = find_resource(name);
+    QImage image;
+    if (!bytes || !image.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size())))
+        throw Exception(u"Picture resource not found or not valid: " + name);
+    data_->image = image.convertToFormat(QImage::Format_ARGB32);
+    pixel_format_ = pf32bit;
+    if (canvas_)
+        canvas_->Target()->image = &data_->image;
+}
+
 void TBitmap::SetSize(int width, int height) {
     if (width <= 0 || height <= 0) {
         data_->image = QImage();
@@ -180,10 +199,12 @@ TColor TBitmap::TransparentColor() const {
 
 // ---- TJPEGImage
 
+TJPEGDefaults JPEGDefaults;
+
 void TJPEGImage::LoadFromFile(const String& path) {
     QImage image;
     std::string reason;
-    if (!decode_jpeg(to_utf8(path), image, reason))
+    if (!decode_jpeg(to_utf8(path), performance_ == jpBestSpeed, image, reason))
         throw Exception(u"JPEG error: " + from_utf8(reason));
     data_->image = std::move(image);
 }

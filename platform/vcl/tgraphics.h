@@ -38,6 +38,9 @@ public:
 
     // BMP files; the pixel format is the bit count of the file's header.
     void LoadFromFile(const String& path) override;
+    // A picture embedded from resources/ (PNG, BMP or JPEG), found by its path there
+    // ("images/main_buttons.png"); the pixel format is 32 bits.
+    void LoadFromResource(const String& name);
     void SetSize(int width, int height);
     void SetWidth(int width) { SetSize(width, Height()); }
     void SetHeight(int height) { SetSize(Width(), height); }
@@ -55,10 +58,25 @@ private:
     std::unique_ptr<TCanvas> canvas_;
 };
 
+// How a JPEG picture is decoded: the exact transform and smooth colour sampling, or the
+// fast integer transform without the smoothing (for pictures shown on the screen).
+enum TJPEGPerformance { jpBestQuality, jpBestSpeed };
+
+// The settings a new JPEG picture starts with.
+struct TJPEGDefaults {
+    TJPEGPerformance Performance = jpBestQuality;
+};
+extern TJPEGDefaults JPEGDefaults;
+
 class TJPEGImage : public TGraphic {
 public:
     String ClassName() const override { return u"TJPEGImage"; }
     void LoadFromFile(const String& path) override;
+    TJPEGPerformance Performance() const { return performance_; }
+    void SetPerformance(TJPEGPerformance performance) { performance_ = performance; }
+
+private:
+    TJPEGPerformance performance_ = JPEGDefaults.Performance;
 };
 
 // A picture holder as an image control shows it; owns its graphic.

@@ -32,6 +32,11 @@ unsigned register_window_message(const String& name) {
     return id;
 }
 
+unsigned registered_window_message(const String& name) {
+    auto it = by_name().find(name);
+    return it == by_name().end() ? 0 : it->second;
+}
+
 String window_message_name(unsigned id) {
     auto it = by_id().find(id);
     return it == by_id().end() ? String() : it->second;

@@ -135,27 +135,17 @@ INSTANTIATE_TEST_SUITE_P(Examples, ScrubTest,
                                            ScrubCase{allowed_charS, ALLOWED_SIZE, u"a!b+c", u"a~Xb~Pc"},
                                            ScrubCase{msg_charS, MSG_CHAR_SIZE, u"", u""}));
 
-TEST_F(EngineTest, UnscrubRefusesMalformedTextAndKeepsIt) {
-    struct Case {
-        std::u16string text;
-        std::u16string report;
-    };
-    const Case cases[] = {
-        {u"~4", u"Bad hex char in string: ~$34 @ index=0"},
-        {u"ab~4z", u"Bad hex char in string: ~$34$7a @ index=2"},
-        {u"_12x4", u"Bad whex char in string: ^$31$32$78$34 @ index=0"},
-        {u"_12", u"Bad whex char in string: ^"},
-        {u"~#", u"Unscrubbed char in string:$23 @ index=1"},
-        {u"a\u00e9", u"Unscrubbed char in string:$e9 @ index=1"},
-        {u"a~", u"Unscrubbed char in string:$00 @ index=2"},
-    };
+// Unscrubbed text was just deciphered, maybe under a wrong key: a refusal reports none of it.
+TEST_F(EngineTest, UnscrubRefusesMalformedTextQuietlyAndKeepsIt) {
+    const char16_t* const cases[] = {u"~4", u"ab~4z", u"_12x4", u"_12", u"~#", u"a\u00e9", u"a~"};
     setup_charset(msg_charS, MSG_CHAR_SIZE);
-    for (const auto& c : cases) {
-        TString text(c.text.c_str());
-        EXPECT_FALSE(unscrub(text)) << to_utf8(c.text);
-        EXPECT_EQ(str(text), c.text);
-        EXPECT_TRUE(reported(c.report)) << to_utf8(c.report);
+    for (const char16_t* c : cases) {
+        TString text(c);
+        EXPECT_FALSE(unscrub(text)) << to_utf8(c);
+        EXPECT_EQ(str(text), std::u16string(c));
     }
+    EXPECT_EQ(boxes(), 0u);
+    EXPECT_FALSE(reported(u"char in string"));
 }
 
 TEST_F(EngineTest, UnscrubReadsUpperCaseDigitsAndBareSpecialsOfUrlNames) {

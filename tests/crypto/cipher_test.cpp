@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -250,6 +251,50 @@ TEST_F(CipherTest, BlocksRoundTripAndAnotherKeyGivesOtherBytes) {
     ASSERT_TRUE(key_tables("byte", "first-key-123"));
     ASSERT_TRUE(scramble(block.data(), 32768, 'D', err));
     EXPECT_TRUE(block == plain);
+}
+
+// The interleaved path must give exactly what each run gives by itself, whatever the run
+// length and however many runs there are (a whole number of lanes or not, a short tail).
+TEST_F(CipherTest, RunsTogetherMatchEachRunAlone) {
+    struct TCase {
+        const char* set;
+        int run_len;
+        long long total;
+    };
+    const TCase cases[] = {
+        {"byte", 32768, 9 * 32768LL + 1234}, // the container's runs with a tail
+        {"byte", 32768, 16 * 32768LL},       // whole lanes only
+        {"byte", 2, 2 * 17 + 1},             // the shortest runs, a one-byte tail
+        {"byte", 3, 3 * 8},
+        {"byte", 1001, 1001 * 8 * 3 - 7},
+        {"byte", 4096, 4096 * 5},            // fewer runs than lanes
+        {"url_charS", 64, 64 * 12},          // an alphabet goes run by run
+    };
+    uint32_t seed = 0x9e3779b9u;
+    for (const TCase& c : cases)
+        for (const char mode : {'E', 'D'}) {
+            SCOPED_TRACE(std::string(c.set) + " run " + std::to_string(c.run_len) + " total " +
+                         std::to_string(c.total) + " mode " + mode);
+            ASSERT_TRUE(key_tables(c.set, "lanes-key-77"));
+            std::vector<unsigned char> data(static_cast<size_t>(c.total));
+            for (auto& b : data) {
+                seed = seed * 1664525u + 1013904223u;
+                b = c.set == std::string("byte") ? static_cast<unsigned char>(seed >> 24)
+                                                 : static_cast<unsigned char>(url_charS[(seed >> 24) % URL_SIZE]);
+            }
+            auto alone = data;
+            TString err;
+            for (long long at = 0; at < c.total; at += c.run_len)
+                ASSERT_TRUE(scramble(alone.data() + at, static_cast<int>(std::min<long long>(c.run_len, c.total - at)),
+                                     mode, err));
+            ASSERT_TRUE(scramble_runs(data.data(), c.total, c.run_len, mode, err));
+            EXPECT_TRUE(data == alone);
+        }
+    reset_engine_state();
+    unsigned char data[64] = {};
+    TString err;
+    EXPECT_FALSE(scramble_runs(data, 64, 8, 'E', err)); // tables not set up
+    EXPECT_FALSE(err.IsEmpty());
 }
 
 TEST_F(CipherTest, ByteFormInAlphabetModeMapsMembersOnly) {

@@ -7,7 +7,10 @@
 
 #include <filesystem>
 
+#include "crypto/erase/erase_plain.h"
 #include "crypto/erase/secure_erase.h"
+#include "platform/os/file_faults.h"
+#include "platform/os/user_dirs.h"
 #include "foundation/ui/program_globals.h"
 #include "tests/crypto/engine_fixture.h"
 #include "tests/crypto/zve_support.h"
@@ -141,6 +144,42 @@ TEST_F(EraseTest, LinksAreNeverFollowed) {
     EXPECT_FALSE(exists(top + "/mine.txt"));
     EXPECT_TRUE(exists(top + "/link.txt"));
     EXPECT_TRUE(reported(u"Cannot delete folder: "));
+}
+
+} // namespace
+
+namespace {
+
+// A plain-text leftover whose overwrite fails part-way goes all the same, and the user and
+// the log hear of it by name, never by content.
+TEST_F(EraseTest, PlainLeftoverThatCannotBeOverwrittenIsRemovedAndTold) {
+    ERASE_passes = 1;
+    const std::string file = dir_ / ".zve-123456789012.zip";
+    const std::string secret(3 * ERASE_BLOCK, 'S');
+    write_text(file, secret);
+    const std::string left = witness(file);
+    const std::string cwd = plat::os::current_folder();
+    ASSERT_TRUE(plat::os::change_folder(dir_.path())); // the log is written in the current folder
+    TString told;
+    {
+        plat::os::TFailingFiles faults;
+        faults.disk_full_after(ERASE_BLOCK + 100); // in the middle of the pass
+        EXPECT_FALSE(erase_plain(wide(file), told));
+    }
+    ASSERT_TRUE(plat::os::change_folder(cwd));
+    EXPECT_FALSE(exists(file));
+    const std::string log(reinterpret_cast<const char*>(read_bytes(dir_ / "Debug.txt").data()),
+                          read_bytes(dir_ / "Debug.txt").size());
+    const std::string line = "A clear-text copy could not be overwritten before it was removed: .zve-123456789012.zip";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_NE(narrow(told).find(line), std::string::npos) << narrow(told);
+    EXPECT_EQ(narrow(told).find("SSS"), std::string::npos);
+    // What the failed pass did not reach is still on the disk: that is what the user is told.
+    EXPECT_EQ(read_bytes(left).back(), 'S');
+
+    TString none;
+    EXPECT_TRUE(erase_plain(wide(dir_ / "gone.zip"), none)); // nothing there: nothing to tell
+    EXPECT_TRUE(none.IsEmpty());
 }
 
 } // namespace

@@ -222,8 +222,11 @@ class KeyFileTest : public FormatTest {
 protected:
     void SetUp() override {
         FormatTest::SetUp();
-        // A folder of its own: other test programs may run the same test at the same time.
-        std::string pattern = (std::filesystem::temp_directory_path() / "pubkey_keyfile-XXXXXX").string();
+        // A folder of its own: other checkouts on the machine run the same test at the same time.
+        std::string pattern = (std::filesystem::temp_directory_path() /
+                               (std::string("pubkey_keyfile_") +
+                                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-XXXXXX"))
+                                  .string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
 #include <vector>
 
 #include "crypto/bank/generator_bank.h"
@@ -271,6 +272,21 @@ TEST_F(KeyPairTest, PairsKeepTheWrapBound) {
     TPolynomial narrow(-4093);
     narrow.Set(0, 1);
     EXPECT_EQ(wrap_bound(narrow, narrow), 15 + 1);
+}
+
+// Assignment would copy coefficients into the moduli of the pair assigned to; a pair of
+// another ring must keep its own, so pairs are copied whole and never assigned.
+TEST_F(KeyPairTest, APairIsCopiedWithItsModuliAndNeverAssigned) {
+    static_assert(!std::is_copy_assignable_v<TKeyPair>);
+    TKeyPair other_ring;
+    other_ring.h1.SetMod(2039);
+    other_ring.h1.Set(0, 7);
+    other_ring.f.SetMod(2039);
+    const TKeyPair copy(other_ring);
+    EXPECT_EQ(copy.h1.Modulus(), -2039);
+    EXPECT_EQ(copy.f.Modulus(), -2039);
+    EXPECT_EQ(copy.h1.Coeff(0), 7);
+    EXPECT_EQ(copy.P1.Modulus(), -3);
 }
 
 } // namespace

@@ -32,8 +32,12 @@ class WrapTest : public PubkeyTest {
 protected:
     void SetUp() override {
         PubkeyTest::SetUp();
-        // A folder of its own: other test programs may run the same test at the same time.
-        std::string pattern = (std::filesystem::temp_directory_path() / "pubkey_wrap-XXXXXX").string();
+        // A folder of its own: other checkouts on the machine run the same test at the same time.
+        std::string pattern = (std::filesystem::temp_directory_path() /
+                               ("pubkey_wrap_" +
+                                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                                "-XXXXXX"))
+                                  .string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
     }

@@ -110,6 +110,8 @@ TEST_F(TextBlockTest, DamagedForeignAndWrongKeyBlocksAreRefusedCleanly) {
         {"foreign text", u"Dear Sir, thank you for your letter.", KEY, u"Cannot read header of text"},
         {"no key", block, u"", u"Secret key is missing"},
         {"public-key block", u"1AU" + block, u"", u"when reading the symmetrical pw"},
+        // A secret key typed for a public-key block is no path to open, and never shown.
+        {"public-key block, typed key", u"1AU" + block, u"Typed-Secret-77", u"when reading the symmetrical pw"},
         {"empty", u"", KEY, u"Cannot read header of text"},
         {"wrong key, no checksum", [] {
              TString t(u"no checksum here");
@@ -131,6 +133,9 @@ TEST_F(TextBlockTest, DamagedForeignAndWrongKeyBlocksAreRefusedCleanly) {
             EXPECT_NE(str(err).find(c.err), std::u16string::npos) << c.what << ": " << to_utf8(str(err));
         }
         EXPECT_EQ(str(err).find(u"north gate"), std::u16string::npos) << "no plain text in the error";
+        if (*c.key) {
+            EXPECT_EQ(str(err).find(c.key), std::u16string::npos) << c.what << ": no key in the error";
+        }
     }
     // The checksum message names both values.
     TString text(block.substr(0, block.size() - 3).c_str());

@@ -8,6 +8,9 @@
 
 #include "crypto/container/container.h"
 #include "crypto/state/engine_state.h"
+#include "foundation/diag/debug_msg.h"
+#include "platform/os/file_faults.h"
+#include "platform/os/volumes.h"
 #include "foundation/ui/program_globals.h"
 #include "foundation/ui/ui_service.h"
 #include "tests/crypto/engine_fixture.h"
@@ -31,6 +34,8 @@ TEST_F(ContainerTest, FilesRoundTripAtTheBlockEdges) {
         {1, false, 'u'},     {1, true, 'u'},      {32763, false, 'u'},        {32764, false, 'U'},
         {32767, false, 'U'}, {32768, false, 'U'}, {32769, false, 'U'},        {3 * 32768 + 5, false, 'U'},
         {32763, true, 'C'},  {32769, true, 'C'},  {3 * 32768 + 5, true, 'C'},
+        // Enough runs for the cipher to take several at once, over more than one read.
+        {40 * 32768 + 17, false, 'U'}, {40 * 32768 + 17, true, 'C'},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.size) + (c.compressible ? " compressible" : " noise"));
@@ -150,6 +155,21 @@ TEST_F(ContainerTest, TargetFolderAndStoredFoldersNeverChooseWhere) {
     }
 }
 
+TEST_F(ContainerTest, DecryptIntoAMissingFolderNamesTheDecryptedFile) {
+    for (const bool compressible : {false, true}) {
+        SCOPED_TRACE(compressible ? "packed" : "not packed");
+        const std::string file = dir_ / "plan.txt";
+        write_bytes(file, compressible ? repetitive(5000) : noise(5000));
+        TString path = wide(file), key(KEY), err;
+        ASSERT_TRUE(encrypt(path, key, 'S', false, err)) << narrow(err);
+        TString missing = wide(dir_ / "no-such-folder"), enc = path;
+        EXPECT_FALSE(decrypt_file(missing, enc, key, false, err, nullptr));
+        EXPECT_EQ(narrow(err), "Cannot create the decrypted file");
+        EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"plan_txt.zve"});
+        fs::remove(narrow(path));
+    }
+}
+
 TEST_F(ContainerTest, StoredNamesThatNameNoFileAreRefused) {
     for (const char16_t* stored : {u"/docs/..", u"/", u".", u"C:\\docs\\.."}) {
         const std::string zve = dir_ / "bad.zve";
@@ -194,6 +214,33 @@ TEST_F(ContainerTest, WrongKeyWritesNothingAndKeepsTheContainer) {
             EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"secret_doc.zve"}) << size;
         }
     }
+}
+
+// Under a wrong key the stored name deciphers into junk that nothing may report: no box, no
+// log line (its characters would be a check value of the typed key), one plain answer.
+TEST_F(ContainerTest, RandomWrongKeysAreToldPlainlyAndReportNothing) {
+    // Small enough to carry a checksum, so that no wrong key can pass for the right one.
+    const std::string file = dir_ / "ledger.xls";
+    write_bytes(file, noise(4000));
+    TString path = wide(file), key(KEY), err;
+    ASSERT_TRUE(encrypt(path, key, 'S', true, err));
+    unsigned state = 2026;
+    for (int trial = 0; trial < 300; ++trial) {
+        TString wrong;
+        for (int i = 0; i < 14; ++i) {
+            state = state * 1103515245u + 12345u;
+            wrong << static_cast<char16_t>(u'A' + (state >> 16) % 26);
+        }
+        probleM = false;
+        TString none, enc = path, typed = wrong;
+        EXPECT_FALSE(decrypt_file(none, enc, typed, true, err, nullptr)) << narrow(wrong);
+        if (str(err) != WRONG_KEY_TEXT) {
+            EXPECT_EQ(narrow(err).rfind("The checksum of the file should be: ", 0), 0u) << narrow(err);
+        }
+        EXPECT_FALSE(probleM) << narrow(wrong);
+    }
+    EXPECT_EQ(boxes(), 0u);
+    EXPECT_EQ(names_in(dir_.path()), (std::vector<std::string>{"ledger.xls", "ledger_xls.zve"}));
 }
 
 TEST_F(ContainerTest, ExistingOutputIsReplacedOnlyAfterYes) {
@@ -321,11 +368,26 @@ TEST_F(ContainerTest, StoredNameIsReadWithoutDecrypting) {
 }
 
 TEST_F(ContainerTest, SourceIsErasedOnlyAfterTheContainerIsComplete) {
-    write_bytes(dir_ / "keep.txt", noise(50));
-    TString path = wide(dir_ / "keep.txt"), key(u"bad key with blanks"), err;
-    EXPECT_FALSE(encrypt(path, key, 'S', false, err));
-    EXPECT_EQ(narrow(err), "Cannot initialize the symmetric table for the file name");
+    const std::string file = dir_ / "keep.txt";
+    write_bytes(file, noise(100000));
+    TString path = wide(file), key(KEY), err;
+    {
+        // Every byte is written; only the move into place, the last step, fails.
+        plat::os::TFailingFiles files;
+        files.fail_next_rename(5, ".tmp");
+        EXPECT_FALSE(encrypt(path, key, 'S', false, err));
+    }
+    EXPECT_EQ(narrow(err), "Cannot create the encrypted file");
+    EXPECT_EQ(read_bytes(file), noise(100000));
     EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"keep.txt"});
+
+    path = wide(file);
+    key = KEY;
+    ASSERT_TRUE(encrypt(path, key, 'S', false, err)) << narrow(err);
+    EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"keep_txt.zve"});
+    TString none;
+    ASSERT_TRUE(decrypt_file(none, path, key, false, err, nullptr)) << narrow(err);
+    EXPECT_EQ(read_bytes(file), noise(100000));
 }
 
 } // namespace
@@ -438,6 +500,76 @@ TEST_F(ContainerTest, SourceOfTwoGigabytesIsRefusedBeforeAnythingIsDone) {
     EXPECT_FALSE(encrypt(path, key, 'S', false, err));
     EXPECT_EQ(narrow(err), "The file is too large: files of 2 GB or more are not supported");
     EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"huge.img"});
+}
+
+} // namespace
+
+namespace {
+
+// A container renamed to the name it holds, or linked under it: its output would take the
+// container's place, and the erase of the container would take the output with it.
+TEST_F(ContainerTest, OutputThatWouldBeTheContainerItselfIsRefused) {
+    struct TCase {
+        const char* what;
+        bool folder;
+        bool link; // a second name for the container instead of a rename
+        bool keep;
+    };
+    const TCase cases[] = {
+        {"renamed, keep off", false, false, false}, {"renamed, keep on", false, false, true},
+        {"linked, keep off", false, true, false},   {"folder renamed, keep off", true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTempDir dir;
+        const std::string source = dir / (c.folder ? "Photos" : "report.pdf");
+        if (c.folder) {
+            fs::create_directories(source);
+            write_bytes(source + "/a.jpg", noise(3000));
+        } else {
+            write_bytes(source, noise(3000));
+        }
+        TString path = wide(source), key(KEY), err;
+        ASSERT_TRUE(encrypt(path, key, 'S', false, err)) << narrow(err);
+        const auto container = read_bytes(narrow(path));
+        if (c.link)
+            fs::create_hard_link(narrow(path), source);
+        else
+            fs::rename(narrow(path), source);
+        TString enc = wide(source), none, k(KEY);
+        EXPECT_FALSE(decrypt_file(none, enc, k, c.keep, err, nullptr));
+        EXPECT_NE(narrow(err).find("would take the place of the encrypted file"), std::string::npos) << narrow(err);
+        EXPECT_EQ(read_bytes(source), container);
+        EXPECT_EQ(names_in(dir.path()).size(), c.link ? 2u : 1u);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A small packed container can unpack to far more than the disk holds: the sizes its archive
+// declares are held against the free space before anything is unpacked.
+TEST_F(ContainerTest, PackedContentLargerThanTheFreeSpaceIsRefusedBeforeUnpacking) {
+    const std::string file = dir_ / "log.txt";
+    write_bytes(file, repetitive(20 << 20));
+    TString path = wide(file), key(KEY), err;
+    ASSERT_TRUE(encrypt(path, key, 'S', false, err)) << narrow(err);
+    const auto container = read_bytes(narrow(path));
+    ASSERT_LT(container.size(), 1u << 20);
+    plat::os::TVolume volume;
+    volume.letter = 'E';
+    volume.root = dir_.path();
+    volume.free_known = true;
+    volume.free_bytes = 10 << 20;
+    plat::os::set_volume_table(std::vector<plat::os::TVolume>{volume});
+    TString none, k(KEY);
+    EXPECT_FALSE(decrypt_file(none, path, k, false, err, nullptr));
+    plat::os::set_volume_table(std::nullopt);
+    EXPECT_NE(narrow(err).find("not enough room on the disk to unpack"), std::string::npos) << narrow(err);
+    EXPECT_NE(narrow(err).find("needs 20971520 bytes, but only 10485760 are free"), std::string::npos);
+    EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"log_txt.zve"});
+    EXPECT_EQ(read_bytes(dir_ / "log_txt.zve"), container);
 }
 
 } // namespace

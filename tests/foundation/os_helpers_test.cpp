@@ -10,6 +10,7 @@
 #include "foundation/os/os_helpers.h"
 #include "foundation/os/run_program.h"
 #include "platform/os/last_error.h"
+#include "platform/os/utf.h"
 #include "platform/os/window_registry.h"
 #include "tests/foundation/file_test_support.h"
 
@@ -110,7 +111,12 @@ public:
             bool ok = plat::os::register_window(9, window_class, title).ok();
             (void)!::write(ready_[1], ok ? "R" : "F", 1);
             std::string seen = "none";
-            plat::os::receive_window_messages([&](const plat::os::TWindowMessage& m) { seen = m.name; }, 3000);
+            plat::os::receive_window_messages(
+                [&](const plat::os::TWindowMessage& m) -> std::optional<int64_t> {
+                    seen = m.name;
+                    return 1;
+                },
+                3000);
             (void)!::write(report_[1], seen.data(), seen.size());
             ::_exit(0);
         }
@@ -173,7 +179,7 @@ TEST_F(ProgRunning, AnotherInstanceIsNamedAndBroughtToTheFront) {
     EXPECT_EQ(peer.report(), plat::os::ACTIVATE_WINDOW_MESSAGE);
 }
 
-TEST_F(ProgRunning, SecondFormHandsTheWindowBackAndTheInstallersTitleNeverCounts) {
+TEST_F(ProgRunning, SecondFormHandsTheWindowBack) {
     TPeer peer("TZVMainForm", "Data Zelvane");
     HWND found = nullptr;
     EXPECT_TRUE(is_prog_running(u"", u"Data Zelvane", found));
@@ -184,10 +190,31 @@ TEST_F(ProgRunning, SecondFormHandsTheWindowBackAndTheInstallersTitleNeverCounts
     EXPECT_EQ(id, 9u);
     HWND none = nullptr;
     EXPECT_FALSE(is_prog_running(u"", u"", none));
+}
 
-    TPeer setup("TpSetupForm", "Quenor Setup");
-    EXPECT_FALSE(is_prog_running(u"TpSetupForm", u"Setup is active", u"Note:"));
-    EXPECT_TRUE(boxes_titled(u"Note:").empty());
+// The maker's name in a title hides a window from every search, but the installer's main
+// window, whose caption carries it, is found by class or by title.
+TEST_F(ProgRunning, AQuenorTitleHidesEveryWindowButTheInstallers) {
+    struct {
+        const char16_t* window_class;
+        const char16_t* title;
+        bool counts;
+    } cases[] = {
+        {u"TpSetupForm", u"Quenor Installer", true},
+        {u"TpSetupForm", u"Setup", true},
+        {u"TZVMainForm", u"Quenor Data Zelvane", false},
+        {u"TProgressMsgWindow", u"Quenor", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(plat::os::to_utf8(c.window_class) + " " + plat::os::to_utf8(c.title));
+        TPeer peer(plat::os::to_utf8(c.window_class).c_str(), plat::os::to_utf8(c.title).c_str());
+        HWND found = nullptr;
+        EXPECT_EQ(is_prog_running(c.window_class, u"", found), c.counts);
+        EXPECT_EQ(is_prog_running(u"", c.title, found), c.counts);
+    }
+    TPeer setup("TpSetupForm", "Quenor Installer");
+    EXPECT_TRUE(is_prog_running(u"TpSetupForm", u"Setup or Uninstall is still active!", u"Active Program:"));
+    EXPECT_EQ(boxes_titled(u"Active Program:").size(), 1u);
 }
 
 class FileAssoc : public FileTest {

@@ -241,4 +241,41 @@ TEST_F(DistributionSort, EmptySlotsAreReportedAndSurvive) {
     EXPECT_EQ(list.Num_ele(), 3);
 }
 
+// For a strict weak order the last pass may merge: the objects must come out in exactly the
+// order the insertion pass gives, ties included (the pattern index depends on it). Few
+// distinct keys make many ties; a coarse Value() leaves the classes full of them.
+struct TTied {
+    int key = 0;
+    int id = 0;
+    TTied() = default;
+    TTied(int k, int i) : key(k), id(i) {}
+    int Value() const { return key / 7; }
+    bool operator<(const TTied& b) const { return key < b.key; }
+};
+
+TEST_F(DistributionSort, MergeGivesTheInsertionPassOrderForAStrictWeakOrder) {
+    TKeyGen gen(7);
+    for (const int count : {2, 3, 57, 1000, 20000})
+        for (const int distinct : {1, 5, 300}) {
+            SCOPED_TRACE(std::to_string(count) + " objects, " + std::to_string(distinct) + " keys");
+            std::vector<int> in;
+            for (int k = 0; k < count; ++k)
+                in.push_back(gen.below(distinct) * 3 - distinct);
+            std::vector<int> order[2];
+            for (const bool merge : {false, true}) {
+                TListR<TTied> list(merge ? "tied-merge" : "tied-insert");
+                list.Stretch(count, 1);
+                for (int k = 0; k < count; ++k)
+                    list.Init(k + 1, new TTied(in[static_cast<size_t>(k)], k + 1));
+                sort(list, 1, merge);
+                for (int i = 1; i <= count; ++i)
+                    order[merge].push_back(list[i].id);
+                for (int i = 2; i <= count; ++i)
+                    ASSERT_FALSE(list[i] < list[i - 1]);
+            }
+            EXPECT_EQ(order[1], order[0]);
+            forget();
+        }
+}
+
 } // namespace

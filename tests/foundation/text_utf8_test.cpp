@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/text/tstring.h"
+#include "platform/os/utf.h"
 #include "foundation/text/utf_codec.h"
 #include "tests/support/text_printers.h"
 #include "tests/support/ui_double.h"
@@ -161,6 +162,8 @@ TEST(TStringUtf8, MalformedBytesBecomeReplacementCharacters) {
         EXPECT_TRUE(s.CopyFromUtf8(c.bytes.data(), static_cast<int>(c.bytes.size())));
         EXPECT_EQ(str(s), c.text) << hex_of(c.bytes.data(), static_cast<int>(c.bytes.size()));
         EXPECT_LE(s.Length(), static_cast<int>(c.bytes.size()));
+        // Paths and texts that come through the platform layer read the same.
+        EXPECT_EQ(plat::os::from_utf8(c.bytes), c.text) << hex_of(c.bytes.data(), static_cast<int>(c.bytes.size()));
     }
 }
 

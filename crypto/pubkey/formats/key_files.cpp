@@ -1,7 +1,7 @@
 // Key files: two stored polynomials in a file or in the memory block.
 #include "crypto/pubkey/formats/key_files.h"
 
-#include "crypto/container/work_file.h"
+#include "crypto/workfile/work_file.h"
 #include "crypto/pubkey/formats/poly_format.h"
 #include "crypto/state/engine_state.h"
 #include "foundation/files/disk_file.h"

@@ -8,6 +8,13 @@
 class TString;
 
 struct TKeyPair {
+    TKeyPair() = default;
+    // A copy is made whole, each piece with its own modulus.
+    TKeyPair(const TKeyPair&) = default;
+    // Assigning polynomials copies coefficients only, so a pair assigned from one of another
+    // ring would keep this ring's moduli: a pair is copied, never assigned.
+    TKeyPair& operator=(const TKeyPair&) = delete;
+
     TPolynomial h1{-4093};
     TPolynomial h2{-4093};
     TPolynomial P1{-3};

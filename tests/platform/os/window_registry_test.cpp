@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,8 +13,11 @@ using namespace plat::os;
 
 namespace {
 
-// A second process of ours: registers a window, tells the test it is ready, serves one
-// message (or refuses it as another user would) and reports what it took.
+enum class TPeerMode { answer, refuse, sleep_before_taking, sleep_in_handler };
+
+// A second process of ours: registers two windows, tells the test it is ready, serves
+// requests for a while (or refuses them as another user would, or stalls) and reports
+// what it took. It answers with its configured result for its own windows only.
 class WindowRegistry : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -29,24 +34,30 @@ protected:
         ::unsetenv("XDG_RUNTIME_DIR");
     }
 
-    void start_peer(bool refuse) {
+    void start_peer(TPeerMode mode, int64_t answer = 1, int serve_ms = 1500) {
         ASSERT_EQ(::pipe(ready_), 0);
         ASSERT_EQ(::pipe(report_), 0);
         child_ = ::fork();
         ASSERT_GE(child_, 0);
         if (child_ == 0) {
             reset_window_registry();
-            if (refuse) set_expected_peer_uid(::getuid() + 1);
+            if (mode == TPeerMode::refuse) set_expected_peer_uid(::getuid() + 1);
             bool ok =
                 register_window(7, "TZVMainForm", "Data Zelvane") && register_window(8, "TProgressMsgWindow", "x");
             (void)!::write(ready_[1], ok ? "R" : "F", 1);
+            if (mode == TPeerMode::sleep_before_taking) ::sleep(5);
             std::string seen;
-            receive_window_messages(
-                [&](const TWindowMessage& m) {
-                    seen = m.name + ":" + std::to_string(m.target) + ":" + std::to_string(m.data.size()) + ":" +
-                           std::to_string(m.data[0]) + ":" + std::to_string(m.sender == ::getppid());
-                },
-                5000);
+            auto serve = [&](const TWindowMessage& m) -> std::optional<int64_t> {
+                if (mode == TPeerMode::sleep_in_handler) ::sleep(5);
+                seen += m.name + ":" + std::to_string(m.target) + ":" + std::to_string(m.wparam) + ":" +
+                        std::to_string(m.lparam) + ":" + std::to_string(m.data.size()) + ":" +
+                        std::to_string(m.sender == ::getppid()) + ";";
+                if (m.target != 7 && m.target != 8) return std::nullopt;
+                return answer;
+            };
+            for (auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(serve_ms);
+                 std::chrono::steady_clock::now() < until;)
+                receive_window_messages(serve, 50);
             if (seen.empty()) seen = "none";
             (void)!::write(report_[1], seen.data(), seen.size());
             ::_exit(0);
@@ -59,13 +70,22 @@ protected:
     std::string peer_report() {
         ::close(report_[1]);
         std::string text;
-        char buf[128];
+        char buf[256];
         ssize_t n;
         while ((n = ::read(report_[0], buf, sizeof buf)) > 0)
             text.append(buf, static_cast<size_t>(n));
         ::waitpid(child_, nullptr, 0);
         child_ = -1;
         return text;
+    }
+
+    static TWindowMessage request(const char* name, uint64_t wparam = 0, int64_t lparam = 0, size_t bytes = 0) {
+        TWindowMessage m;
+        m.name = name;
+        m.wparam = wparam;
+        m.lparam = lparam;
+        m.data.assign(bytes, 42);
+        return m;
     }
 
     TTempFolder runtime;
@@ -75,7 +95,7 @@ protected:
 };
 
 TEST_F(WindowRegistry, TwoProcessesFindEachOthersWindowsAndTalk) {
-    start_peer(false);
+    start_peer(TPeerMode::answer, -5);
     ASSERT_TRUE(register_window(3, "TpSetupForm", "Setup"));
     auto mains = find_windows("TZVMainForm", "");
     ASSERT_EQ(mains.size(), 1u);
@@ -93,26 +113,64 @@ TEST_F(WindowRegistry, TwoProcessesFindEachOthersWindowsAndTalk) {
     EXPECT_EQ(id, 7u);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(window_handle_of(find_windows("TpSetupForm", "")[0])), 3u);
 
-    ASSERT_TRUE(send_window_message(mains[0], "zelvane.activate", std::vector<uint8_t>(16, 42)));
-    EXPECT_EQ(peer_report(), "zelvane.activate:7:16:42:1");
-    // The ended process's windows are dropped on the next search.
+    // By handle, with both parameters and blocks; the handler's result comes back.
+    int64_t result = 0;
+    ASSERT_TRUE(send_window_message(handle, request("RG_SEND_BLOCK", 0xFFFFFFFFull, -2, 16), result));
+    EXPECT_EQ(result, -5);
+    // A window the peer does not have.
+    TWindowEntry gone = mains[0];
+    gone.id = 99;
+    result = 7;
+    EXPECT_EQ(send_window_message(gone, request("m"), result).code, ERROR_INVALID_WINDOW_HANDLE);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(peer_report(), "RG_SEND_BLOCK:7:4294967295:-2:16:1;m:99:0:0:0:1;");
+    // The ended process's windows are dropped on the next search, and a send finds nobody.
+    EXPECT_EQ(send_window_message(handle, request("m"), result).code, ERROR_INVALID_WINDOW_HANDLE);
     EXPECT_TRUE(find_windows("TZVMainForm", "").empty());
     EXPECT_EQ(listing(runtime / "zelvane"),
               "sock-" + std::to_string(::getpid()) + " win-" + std::to_string(::getpid()) + "-3");
 }
 
+TEST_F(WindowRegistry, AReplyOfZeroIsAResultNotAFailure) {
+    start_peer(TPeerMode::answer, 0);
+    int64_t result = 7;
+    ASSERT_TRUE(send_window_message(find_windows("TZVMainForm", "")[0], request("RG_SEND_BLOCK", 9, 1), result));
+    EXPECT_EQ(result, 0);
+}
+
+// A receiver that does not take the request, or takes it and never answers: the sender
+// gives up after its time, not after the receiver's.
+TEST_F(WindowRegistry, ABlockedReceiverTimesOut) {
+    for (TPeerMode mode : {TPeerMode::sleep_before_taking, TPeerMode::sleep_in_handler}) {
+        start_peer(mode);
+        auto started = std::chrono::steady_clock::now();
+        int64_t result = 7;
+        EXPECT_EQ(send_window_message(find_windows("TZVMainForm", "")[0], request("m"), result, 300).code,
+                  ERROR_WAIT_TIMEOUT);
+        auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_GE(took, std::chrono::milliseconds(250));
+        EXPECT_LT(took, std::chrono::milliseconds(2000));
+        EXPECT_EQ(result, 0);
+        ::kill(child_, SIGKILL);
+        peer_report();
+    }
+}
+
 TEST_F(WindowRegistry, APeerOfAnotherUserIsRefusedBothWays) {
-    start_peer(true);
+    start_peer(TPeerMode::refuse, 1, 500);
     auto mains = find_windows("TZVMainForm", "");
     ASSERT_EQ(mains.size(), 1u);
-    EXPECT_EQ(send_window_message(mains[0], "zelvane.activate", std::vector<uint8_t>(8, 1)).code, ERROR_ACCESS_DENIED);
+    int64_t result = 7;
+    EXPECT_EQ(send_window_message(mains[0], request("zelvane.activate", 0, 0, 8), result).code,
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(result, 0);
     EXPECT_EQ(peer_report(), "none");
 
-    start_peer(false);
+    start_peer(TPeerMode::answer);
     mains = find_windows("TZVMainForm", "");
     ASSERT_EQ(mains.size(), 1u);
     set_expected_peer_uid(::getuid() + 1); // the receiver now looks like someone else
-    EXPECT_EQ(send_window_message(mains[0], "zelvane.activate", std::vector<uint8_t>(8, 1)).code, ERROR_ACCESS_DENIED);
+    EXPECT_EQ(send_window_message(mains[0], request("zelvane.activate"), result).code, ERROR_ACCESS_DENIED);
     set_expected_peer_uid(0);
     ::kill(child_, SIGTERM);
     peer_report();
@@ -125,7 +183,10 @@ TEST_F(WindowRegistry, TitlesUpdateAndBadMessagesAreRefused) {
     EXPECT_EQ(find_windows("", "Quenor installer").size(), 1u);
     EXPECT_EQ(update_window_title(6, "x").code, ERROR_INVALID_HANDLE);
     TWindowEntry self = find_windows("TZVMainForm", "")[0];
-    EXPECT_EQ(send_window_message(self, "m", std::vector<uint8_t>(5)).code, ERROR_INVALID_PARAMETER);
+    int64_t result = 0;
+    EXPECT_EQ(send_window_message(self, request("m", 0, 0, 5), result).code, ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(send_window_message(self, request(""), result).code, ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(send_window_message(nullptr, request("m"), result).code, ERROR_INVALID_WINDOW_HANDLE);
     unregister_window(5);
     EXPECT_TRUE(find_windows("TZVMainForm", "").empty());
 }

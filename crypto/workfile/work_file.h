@@ -2,21 +2,24 @@
 
 // A file that the container is writing: it has a fresh work name in the folder of its
 // target, so it never meets a file of the user, and it becomes the target only when it is
-// complete. Abandoned, it is removed; when it holds plain text, through the secure erase.
+// complete. Abandoned, it is removed; when it holds plain text, through the secure erase,
+// and a copy that could not be overwritten is told. Its name is in the work journal while
+// it exists, so that the next start erases it when a kill left it.
 
 #include "foundation/files/disk_file.h"
 #include "foundation/text/tstring.h"
 
 class TWorkFile {
 public:
-    explicit TWorkFile(bool plain) : plain_(plain) {}
+    // told: where a plain copy that could not be overwritten is told (null: an "Info:" box).
+    explicit TWorkFile(bool plain, TString* told = nullptr) : plain_(plain), told_(told) {}
     ~TWorkFile() { Discard(); }
     TWorkFile(const TWorkFile&) = delete;
     TWorkFile& operator=(const TWorkFile&) = delete;
 
     // Creates the work file beside `target` (mode 0600) and opens it for writing.
     bool Create(const TString& target, const char* suffix);
-    bool Write(const unsigned char* data, unsigned n) { return file_.Put_block(data, n); }
+    bool Write(const unsigned char* data, unsigned n);
     TDiskFile& File() { return file_; }
     // Closes the file and flushes it to the disk.
     bool Finish();
@@ -24,13 +27,22 @@ public:
     bool Publish(const TString& target);
     // Closes and removes the work file (erased when it holds plain text).
     void Discard();
-    // The work file is someone else's business from now on.
-    void Release() { path_ = u""; }
     bool Created() const { return path_.Length() > 0; }
     const TString& Path() const { return path_; }
+    // Whether a write failed because the disk had no room left.
+    bool OutOfRoom() const { return out_of_room_; }
 
 private:
     bool plain_;
+    TString* told_;
+    bool out_of_room_ = false;
     TString path_;
     TDiskFile file_;
 };
+
+// Moves the complete new file or folder `fresh` to `target`, which the user agreed may be
+// replaced: the old one is set aside first and removed only once the new one is in place.
+bool replace_target(const TString& fresh, const TString& target);
+
+// The text for a write that the disk refused for lack of room, naming the file it was for.
+void out_of_room_text(TString& err, const TString& target);

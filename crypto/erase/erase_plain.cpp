@@ -1,0 +1,59 @@
+// Secure erase of plain-text leftovers, with removal and a word to the user when it fails.
+#include "crypto/erase/erase_plain.h"
+
+#include "crypto/erase/secure_erase.h"
+#include "foundation/diag/debug_log.h"
+#include "foundation/diag/messages.h"
+#include "foundation/files/native_path.h"
+#include "foundation/text/tstring.h"
+#include "platform/os/file_ops.h"
+#include "platform/zip/private_folder.h"
+
+namespace {
+
+void name_of(TString& out, const TString& path) {
+    int end = path.Length();
+    if (end > 1 && path.Str_ptr()[end - 1] == u'/') --end;
+    int start = 0;
+    for (int i = end - 1; i >= 0; --i)
+        if (path.Str_ptr()[i] == u'/') {
+            start = i + 1;
+            break;
+        }
+    out.Set_string(path.Str_ptr() + start, end - start);
+}
+
+} // namespace
+
+void tell_not_overwritten(TString& told, const TString& path, bool removed) {
+    TString name;
+    name_of(name, path);
+    TString line(u"A clear-text copy could not be overwritten");
+    line << (removed ? u" before it was removed: " : u" nor removed: ") << name;
+    append_debug(line.Str_ptr());
+    if (told.Length() > 0) told << u'\n';
+    told << line;
+    if (removed) told << u"\nIts content may still be readable on the disk.";
+}
+
+bool erase_plain(const TString& path, TString& told) {
+    if (path.Length() == 0) return true;
+    std::string native = native_path(path);
+    while (native.size() > 1 && native.back() == '/')
+        native.pop_back();
+    plat::os::TFileInfo info;
+    if (plat::os::file_info(native, info, false) && !info.exists) return true;
+    TString erased(path);
+    if (erase_file(erased)) return true;
+    // The erase stopped part-way: what is left goes anyway, overwritten or not.
+    plat::zip::discard_tree(native, {});
+    plat::os::TFileInfo after;
+    const bool removed = plat::os::file_info(native, after, false) && !after.exists;
+    tell_not_overwritten(told, path, removed);
+    return false;
+}
+
+void erase_plain_or_tell(const TString& path) {
+    TString told;
+    if (!erase_plain(path, told)) info_box(told.Str_ptr(), nullptr);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+// Plain text that a run of the container or the ZIP step leaves behind (a work archive, a
+// half-written output, an unpacked file that was refused) must never stay on disk unseen.
+// It goes through the secure erase; when that cannot overwrite it (a write refused, the file
+// not openable), it is removed all the same, the removal is logged with the file's name, and
+// the caller tells the user that a clear-text copy may still be readable on the disk.
+
+class TString;
+
+// True when the file or folder was erased, or was not there. False when it could only be
+// removed or not even that: `told` then has a line for the user appended (the name only,
+// never content).
+bool erase_plain(const TString& path, TString& told);
+// As erase_plain; what is to be told is shown in an "Info:" box.
+void erase_plain_or_tell(const TString& path);
+// The line for a file that could not be overwritten before it was removed.
+void tell_not_overwritten(TString& told, const TString& path, bool removed);

@@ -1,0 +1,43 @@
+#pragma once
+
+// TTextFile: a laid-out page written as plain text. Each item arrives with its line and its
+// column in character cells; the file pads with blanks, or writes comma-separated fields
+// whose columns are found from the items' positions (the tab stops), or splits texts at
+// semicolons into quoted fields.
+
+#include "foundation/files/disk_file.h"
+#include "foundation/lists/tlistn.h"
+#include "foundation/text/tstring.h"
+
+class TTextFile : public TDiskFile {
+public:
+    TTextFile(char16_t delimiter, bool page_breaks);
+    ~TTextFile();
+
+    // "a+t" when appending, else "w+t": a new file is written as UTF-8 with its mark.
+    bool Open(const char16_t* name, bool append);
+    bool Close();
+    void StartPage(int first_line);
+    // The 1-based index of the tab stop for the anchor column pos.
+    int FindTab(int pos, bool reset);
+    // Writes one item; false only when the write fails.
+    bool Add(const char16_t* text, int col, int line, int width, int pos);
+
+    int page = 0;
+    int line = 1;
+    int column = 1;
+    int row_items = 0; // items of the line while the stops are chosen; -1 once they are fixed
+    char16_t delimiter;
+    bool page_breaks;
+    int line_chars;
+    TListN<int> tab_stops{"TabStop"};
+
+private:
+    bool new_line(char16_t c);
+    void add_fields(TString& out, const TString& text);
+};
+
+// Only the marks "*", "-", "=", "_" and white space, with more than 10 marks.
+bool is_dashes(const char16_t* text);
+// A ':' after a non-blank character and before a non-blank one (a category and its part).
+bool is_sub_cat(const TString& text);

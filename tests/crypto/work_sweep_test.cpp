@@ -1,0 +1,137 @@
+// Work files left by a run killed at a random moment: the next start finds them through the
+// journal of the dead process and erases them; the journals of live processes are left alone.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "crypto/container/container.h"
+#include "crypto/workfile/work_journal.h"
+#include "tests/crypto/zve_container_support.h"
+#include "tests/crypto/zve_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class WorkSweepTest : public ZveTest {
+protected:
+    void SetUp() override {
+        ZveTest::SetUp();
+        const char* old = std::getenv("XDG_STATE_HOME");
+        had_state_ = old != nullptr;
+        if (old) old_state_ = old;
+        ::setenv("XDG_STATE_HOME", state_.path().c_str(), 1);
+    }
+    void TearDown() override {
+        if (had_state_)
+            ::setenv("XDG_STATE_HOME", old_state_.c_str(), 1);
+        else
+            ::unsetenv("XDG_STATE_HOME");
+        ZveTest::TearDown();
+    }
+
+    // Runs the step in a child process and kills it after `delay` (or lets it end when
+    // negative); the milliseconds it ran.
+    static double run_child(const std::function<void()>& step, double delay_ms) {
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            step();
+            ::_exit(0);
+        }
+        if (delay_ms >= 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(delay_ms * 1000)));
+            ::kill(child, SIGKILL);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    static bool is_work_entry(const std::string& name) {
+        return name.rfind(".zve-", 0) == 0 || name.rfind(".zelvane-unzip-", 0) == 0;
+    }
+
+    TTempDir state_;
+    bool had_state_ = false;
+    std::string old_state_;
+};
+
+TEST_F(WorkSweepTest, NextStartErasesWhatAKilledRunLeft) {
+    struct TKind {
+        const char* what;
+        std::vector<unsigned char> bytes;
+    };
+    const TKind kinds[] = {{"unpacked", noise(2 << 20)}, {"packed", repetitive(8 << 20)}};
+    unsigned state = 31;
+    int left_by_kills = 0;
+    for (const auto& kind : kinds) {
+        for (bool decrypting : {false, true}) {
+            const std::string file = dir_ / "big.bin", zve = dir_ / "big_bin.zve";
+            const auto prepare = [&] {
+                fs::remove_all(file);
+                fs::remove_all(zve);
+                write_bytes(file, kind.bytes);
+                if (decrypting) {
+                    TString path = wide(file), key(KEY), err;
+                    ASSERT_TRUE(encrypt(path, key, 'S', false, err)) << narrow(err);
+                }
+            };
+            const auto step = [&] {
+                TString key(KEY), err, none;
+                TString path = wide(decrypting ? zve : file);
+                if (decrypting)
+                    (void)decrypt_file(none, path, key, true, err, nullptr);
+                else
+                    (void)encrypt(path, key, 'S', true, err);
+            };
+            prepare();
+            const double whole = run_child(step, -1);
+            for (int trial = 0; trial < 5; ++trial) {
+                SCOPED_TRACE(std::string(kind.what) + (decrypting ? " decrypt" : " encrypt") + " trial " +
+                             std::to_string(trial));
+                prepare();
+                const auto before = read_bytes(decrypting ? zve : file);
+                state = state * 1103515245u + 12345u;
+                (void)run_child(step, whole * ((state >> 8) % 1000) / 1000.0);
+                for (const auto& name : names_in(dir_.path()))
+                    left_by_kills += is_work_entry(name);
+                (void)sweep_work_files(); // the next start
+                for (const auto& name : names_in(dir_.path()))
+                    EXPECT_FALSE(is_work_entry(name)) << name;
+                EXPECT_EQ(read_bytes(decrypting ? zve : file), before); // the source is untouched
+            }
+        }
+    }
+    // The kills did leave work files for the sweep to find (else it was not tested).
+    EXPECT_GT(left_by_kills, 0);
+    // Only the journal of this process, which lives, is left.
+    EXPECT_LE(names_in(state_ / "zelvane/work").size(), 1u);
+}
+
+TEST_F(WorkSweepTest, JournalsOfLiveProcessesAndOtherNamesAreLeftAlone) {
+    // A work file of this (live) process is not swept from under it.
+    const std::string mine = dir_ / ".zve-000000000001.tmp";
+    note_work_path(mine);
+    write_text(mine, "in use");
+    // A dead process's journal that names a file of the user is not obeyed.
+    fs::create_directories(state_ / "zelvane/work");
+    write_text(state_ / "zelvane/work/1-dead00.list", "+" + dir_ / "letter.txt" + "\n");
+    write_text(dir_ / "letter.txt", "mine");
+    EXPECT_EQ(sweep_work_files(), 0);
+    EXPECT_TRUE(exists(mine));
+    EXPECT_TRUE(exists(dir_ / "letter.txt"));
+    EXPECT_FALSE(exists(state_ / "zelvane/work/1-dead00.list"));
+    drop_work_path(mine);
+    fs::remove(mine);
+}
+
+} // namespace

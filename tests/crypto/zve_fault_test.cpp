@@ -1,0 +1,150 @@
+// The container under faults of the file layer: a full disk at any point of the output, a
+// failed flush to disk, a failed rename into place and a work file that cannot be opened,
+// for encrypt and decrypt, with the source kept or not. Whatever fails, the source is as it
+// was, nothing else is left in the folder (no container, no plain text, no work file) and
+// the message says what went wrong.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "crypto/container/container.h"
+#include "platform/os/file_faults.h"
+#include "tests/crypto/zve_container_support.h"
+#include "tests/crypto/zve_support.h"
+
+namespace {
+
+using ContainerFaultTest = ZveTest;
+
+enum class TFault { FullAfter, Sync, Rename, Open };
+
+struct TFaultCase {
+    const char* what;
+    TFault fault;
+    // For FullAfter: the bytes the disk still takes, from the size of the whole output.
+    std::function<size_t(size_t)> room;
+};
+
+const TFaultCase FAULTS[] = {
+    {"full at once", TFault::FullAfter, [](size_t) { return size_t{0}; }},
+    {"full in the header", TFault::FullAfter, [](size_t) { return size_t{2}; }},
+    {"full in the first block", TFault::FullAfter, [](size_t) { return size_t{20000}; }},
+    {"full in a later block", TFault::FullAfter, [](size_t) { return size_t{70000}; }},
+    {"full at the last byte", TFault::FullAfter, [](size_t total) { return total - 1; }},
+    {"failed flush to disk", TFault::Sync, nullptr},
+    {"failed rename into place", TFault::Rename, nullptr},
+    {"work file cannot be opened", TFault::Open, nullptr},
+};
+
+// `work` is the ending of the work file under test: ".tmp" for an output, ".zip" for the
+// archive that decrypting a packed container unpacks from.
+void arm(plat::os::TFailingFiles& files, const TFaultCase& c, size_t total, const char* work) {
+    const std::string part = work;
+    switch (c.fault) {
+    case TFault::FullAfter: files.disk_full_after(c.room(total), part); break;
+    case TFault::Sync: files.fail_next_sync(5, part); break;
+    case TFault::Rename: files.fail_next_rename(5, part); break;
+    case TFault::Open: files.fail_next_open(5, 1, part); break;
+    }
+}
+
+bool starts_with(const TString& text, const std::string& start) {
+    return narrow(text).rfind(start, 0) == 0;
+}
+
+struct TContent {
+    const char* what;
+    std::vector<unsigned char> bytes;
+};
+
+// Noise is stored as it is (four runs); repetitive bytes go through the ZIP step.
+const TContent& content(int i) {
+    static const TContent contents[] = {{"unpacked", noise(3 * 32768 + 5)}, {"packed", repetitive(400000)}};
+    return contents[i];
+}
+
+TEST_F(ContainerFaultTest, EncryptLeavesTheSourceAndNothingElse) {
+    for (int kind = 0; kind < 2; ++kind) {
+        size_t total = 0;
+        {
+            TTempDir dir;
+            write_bytes(dir / "a.bin", content(kind).bytes);
+            TString path = wide(dir / "a.bin"), key(KEY), err;
+            ASSERT_TRUE(encrypt(path, key, 'S', true, err)) << narrow(err);
+            total = read_bytes(narrow(path)).size();
+        }
+        for (const auto& c : FAULTS) {
+            if (c.fault == TFault::FullAfter && c.room(total) >= total) continue;
+            for (bool keep : {false, true}) {
+                SCOPED_TRACE(std::string(content(kind).what) + ", " + c.what + (keep ? ", keep" : ""));
+                TTempDir dir;
+                const std::string file = dir / "a.bin";
+                write_bytes(file, content(kind).bytes);
+                TString path = wide(file), key(KEY), err;
+                bool done = true;
+                {
+                    plat::os::TFailingFiles files;
+                    arm(files, c, total, ".tmp");
+                    done = encrypt(path, key, 'S', keep, err);
+                }
+                EXPECT_FALSE(done);
+                EXPECT_EQ(read_bytes(file), content(kind).bytes);
+                EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a.bin"});
+                if (c.fault == TFault::FullAfter)
+                    EXPECT_TRUE(starts_with(err, "Cannot save to file: " + dir / "a_bin.zve" +
+                                                     "\nThere may not enough room on the disk/CD."))
+                        << narrow(err);
+                else
+                    EXPECT_TRUE(starts_with(err, "Cannot create the encrypted file")) << narrow(err);
+            }
+        }
+    }
+}
+
+TEST_F(ContainerFaultTest, DecryptLeavesTheContainerAndNoPlainText) {
+    for (int kind = 0; kind < 2; ++kind) {
+        for (const auto& c : FAULTS) {
+            for (bool keep : {false, true}) {
+                SCOPED_TRACE(std::string(content(kind).what) + ", " + c.what + (keep ? ", keep" : ""));
+                TTempDir dir;
+                write_bytes(dir / "a.bin", content(kind).bytes);
+                TString path = wide(dir / "a.bin"), key(KEY), err;
+                ASSERT_TRUE(encrypt(path, key, 'S', false, err)) << narrow(err);
+                const auto container = read_bytes(narrow(path));
+                // The decrypted work file: the body without its marker (the content, or its archive).
+                const size_t total = container.size() - body_offset(container) - 1;
+                if (c.fault == TFault::FullAfter && c.room(total) >= total) continue;
+                bool done = true;
+                {
+                    plat::os::TFailingFiles files;
+                    // Packed content comes into place out of the private folder of the unpacking.
+                    arm(files, c, total,
+                        kind == 0 ? ".tmp" : c.fault == TFault::Rename ? ".zelvane-unzip-" : ".zip");
+                    TString none, k(KEY);
+                    done = decrypt_file(none, path, k, keep, err, nullptr);
+                }
+                EXPECT_FALSE(done);
+                EXPECT_EQ(read_bytes(dir / "a_bin.zve"), container);
+                EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a_bin.zve"});
+                switch (c.fault) {
+                case TFault::FullAfter:
+                    EXPECT_TRUE(starts_with(err, "Cannot save to file: " + dir / "a.bin" +
+                                                     "\nThere may not enough room on the disk/CD."))
+                        << narrow(err);
+                    break;
+                case TFault::Sync: EXPECT_TRUE(starts_with(err, "Cannot save to the file")) << narrow(err); break;
+                case TFault::Rename:
+                    EXPECT_TRUE(starts_with(err, kind == 0 ? "Cannot move the decrypted file into place" : "cannot "))
+                        << narrow(err);
+                    break;
+                case TFault::Open:
+                    EXPECT_TRUE(starts_with(err, "Cannot create the decrypted file")) << narrow(err);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
