@@ -61,7 +61,7 @@ public:
 
     static void defer_form_box(TBaseForm* owner, HWND corner, const char16_t* text, const char16_t* title,
                         const char16_t* button1, const char16_t* button2, const char16_t* button3,
-                        TAlignment alignment, int default_button, bool beep) {
+                        TBoxAlign alignment, int default_button, bool beep) {
         struct TCopy {
             bool set;
             String text;
