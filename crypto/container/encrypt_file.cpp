@@ -1,5 +1,7 @@
 // Writing a .zve container: a file, a folder (always packed) or a private key.
+#include <algorithm>
 #include <cctype>
+#include <memory>
 
 #include "crypto/charset/character_sets.h"
 #include "crypto/charset/scrub.h"
@@ -26,8 +28,12 @@
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
 #include "platform/os/file_ops.h"
+#include "platform/zip/zip_store.h"
 
 namespace {
+
+// The largest archive held in memory; a larger one goes on in a work file beside the source.
+constexpr uint64_t ARCHIVE_CAP = 64ull << 20;
 
 TString without_slash(const TString& path) {
     TString out(path);
@@ -136,17 +142,18 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
     bool folder = false;
     bool packed = false;
     bool done = false;
-    TString archive;
-    // The archive holds the source in the clear: it is erased however the run ends, and a
-    // copy that could not be overwritten is told.
+    // The archive holds the source in the clear: in memory up to a cap and past it in a work
+    // file beside the source, which is erased however the run ends; a copy that could not be
+    // overwritten is told.
     struct TArchiveGuard {
-        TString& path;
         TString& err;
         const bool& done;
         std::string noted;
+        TString told;
+        std::unique_ptr<plat::zip::TArchiveStore> store;
         ~TArchiveGuard() {
-            TString told;
-            if (path.Length() > 0 && !erase_plain(path, told)) {
+            store.reset();
+            if (told.Length() > 0) {
                 if (done)
                     info_box(told.Str_ptr(), nullptr);
                 else
@@ -154,7 +161,7 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
             }
             if (!noted.empty()) drop_work_path(noted);
         }
-    } archive_guard{archive, err, done, {}};
+    } archive_guard{err, done, {}, {}, {}};
     if (!private_key) {
         if (!file_exists(source.Str_ptr())) {
             err << u"The file " << from << u" does not exist";
@@ -185,25 +192,42 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
                 source = renamed;
             }
         }
-        temp_file_name(archive, source, "zip");
-        archive_guard.noted = native_path(archive);
+        TString spill;
+        temp_file_name(spill, source, "zip");
+        archive_guard.noted = native_path(spill);
         note_work_path(archive_guard.noted);
-        TString content(source);
-        const char zipped = zip_compress_to(content, archive, true, nullptr, false);
-        if (zipped == 'E') return fail(err, u"Cannot compress the file to ZIP");
+        TString& told = archive_guard.told;
+        archive_guard.store = std::make_unique<plat::zip::TArchiveStore>(
+            ARCHIVE_CAP, archive_guard.noted, [&told](const std::string& path) {
+                TString left;
+                append_native(left, path);
+                (void)erase_plain(left, told);
+            });
+        const char zipped = zip_compress_into(source, *archive_guard.store);
+        if (zipped == 'E') {
+            if (archive_guard.store->OutOfRoom()) {
+                out_of_room_text(err, out);
+                return false;
+            }
+            return fail(err, u"Cannot compress the file to ZIP");
+        }
         packed = zipped == 'Y';
-        if (!packed) archive = u"";
     }
     TWorkFile output(false);
     if (!output.Create(out, "tmp")) return fail(err, u"Cannot create the encrypted file");
     TDiskFile input;
-    if (!from_memory) {
-        const TString& content = packed ? archive : source;
-        if (!input.Open(content.Str_ptr(), u"rb")) {
-            err << u"Cannot open the " << (packed ? u"ZIP " : u"") << u"file";
-            return false;
-        }
-    }
+    if (!from_memory && !packed && !input.Open(source.Str_ptr(), u"rb")) return fail(err, u"Cannot open the file");
+    // The content: the archive from its store, or the file itself.
+    long long archive_at = 0;
+    auto read_content = [&](unsigned char* to, long long n) -> long long {
+        if (!packed) return static_cast<long long>(input.Get_block(to, static_cast<unsigned>(n)));
+        plat::zip::TArchiveStore& store = *archive_guard.store;
+        n = std::min(n, static_cast<long long>(store.Size()) - archive_at);
+        if (n <= 0) return 0;
+        if (!store.ReadAt(static_cast<uint64_t>(archive_at), to, static_cast<size_t>(n))) return -1;
+        archive_at += n;
+        return n;
+    };
 
     unsigned char header[3];
     if (mode == 'A') {
@@ -214,8 +238,9 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
         if (append_key_block(file_key, output.File(), key) < 1)
             return fail(err, u"Cannot append the 1st part of the asymmetric file");
     }
-    const int length = from_memory ? block_leN : input.Size();
-    const bool checksum = !packed && fit_checksum(length);
+    const long long length =
+        from_memory ? block_leN : packed ? static_cast<long long>(archive_guard.store->Size()) : input.Size();
+    const bool checksum = !packed && fit_checksum(static_cast<int>(std::min<long long>(length, INT32_MAX)));
     header[0] = '1';
     header[1] = static_cast<unsigned char>(get_char_header('A', 'S', false, random_name && mode == 'S', folder));
     header[2] = static_cast<unsigned char>(get_char_header('C', 'U', packed, checksum, false));
@@ -233,7 +258,11 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
     if (!init_sym_encoding(file_key)) return fail(err, u"Cannot initialize the file's symmetric table");
 
     // The first run stands alone: it carries the marker (and a short content's checksum).
-    if (!from_memory) block_leN = static_cast<int>(input.Get_block(file_blocK, FILE_BLOCK_SIZE));
+    if (!from_memory) {
+        const long long got = read_content(file_blocK, FILE_BLOCK_SIZE);
+        if (got < 0) return fail(err, u"Cannot read the ZIP archive");
+        block_leN = static_cast<int>(got);
+    }
     const bool more = !from_memory && block_leN == FILE_BLOCK_SIZE;
     if (block_leN > 0) {
         if (checksum && !add_checksum(file_key)) return fail(err, u"Cannot add a checksum to the file");
@@ -251,9 +280,7 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
     if (more) {
         TString e;
         const char r = body_runs(
-            [&](unsigned char* to, long long n) {
-                return static_cast<long long>(input.Get_block(to, static_cast<unsigned>(n)));
-            },
+            read_content,
             [&](const unsigned char* data, long long n) { return output.Write(data, static_cast<unsigned>(n)); },
             'E', e);
         if (r == 'C') return fail(err, u"Cannot scramble a block");

@@ -16,6 +16,7 @@
 #include "foundation/text/tstring.h"
 #include "platform/os/file_ops.h"
 #include "platform/zip/zip_file.h"
+#include "platform/zip/zip_store.h"
 
 namespace {
 
@@ -146,6 +147,35 @@ char zip_compress_to(TString& path, const TString& archive, bool no_prompt, int*
     return 'Y';
 }
 
+char zip_compress_into(const TString& path, plat::zip::TArchiveStore& store) {
+    THourglass hourglass;
+    const bool folder = is_a_folder(path.Str_ptr());
+    const std::string native_source = native_path(without_slash(path));
+    plat::zip::TZipResult r;
+    if (folder) {
+        r = plat::zip::TZipFile::ZipDirectoryContents(store, native_source);
+    } else {
+        plat::zip::TZipFile zip;
+        r = zip.Open(store, native_source);
+        if (r) r = zip.Add(native_source);
+        if (r) r = zip.Close();
+    }
+    if (!r) {
+        // Whatever the store holds is the source in the clear.
+        store.Clear();
+        TString failure;
+        append_message(failure, r.message);
+        failure << u"\nwhile compressing:\n   " << path;
+        debug_msg(failure.Str_ptr(), 1);
+        return 'E';
+    }
+    if (!folder && static_cast<long long>(store.Size()) >= file_size(path.Str_ptr())) {
+        store.Clear();
+        return '=';
+    }
+    return 'Y';
+}
+
 char zip_decompress(TString& zip, bool is_file, TString& err) {
     err = u"";
     TString target(zip);
@@ -153,28 +183,21 @@ char zip_decompress(TString& zip, bool is_file, TString& err) {
     return zip_decompress_to(zip, target, is_file, err);
 }
 
-char zip_decompress_to(TString& zip, const TString& target_in, bool is_file, TString& err) {
-    err = u"";
-    const TString target = without_slash(target_in);
-    if (!file_exists(zip.Str_ptr())) {
-        err << u"The file: " << zip << u"\ndoes not exist.";
-        return 'E';
-    }
-    const bool replacing = file_exists(target.Str_ptr());
-    if (replacing) {
-        TString msg(u"The ");
-        msg << (is_file ? u"file" : u"folder") << u": " << target
-            << u"\nalready exists\n\nDo you want to over-write it?";
-        if (!yes(msg, u"Already Exists:")) return 'R';
-    }
-    plat::zip::TZipFile archive;
-    TString told;
-    if (!archive.Open(native_path(zip), plat::zip::TZipFile::TMode::Read)) {
-        (void)erase_plain(zip, told);
-        err << u"Cannot open ZIP file: " << zip;
-        add_told(err, told);
-        return 'E';
-    }
+namespace {
+
+// Asks before an existing target is replaced: 'R' declined, 'Y' go on (replacing says whether
+// there is one).
+char agree_to_replace(const TString& target, bool is_file, bool& replacing) {
+    replacing = file_exists(target.Str_ptr());
+    if (!replacing) return 'Y';
+    TString msg(u"The ");
+    msg << (is_file ? u"file" : u"folder") << u": " << target << u"\nalready exists\n\nDo you want to over-write it?";
+    return yes(msg, u"Already Exists:") ? 'Y' : 'R';
+}
+
+// Unpacks the open archive to target; `zip` names the archive in messages.
+char unpack_to(plat::zip::TZipFile& archive, const TString& zip, const TString& target, bool replacing, bool is_file,
+               TString& err, TString& told) {
     THourglass hourglass;
     // Unpacked beside the target under a work name, then moved into place when complete.
     TString work;
@@ -231,6 +254,44 @@ char zip_decompress_to(TString& zip, const TString& target_in, bool is_file, TSt
         return 'E';
     }
     if (told.Length() > 0) info_box(told.Str_ptr(), nullptr);
-    zip = target;
     return 'Y';
+}
+
+} // namespace
+
+char zip_decompress_to(TString& zip, const TString& target_in, bool is_file, TString& err) {
+    err = u"";
+    const TString target = without_slash(target_in);
+    if (!file_exists(zip.Str_ptr())) {
+        err << u"The file: " << zip << u"\ndoes not exist.";
+        return 'E';
+    }
+    bool replacing = false;
+    if (agree_to_replace(target, is_file, replacing) == 'R') return 'R';
+    plat::zip::TZipFile archive;
+    TString told;
+    if (!archive.Open(native_path(zip), plat::zip::TZipFile::TMode::Read)) {
+        (void)erase_plain(zip, told);
+        err << u"Cannot open ZIP file: " << zip;
+        add_told(err, told);
+        return 'E';
+    }
+    const char r = unpack_to(archive, zip, target, replacing, is_file, err, told);
+    if (r == 'Y') zip = target;
+    return r;
+}
+
+char zip_decompress_from(const plat::zip::TZipReadSource& source, const TString& label, const TString& target_in,
+                         bool is_file, TString& err) {
+    err = u"";
+    const TString target = without_slash(target_in);
+    bool replacing = false;
+    if (agree_to_replace(target, is_file, replacing) == 'R') return 'R';
+    plat::zip::TZipFile archive;
+    if (plat::zip::TZipResult r = archive.Open(source, native_path(label)); !r) {
+        err << u"Cannot open ZIP file: " << label;
+        return 'E';
+    }
+    TString told;
+    return unpack_to(archive, label, target, replacing, is_file, err, told);
 }

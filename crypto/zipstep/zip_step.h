@@ -13,6 +13,11 @@
 
 class TString;
 
+namespace plat::zip {
+class TArchiveStore;
+struct TZipReadSource;
+} // namespace plat::zip
+
 // zip_compress: 'Y' archive kept (path names it), '=' not smaller (archive erased, path
 // unchanged), 'E' failure (reported to the user). *saved: bytes saved, 0 unless 'Y'.
 char zip_compress(TString& path, bool no_prompt, int* saved, bool erase_source);
@@ -27,4 +32,12 @@ const char* zip_suffix(int method);
 // into a fresh work file and unpacks to the output name it has decided.
 char zip_compress_to(TString& path, const TString& archive, bool no_prompt, int* saved, bool erase_source);
 char zip_decompress_to(TString& zip, const TString& target, bool is_file, TString& err);
+
+// The container's steps without an archive file of their own. zip_compress_into packs the
+// file or folder at path into the store (emptied first): 'Y' kept, '=' not smaller than the
+// file (the store emptied), 'E' failure (logged). zip_decompress_from unpacks the archive
+// the source delivers to target, as zip_decompress_to does; label names it in messages.
+char zip_compress_into(const TString& path, plat::zip::TArchiveStore& store);
+char zip_decompress_from(const plat::zip::TZipReadSource& source, const TString& label, const TString& target,
+                         bool is_file, TString& err);
 

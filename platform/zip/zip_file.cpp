@@ -11,6 +11,7 @@
 
 #include "platform/os/atomic_file.h"
 #include "platform/zip/zip_handle.h"
+#include "platform/zip/zip_store.h"
 
 namespace plat::zip {
 
@@ -121,6 +122,10 @@ struct TFileSource {
 // names are read back as stored, so every name comes out exactly as it went in.
 constexpr zip_flags_t NAME_ENCODING = ZIP_FL_ENC_GUESS;
 
+// The level every archive has been made with, and which the frozen containers hold: another
+// level writes other (equally valid) archive bytes.
+constexpr zip_uint32_t DEFLATE_LEVEL = 9;
+
 // The 22 bytes of an archive without entries, which the library underneath would not write.
 constexpr char EMPTY_ARCHIVE[22] = {'P', 'K', 5, 6};
 
@@ -194,10 +199,59 @@ TZipResult TZipFile::Open(const std::string& archive, TMode mode) {
     handlE->archive = za;
     modE = mode;
     archivE = archive;
+    storE = nullptr;
     addeD = 0;
     entrieS.clear();
     source_faileD = std::make_shared<std::string>();
     return mode == TMode::Read ? ReadEntries() : TZipResult{};
+}
+
+TZipResult TZipFile::OpenSource(zip_source_t* source, int flags, TMode mode, const std::string& label) {
+    if (!source)
+        return TZipResult::Fail("cannot open the ZIP file " + label);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_t* za = zip_open_from_source(source, flags, &error);
+    if (!za) {
+        const std::string why = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        zip_source_free(source);
+        return TZipResult::Fail("cannot open the ZIP file " + label + ": " + why);
+    }
+    zip_error_fini(&error);
+    handlE = std::make_unique<TZipHandle>();
+    handlE->archive = za;
+    modE = mode;
+    archivE = label;
+    addeD = 0;
+    entrieS.clear();
+    source_faileD = std::make_shared<std::string>();
+    return mode == TMode::Read ? ReadEntries() : TZipResult{};
+}
+
+TZipResult TZipFile::Open(TArchiveStore& store, const std::string& label) {
+    if (handlE)
+        return TZipResult::Fail("an archive is already open: " + archivE);
+    store.Clear();
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = make_store_source(store, &error);
+    zip_error_fini(&error);
+    if (TZipResult r = OpenSource(source, ZIP_CREATE | ZIP_TRUNCATE, TMode::Write, label); !r)
+        return r;
+    storE = &store;
+    return {};
+}
+
+TZipResult TZipFile::Open(const TZipReadSource& source, const std::string& label) {
+    if (handlE)
+        return TZipResult::Fail("an archive is already open: " + archivE);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* src = make_read_source(source, &error);
+    zip_error_fini(&error);
+    storE = nullptr;
+    return OpenSource(src, ZIP_RDONLY | ZIP_CHECKCONS, TMode::Read, label);
 }
 
 TZipResult TZipFile::Add(const std::string& file, const std::string& entry_name) {
@@ -224,7 +278,7 @@ TZipResult TZipFile::Add(const std::string& file, const std::string& entry_name)
         return TZipResult::Fail("cannot add " + file + ": " + zip_strerror(handlE->archive));
     }
     const auto i = static_cast<zip_uint64_t>(index);
-    if (zip_set_file_compression(handlE->archive, i, ZIP_CM_DEFLATE, 0) != 0 ||
+    if (zip_set_file_compression(handlE->archive, i, ZIP_CM_DEFLATE, DEFLATE_LEVEL) != 0 ||
         zip_file_set_mtime(handlE->archive, i, st.st_mtime, 0) != 0)
         return TZipResult::Fail("cannot add " + file + ": " + zip_strerror(handlE->archive));
     ++addeD;
@@ -254,10 +308,18 @@ TZipResult TZipFile::Close() {
         return Discard({});
     if (addeD == 0) {
         Abandon();
+        if (storE) {
+            storE->Clear();
+            if (!storE->WriteAt(0, EMPTY_ARCHIVE, sizeof EMPTY_ARCHIVE))
+                return TZipResult::Fail("cannot write the ZIP file " + archivE + ": " + storE->Error());
+            return {};
+        }
         return write_empty_archive(archivE);
     }
     if (zip_close(handlE->archive) != 0) {
-        const std::string why = source_faileD->empty() ? std::string(zip_strerror(handlE->archive)) : *source_faileD;
+        std::string why = source_faileD->empty() ? std::string(zip_strerror(handlE->archive)) : *source_faileD;
+        if (storE && !storE->Error().empty() && source_faileD->empty())
+            why = storE->Error();
         return Discard(TZipResult::Fail("cannot write the ZIP file " + archivE + ": " + why));
     }
     handlE.reset();
@@ -294,6 +356,18 @@ TZipResult TZipFile::ReadEntries() {
         entrieS.push_back(std::move(entry));
     }
     return {};
+}
+
+TZipResult TZipFile::ZipDirectoryContents(TArchiveStore& store, const std::string& folder) {
+    struct stat st;
+    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return TZipResult::Fail("not a folder: " + folder);
+    TZipFile zip;
+    if (TZipResult r = zip.Open(store, folder); !r)
+        return r;
+    if (TZipResult r = add_tree(zip, folder, ""); !r)
+        return r;
+    return zip.Close();
 }
 
 TZipResult TZipFile::ZipDirectoryContents(const std::string& archive, const std::string& folder) {

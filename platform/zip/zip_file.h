@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+struct zip_source;
+typedef struct zip_source zip_source_t;
+
 // Standard ZIP archives with deflate, UTF-8 names, folder entries (so that empty folders
 // survive) and modification times.
 //
@@ -42,6 +45,8 @@ struct TZipEntry {
 using TDiscardFile = std::function<void(const std::string& path)>;
 
 struct TZipHandle;  // the open archive of the library underneath
+class TArchiveStore;
+struct TZipReadSource;
 
 class TZipFile {
 public:
@@ -55,6 +60,11 @@ public:
     // Write: a new archive that replaces an existing file of that name only when Close
     // succeeds; until then the old file stays as it was. Read: an existing archive.
     TZipResult Open(const std::string& archive, TMode mode);
+    // Write: a new archive into the store (emptied first), complete there when Close
+    // succeeds. label names the archive in messages.
+    TZipResult Open(TArchiveStore& store, const std::string& label);
+    // Read: the archive that the source delivers.
+    TZipResult Open(const TZipReadSource& source, const std::string& label);
     // Adds a regular file under entry_name (empty: the file's own name), deflated.
     TZipResult Add(const std::string& file, const std::string& entry_name = {});
     // Adds a folder entry ("name/") with the folder's modification time.
@@ -75,8 +85,10 @@ public:
     // A new archive (replacing archive as Open does) of everything below folder, with names
     // relative to it.
     static TZipResult ZipDirectoryContents(const std::string& archive, const std::string& folder);
+    static TZipResult ZipDirectoryContents(TArchiveStore& store, const std::string& folder);
 
 private:
+    TZipResult OpenSource(zip_source_t* source, int flags, TMode mode, const std::string& label);
     TZipResult ReadEntries();
     TZipResult Unpack(uint64_t index, const std::string& path);
     void Abandon();
@@ -85,6 +97,7 @@ private:
     std::unique_ptr<TZipHandle> handlE;
     TMode modE = TMode::Read;
     std::string archivE;
+    TArchiveStore* storE = nullptr;  // where a written archive goes, when not to archivE
     std::vector<TZipEntry> entrieS;
     size_t addeD = 0;
     std::shared_ptr<std::string> source_faileD;  // what a file source could not read, for Close

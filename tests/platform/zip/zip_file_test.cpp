@@ -6,13 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <vector>
 
 #include "platform/os/file_faults.h"
 #include "platform/zip/entry_names.h"
+#include "platform/zip/zip_store.h"
 
 namespace {
 
@@ -352,6 +355,133 @@ TEST_F(ZipFile, FailureAtTheSeamLeavesTheDestinationAsItWas) {
         EXPECT_EQ(tree(dest), (std::map<std::string, std::string>{{"mine.txt", "mine"}})) << disk_full;
         EXPECT_FALSE(discarded.empty()) << disk_full;
     }
+}
+
+// An archive written into a store is the archive written to a file, byte for byte, whether it
+// stays in memory, moves to the spill file at once or part-way; the spill file goes through
+// the discard function; and the archive reads back through a source of the caller's.
+TEST_F(ZipFile, StoreHoldsTheSameArchiveInMemoryOrSpilledAndReadsBackThroughASource) {
+    const fs::path src = Dir("src");
+    write(src / "a.txt", std::string(50'000, 'a'));
+    std::string mixed;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 20'000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        mixed += static_cast<char>(seed >> 24);
+    }
+    fs::create_directories(src / "sub");
+    write(src / "sub" / "b.bin", mixed);
+    for (const char* p : {"a.txt", "sub/b.bin", "sub"})
+        set_mtime(src / p, STAMP);
+    const fs::path file = root / "file.zip";
+    ASSERT_TRUE(TZipFile::ZipDirectoryContents(file, src));
+    const std::string expected = read(file);
+    ASSERT_GT(expected.size(), 5'000u);
+
+    struct TCase {
+        uint64_t cap;
+        bool spills;
+    };
+    for (const TCase c : {TCase{1u << 30, false}, TCase{10, true}, TCase{5'000, true}}) {
+        SCOPED_TRACE("cap " + std::to_string(c.cap));
+        const fs::path spill = root / "spill.zip";
+        std::vector<std::string> discarded;
+        {
+            plat::zip::TArchiveStore store(c.cap, spill, [&](const std::string& p) { discarded.push_back(p); });
+            ASSERT_TRUE(TZipFile::ZipDirectoryContents(store, src));
+            EXPECT_EQ(store.Spilled(), c.spills);
+            EXPECT_EQ(fs::exists(spill), c.spills);
+            std::string held(store.Size(), '\0');
+            ASSERT_TRUE(store.ReadAt(0, held.data(), held.size()));
+            EXPECT_EQ(held, expected);
+            EXPECT_FALSE(store.ReadAt(held.size() - 1, held.data(), 2));
+
+            int reads = 0;
+            plat::zip::TZipReadSource source{store.Size(), [&](uint64_t at, void* to, size_t n) {
+                                                 ++reads;
+                                                 return store.ReadAt(at, to, n);
+                                             }};
+            TZipFile zip;
+            ASSERT_TRUE(zip.Open(source, "inside"));
+            const fs::path out = Dir("out" + std::to_string(c.cap));
+            ASSERT_TRUE(zip.ExtractAll(out));
+            EXPECT_EQ(tree(out), tree(src));
+            EXPECT_GT(reads, 0);
+        }
+        EXPECT_FALSE(fs::exists(spill));
+        EXPECT_EQ(discarded, c.spills ? std::vector<std::string>{spill} : std::vector<std::string>{});
+    }
+}
+
+// The spill file holds plain text: it is private, and a full disk while it is written fails
+// the archive as out of room and leaves nothing behind.
+TEST_F(ZipFile, SpillIsPrivateAndItsWritesCanFail) {
+    const fs::path src = Dir("src");
+    std::string noisy;
+    uint32_t seed = 99;
+    for (int i = 0; i < 60'000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        noisy += static_cast<char>(seed >> 24);
+    }
+    write(src / "a.bin", noisy);
+    const fs::path spill = root / "spill.zip";
+    for (size_t room : {size_t{0}, size_t{20'000}, size_t{59'000}}) {
+        SCOPED_TRACE("room " + std::to_string(room));
+        std::vector<std::string> discarded;
+        {
+            plat::zip::TArchiveStore store(1'000, spill, [&](const std::string& p) { discarded.push_back(p); });
+            plat::os::TFailingFiles files;
+            files.disk_full_after(room, "spill.zip");
+            EXPECT_FALSE(TZipFile::ZipDirectoryContents(store, src));
+            EXPECT_TRUE(store.OutOfRoom());
+            if (store.Spilled()) {
+                struct stat st {};
+                ASSERT_EQ(::stat(spill.c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 0777, 0600u);
+            }
+        }
+        EXPECT_FALSE(fs::exists(spill));
+    }
+}
+
+TEST_F(ZipFile, SourceThatFailsOrIsNoArchiveIsRefused) {
+    const fs::path src = Dir("src");
+    std::string noisy;
+    uint32_t seed = 777;
+    for (int i = 0; i < 30'000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        noisy += static_cast<char>(seed >> 24);
+    }
+    write(src / "a.bin", noisy);
+    plat::zip::TArchiveStore store(1u << 20, root / "unused.zip", {});
+    ASSERT_TRUE(TZipFile::ZipDirectoryContents(store, src));
+    std::string bytes(store.Size(), '\0');
+    ASSERT_TRUE(store.ReadAt(0, bytes.data(), bytes.size()));
+
+    // Reading fails inside the entry's data: the open or else the extraction fails.
+    const size_t fail_from = 10'000;
+    plat::zip::TZipReadSource failing{bytes.size(), [&](uint64_t at, void* to, size_t n) {
+                                          if (at < fail_from + 100 && at + n > fail_from)
+                                              return false;
+                                          std::memcpy(to, bytes.data() + at, n);
+                                          return true;
+                                      }};
+    TZipFile zip;
+    const fs::path out = Dir("out");
+    if (zip.Open(failing, "inside")) {
+        EXPECT_FALSE(zip.ExtractAll(out));
+    }
+    EXPECT_TRUE(fs::is_empty(out));
+
+    std::string noise(4'000, '\x5a');
+    plat::zip::TZipReadSource not_zip{noise.size(), [&](uint64_t at, void* to, size_t n) {
+                                          std::memcpy(to, noise.data() + at, n);
+                                          return true;
+                                      }};
+    TZipFile other;
+    const plat::zip::TZipResult r = other.Open(not_zip, "inside");
+    EXPECT_FALSE(r);
+    EXPECT_THAT(r.message, HasSubstr("inside"));
 }
 
 TEST(ZipEntryNames, OnlyNamesBelowTheDestinationPass) {

@@ -1,0 +1,260 @@
+#include "app/login/authorize_dialog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "crypto/charset/character_sets.h"
+#include "forms/text/layout_measures.h"
+#include "foundation/diag/messages.h"
+#include "foundation/text/text_primitives.h"
+#include "platform/vcl/text_metrics.h"
+#include "platform/vcl/tscreen.h"
+#include "platform/vcl/ttimer.h"
+
+namespace {
+
+// Message 314, shown in a balloon at the edit box.
+constexpr int CAPS_LOCK_MSG = 314;
+// A text this long that the check function does not accept counts as a failed attempt
+// while typing; a shorter one may still be on its way to the right password.
+constexpr int LIVE_FAIL_LEN = 20;
+
+int count_breaks(const char16_t* text) {
+    int n = 0;
+    for (const char16_t* p = text; *p; ++p)
+        n += *p == u'\n';
+    return n;
+}
+
+int widest_line(const char16_t* text, const TFont& font) {
+    int widest = 0;
+    const std::u16string_view all(text);
+    for (size_t start = 0; start <= all.size();) {
+        size_t end = all.find(u'\n', start);
+        if (end == std::u16string_view::npos)
+            end = all.size();
+        widest = std::max(widest, static_cast<int>(text_metrics().TextExtent(font, all.substr(start, end - start)).cx));
+        start = end + 1;
+    }
+    return widest;
+}
+
+} // namespace
+
+TpAuthorize::TpAuthorize(TComponent* owner, TPasswordCheck check, const char16_t* prompt_text, bool no_live,
+                         int idle)
+    : TBaseForm(owner), check_function(check), prompt(prompt_text), no_live_check(no_live), idle_minutes(idle) {}
+
+TpAuthorize::~TpAuthorize() {
+    if (Idle)
+        Idle->SetEnabled(false);
+}
+
+void TpAuthorize::PublishHandlers() {
+    TBaseForm::PublishHandlers();
+    Publish(u"pPasswordChange", TNotifyEvent([this](TObject* s) { pPasswordChange(s); }));
+    Publish(u"CheckKeyDown", TKeyEvent([this](TObject* s, WORD& k, TShiftState sh) { CheckKeyDown(s, k, sh); }));
+    Publish(u"FormMouseMove",
+            TMouseMoveEvent([this](TObject* s, TShiftState sh, int x, int y) { FormMouseMove(s, sh, x, y); }));
+    Publish(u"IdleTimer", TNotifyEvent([this](TObject* s) { IdleTimer(s); }));
+}
+
+void TpAuthorize::Create() {
+    TBaseForm::Create();
+    EditLabel = dynamic_cast<TLabel*>(FindComponent(u"EditLabel"));
+    pPassword = dynamic_cast<TEdit*>(FindComponent(u"pPassword"));
+    pMessage = dynamic_cast<TLabel*>(FindComponent(u"pMessage"));
+    Idle = dynamic_cast<TTimer*>(FindComponent(u"Idle"));
+}
+
+int TpAuthorize::Execute(bool) { return Execute(); }
+
+int TpAuthorize::Execute() {
+    TString empty;
+    if (check_function && check_function(empty) == 'Y')
+        return 1;
+    return TBaseForm::Execute(true);
+}
+
+int execute(TpAuthorize* dialog) {
+    if (!dialog)
+        return 0;
+    const int result = dialog->Execute();
+    dialog->Free();
+    return result;
+}
+
+void TpAuthorize::FormShow(TObject*) {
+    attempts = 1;
+    SetMessage(prompt ? prompt : u"");
+    EditLabel->SetLeft(OBJ_GAP);
+    pPassword->SetLeft(EditLabel->Left() + EditLabel->Width() + 2 * OBJ_GAP);
+    pPassword->SetWidth(ClientWidth() - pPassword->Left() - 2 * OBJ_GAP);
+    SetActiveControl(pPassword);
+    CheckCapsLock();
+    if (idle_minutes > 0) {
+        Idle->SetInterval(static_cast<unsigned>(idle_minutes) * 60000u);
+        Idle->Restart();
+    }
+}
+
+void TpAuthorize::SetMessage(const char16_t* text) {
+    const int breaks = count_breaks(text);
+    const int length = text_length(text);
+    const int line = EditLabel->Height();
+    const int old_height = pMessage->Height();
+    pMessage->SetHeight((breaks + 1) * line);
+    SetClientHeight(ClientHeight() + pMessage->Height() - old_height);
+
+    const float cw = 0.51f * static_cast<float>(line);
+    const int per_line = length / (breaks + 1);
+    const int x = static_cast<int>(static_cast<float>(per_line) - static_cast<float>(pMessage->Width()) / cw + 1.0f);
+    int width = ClientWidth();
+    if (x > 0) {
+        // Rounded up, so the same message shown again finds the label wide enough.
+        width = static_cast<int>(std::ceil(static_cast<float>(width) + static_cast<float>(x) * cw));
+    }
+    // The estimate goes by the average line; a longer line of a wide font would wrap
+    // and push the last line of the message out of its label.
+    width = std::max(width, widest_line(text, *pMessage->Font()) + 2 * OBJ_GAP);
+    if (width > ClientWidth()) {
+        SetClientWidth(width);
+        pMessage->SetWidth(ClientWidth());
+    }
+    pMessage->SetCaption(text);
+}
+
+void TpAuthorize::CheckCapsLock() {
+    if (!caps_lock_on())
+        return;
+    const int line = EditLabel->Height();
+    if (EditLabel->Top() < 3 * line) {
+        // Room above the edit box for the balloon to point down at it.
+        const int h = static_cast<int>(static_cast<float>(line) * 2.5f);
+        SetClientHeight(ClientHeight() + h);
+        for (TControl* c : {static_cast<TControl*>(EditLabel), static_cast<TControl*>(pPassword),
+                            static_cast<TControl*>(pMessage)})
+            c->SetTop(c->Top() + h);
+    }
+    ShowBalloon(CAPS_LOCK_MSG, pPassword);
+}
+
+void TpAuthorize::RestartIdle() {
+    if (idle_minutes > 0 && Idle)
+        Idle->Restart();
+}
+
+void TpAuthorize::Finish(TModalResult result) {
+    if (Idle)
+        Idle->SetEnabled(false);
+    SetModalResult(result);
+}
+
+void TpAuthorize::PasswordOk(TString& typed, bool enter) {
+    const char letter = check_function ? check_function(typed) : 'F';
+    switch (letter) {
+    case 'Y':
+    case 'M':
+        Finish(mrOk);
+        return;
+    case '6':
+    case '7':
+    case '8':
+    case '9':
+    case '0': {
+        if (enter) {
+            Finish(mrOk);
+            return;
+        }
+        const int strength = letter == '0' ? 10 : letter - '0';
+        TString text(u"Then press ENTER.\n(Password strength=");
+        text << strength << u"/10 with " << typed.Length() << u" characters)";
+        SetMessage(text.Str_ptr());
+        return;
+    }
+    case 'S':
+        SetMessage(u"Password is too short");
+        return;
+    case 'B':
+        SetMessage(u"Don't use any spaces in the password");
+        return;
+    case 'E':
+        SetMessage(u"Password is too easy to guess");
+        return;
+    case 'I':
+        SetMessage(u"Change the last character to something else");
+        return;
+    case 'Q':
+        Finish(mrCancel);
+        return;
+    default:
+        if (enter || typed.Length() >= LIVE_FAIL_LEN)
+            FailedAttempt();
+        return;
+    }
+}
+
+void TpAuthorize::FailedAttempt() {
+    if (attempts >= MAX_ATTEMPTS) {
+        Finish(mrCancel);
+        return;
+    }
+    ++ignore_count; // emptying the box is no new text to judge
+    pPassword->SetCaption(u"");
+    --ignore_count;
+    const int left = MAX_ATTEMPTS - attempts;
+    TString text(u"Try again - ");
+    text << left << u" more attempt" << (left > 1 ? u"s" : u"") << u" left";
+    SetMessage(text.Str_ptr());
+    beep(0);
+    ++attempts;
+}
+
+void TpAuthorize::pPasswordChange(TObject*) {
+    RestartIdle();
+    if (Ignoring())
+        return;
+    ++ignore_count;
+    TString text;
+    clean_pw(text, pPassword);
+    if (!no_live_check)
+        PasswordOk(text, false);
+    if (ignore_count > 0)
+        --ignore_count;
+}
+
+void TpAuthorize::CheckKeyDown(TObject*, WORD& key, TShiftState) {
+    RestartIdle();
+    if (key == VK_RETURN) {
+        key = 0;
+        TString text(pPassword->Caption().c_str());
+        PasswordOk(text, true);
+    } else if (key == VK_ESCAPE) {
+        key = 0;
+        Finish(mrCancel);
+    } else if (key == VK_CAPITAL) {
+        // The layer has just taken note of the new state.
+        CheckCapsLock();
+    }
+}
+
+void TpAuthorize::FormMouseMove(TObject*, TShiftState, int, int) { RestartIdle(); }
+
+void TpAuthorize::IdleTimer(TObject*) { Finish(mrCancel); }
+
+void clean_pw(TString& out, TEdit* edit) {
+    out = edit->Caption().c_str();
+    bool removed = false;
+    for (int i = out.Length() - 1; i >= 0; --i) {
+        if (!valid_pw_char(out[i])) {
+            out.Takeout(i, 1);
+            removed = true;
+        }
+    }
+    if (!removed)
+        return;
+    beep(0);
+    edit->SetCaption(out.Str_ptr() ? out.Str_ptr() : u"");
+    edit->SetSelStart(out.Length());
+}

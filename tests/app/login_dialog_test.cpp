@@ -1,0 +1,282 @@
+// The password dialog on the real widgets, judged by the program's check function.
+
+#include <gtest/gtest.h>
+
+#include "app/login/login.h"
+#include "forms/text/layout_measures.h"
+#include "foundation/ui/program_globals.h"
+#include "platform/vcl/vcl_testing.h"
+#include "tests/app/login_fixture.h"
+
+namespace {
+
+constexpr char16_t MASTER[] = u"Kx8$vQ2#nL";
+
+class TAuthorizeTest : public TLoginTest {
+protected:
+    // Runs the dialog as the login does: created, executed, deleted.
+    int run(const char16_t* prompt = u"", int idle_minutes = 0) { return execute(make_dialog(prompt, idle_minutes)); }
+};
+
+TEST_F(TAuthorizeTest, ClosesByItselfOnTheRightMasterPassword) {
+    choose_master(MASTER);
+    script({type(MASTER)});
+    EXPECT_EQ(run(), mrOk);
+    EXPECT_EQ(dialogs_seen, 1);
+    EXPECT_EQ(str(master_pW), std::u16string(MASTER));
+}
+
+TEST_F(TAuthorizeTest, WrongPasswordsGiveFiveTriesAndTheFifthCancels) {
+    choose_master(MASTER);
+    script({[](TpAuthorize& d) {
+        type_text(d.pPassword, u"Kx8$vQ2#nX"); // wrong, and below the live limit: nothing yet
+        EXPECT_EQ(message(d), u"");
+        const char16_t* const expected[] = {u"Try again - 4 more attempts left", u"Try again - 3 more attempts left",
+                                            u"Try again - 2 more attempts left", u"Try again - 1 more attempt left"};
+        for (const char16_t* text : expected) {
+            press_key(d.pPassword, VK_RETURN);
+            EXPECT_EQ(message(d), text);
+            EXPECT_EQ(typed(d), u"") << "a failed try empties the box";
+            EXPECT_EQ(d.ModalResult(), mrNone);
+            type_text(d.pPassword, u"wrong");
+        }
+        press_key(d.pPassword, VK_RETURN);
+    }});
+    EXPECT_EQ(run(), mrCancel);
+    EXPECT_EQ(ui_->beeps.size(), 4u);
+}
+
+TEST_F(TAuthorizeTest, TwentyWrongCharactersCountAsATryWhileTyping) {
+    choose_master(MASTER);
+    script({[](TpAuthorize& d) {
+        type_text(d.pPassword, u"Zx8$vQ2#nLKx8$vQ2#n");
+        EXPECT_EQ(message(d), u"");
+        type_text(d.pPassword, u"L");
+        EXPECT_EQ(message(d), u"Try again - 4 more attempts left");
+        EXPECT_EQ(d.ModalResult(), mrNone);
+        press_key(d.pPassword, VK_ESCAPE);
+    }});
+    EXPECT_EQ(run(), mrCancel);
+}
+
+// A new password (no master password yet), typed without Enter.
+struct TNewCase {
+    const char16_t* typed;
+    TModalResult closes; // mrNone: the dialog waits and shows the message
+    const char16_t* message;
+};
+
+void PrintTo(const TNewCase& c, std::ostream* os) { *os << to_utf8(c.typed); }
+
+class TNewPasswordTest : public TAuthorizeTest, public ::testing::WithParamInterface<TNewCase> {};
+
+TEST_P(TNewPasswordTest, IsJudgedAsItIsTyped) {
+    const TNewCase c = GetParam();
+    TModalResult before_enter = mrNone;
+    String shown;
+    script({[&](TpAuthorize& d) {
+        type_text(d.pPassword, c.typed);
+        before_enter = d.ModalResult();
+        shown = message(d);
+        press_key(d.pPassword, VK_RETURN);
+        if (d.ModalResult() == mrNone)
+            press_key(d.pPassword, VK_ESCAPE);
+    }});
+    const int result = run();
+    EXPECT_EQ(before_enter, c.closes);
+    if (c.closes == mrNone) {
+        EXPECT_EQ(shown, c.message);
+        const bool acceptable = String(c.message).rfind(u"Then press ENTER", 0) == 0;
+        EXPECT_EQ(result, acceptable ? mrOk : mrCancel) << "Enter takes only an acceptable password";
+    } else {
+        EXPECT_EQ(result, mrOk);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Letters, TNewPasswordTest,
+    ::testing::Values(TNewCase{u"Kx8$vQ2#nLp4Rt7&wZ3!", mrOk, u""},
+                      TNewCase{u"Zq7#mK2p!", mrNone, u"Then press ENTER.\n(Password strength=8/10 with 9 characters)"},
+                      TNewCase{u"summer2020", mrNone, u"Then press ENTER.\n(Password strength=6/10 with 10 characters)"},
+                      TNewCase{u"Kx8$vQ2#nLp4Rt7&wZ3", mrNone,
+                               u"Then press ENTER.\n(Password strength=10/10 with 19 characters)"},
+                      TNewCase{u"abcdefghij", mrNone, u"Password is too easy to guess"},
+                      TNewCase{u"Zq7#mK2p", mrNone, u"Password is too short"}));
+
+TEST_F(TAuthorizeTest, BlanksAndForbiddenCharactersVanishWithABeep) {
+    script({[](TpAuthorize& d) {
+        type_text(d.pPassword, u"Zq 7{m}K%2(p)!\\W=x");
+        EXPECT_EQ(typed(d), u"Zq7mK2p!Wx");
+        EXPECT_EQ(d.pPassword->SelStart(), 10) << "the caret stays at the end";
+        press_key(d.pPassword, VK_ESCAPE);
+    }});
+    run();
+    EXPECT_EQ(ui_->beeps.size(), 8u);
+}
+
+TEST_F(TAuthorizeTest, MessagesGrowTheDialogAndNeverNarrowIt) {
+    TpAuthorize* d = make_dialog(u"");
+    d->Show();
+    const int line = d->EditLabel->Height();
+    const int height = d->ClientHeight();
+    const int width = d->ClientWidth();
+
+    d->SetMessage(u"Two lines\nof text");
+    EXPECT_EQ(d->ClientHeight(), height + line);
+    EXPECT_EQ(d->pMessage->Height(), 2 * line);
+    d->SetMessage(u"Two lines\nof text");
+    EXPECT_EQ(d->ClientHeight(), height + line);
+    EXPECT_EQ(d->ClientWidth(), width);
+
+    const String wide(120, u'W');
+    d->SetMessage(wide.c_str());
+    EXPECT_EQ(d->ClientHeight(), height);
+    const int wider = d->ClientWidth();
+    EXPECT_GT(wider, width);
+    EXPECT_EQ(d->pMessage->Width(), wider);
+    EXPECT_GE(wider / (0.51 * line), 120.0) << "room for the whole line";
+    d->SetMessage(wide.c_str());
+    d->SetMessage(u"short");
+    EXPECT_EQ(d->ClientWidth(), wider);
+    destroy_object(d);
+}
+
+TEST_F(TAuthorizeTest, ALongFirstLineIsNotWrappedOutOfTheMessage) {
+    TpAuthorize* d = make_dialog(u"");
+    d->Show();
+    // The average line of this text is short enough for the design width; its first line
+    // is not.
+    const String first(60, u'A');
+    d->SetMessage((first + u"\nb").c_str());
+    TCanvas* canvas = d->Canvas();
+    canvas->Font()->Assign(*d->pMessage->Font());
+    EXPECT_GE(d->pMessage->Width(), canvas->TextWidth(first));
+    EXPECT_EQ(d->pMessage->Width(), d->ClientWidth());
+    destroy_object(d);
+}
+
+TEST_F(TAuthorizeTest, ShowLaysOutTheLabelAndTheBoxFromTheLeftMargin) {
+    TpAuthorize* d = make_dialog(u"Pick one\nof 9-20 characters");
+    d->Show();
+    EXPECT_EQ(d->EditLabel->Left(), OBJ_GAP);
+    EXPECT_EQ(d->pPassword->Left(), d->EditLabel->Left() + d->EditLabel->Width() + 2 * OBJ_GAP);
+    EXPECT_EQ(d->pPassword->Left() + d->pPassword->Width(), d->ClientWidth() - 2 * OBJ_GAP);
+    EXPECT_EQ(message(*d), u"Pick one\nof 9-20 characters");
+    EXPECT_FALSE(d->BalloonShown());
+    destroy_object(d);
+}
+
+TEST_F(TAuthorizeTest, CapsLockGrowsTheDialogAndPointsABalloonAtTheBox) {
+    TpAuthorize* plain = make_dialog(u"");
+    plain->Show();
+    const int height = plain->ClientHeight();
+    const int top = plain->pPassword->Top();
+    destroy_object(plain);
+
+    set_caps_lock(true);
+    TpAuthorize* d = make_dialog(u"");
+    d->Show();
+    const int grow = static_cast<int>(d->EditLabel->Height() * 2.5);
+    EXPECT_EQ(d->ClientHeight(), height + grow);
+    EXPECT_EQ(d->pPassword->Top(), top + grow);
+    ASSERT_TRUE(d->BalloonShown());
+    EXPECT_EQ(d->balloon_label->Caption().rfind(u"Caps Lock is on", 0), 0u);
+    EXPECT_FALSE(d->Overlaps(d->pPassword)) << "the balloon leaves the box free to type in";
+    destroy_object(d);
+}
+
+TEST_F(TAuthorizeTest, CapsLockTurnedOnWhileTypingShowsTheBalloon) {
+    script({[](TpAuthorize& d) {
+        EXPECT_FALSE(d.BalloonShown());
+        press_key(d.pPassword, VK_CAPITAL);
+        EXPECT_TRUE(d.BalloonShown());
+        press_key(d.pPassword, VK_ESCAPE);
+    }});
+    run();
+}
+
+TEST_F(TAuthorizeTest, TheIdleLimitAndEscapeCancel) {
+    script({[](TpAuthorize& d) {
+        EXPECT_TRUE(d.Idle->Enabled());
+        EXPECT_EQ(d.Idle->Interval(), 3u * 60000u);
+        d.Idle->Tick(); // the minutes ran out
+    }});
+    EXPECT_EQ(run(u"", 3), mrCancel);
+
+    script({[](TpAuthorize& d) {
+        EXPECT_FALSE(d.Idle->Enabled()) << "no idle limit";
+        press_key(d.pPassword, VK_ESCAPE);
+    }});
+    EXPECT_EQ(run(u"", 0), mrCancel);
+}
+
+// What the dialog does with each letter of a check function, while typing and on Enter.
+char scripted_letter = 'F';
+char letter_check(TString& typed) { return typed.IsEmpty() ? 'F' : scripted_letter; }
+
+struct TLetterCase {
+    char letter;
+    TModalResult live;  // result once a text is typed (mrNone: still open)
+    TModalResult enter; // result after Enter
+    const char16_t* message;
+};
+
+void PrintTo(const TLetterCase& c, std::ostream* os) { *os << "letter " << c.letter; }
+
+class TLetterTest : public TLoginTest, public ::testing::WithParamInterface<TLetterCase> {};
+
+TEST_P(TLetterTest, ActsOnTheLetter) {
+    const TLetterCase c = GetParam();
+    scripted_letter = c.letter;
+    TModalResult live = mrNone, enter = mrNone;
+    String shown;
+    script({[&](TpAuthorize& d) {
+        type_text(d.pPassword, u"Abc");
+        live = d.ModalResult();
+        if (live == mrNone) {
+            press_key(d.pPassword, VK_RETURN);
+            enter = d.ModalResult();
+            shown = message(d);
+            if (enter == mrNone)
+                press_key(d.pPassword, VK_ESCAPE);
+        }
+    }});
+    execute(create_form<TpAuthorize>(nullptr, &letter_check, u"", false, 0));
+    EXPECT_EQ(live, c.live);
+    if (c.live == mrNone) {
+        EXPECT_EQ(enter, c.enter);
+        if (c.enter == mrNone) {
+            EXPECT_EQ(shown, c.message);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TLetterTest,
+    ::testing::Values(TLetterCase{'Y', mrOk, mrOk, u""}, TLetterCase{'M', mrOk, mrOk, u""},
+                      TLetterCase{'7', mrNone, mrOk, u""}, TLetterCase{'0', mrNone, mrOk, u""},
+                      TLetterCase{'S', mrNone, mrNone, u"Password is too short"},
+                      TLetterCase{'B', mrNone, mrNone, u"Don't use any spaces in the password"},
+                      TLetterCase{'E', mrNone, mrNone, u"Password is too easy to guess"},
+                      TLetterCase{'I', mrNone, mrNone, u"Change the last character to something else"},
+                      TLetterCase{'Q', mrCancel, mrCancel, u""},
+                      TLetterCase{'F', mrNone, mrNone, u"Try again - 4 more attempts left"},
+                      TLetterCase{'x', mrNone, mrNone, u"Try again - 4 more attempts left"}));
+
+TEST_F(TLoginTest, AnAnswerToTheEmptyTextSkipsTheDialog) {
+    auto always = [](TString&) { return 'Y'; };
+    EXPECT_EQ(execute(create_form<TpAuthorize>(nullptr, +always, u"", false, 0)), mrOk);
+    EXPECT_EQ(dialogs_seen, 0);
+}
+
+TEST_F(TLoginTest, WithoutLiveCheckingOnlyEnterJudges) {
+    choose_master(MASTER);
+    script({[](TpAuthorize& d) {
+        type_text(d.pPassword, MASTER);
+        EXPECT_EQ(d.ModalResult(), mrNone);
+        press_key(d.pPassword, VK_RETURN);
+    }});
+    EXPECT_EQ(execute(create_form<TpAuthorize>(nullptr, &login_ok, u"", true, 0)), mrOk);
+}
+
+} // namespace
