@@ -69,8 +69,6 @@ bool add_history(const char* action, TString& path, TString& key) {
     if (!history.is_open())
         return false;
     TPhysicalFile& f = history.file;
-    if (fresh && !f.Truncate(f.FirstRecord()))
-        return false;
     const TDateNTime now;
     TLong date = now.GetYmd();
     int time = now.GetHM();
@@ -80,6 +78,9 @@ bool add_history(const char* action, TString& path, TString& key) {
         !bind_text(f, act_text, "ACTION") || !bind_text(f, path, "PATH") || !bind_text(f, stored, "KEY"))
         return false;
     if (history_key_enciphered(act, path) && !encrypt_key(stored, master_pW, true))
+        return false;
+    // The old entries go only once the new one is ready to take their place.
+    if (fresh && !f.Truncate(f.FirstRecord()))
         return false;
     return f.Write();
 }

@@ -7,6 +7,7 @@
 #include <jpeglib.h>
 
 #include "platform/vcl/qt_bridge.h"
+#include "platform/vcl/resources.h"
 #include "platform/vcl/text_convert.h"
 
 namespace {
@@ -133,6 +134,17 @@ void TBitmap::LoadFromFile(const String& path) {
         throw Exception(u"Bitmap image is not valid");
     data_->image = image.convertToFormat(QImage::Format_ARGB32);
     pixel_format_ = format_of_bits(bits);
+    if (canvas_)
+        canvas_->Target()->image = &data_->image;
+}
+
+void TBitmap::LoadFromResource(const String& name) {
+    const std::string* bytes = find_resource(name);
+    QImage image;
+    if (!bytes || !image.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size())))
+        throw Exception(u"Picture resource not found or not valid: " + name);
+    data_->image = image.convertToFormat(QImage::Format_ARGB32);
+    pixel_format_ = pf32bit;
     if (canvas_)
         canvas_->Target()->image = &data_->image;
 }

@@ -38,6 +38,9 @@ public:
 
     // BMP files; the pixel format is the bit count of the file's header.
     void LoadFromFile(const String& path) override;
+    // A picture embedded from resources/ (PNG, BMP or JPEG), found by its path there
+    // ("images/main_buttons.png"); the pixel format is 32 bits.
+    void LoadFromResource(const String& name);
     void SetSize(int width, int height);
     void SetWidth(int width) { SetSize(width, Height()); }
     void SetHeight(int height) { SetSize(Width(), height); }

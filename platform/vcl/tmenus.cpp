@@ -7,6 +7,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 #include "platform/vcl/event_call.h"
 #include "platform/vcl/qt_bridge.h"
@@ -17,6 +18,9 @@ public:
     explicit TMenuItemAction(TMenuItem* item) {
         connect(this, &QAction::triggered, this, [item] { item->Click(); });
     }
+    // An item with items of its own shows as a submenu, whose entry in the bar or parent
+    // menu is the submenu's own action: it must follow the item's state too.
+    QPointer<QAction> submenu_entry;
 };
 
 namespace {
@@ -94,6 +98,8 @@ void TMenuItem::changed() {
     action_->setChecked(checked_);
     action_->setShortcut(sequence_of(short_cut_));
     action_->setSeparator(caption_ == u"-");
+    if (QAction* entry = action_->submenu_entry)
+        entry->setVisible(visible_);
 }
 
 void TMenuItem::SetCaption(const String& caption) { caption_ = caption; changed(); }
@@ -148,6 +154,7 @@ void TMenuItem::FillMenu(void* target) {
         sub = bar->addMenu(qstr(caption_));
     else
         sub = static_cast<QMenu*>(widget)->addMenu(qstr(caption_));
+    action_->submenu_entry = sub->menuAction();
     sub->menuAction()->setVisible(visible_);
     for (TMenuItem* item : items_)
         item->FillMenu(sub);

@@ -232,6 +232,16 @@ bool TImage::SetLayoutProperty(const String& name, const TLayoutValue& v) {
     else if (name == u"Center") SetCenter(v.is_true());
     else if (name == u"Proportional") SetProportional(v.is_true());
     else if (name == u"Transparent") SetTransparent(v.is_true());
+    else if (name == u"Picture" && v.kind == TLayoutValue::Text) {
+        // The picture is embedded from resources/, named by its path there.
+        auto bitmap = std::make_unique<TBitmap>();
+        try {
+            bitmap->LoadFromResource(v.text);
+        } catch (const Exception&) {
+            return false;
+        }
+        picture_->SetGraphic(std::move(bitmap));
+    }
     else return TGraphicControl::SetLayoutProperty(name, v);
     return true;
 }
@@ -275,6 +285,16 @@ void TImageList::Clear() { frames_.clear(); }
 bool TImageList::SetLayoutProperty(const String& name, const TLayoutValue& v) {
     if (name == u"Width" && v.kind == TLayoutValue::Number) width_ = v.as_int();
     else if (name == u"Height" && v.kind == TLayoutValue::Number) height_ = v.as_int();
+    else if (name == u"Bitmap" && v.kind == TLayoutValue::Text) {
+        // A strip of frames embedded from resources/, cut at the list's width.
+        TBitmap strip;
+        try {
+            strip.LoadFromResource(v.text);
+        } catch (const Exception&) {
+            return false;
+        }
+        Add(strip);
+    }
     else if (name == u"Left" || name == u"Top" || name == u"Masked" || name == u"BkColor") return true;
     else return TComponent::SetLayoutProperty(name, v);
     return true;

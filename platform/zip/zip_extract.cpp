@@ -1,6 +1,7 @@
 // Extraction of the archive class: everything is checked before anything is written, and what is
 // written goes to a private folder first.
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <map>
 
 #include "platform/os/file.h"
+#include "platform/os/volumes.h"
 #include "platform/zip/entry_names.h"
 #include "platform/zip/private_folder.h"
 #include "platform/zip/zip_file.h"
@@ -57,6 +59,27 @@ std::string folder_of(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The sizes the archive gives its entries must fit in the free space where they go: a small
+// archive can claim far more than any disk holds, and it is refused before a byte is written.
+TZipResult room_for(const std::string& dest, const std::vector<TZipEntry>& entries, const std::string& archive) {
+    uint64_t needed = 0;
+    for (const TZipEntry& entry : entries)
+        if (!entry.is_folder) needed = entry.size > UINT64_MAX - needed ? UINT64_MAX : needed + entry.size;
+    uint64_t free = 0;
+    bool known = false;
+    if (const std::optional<plat::os::TVolume> volume = plat::os::volume_of_path(dest))
+        known = bool(plat::os::volume_free_space(*volume, free));
+    if (!known) {
+        struct statvfs vfs {};
+        known = ::statvfs(dest.c_str(), &vfs) == 0;
+        free = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+    }
+    if (!known || needed <= free) return {};
+    return TZipResult::Fail("not enough room on the disk to unpack " + archive + ": its content needs " +
+                            std::to_string(needed) + " bytes, but only " + std::to_string(free) + " are free in " +
+                            dest);
+}
+
 } // namespace
 
 TZipResult TZipFile::Unpack(uint64_t index, const std::string& path) {
@@ -81,6 +104,11 @@ TZipResult TZipFile::Unpack(uint64_t index, const std::string& path) {
         if (n == 0)
             break;
         total += static_cast<uint64_t>(n);
+        // Never more than the archive said, which is what the free space was checked for.
+        if (total > entry.size) {
+            failure = "damaged entry: its size does not match";
+            break;
+        }
         if (out.write(buffer.data(), static_cast<size_t>(n)) != static_cast<size_t>(n)) {
             failure = plat::os::last_error_text(plat::os::last_error());
             break;
@@ -136,6 +164,8 @@ TZipResult TZipFile::ExtractAll(const std::string& dest, const TDiscardFile& dis
                 return TZipResult::Fail("refused entry stored both as a file and as a folder \"" +
                                         entrieS[p.index].name + "\" in " + archivE);
 
+    if (TZipResult r = room_for(dest, entrieS, archivE); !r)
+        return r;
     TPrivateFolder work(discard);
     if (TZipResult r = work.Make(dest); !r)
         return r;
@@ -184,6 +214,8 @@ TZipResult TZipFile::ExtractSoleFile(const std::string& target, const TDiscardFi
     struct stat st;
     if (lstat(target.c_str(), &st) == 0)
         return TZipResult::Fail("cannot extract to " + target + ": it already exists");
+    if (TZipResult r = room_for(folder_of(target), entrieS, archivE); !r)
+        return r;
     TPrivateFolder work(discard);
     if (TZipResult r = work.Make(folder_of(target)); !r)
         return r;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -220,10 +221,13 @@ class KeyFileTest : public FormatTest {
 protected:
     void SetUp() override {
         FormatTest::SetUp();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("pubkey_keyfile_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
+        // A folder of its own: other checkouts on the machine run the same test at the same time.
+        std::string pattern = (std::filesystem::temp_directory_path() /
+                               (std::string("pubkey_keyfile_") +
+                                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-XXXXXX"))
+                                  .string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
     }
     void TearDown() override {
         std::filesystem::remove_all(dir_);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -31,9 +32,14 @@ class WrapTest : public PubkeyTest {
 protected:
     void SetUp() override {
         PubkeyTest::SetUp();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("pubkey_wrap_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::create_directories(dir_);
+        // A folder of its own: other checkouts on the machine run the same test at the same time.
+        std::string pattern = (std::filesystem::temp_directory_path() /
+                               ("pubkey_wrap_" +
+                                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                                "-XXXXXX"))
+                                  .string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
     }
     void TearDown() override {
         std::filesystem::remove_all(dir_);

@@ -10,6 +10,7 @@
 #include "crypto/state/engine_state.h"
 #include "foundation/diag/debug_msg.h"
 #include "platform/os/file_faults.h"
+#include "platform/os/volumes.h"
 #include "foundation/ui/program_globals.h"
 #include "foundation/ui/ui_service.h"
 #include "tests/crypto/engine_fixture.h"
@@ -542,6 +543,34 @@ TEST_F(ContainerTest, OutputThatWouldBeTheContainerItselfIsRefused) {
         EXPECT_EQ(read_bytes(source), container);
         EXPECT_EQ(names_in(dir.path()).size(), c.link ? 2u : 1u);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A small packed container can unpack to far more than the disk holds: the sizes its archive
+// declares are held against the free space before anything is unpacked.
+TEST_F(ContainerTest, PackedContentLargerThanTheFreeSpaceIsRefusedBeforeUnpacking) {
+    const std::string file = dir_ / "log.txt";
+    write_bytes(file, repetitive(20 << 20));
+    TString path = wide(file), key(KEY), err;
+    ASSERT_TRUE(encrypt(path, key, 'S', false, err)) << narrow(err);
+    const auto container = read_bytes(narrow(path));
+    ASSERT_LT(container.size(), 1u << 20);
+    plat::os::TVolume volume;
+    volume.letter = 'E';
+    volume.root = dir_.path();
+    volume.free_known = true;
+    volume.free_bytes = 10 << 20;
+    plat::os::set_volume_table(std::vector<plat::os::TVolume>{volume});
+    TString none, k(KEY);
+    EXPECT_FALSE(decrypt_file(none, path, k, false, err, nullptr));
+    plat::os::set_volume_table(std::nullopt);
+    EXPECT_NE(narrow(err).find("not enough room on the disk to unpack"), std::string::npos) << narrow(err);
+    EXPECT_NE(narrow(err).find("needs 20971520 bytes, but only 10485760 are free"), std::string::npos);
+    EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"log_txt.zve"});
+    EXPECT_EQ(read_bytes(dir_ / "log_txt.zve"), container);
 }
 
 } // namespace

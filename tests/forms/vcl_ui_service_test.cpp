@@ -1,11 +1,16 @@
 #include "tests/forms/forms_fixture.h"
 
+#include "forms/message/message_box.h"
 #include "forms/progress/progress_window.h"
+#include "forms/text/layout_measures.h"
 #include "forms/ui/vcl_ui_service.h"
 #include "foundation/diag/messages.h"
 #include "foundation/ui/program_hooks.h"
 #include "platform/vcl/vcl_testing.h"
+#include "platform/vcl/dialogs.h"
+#include "platform/vcl/ttimer.h"
 #include "platform/vcl/window_messages.h"
+#include "tests/support/request_sender.h"
 
 namespace {
 
@@ -56,6 +61,69 @@ TEST_F(TVclUiServiceTest, ProgressAndScreenFontsReachTheWindowLayer) {
     EXPECT_EQ(str(first), Screen->Fonts().front());
     EXPECT_FALSE(ui().screen_font_name(0, first));
     EXPECT_FALSE(ui().screen_font_name(count + 1, first));
+}
+
+// A dialog that asks the program's own box while it handles a request of another process.
+class TAskingDialog : public TTestDialog {
+public:
+    explicit TAskingDialog(TComponent* owner) : TTestDialog(owner) {}
+    void Dispatch(TMessage& message) override {
+        if (message.Msg != register_window_message(u"RG_TEST_ASK")) {
+            TTestDialog::Dispatch(message);
+            return;
+        }
+        answer = ui().form_msg_box(this, nullptr, u"Shown after the answer", u"Note:", u"OK", u"Cancel", nullptr,
+                                   TAlignment::taCenter, 0, false);
+        message.Result = 1;
+    }
+    int answer = 0;
+};
+
+// The box waits until the other process has its answer, and the call takes the first button.
+TEST_F(TVclUiServiceTest, AFormBoxAskedDuringARequestFollowsTheAnswer) {
+    TScopedRuntimeFolder runtime;
+    ASSERT_TRUE(runtime.ok());
+    install_vcl_ui_service();
+    auto* form = create_form<TAskingDialog>(nullptr);
+    main_forM = form;
+    global_DCP = form->Canvas();
+    form->Show();
+    ASSERT_TRUE(plat::os::register_window(static_cast<uint32_t>(reinterpret_cast<std::uintptr_t>(form->Handle())),
+                                          "TAskingDialog", "Asking"));
+    register_window_message(u"RG_TEST_ASK");
+    TRequestSender sender;
+    plat::os::TWindowMessage ask;
+    ask.name = "RG_TEST_ASK";
+    sender.start(form->Handle(), ask);
+
+    String shown;
+    bool answered_first = false;
+    TTimer watch(nullptr);
+    watch.SetInterval(5);
+    watch.OnTimer = [&](TObject*) {
+        if (const String plain = modal_box_text(); !plain.empty()) { // never the box asked for
+            shown = plain;
+            close_modal_dialog();
+            return;
+        }
+        for (TForm* f : TForm::Forms())
+            if (auto* box = dynamic_cast<TpMessageBox*>(f); box && box->Showing()) {
+                watch.SetEnabled(false);
+                // Were the box up before the answer, the sender could not report while it is.
+                answered_first = sender.reported(2000);
+                shown = box->Caption();
+                box->pButton1->Click();
+                return;
+            }
+    };
+    watch.SetEnabled(true);
+    EXPECT_TRUE(wait_until([&] { return !shown.empty(); }, 4000));
+    EXPECT_TRUE(answered_first);
+    EXPECT_EQ(shown, u"Note:");
+    EXPECT_EQ(form->answer, 3);
+    EXPECT_EQ(sender.report(), "0:1");
+    main_forM = nullptr;
+    global_DCP = nullptr;
 }
 
 } // namespace

@@ -1,11 +1,15 @@
 #include "tests/platform/vcl/vcl_fixture.h"
 
+#include <QAction>
+#include <QMenuBar>
+
 #include "platform/vcl/tbuttons.h"
 #include "platform/vcl/tcanvas.h"
 #include "platform/vcl/tcontainers.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/tlabel.h"
 #include "platform/vcl/tlists.h"
+#include "platform/vcl/qt_bridge.h"
 #include "platform/vcl/tmenus.h"
 #include "platform/vcl/vcl_testing.h"
 
@@ -192,6 +196,35 @@ TEST_F(TControlsTest, MenuItemsBelongToTheFormAndClickThroughTheirHandler) {
     quit->SetEnabled(false);
     quit->Click();
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(TControlsTest, AMenuOfTheBarHiddenAfterTheBarIsBuiltLeavesIt) {
+    auto* form = create_form<TSampleForm>(nullptr);
+    auto* menu = new TMainMenu(form);
+    auto* file = new TMenuItem(form);
+    file->SetCaption(u"&File");
+    auto* help = new TMenuItem(form);
+    help->SetCaption(u"&Help");
+    for (TMenuItem* top : {file, help}) {
+        top->Add(new TMenuItem(form));
+        menu->Items()->Add(top);
+    }
+    form->SetMenu(menu);
+    auto* bar = widget_of(form)->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    const auto shown_titles = [bar] {
+        std::vector<QString> titles;
+        for (QAction* a : bar->actions())
+            if (a->isVisible())
+                titles.push_back(a->text());
+        return titles;
+    };
+    EXPECT_EQ(shown_titles(), (std::vector<QString>{"&File", "&Help"}));
+    file->SetVisible(false);
+    EXPECT_EQ(shown_titles(), std::vector<QString>{"&Help"});
+    file->SetVisible(true);
+    help->SetVisible(false);
+    EXPECT_EQ(shown_titles(), std::vector<QString>{"&File"});
 }
 
 TEST_F(TControlsTest, CanvasMeasuresThroughTheMetricsInForce) {

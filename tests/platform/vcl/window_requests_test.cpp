@@ -1,18 +1,13 @@
 #include "tests/platform/vcl/vcl_fixture.h"
 
-#include <csignal>
-#include <cstdlib>
-#include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/os/file_ops.h"
-#include "platform/os/user_dirs.h"
 #include "platform/os/window_registry.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
 #include "platform/vcl/window_messages.h"
+#include "tests/support/request_sender.h"
 
 namespace {
 
@@ -40,53 +35,6 @@ public:
     int box_answer = 0;
 };
 
-// Another process of ours: sends one request to a window of the test's process and
-// reports "<error code>:<result>" on a pipe. It touches nothing of the toolkit.
-class TSender {
-public:
-    ~TSender() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    void start(TForm* target, const TWindowMessage& message) {
-        const auto handle = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(
-            (static_cast<std::uint64_t>(::getpid()) << 32) | reinterpret_cast<std::uintptr_t>(target->Handle())));
-        (void)!::pipe(report_);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            int64_t result = 0;
-            const unsigned code = plat::os::send_window_message(handle, message, result, 3000).code;
-            const std::string text = std::to_string(code) + ":" + std::to_string(result);
-            (void)!::write(report_[1], text.data(), text.size());
-            ::_exit(0);
-        }
-        ::close(report_[1]);
-    }
-    // Whether the report is there, waiting up to ms for it without running the loop.
-    bool reported(int ms) const {
-        struct pollfd p {
-            report_[0], POLLIN, 0
-        };
-        return ::poll(&p, 1, ms) > 0;
-    }
-    std::string report() {
-        std::string text;
-        char buf[64];
-        ssize_t n;
-        while ((n = ::read(report_[0], buf, sizeof buf)) > 0)
-            text.append(buf, static_cast<size_t>(n));
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-        return text;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int report_[2] = {-1, -1};
-};
-
 TWindowMessage request(const char* name, uint64_t wparam = 0, int64_t lparam = 0) {
     TWindowMessage m;
     m.name = name;
@@ -99,17 +47,8 @@ class TWindowRequestTest : public TVclTest {
 protected:
     void SetUp() override {
         TVclTest::SetUp();
-        // A short folder: socket paths have little room.
-        ASSERT_TRUE(plat::os::make_private_folder(plat::os::temp_folder(), "zq-", runtime_));
-        ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
-        plat::os::reset_window_registry();
+        ASSERT_TRUE(runtime_.ok());
         register_window_message(u"RG_TEST_ECHO");
-    }
-    void TearDown() override {
-        plat::os::reset_window_registry();
-        ::unsetenv("XDG_RUNTIME_DIR");
-        (void)plat::os::remove_tree(runtime_);
-        TVclTest::TearDown();
     }
     TRequestForm* registered_form(const char* title) {
         auto* form = create_form<TRequestForm>(nullptr);
@@ -120,7 +59,7 @@ protected:
     }
 
 private:
-    std::string runtime_;
+    TScopedRuntimeFolder runtime_;
 };
 
 // The request arrives while a modal form runs: its loop answers it with the window's
@@ -130,14 +69,14 @@ TEST_F(TWindowRequestTest, ARequestIsAnsweredInsideAModalRunAndItsBoxFollowsTheA
     target->with_box = true;
     target->Show();
     auto* modal = create_form<TSampleForm>(nullptr);
-    TSender sender;
+    TRequestSender sender;
     String box_text;
     bool answered_before_box = false;
     auto* start = new TTimer(modal);
     start->SetInterval(20);
     start->OnTimer = [&](TObject*) {
         start->SetEnabled(false);
-        sender.start(target, request("RG_TEST_ECHO", 0xFFFFFFFFull, -2));
+        sender.start(target->Handle(), request("RG_TEST_ECHO", 0xFFFFFFFFull, -2));
     };
     auto* watch = new TTimer(modal);
     watch->SetInterval(5);
@@ -173,21 +112,21 @@ TEST_F(TWindowRequestTest, ActivateRaisesItsTargetOrTheModalFormOverIt) {
     other->Show();
     ASSERT_TRUE(wait_until([&] { return active_form_handle() == other->Handle(); }, 2000));
     {
-        TSender sender;
-        sender.start(target, request(plat::os::ACTIVATE_WINDOW_MESSAGE));
+        TRequestSender sender;
+        sender.start(target->Handle(), request(plat::os::ACTIVATE_WINDOW_MESSAGE));
         ASSERT_TRUE(wait_until([&] { return sender.reported(0); }, 4000));
         EXPECT_EQ(sender.report(), "0:1");
         EXPECT_TRUE(wait_until([&] { return active_form_handle() == target->Handle(); }, 2000));
     }
     {
         auto* modal = create_form<TSampleForm>(nullptr);
-        TSender sender;
+        TRequestSender sender;
         auto* start = new TTimer(modal);
         start->SetInterval(20);
         start->OnTimer = [&](TObject*) {
             start->SetEnabled(false);
             other->BringToFront(); // the modal form is no longer in front
-            sender.start(target, request(plat::os::ACTIVATE_WINDOW_MESSAGE));
+            sender.start(target->Handle(), request(plat::os::ACTIVATE_WINDOW_MESSAGE));
         };
         std::string report;
         HWND active = nullptr;
@@ -209,8 +148,8 @@ TEST_F(TWindowRequestTest, ActivateRaisesItsTargetOrTheModalFormOverIt) {
         EXPECT_EQ(active, modal->Handle());
     }
     target->Hide();
-    TSender sender;
-    sender.start(target, request(plat::os::ACTIVATE_WINDOW_MESSAGE));
+    TRequestSender sender;
+    sender.start(target->Handle(), request(plat::os::ACTIVATE_WINDOW_MESSAGE));
     ASSERT_TRUE(wait_until([&] { return sender.reported(0); }, 4000));
     EXPECT_EQ(sender.report(), "0:0");
 }

@@ -1,0 +1,235 @@
+#include "app/main/main_form.h"
+
+#include "app/main/handover.h"
+#include "app/main/later_steps.h"
+#include "app/main/login_seam.h"
+#include "app/main/main_globals.h"
+#include "app/settings/profile.h"
+#include "app/settings/settings_record.h"
+#include "crypto/pubkey/keypair/inverse_search.h"
+#include "foundation/diag/debug_msg.h"
+#include "foundation/diag/messages.h"
+#include "foundation/files/file_utils.h"
+#include "foundation/os/os_helpers.h"
+#include "foundation/sort/distribution_sort.h"
+#include "foundation/ui/program_globals.h"
+#include "forms/progress/progress_window.h"
+#include "forms/strings/message_table_load.h"
+#include "platform/vcl/tapplication.h"
+#include "platform/vcl/tedit.h"
+#include "platform/vcl/tshapes.h"
+#include "platform/os/last_error.h"
+#include "platform/vcl/window_messages.h"
+
+namespace {
+
+const char16_t* const kRecoverText =
+    u"Sorry, but this function is not available yet!\n\nWhen its ready, you'll be able to recover,\na lost or "
+    u"forgotten:\n   -master password\n   -secret key (for symmetric encryption)\n   -public/private key (for "
+    u"asymmetric encryption)";
+const char16_t* const kPeopleText =
+    u"Sorry, but this function is not available yet!\n\nWhen its ready, you'll be able to keep track\nof all "
+    u"your contacts, to send/receive\nsecure emails to/from them.";
+const char16_t* const kEmailsText =
+    u"Sorry, but this function is not available yet!\n\nWhen its ready, you'll be able to send/receive\nsecure "
+    u"emails to/from your contacts.\n\nIn the meantime you can send a secure email\nby encrypting the text of "
+    u"your email, using the\npublic key of the receiver, then pasting it\ninto your email.\nThey can decrypt it "
+    u"using their private key.";
+
+template <typename T>
+T* component(TComponent* owner, const char16_t* name) {
+    return dynamic_cast<T*>(owner->FindComponent(name));
+}
+
+} // namespace
+
+TZVMainForm::TZVMainForm(TComponent* owner) : TBaseMain(owner) {
+    // The seller identity that message texts fill in.
+    product_NAME = u"Data Zelvane";
+    reseller_NAME = MAKER_NAME;
+    reseller_TEL = MAKER_TEL;
+    reseller_EMAIL = MAKER_EMAIL;
+    reseller_WWW = MAKER_WWW;
+    load_string_table();
+    startup_state = -1;
+    login_window = nullptr;
+    sample_key = file_exists(u"Ntru.vkey");
+}
+
+TZVMainForm::~TZVMainForm() {
+    if (main_forM == this)
+        main_forM = nullptr;
+    // The hooks of the first show call into this window.
+    if (Application && hooks_installed) {
+        Application->OnIdle = nullptr;
+        Application->OnMessage = nullptr;
+    }
+}
+
+void TZVMainForm::PublishHandlers() {
+    TBaseMain::PublishHandlers();
+    Publish(u"FormShow", TNotifyEvent([this](TObject* s) { FormShow(s); }));
+    Publish(u"FormCloseQuery", TCloseQueryEvent([this](TObject* s, bool& c) { FormCloseQuery(s, c); }));
+    Publish(u"FormClose", TCloseEvent([this](TObject* s, TCloseAction& a) { FormClose(s, a); }));
+    Publish(u"FormMouseDown", TMouseEvent([this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+                FormMouseDown(s, b, sh, x, y);
+            }));
+    Publish(u"pRandomTimer", TNotifyEvent([this](TObject* s) { pRandomTimer(s); }));
+    Publish(u"pVersionTimer", TNotifyEvent([this](TObject* s) { pVersionTimer(s); }));
+    Publish(u"pIdleTimer", TNotifyEvent([this](TObject* s) { pIdleTimer(s); }));
+    Publish(u"AboutClick", TNotifyEvent([this](TObject* s) { AboutClick(s); }));
+    Publish(u"HowToClick", TNotifyEvent([this](TObject* s) { HowToClick(s); }));
+    Publish(u"BackupClick", TNotifyEvent([this](TObject* s) { BackupClick(s); }));
+}
+
+void TZVMainForm::Create() {
+    TBaseMain::Create();
+    pRandom = component<TTimer>(this, u"pRandom");
+    MainImageList = component<TImageList>(this, u"MainImageList");
+    EHeading = component<TImage>(this, u"EHeading");
+    DHeading = component<TImage>(this, u"DHeading");
+    EFile = component<TImage>(this, u"EFile");
+    DFile = component<TImage>(this, u"DFile");
+    EFolder = component<TImage>(this, u"EFolder");
+    DFolder = component<TImage>(this, u"DFolder");
+    EText = component<TImage>(this, u"EText");
+    DText = component<TImage>(this, u"DText");
+    pVersion = component<TTimer>(this, u"pVersion");
+    GearBtn = component<TImage>(this, u"GearBtn");
+    GearImageList = component<TImageList>(this, u"GearImageList");
+    KeysBtn = component<TImage>(this, u"KeysBtn");
+    KeysImageList = component<TImageList>(this, u"KeysImageList");
+    pResults = component<TLabel>(this, u"pResults");
+    RecoverBtn = component<TImage>(this, u"RecoverBtn");
+    RecoverImageList = component<TImageList>(this, u"RecoverImageList");
+    PeopleBtn = component<TImage>(this, u"PeopleBtn");
+    PeopleImageList = component<TImageList>(this, u"PeopleImageList");
+    EmailBtn = component<TImage>(this, u"EmailBtn");
+    EmailImageList = component<TImageList>(this, u"EmailImageList");
+    About = component<TLabel>(this, u"About");
+    HowTo = component<TLabel>(this, u"HowTo");
+    Backup = component<TLabel>(this, u"Backup");
+    pIdle = component<TTimer>(this, u"pIdle");
+    // Layouts have no cursor property; the links take the hand here.
+    for (TLabel* link : {About, HowTo, Backup})
+        if (link)
+            link->SetCursor(crHandPoint);
+}
+
+void TZVMainForm::queue_close() { post_message(Handle(), WM_CLOSE, 0, 0); }
+
+// ---- buttons
+
+void TZVMainForm::EncryptFileW() { run_encrypt_dialog(this, 'f'); }
+void TZVMainForm::DecryptFileW() { run_decrypt_dialog(this, 'f'); }
+void TZVMainForm::EncryptFolder() { run_encrypt_dialog(this, 'F'); }
+void TZVMainForm::DecryptFolder() { run_decrypt_dialog(this, 'F'); }
+void TZVMainForm::EncryptText() { run_encrypt_dialog(this, 'T'); }
+void TZVMainForm::DecryptText() { run_decrypt_dialog(this, 'T'); }
+void TZVMainForm::Prefs() { run_settings_dialog(this, profile_namE.IsEmpty(), sample_key); }
+void TZVMainForm::CreateKeys() { run_key_pair_dialog(this); }
+void TZVMainForm::RecoverPw() { info_box(kRecoverText, this); }
+void TZVMainForm::EditPeople() { info_box(kPeopleText, this); }
+void TZVMainForm::Emails() { info_box(kEmailsText, this); }
+bool TZVMainForm::GetPassword() { return run_login(this, ' ', login_window); }
+
+void TZVMainForm::Interface(bool show) {
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl* c = Controls(i);
+        if (c == balloon_label)
+            continue;
+        if (is_class(c, u"TImage") || is_class(c, u"TLabel") || is_class(c, u"TEdit"))
+            c->SetVisible(show);
+    }
+}
+
+// ---- links and mouse
+
+void TZVMainForm::AboutClick(TObject*) {
+    run_about_dialog(this, u"About Data Zelvane", u"2023");
+    Interface(true);
+}
+
+void TZVMainForm::HowToClick(TObject*) {
+    // The desktop's opener reports nothing for a missing page, so look first.
+    if (!file_exists(HELP_FILE.Str_ptr())) {
+        plat::os::set_last_error(plat::os::ERROR_FILE_NOT_FOUND);
+        TString text(u"Cannot open help file: ");
+        text << HELP_FILE;
+        append_show_last_err(text);
+        return;
+    }
+    open_help_pagE(HELP_FILE);
+}
+
+void TZVMainForm::BackupClick(TObject*) { run_backup_link(this); }
+void TZVMainForm::FormMouseDown(TObject*, TMouseButton, TShiftState, int, int) {}
+
+// ---- timers and hooks: their work belongs to the timers' own module
+void TZVMainForm::pRandomTimer(TObject*) {}
+void TZVMainForm::pVersionTimer(TObject*) {}
+void TZVMainForm::pIdleTimer(TObject*) {}
+void TZVMainForm::IdleHandler(TObject*, bool&) {}
+void TZVMainForm::MsgHandler(tagMSG&, bool&) {}
+
+// ---- closing
+
+void TZVMainForm::FormCloseQuery(TObject*, bool& canClose) {
+    if (!shutting_dowN && startup_state == 0 && !offer_backup_on_close(this)) {
+        canClose = false;
+        return;
+    }
+    if (fi_steP > 0) {
+        TString text(u"FindInverse() is 'stuck' at step #");
+        text << fi_steP << u" with polynomial:\n   " << fi_polY << u"\nProgram will end.";
+        debug_msg(text.Str_ptr(), 1);
+    }
+    canClose = true;
+}
+
+void TZVMainForm::FormClose(TObject*, TCloseAction& action) {
+    delete_sort();
+    action = caFree;
+}
+
+// ---- messages
+
+void TZVMainForm::Dispatch(TMessage& message) {
+    if (message.Msg != 0 && message.Msg == RG_DEL_PROGRESS_MSG)
+        DeleteProgressMsg(message);
+    else if (message.Msg != 0 && message.Msg == RG_SEND_BLOCK)
+        ReceiveBlock(message);
+    else
+        TBaseMain::Dispatch(message);
+}
+
+void TZVMainForm::ReceiveBlock(TMessage& message) {
+    TString text;
+    const char taken = take_block(receive_buffer, str_block_leN, message.WParam,
+                                  static_cast<std::int64_t>(message.LParam), text);
+    message.Result = taken == 'R' ? 0 : 1;
+    if (taken != 'C')
+        return;
+    // The sender waits for the answer: the login comes forward afterwards, from the loop,
+    // where a box saying it could not is free to show.
+    if (login_window)
+        after_window_request([this, serial = Serial()] {
+            if (object_alive(this, serial) && login_window)
+                MoveToTop(login_window);
+        });
+    file_to_opeN = text;
+}
+
+void TZVMainForm::DeleteProgressMsg(TMessage&) { delete_progress_msg(); }
+
+void TZVMainForm::MoveToTop(HWND window) {
+    TForm* form = dynamic_cast<TForm*>(find_handle(window));
+    if (!form || !form->Visible()) {
+        info_box(u"Cannot make this window active", nullptr);
+        return;
+    }
+    form->BringToFront();
+    Application->ProcessMessages();
+    if (active_form_handle() != window)
+        info_box(u"Cannot put this window in the foreground", nullptr);
+}

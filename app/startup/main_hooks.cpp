@@ -1,0 +1,13 @@
+#include "app/startup/main_hooks.h"
+
+#include <memory>
+
+#include "app/settings/profile.h"
+#include "app/settings/settings_record.h"
+#include "crypto/pubkey/keypair/inverse_search.h"
+#include "forms/base/base_form.h"
+
+void TMainProgramHooks::tdelay(int ms) { main_tdelay(ms); }
+void TMainProgramHooks::save_perm() { (void)save_zelvane_perm(); }
+
+void install_main_program_hooks() { set_program_hooks(std::make_unique<TMainProgramHooks>()); }

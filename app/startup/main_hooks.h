@@ -1,0 +1,15 @@
+#pragma once
+
+// The main program's answers to the shared library's hooks.
+
+#include "foundation/ui/program_hooks.h"
+
+class TMainProgramHooks : public TProgramHooks {
+public:
+    // A timed wait on the main window.
+    void tdelay(int ms) override;
+    // Writes the settings record.
+    void save_perm() override;
+};
+
+void install_main_program_hooks();

@@ -1,0 +1,107 @@
+#include "app/startup/startup.h"
+
+#include "app/main/main_form.h"
+#include "app/main/main_globals.h"
+#include "app/settings/profile.h"
+#include "app/settings/settings_record.h"
+#include "crypto/pubkey/keypair/inverse_search.h"
+#include "app/startup/main_hooks.h"
+#include "crypto/scrambler/settings_scrambler.h"
+#include "foundation/dates/date_locale.h"
+#include "foundation/files/file_utils.h"
+#include "foundation/files/native_path.h"
+#include "foundation/os/os_helpers.h"
+#include "foundation/sort/distribution_sort.h"
+#include "forms/ui/vcl_ui_service.h"
+#include "platform/os/user_dirs.h"
+#include "platform/os/utf.h"
+#include "platform/vcl/tapplication.h"
+#include "platform/vcl/tform.h"
+
+namespace {
+
+const char16_t* const kAlreadyStarted = u"Data Zelvane   is   already   started !";
+
+// A copy started from a development or test folder may run beside another.
+bool may_run_twice(const TString& program) {
+    return program.Contains(u"Mivo_Progs") || program.Contains(u"Test");
+}
+
+} // namespace
+
+const char16_t* self_check_keY = SCRAMBLER_SELF_KEY;
+const char16_t* self_check_texT = SCRAMBLER_SELF_CHECK;
+
+TString start_file_of(const std::vector<std::string>& args) {
+    TString file;
+    if (args.size() != 1)
+        return file;
+    TString name;
+    append_native(name, args.front());
+    if (file_exists(name.Str_ptr()) && !is_a_folder(name.Str_ptr()))
+        file = name;
+    return file;
+}
+
+TString program_name_of(const std::string& path) {
+    TString name;
+    append_native(name, path);
+    const int at = name.FindStr(u"/./");
+    if (at >= 0)
+        name.Takeout(at, 2);
+    return name;
+}
+
+bool start_checks(const std::string& program, const std::vector<std::string>& args) {
+    exe_namE = program_name_of(program);
+    prepare_sort(37500);
+    file_to_opeN = start_file_of(args);
+    init_months();
+    if (is_prog_running(u"TpSetupForm", u"Setup or Uninstall is still active!", u"Active Program:"))
+        return false;
+    if (!file_to_opeN.IsEmpty()) {
+        HWND found = nullptr;
+        if (is_prog_running(u"TZVMainForm", u"", found))
+            dup_handlE = found;
+    } else if (!may_run_twice(exe_namE)) {
+        if (is_prog_running(u"TZVMainForm", kAlreadyStarted, u"Duplicate Program:"))
+            return false;
+        if (is_prog_running(u"TProgressMsgWindow", kAlreadyStarted, u"Duplicate Progress Window:"))
+            return false;
+    }
+    // The program's files lie beside it.
+    TString folder;
+    get_dir(folder, exe_namE.Str_ptr());
+    plat::os::change_folder(native_path(folder));
+    HELP_FILE = folder;
+    HELP_FILE << u"Help/contents.htm";
+    // Without a working scrambler the settings cannot be read, and a run without them would
+    // have an existing user choose a new master password: end after the check's report.
+    if (!verify(self_check_keY, self_check_texT))
+        return false;
+    return read_perm();
+}
+
+void run_main_window() {
+    try {
+        TZVMainForm* form = create_form<TZVMainForm>(nullptr);
+        Application->SetMainForm(form);
+        Application->Run();
+    } catch (const Exception& failure) {
+        Application->ShowException(failure.Message);
+    }
+}
+
+int wWinMain(int argc, char** argv) {
+    install_main_program_hooks();
+    // The checks' boxes need the window system, and other copies must see our windows.
+    start_application();
+    install_vcl_ui_service();
+    install_user_window_directory();
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    if (start_checks(plat::os::program_path(), args))
+        run_main_window();
+    return 0;
+}

@@ -1,0 +1,145 @@
+#include "tests/app/main_fixture.h"
+
+#include <cstdlib>
+#include <sstream>
+#include <unistd.h>
+
+#include "app/main/main_globals.h"
+#include "app/settings/profile.h"
+#include "app/settings/record_templates.h"
+#include "app/settings/settings_record.h"
+#include "crypto/pubkey/keypair/inverse_search.h"
+#include "crypto/state/engine_state.h"
+#include "forms/progress/progress_window.h"
+#include "forms/text/layout_measures.h"
+#include "foundation/diag/debug_msg.h"
+#include "foundation/diag/message_table.h"
+#include "foundation/diag/messages.h"
+#include "foundation/diag/reseller.h"
+#include "foundation/files/file_utils.h"
+#include "foundation/os/os_helpers.h"
+#include "foundation/sort/distribution_sort.h"
+#include "platform/os/window_registry.h"
+#include "platform/vcl/vcl_testing.h"
+
+const std::pair<const char*, const char*> TAppTest::kDesktopFolders[4] = {
+    {"XDG_CONFIG_HOME", "xdg/config"},
+    {"XDG_DATA_HOME", "xdg/data"},
+    {"XDG_CONFIG_DIRS", "xdg/sysconfig"},
+    {"XDG_DATA_DIRS", "xdg/sysdata"}};
+
+bool TAppTest::login_answer = true;
+int TAppTest::login_calls = 0;
+
+bool TAppTest::scripted_login(TForm*, char, HWND&) {
+    ++login_calls;
+    return login_answer;
+}
+
+void TAppTest::SetUp() {
+    TFormsTest::SetUp();
+    previous_folder_ = std::filesystem::current_path();
+    build_folder = previous_folder_;
+    // Below the build folder: settings in a temporary folder would open read-only.
+    std::string pattern = (previous_folder_ / "app-work-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder = pattern;
+    std::filesystem::current_path(folder);
+    // The socket path must stay short, so the registry lives in the system's temporary folder.
+    std::string run = (std::filesystem::temp_directory_path() / "zv-app-run-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(run.data()), nullptr);
+    runtime = run;
+    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) {
+        had_runtime_ = true;
+        previous_runtime_ = old;
+    }
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    // The desktop's file associations of the test only.
+    for (const auto& [variable, sub] : kDesktopFolders) {
+        if (const char* old = std::getenv(variable))
+            previous_desktop_.emplace_back(variable, old);
+        std::filesystem::create_directories(folder / sub);
+        ::setenv(variable, (folder / sub).c_str(), 1);
+    }
+    plat::os::reset_window_registry();
+    previous_directory_ = set_window_directory(nullptr);
+    install_user_window_directory();
+    prog_running_wait_mS = 1;
+    saved_seller_ = {product_NAME, reseller_NAME, reseller_TEL, reseller_EMAIL, reseller_WWW};
+    previous_login_ = run_login;
+    run_login = scripted_login;
+    login_answer = true;
+    login_calls = 0;
+}
+
+void TAppTest::TearDown() {
+    delete_progress_msg();
+    Application->ProcessMessages();
+    main_winP = nullptr;
+    prog_initializeD = false;
+    TFormsTest::TearDown();
+    Application->OnIdle = nullptr;
+    Application->OnMessage = nullptr;
+    file_to_opeN = u"";
+    dup_handlE = nullptr;
+    str_block_leN = 0;
+    HELP_FILE = u"";
+    shutting_dowN = false;
+    main_forM = nullptr;
+    main_wiN = nullptr;
+    global_DCP = nullptr;
+    fi_steP = 0;
+    fi_polY = u"";
+    exe_namE = u"";
+    probleM = false;
+    delete_sort();
+    // The window's constructor loads the message table and sets the seller identity.
+    emsG.Stretch(0);
+    problem_msG = num_problem_msG = 0;
+    product_NAME = saved_seller_[0];
+    reseller_NAME = saved_seller_[1];
+    reseller_TEL = saved_seller_[2];
+    reseller_EMAIL = saved_seller_[3];
+    reseller_WWW = saved_seller_[4];
+    zelvane_perM.file.Close();
+    close_profile();
+    reset_settings_vars();
+    master_pW = u"";
+    reset_engine_state();
+    run_login = previous_login_;
+    set_window_directory(std::move(previous_directory_));
+    plat::os::reset_window_registry();
+    prog_running_wait_mS = 200;
+    for (const auto& [variable, sub] : kDesktopFolders)
+        ::unsetenv(variable);
+    for (const auto& [variable, value] : previous_desktop_)
+        ::setenv(variable.c_str(), value.c_str(), 1);
+    previous_desktop_.clear();
+    if (had_runtime_)
+        ::setenv("XDG_RUNTIME_DIR", previous_runtime_.c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
+    std::filesystem::current_path(previous_folder_);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    std::filesystem::remove_all(runtime, ec);
+}
+
+void TAppTest::make_program_records(const std::filesystem::path& program_folder) {
+    TString settings((program_folder / "Zelvane.phf").c_str());
+    ASSERT_TRUE(write_settings_record(settings, settings_layout(), "1.05"));
+    TString profile((program_folder / "Profile.phf").c_str());
+    ASSERT_TRUE(write_profile_record(profile));
+    reset_settings_vars();
+}
+
+TZVMainForm* TAppTest::make_main() { return create_form<TZVMainForm>(nullptr); }
+
+bool TAppTest::settle(const std::function<bool()>& condition) { return wait_until(condition, 1000); }
+
+std::string TAppTest::shown() const {
+    std::ostringstream out;
+    for (const TShownBox& box : const_cast<TAppTest*>(this)->ui_->boxes)
+        out << to_utf8(box.title) << " | " << to_utf8(box.text) << "\n";
+    return out.str();
+}

@@ -1,0 +1,177 @@
+#include "tests/app/main_fixture.h"
+
+#include "app/main/handover.h"
+#include "app/main/main_globals.h"
+#include "platform/os/window_registry.h"
+#include "platform/vcl/vcl_testing.h"
+#include "platform/vcl/window_messages.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// A running copy's window that records the blocks and answers them as told.
+class TBlockRecorder : public TBaseForm {
+public:
+    explicit TBlockRecorder(TComponent* owner) : TBaseForm(owner) {}
+    String ClassName() const override { return u"TBlockRecorder"; }
+    void Dispatch(TMessage& message) override {
+        if (message.Msg == RG_SEND_BLOCK) {
+            blocks.emplace_back(message.WParam, static_cast<std::uint64_t>(message.LParam));
+            message.Result = reply;
+            return;
+        }
+        TBaseForm::Dispatch(message);
+    }
+    std::vector<std::pair<std::uintptr_t, std::uint64_t>> blocks;
+    std::intptr_t reply = 1;
+};
+
+class THandoverTest : public TAppTest {
+protected:
+    void SetUp() override {
+        TAppTest::SetUp();
+        RG_SEND_BLOCK = register_window_message(u"RG_SEND_BLOCK");
+        make_program_records(folder);
+        recorder = create_form<TBlockRecorder>(nullptr);
+    }
+    TBlockRecorder* recorder = nullptr;
+};
+
+TEST_F(THandoverTest, BlocksCarryTheByteCountFirstAndEightBytesEachWithZeroFill) {
+    struct TCase {
+        std::u16string text;
+        std::vector<std::pair<std::uintptr_t, std::uint64_t>> blocks;
+    };
+    const TCase cases[] = {
+        {u"abcdefgh", {{8, 0x6867666564636261}}},
+        {u"abcdefghi", {{9, 0x6867666564636261}, {0, 0x69}}},  // seven zero bytes after the i
+        {u"\u00E4", {{2, 0xA4C3}}},                           // UTF-8, not the low byte of the unit
+        {u"\U0001F600.zve", {{8, 0x65767A2E80989FF0}}},
+    };
+    for (const TCase& c : cases) {
+        recorder->blocks.clear();
+        TString text(c.text.c_str());
+        EXPECT_TRUE(send_msg_string(recorder->Handle(), text));
+        EXPECT_EQ(recorder->blocks, c.blocks) << to_utf8(c.text);
+    }
+    EXPECT_TRUE(ui_->boxes.empty()) << shown();
+}
+
+TEST_F(THandoverTest, NamesUpTo255UnitsAreSentAndLongerOnesRefused) {
+    TString longest(std::u16string(255, u'n').c_str());
+    EXPECT_TRUE(send_msg_string(recorder->Handle(), longest));
+    EXPECT_EQ(recorder->blocks.size(), 32u);
+    EXPECT_EQ(recorder->blocks.front().first, 255u);
+    EXPECT_EQ(recorder->blocks.back().second, 0x6E6E6E6E6E6E6Eu);
+    EXPECT_TRUE(ui_->boxes.empty()) << shown();
+
+    recorder->blocks.clear();
+    TString too_long(std::u16string(256, u'n').c_str());
+    EXPECT_FALSE(send_msg_string(recorder->Handle(), too_long));
+    EXPECT_TRUE(recorder->blocks.empty());
+    ASSERT_EQ(ui_->boxes.size(), 1u);
+    EXPECT_NE(ui_->boxes[0].text.find(u"Message block is too long: 256"), std::u16string::npos) << shown();
+}
+
+TEST_F(THandoverTest, ARefusedBlockStopsTheSenderWithItsReport) {
+    recorder->reply = 0;
+    TString name(u"a-long-name.zve");
+    EXPECT_FALSE(send_msg_string(recorder->Handle(), name));
+    EXPECT_EQ(recorder->blocks.size(), 1u);
+    ASSERT_EQ(ui_->boxes.size(), 1u);
+    EXPECT_NE(ui_->boxes[0].text.find(u"File name not sent to duplicate copy"), std::u16string::npos) << shown();
+}
+
+TEST_F(THandoverTest, TheMainWindowReceivesNamesUnchanged) {
+    TZVMainForm* form = make_main();
+    for (const std::u16string& name : {std::u16string(u"/home/u/\u00E4rger.zve"), std::u16string(u"\u0416.zve"),
+                                       std::u16string(u"/d/\U0001F512 keys.zve"), std::u16string(255, u'x')}) {
+        TString text(name.c_str());
+        ASSERT_TRUE(send_msg_string(form->Handle(), text)) << shown();
+        EXPECT_EQ(str(file_to_opeN), name);
+    }
+    EXPECT_TRUE(ui_->boxes.empty()) << shown();
+}
+
+TEST_F(THandoverTest, TheMainWindowRefusesBlocksThatMakeNoName) {
+    TZVMainForm* form = make_main();
+    file_to_opeN = u"kept.zve";
+    struct TCase {
+        const char* what;
+        std::vector<std::pair<std::uintptr_t, std::uint64_t>> blocks;  // the last one is refused
+    };
+    const TCase cases[] = {
+        {"invalid UTF-8", {{2, 0xC3FF}}},
+        {"a cut-off sequence", {{1, 0xC3}}},
+        {"a zero byte inside the count", {{3, 0x610061}}},
+        {"a further block with no text begun", {{0, 0x61}}},
+        {"a count above 765 bytes", {{766, 0x61}}},
+        {"a block after the text ended", {{1, 0x61}, {0, 0x62}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::intptr_t result = -1;
+        for (const auto& [wparam, lparam] : c.blocks)
+            result = send_message(form->Handle(), RG_SEND_BLOCK, wparam, static_cast<std::intptr_t>(lparam));
+        EXPECT_EQ(result, 0);
+        file_to_opeN = u"kept.zve";
+    }
+    // The refusals leave no half text behind: the next name arrives whole.
+    TString name(u"next.zve");
+    EXPECT_TRUE(send_msg_string(form->Handle(), name));
+    EXPECT_EQ(str(file_to_opeN), u"next.zve");
+}
+
+TEST_F(THandoverTest, AHandOverBringsTheLoginForwardAfterItsReply) {
+    TZVMainForm* form = make_main();
+    const std::uint64_t serial = form->Serial();
+    form->Show();
+    Application->ProcessMessages();
+    ASSERT_TRUE(object_alive(form, serial)) << shown();
+    auto* login = create_form<TTestDialog>(nullptr);
+    login->Show();
+    form->BringToFront();
+    Application->ProcessMessages();
+    form->login_window = login->Handle();
+    TString name(u"a.zve");
+    ASSERT_TRUE(send_msg_string(form->Handle(), name));
+    EXPECT_EQ(str(file_to_opeN), u"a.zve");
+    EXPECT_TRUE(settle([&] { return active_form_handle() == login->Handle(); }));
+    EXPECT_TRUE(ui_->boxes.empty()) << shown();
+}
+
+TEST_F(THandoverTest, AnotherProcessHandsANameOverTheSocket) {
+    TZVMainForm* form = make_main();
+    form->Show();
+    Application->ProcessMessages();
+    const std::u16string name = u"/home/\u00E4\u0416/\U0001F512 file with a long name.zve";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The second copy: finds the running window by its class and sends.
+        plat::os::reset_window_registry();
+        const auto found = plat::os::find_windows("TZVMainForm", "");
+        TString text(name.c_str());
+        const bool sent = !found.empty() && send_msg_string(plat::os::window_handle_of(found.front()), text);
+        ::_exit(sent ? 0 : 1);
+    }
+    EXPECT_TRUE(wait_until([&] { return str(file_to_opeN) == name; }, 5000)) << to_utf8(str(file_to_opeN));
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(THandoverTest, ReceiveMsgStringAssemblesIntoItsArgumentOnly) {
+    file_to_opeN = u"kept.zve";
+    TString out;
+    EXPECT_FALSE(receive_msg_string(out, 9, 0x6867666564636261));
+    EXPECT_TRUE(receive_msg_string(out, 0, 0x69));
+    EXPECT_EQ(str(out), u"abcdefghi");
+    EXPECT_TRUE(receive_msg_string(out, 3, 0x6196D0));
+    EXPECT_EQ(str(out), u"\u0416a");
+    EXPECT_EQ(str(file_to_opeN), u"kept.zve");
+}
+
+} // namespace
