@@ -2,7 +2,7 @@
 
 #include "app/main/handover.h"
 #include "app/main/later_steps.h"
-#include "app/main/login_seam.h"
+#include "app/login/login.h"
 #include "app/main/main_globals.h"
 #include "app/settings/profile.h"
 #include "app/settings/settings_record.h"
