@@ -204,7 +204,13 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
                 (void)erase_plain(left, told);
             });
         const char zipped = zip_compress_into(source, *archive_guard.store);
-        if (zipped == 'E') return fail(err, u"Cannot compress the file to ZIP");
+        if (zipped == 'E') {
+            if (archive_guard.store->OutOfRoom()) {
+                out_of_room_text(err, out);
+                return false;
+            }
+            return fail(err, u"Cannot compress the file to ZIP");
+        }
         packed = zipped == 'Y';
     }
     TWorkFile output(false);

@@ -11,37 +11,6 @@
 
 namespace plat::zip {
 
-namespace {
-
-bool write_all(int fd, const unsigned char* data, size_t n, uint64_t offset) {
-    while (n > 0) {
-        const ssize_t w = pwrite(fd, data, n, static_cast<off_t>(offset));
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        data += w;
-        n -= static_cast<size_t>(w);
-        offset += static_cast<uint64_t>(w);
-    }
-    return true;
-}
-
-bool read_all(int fd, unsigned char* to, size_t n, uint64_t offset) {
-    while (n > 0) {
-        const ssize_t r = pread(fd, to, n, static_cast<off_t>(offset));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        to += r;
-        n -= static_cast<size_t>(r);
-        offset += static_cast<uint64_t>(r);
-    }
-    return true;
-}
-
-} // namespace
 
 TArchiveStore::TArchiveStore(uint64_t cap, std::string spill_path, TDiscardFile discard)
     : caP(cap), spill_patH(std::move(spill_path)), discarD(std::move(discard)) {}
@@ -54,9 +23,8 @@ void TArchiveStore::Clear() {
     // Plain text held in memory is overwritten before the memory goes back.
     std::fill(memorY.begin(), memorY.end(), 0);
     std::vector<unsigned char>().swap(memorY);
-    if (fD >= 0) {
-        close(fD);
-        fD = -1;
+    if (filE.is_open()) {
+        (void)filE.close();
         if (discarD)
             discarD(spill_patH);
         unlink(spill_patH.c_str());
@@ -65,30 +33,32 @@ void TArchiveStore::Clear() {
 }
 
 bool TArchiveStore::Spill() {
-    fD = open(spill_patH.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fD < 0) {
-        erroR = "cannot create " + spill_patH + ": " + std::strerror(errno);
+    if (plat::os::TOsResult r = filE.open_flags(spill_patH, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600); !r) {
+        erroR = "cannot create " + spill_patH + ": " + r.message;
         return false;
     }
-    if (!write_all(fD, memorY.data(), memorY.size(), 0)) {
-        erroR = "cannot write " + spill_patH + ": " + std::strerror(errno);
-        return false;
-    }
+    if (!Put(0, memorY.data(), memorY.size())) return false;
     std::fill(memorY.begin(), memorY.end(), 0);
     std::vector<unsigned char>().swap(memorY);
     return true;
 }
 
+bool TArchiveStore::Put(uint64_t offset, const void* data, size_t n) {
+    if (filE.seek(static_cast<int64_t>(offset)) && filE.write(data, n) == n) return true;
+    const unsigned code = plat::os::last_error();
+    out_of_rooM = out_of_rooM || code == plat::os::ERROR_DISK_FULL;
+    erroR = "cannot write " + spill_patH + ": " + plat::os::last_error_text(code);
+    return false;
+}
+
 bool TArchiveStore::WriteAt(uint64_t offset, const void* data, size_t n) {
     const uint64_t end = offset + n;
-    if (fD < 0 && end > caP && !Spill())
+    if (!filE.is_open() && end > caP && !Spill())
         return false;
     const auto* bytes = static_cast<const unsigned char*>(data);
-    if (fD >= 0) {
-        if (!write_all(fD, bytes, n, offset)) {
-            erroR = "cannot write " + spill_patH + ": " + std::strerror(errno);
+    if (filE.is_open()) {
+        if (!Put(offset, bytes, n))
             return false;
-        }
     } else {
         if (end > memorY.size()) {
             // Room for the whole cap at once: the bytes are never copied to a larger block
@@ -109,12 +79,12 @@ bool TArchiveStore::ReadAt(uint64_t offset, void* to, size_t n) {
         erroR = "read past the end of the archive";
         return false;
     }
-    if (fD < 0) {
+    if (!filE.is_open()) {
         std::memcpy(to, memorY.data() + offset, n);
         return true;
     }
-    if (!read_all(fD, static_cast<unsigned char*>(to), n, offset)) {
-        erroR = "cannot read " + spill_patH + ": " + std::strerror(errno);
+    if (!filE.seek(static_cast<int64_t>(offset)) || filE.read(to, n) != n) {
+        erroR = "cannot read " + spill_patH + ": " + plat::os::last_error_text(plat::os::last_error());
         return false;
     }
     return true;

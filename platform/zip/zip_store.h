@@ -4,7 +4,7 @@
 //
 // TArchiveStore holds an archive being written: in memory up to a cap, so a small archive
 // never reaches the disk, and past the cap in a file the caller named (made then, mode 0600,
-// never over an existing file). The file goes through the caller's discard function when the
+// never over an existing file, written through the file layer). The file goes through the caller's discard function when the
 // store ends, since an archive of plain text must not stay behind.
 //
 // TZipReadSource is an archive that the caller delivers piece by piece from wherever it lies,
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/file.h"
 #include "platform/zip/zip_file.h"
 
 namespace plat::zip {
@@ -27,10 +28,12 @@ public:
     TArchiveStore& operator=(const TArchiveStore&) = delete;
 
     uint64_t Size() const { return sizE; }
-    bool Spilled() const { return fD >= 0; }
+    bool Spilled() const { return filE.is_open(); }
     const std::string& SpillPath() const { return spill_patH; }
     // What the last failed write or read met, with the path concerned.
     const std::string& Error() const { return erroR; }
+    // Whether a write of the spill file failed for lack of room on the disk.
+    bool OutOfRoom() const { return out_of_rooM; }
 
     // n bytes at offset; the store grows as needed (a gap reads as zeros).
     bool WriteAt(uint64_t offset, const void* data, size_t n);
@@ -41,12 +44,15 @@ public:
 
 private:
     bool Spill();
+    bool Put(uint64_t offset, const void* data, size_t n);
 
     uint64_t caP;
     std::string spill_patH;
     TDiscardFile discarD;
     std::vector<unsigned char> memorY;
-    int fD = -1;
+    // Through the file layer: its faults can be injected like those of any other file.
+    plat::os::TFile filE;
+    bool out_of_rooM = false;
     uint64_t sizE = 0;
     std::string erroR;
 };

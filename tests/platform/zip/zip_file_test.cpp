@@ -413,6 +413,37 @@ TEST_F(ZipFile, StoreHoldsTheSameArchiveInMemoryOrSpilledAndReadsBackThroughASou
     }
 }
 
+// The spill file holds plain text: it is private, and a full disk while it is written fails
+// the archive as out of room and leaves nothing behind.
+TEST_F(ZipFile, SpillIsPrivateAndItsWritesCanFail) {
+    const fs::path src = Dir("src");
+    std::string noisy;
+    uint32_t seed = 99;
+    for (int i = 0; i < 60'000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        noisy += static_cast<char>(seed >> 24);
+    }
+    write(src / "a.bin", noisy);
+    const fs::path spill = root / "spill.zip";
+    for (size_t room : {size_t{0}, size_t{20'000}, size_t{59'000}}) {
+        SCOPED_TRACE("room " + std::to_string(room));
+        std::vector<std::string> discarded;
+        {
+            plat::zip::TArchiveStore store(1'000, spill, [&](const std::string& p) { discarded.push_back(p); });
+            plat::os::TFailingFiles files;
+            files.disk_full_after(room, "spill.zip");
+            EXPECT_FALSE(TZipFile::ZipDirectoryContents(store, src));
+            EXPECT_TRUE(store.OutOfRoom());
+            if (store.Spilled()) {
+                struct stat st {};
+                ASSERT_EQ(::stat(spill.c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 0777, 0600u);
+            }
+        }
+        EXPECT_FALSE(fs::exists(spill));
+    }
+}
+
 TEST_F(ZipFile, SourceThatFailsOrIsNoArchiveIsRefused) {
     const fs::path src = Dir("src");
     std::string noisy;
