@@ -11,6 +11,7 @@
 #include "forms/text/layout_measures.h"
 #include "foundation/diag/message_table.h"
 #include "foundation/files/file_utils.h"
+#include "foundation/text/text_compare.h"
 #include "foundation/ui/program_globals.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/tlists.h"
@@ -120,6 +121,8 @@ void TEncryptDialog::FormShow(TObject* sender) {
         pText->SetTop(pFromName->Top());
         pText->SetWidth(ClientWidth() - OBJ_GAP - pText->Left());
         pText->SetHeight(10 * pFromName->Height());
+        // The heading stays beside the box instead of being pushed below it.
+        FromHeading->SetTop(pText->Top());
         shift_down(this, pText);
         pText->SetCaption(u"");
         pPaste->SetLeft(std::max(0, (pText->Left() - pPaste->Width()) / 2));
@@ -176,12 +179,12 @@ void TEncryptDialog::PermToScreen() {
         place_beside(pPassword, button);
         pPassword->Show();
         pPublicKeyDX->Hide();
-        if (Showing() && pPassword->CanFocus())
-            SetActiveControl(pPassword);
+        SetActiveControl(pPassword);
     }
     pRandomFFName->SetChecked(is_file ? RANDOM_fname : RANDOM_dir_name);
     pEraseOriginal->SetChecked(OVER_write);
-    if (pPassword->Visible() && pPassword->CanFocus()) {
+    // Asked while the form is being shown too, before any control can really take the focus.
+    if (pPassword->Visible() && pPassword->Enabled()) {
         TString msg(emsG[KEY_RANGE_MSG]);
         msg << KEY_CHARS_NOTE;
         pMessage->SetCaption(msg.Str_ptr());

@@ -80,7 +80,8 @@ bool TEncryptDialog::CheckItem(TString& original) {
     typed.TrimBlanks();
     // The folder that is going to be encrypted is the one asked about, also when it was
     // typed rather than picked.
-    if (!is_file && num_files(typed) == 0) {
+    TString folder(typed);
+    if (!is_file && num_files(folder) == 0) {
         ShowBalloon(EMPTY_FOLDER_MSG, pFromName);
         return false;
     }

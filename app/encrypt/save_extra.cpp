@@ -7,11 +7,9 @@
 void save_extra(TString& path) {
     if (EXTRA_folder.IsEmpty() || path.IsEmpty())
         return;
-    TString name;
-    get_name(name, path.Str_ptr());
     TString dest(EXTRA_folder);
     if (dest.Str_ptr()[dest.Length() - 1] != u'/')
         dest << u"/";
-    dest << name;
+    dest << name_startP(path.Str_ptr());
     (void)copy_file(dest.Str_ptr(), path.Str_ptr(), nullptr);
 }

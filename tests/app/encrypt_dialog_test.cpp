@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/settings/settings_record.h"
 #include "app/settings/settings_vars.h"
 #include "foundation/diag/message_table.h"
 #include "foundation/ui/program_globals.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-const std::string CONTENT = "The quick brown fox\x00\x01\xff jumps over the lazy dog.\n";
+
 
 std::u16string msg(int id) { return str(emsG[id]); }
 
@@ -41,9 +42,9 @@ TEST_F(TEncryptTest, EachKindUnderEachMethodDecryptsToTheSameBytes) {
         const std::string name = "item" + std::to_string(++n);
         std::string item;
         if (c.kind == 'f')
-            item = write_file(name + ".txt", CONTENT);
+            item = write_file(name + ".txt", CONTENT_TEXT);
         else if (c.kind == 'F') {
-            write_file(name + "/a.txt", CONTENT);
+            write_file(name + "/a.txt", CONTENT_TEXT);
             item = write_file(name + "/sub/b.bin", "second");
             item = (folder / name).string();
         }
@@ -79,10 +80,10 @@ TEST_F(TEncryptTest, EachKindUnderEachMethodDecryptsToTheSameBytes) {
                       std::u16string::npos)
                 << to_utf8(result);
             const std::string back = decrypt(encrypted, key);
-            if (c.kind == 'f')
-                EXPECT_EQ(read_file(back), CONTENT);
-            else {
-                EXPECT_EQ(read_file(std::filesystem::path(back) / "a.txt"), CONTENT);
+            if (c.kind == 'f') {
+                EXPECT_EQ(read_file(back), CONTENT_TEXT);
+            } else {
+                EXPECT_EQ(read_file(std::filesystem::path(back) / "a.txt"), CONTENT_TEXT);
                 EXPECT_EQ(read_file(std::filesystem::path(back) / "sub/b.bin"), "second");
             }
             EXPECT_TRUE(std::filesystem::exists(item)) << "the original stays without the erase box";
@@ -95,9 +96,9 @@ TEST_F(TEncryptTest, EachKindUnderEachMethodDecryptsToTheSameBytes) {
         const TEntry last = history().back();
         EXPECT_EQ(last.action, std::u16string(c.code, c.code + 2));
         EXPECT_EQ(last.path, c.kind == 'T' ? u"" : std::filesystem::path(item).u16string());
-        if (c.method == 'A')
+        if (c.method == 'A') {
             EXPECT_EQ(last.key, u"Bob-1");
-        else {
+        } else {
             EXPECT_NE(last.key, c.method == 'S' ? SECRET : CREATION);
             EXPECT_EQ(deciphered(last.key), c.method == 'S' ? SECRET : CREATION);
         }
@@ -115,8 +116,9 @@ TEST_F(TEncryptTest, TheLostKeyBoxComesOnlyAfterTheFirstSuccessOfARun) {
         ui_->boxes.clear();
         press_ok(d);
         ASSERT_EQ(ui_->boxes.size(), run == 0 ? 2u : 1u) << shown();
-        if (run == 0)
+        if (run == 0) {
             EXPECT_EQ(ui_->boxes[1].text, msg(351) + msg(346));
+        }
         destroy_object(d);
     }
 }
@@ -127,7 +129,7 @@ TEST_F(TEncryptTest, TheFlagsGoToTheirOwnSettingAndTheEraseBoxErases) {
     RANDOM_dir_name = true;
     OVER_write = false;
     // A file with the random-name box set leaves the folder setting alone.
-    const std::string file = write_file("plain.txt", CONTENT);
+    const std::string file = write_file("plain.txt", CONTENT_TEXT);
     TEncryptDialog* d = open('f', file);
     EXPECT_FALSE(d->pRandomFFName->Checked());
     d->pRandomFFName->SetChecked(true);
@@ -143,11 +145,11 @@ TEST_F(TEncryptTest, TheFlagsGoToTheirOwnSettingAndTheEraseBoxErases) {
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_EQ(std::filesystem::path(str(d->from_path)).filename().string().find("plain"), std::string::npos);
     EXPECT_NE(ui_->boxes[0].text.find(u"\nand the original one was securely erased."), std::u16string::npos);
-    EXPECT_EQ(read_file(decrypt(str(d->from_path), SECRET)), CONTENT);
+    EXPECT_EQ(read_file(decrypt(str(d->from_path), SECRET)), CONTENT_TEXT);
     destroy_object(d);
 
     // A folder with the box cleared leaves the file setting alone.
-    write_file("docs/a.txt", CONTENT);
+    write_file("docs/a.txt", CONTENT_TEXT);
     d = open('F', (folder / "docs").string());
     EXPECT_TRUE(d->pRandomFFName->Checked());
     d->pRandomFFName->SetChecked(false);
@@ -166,12 +168,13 @@ TEST_F(TEncryptTest, TheResultIsCopiedToTheExtraFolder) {
     ENCRYPT_type = 'S';
     std::filesystem::create_directories(folder / "extra");
     EXTRA_folder = (folder / "extra").u16string().c_str();
-    TEncryptDialog* d = open('f', write_file("report.txt", CONTENT));
+    ASSERT_TRUE(save_zelvane_perm()); // the dialog reads the settings again
+    TEncryptDialog* d = open('f', write_file("report.txt", CONTENT_TEXT));
     type_key(d, SECRET);
     press_ok(d);
     ASSERT_EQ(d->ModalResult(), mrOk);
     const std::filesystem::path copy = folder / "extra" / std::filesystem::path(str(d->from_path)).filename();
-    EXPECT_EQ(read_file(copy), read_file(std::filesystem::path(str(d->from_path))));
+    EXPECT_EQ(read_file(copy), read_file(std::filesystem::path(str(d->from_path)))) << shown() << to_utf8(str(EXTRA_folder));
     destroy_object(d);
 }
 
@@ -201,9 +204,9 @@ TEST_F(TEncryptTest, EveryRefusalIsABalloonAndEncryptsNothing) {
         {"encrypted file", 'f', 'S', SECRET, msg(359)},
     };
     std::filesystem::create_directories(folder / "empty");
-    write_file("full/a.txt", CONTENT);
+    write_file("full/a.txt", CONTENT_TEXT);
     const std::string zve = write_file("old.zve", "x");
-    const std::string file = write_file("plain.txt", CONTENT);
+    const std::string file = write_file("plain.txt", CONTENT_TEXT);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ENCRYPT_type = c.method;
@@ -241,7 +244,7 @@ TEST_F(TEncryptTest, EngineRefusalsFollowTheCantEncryptMessage) {
     KEYS_backed_up = true;
     // No public key to choose: the engine is handed an empty key path.
     ENCRYPT_type = 'A';
-    TEncryptDialog* d = open('f', write_file("plain.txt", CONTENT));
+    TEncryptDialog* d = open('f', write_file("plain.txt", CONTENT_TEXT));
     press_ok(d);
     const std::u16string told = str(balloon(d).c_str());
     EXPECT_EQ(told.rfind(msg(324), 0), 0u) << to_utf8(told);
@@ -262,7 +265,7 @@ TEST_F(TEncryptTest, EngineRefusalsFollowTheCantEncryptMessage) {
 
 TEST_F(TEncryptTest, NoPublicKeysIsSaidOnceAndTwoKeysDropTheListDown) {
     ENCRYPT_type = 'S';
-    TEncryptDialog* d = open('f', write_file("plain.txt", CONTENT));
+    TEncryptDialog* d = open('f', write_file("plain.txt", CONTENT_TEXT));
     const int width = d->pAsymmetricKey->Width();
     for (int i = 0; i < 3; ++i) {
         d->pAsymmetricKey->SetChecked(true);
@@ -280,7 +283,7 @@ TEST_F(TEncryptTest, NoPublicKeysIsSaidOnceAndTwoKeysDropTheListDown) {
     make_pair("Cy-1");
     make_pair("Ntru");
     ENCRYPT_type = 'A';
-    d = open('f', write_file("other.txt", CONTENT));
+    d = open('f', write_file("other.txt", CONTENT_TEXT));
     EXPECT_EQ(d->pPublicKeyDX->Items()->Count(), 2);
     EXPECT_TRUE(wait_until([&] { return d->pPublicKeyDX->DroppedDown(); }, 1000));
     d->pPublicKeyDX->SetDroppedDown(false);
@@ -289,7 +292,7 @@ TEST_F(TEncryptTest, NoPublicKeysIsSaidOnceAndTwoKeysDropTheListDown) {
 
 TEST_F(TEncryptTest, TheKeyBoxShowsTheKeyWhileCtrlIsDownAndDropsForbiddenCharacters) {
     ENCRYPT_type = 'S';
-    TEncryptDialog* d = open('f', write_file("plain.txt", CONTENT));
+    TEncryptDialog* d = open('f', write_file("plain.txt", CONTENT_TEXT));
     type_key(d, u"ab{c d}e");
     EXPECT_EQ(d->pPassword->Caption(), u"abcde");
     EXPECT_EQ(d->pPassword->PasswordChar(), u'*');
@@ -307,8 +310,8 @@ TEST_F(TEncryptTest, TheKeyBoxShowsTheKeyWhileCtrlIsDownAndDropsForbiddenCharact
 TEST_F(TEncryptTest, PicturesOfEachKindUnderEachMethod) {
     use_real_metrics();
     make_pair("Bob-1");
-    const std::string file = write_file("plain.txt", CONTENT);
-    write_file("docs/a.txt", CONTENT);
+    const std::string file = write_file("plain.txt", CONTENT_TEXT);
+    write_file("docs/a.txt", CONTENT_TEXT);
     for (char kind : {'f', 'F', 'T'})
         for (char method : {'S', 'A', 'C'}) {
             ENCRYPT_type = method;

@@ -10,6 +10,7 @@
 #include "crypto/keys/stored_keys.h"
 #include "crypto/pubkey/keypair/key_pair.h"
 #include "forms/strings/message_table_load.h"
+#include "foundation/files/file_utils.h"
 #include "foundation/ui/program_globals.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/vcl_testing.h"
@@ -123,8 +124,18 @@ void TEncryptTest::type_key(TEncryptDialog* d, const String& key) {
 
 void TEncryptTest::press_ok(TEncryptDialog* d) { d->pOk->Click(); }
 
-String TEncryptTest::balloon(TEncryptDialog* d) {
-    return d->BalloonShown() && d->balloon_label ? d->balloon_label->Caption() : String();
+String TEncryptTest::balloon(TBaseForm* d) {
+    if (!d->BalloonShown() || !d->balloon_label)
+        return String();
+    // The balloon's own close mark follows the message.
+    String text;
+    for (char16_t c : d->balloon_label->Caption())
+        if (c != u'\r')
+            text += c;
+    const String mark = u"     [Close]";
+    if (text.size() >= mark.size() && text.compare(text.size() - mark.size(), mark.size(), mark) == 0)
+        text.resize(text.size() - mark.size());
+    return text;
 }
 
 int TEncryptTest::creation_folders() {

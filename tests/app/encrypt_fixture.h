@@ -38,7 +38,7 @@ protected:
     TEncryptDialog* open(char kind, const std::string& item = "");
     static void type_key(TEncryptDialog* d, const String& key);
     static void press_ok(TEncryptDialog* d);
-    static String balloon(TEncryptDialog* d);
+    static String balloon(TBaseForm* d);
     // Entries of the system's temporary folder that a creation-key run leaves.
     static int creation_folders();
     void screenshot(TForm* form, const std::string& name) const;
@@ -47,3 +47,5 @@ protected:
 inline constexpr char16_t MASTER[] = u"Master-pw-2026";
 inline constexpr char16_t SECRET[] = u"Zq7#mK2p!Xw9";
 inline constexpr char16_t CREATION[] = u"Kx8$vQ2#nLr4";
+inline constexpr char CONTENT_BYTES[] = "The quick brown fox\x00\x01\xff jumps over the lazy dog.\n";
+inline const std::string CONTENT_TEXT(CONTENT_BYTES, sizeof CONTENT_BYTES - 1);
