@@ -14,6 +14,14 @@ if(ZELVANE_CCACHE)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} ${ZELVANE_CCACHE})
 endif()
 
+# A fuzz build instruments everything for the fuzzer and the sanitizers; warnings stay
+# visible but do not stop it, since it is the other compiler.
+if(ZELVANE_FUZZ)
+    list(REMOVE_ITEM ZELVANE_WARNINGS -Werror)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -g)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 if(ZELVANE_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
@@ -41,7 +49,9 @@ function(zelvane_library target folder)
 endfunction()
 
 # zelvane_test(<target> <folder> [DEPS <targets>...])
-# One GoogleTest program per folder under tests/; the data folder is passed in.
+# One GoogleTest program per folder under tests/; the data folder is passed in. Its entry
+# point (tests/support/state) resets the process-wide state around every test; each layer's
+# reset comes with the DEPS (zelvane_reset_<layer>).
 function(zelvane_test target folder)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp)
@@ -52,7 +62,7 @@ function(zelvane_test target folder)
     target_compile_options(${target} PRIVATE ${ZELVANE_WARNINGS})
     target_compile_definitions(${target} PRIVATE ZELVANE_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS} zelvane_test_main GTest::gtest GTest::gmock)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
                          PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -92,6 +92,8 @@ void TpAuthorize::FormShow(TObject*) {
     pPassword->SetLeft(EditLabel->Left() + EditLabel->Width() + 2 * OBJ_GAP);
     pPassword->SetWidth(ClientWidth() - pPassword->Left() - 2 * OBJ_GAP);
     SetActiveControl(pPassword);
+    // A Caps Lock already on when the program started has sent no key to follow.
+    read_caps_lock();
     CheckCapsLock();
     if (idle_minutes > 0) {
         Idle->SetInterval(static_cast<unsigned>(idle_minutes) * 60000u);

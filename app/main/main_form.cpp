@@ -2,7 +2,7 @@
 
 #include "app/main/handover.h"
 #include "app/main/later_steps.h"
-#include "app/main/login_seam.h"
+#include "app/login/login.h"
 #include "app/main/main_globals.h"
 #include "app/settings/profile.h"
 #include "app/settings/settings_record.h"
@@ -223,13 +223,10 @@ void TZVMainForm::ReceiveBlock(TMessage& message) {
 void TZVMainForm::DeleteProgressMsg(TMessage&) { delete_progress_msg(); }
 
 void TZVMainForm::MoveToTop(HWND window) {
-    TForm* form = dynamic_cast<TForm*>(find_handle(window));
-    if (!form || !form->Visible()) {
+    if (!bring_window_to_top(window)) {
         info_box(u"Cannot make this window active", nullptr);
         return;
     }
-    form->BringToFront();
-    Application->ProcessMessages();
-    if (active_form_handle() != window)
+    if (!set_foreground_window(window))
         info_box(u"Cannot put this window in the foreground", nullptr);
 }

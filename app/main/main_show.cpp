@@ -2,7 +2,7 @@
 // runs and closes, or it starts the machinery of a run and asks for the master password.
 #include "app/main/handover.h"
 #include "app/main/later_steps.h"
-#include "app/main/login_seam.h"
+#include "app/login/login.h"
 #include "app/main/main_form.h"
 #include "app/main/main_globals.h"
 #include "app/settings/profile.h"

@@ -5,6 +5,7 @@
 #include "crypto/cipher/scramble.h"
 #include "crypto/container/body_runs.h"
 #include "crypto/container/container.h"
+#include "crypto/container/packed_body.h"
 #include "crypto/container/key_block.h"
 #include "crypto/workfile/work_file.h"
 #include "crypto/erase/secure_erase.h"
@@ -21,6 +22,7 @@
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
 #include "foundation/ui/program_globals.h"
+#include "platform/zip/zip_store.h"
 #include "platform/os/file_ops.h"
 
 namespace {
@@ -294,46 +296,45 @@ bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep
         // A checksum covers a content that fits in the first run; more behind it is damage.
         if (more) return fail(err, u"The encrypted file is damaged: it is longer than its checksum allows");
     }
-    if (!private_key) {
-        if (!output.Create(out, packed ? "zip" : "tmp")) return fail(err, u"Cannot create the decrypted file");
+    if (packed) {
+        // The archive is read where it lies, deciphered run by run as it is asked for.
+        if (!is_a_folder(out_folder.Str_ptr())) return fail(err, u"Cannot create the decrypted file");
+        TPackedBody body(in, static_cast<long long>(in.Get_pos()) - got, file_blocK, block_leN);
+        const plat::zip::TZipReadSource source{static_cast<uint64_t>(body.Size()),
+                                               [&body](uint64_t at, void* to, size_t n) { return body.Read(at, to, n); }};
+        const char r = zip_decompress_from(source, container_path, out, !folder, err);
+        (void)in.Close();
+        if (r == 'Y' && err.Length() > 0) {
+            info_box(err.Str_ptr(), nullptr);
+            err = u"";
+        }
+        if (r != 'Y') {
+            if (r == 'R') {
+                enc_path = out;
+                key = u"";
+            }
+            return false;
+        }
+    } else if (!private_key) {
+        if (!output.Create(out, "tmp")) return fail(err, u"Cannot create the decrypted file");
         if (!output.Write(file_blocK, static_cast<unsigned>(block_leN))) return write_failed(err, output, out);
-    }
-    if (more) {
-        TString e;
-        const char r = body_runs(
-            [&](unsigned char* to, long long n) {
-                return static_cast<long long>(in.Get_block(to, static_cast<unsigned>(n)));
-            },
-            [&](const unsigned char* data, long long n) { return output.Write(data, static_cast<unsigned>(n)); },
-            'D', e);
-        if (r == 'C') return fail(err, u"Cannot un-scramble a block");
-        if (r == 'W') return write_failed(err, output, out);
-        if (r != 'Y') return fail(err, u"Cannot read the encrypted file");
+        if (more) {
+            TString e;
+            const char r = body_runs(
+                [&](unsigned char* to, long long n) {
+                    return static_cast<long long>(in.Get_block(to, static_cast<unsigned>(n)));
+                },
+                [&](const unsigned char* data, long long n) { return output.Write(data, static_cast<unsigned>(n)); },
+                'D', e);
+            if (r == 'C') return fail(err, u"Cannot un-scramble a block");
+            if (r == 'W') return write_failed(err, output, out);
+            if (r != 'Y') return fail(err, u"Cannot read the encrypted file");
+        }
+        (void)in.Close();
+        if (!output.Finish()) return fail(err, u"Cannot save to the file");
+        if (!output.Publish(out)) return fail(err, u"Cannot move the decrypted file into place");
     }
     (void)in.Close();
-
-    if (!private_key) {
-        if (!output.Finish()) return fail(err, u"Cannot save to the file");
-        if (packed) {
-            TString zip(output.Path());
-            const char r = zip_decompress_to(zip, out, !folder, err);
-            // The work archive holds the content in the clear, whatever became of it.
-            output.Discard();
-            if (r == 'Y' && err.Length() > 0) {
-                info_box(err.Str_ptr(), nullptr);
-                err = u"";
-            }
-            if (r != 'Y') {
-                if (r == 'R') {
-                    enc_path = out;
-                    key = u"";
-                }
-                return false;
-            }
-        } else if (!output.Publish(out)) {
-            return fail(err, u"Cannot move the decrypted file into place");
-        }
-    }
 
     enc_path = out;
     key = file_key;

@@ -163,6 +163,9 @@ std::string work_journal_folder() {
 }
 
 void note_work_path(const std::string& path) {
+    // The first work of a run clears what earlier runs left, whatever started it.
+    static std::once_flag swept;
+    std::call_once(swept, [] { (void)sweep_work_files(); });
     std::lock_guard<std::mutex> lock(journal_mutex);
     if (!open_journal() || !append_line('+', path)) {
         log_once(u"The journal of work files cannot be written: a killed run may leave work files");

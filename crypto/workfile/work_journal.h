@@ -18,7 +18,8 @@ void note_work_path(const std::string& path);
 // Strikes the path out: the work file is gone or has become its target.
 void drop_work_path(const std::string& path);
 
-// For the start of the program: every work file that the journals of ended processes still
+// For the start of the program (and done by the first note of each run, so that no caller
+// can forget it): every work file that the journals of ended processes still
 // name is erased securely (with the temporary files of the ZIP library beside it), and the
 // journals are removed. Only names of work files are ever touched. The number erased.
 int sweep_work_files();

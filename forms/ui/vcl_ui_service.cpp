@@ -16,6 +16,15 @@ namespace {
 
 String text_of(const char16_t* s) { return s ? String(s) : String(); }
 
+TAlignment vcl_alignment(TBoxAlign align) {
+    switch (align) {
+    case TBoxAlign::left: return TAlignment::taLeftJustify;
+    case TBoxAlign::right: return TAlignment::taRightJustify;
+    case TBoxAlign::centre: break;
+    }
+    return TAlignment::taCenter;
+}
+
 class TVclUiService final : public TUiService {
 public:
     short message_box(HWND owner, const char16_t* text, const char16_t* title, unsigned type) override {
@@ -26,7 +35,7 @@ public:
     // while such a box is being laid out, the plain box stands in with the buttons its count
     // of names asks for: 3, 4, 5 for the first to third, 2 for Cancel.
     int form_msg_box(TBaseForm* owner, HWND corner, const char16_t* text, const char16_t* title,
-                     const char16_t* button1, const char16_t* button2, const char16_t* button3, TAlignment alignment,
+                     const char16_t* button1, const char16_t* button2, const char16_t* button3, TBoxAlign alignment,
                      int default_button, bool beep) override {
         if (in_window_request()) {
             // Another process waits for the request's answer: the box follows it, and the
@@ -36,7 +45,7 @@ public:
         }
         if (main_forM && object_alive(main_forM) && !message_box_laying_out())
             return ::msg_box(owner && object_alive(owner) ? owner : nullptr, corner, text, title, button1, button2,
-                             button3, alignment, default_button, beep);
+                             button3, vcl_alignment(alignment), default_button, beep);
         if (beep)
             message_beep(0x10);
         const int buttons = (button1 ? 1 : 0) + (button2 ? 1 : 0) + (button3 ? 1 : 0);
@@ -52,7 +61,7 @@ public:
 
     static void defer_form_box(TBaseForm* owner, HWND corner, const char16_t* text, const char16_t* title,
                         const char16_t* button1, const char16_t* button2, const char16_t* button3,
-                        TAlignment alignment, int default_button, bool beep) {
+                        TBoxAlign alignment, int default_button, bool beep) {
         struct TCopy {
             bool set;
             String text;

@@ -89,6 +89,12 @@ void init_months() {
         put_name(m, english ? english_month_namE[m] : locale.short_month[m - 1].c_str());
 }
 
+void forget_months() {
+    months_readY = false;
+    for (auto& name : month_buffeR)
+        name[0] = 0;
+}
+
 void ensure_months() {
     if (!months_readY)
         init_months();

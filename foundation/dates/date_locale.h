@@ -18,6 +18,8 @@ void init_months();
 // init_months unless it has run: a report logged before start-up finished still gets
 // its month names.
 void ensure_months();
+// The names unread again, as at start (the locale may have changed).
+void forget_months();
 
 // The locale's long month name (1..12); empty outside that range.
 const char16_t* locale_long_month(int month);

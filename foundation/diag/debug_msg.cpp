@@ -78,7 +78,7 @@ bool problem(const char16_t* text, unsigned mode) {
     bool ok = false;
     if (main_forM) {
         const int answer = ui().form_msg_box(main_forM, ui().foreground_window(), shown.Str_ptr(), u"Debug:", u"OK",
-                                             nullptr, mode == 1 ? u"Cancel" : nullptr, TAlignment::taCenter, 0, true);
+                                             nullptr, mode == 1 ? u"Cancel" : nullptr, TBoxAlign::centre, 0, true);
         ok = answer == 3;
     } else {
         ok = msg_box(nullptr, shown.Str_ptr(), u"Debug:", mode) == mb::IDOK;

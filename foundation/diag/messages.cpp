@@ -9,7 +9,7 @@
 TBaseForm* main_forM = nullptr;
 HWND main_wiN = nullptr;
 int num_callS = 0;
-short prev_cursoR = crDefault;
+short prev_cursoR = CURSOR_DEFAULT;
 bool enable_tracE = false;
 TString current_tracE;
 uint32_t beep_timE = 0;
@@ -41,7 +41,7 @@ void set_test_mode(bool on) { test_modE = on; }
 void show_hourglass() {
     if (num_callS++ == 0) {
         prev_cursoR = ui().screen_cursor();
-        ui().set_screen_cursor(crHourGlass);
+        ui().set_screen_cursor(CURSOR_HOURGLASS);
     }
 }
 
@@ -59,7 +59,7 @@ void cursor_msgbox() {
 
 void restore_hourglass() {
     if (num_callS > 0)
-        ui().set_screen_cursor(crHourGlass);
+        ui().set_screen_cursor(CURSOR_HOURGLASS);
 }
 
 short msg_box(HWND owner, const char16_t* text, const char16_t* title, unsigned type) {

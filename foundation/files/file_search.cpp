@@ -41,6 +41,13 @@ bool volume_readable(const std::string& path) {
 
 } // namespace
 
+void reset_file_search() {
+    (void)file_founD.Stretch(0);
+    file_searcH.Destroy();
+    search_historY.Destroy();
+    outer_historieS.clear();
+}
+
 void stop_file_search() {
     if (file_founD.Num_ele() > 0) file_founD.Remove(file_founD.Upper());
     if (file_searcH.Num_ele() > 0)

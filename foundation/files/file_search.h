@@ -24,6 +24,8 @@ extern const char16_t* FILES_TXT;
 
 bool file_search(TString& found, const char16_t* pattern, bool upper);
 void stop_file_search();
+// No search open and no history, as at start.
+void reset_file_search();
 void save_files();
 int num_files(TString& folder);
 bool file_archive(const char16_t* pattern);

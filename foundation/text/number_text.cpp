@@ -43,28 +43,22 @@ int integer_text(char16_t* text, unsigned long long magnitude, bool negative, ch
 
 // ---------------------------------------------------------------- integers
 
-int append(char16_t* dst, long long v) {
+int append(char16_t* dst, int capacity, long long v) {
     const unsigned long long magnitude =
         v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
     char16_t text[integer_room];
     integer_text(text, magnitude, v < 0, GROUPING_SYMBOL_INT);
-    return ::append(dst, static_cast<const char16_t*>(text));
+    return ::append(dst, capacity, static_cast<const char16_t*>(text));
 }
 
-int append(char16_t* dst, int v) { return append(dst, static_cast<long long>(v)); }
-int append(char16_t* dst, long v) { return append(dst, static_cast<long long>(v)); }
-
-int str_copy(char16_t* dst, int v) { return str_copy(dst, static_cast<long long>(v)); }
-int str_copy(char16_t* dst, long v) { return str_copy(dst, static_cast<long long>(v)); }
-
-int str_copy(char16_t* dst, long long v) {
+int str_copy(char16_t* dst, int capacity, long long v) {
     dst[0] = 0;
-    return append(dst, v);
+    return append(dst, capacity, v);
 }
 
 // ---------------------------------------------------------------- floating point
 
-void append(char16_t* dst, double x) {
+void append(char16_t* dst, int capacity, double x) {
     const int n = DECIMALS < 0 ? -DECIMALS : DECIMALS;
     // Beyond 18 decimals, or where the scaled value leaves the 64-bit range, there is no
     // true text to give; a made-up number would be worse than an obvious placeholder.
@@ -74,14 +68,14 @@ void append(char16_t* dst, double x) {
     const double magnitude = negative ? -x : x;
     const double scaled = magnitude * scale + 0.5;
     if (n > 18 || !std::isfinite(magnitude) || !(scaled < limit)) {
-        ::append(dst, u"???");
+        ::append(dst, capacity, u"???");
         return;
     }
     const long long whole = static_cast<long long>(scaled) / power(10, n);
     char16_t text[integer_room];
     integer_text(text, static_cast<unsigned long long>(whole), negative,
                  DECIMALS != 0 ? GROUPING_SYMBOL : GROUPING_SYMBOL_INT);
-    ::append(dst, static_cast<const char16_t*>(text));
+    ::append(dst, capacity, static_cast<const char16_t*>(text));
     if (n == 0)
         return;
 
@@ -102,12 +96,12 @@ void append(char16_t* dst, double x) {
     decimals[n + 1] = 0;
     if (DECIMALS < 0 && all_zero)
         return;
-    ::append(dst, static_cast<const char16_t*>(decimals));
+    ::append(dst, capacity, static_cast<const char16_t*>(decimals));
 }
 
-void str_copy(char16_t* dst, double x) {
+void str_copy(char16_t* dst, int capacity, double x) {
     dst[0] = 0;
-    append(dst, x);
+    append(dst, capacity, x);
 }
 
 // ---------------------------------------------------------------- right-aligned fields

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 // Number text: the integer and floating-point formatters behind TString's numeric operators,
 // steered by process-wide settings, and the readers and validators of typed numbers.
 // Nothing here follows the platform's locale.
@@ -26,18 +28,24 @@ extern char16_t DECIMAL_SYMBOL_WTOF;
 // What isamount removes from a money amount.
 extern TString CURRENCY_SYMBOL;
 
-// Appends the decimal text of v; returns the new length of dst.
-int append(char16_t* dst, long long v);
-int append(char16_t* dst, int v);
-int append(char16_t* dst, long v);
+// Appends the decimal text of v behind the text in dst, a buffer of `capacity` characters;
+// returns the new length of dst.
+int append(char16_t* dst, int capacity, long long v);
 // Appends the text of x by the settings above. NaN, an infinity, or a value too large for
 // the decimals asked for is written as "???".
-void append(char16_t* dst, double x);
+void append(char16_t* dst, int capacity, double x);
+template <std::size_t N> int append(char16_t (&dst)[N], long long v) { return append(dst, static_cast<int>(N), v); }
+template <std::size_t N> int append(char16_t (&dst)[N], long v) { return append(dst, static_cast<int>(N), static_cast<long long>(v)); }
+template <std::size_t N> int append(char16_t (&dst)[N], int v) { return append(dst, static_cast<int>(N), static_cast<long long>(v)); }
+template <std::size_t N> void append(char16_t (&dst)[N], double x) { append(dst, static_cast<int>(N), x); }
 
-int str_copy(char16_t* dst, int v);
-int str_copy(char16_t* dst, long v);
-int str_copy(char16_t* dst, long long v);
-void str_copy(char16_t* dst, double x);
+// The text of the number alone in dst.
+int str_copy(char16_t* dst, int capacity, long long v);
+void str_copy(char16_t* dst, int capacity, double x);
+template <std::size_t N> int str_copy(char16_t (&dst)[N], long long v) { return str_copy(dst, static_cast<int>(N), v); }
+template <std::size_t N> int str_copy(char16_t (&dst)[N], long v) { return str_copy(dst, static_cast<int>(N), static_cast<long long>(v)); }
+template <std::size_t N> int str_copy(char16_t (&dst)[N], int v) { return str_copy(dst, static_cast<int>(N), static_cast<long long>(v)); }
+template <std::size_t N> void str_copy(char16_t (&dst)[N], double x) { str_copy(dst, static_cast<int>(N), x); }
 
 // Right-aligns src so that it ends at position width - 1 of dst, behind what dst holds
 // (less the blanks that end it); dst ends at position width. A src longer than the room is

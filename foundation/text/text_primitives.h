@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 // The four bounded primitives on plain character buffers that TString is built on, and
 // that the rest of the system calls on fixed buffers (number text, file lines, messages).
 // Wide text is char16_t; 8-bit text is char.
@@ -54,29 +56,36 @@ template <class T, class U> T stored_char(U c) {
 inline char16_t signed_widen(char c) { return static_cast<char16_t>(static_cast<signed char>(c)); }
 } // namespace text_detail
 
-// The bounded copy: appends src behind the text in dst, never letting dst grow past
-// MAX_STRING_LEN characters. Returns the new length of dst.
-template <class T, class U> int append(T* dst, const U* src) {
+// The bounded copy: appends src behind the text in dst, a buffer of `capacity` characters,
+// never letting dst grow past capacity - 1 characters nor past MAX_STRING_LEN. Returns the
+// new length of dst.
+template <class T, class U> int append(T* dst, int capacity, const U* src) {
+    const int cap = capacity - 1 < MAX_STRING_LEN ? capacity - 1 : MAX_STRING_LEN;
     const int start = dst ? str_len(dst) : 0;
-    if (!src || !src[0] || !dst)
+    if (!src || !src[0] || !dst || cap < 0)
         return start;
-    if (start >= MAX_STRING_LEN) {
+    if (start >= cap) {
         text_detail::report_cut(dst, start, str_len(src));
         return start;
     }
     int i = 0;
-    for (; start + i < MAX_STRING_LEN; ++i) {
+    for (; start + i < cap; ++i) {
         dst[start + i] = text_detail::stored_char<T>(src[i]);
         if (!src[i])
             return start + i;
     }
-    dst[MAX_STRING_LEN] = 0;
+    dst[cap] = 0;
     if (!src[i])
-        return MAX_STRING_LEN;
+        return cap;
     // More was to come: the text is cut at the cap.
     const int added = str_len(src);
-    text_detail::report_cut(dst, MAX_STRING_LEN, added);
-    return MAX_STRING_LEN;
+    text_detail::report_cut(dst, cap, added);
+    return cap;
+}
+
+// The bounded copy into an array, which knows its own capacity.
+template <class T, std::size_t N, class U> int append(T (&dst)[N], const U* src) {
+    return append(static_cast<T*>(dst), static_cast<int>(N), src);
 }
 
 // Puts src in front of the text in dst; the caller guarantees room. 8-bit text is
@@ -106,5 +115,5 @@ template <class T> int takeout(T* s, int pos, int n) {
         return pos;
     }
     s[pos] = 0;
-    return append(s, s + pos + n);
+    return append(s, len + 1, s + pos + n);
 }

@@ -74,7 +74,7 @@ template <class U> TString& TString::assign(const U* s, int n) {
     }
     text_[0] = 0;
     if (n < 0) {
-        length_ = append(text_, s);
+        length_ = append(text_, capacity_, s);
         return *this;
     }
     for (int i = 0; i < count; ++i) {
@@ -186,7 +186,7 @@ void TString::grow_for(int needed) {
         return;
     const int capacity = grown_capacity(needed);
     char16_t* buffer = allocate(capacity);
-    length_ = append(buffer, text_);
+    length_ = append(buffer, capacity, text_);
     delete[] text_;
     text_ = buffer;
     capacity_ = capacity;
@@ -210,7 +210,7 @@ template <class U> TString& TString::append_text(const U* s) {
         return *this;
     }
     grow_for(length_ + n);
-    length_ = append(text_, s);
+    length_ = append(text_, capacity_, s);
     return *this;
 }
 
@@ -285,7 +285,7 @@ TString& TString::InsertAt(char16_t c, int pos) {
     char16_t* buffer = allocate(capacity);
     std::copy_n(text_, p, buffer);
     buffer[p] = c;
-    length_ = append(buffer, text_ + p);
+    length_ = append(buffer, capacity, text_ + p);
     delete[] text_;
     text_ = buffer;
     capacity_ = capacity;
@@ -312,8 +312,8 @@ template <class U> TString& TString::insert_text(const U* s, int pos) {
     const int capacity = grown_capacity(needed);
     char16_t* buffer = allocate(capacity);
     std::copy_n(text_, p, buffer);
-    append(buffer, s);
-    length_ = append(buffer, text_ + p);
+    append(buffer, capacity, s);
+    length_ = append(buffer, capacity, text_ + p);
     delete[] text_;
     text_ = buffer;
     capacity_ = capacity;

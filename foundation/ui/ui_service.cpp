@@ -12,7 +12,7 @@ public:
         return (buttons == mb::YESNO || buttons == mb::YESNOCANCEL) ? mb::IDYES : mb::IDOK;
     }
     int form_msg_box(TBaseForm*, HWND, const char16_t*, const char16_t*, const char16_t*, const char16_t*,
-                     const char16_t*, TAlignment, int, bool) override {
+                     const char16_t*, TBoxAlign, int, bool) override {
         return 3;
     }
     void slice() override {}
@@ -32,7 +32,7 @@ public:
     void get_string_item(TString&, TControl*, bool) override {}
 
 private:
-    short cursor_ = crDefault;
+    short cursor_ = CURSOR_DEFAULT;
 };
 
 std::unique_ptr<TUiService>& current_service() {

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "platform/os/window_handle.h"
-#include "platform/vcl/vcl_types.h"
 
 class TString;
 class TControl;
@@ -26,6 +25,13 @@ inline constexpr short IDYES = 6;
 inline constexpr short IDNO = 7;
 } // namespace mb
 
+// How the text of the program's own message box lines up.
+enum class TBoxAlign { left, right, centre };
+
+// Screen cursors, with the class library's values.
+inline constexpr short CURSOR_DEFAULT = 0;
+inline constexpr short CURSOR_HOURGLASS = -11;
+
 // What the foundation library needs of the user interface. The form framework installs the
 // real implementation; until then (and in tools and tests) a silent one answers every box
 // with its first button. Everything here runs on the user-interface thread.
@@ -40,7 +46,7 @@ public:
     // the first to third button, 2 when closed by its frame.
     virtual int form_msg_box(TBaseForm* owner, HWND corner, const char16_t* text, const char16_t* title,
                              const char16_t* button1, const char16_t* button2, const char16_t* button3,
-                             TAlignment alignment, int default_button, bool beep) = 0;
+                             TBoxAlign alignment, int default_button, bool beep) = 0;
 
     // One pass of pending window messages.
     virtual void slice() = 0;

@@ -10,6 +10,14 @@
 #include <QMimeData>
 #include <QScreen>
 
+#ifdef ZELVANE_HAVE_XCB
+#include <cstdlib>
+
+#include <xcb/xcb.h>
+
+#include <QtGui/qguiapplication_platform.h>
+#endif
+
 #include "platform/vcl/qt_bridge.h"
 
 TScreen* Screen = nullptr;
@@ -181,3 +189,24 @@ bool key_down(WORD vk) {
 
 bool caps_lock_on() { return caps_locK; }
 void set_caps_lock(bool on) { caps_locK = on; }
+
+bool read_caps_lock() {
+#ifdef ZELVANE_HAVE_XCB
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return false;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen)
+        return false;
+    // The pointer query carries the modifier state, and the Lock modifier is Caps Lock.
+    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, screen->root), nullptr);
+    if (!reply)
+        return false;
+    caps_locK = (reply->mask & XCB_MOD_MASK_LOCK) != 0;
+    std::free(reply);
+    return true;
+#else
+    return false;
+#endif
+}

@@ -96,3 +96,6 @@ TClipboard* Clipboard();
 bool key_down(WORD vk);
 bool caps_lock_on();
 void set_caps_lock(bool on);
+// Asks the X server for the Caps Lock state, which is then followed from there; false,
+// with the followed (or set) state kept, where there is no X server to ask (headless).
+bool read_caps_lock();

@@ -174,9 +174,10 @@ TEST_F(FormatTest, ReadersRefuseWhatTheyCannotRead) {
         }
     }
     // N + 1 values of 'E'.
-    std::vector<unsigned char> bytes = {'E', '0', '0'};
-    bytes.insert(bytes.end(), 822, 1);
-    bytes.push_back(0xFF);
+    std::vector<unsigned char> bytes(3 + 822 + 1, 1);
+    bytes[0] = 'E';
+    bytes[1] = bytes[2] = '0';
+    bytes.back() = 0xFF;
     TPolynomial p(0);
     EXPECT_EQ(read_bytes(p, bytes), 'E');
     bytes.erase(bytes.begin() + 3);

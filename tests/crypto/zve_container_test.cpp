@@ -77,7 +77,8 @@ TEST_F(ContainerTest, FoldersRoundTripWithEmptyAndUtf8Names) {
     const std::string top = dir_ / "Fotos \xc3\xa9t\xc3\xa9";
     fs::create_directories(top + "/leer");
     fs::create_directories(top + "/a/b/c");
-    write_bytes(top + "/a/b/c/deep.bin", noise(70000));
+    // Big enough that the archive spans several batches of runs deciphered where they lie.
+    write_bytes(top + "/a/b/c/deep.bin", noise(70 * 32768 + 11));
     write_text(top + "/\xc3\x9c"
                      "bersicht.txt",
                "Gr\xc3\xbc\xc3\x9f"
@@ -97,7 +98,7 @@ TEST_F(ContainerTest, FoldersRoundTripWithEmptyAndUtf8Names) {
     ASSERT_TRUE(decrypt_file(none, path, got_key, false, err, nullptr)) << narrow(err);
     EXPECT_EQ(narrow(path), top);
     EXPECT_TRUE(fs::is_directory(top + "/leer"));
-    EXPECT_EQ(read_bytes(top + "/a/b/c/deep.bin"), noise(70000));
+    EXPECT_EQ(read_bytes(top + "/a/b/c/deep.bin"), noise(70 * 32768 + 11));
     EXPECT_EQ(read_bytes(top + "/\xc3\x9c"
                                "bersicht.txt")
                   .size(),

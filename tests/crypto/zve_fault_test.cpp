@@ -37,8 +37,8 @@ const TFaultCase FAULTS[] = {
     {"work file cannot be opened", TFault::Open, nullptr},
 };
 
-// `work` is the ending of the work file under test: ".tmp" for an output, ".zip" for the
-// archive that decrypting a packed container unpacks from.
+// `work` is the part of the work file's path under test: ".tmp" for an output, the private
+// folder of the unpacking for the content of a packed container.
 void arm(plat::os::TFailingFiles& files, const TFaultCase& c, size_t total, const char* work) {
     const std::string part = work;
     switch (c.fault) {
@@ -115,18 +115,24 @@ TEST_F(ContainerFaultTest, DecryptLeavesTheContainerAndNoPlainText) {
                 // The decrypted work file: the body without its marker (the content, or its archive).
                 const size_t total = container.size() - body_offset(container) - 1;
                 if (c.fault == TFault::FullAfter && c.room(total) >= total) continue;
+                // Packed content is unpacked straight from the container into the private
+                // folder of the unpacking: no archive of its own is written, or flushed.
+                if (kind == 1 && c.fault == TFault::Sync) continue;
                 bool done = true;
                 {
                     plat::os::TFailingFiles files;
-                    // Packed content comes into place out of the private folder of the unpacking.
-                    arm(files, c, total,
-                        kind == 0 ? ".tmp" : c.fault == TFault::Rename ? ".zelvane-unzip-" : ".zip");
+                    arm(files, c, total, kind == 0 ? ".tmp" : ".zelvane-unzip-");
                     TString none, k(KEY);
                     done = decrypt_file(none, path, k, keep, err, nullptr);
                 }
                 EXPECT_FALSE(done);
                 EXPECT_EQ(read_bytes(dir / "a_bin.zve"), container);
                 EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a_bin.zve"});
+                if (kind == 1) {
+                    // The unpacking names what it could not make, write or move.
+                    EXPECT_TRUE(starts_with(err, "cannot ")) << narrow(err);
+                    continue;
+                }
                 switch (c.fault) {
                 case TFault::FullAfter:
                     EXPECT_TRUE(starts_with(err, "Cannot save to file: " + dir / "a.bin" +
@@ -135,8 +141,7 @@ TEST_F(ContainerFaultTest, DecryptLeavesTheContainerAndNoPlainText) {
                     break;
                 case TFault::Sync: EXPECT_TRUE(starts_with(err, "Cannot save to the file")) << narrow(err); break;
                 case TFault::Rename:
-                    EXPECT_TRUE(starts_with(err, kind == 0 ? "Cannot move the decrypted file into place" : "cannot "))
-                        << narrow(err);
+                    EXPECT_TRUE(starts_with(err, "Cannot move the decrypted file into place")) << narrow(err);
                     break;
                 case TFault::Open:
                     EXPECT_TRUE(starts_with(err, "Cannot create the decrypted file")) << narrow(err);

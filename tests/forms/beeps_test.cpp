@@ -75,7 +75,7 @@ TEST_F(TBeepTest, TheStandardBoxThatStandsInBeforeTheMainFormSoundsTheErrorToo) 
     ASSERT_EQ(main_forM, nullptr);
     answer_next_box(mb::IDOK);
     EXPECT_EQ(ui().form_msg_box(nullptr, nullptr, u"Problem at start", u"Debug:", u"OK", nullptr, nullptr,
-                                TAlignment::taLeftJustify, 0, true),
+                                TBoxAlign::left, 0, true),
               3);
     EXPECT_EQ(beeps, std::vector<unsigned>{0x10});
 }

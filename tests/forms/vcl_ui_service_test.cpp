@@ -73,7 +73,7 @@ public:
             return;
         }
         answer = ui().form_msg_box(this, nullptr, u"Shown after the answer", u"Note:", u"OK", u"Cancel", nullptr,
-                                   TAlignment::taCenter, 0, false);
+                                   TBoxAlign::centre, 0, false);
         message.Result = 1;
     }
     int answer = 0;

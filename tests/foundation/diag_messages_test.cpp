@@ -54,13 +54,13 @@ TEST_F(Messages, HourglassNestsAndBoxesLiftIt) {
     EXPECT_EQ(ui.cursor, 7);
     show_hourglass();
     show_hourglass();
-    EXPECT_EQ(ui.cursor, crHourGlass);
+    EXPECT_EQ(ui.cursor, CURSOR_HOURGLASS);
     EXPECT_EQ(prev_cursoR, 7);
     msg_box(u"halfway", u"Info:", mb::OK);
     EXPECT_EQ(ui.cursors_at_box, std::vector<short>{7});
-    EXPECT_EQ(ui.cursor, crHourGlass);
+    EXPECT_EQ(ui.cursor, CURSOR_HOURGLASS);
     remove_hourglass();
-    EXPECT_EQ(ui.cursor, crHourGlass); // the inner pair changes nothing
+    EXPECT_EQ(ui.cursor, CURSOR_HOURGLASS); // the inner pair changes nothing
     remove_hourglass();
     EXPECT_EQ(ui.cursor, 7);
     remove_hourglass();

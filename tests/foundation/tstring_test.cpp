@@ -240,6 +240,16 @@ TEST(TStringPrimitives, BoundedCopyFoldsHighWideCharacters) {
     EXPECT_EQ(std::string(narrow), "abcd");
 }
 
+TEST(TStringPrimitives, BoundedCopyStopsAtTheBuffersEnd) {
+    TScopedUiDouble ui;
+    char16_t small[4] = u"a";
+    EXPECT_EQ(append(small, u"bcdef"), 3);
+    EXPECT_EQ(std::u16string(small), u"abc");
+    EXPECT_TRUE(ui->any_text_contains(u"trying to add"));
+    EXPECT_EQ(append(small, u"x"), 3); // already full: nothing written past the end
+    EXPECT_EQ(std::u16string(small), u"abc");
+}
+
 TEST(TStringSwap, ExchangesTexts) {
     TString a(u"one"), b(u"three");
     swap(a, b);

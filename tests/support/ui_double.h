@@ -28,14 +28,14 @@ public:
     std::vector<std::u16string> items_set;
     int slices = 0;
     int quits = 0;
-    short cursor = crDefault;
+    short cursor = CURSOR_DEFAULT;
     HWND focus = nullptr;
     HWND foreground = nullptr;
     std::u16string foreground_title;
 
     short message_box(HWND owner, const char16_t* text, const char16_t* title, unsigned type) override;
     int form_msg_box(TBaseForm* owner, HWND corner, const char16_t* text, const char16_t* title,
-                     const char16_t* button1, const char16_t* button2, const char16_t* button3, TAlignment alignment,
+                     const char16_t* button1, const char16_t* button2, const char16_t* button3, TBoxAlign alignment,
                      int default_button, bool beep) override;
     void slice() override { ++slices; }
     HWND focus_window() override { return focus; }

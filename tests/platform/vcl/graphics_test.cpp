@@ -116,6 +116,11 @@ TEST_F(TGraphicsTest, CapsLockFollowsTheKeysTheProgramSees) {
     EXPECT_TRUE(key_down(VK_CAPITAL));
     press_key(form, VK_CAPITAL);
     EXPECT_FALSE(caps_lock_on());
+    // Headless there is no X server to ask: what was followed or set stays.
+    set_caps_lock(true);
+    EXPECT_FALSE(read_caps_lock());
+    EXPECT_TRUE(caps_lock_on());
+    set_caps_lock(false);
 }
 
 } // namespace

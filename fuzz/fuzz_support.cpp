@@ -1,0 +1,60 @@
+#include "fuzz/fuzz_support.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <unistd.h>
+
+#include "crypto/state/engine_state.h"
+#include "foundation/state/foundation_state.h"
+
+namespace fs = std::filesystem;
+
+const std::string& fuzz_folder() {
+    static const std::string folder = [] {
+        std::string pattern = (fs::temp_directory_path() / "zelvane-fuzz-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()) || ::chdir(pattern.c_str()) != 0) std::abort();
+        return pattern;
+    }();
+    return folder;
+}
+
+std::string put_input(const std::string& name, const uint8_t* data, size_t size) {
+    const std::string path = fuzz_folder() + "/" + name;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return path;
+}
+
+void clear_fuzz_folder() {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(fuzz_folder(), ec)) {
+        if (entry.path().filename() == "Debug.txt") continue;
+        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(entry.path(), ec);
+    }
+    // The report log grows with every refusal; it is not what is under test.
+    fs::remove(fs::path(fuzz_folder()) / "Debug.txt", ec);
+}
+
+std::string fixture_copy(const std::string& relative) {
+    const fs::path from = fs::path(ZELVANE_TEST_DATA) / relative;
+    const fs::path to = fs::path(fuzz_folder()) / from.filename();
+    std::error_code ec;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    if (ec) std::abort();
+    return to.string();
+}
+
+TString wide_path(const std::string& path) {
+    TString out;
+    for (const char c : path)
+        out << static_cast<char16_t>(static_cast<unsigned char>(c));
+    return out;
+}
+
+void reset_for_run() {
+    reset_foundation_state();
+    reset_engine_state();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// What every fuzz target shares: a private folder to work in, so that the reports the
+// decoders write (Debug.txt) and the files they make never land anywhere else, and the
+// fixtures the keys come from.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "foundation/text/tstring.h"
+
+// The target's own folder (made 0700 at the first call, and the working folder from then on).
+const std::string& fuzz_folder();
+// Writes the input to a file of that name in the folder; returns the file's path.
+std::string put_input(const std::string& name, const uint8_t* data, size_t size);
+// Removes everything in the folder, so that no run sees the files of the one before.
+void clear_fuzz_folder();
+// A fixture of tests/data (e.g. "pubkey/mary_vkey.zve") copied into the folder under its
+// own name; returns the copy's path.
+std::string fixture_copy(const std::string& relative);
+// The UTF-16 form of a path of ours (ASCII).
+TString wide_path(const std::string& path);
+// Every state the decoders keep between calls back as a fresh start leaves it.
+void reset_for_run();
