@@ -30,7 +30,8 @@ constexpr int AUTO_MAX = 8;
 int counter() { return AUTO_calendarP ? *AUTO_calendarP : 0; }
 
 void show_hint(TEdit* box, int id) {
-    box->SetHint(emsG[id].Str_ptr());
+    const char16_t* text = emsG[id].Str_ptr();
+    box->SetHint(text ? text : u"");
     box->SetShowHint(true);
 }
 
@@ -141,6 +142,9 @@ void TAddCalendar::ShowCalendar(TEdit* box, bool just_entered) {
     if (!box || !calendar)
         return;
     const int i = index_of(box);
+    // The calendar is open for this box now: a box it moves is the one put back.
+    if (i > 0)
+        current_box = i;
     const bool month_day = i >= 1 && i <= MonthDayOnly.Upper() && MonthDayOnly[i];
     int32_t d = get_date_item(box, month_day, 'G', false);
     if (d <= 0)
