@@ -1,5 +1,6 @@
 #include "app/main/later_steps.h"
 
+#include "app/backup/backup.h"
 #include "app/perm_dialog/perm_dialog.h"
 #include "app/main/main_form.h"
 #include "platform/vcl/tform.h"
@@ -11,6 +12,9 @@ void run_settings_dialog(TZVMainForm* owner, bool first_run, bool sample_key) {
 }
 void run_key_pair_dialog(TZVMainForm*) {}
 void run_about_dialog(TZVMainForm*, const char16_t*, const char16_t*) {}
-void run_backup_link(TZVMainForm*) {}
-bool offer_backup_on_close(TZVMainForm*) { return true; }
+void run_backup_link(TZVMainForm* owner) {
+    // Each use moves on to the next target: 1, 2, 1, ...
+    (void)do_backup(owner, 1);
+}
+bool offer_backup_on_close(TZVMainForm* owner) { return backup_on_close(owner); }
 void finish_interrupted_view() {}
