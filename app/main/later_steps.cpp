@@ -5,12 +5,10 @@
 #include "app/main/main_form.h"
 #include "platform/vcl/tform.h"
 
-void run_encrypt_dialog(TZVMainForm*, char) {}
 void run_decrypt_dialog(TZVMainForm*, char) {}
 void run_settings_dialog(TZVMainForm* owner, bool first_run, bool sample_key) {
     execute(create_form<TPermDialog>(owner, first_run, sample_key), true);
 }
-void run_key_pair_dialog(TZVMainForm*) {}
 void run_about_dialog(TZVMainForm*, const char16_t*, const char16_t*) {}
 void run_backup_link(TZVMainForm* owner) {
     // Each use moves on to the next target: 1, 2, 1, ...
