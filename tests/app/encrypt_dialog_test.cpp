@@ -196,7 +196,7 @@ TEST_F(TEncryptTest, EveryRefusalIsABalloonAndEncryptsNothing) {
         {"empty key", 'f', 'S', u"", msg(319)},
         {"8 characters", 'f', 'S', u"Zq7#mK2p", msg(320)},
         {"46 characters", 'f', 'C', u"Zq7#mK2p!Xw9Zq7#mK2p!Xw9Zq7#mK2p!Xw9Zq7#mK2p!X", msg(321)},
-        {"strength 5", 'f', 'S', u"aB3aB3aB3", msg(344)},
+        {"strength 5", 'f', 'S', u"abcd1234A", msg(344)},
         {"no backup, file", 'f', 'A', u"", backup_file},
         {"no backup, folder", 'F', 'A', u"", backup_folder},
         {"no backup, text", 'T', 'A', u"", backup_text},
@@ -208,7 +208,7 @@ TEST_F(TEncryptTest, EveryRefusalIsABalloonAndEncryptsNothing) {
     write_file("full/a.txt", CONTENT_TEXT);
     const std::string zve = write_file("old.zve", "x");
     const std::string file = write_file("plain.txt", CONTENT_TEXT);
-    TString five(u"aB3aB3aB3");
+    TString five(u"abcd1234A");
     ASSERT_EQ(pw_strength(five), 5);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
