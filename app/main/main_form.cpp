@@ -4,6 +4,7 @@
 #include "app/main/later_steps.h"
 #include "app/login/login.h"
 #include "app/main/main_globals.h"
+#include "app/main/verses.h"
 #include "app/settings/profile.h"
 #include "app/settings/settings_record.h"
 #include "crypto/pubkey/keypair/inverse_search.h"
@@ -50,7 +51,9 @@ TZVMainForm::TZVMainForm(TComponent* owner) : TBaseMain(owner) {
     reseller_TEL = MAKER_TEL;
     reseller_EMAIL = MAKER_EMAIL;
     reseller_WWW = MAKER_WWW;
+    load_verses();
     load_string_table();
+    choose_verse(verse_number);
     startup_state = -1;
     login_window = nullptr;
     sample_key = file_exists(u"Ntru.vkey");
@@ -164,13 +167,6 @@ void TZVMainForm::HowToClick(TObject*) {
 
 void TZVMainForm::BackupClick(TObject*) { run_backup_link(this); }
 void TZVMainForm::FormMouseDown(TObject*, TMouseButton, TShiftState, int, int) {}
-
-// ---- timers and hooks: their work belongs to the timers' own module
-void TZVMainForm::pRandomTimer(TObject*) {}
-void TZVMainForm::pVersionTimer(TObject*) {}
-void TZVMainForm::pIdleTimer(TObject*) {}
-void TZVMainForm::IdleHandler(TObject*, bool&) {}
-void TZVMainForm::MsgHandler(tagMSG&, bool&) {}
 
 // ---- closing
 

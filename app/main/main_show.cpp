@@ -5,6 +5,8 @@
 #include "app/login/login.h"
 #include "app/main/main_form.h"
 #include "app/main/main_globals.h"
+#include "app/main/main_timers.h"
+#include "platform/os/clock.h"
 #include "app/settings/profile.h"
 #include "app/settings/settings_record.h"
 #include "crypto/pubkey/keypair/inverse_search.h"
@@ -45,6 +47,7 @@ void TZVMainForm::FormShow(TObject*) {
         return;
     }
 
+    idle_timE = plat::os::now();
     Application->OnIdle = [this](TObject* s, bool& done) { IdleHandler(s, done); };
     Application->OnMessage = [this](tagMSG& m, bool& handled) { MsgHandler(m, handled); };
     hooks_installed = true;

@@ -303,7 +303,16 @@ void TApplication::Terminate() {
     terminated_ = true;
     if (run_loop_)
         static_cast<QEventLoop*>(run_loop_)->quit();
+    // Every modal run and timed wait ends as well: a close queued while a dialog is open
+    // must end the program, not wait for the user to come back.
+    const std::vector<TForm*> forms = TForm::Forms();
+    for (TForm* form : forms)
+        form->WakeModalRun();
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->wakeUp();
 }
+
+void TApplication::ClearTerminated() { terminated_ = false; }
 
 TForm* TApplication::MainForm() const {
     return object_alive(main_form_, main_form_serial_) ? main_form_ : nullptr;
