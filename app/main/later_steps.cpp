@@ -1,10 +1,28 @@
 #include "app/main/later_steps.h"
 
-void run_encrypt_dialog(TZVMainForm*, char) {}
+#include "app/backup/backup.h"
+#include "app/perm_dialog/perm_dialog.h"
+#include "app/settings/sample_pair.h"
+#include "foundation/files/file_utils.h"
+#include "app/main/main_form.h"
+#include "platform/vcl/tform.h"
+
 void run_decrypt_dialog(TZVMainForm*, char) {}
-void run_settings_dialog(TZVMainForm*, bool, bool) {}
-void run_sample_key_update(TZVMainForm*) {}
-void run_key_pair_dialog(TZVMainForm*) {}
-void run_backup_link(TZVMainForm*) {}
-bool offer_backup_on_close(TZVMainForm*) { return true; }
+void run_settings_dialog(TZVMainForm* owner, bool first_run, bool sample_key) {
+    // Once the sample pair became the user's, its files are gone: a second Save in the same
+    // run must not look for them again.
+    const bool sample_left = sample_key && (file_exists(SAMPLE_BKEY) || file_exists(SAMPLE_VKEY));
+    execute(create_form<TPermDialog>(owner, first_run, sample_left), true);
+}
+void run_sample_key_update(TZVMainForm* owner) {
+    // Never shown: the dialog only gives the sample pair the user's key names.
+    auto* dialog = create_form<TPermDialog>(owner, false, true);
+    dialog->UpdateKeys();
+    dialog->Free();
+}
+void run_backup_link(TZVMainForm* owner) {
+    // Each use moves on to the next target: 1, 2, 1, ...
+    (void)do_backup(owner, 1);
+}
+bool offer_backup_on_close(TZVMainForm* owner) { return backup_on_close(owner); }
 void finish_interrupted_view() {}
