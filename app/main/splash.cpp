@@ -140,9 +140,11 @@ void TZVMainForm::FormPaint(TObject* sender) {
 
         const TString text = verse_text(verse_number);
         // Long enough to read: 30 ms a character, never less than two seconds. Every splash
-        // paint starts the wait afresh.
+        // paint starts the wait afresh, but never re-arms the timer while its own handler
+        // runs (the window repaints behind the first run's settings dialog).
         pVersion->SetInterval(static_cast<unsigned>(std::max(2000, 30 * text.Length())));
-        pVersion->Restart();
+        if (pVersion->Enabled())
+            pVersion->Restart();
 
         const TColor colour = canvas.Font()->Color();
         canvas.Font()->SetColor(verse_coloR[color_indeX & 3]);

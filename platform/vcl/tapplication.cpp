@@ -53,6 +53,13 @@ TWinControl* windowed_control_of(QWidget* w) {
     return nullptr;
 }
 
+// A toolkit box or file dialog parented to a form is a window of its own: its keys are not
+// the form's, so Enter in a box raised from a dialog never presses the dialog's default button.
+bool in_own_window(QWidget* w, TForm* form) {
+    QWidget* own = widget_of(form);
+    return own && w->window() == own->window();
+}
+
 unsigned mouse_message(QEvent* e) {
     auto* me = static_cast<QMouseEvent*>(e);
     const bool right = me->button() == Qt::RightButton;
@@ -131,7 +138,7 @@ private:
         if (Application->PassMessage(m))
             return true;
         TForm* form = target->ParentForm();
-        if (!form || key == 0)
+        if (!form || key == 0 || !in_own_window(w, form))
             return false;
         const TShiftState shift = shift_of(event->modifiers(), QGuiApplication::mouseButtons());
         if (!press)
