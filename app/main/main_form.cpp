@@ -1,24 +1,22 @@
 #include "app/main/main_form.h"
 
+#include "app/login/login.h"
 #include "app/main/handover.h"
 #include "app/main/later_steps.h"
-#include "app/main/login_seam.h"
 #include "app/main/main_globals.h"
-#include "app/settings/profile.h"
-#include "app/settings/settings_record.h"
 #include "crypto/pubkey/keypair/inverse_search.h"
+#include "forms/progress/progress_window.h"
+#include "forms/strings/message_table_load.h"
 #include "foundation/diag/debug_msg.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/os/os_helpers.h"
 #include "foundation/sort/distribution_sort.h"
 #include "foundation/ui/program_globals.h"
-#include "forms/progress/progress_window.h"
-#include "forms/strings/message_table_load.h"
+#include "platform/os/last_error.h"
 #include "platform/vcl/tapplication.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/tshapes.h"
-#include "platform/os/last_error.h"
 #include "platform/vcl/window_messages.h"
 
 namespace {
@@ -223,13 +221,10 @@ void TZVMainForm::ReceiveBlock(TMessage& message) {
 void TZVMainForm::DeleteProgressMsg(TMessage&) { delete_progress_msg(); }
 
 void TZVMainForm::MoveToTop(HWND window) {
-    TForm* form = dynamic_cast<TForm*>(find_handle(window));
-    if (!form || !form->Visible()) {
+    if (!bring_window_to_top(window)) {
         info_box(u"Cannot make this window active", nullptr);
         return;
     }
-    form->BringToFront();
-    Application->ProcessMessages();
-    if (active_form_handle() != window)
+    if (!set_foreground_window(window))
         info_box(u"Cannot put this window in the foreground", nullptr);
 }

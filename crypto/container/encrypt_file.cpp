@@ -18,7 +18,7 @@
 #include "crypto/format/header.h"
 #include "crypto/keys/stored_keys.h"
 #include "crypto/names/derived_names.h"
-#include "crypto/names/kernel_random.h"
+#include "crypto/names/random_text.h"
 #include "crypto/names/random_names.h"
 #include "crypto/state/engine_state.h"
 #include "crypto/zipstep/zip_step.h"
@@ -90,8 +90,8 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
     TString file_key;
     if (mode == 'S' && key.Length() > 0)
         file_key = key;
-    else
-        kernel_random_str(file_key, 9, 45, false, allowed_charS, ALLOWED_SIZE);
+    else if (!random_text(file_key, 9, 45, false, allowed_charS, ALLOWED_SIZE))
+        return fail(err, u"Cannot draw a random file key: the system's random generator is not available");
 
     const TString source_path = without_slash(from);
     if (source_path.Length() == 0) return fail(err, u"Cannot extract the original file name");

@@ -2,7 +2,7 @@
 #include "crypto/erase/secure_erase.h"
 
 #include "crypto/charset/character_sets.h"
-#include "crypto/names/kernel_random.h"
+#include "crypto/names/random_text.h"
 #include "foundation/diag/debug_msg.h"
 #include "foundation/files/file_search.h"
 #include "foundation/files/file_utils.h"
@@ -11,6 +11,7 @@
 #include "foundation/ui/program_globals.h"
 #include "platform/os/file.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/random_bytes.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ bool overwrite_pass(plat::os::TFile& file, int64_t size) {
     if (!file.seek(0)) return false;
     for (int64_t at = 0; at < size;) {
         const size_t n = static_cast<size_t>(size - at < ERASE_BLOCK ? size - at : ERASE_BLOCK);
-        kernel_random_bytes(buffeR1, n);
+        if (!plat::os::random_bytes(buffeR1, n)) return false;
         if (!file.seek(at) || file.write(buffeR1, n) != n) return false;
         at += static_cast<int64_t>(n);
     }
@@ -44,7 +45,7 @@ bool random_rename(const TString& path, TString& renamed) {
     const int random_len = name_len > 4 ? name_len - 4 : 0;
     for (int attempt = 0; attempt < ERASE_RENAME_TRIES; ++attempt) {
         TString name;
-        kernel_random_str(name, random_len, random_len, true, url_charS, URL_SIZE);
+        if (!random_text(name, random_len, random_len, true, url_charS, URL_SIZE)) return false;
         name.ReplaceAll(u".", u"_");
         renamed = folder;
         renamed << name << u".ZVX";

@@ -4,20 +4,25 @@
 #include <cstdlib>
 
 #include "crypto/charset/character_sets.h"
-#include "crypto/names/kernel_random.h"
+#include "crypto/names/random_text.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/random_bytes.h"
 
 namespace {
 
 // Attempts before a folder that keeps refusing new entries is given up.
 constexpr int MAX_NAME_TRIES = 1000;
 
-void draw_name(TString& name) {
-    kernel_random_str(name, 5, 15, true, digit_chaR, DIGIT_SIZE);
+// A name has no result to carry a failure of the kernel's generator, and a predictable
+// name would do harm; the program stops instead.
+void draw(TString& name, int min, int max) {
+    if (!random_text(name, min, max, true, digit_chaR, DIGIT_SIZE)) plat::os::stop_without_random();
 }
+
+void draw_name(TString& name) { draw(name, 5, 15); }
 
 // The extension of the path's name part as it is written (without the dot).
 void own_suffix(TString& out, const TString& path) {
@@ -65,7 +70,7 @@ void temp_file_name(TString& out, const TString& near, const char* suffix) {
     get_dir(folder, near.Str_ptr());
     for (;;) {
         TString name;
-        kernel_random_str(name, 12, 12, true, digit_chaR, DIGIT_SIZE);
+        draw(name, 12, 12);
         out = folder;
         out << u".zve-" << name << u'.' << (suffix ? suffix : "tmp");
         if (!file_exists(out.Str_ptr())) return;

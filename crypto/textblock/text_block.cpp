@@ -9,7 +9,7 @@
 #include "crypto/container/container.h"
 #include "crypto/format/checksum.h"
 #include "crypto/format/header.h"
-#include "crypto/names/kernel_random.h"
+#include "crypto/names/random_text.h"
 #include "crypto/pubkey/wrap/key_wrap.h"
 #include "foundation/ui/program_globals.h"
 #include "foundation/text/text_limits.h"
@@ -62,8 +62,8 @@ bool encrypt_str(TString& text, TString& key, char type, bool checksum, bool sal
     TString file_key;
     if (type == 'S' && key.Length() > 0)
         file_key = key;
-    else
-        kernel_random_str(file_key, MIN_FILE_KEY, MAX_FILE_KEY, false, allowed_charS, ALLOWED_SIZE);
+    else if (!random_text(file_key, MIN_FILE_KEY, MAX_FILE_KEY, false, allowed_charS, ALLOWED_SIZE))
+        return fail(err, u"Cannot draw a random file key: the system's random generator is not available");
 
     setup_charset(msg_charS, MSG_CHAR_SIZE);
     if (escaped_length(text) > MAX_STRING_LEN)

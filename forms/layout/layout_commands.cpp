@@ -41,7 +41,7 @@ float picture_divisor(const TString& spec, float height, float marked) {
 bool TWtext1::show_square(long top, TCanvas* canvas, char16_t mode, long left) {
     TString args;
     IsCommand(nullptr, &args);
-    const int side = static_cast<int>(args.Get_num() * LINE_HEIGHT / 100.0);
+    int side = static_cast<int>(args.Get_num() * LINE_HEIGHT / 100.0);
     int fh = canvas->Font()->Height();
     if (fh < 0)
         fh = -fh;
@@ -49,8 +49,11 @@ bool TWtext1::show_square(long top, TCanvas* canvas, char16_t mode, long left) {
     int x = x1;
     int y = y1 + fh;
     if (mode == u'P') {
+        // The line height is in layout units, the printer font's height already in printer
+        // pixels: only the first is scaled, so the square keeps its size and its baseline.
+        side = side * prt_yunitS / screen_yunitS;
         x = printer_x(x1, left);
-        y = static_cast<int>((fh - top + y1) * prt_yunitS / screen_yunitS);
+        y = printer_y(y1, top) + fh;
     } else if (mode == u'S') {
         y -= static_cast<int>(top);
     }
@@ -129,18 +132,22 @@ bool TWtext1::show_image(const TString& args, long top, TCanvas* canvas, char16_
     return true;
 }
 
-bool TWtext1::show_postnet(const TString& args, long top, TCanvas* canvas, char16_t mode) {
+bool TWtext1::show_postnet(const TString& args, long top, long left, TCanvas* canvas, char16_t mode) {
     const int ux = units_x(mode);
     const int uy = units_y(mode);
     canvas->Pen()->SetWidth(static_cast<int>(0.02 * ux));
     double pitch = ux / 22.0;
     if (!args.IsEmpty() && args.Str_ptr()[0] == u'L')
         pitch *= 0.9;
-    const int baseline = static_cast<int>(uy * 0.0625 + ((y1 + y2) / 2 - top));
+    // On paper the bars stand where the item lies on the printed page.
+    const bool printer = mode == u'P';
+    const long centre = printer ? printer_y((y1 + y2) / 2, top) : (y1 + y2) / 2 - top;
+    const int start = printer ? printer_x(x1, left) : x1;
+    const int baseline = static_cast<int>(uy * 0.0625 + centre);
     // The first two characters name the code; one bar follows per character after them.
     for (int i = 0; i + 2 < args.Length(); ++i) {
         const double tall = args.Str_ptr()[i + 2] == u'A' ? uy * 0.125 : uy * 0.05;
-        const int x = static_cast<int>(x1 + i * pitch);
+        const int x = static_cast<int>(start + i * pitch);
         draw_line(canvas, x, baseline, x, static_cast<int>(baseline - tall));
     }
     return true;

@@ -62,7 +62,7 @@ bool TWtext1::ShowText(long top, long bottom, TCanvas* canvas, char16_t mode, lo
         if (name == u"ENDBOX")
             return close_box(canvas, mode, frames);
         if (name == u"POSTNET")
-            return show_postnet(args, top, canvas, mode);
+            return show_postnet(args, top, left, canvas, mode);
         if (name == u"PAGE") {
             if (mode != u'S' && total_pageS < 2)
                 return false;

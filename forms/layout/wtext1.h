@@ -78,7 +78,7 @@ private:
     int anchor_x() const;
     bool show_square(long top, TCanvas* canvas, char16_t mode, long left);
     bool show_image(const TString& args, long top, TCanvas* canvas, char16_t mode, bool frames);
-    bool show_postnet(const TString& args, long top, TCanvas* canvas, char16_t mode);
+    bool show_postnet(const TString& args, long top, long left, TCanvas* canvas, char16_t mode);
     bool show_text(const TString& shown_text, long top, TCanvas* canvas, char16_t mode, long left, bool frames);
 };
 

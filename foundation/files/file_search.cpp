@@ -146,8 +146,10 @@ bool file_archive(const char16_t* pattern) {
 }
 
 bool is_setup(TString& name) {
+    // An installer, or a package that carries one (the self-unpacking ".run" files).
     return name.Contains(u"SETUP.EXE", 1) || name.Contains(u"FULL.EXE", 1) || name.Contains(u"UPDATE.EXE", 1) ||
-           name.Contains(u"UPGRADE.EXE", 1);
+           name.Contains(u"UPGRADE.EXE", 1) || name.Contains(u"FULL.RUN", 1) || name.Contains(u"UPDATE.RUN", 1) ||
+           name.Contains(u"UPGRADE.RUN", 1);
 }
 
 bool has_setup(TString& found, const char16_t* folder) {

@@ -3,27 +3,46 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/os/file_faults.h"
+#include "platform/os/random_bytes.h"
 
 namespace plat::os {
 
 namespace {
 
-std::string random_suffix() {
+// A work name nobody can guess, so that no other process can place a file or link there
+// first; the kernel's generator or nothing.
+bool random_suffix(std::string& suffix) {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     unsigned char bytes[8] = {};
-    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-        for (size_t i = 0; i < sizeof bytes; ++i)
-            bytes[i] = static_cast<unsigned char>(::getpid() >> (i % 4 * 8));
-    }
-    std::string suffix;
+    if (!random_bytes(bytes, sizeof bytes)) return false;
+    suffix.clear();
     for (unsigned char b : bytes)
         suffix += letters[b % 36];
-    return suffix;
+    return true;
+}
+
+// Over a symbolic link the file it points to is replaced, never the link itself; the
+// temporary file goes beside that file, so that the rename stays within its file system.
+std::string link_target(const std::string& path) {
+    std::string current = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        std::string target(4096, '\0');
+        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<size_t>(n) >= target.size()) return current;
+        target.resize(static_cast<size_t>(n));
+        if (target[0] != '/') {
+            const size_t slash = current.rfind('/');
+            target = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + target;
+        }
+        current = target;
+    }
+    return current;
 }
 
 void sync_folder(const std::string& destination) {
@@ -67,21 +86,25 @@ TAtomicFile::~TAtomicFile() {
 
 TOsResult TAtomicFile::begin(const std::string& destination, unsigned mode) {
     abandon();
-    destination_ = destination;
+    destination_ = link_target(destination);
     failure_ = {};
     rename_refused_ = false;
     struct stat st {};
-    bool exists = ::stat(destination.c_str(), &st) == 0;
+    bool exists = ::stat(destination_.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode))
         return TOsResult::failure(ERROR_ACCESS_DENIED, "cannot replace " + destination + ": not a regular file");
     if (exists && !(st.st_mode & S_IWUSR))
         return TOsResult::failure(ERROR_ACCESS_DENIED, "cannot replace " + destination + ": the file is read-only");
     if (mode == 0) mode = exists ? (st.st_mode & 07777) : new_file_mode(destination);
-    size_t slash = destination.rfind('/');
-    std::string folder = slash == std::string::npos ? "" : destination.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? destination : destination.substr(slash + 1);
+    size_t slash = destination_.rfind('/');
+    std::string folder = slash == std::string::npos ? "" : destination_.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? destination_ : destination_.substr(slash + 1);
     for (int attempt = 0; attempt < 8; ++attempt) {
-        temp_ = folder + "." + name + "." + random_suffix() + ".tmp";
+        std::string suffix;
+        if (!random_suffix(suffix))
+            return TOsResult::failure(ERROR_ACCESS_DENIED,
+                                      "cannot name a temporary file beside " + destination + ": no random source");
+        temp_ = folder + "." + name + "." + suffix + ".tmp";
         // The temporary file is private while it fills; it gets its final mode before the rename.
         TOsResult r = file_.open_flags(temp_, O_WRONLY | O_CREAT | O_EXCL, 0600);
         if (r) {

@@ -28,6 +28,7 @@ void fill_info(const struct stat& st, TFileInfo& info) {
     info.is_regular = S_ISREG(st.st_mode);
     info.is_link = S_ISLNK(st.st_mode);
     info.read_only = !(st.st_mode & S_IWUSR);
+    info.owner_exec = (st.st_mode & S_IXUSR) != 0;
     info.size = st.st_size;
     info.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     info.atime_ns = static_cast<int64_t>(st.st_atim.tv_sec) * 1000000000 + st.st_atim.tv_nsec;

@@ -26,6 +26,7 @@ struct TFileInfo {
     bool is_regular = false;
     bool is_link = false; // only when asked not to follow links
     bool read_only = false;
+    bool owner_exec = false; // the owner may run it
     int64_t size = 0;
     int64_t mtime_ns = 0;
     int64_t atime_ns = 0;

@@ -32,7 +32,7 @@ bool read_only(const TString& path) {
 } // namespace
 
 TCopyEnd copy_blocks(const char16_t* dest, const char16_t* src, TCopyProgress progress, TCopyCheck* check,
-                     TString& error) {
+                     TString& error, unsigned mode) {
     error = u"";
     const TString from(src ? src : u"");
     const TString to(dest ? dest : u"");
@@ -47,7 +47,7 @@ TCopyEnd copy_blocks(const char16_t* dest, const char16_t* src, TCopyProgress pr
     plat::os::TAtomicFile out;
     if (writing) {
         (void)enough_room(in, static_cast<char>(get_drive(dest)));
-        if (const plat::os::TOsResult r = out.begin(native_path(to)); !r) {
+        if (const plat::os::TOsResult r = out.begin(native_path(to), mode); !r) {
             // A read-only destination may not be replaced: the user is told that it cannot
             // be replaced, not that some file could not be made.
             if (existed && r.code == plat::os::ERROR_ACCESS_DENIED && read_only(to)) {

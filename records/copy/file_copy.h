@@ -29,9 +29,10 @@ enum class TCopyEnd : char {
 
 // The block copy behind copy_file, without its boxes. The copy is written beside dest and
 // takes its place only once complete, so dest holds either its old or its new content at
-// every moment. An empty dest reads the source through and writes nothing.
+// every moment. An empty dest reads the source through and writes nothing. A mode other
+// than 0 gives the copy those permissions; 0 keeps the old file's, or the layer's rule.
 TCopyEnd copy_blocks(const char16_t* dest, const char16_t* src, TCopyProgress progress, TCopyCheck* check,
-                     TString& error);
+                     TString& error, unsigned mode = 0);
 
 // Copies src to dest and gives dest the source's access and modification times. An
 // existing dest is replaced only by a complete copy; a failed or stopped copy leaves dest

@@ -69,19 +69,19 @@ bool finish(TPhysicalFile& file) {
 
 } // namespace
 
-signed char convert_data(const char16_t* dest, const char16_t* src, TCopyProgress progress) {
+signed char convert_data(const char16_t* dest, const char16_t* src, TCopyProgress progress, TCopyCheck* check) {
     if (!has_phf_suffix(dest) || !has_phf_suffix(src))
         return -1;
     if (!file_exists(src))
         return 0;
     if (!file_exists(dest))
-        return copy_file(dest, src, progress) ? 1 : 0;
+        return copy_file(dest, src, progress, check) ? 1 : 0;
 
     const TString scratch = scratch_beside(dest);
     if (!scratch_usable(scratch, dest) || !scratch_usable(scratch, src))
         return 0;
     TString error;
-    switch (copy_blocks(scratch.Str_ptr(), src, progress, nullptr, error)) {
+    switch (copy_blocks(scratch.Str_ptr(), src, progress, check, error)) {
     case TCopyEnd::copied:
         break;
     case TCopyEnd::not_replaced:

@@ -20,8 +20,10 @@ extern const char16_t* const CHK_MEDIA;
 // The filter the split of copy_data hands to keep_record; none by default.
 extern bool (*copy_recorD)(TPhysicalFile&);
 
-// 1 converted or copied, 0 failed, -1 one of the names is not a record file.
-signed char convert_data(const char16_t* dest, const char16_t* src, TCopyProgress progress);
+// 1 converted or copied, 0 failed, -1 one of the names is not a record file. `check`, when
+// given, sees the template's copy and may refuse it.
+signed char convert_data(const char16_t* dest, const char16_t* src, TCopyProgress progress,
+                         TCopyCheck* check = nullptr);
 // 1 done, 0 failed or src missing, -1 not record files. Mode 'B' makes a backup copy in
 // src's layout with the stored passwords reduced to the no-value marker.
 signed char copy_data(const char16_t* dest, const char16_t* src, char mode, TCopyProgress progress,

@@ -30,6 +30,10 @@ void set_perm_name(TString& name, const char16_t* program_path) {
     if (n == 0)
         return;
     const char16_t* p = name.Str_ptr();
+    // A settings file's own name (the installer's manifest) is already what is wanted;
+    // remaking its suffix could name another file where letter case counts.
+    if (n >= 4 && p[n - 4] == u'.' && ends_in(p, n, u"phf"))
+        return;
     // Programs here carry no extension: their settings file gets one of its own.
     bool has_dot = false;
     for (const char16_t* c = name_startP(p); *c; ++c)

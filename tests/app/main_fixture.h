@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/main/login_seam.h"
+#include "app/login/login.h"
 #include "app/main/main_form.h"
 #include "platform/os/window_handle.h"
 #include "platform/vcl/tform.h"

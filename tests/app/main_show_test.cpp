@@ -49,6 +49,9 @@ TEST_F(TMainShowTest, FirstShowStartsTheRunAndAsksForTheMasterPasswordOnce) {
     EXPECT_FALSE(form->pHelpMenu->Visible());
     EXPECT_EQ(form->EFileBtn.Picture(), form->EFile);
     EXPECT_EQ(form->EmailIBtn.Picture(), form->EmailBtn);
+    // No base form's show ran: neither recoloured (back_coloR is clWindow) nor scaled.
+    EXPECT_EQ(form->Color(), clInfoBk);
+    EXPECT_EQ(form->ClientWidth(), 632);
     EXPECT_TRUE(Application->OnIdle);
     EXPECT_TRUE(Application->OnMessage);
     EXPECT_EQ(form->startup_state, 1);

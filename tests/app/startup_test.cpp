@@ -5,6 +5,7 @@
 #include "app/main/main_globals.h"
 #include "app/settings/record_templates.h"
 #include "app/settings/settings_record.h"
+#include "app/startup/main_hooks.h"
 #include "app/startup/startup.h"
 #include "crypto/scrambler/settings_scrambler.h"
 #include "foundation/dates/date_locale.h"
@@ -165,6 +166,20 @@ TEST_F(TStartupTest, SettingsTheStoreRefusesEndTheStartAfterItsReport) {
         ASSERT_FALSE(ui_->boxes.empty());
         EXPECT_NE(ui_->boxes.back().text.find(c.report), std::u16string::npos) << shown();
     }
+}
+
+TEST_F(TStartupTest, TheProgramsSavePermHookWritesTheSettingsRecord) {
+    std::unique_ptr<TProgramHooks> previous = set_program_hooks(nullptr);
+    install_main_program_hooks();
+    EXPECT_NE(dynamic_cast<TMainProgramHooks*>(&program_hooks()), nullptr);
+    ASSERT_TRUE(start_checks(program, {})) << shown();
+    IDLE_time = 17;
+    save_perm();
+    zelvane_perM.file.Close();
+    reset_settings_vars();
+    ASSERT_TRUE(read_perm()) << shown();
+    EXPECT_EQ(IDLE_time, 17);
+    set_program_hooks(std::move(previous));
 }
 
 TEST_F(TStartupTest, AFailedScramblerSelfCheckEndsTheStartAfterItsReport) {

@@ -91,12 +91,14 @@ std::vector<unsigned char> repetitive(size_t n) {
 namespace {
 uint64_t fixed_statE = 0;
 
-void fixed_fill(unsigned char* buf, size_t n) {
+bool fixed_fill(void* out, size_t n) {
+    auto* buf = static_cast<unsigned char*>(out);
     TFixedRandom::requests().push_back(n);
     for (size_t i = 0; i < n; ++i) {
         fixed_statE = fixed_statE * 6364136223846793005ull + 1442695040888963407ull;
         buf[i] = static_cast<unsigned char>(fixed_statE >> 56);
     }
+    return true;
 }
 } // namespace
 
@@ -108,9 +110,9 @@ std::vector<size_t>& TFixedRandom::requests() {
 TFixedRandom::TFixedRandom() {
     fixed_statE = 0;
     requests().clear();
-    previous_ = set_random_fill(fixed_fill);
+    previous_ = plat::os::set_random_source(fixed_fill);
 }
 
 TFixedRandom::~TFixedRandom() {
-    set_random_fill(previous_);
+    (void)plat::os::set_random_source(previous_);
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "crypto/names/kernel_random.h"
+#include "platform/os/random_bytes.h"
 #include "foundation/text/tstring.h"
 #include "tests/support/text_printers.h"
 
@@ -52,5 +52,5 @@ public:
     static std::vector<size_t>& requests();
 
 private:
-    TRandomFill previous_;
+    plat::os::TRandomSource previous_;
 };

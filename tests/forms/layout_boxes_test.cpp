@@ -51,6 +51,19 @@ TEST_F(TBoxesTest, ABoxFramesItsContentsWithTheDefaults) {
     EXPECT_EQ(canvas()->Brush()->Style(), bsClear);
 }
 
+TEST_F(TBoxesTest, AScrolledScreenFramesTheTextWhereItIsDrawn) {
+    // Scrolled down by 50: the text of layout y 100 is drawn at 50, and so is its frame.
+    std::vector<TWtext1> items = {item(u"$BOX=0,255,0,16777215", 100, 100), text_at(100, 100, 140, 114),
+                                  item(u"$ENDBOX=", 0, 0)};
+    for (TWtext1& w : items) {
+        w.shown = true;
+        w.ShowText(50, 350, canvas(), u'S', 0, true);
+    }
+    EXPECT_EQ(box_start_Y, 44);
+    EXPECT_EQ(box_end_Y, 70);
+    EXPECT_EQ(red_run(57, 80, 100), 2);
+}
+
 TEST_F(TBoxesTest, TheTextPassLeavesBoxesAlone) {
     TWtext1 open = item(u"$BOX=0,255,0,16777215", 100, 100);
     TWtext1 close = item(u"$ENDBOX=", 0, 0);

@@ -89,6 +89,9 @@ protected:
         CHAR_W = 12;
         LINE_HEIGHT = 14;
         OBJ_GAP = 3;
+        FONT_HEIGHT = 12;
+        SCROLL_WIDTH = 24;
+        XUNITS = YUNITS = 100;
         y_shift_alL = 0;
         previeW = true;
         screen_xunitS = screen_yunitS = prt_xunitS = prt_yunitS = 100;
@@ -100,6 +103,12 @@ protected:
         reset_boxes();
         fixed_.reset();
         TFormsTest::TearDown();
+    }
+
+    // For pictures a person looks at: texts measured as the real font draws them.
+    void use_real_layout_metrics() {
+        fixed_.reset();
+        use_real_metrics();
     }
 
     void clear_page() {
@@ -132,8 +141,9 @@ protected:
         w.shown = true;
         return w;
     }
-    // The page driver: sorted items, the frames pass, then the text pass; font commands are
-    // applied and only texts, boxes and box ends are handed to the drawing.
+    // The page driver: sorted items, the frames pass, then the text pass. Font commands are
+    // applied to the canvas; texts, boxes, box ends and the drawing commands are handed to
+    // ShowText, which would draw every other command as text.
     void draw_page(TListR<TWtext1>& list, TCanvas* canvas, char16_t mode, long top = 0, long left = 0) {
         sort<TWtext1>(list, 1);
         for (bool frames : {true, false}) {
@@ -141,7 +151,10 @@ protected:
             saved.Assign(*canvas->Font());
             for (int i = 1; i <= list.Num_ele(); ++i) {
                 const char16_t kind = list[i].IsCommand(canvas);
-                if (kind == u'T' || kind == u'B' || kind == u'b')
+                TString name;
+                list[i].IsCommand(&name, nullptr);
+                const bool drawing = kind == u'X' && (name == u"IMAGE" || name == u"POSTNET");
+                if (kind == u'T' || kind == u'B' || kind == u'b' || drawing)
                     list[i].ShowText(top, top + 100000, canvas, mode, left, frames);
             }
             canvas->Font()->Assign(saved);

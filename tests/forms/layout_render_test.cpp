@@ -113,6 +113,26 @@ TEST_F(TRenderTest, PicturesScaleToThePrinterAndToTheScreen) {
     EXPECT_EQ(red_bottom(52), 119);
 }
 
+TEST_F(TRenderTest, TheMarkedAreaOfAScanSetsItsScale) {
+    // Dark marks in the top 50 of 100 rows: "B1" makes the marked area 100 units high.
+    write_bmp24(path("scan.bmp"), 60, 100, [](int x, int y) {
+        return y < 50 && x % 10 == 5 ? TRgb{0, 0, 0} : TRgb{255, 255, 255};
+    });
+    TWtext1 w;
+    w.text = (u"$IMAGE=B1;" + upath("scan.bmp")).c_str();
+    w.shown = true;
+    w.x1 = 100;
+    w.y1 = 250;
+    w.align = u'l'; // the marked area ends six hundredths of an inch above the line
+    ASSERT_TRUE(show(w));
+    EXPECT_EQ(w.y2 - w.y1, 200);
+    EXPECT_EQ(w.x2 - w.x1, 120);
+    EXPECT_EQ(ink(0, 0, 400, 144), 0);
+    EXPECT_GT(ink(100, 144, 220, 146), 0);
+    EXPECT_GT(ink(100, 242, 220, 244), 0);
+    EXPECT_EQ(ink(100, 244, 220, 300), 0);
+}
+
 TEST_F(TRenderTest, AMissingPictureIsToldAndNotDrawn) {
     TWtext1 w = item(u"$IMAGE=2;nowhere.bmp", 10, 10);
     EXPECT_FALSE(show(w));
@@ -150,6 +170,23 @@ TEST_F(TRenderTest, BarCodesSkipTheirPrefix) {
         EXPECT_FALSE(white(tall, baseline - 10));
         EXPECT_TRUE(white(low, baseline - 8));
     }
+}
+
+TEST_F(TRenderTest, SquaresAndBarCodesOnPaperStandWhereTheItemIs) {
+    prt_xunitS = prt_yunitS = 200; // paper of twice the screen's pixels per inch
+    TWtext1 square = item(u"$SQUARE=100", 20, 20);
+    ASSERT_TRUE(show(square, u'P'));
+    // 28 pixels on paper, on the printer font's baseline below P(y) = 40.
+    EXPECT_FALSE(white(40, 53 - 14));
+    EXPECT_FALSE(white(40 + 27, 53 - 14));
+    EXPECT_TRUE(white(20, 26));
+    clear_page();
+    TWtext1 bars = item(u"$POSTNET=xxAA", 20, 50);
+    ASSERT_TRUE(show(bars, u'P'));
+    const int baseline = 12 + 2 * ((bars.y1 + bars.y2) / 2);
+    EXPECT_EQ(ink(0, 0, 38, 300), 0);
+    EXPECT_FALSE(white(40, baseline - 10));
+    EXPECT_FALSE(white(49, baseline - 20));
 }
 
 TEST_F(TRenderTest, PageNumbers) {

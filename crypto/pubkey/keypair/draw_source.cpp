@@ -1,41 +1,19 @@
 // Draws for random polynomials: the generator bank or the kernel's generator.
 #include "crypto/pubkey/keypair/draw_source.h"
 
-#include <sys/random.h>
-
-#include <cerrno>
-#include <cstdlib>
+#include <cstdint>
 
 #include "crypto/bank/generator_bank.h"
 #include "crypto/bank/random_draws.h"
+#include "platform/os/random_bytes.h"
 
 TDrawSource poly_draW = TDrawSource::kernel;
 
-namespace {
-
-unsigned long long kernel_word() {
-    unsigned long long w = 0;
-    auto* at = reinterpret_cast<unsigned char*>(&w);
-    size_t got = 0;
-    while (got < sizeof w) {
-        const ssize_t r = ::getrandom(at + got, sizeof w - got, 0);
-        if (r > 0)
-            got += static_cast<size_t>(r);
-        else if (errno != EINTR)
-            std::abort(); // without the kernel's generator no key may be made at all
-    }
-    return w;
-}
-
-} // namespace
-
 unsigned long long kernel_below(unsigned long long n) {
-    // Rejection keeps every value equally likely.
-    const unsigned long long threshold = (0ULL - n) % n; // 2^64 mod n
-    for (;;) {
-        const unsigned long long w = kernel_word();
-        if (w >= threshold) return w % n;
-    }
+    uint64_t v = 0;
+    // Without the kernel's generator no key may be made at all.
+    if (!plat::os::random_below(n, v)) plat::os::stop_without_random();
+    return v;
 }
 
 long long draw_value(long long lo, long long hi) {

@@ -175,6 +175,28 @@ TEST_F(FileLayer, AtomicWriteOfANewFileHonoursTheCreationMask) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+TEST_F(FileLayer, AtomicWriteOverALinkReplacesItsTargetAndKeepsTheLink) {
+    ASSERT_EQ(::mkdir((tmp / "real").c_str(), 0700), 0);
+    write_all(tmp / "real/settings.txt", "old");
+    ASSERT_EQ(::chmod((tmp / "real/settings.txt").c_str(), 0640), 0);
+    // A relative link, a link to that link, and a link whose target does not exist yet.
+    ASSERT_EQ(::symlink("real/settings.txt", (tmp / "link.txt").c_str()), 0);
+    ASSERT_EQ(::symlink((tmp / "link.txt").c_str(), (tmp / "link2.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("real/later.txt", (tmp / "dangling.txt").c_str()), 0);
+    for (const char* name : {"link.txt", "link2.txt", "dangling.txt"}) {
+        ASSERT_TRUE(atomic_write(tmp / name, std::string("new by ") + name)) << name;
+        struct stat st {};
+        ASSERT_EQ(::lstat((tmp / name).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << name << " is no longer a link";
+        EXPECT_EQ(read_all(tmp / name), std::string("new by ") + name);
+    }
+    EXPECT_EQ(read_all(tmp / "real/settings.txt"), "new by link2.txt");
+    EXPECT_EQ(read_all(tmp / "real/later.txt"), "new by dangling.txt");
+    struct stat st {};
+    ASSERT_EQ(::stat((tmp / "real/settings.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u); // the target keeps its mode
+}
+
 TEST_F(FileLayer, AbandonedAtomicFileLeavesNothing) {
     {
         TAtomicFile f;

@@ -77,6 +77,32 @@ TEST_F(TGraphicsTest, AnImageListCutsAStripIntoFrames) {
     EXPECT_FALSE(list->GetBitmap(2, &frame));
 }
 
+TEST_F(TGraphicsTest, LayoutsTakePicturesAndFrameStripsFromTheResources) {
+    TForm* form = create_form<TSampleForm>(nullptr);
+    ASSERT_TRUE(form->ReadLayoutText("inherited Sample: TSampleForm\n"
+                                     "  object pList: TImageList\n    Width = 110\n    Height = 110\n"
+                                     "    Bitmap = 'images/gear_button.png'\n  end\n"
+                                     "  object pPicture: TImage\n    Picture = 'images/encrypt_heading.png'\n  end\n"
+                                     "end\n",
+                                     u"pictures"));
+    auto* list = dynamic_cast<TImageList*>(form->FindComponent(u"pList"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Count(), 3);
+    auto* picture = dynamic_cast<TImage*>(form->FindComponent(u"pPicture"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Picture()->Width(), 140);
+    EXPECT_EQ(picture->Picture()->Height(), 40);
+
+    TBitmap missing;
+    EXPECT_THROW(missing.LoadFromResource(u"images/none.png"), Exception);
+    EXPECT_TRUE(missing.Empty());
+    // Bytes that are no picture.
+    EXPECT_THROW(missing.LoadFromResource(u"forms/TBaseForm.txt"), Exception);
+    EXPECT_FALSE(form->ReadLayoutText("inherited Sample: TSampleForm\n  object pNone: TImage\n"
+                                      "    Picture = 'images/none.png'\n  end\nend\n",
+                                      u"missing"));
+}
+
 TEST_F(TGraphicsTest, ABitmapCanvasDrawsOutsideAPaint) {
     TBitmap bitmap;
     bitmap.SetSize(10, 10);

@@ -1,10 +1,11 @@
 // The platform layer's test seams: real clocks, zone and locale, the real volume table, no
-// injected file faults, no last error.
+// injected file faults, no last error, the kernel as the random source.
 #include <optional>
 
 #include "platform/os/clock.h"
 #include "platform/os/file_faults.h"
 #include "platform/os/last_error.h"
+#include "platform/os/random_bytes.h"
 #include "platform/os/volumes.h"
 #include "tests/support/state/fresh_state.h"
 
@@ -18,6 +19,7 @@ void reset_platform_seams() {
     plat::os::set_volume_table(std::nullopt);
     (void)plat::os::set_file_faults(nullptr);
     plat::os::set_last_error(0);
+    (void)plat::os::set_random_source(nullptr);
 }
 
 [[maybe_unused]] const bool registered = add_state_reset(reset_platform_seams);

@@ -1,0 +1,221 @@
+#include "app/perm_dialog/perm_dialog.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/login/login.h"
+#include "app/settings/profile.h"
+#include "app/settings/settings_record.h"
+#include "forms/controls/control_values.h"
+#include "forms/dialogs/file_dialogs.h"
+#include "forms/text/layout_measures.h"
+#include "foundation/numeric/numeric.h"
+#include "platform/vcl/tform.h"
+
+namespace {
+
+// Longest time the two time rows accept, in minutes.
+constexpr int MAX_MINUTES = 12 * 60;
+
+template <typename T>
+T* component(TComponent* owner, const char16_t* name) {
+    return dynamic_cast<T*>(owner->FindComponent(name));
+}
+
+void place_right_of(TControl* control, TControl* left, int gap) {
+    control->SetLeft(left->Left() + left->Width() + gap);
+}
+
+// Lays out one time row: hour box, "hours", minute box, "minutes".
+void place_time_row(TControl* head, TControl* hours, TControl* hour_label, TControl* minutes, TControl* minute_label) {
+    place_right_of(hours, head, OBJ_GAP);
+    place_right_of(hour_label, hours, OBJ_GAP);
+    place_right_of(minutes, hour_label, OBJ_GAP + CHAR_W);
+    place_right_of(minute_label, minutes, OBJ_GAP);
+}
+
+void show_count(TEdit* box, TLabel* label, const char16_t* one, const char16_t* many) {
+    label->SetCaption(std::trunc(get_item(box)) == 1 ? one : many);
+}
+
+// A box of a time row: empty for 0 when asked, else the number.
+void set_time_box(TEdit* box, int value, bool empty_for_zero) {
+    if (empty_for_zero)
+        box->SetCaption(u"");
+    else
+        set_item(box, value);
+}
+
+} // namespace
+
+TKeyRewrite rewrite_private_key = rewrite_private_key_file;
+
+TPermDialog::TPermDialog(TComponent* owner, bool firstRun, bool sampleKeys)
+    : TBlinkMsgDialog(owner), first_run(firstRun), sample_keys(sampleKeys) {}
+
+void TPermDialog::PublishHandlers() {
+    TBlinkMsgDialog::PublishHandlers();
+    Publish(u"CloseProgIdleClick", TNotifyEvent([this](TObject* s) { CloseProgIdleClick(s); }));
+    Publish(u"pHourChange", TNotifyEvent([this](TObject* s) { pHourChange(s); }));
+    Publish(u"pFileHourChange", TNotifyEvent([this](TObject* s) { pFileHourChange(s); }));
+    Publish(u"pBrowseClick", TNotifyEvent([this](TObject* s) { pBrowseClick(s); }));
+    Publish(u"pMasterPwClick", TNotifyEvent([this](TObject* s) { pMasterPwClick(s); }));
+    Publish(u"pOkClick", TNotifyEvent([this](TObject* s) { pOkClick(s); }));
+    Publish(u"pCancelClick", TNotifyEvent([this](TObject* s) { pCancelClick(s); }));
+}
+
+void TPermDialog::Create() {
+    TBlinkMsgDialog::Create();
+    CloseProgIdle = component<TCheckBox>(this, u"CloseProgIdle");
+    pHour = component<TEdit>(this, u"pHour");
+    Minute = component<TLabel>(this, u"Minute");
+    pMasterPw = component<TButton>(this, u"pMasterPw");
+    Label1 = component<TLabel>(this, u"Label1");
+    pNumPasses = component<TEdit>(this, u"pNumPasses");
+    Label2 = component<TLabel>(this, u"Label2");
+    pName = component<TEdit>(this, u"pName");
+    Hour = component<TLabel>(this, u"Hour");
+    pMinute = component<TEdit>(this, u"pMinute");
+    Label4 = component<TLabel>(this, u"Label4");
+    pFileHour = component<TEdit>(this, u"pFileHour");
+    FileHour = component<TLabel>(this, u"FileHour");
+    pFileMinute = component<TEdit>(this, u"pFileMinute");
+    FileMinute = component<TLabel>(this, u"FileMinute");
+    FileHeading = component<TLabel>(this, u"FileHeading");
+    Label3 = component<TLabel>(this, u"Label3");
+    pBrowse = component<TButton>(this, u"pBrowse");
+    pExtraFolder = component<TEdit>(this, u"pExtraFolder");
+}
+
+void TPermDialog::FormShow(TObject* sender) {
+    TBlinkMsgDialog::FormShow(sender);
+    // Filling the boxes fires their change handlers, which set the check box and the
+    // labels from what the boxes then hold.
+    set_time_box(pHour, IDLE_time / 60, IDLE_time <= 0);
+    set_time_box(pMinute, IDLE_time % 60, IDLE_time <= 0);
+    CloseProgIdle->SetChecked(IDLE_time > 0);
+    set_item(pFileHour, FILE_idle / 60);
+    set_item(pFileMinute, FILE_idle % 60);
+    pHourChange(this);
+    pFileHourChange(this);
+
+    CloseProgIdle->Font()->SetSize(Hour->Font()->Size());
+    // The labels ahead of the boxes take the width their font gives them; the boxes follow.
+    place_right_of(FileHeading, Label4, OBJ_GAP);
+    const int name_right = pName->Left() + pName->Width();
+    place_right_of(pNumPasses, Label1, OBJ_GAP);
+    place_right_of(Label2, pNumPasses, 4 * OBJ_GAP);
+    place_right_of(pName, Label2, OBJ_GAP);
+    pName->SetWidth(std::max(name_right - pName->Left(), 10 * CHAR_W));
+    place_time_row(CloseProgIdle, pHour, Hour, pMinute, Minute);
+    place_time_row(FileHeading, pFileHour, FileHour, pFileMinute, FileMinute);
+
+    set_item(pNumPasses, ERASE_passes);
+    pExtraFolder->SetCaption(EXTRA_folder.Str_ptr());
+    prev_user_name = profile_namE;
+    pName->SetCaption(profile_namE.Str_ptr());
+    if (first_run)
+        ShowBalloonFocus(318, pName);
+    pMasterPw->SetVisible(!first_run && !sample_keys);
+}
+
+int TPermDialog::minutes_of(TEdit* hours, TEdit* minutes) {
+    return static_cast<int>(std::trunc(get_item(hours) * 60 + get_item(minutes)));
+}
+
+void TPermDialog::CloseProgIdleClick(TObject*) {
+    if (CloseProgIdle->Checked())
+        return;
+    pHour->SetCaption(u"");
+    pMinute->SetCaption(u"");
+}
+
+void TPermDialog::pHourChange(TObject*) {
+    const bool idle = minutes_of(pHour, pMinute) > 0;
+    // Unchecking empties the boxes; only a real change of state may reach that handler.
+    if (CloseProgIdle->Checked() != idle)
+        CloseProgIdle->SetChecked(idle);
+    show_count(pHour, Hour, u"hour", u"hours");
+    show_count(pMinute, Minute, u"minute", u"minutes");
+}
+
+void TPermDialog::pFileHourChange(TObject*) {
+    show_count(pFileHour, FileHour, u"hour", u"hours");
+    show_count(pFileMinute, FileMinute, u"minute", u"minutes");
+}
+
+void TPermDialog::pBrowseClick(TObject*) {
+    TString folder;
+    get_string_item(folder, pExtraFolder, false);
+    if (choose_folder(folder, u"Pick a folder:", Handle(), false))
+        pExtraFolder->SetCaption(folder.Str_ptr());
+}
+
+void TPermDialog::pOkClick(TObject*) {
+    const int idle = minutes_of(pHour, pMinute);
+    if (idle > MAX_MINUTES) {
+        ShowBalloon(313, pHour);
+        return;
+    }
+    const int file = minutes_of(pFileHour, pFileMinute);
+    if (file > MAX_MINUTES) {
+        ShowBalloon(313, pFileHour);
+        return;
+    }
+    IDLE_time = idle < 0 ? 0 : idle;
+    if (IDLE_time > 0 && IDLE_time <= file) {
+        ShowBalloon(391, pFileHour);
+        return;
+    }
+    FILE_idle = file < 0 ? 0 : file;
+    ERASE_passes = inrange(static_cast<int>(get_item(pNumPasses)), 1, 5);
+    get_string_item(EXTRA_folder, pExtraFolder, false);
+    save_zelvane_perm();
+
+    get_string_item(profile_namE, pName, false);
+    if (profile_namE.IsEmpty()) {
+        ShowBalloonFocus(318, pName);
+        return;
+    }
+    if (!profile_namE.Contains(u" ")) {
+        ShowBalloonFocus(345, pName);
+        return;
+    }
+    if (profile_namE.Contains(u"Ntru", 1)) {
+        ShowBalloonFocus(388, pName);
+        return;
+    }
+    save_profile();
+    if (sample_keys)
+        UpdateKeys();
+    else if (profile_namE != prev_user_name)
+        RenameKeys();
+    SetModalResult(mrOk);
+}
+
+void TPermDialog::pCancelClick(TObject* sender) {
+    profile_namE = prev_user_name;
+    if (sample_keys)
+        UpdateKeys();
+    TBlinkMsgDialog::pCancelClick(sender);
+}
+
+void TPermDialog::pMasterPwClick(TObject*) {
+    prev_master_pw = master_pW;
+    prev_en_master_pw = EN_master_pw;
+    HWND window = nullptr;
+    if (!run_login(this, 'P', window)) {
+        master_pW = prev_master_pw;
+        EN_master_pw = prev_en_master_pw;
+        prev_master_pw = u"";
+        return;
+    }
+    UpdateKeys();
+    save_zelvane_perm();
+}
+
+void TPermDialog::restore_master_pw() {
+    master_pW = prev_master_pw;
+    EN_master_pw = prev_en_master_pw;
+    save_zelvane_perm();
+}

@@ -1,0 +1,27 @@
+// The installer of the Data Zelvane, which also removes it when installed as `uninstall`.
+
+#include <string>
+#include <vector>
+
+#include "forms/ui/vcl_ui_service.h"
+#include "foundation/build_variant.h"
+#include "platform/os/user_dirs.h"
+#include "platform/vcl/tapplication.h"
+#include "platform/vcl/tform.h"
+#include "records/copy/record_upgrade.h"
+#include "setup/setup_globals.h"
+#include "setup/start_up.h"
+
+int main(int argc, char** argv) {
+    // Before anything reads a record file: the installer's settings rules and renames.
+    set_build_variant(TBuildVariant::installer);
+    SPECIFIC_CONVERSION = SETUP_CONVERSION;
+    // The boxes need the window system, and other installers must see our windows.
+    start_application();
+    install_vcl_ui_service();
+    install_user_window_directory();
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    return setup_main(plat::os::program_path(), args);
+}

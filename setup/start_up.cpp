@@ -1,0 +1,213 @@
+// The installer's start and its two modes.
+
+#include "setup/start_up.h"
+
+#include "foundation/build_variant.h"
+#include "foundation/dates/date_locale.h"
+#include "foundation/diag/debug_msg.h"
+#include "foundation/files/file_utils.h"
+#include "foundation/files/native_path.h"
+#include "foundation/files/temp_space.h"
+#include "foundation/os/os_helpers.h"
+#include "forms/ui/vcl_ui_service.h"
+#include "platform/os/file_ops.h"
+#include "platform/os/folder_search.h"
+#include "platform/os/process.h"
+#include "platform/os/user_dirs.h"
+#include "platform/vcl/tapplication.h"
+#include "platform/vcl/tform.h"
+#include "records/copy/record_upgrade.h"
+#include "records/settings/perm_vars.h"
+#include "setup/checksum_copy.h"
+#include "setup/setup_globals.h"
+#include "setup/setup_manifest.h"
+#include "setup/wizard_seam.h"
+
+namespace {
+
+plat::os::TOsResult start_detached(const std::string& program, const std::vector<std::string>& args,
+                                   const std::string& folder) {
+    plat::os::TProcess process;
+    const plat::os::TOsResult r = plat::os::start_process(program, args, folder, process);
+    if (r)
+        plat::os::forget_process(process);
+    return r;
+}
+
+TString with_slash(TString folder) {
+    if (folder.Length() == 0 || folder.Str_ptr()[folder.Length() - 1] != u'/')
+        folder << u'/';
+    return folder;
+}
+
+TString own_folder() {
+    TString folder;
+    get_dir(folder, exe_namE.Str_ptr() ? exe_namE.Str_ptr() : u"");
+    return with_slash(folder);
+}
+
+TString current_folder() {
+    TString folder;
+    append_native(folder, plat::os::current_folder());
+    return with_slash(folder);
+}
+
+// The whole name, ASCII letters compared without regard to case.
+bool same_name(const TString& name, const char16_t* word) {
+    const char16_t* p = name.Str_ptr() ? name.Str_ptr() : u"";
+    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+    for (; *p && *word; ++p, ++word)
+        if (lower(*p) != lower(*word))
+            return false;
+    return *p == 0 && *word == 0;
+}
+
+// A settings-file name that belongs to an installer or uninstaller marks no main program.
+bool installer_settings(const TString& settings) {
+    const TString name(name_startP(settings.Str_ptr() ? settings.Str_ptr() : u""));
+    return name.Contains(u"setup", 1) || name.Contains(u"uninstall", 1);
+}
+
+// The temporary uninstaller removes its own folder when it ends, but only a folder that it
+// is sure it made itself.
+void remove_own_temp_folder() {
+    TString folder = own_folder();
+    fix_directory(folder);
+    const std::string native = native_path(folder);
+    const std::string leaf = native.substr(native.rfind('/') + 1);
+    if (!in_temp_space(native) || leaf.rfind(UNINSTALL_FOLDER_PREFIX, 0) != 0)
+        return;
+    plat::os::change_folder(plat::os::temp_folder());
+    (void)plat::os::remove_tree(native);
+}
+
+} // namespace
+
+TStartCopy start_copyP = start_detached;
+const char* const UNINSTALL_FOLDER_PREFIX = "zelvane-uninstall-";
+
+bool is_uninstaller_name(const char16_t* path) {
+    const TString name(name_startP(path ? path : u""));
+    return same_name(name, u"uninstall") || same_name(name, u"un-install");
+}
+
+void take_arguments(const std::vector<TString>& args) {
+    free_sfX = false;
+    arg_data_foldeR = u"";
+    if (args.size() != 1)
+        return;
+    free_sfX = args[0].Eq(u"F", 0);
+    if (uninstalL && args[0].Length() > 0)
+        arg_data_foldeR = with_slash(args[0]);
+}
+
+bool runs_in_temp() {
+    TString folder = own_folder();
+    return in_temp_space(native_path(folder));
+}
+
+bool find_exe(TString& name) {
+    name = u"";
+    TString folder;
+    if (runs_in_temp()) {
+        folder = current_folder();
+    } else {
+        folder = own_folder();
+        arg_data_foldeR = current_folder();
+        (void)plat::os::change_folder(native_path(folder));
+    }
+    std::vector<plat::os::TSearchRec> entries;
+    (void)plat::os::list_folder(native_path(folder) + "*", entries);
+    for (const plat::os::TSearchRec& entry : entries) {
+        TString program(folder);
+        append_native(program, entry.Name);
+        plat::os::TFileInfo info;
+        if (!plat::os::file_info(native_path(program), info) || !info.is_regular || !info.owner_exec)
+            continue;
+        TString settings;
+        set_perm_name(settings, program.Str_ptr());
+        if (arg_data_foldeR.IsAny()) {
+            TString in_data(arg_data_foldeR);
+            in_data << name_startP(settings.Str_ptr());
+            settings = in_data;
+        }
+        if (installer_settings(settings) || find_case_blind(settings) != 'Y')
+            continue;
+        append_native(name, entry.Name);
+        return true;
+    }
+    return false;
+}
+
+void run_in_temp(char mode) {
+    if (mode != 'U')
+        return;
+    const TString noted = current_folder();
+    TString main_program(noted);
+    main_program << secure_exE[0];
+    if (!file_exists(main_program.Str_ptr())) {
+        debug_msg(u"Uninstaller is not in its original folder", 1);
+        return;
+    }
+    std::string folder;
+    TString target;
+    if (plat::os::make_private_folder(plat::os::temp_folder(), UNINSTALL_FOLDER_PREFIX, folder)) {
+        append_native(target, folder);
+        target << u'/' << name_startP(exe_namE.Str_ptr() ? exe_namE.Str_ptr() : u"");
+    }
+    int code = COPY_UNCHECKED;
+    if (target.IsEmpty() || !copy_file(target.Str_ptr(), exe_namE.Str_ptr(), code)) {
+        if (!folder.empty())
+            (void)plat::os::remove_tree(folder);
+        debug_msg(u"Cannot move Installer to TEMP folder", 1);
+        return;
+    }
+    std::vector<std::string> args;
+    if (!noted.Eq(arg_data_foldeR, 0)) {
+        (void)plat::os::change_folder(plat::os::temp_folder());
+        args.push_back(native_path(arg_data_foldeR));
+    }
+    if (!start_copyP(native_path(target), args, native_path(noted))) {
+        (void)plat::os::remove_tree(folder);
+        debug_msg(u"Cannot run Installer in TEMP folder", 1);
+    }
+}
+
+int setup_main(const std::string& program, const std::vector<std::string>& args) {
+    if (is_prog_running(u"TpSetupForm", u"Setup or Uninstall is already started!", u"Duplicate Program:"))
+        return 0;
+    std::vector<TString> arguments;
+    for (const std::string& a : args) {
+        TString text;
+        append_native(text, a);
+        arguments.push_back(text);
+    }
+    exe_namE = u"";
+    append_native(exe_namE, program);
+    init_months();
+    uninstalL = is_uninstaller_name(exe_namE.Str_ptr());
+    take_arguments(arguments);
+
+    bool go_ahead = false;
+    if (!uninstalL) {
+        const TString manifest = manifest_path(exe_namE.Str_ptr());
+        go_ahead = setup_perM.Read(manifest.Str_ptr(), 0, true);
+    } else {
+        TString found;
+        go_ahead = find_exe(found);
+    }
+    while (is_prog_running(WINDOW_CLASS, RUNNING_MSG, u"Duplicate Program:")) {
+    }
+    if (!uninstalL || runs_in_temp()) {
+        if (go_ahead) {
+            if (Application)
+                Application->SetTitle(u"Software Setup");
+            run_setup_wizard();
+        }
+        if (uninstalL)
+            remove_own_temp_folder();
+    } else if (go_ahead) {
+        run_in_temp('U');
+    }
+    return 0;
+}

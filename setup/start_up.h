@@ -1,0 +1,35 @@
+#pragma once
+
+// The installer's start: which of its two lives this process leads (installing a package,
+// or removing the installed product as `uninstall`), the wait for the main program to
+// close, and the uninstaller's move into a private temporary folder, from which it can
+// remove the program folder it came from.
+
+#include <string>
+#include <vector>
+
+#include "foundation/text/tstring.h"
+#include "platform/os/last_error.h"
+
+// How the installer starts its temporary copy; tests put a recorder in.
+using TStartCopy = plat::os::TOsResult (*)(const std::string& program, const std::vector<std::string>& args,
+                                           const std::string& folder);
+extern TStartCopy start_copyP;
+// The name every temporary uninstaller folder starts with.
+extern const char* const UNINSTALL_FOLDER_PREFIX;
+
+// An uninstaller's file name is "uninstall" or "un-install", in any letter case; the
+// folders above it do not count.
+bool is_uninstaller_name(const char16_t* path);
+// Reads the arguments after the program's name into free_sfX and, for an uninstaller,
+// arg_data_foldeR; exe_namE and uninstalL are set already.
+void take_arguments(const std::vector<TString>& args);
+// Whether the program runs from temporary space (its temporary uninstaller copy).
+bool runs_in_temp();
+// The installed main program beside its settings file: `name` gets its file name.
+bool find_exe(TString& name);
+// Mode 'U': copies the uninstaller into a new private temporary folder and starts the copy
+// there. Every failure is reported; the caller ends either way.
+void run_in_temp(char mode);
+// The whole run; 0 in every case.
+int setup_main(const std::string& program, const std::vector<std::string>& args);

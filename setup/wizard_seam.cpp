@@ -1,0 +1,3 @@
+#include "setup/wizard_seam.h"
+
+void run_setup_wizard() {}

@@ -1,0 +1,170 @@
+# End-to-end runs of the real program on a virtual X display (the caller runs under
+# xvfb-run). Source this file; every wait is bounded and every process it starts is ended
+# by its own id when the run ends.
+#
+#   e2e_setup NAME      a run folder below the build folder with a copy of the program
+#                       folder, a home and desktop folders, and a private 0700 runtime folder
+#   zv_start ARGS...    starts the copied program; its id in ZV_PID
+#   zv_wait_exit PID S  waits up to S seconds for it to end; its exit code in ZV_RC
+#   wait_window TITLE S the id of a window with exactly that title, within S seconds;
+#                       fails (status 1) without ending the run: w=$(wait_window ..) || fail ..
+#   wait_other_window TITLE OLD S   likewise, a window other than OLD (its replacement)
+#   no_window TITLE     fails when a window with that title exists
+#   type_into WIN TEXT  focuses the window (no window manager runs, so windowfocus) and types
+#   press WIN KEY       focuses the window and presses the key
+#   peer_start ARGS...  the window peer (class, title, reply) with its log and ready file
+#   fail TEXT / pass    the verdict; pass removes the run folder
+#
+# Set by the caller: ZV_PROGRAM_DIR (the build's program folder), ZV_PEER (the window
+# peer), ZV_BUILD_DIR (the build folder).
+
+set -u
+
+E2E_PIDS=()
+E2E_RUN=""
+
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- windows: $(xdotool search --name . getwindowname %@ 2>/dev/null | tr '\n' '|')" >&2
+    [ -n "$E2E_RUN" ] && [ -f "$E2E_RUN/prog/Debug.txt" ] && { echo "--- Debug.txt" >&2; cat "$E2E_RUN/prog/Debug.txt" >&2; }
+    [ -n "$E2E_RUN" ] && echo "run folder kept: $E2E_RUN" >&2
+    e2e_stop_all
+    exit 1
+}
+
+pass() {
+    e2e_stop_all
+    [ -n "$E2E_RUN" ] && rm -rf "$E2E_RUN"
+    echo "PASS"
+    exit 0
+}
+
+e2e_stop_all() {
+    local pid
+    for pid in "${E2E_PIDS[@]}"; do
+        if kill -0 "$pid" 2>/dev/null; then
+            kill "$pid" 2>/dev/null
+            wait "$pid" 2>/dev/null
+        fi
+    done
+    E2E_PIDS=()
+}
+trap 'e2e_stop_all' EXIT
+
+e2e_setup() {
+    local name=$1
+    [ -x "$ZV_PROGRAM_DIR/zelvane" ] || fail "no program at $ZV_PROGRAM_DIR/zelvane"
+    # Below the build folder: settings in temporary space open read-only, and the program
+    # refuses a working folder there. The name holds digits only after the scenario's name,
+    # so no "Test" or "temp" can appear by chance.
+    local root="$ZV_BUILD_DIR/e2e"
+    mkdir -p "$root"
+    E2E_RUN="$root/$name-$$-$RANDOM"
+    rm -rf "$E2E_RUN"
+    mkdir -p "$E2E_RUN/prog" "$E2E_RUN/home/.config" "$E2E_RUN/home/.local/share" "$E2E_RUN/files"
+    mkdir -m 700 "$E2E_RUN/run"
+    cp -r "$ZV_PROGRAM_DIR/zelvane" "$ZV_PROGRAM_DIR/Help" "$E2E_RUN/prog/" || fail "cannot copy the program"
+    local f
+    for f in Zelvane.phf Profile.phf History.phf Ntru.bkey Ntru.vkey; do
+        [ -f "$ZV_PROGRAM_DIR/$f" ] || fail "the program folder lacks $f"
+        cp "$ZV_PROGRAM_DIR/$f" "$E2E_RUN/prog/"
+    done
+    export HOME="$E2E_RUN/home"
+    export XDG_CONFIG_HOME="$E2E_RUN/home/.config"
+    export XDG_DATA_HOME="$E2E_RUN/home/.local/share"
+    export XDG_RUNTIME_DIR="$E2E_RUN/run"
+    export QT_QPA_PLATFORM=xcb
+}
+
+zv_start() {
+    "$E2E_RUN/prog/zelvane" "$@" >>"$E2E_RUN/zelvane.out" 2>&1 &
+    ZV_PID=$!
+    E2E_PIDS+=("$ZV_PID")
+}
+
+zv_wait_exit() {
+    local pid=$1 seconds=$2 i
+    for ((i = 0; i < seconds * 10; i++)); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid"
+            ZV_RC=$?
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "process $pid did not end within $seconds s"
+}
+
+find_window() {
+    xdotool search --name "^$1\$" 2>/dev/null | head -1
+}
+
+wait_window() {
+    local title=$1 seconds=$2 i w
+    for ((i = 0; i < seconds * 10; i++)); do
+        w=$(find_window "$title")
+        if [ -n "$w" ]; then
+            echo "$w"
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "no window \"$title\" within $seconds s" >&2
+    return 1
+}
+
+# A window with that title other than the one given (a dialog that replaced it).
+wait_other_window() {
+    local title=$1 old=$2 seconds=$3 i w
+    for ((i = 0; i < seconds * 10; i++)); do
+        for w in $(xdotool search --name "^$title\$" 2>/dev/null); do
+            if [ "$w" != "$old" ]; then
+                echo "$w"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    echo "no new window \"$title\" within $seconds s" >&2
+    return 1
+}
+
+no_window() {
+    [ -z "$(find_window "$1")" ] || fail "a window \"$1\" is shown"
+}
+
+type_into() {
+    xdotool windowfocus --sync "$1" || fail "cannot focus window $1"
+    xdotool type --delay 25 -- "$2"
+}
+
+press() {
+    xdotool windowfocus --sync "$1" || fail "cannot focus window $1"
+    xdotool key "$2"
+}
+
+# Answers the box of that title with Return once it is shown.
+answer_box() {
+    local w
+    w=$(wait_window "$1" "${2:-15}") || fail "the box \"$1\" was not shown"
+    press "$w" Return
+}
+
+peer_start() {
+    PEER_LOG="$E2E_RUN/peer.log"
+    local ready="$E2E_RUN/peer.ready" i
+    rm -f "$ready"
+    "$ZV_PEER" --log "$PEER_LOG" --ready "$ready" --seconds 60 "$@" >>"$E2E_RUN/peer.out" 2>&1 &
+    PEER_PID=$!
+    E2E_PIDS+=("$PEER_PID")
+    for ((i = 0; i < 100; i++)); do
+        [ -s "$ready" ] && return 0
+        sleep 0.1
+    done
+    fail "the window peer did not register its window"
+}
+
+# The hex bytes of a text.
+hex_of() {
+    printf '%s' "$1" | od -An -v -tx1 | tr -d ' \n'
+}

@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# The start of the real program: the installer's window, a running copy, the hand-over of
+# a start file, and the master-password login.
+#
+#   main_start_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR     (under xvfb-run)
+
+SCENARIO=$1
+ZV_PROGRAM_DIR=$2
+ZV_PEER=$3
+ZV_BUILD_DIR=$4
+. "$(dirname "$0")/e2e_lib.sh"
+
+PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
+
+# The log's RG_SEND_BLOCK requests against the name: the first wparam is the byte count,
+# every further one 0, and the blocks' bytes are the name's UTF-8 with zero fill.
+check_blocks() {
+    local name=$1 expected count bytes="" first=1 line wparam
+    expected=$(hex_of "$name")
+    count=$((${#expected} / 2))
+    while [ $((${#expected} % 16)) -ne 0 ]; do expected="${expected}00"; done
+    grep -q "name=RG_SEND_BLOCK" "$PEER_LOG" || fail "no hand-over reached the peer"
+    while read -r line; do
+        wparam=$(sed -n 's/.* wparam=\([0-9]*\) .*/\1/p' <<<"$line")
+        if [ $first -eq 1 ]; then
+            [ "$wparam" = "$count" ] || fail "first block announces $wparam bytes, not $count"
+            first=0
+        else
+            [ "$wparam" = 0 ] || fail "a further block has wparam $wparam"
+        fi
+        bytes="$bytes$(sed -n 's/.* bytes=\([0-9a-f]*\) .*/\1/p' <<<"$line")"
+    done < <(grep "name=RG_SEND_BLOCK" "$PEER_LOG")
+    [ "$bytes" = "$expected" ] || fail "blocks carry $bytes, not $expected"
+}
+
+# Watches for a window of that title while the process runs; fails if one shows.
+never_shows() {
+    local title=$1 pid=$2 seconds=$3 i
+    for ((i = 0; i < seconds * 10; i++)); do
+        [ -n "$(find_window "$title")" ] && fail "a window \"$title\" was shown"
+        kill -0 "$pid" 2>/dev/null || return 0
+        sleep 0.1
+    done
+}
+
+# Whether window A lies above window B (the root's children come bottom first).
+above() {
+    local order a b
+    order=$(xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p')
+    a=$(grep -n "^$(printf '0x%x' "$1")\$" <<<"$order" | cut -d: -f1)
+    b=$(grep -n "^$(printf '0x%x' "$2")\$" <<<"$order" | cut -d: -f1)
+    [ -n "$a" ] && [ -n "$b" ] && [ "$a" -lt "$b" ]
+}
+
+# Types the password into the login and presses Enter.
+log_in() {
+    type_into "$1" "$PASSWORD"
+    xdotool key Return
+}
+
+case $SCENARIO in
+installer)
+    e2e_setup installer
+    peer_start --class TpSetupForm --title "Quenor Installer"
+    zv_start
+    answer_box "Active Program:"
+    zv_wait_exit "$ZV_PID" 15
+    [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
+    no_window "User Authorization:"
+    grep -q "name=zelvane.activate" "$PEER_LOG" || fail "the installer's window was not asked to come forward"
+    ;;
+duplicate)
+    e2e_setup duplicate
+    peer_start --class TZVMainForm --title "The Data Zelvane"
+    zv_start
+    answer_box "Duplicate Program:"
+    zv_wait_exit "$ZV_PID" 15
+    [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
+    ;;
+handover)
+    e2e_setup handover
+    name="$E2E_RUN/files/Ärger Ж 🔒.zve"
+    printf 'x' >"$name"
+    peer_start --class TZVMainForm --title "The Data Zelvane"
+    zv_start "$name"
+    never_shows "User Authorization:" "$ZV_PID" 20
+    zv_wait_exit "$ZV_PID" 20
+    [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
+    check_blocks "$name"
+    ;;
+handover_refused)
+    e2e_setup handover_refused
+    name="$E2E_RUN/files/refused.zve"
+    printf 'x' >"$name"
+    peer_start --class TZVMainForm --title "The Data Zelvane" --reply 0
+    zv_start "$name"
+    answer_box "Debug:" 20
+    zv_wait_exit "$ZV_PID" 15
+    [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
+    grep -q "File name not sent to duplicate copy" "$E2E_RUN/prog/Debug.txt" || fail "no report of the refused block"
+    [ "$(grep -c "name=RG_SEND_BLOCK" "$PEER_LOG")" = 1 ] || fail "the sender went on after a refused block"
+    ;;
+first_login)
+    e2e_setup first_login
+    before=$(cksum <"$E2E_RUN/prog/Zelvane.phf")
+    zv_start
+    w=$(wait_window "User Authorization:" 20) || fail "no login at the first start"
+    log_in "$w"
+    # Picked: a new dialog asks for the password again.
+    w=$(wait_other_window "User Authorization:" "$w" 10) || fail "no confirmation asked"
+    no_window "The Data Zelvane"
+    log_in "$w"
+    wait_window "The Data Zelvane" 20 >/dev/null || fail "the main window did not follow the confirmation"
+    [ "$(cksum <"$E2E_RUN/prog/Zelvane.phf")" != "$before" ] || fail "the new master password was not stored"
+    kill "$ZV_PID"; wait "$ZV_PID" 2>/dev/null
+    # The next start asks once and takes the stored password.
+    zv_start
+    w=$(wait_window "User Authorization:" 20) || fail "no login at the next start"
+    log_in "$w"
+    wait_window "The Data Zelvane" 20 >/dev/null || fail "the stored master password was not accepted"
+    ;;
+login_handover)
+    e2e_setup login_handover
+    name="$E2E_RUN/files/waiting.zve"
+    printf 'x' >"$name"
+    zv_start
+    first=$ZV_PID
+    login=$(wait_window "User Authorization:" 20) || fail "no login in the first copy"
+    # Another window lies above the login when the second copy starts.
+    command -v xmessage >/dev/null || fail "xmessage (x11-utils) is needed for this run"
+    xmessage -title "Elsewhere" "elsewhere" >/dev/null 2>&1 &
+    E2E_PIDS+=("$!")
+    other=$(wait_window "Elsewhere" 10) || fail "no other window"
+    xdotool windowfocus --sync "$other"
+    above "$other" "$login" || fail "the other window does not lie above the login"
+    zv_start "$name"
+    second=$ZV_PID
+    for ((i = 0; i < 200; i++)); do
+        [ "$(xdotool search --name "^User Authorization:\$" 2>/dev/null | wc -l)" -le 1 ] || fail "the second copy showed a login"
+        kill -0 "$second" 2>/dev/null || break
+        sleep 0.1
+    done
+    zv_wait_exit "$second" 5
+    [ "$ZV_RC" = 0 ] || fail "the second copy ended with $ZV_RC"
+    kill -0 "$first" 2>/dev/null || fail "the first copy ended"
+    for ((i = 0; i < 50; i++)); do
+        above "$login" "$other" && break
+        sleep 0.1
+    done
+    above "$login" "$other" || fail "the login was not brought forward"
+    no_window "Info:"
+    ;;
+*)
+    fail "unknown scenario $SCENARIO"
+    ;;
+esac
+pass

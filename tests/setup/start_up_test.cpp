@@ -1,0 +1,233 @@
+// The installer's start: its mode and arguments, the search for the installed program,
+// the error texts it gathers, and the uninstaller's move into a private temporary folder.
+
+#include <sys/stat.h>
+
+#include "foundation/files/file_search.h"
+#include "foundation/ui/program_hooks.h"
+#include "platform/os/file_faults.h"
+#include "setup/start_up.h"
+#include "tests/setup/setup_fixture.h"
+
+namespace {
+
+struct TStarted {
+    int calls = 0;
+    std::string program;
+    std::vector<std::string> args;
+    std::string folder;
+    unsigned folder_mode = 0;
+    std::string copy;
+};
+TStarted started;
+bool start_fails = false;
+
+plat::os::TOsResult record_start(const std::string& program, const std::vector<std::string>& args,
+                                 const std::string& folder) {
+    ++started.calls;
+    started.program = program;
+    started.args = args;
+    started.folder = folder;
+    struct stat st {};
+    const std::string parent = program.substr(0, program.rfind('/'));
+    if (::stat(parent.c_str(), &st) == 0)
+        started.folder_mode = st.st_mode & 07777;
+    std::ifstream in(program, std::ios::binary);
+    started.copy.assign(std::istreambuf_iterator<char>(in), {});
+    if (start_fails)
+        return plat::os::TOsResult::failure(2, "no such program");
+    return plat::os::TOsResult::success();
+}
+
+} // namespace
+
+class StartUp : public SetupTest {
+protected:
+    void SetUp() override {
+        SetupTest::SetUp();
+        started = {};
+        start_fails = false;
+        saved_start_ = start_copyP;
+        start_copyP = record_start;
+        saved_cwd_ = std::filesystem::current_path();
+    }
+    void TearDown() override {
+        start_copyP = saved_start_;
+        std::filesystem::current_path(saved_cwd_);
+        SetupTest::TearDown();
+    }
+    // A program folder "prog" with the main program beside its settings file and the
+    // uninstaller; exe_namE is the uninstaller.
+    void make_program_folder() {
+        std::filesystem::create_directory(dir_ / "prog");
+        make_program(path("prog/zelvane"));
+        write_bytes(path("prog/Zelvane.phf"), "settings");
+        make_program(path("prog/uninstall"), "#!/bin/sh\necho uninstaller\n");
+        exe_namE = wpath("prog/uninstall").c_str();
+        uninstalL = true;
+    }
+    std::vector<std::string> temp_entries() {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(temp_))
+            names.push_back(e.path().filename().string());
+        return names;
+    }
+    TStartCopy saved_start_ = nullptr;
+    std::filesystem::path saved_cwd_;
+};
+
+TEST_F(StartUp, TheModeComesFromTheFileNameAlone) {
+    struct TCase {
+        const char16_t* path;
+        bool uninstall;
+    };
+    for (const TCase c : {TCase{u"/opt/pkg/setup", false}, TCase{u"/opt/pkg/Setup", false},
+                          TCase{u"/home/u/Zelvane/uninstall", true}, TCase{u"/home/u/Zelvane/UnInstall", true},
+                          TCase{u"/home/u/Zelvane/un-install", true}, TCase{u"/home/uninstall/setup", false},
+                          TCase{u"/home/u/uninstall.old", false}})
+        EXPECT_EQ(is_uninstaller_name(c.path), c.uninstall) << to_utf8(c.path);
+}
+
+TEST_F(StartUp, Arguments) {
+    struct TCase {
+        bool uninstall;
+        std::vector<TString> args;
+        bool free;
+        const char16_t* data;
+    };
+    const std::vector<TCase> cases = {
+        {false, {}, false, u""},
+        {false, {u"F"}, true, u""},
+        {false, {u"f"}, false, u""},
+        {false, {u"F", u"x"}, false, u""},
+        {false, {u"/data"}, false, u""},
+        {true, {u"/home/u/data"}, false, u"/home/u/data/"},
+        {true, {u"/home/u/data/"}, false, u"/home/u/data/"},
+        {true, {u"/home/u/data", u"more"}, false, u""},
+        {true, {}, false, u""},
+    };
+    for (const TCase& c : cases) {
+        uninstalL = c.uninstall;
+        take_arguments(c.args);
+        EXPECT_EQ(free_sfX, c.free) << c.args.size();
+        EXPECT_EQ(str(arg_data_foldeR), std::u16string(c.data)) << c.args.size();
+    }
+}
+
+TEST_F(StartUp, FindExeTakesTheRunnableProgramWithItsSettings) {
+    std::filesystem::create_directory(dir_ / "prog");
+    make_program(path("prog/uninstall"));
+    write_bytes(path("prog/Uninstall.phf"), "an uninstaller's settings do not count");
+    make_program(path("prog/helper")); // no settings file
+    write_bytes(path("prog/notes"), "not runnable");
+    write_bytes(path("prog/Notes.phf"), "settings of a file that cannot run");
+    exe_namE = wpath("prog/uninstall").c_str();
+    TString name;
+    EXPECT_FALSE(find_exe(name));
+    EXPECT_TRUE(name.IsEmpty());
+
+    make_program(path("prog/zelvane"));
+    write_bytes(path("prog/Zelvane.phf"), "settings");
+    // The folder the uninstaller was started in is the data folder, which holds the
+    // settings; the program's own folder becomes the working folder.
+    std::filesystem::current_path(dir_);
+    EXPECT_FALSE(find_exe(name));
+    write_bytes(path("Zelvane.phf"), "settings");
+    std::filesystem::current_path(dir_);
+    ASSERT_TRUE(find_exe(name));
+    EXPECT_EQ(str(name), u"zelvane");
+    EXPECT_EQ(str(arg_data_foldeR), widen(dir_.string() + "/"));
+    EXPECT_EQ(std::filesystem::current_path(), dir_ / "prog");
+}
+
+TEST_F(StartUp, ShowErrorKeepsThreeTexts) {
+    EXPECT_FALSE(show_error(u"Cannot create: a", 2));
+    EXPECT_FALSE(show_error(u"Cannot create: b", 13));
+    EXPECT_FALSE(show_error(u"Cannot create: c", 5));
+    const std::u16string three = str(werroR);
+    EXPECT_FALSE(show_error(u"Cannot create: d", 2));
+    EXPECT_EQ(str(werroR), three);
+    EXPECT_EQ(num_werroR, 3);
+    EXPECT_EQ(three.rfind(u"\nCannot create: a", 0), 0u);
+    EXPECT_NE(three.find(u" (#13)\nCannot create: c"), std::u16string::npos);
+    EXPECT_EQ(three.substr(three.size() - 5), u" (#5)");
+}
+
+TEST_F(StartUp, TdelayLetsTenSlicesRunPerUnit) {
+    for (const auto& [n, slices] : {std::pair{0, 0}, std::pair{3, 30}, std::pair{-2, 0}}) {
+        ui_->slices = 0;
+        tdelay(n);
+        EXPECT_EQ(ui_->slices, slices) << n;
+    }
+}
+
+TEST_F(StartUp, ThePackageNamesCountAsPackages) {
+    for (const char16_t* name : {u"ZV-Full.run", u"ZV-UPDATE.run", u"ZV-UPGRADE.run", u"SETUP.EXE"}) {
+        TString n(name);
+        EXPECT_TRUE(is_setup(n)) << to_utf8(name);
+    }
+    TString other(u"zelvane.run");
+    EXPECT_FALSE(is_setup(other));
+}
+
+TEST_F(StartUp, TheUninstallerStartsItsCopyInAPrivateTemporaryFolder) {
+    make_program_folder();
+    struct TCase {
+        const char* started_in; // "prog": the data lie in the program folder
+        std::vector<std::string> args;
+    };
+    const std::vector<TCase> cases = {
+        {"prog", {}},
+        {"data", {path("data") + "/"}},
+    };
+    std::filesystem::create_directory(dir_ / "data");
+    write_bytes(path("data/Zelvane.phf"), "settings");
+    for (const TCase& c : cases) {
+        std::filesystem::current_path(dir_ / c.started_in);
+        started = {};
+        TString name;
+        ASSERT_TRUE(find_exe(name)) << c.started_in;
+        run_in_temp('U');
+        ASSERT_EQ(started.calls, 1) << c.started_in;
+        EXPECT_EQ(started.args, c.args) << c.started_in;
+        EXPECT_EQ(started.folder, path("prog") + "/");
+        EXPECT_EQ(started.folder_mode, 0700u);
+        EXPECT_EQ(started.program.rfind(temp_.string() + "/" + UNINSTALL_FOLDER_PREFIX, 0), 0u) << started.program;
+        EXPECT_EQ(started.program.substr(started.program.rfind('/')), "/uninstall");
+        EXPECT_EQ(started.copy, read_all(path("prog/uninstall")));
+        EXPECT_EQ(mode_of(started.program), 0700u);
+        std::filesystem::current_path(dir_);
+        std::filesystem::remove_all(std::filesystem::path(started.program).parent_path());
+    }
+    EXPECT_TRUE(quiet());
+}
+
+TEST_F(StartUp, EachFailureOfTheMoveIsReported) {
+    make_program_folder();
+    struct TCase {
+        const char* what;
+        std::u16string report;
+    };
+    for (const TCase& c : std::vector<TCase>{{"not in its folder", u"Uninstaller is not in its original folder"},
+                                             {"copy fails", u"Cannot move Installer to TEMP folder"},
+                                             {"start fails", u"Cannot run Installer in TEMP folder"}}) {
+        std::filesystem::current_path(dir_ / "prog");
+        arg_data_foldeR = widen(path("prog") + "/").c_str();
+        std::string what = c.what;
+        if (what == "not in its folder")
+            std::filesystem::current_path(dir_);
+        start_fails = what == "start fails";
+        {
+            plat::os::TFailingFiles faults;
+            if (what == "copy fails")
+                faults.disk_full_after(3);
+            run_in_temp('U');
+        }
+        const auto shown = texts();
+        bool found = false;
+        for (const auto& t : shown)
+            found = found || t.find(c.report) != std::u16string::npos;
+        EXPECT_TRUE(found) << c.what;
+        EXPECT_TRUE(temp_entries().empty()) << c.what;
+    }
+}
