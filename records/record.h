@@ -108,7 +108,6 @@ public:
 private:
     // The named field, or null (with no report) when there is none.
     TPhfField* named(const char* field_name);
-    bool link_result(char letter, int k);
     template <class V, class... A> bool link_by_name(V& v, const char* field_name, A... args);
 
     int fields_set_up = 0;

@@ -3,11 +3,15 @@
 // gets the checksum the installer will find when it copies it, and a folder (the help
 // pages) the code that copies without one. The list ends with an empty entry, as the
 // installer expects.
+//
+// zelvane_setup_manifest --check <stage folder>: reads the manifest as the installer does
+// and checks every entry against its staged file; 0 when all agree.
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "foundation/build_variant.h"
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
 #include "platform/os/file_ops.h"
@@ -34,11 +38,34 @@ TString wide(const std::string& text) {
     return out;
 }
 
+int check(const std::string& stage) {
+    set_build_variant(TBuildVariant::installer);
+    const TString manifest = wide(stage + "/" + native_path(SETUP_PHF));
+    if (!setup_perM.Read(manifest.Str_ptr(), 0, true))
+        return fail("cannot read " + native_path(manifest));
+    int bad = 0;
+    for (int i = 1; !FILE_name[i].IsEmpty(); ++i) {
+        const std::string staged = stage + "/" + native_path(FILE_name[i]);
+        plat::os::TFileInfo info;
+        int sum = COPY_UNCHECKED;
+        const bool there = plat::os::file_info(staged, info) && info.exists;
+        const bool ok = there && (info.is_folder ? FILE_parity[i] == COPY_UNCHECKED
+                                                 : file_checksum(wide(staged).Str_ptr(), sum) && sum == FILE_parity[i]);
+        std::printf("%s %s %X\n", ok ? "ok " : "BAD", native_path(FILE_name[i]).c_str(), FILE_parity[i]);
+        bad += ok ? 0 : 1;
+    }
+    setup_perM.file.Close();
+    return bad == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--check")
+        return check(argv[2]);
     if (argc < 4 || (std::string(argv[2]) != "F" && std::string(argv[2]) != "U")) {
-        std::fprintf(stderr, "usage: zelvane_setup_manifest <stage folder> <F|U> <entry>...\n");
+        std::fprintf(stderr, "usage: zelvane_setup_manifest <stage folder> <F|U> <entry>...\n"
+                             "       zelvane_setup_manifest --check <stage folder>\n");
         return 2;
     }
     const std::string stage = argv[1];

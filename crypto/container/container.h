@@ -39,5 +39,3 @@ bool get_original(TString& name, TString& enc_path, TString& key, TString& err);
 char get_etype(TString& path, bool& random_name, bool& is_file);
 bool encrypt_private(TString& path, TString& err);
 bool encrypt_ff_name(TString& out, TString& path, TString& key, TString& err, bool zve);
-bool save_block(const char16_t* name);
-bool test_sym(TString& key);

@@ -89,30 +89,3 @@ bool encrypt_ff_name(TString& out, TString& path, TString& key, TString& err, bo
     err = u"Cannot find a free encrypted file name";
     return false;
 }
-
-bool save_block(const char16_t* name) {
-    TDiskFile out;
-    if (!out.Open(name, u"wb")) return false;
-    const bool ok = block_leN <= 0 || out.Put_block(file_blocK, static_cast<unsigned>(block_leN));
-    return out.Close() && ok;
-}
-
-bool test_sym(TString& key) {
-    constexpr int N = 158;
-    setup_charset(nullptr, 256);
-    if (!init_sym_encoding(key)) return false;
-    unsigned char a[N], b[N];
-    for (int i = 0; i < N; ++i)
-        a[i] = b[i] = static_cast<unsigned char>(random(0, 255));
-    TString e;
-    if (!scramble(a, N, 'E', e) || !init_sym_encoding(key) || !scramble(a, N, 'D', e)) return false;
-    for (int i = 0; i < N; ++i)
-        if (a[i] != b[i]) {
-            TString msg(u"byte1[");
-            msg << i << u"] = " << static_cast<int>(a[i]) << u" & byte2[" << i << u"] = " << static_cast<int>(b[i]);
-            test_box(msg.Str_ptr());
-            return false;
-        }
-    test_box(u"Same");
-    return true;
-}

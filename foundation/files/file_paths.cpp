@@ -35,10 +35,9 @@ bool contains_star(const char16_t* path) {
     return false;
 }
 
-// The rules the system kept for a working folder, translated: it must not be temporary
-// space, nor a folder named like the system's own.
+// A working folder must not be temporary space, which the desktop may clear at any time.
 bool valid_work_folder(const std::string& folder) {
-    return !folder.empty() && !in_temp_space(folder) && !has_folder_named(folder, "windows");
+    return !folder.empty() && !in_temp_space(folder);
 }
 
 } // namespace

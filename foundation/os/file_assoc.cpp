@@ -44,7 +44,7 @@ void file_assoc(const char16_t* extension, const char16_t* prog_id) {
     }
     TString upper(extension);
     upper.ToUpper();
-    TString msg(u"Windows is currently set to open ");
+    TString msg(u"The desktop is currently set to open ");
     msg << upper << u" files using";
     if (count >= 2) msg << u" one of these";
     msg << u":" << others;

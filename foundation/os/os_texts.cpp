@@ -30,14 +30,14 @@ void fix_file_name(TString& name) {
 void append_last_err(TString& text) {
     unsigned code = plat::os::last_error();
     if (code == 0) {
-        text << u"No Windows Error";
+        text << u"No System error";
         return;
     }
     std::u16string message = plat::os::from_utf8(plat::os::last_error_text(code));
     if (message.size() > 149) message.clear();
     while (!message.empty() && message.back() < 32)
         message.pop_back();
-    text << u"Windows Error: " << message.c_str() << u"\n   Err# " << static_cast<long long>(code);
+    text << u"System error: " << message.c_str() << u"\n   Err# " << static_cast<long long>(code);
 }
 
 void append_show_last_err(TString& text) {

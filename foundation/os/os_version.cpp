@@ -40,15 +40,15 @@ void verify_os(TString& name, TString* details, const char16_t* drives) {
     if (linux_guess) {
         question << u"Linux";
     } else {
-        question << u"Windows " << name;
+        question << name;
         if (details) question << u"\n" << *details;
     }
     question << u"    (Drives: " << (drives ? drives : u"") << u")\n\nIs the operating system "
-             << (linux_guess ? u"Windows?" : u"Linux?");
+             << (linux_guess ? u"another one?" : u"Linux?");
     if (msg_box(question.Str_ptr(), u"Confirm:", mb::YESNO | mb::ICONQUESTION) != mb::IDYES) return;
     if (linux_guess) {
         overide_OS = u"XP";
-        overide_detailS = u"Windows XP";
+        overide_detailS = u"XP";
     } else {
         overide_OS = u"LX";
         overide_detailS = u"Linux";

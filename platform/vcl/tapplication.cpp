@@ -257,7 +257,7 @@ TApplication* start_application() {
         static char* argv[] = {name, nullptr};
         new QApplication(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
-        // The layouts name the desktop fonts of the platform the system was designed on.
+        // The layouts name fonts that Linux desktops rarely have; DejaVu stands in.
         QFont::insertSubstitution("MS Sans Serif", "DejaVu Sans");
         QFont::insertSubstitution("Tahoma", "DejaVu Sans");
         QFont::insertSubstitution("Microsoft Sans Serif", "DejaVu Sans");

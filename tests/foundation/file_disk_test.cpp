@@ -216,7 +216,7 @@ TEST_F(FileTest, MissingFileReportsOnlyWithACaller) {
     EXPECT_TRUE(ui->boxes.empty());
     EXPECT_FALSE(f.Open(wpath("none.txt").Str_ptr(), u"rb", "load"));
     ASSERT_EQ(ui->boxes.size(), 1u);
-    EXPECT_TRUE(ui->any_text_contains(str(wpath("none.txt")) + u" is missing in load\nWindows Error: "));
+    EXPECT_TRUE(ui->any_text_contains(str(wpath("none.txt")) + u" is missing in load\nSystem error: "));
     EXPECT_TRUE(ui->any_text_contains(u"Err# 2\nmode=rb"));
 }
 
@@ -229,7 +229,7 @@ TEST_F(FileTest, FileHeldByAnotherProcessIsRetriedOnceAfterASecond) {
     EXPECT_EQ(waits, std::vector<int>{1000});
     ASSERT_EQ(ui->boxes.size(), 1u);
     EXPECT_TRUE(
-        ui->any_text_contains(u"Cannot open file: " + str(wpath("held.phf")) + u" for writing\n   Windows Error: "));
+        ui->any_text_contains(u"Cannot open file: " + str(wpath("held.phf")) + u" for writing\n   System error: "));
     EXPECT_TRUE(ui->any_text_contains(u"\n   Err# 32\n   mode=r+b (in save)"));
     // The retry is spent for the object's life.
     EXPECT_FALSE(f.Open(wpath("held.phf").Str_ptr(), u"r+b", "save"));

@@ -19,7 +19,7 @@ TString T(const char16_t* s) {
     return TString(s);
 }
 
-TEST(FilePaths, SplitAsTheSystemDid) {
+TEST(FilePaths, SplitIntoFolderNameAndSuffix) {
     struct {
         const char16_t* path;
         const char16_t* name;
@@ -162,9 +162,9 @@ TEST_F(FileTest, OpenLogKeepsItsTail) {
     }
     EXPECT_LT(open_historY.Length(), 401 + last.Length() + 16);
     EXPECT_TRUE(open_historY.Contains(u"/some/folder/file29 mode=rb => OK\n"));
-    TString failed(u"Windows Error: denied");
+    TString failed(u"System error: denied");
     record_open(u"x", u"wb", failed);
-    EXPECT_TRUE(open_historY.Contains(u"x mode=wb\n  Windows Error: denied\n"));
+    EXPECT_TRUE(open_historY.Contains(u"x mode=wb\n  System error: denied\n"));
 }
 
 TEST_F(FileTest, WholeTextsAndAFullDiskThatLosesNothing) {

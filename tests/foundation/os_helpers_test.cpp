@@ -35,13 +35,13 @@ TEST_F(FileTest, SystemNameIsLinuxUnlessTheUserSaysOtherwise) {
     ASSERT_EQ(ui->boxes.size(), 1u);
     EXPECT_EQ(ui->boxes[0].title, u"Confirm:");
     EXPECT_EQ(ui->boxes[0].text.find(u"The operating system seems to be Linux    (Drives: C"), 0u);
-    EXPECT_NE(ui->boxes[0].text.find(u")\n\nIs the operating system Windows?"), std::u16string::npos);
+    EXPECT_NE(ui->boxes[0].text.find(u")\n\nIs the operating system another one?"), std::u16string::npos);
     EXPECT_EQ(str(asked), u"XP");
     EXPECT_EQ(str(asked_details), u"");
     TString later, later_details;
     win_version(later, &later_details);
     EXPECT_EQ(str(later), u"XP");
-    EXPECT_EQ(str(later_details), u"Windows XP");
+    EXPECT_EQ(str(later_details), u"XP");
     overide_OS = u"";
     overide_detailS = u"";
 }
@@ -60,11 +60,11 @@ TEST(OsTexts, FileNamesAndLastErrors) {
     plat::os::set_last_error(0);
     TString text;
     append_last_err(text);
-    EXPECT_EQ(str(text), u"No Windows Error");
+    EXPECT_EQ(str(text), u"No System error");
     plat::os::set_last_error(plat::os::ERROR_FILE_NOT_FOUND);
     text = u"";
     append_last_err(text);
-    EXPECT_EQ(str(text), u"Windows Error: No such file or directory\n   Err# 2");
+    EXPECT_EQ(str(text), u"System error: No such file or directory\n   Err# 2");
 }
 
 TEST_F(FileTest, RegistryStringsLiveInTheSettingsStore) {
@@ -94,7 +94,7 @@ TEST_F(FileTest, RunProgramStartsWithoutAShellAndReadsTheExitCode) {
     EXPECT_FALSE(run_program(nullptr, u"/no/such/program arg", nullptr, &code, 1));
     auto info = boxes_titled(u"Info:");
     ASSERT_EQ(info.size(), 1u);
-    EXPECT_EQ(info[0], u"Program call failed:\nWindows Error: No such file or directory\n   Err# 2");
+    EXPECT_EQ(info[0], u"Program call failed:\nSystem error: No such file or directory\n   Err# 2");
     EXPECT_FALSE(fix_owner_permission(u"a.phf"));
 }
 
@@ -250,7 +250,7 @@ TEST_F(FileAssoc, AsksOnlyWhenTheListNamesOnlyOtherPrograms) {
     auto asked = boxes_titled(u"Register File Type:");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0],
-              u"Windows is currently set to open ZVE files using:\n  Hex Viewer\n\nIs it OK to fix this setting?");
+              u"The desktop is currently set to open ZVE files using:\n  Hex Viewer\n\nIs it OK to fix this setting?");
     EXPECT_FALSE(exists("data/applications/Quenor.DataZelvane.v1.desktop"));
 
     file_assoc(u"zve", u"Quenor.DataZelvane.v1"); // yes

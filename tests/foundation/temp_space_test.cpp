@@ -47,9 +47,9 @@ TEST_F(TempSpace, TellsTemporaryFoldersByPlaceAndByComponent) {
 }
 
 TEST(FolderNamed, MatchesWholeComponentsOnly) {
-    EXPECT_TRUE(has_folder_named("/home/Windows/x", "windows"));
-    EXPECT_FALSE(has_folder_named("/home/windowsill", "windows"));
-    EXPECT_FALSE(has_folder_named("/", "windows"));
+    EXPECT_TRUE(has_folder_named("/home/Cache/x", "cache"));
+    EXPECT_FALSE(has_folder_named("/home/cachet", "cache"));
+    EXPECT_FALSE(has_folder_named("/", "cache"));
 }
 
 } // namespace

@@ -18,7 +18,7 @@ struct TSplitCase {
 
 class SplitCommandLine : public ::testing::TestWithParam<TSplitCase> {};
 
-TEST_P(SplitCommandLine, SplitsAsTheRuntimeDid) {
+TEST_P(SplitCommandLine, SplitsIntoArgumentsAtBlanksAndQuotes) {
     EXPECT_EQ(split_command_line(GetParam().line), GetParam().args);
 }
 

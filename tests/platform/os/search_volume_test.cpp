@@ -19,7 +19,7 @@ struct TWildcardCase {
 
 class Wildcard : public ::testing::TestWithParam<TWildcardCase> {};
 
-TEST_P(Wildcard, MatchesAsTheSystemDid) {
+TEST_P(Wildcard, MatchesIgnoringAsciiCase) {
     EXPECT_EQ(wildcard_match(GetParam().pattern, GetParam().name), GetParam().matches)
         << GetParam().pattern << " vs " << GetParam().name;
 }
