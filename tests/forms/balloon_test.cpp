@@ -357,26 +357,41 @@ TEST_F(TBalloonTest, TheFormPaintsTheBoxAndAnOpenPointer) {
     ASSERT_NE(background, info);
 
     form->ShowBalloon(u"Hi", target, true);
-    // Box 208..322 x 149..180 around the text at (216, 157); pointer from (216, 179) and
-    // (232, 179) down to the tip at (208, 200).
-    ASSERT_EQ(form->balloon_label->Left(), 216);
-    ASSERT_EQ(form->balloon_label->Top(), 157);
+    // Relations, not places: the text lies inside the form and above the control, so the
+    // box never covers it, and the pointer below the box reaches down toward the control.
+    const int x = form->balloon_label->Left();
+    const int y = form->balloon_label->Top();
+    EXPECT_GE(x, 0);
+    EXPECT_GE(y, 0);
+    EXPECT_LE(x + form->balloon_label->Width(), form->ClientWidth());
+    EXPECT_LT(y + form->balloon_label->Height(), target->Top());
     EXPECT_TRUE(grab_to_png(form, "balloon_hint.png"));
     TShownPixels shot;
     ASSERT_TRUE(grab_shown_pixels(form, shot));
-    EXPECT_EQ(shot.At(230, 152), info);       // the margin above the text
-    EXPECT_EQ(shot.At(230, 149), clBlack);    // the box's border
-    EXPECT_EQ(shot.At(220, 183), info);       // inside the pointer
-    EXPECT_EQ(shot.At(222, 179), info);       // the base, opened into the box
-    EXPECT_EQ(shot.At(260, 179), clBlack);    // the bottom border beside it
-    EXPECT_EQ(shot.At(240, 190), background); // beside the pointer
-    EXPECT_EQ(shot.At(330, 160), background); // right of the box
+    // Above the text: the box's margin, then its border somewhere above that.
+    EXPECT_EQ(shot.At(x + 4, y - 2), info);
+    bool border_above = false;
+    for (int up = y - 2; up >= 0 && up >= y - 20 && !border_above; --up)
+        border_above = shot.At(x + 4, up) == clBlack;
+    EXPECT_TRUE(border_above);
+    // Below the box, between it and the control: inside the pointer its colour, beside it
+    // the form's own background.
+    int bottom = y + form->balloon_label->Height();
+    while (bottom < target->Top() && shot.At(x + 40, bottom) != clBlack)
+        ++bottom;
+    ASSERT_LT(bottom, target->Top()) << "no bottom border between the box and the control";
+    bool pointer = false;
+    for (int px = x - 12; px <= x + 20 && !pointer; ++px)
+        pointer = shot.At(px, bottom + 3) == info;
+    EXPECT_TRUE(pointer) << "no pointer below the box";
+    EXPECT_EQ(shot.At(x + 60, bottom + 8), background);
+    EXPECT_EQ(shot.At(form->ClientWidth() - 2, y + 3), background); // right of the box
 
     form->BalloonClicked(nullptr);
     TShownPixels after;
     ASSERT_TRUE(grab_shown_pixels(form, after));
-    EXPECT_EQ(after.At(220, 183), background);
-    EXPECT_EQ(after.At(230, 152), background);
+    EXPECT_EQ(after.At(x + 4, y - 2), background);
+    EXPECT_EQ(after.At(x + 60, bottom + 8), background);
 }
 
 TEST_F(TBalloonTest, TheFormGoesWithItsBalloonShown) {

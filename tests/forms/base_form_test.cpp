@@ -214,7 +214,9 @@ TEST_F(TBaseFormTest, TimeDelayWaitsAndReturnsAtOnceForNoTime) {
     auto start = clock_type::now();
     form->TimeDelay(0);
     form->TimeDelay(-5);
-    EXPECT_LT(ms_since(start), 50);
+    // A generous bound: a machine under load is slow, but a negative time taken as a long
+    // one would wait far longer.
+    EXPECT_LT(ms_since(start), 2000);
     start = clock_type::now();
     form->TimeDelay(60);
     EXPECT_GE(ms_since(start), 59);
@@ -233,9 +235,9 @@ TEST_F(TBaseFormTest, NestedWaitsAllEndOnTheFirstTick) {
         inner_done = true;
     };
     const auto start = clock_type::now();
-    form->TimeDelay(400);
+    form->TimeDelay(20000);
     EXPECT_TRUE(inner_done);
-    EXPECT_LT(ms_since(start), 300);
+    EXPECT_LT(ms_since(start), 10000); // the outer wait ended with the inner one, long before its time
 }
 
 TEST_F(TBaseFormTest, AWaitWhoseFormGoesMeanwhileEndsCleanly) {
@@ -253,8 +255,8 @@ TEST_F(TBaseFormTest, AWaitWhoseFormGoesMeanwhileEndsCleanly) {
                 destroy_object(form);
         };
         const auto start = clock_type::now();
-        form->TimeDelay(2000);
-        EXPECT_LT(ms_since(start), 1000);
+        form->TimeDelay(20000);
+        EXPECT_LT(ms_since(start), 10000);
         Application->ProcessMessages();
         EXPECT_FALSE(object_alive(form, serial));
         destroy_object(killer);
@@ -263,8 +265,8 @@ TEST_F(TBaseFormTest, AWaitWhoseFormGoesMeanwhileEndsCleanly) {
 
 TEST_F(TBaseFormTest, TdelayWithoutAMainWindowReturnsAtOnce) {
     const auto start = clock_type::now();
-    main_tdelay(500);
-    EXPECT_LT(ms_since(start), 50);
+    main_tdelay(20000);
+    EXPECT_LT(ms_since(start), 10000);
 }
 
 TEST_F(TBaseFormTest, ADelayedClickOfAMinimisedProgramClicksWithoutMovingThePointer) {

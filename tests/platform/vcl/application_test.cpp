@@ -115,24 +115,25 @@ TEST_F(TApplicationTest, ATimedWaitNeverEndsEarly) {
 TEST_F(TApplicationTest, OnlyAnExplicitRestartStartsTheIntervalAgain) {
     auto* form = create_form<TSampleForm>(nullptr);
     auto* timer = new TTimer(form);
-    timer->SetInterval(120);
+    timer->SetInterval(400);
     clock_type::time_point fired{};
     timer->OnTimer = [&fired, timer](TObject*) {
         fired = clock_type::now();
         timer->SetEnabled(false);
     };
-    const auto start = clock_type::now();
-    wait_until([] { return false; }, 60);
-    timer->SetInterval(120); // unchanged: restarts nothing
+    wait_until([] { return false; }, 300);
+    const auto no_ops = clock_type::now();
+    timer->SetInterval(400); // unchanged: restarts nothing
     timer->SetEnabled(true); // already enabled: restarts nothing
-    ASSERT_TRUE(wait_until([&fired] { return fired != clock_type::time_point{}; }, 2000));
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(fired - start).count(), 175);
+    ASSERT_TRUE(wait_until([&fired] { return fired != clock_type::time_point{}; }, 5000));
+    // A restart would have made it fire a whole interval after the no-op calls.
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(fired - no_ops).count(), 400);
 
     fired = {};
     timer->Restart();
     const auto restart = clock_type::now();
-    ASSERT_TRUE(wait_until([&fired] { return fired != clock_type::time_point{}; }, 2000));
-    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(fired - restart).count(), 119);
+    ASSERT_TRUE(wait_until([&fired] { return fired != clock_type::time_point{}; }, 5000));
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(fired - restart).count(), 399);
 }
 
 TEST_F(TApplicationTest, RegisteredMessagesKeepTheirIdsAndPostedClicksArriveLater) {
