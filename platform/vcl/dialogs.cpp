@@ -42,13 +42,26 @@ QString filter_of(const String& filter) {
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(';', ' ');
-        // A description that already ends with its patterns is shown as it stands.
-        const QString& description = parts[i];
-        if (description.endsWith("(" + parts[i + 1] + ")", Qt::CaseInsensitive) ||
-            description.endsWith("(" + patterns + ")", Qt::CaseInsensitive))
+        // "*.*" means every file, but the toolkit's "*.*" matches only names that hold a dot.
+        QStringList each = patterns.split(' ', Qt::SkipEmptyParts);
+        for (QString& p : each)
+            if (p == "*.*")
+                p = "*";
+        const QString mapped = each.join(' ');
+        // A description that already ends with its patterns is shown as it stands, unless
+        // they were mapped: the toolkit reads the patterns from the description's end.
+        QString description = parts[i];
+        bool ends_with_patterns = false;
+        for (const QString& given : {"(" + parts[i + 1] + ")", "(" + patterns + ")"})
+            if (!ends_with_patterns && description.endsWith(given, Qt::CaseInsensitive)) {
+                ends_with_patterns = true;
+                if (mapped != patterns)
+                    description = description.chopped(given.size()).trimmed();
+            }
+        if (ends_with_patterns && mapped == patterns)
             out << description;
         else
-            out << description + " (" + patterns + ")";
+            out << description + " (" + mapped + ")";
     }
     return out.join(";;");
 }

@@ -39,7 +39,7 @@ private:
 
 TEST_F(TDialogTest, FiltersAreListedAsPairsAndTheChosenTypeComesBack) {
     TOpenDialog dialog(nullptr);
-    dialog.Filter = u"Text (*.txt)|*.txt|Pictures|*.bmp;*.jpg|Encrypted (*.ZVE)|*.zve";
+    dialog.Filter = u"Text (*.txt)|*.txt|Pictures|*.bmp;*.jpg|Encrypted (*.ZVE)|*.zve|Any File (*.*)|*.*";
     dialog.FilterIndex = 2;
     dialog.InitialDir = from_utf8(folder);
     dialog.Options = ofFileMustExist;
@@ -52,7 +52,9 @@ TEST_F(TDialogTest, FiltersAreListedAsPairsAndTheChosenTypeComesBack) {
         d.Choose(from_utf8(folder + "/picture.jpg"));
     });
     ASSERT_TRUE(dialog.Execute());
-    EXPECT_EQ(listed, (std::vector<String>{u"Text (*.txt)", u"Pictures (*.bmp *.jpg)", u"Encrypted (*.ZVE)"}));
+    // "*.*" would match only names with a dot; every file is "*".
+    EXPECT_EQ(listed, (std::vector<String>{u"Text (*.txt)", u"Pictures (*.bmp *.jpg)", u"Encrypted (*.ZVE)",
+                                           u"Any File (*)"}));
     EXPECT_EQ(shown_index, 2);
     EXPECT_EQ(dialog.FileName, from_utf8(folder + "/picture.jpg"));
     EXPECT_EQ(dialog.FilterIndex, 2);

@@ -1,0 +1,298 @@
+#include "app/backup/backup.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "app/backup/backup_dialog.h"
+#include "app/settings/profile.h"
+#include "app/settings/settings_record.h"
+#include "forms/progress/progress_window.h"
+#include "foundation/dates/date_time.h"
+#include "foundation/diag/debug_msg.h"
+#include "foundation/diag/message_table.h"
+#include "foundation/diag/messages.h"
+#include "foundation/files/file_search.h"
+#include "foundation/files/file_utils.h"
+#include "foundation/files/native_path.h"
+#include "foundation/ui/program_globals.h"
+#include "platform/os/user_dirs.h"
+#include "platform/os/volumes.h"
+#include "platform/vcl/tapplication.h"
+#include "records/copy/file_copy.h"
+
+int num_backupS = 0;
+bool external_showN = false;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// 'Y' made, 'E' existed already, '?' failed.
+char make_folder(const TString& path) {
+    std::error_code ec;
+    if (fs::create_directory(native_path(path), ec))
+        return 'Y';
+    return !ec && fs::is_directory(native_path(path), ec) ? 'E' : '?';
+}
+
+void cannot_create(const TString& path) {
+    TString text(emsG[381]);
+    text << path;
+    info_box(text.Str_ptr(), nullptr);
+}
+
+void two_digits(TString& text, int n) { text << (n < 10 ? u"0" : u"") << n; }
+
+// The dated folder's suffix for the try: "", a .. z, z2, z3, ...
+TString suffix(int attempt) {
+    TString s;
+    if (attempt == 0)
+        return s;
+    if (attempt <= 26)
+        return TString(static_cast<char16_t>(u'a' + attempt - 1));
+    s << u"z" << (attempt - 25);
+    return s;
+}
+
+void drop_trailing_slash(TString& path) {
+    while (path.Length() > 1 && path.Str_ptr()[path.Length() - 1] == u'/')
+        path.Truncate(path.Length() - 1);
+}
+
+// The drive's status line for the boxes of check_drive.
+void status_lines(TString& text, const std::vector<char>& drives, const std::vector<TString>& status) {
+    text << u"\n\nThe status of all drives is:";
+    for (size_t i = 0; i < drives.size(); ++i)
+        text << u"\n" << static_cast<char16_t>(drives[i]) << u":    " << status[i];
+}
+
+bool backup_name(const TString& name) {
+    TString copy(name);
+    return name.Contains(u".PHF", 1) || name.Contains(u".BKEY", 1) || name.Contains(u"_VKEY.ZVE", 1) || is_setup(copy);
+}
+
+} // namespace
+
+char program_drive() {
+    const auto volume = plat::os::volume_of_path(plat::os::current_folder());
+    return volume ? volume->letter : 'C';
+}
+
+bool is_removable(const char16_t* path) {
+    const auto volume = plat::os::volume_of_path(native_path(path));
+    return volume && (volume->drive_type == plat::os::DRIVE_REMOVABLE || volume->drive_type == plat::os::DRIVE_CDROM);
+}
+
+char check_drive(char drive, TBaseForm* main) {
+    std::vector<char> drives;
+    const char own = program_drive();
+    for (const plat::os::TVolume& volume : plat::os::volume_table())
+        if (volume.letter != own && volume.drive_type > plat::os::DRIVE_NO_ROOT_DIR)
+            drives.push_back(volume.letter);
+    // A stick that is not plugged in has no volume: its letter is still the one asked for.
+    size_t start = 0;
+    bool listed = false;
+    for (size_t i = 0; i < drives.size(); ++i)
+        if (drives[i] == drive) {
+            start = i;
+            listed = true;
+        }
+    if (!listed && drive >= 'A') {
+        drives.insert(drives.begin(), drive);
+        start = 0;
+    }
+    for (;;) {
+        std::vector<TString> status(drives.size());
+        for (size_t k = 0; k < drives.size(); ++k) {
+            const size_t i = (start + k) % drives.size();
+            const int sn = volume_sn(drives[i], nullptr);
+            if (sn < 0) {
+                status[i] = sn == -2 ? u"Unformatted" : sn == -1 || (!listed && drives[i] == drive) ? u"No Disk" : u"Unknown";
+                continue;
+            }
+            if (drives[i] == drive)
+                return drive;
+            status[i] = u"OK";
+            TString text(emsG[375]);
+            text.Replace(u"(*:)", (TString(u"(") << static_cast<char16_t>(drive < 'A' ? '?' : drive) << u":)").Str_ptr());
+            text << static_cast<char16_t>(drives[i]) << u": ?";
+            status_lines(text, drives, status);
+            const short answer = msg_box(main ? main->Handle() : nullptr, text.Str_ptr(), emsG[376].Str_ptr(),
+                                         mb::YESNOCANCEL | mb::ICONSTOP);
+            if (answer == mb::IDYES)
+                return drives[i];
+            if (answer != mb::IDNO)
+                return ' ';
+        }
+        const bool no_disk = !drives.empty() && status[start] == u"No Disk";
+        TString text(emsG[no_disk ? 377 : 386]);
+        if (drive < 'A')
+            text << u"A: or B:";
+        else
+            text << static_cast<char16_t>(drive) << u":";
+        status_lines(text, drives, status);
+        if (msg_box(main ? main->Handle() : nullptr, text.Str_ptr(), emsG[379].Str_ptr(), mb::OKCANCEL | mb::ICONSTOP) !=
+            mb::IDOK)
+            return ' ';
+    }
+}
+
+bool check_backup(TString& dest, char drive, TString& folder, TBaseForm* main) {
+    if (!folder.IsEmpty()) {
+        const char made = make_folder(folder);
+        if (made == '?') {
+            cannot_create(folder);
+            return false;
+        }
+        if (made == 'E' && path_wp(folder.Str_ptr())) {
+            TString text(emsG[382]);
+            text << folder << emsG[383];
+            info_box(text.Str_ptr(), nullptr);
+            return false;
+        }
+        dest = folder;
+    } else {
+        const char letter = check_drive(drive, main);
+        if (letter < 'A')
+            return false;
+        const auto volume = plat::os::volume_of_letter(letter);
+        if (!volume)
+            return false;
+        dest = u"";
+        append_native(dest, volume->root);
+    }
+    drop_trailing_slash(dest);
+    if (FOLDER_date) {
+        const TDateNTime now;
+        const int32_t ymd = now.GetYmd();
+        TString base(dest);
+        base << u"/" << (dest.Contains(product_NAME.Str_ptr(), 1) ? TString(u"Data") : product_NAME) << u"-"
+             << ymd / 10000 << u"-";
+        two_digits(base, ymd / 100 % 100);
+        base << u"-";
+        two_digits(base, ymd % 100);
+        for (int attempt = 0;; ++attempt) {
+            TString dated(base);
+            dated << suffix(attempt);
+            const char made = make_folder(dated);
+            if (made == 'Y') {
+                dest = dated;
+                break;
+            }
+            if (made == '?') {
+                cannot_create(dated);
+                return false;
+            }
+        }
+    }
+    dest << u"/";
+    return true;
+}
+
+bool backup_file(const char16_t* dest, const char16_t* name, TBaseForm* main) {
+    TString text(u"Backing up:\n");
+    text << name;
+    show_progress_msg(text.Str_ptr(), MIN_VISIBLE, true, main);
+    TString to(dest);
+    to << name;
+    if (!copy_file(to.Str_ptr(), name, nullptr))
+        return false;
+    did_archive(name, false);
+    return true;
+}
+
+char do_backup(TBaseForm* main, int which) {
+    TString changed;
+    if (which == 0 && LAST_backup != 0 && num_backupS == 0) {
+        if (file_archive(u"*.bkey"))
+            changed = u"public key";
+        else if (file_archive(u"*_vkey.zve"))
+            changed = u"private key";
+        else if (file_archive(u"*.phf"))
+            changed = u"setting";
+        else
+            return 'N';
+    }
+    const int result = run_backup_dialog(create_form<TBackupDialog>(main, changed));
+    if (result == mrCancel)
+        return 'N';
+    if (result != mrOk)
+        return 'E';
+
+    Application->ProcessMessages();
+    show_hourglass();
+    const int t = num_backupS;
+    TString dest, folder(BACKUP_folder[t]);
+    const char drive = BACKUP_drive.Length() >= t ? static_cast<char>(BACKUP_drive.Str_ptr()[t - 1]) : '-';
+    if (!check_backup(dest, drive, folder, main)) {
+        remove_hourglass();
+        return 'E';
+    }
+    const TLong previous_last = LAST_backup;
+    const bool previous_keys = KEYS_backed_up;
+    LAST_backup = TDateNTime().GetYmd();
+    KEYS_backed_up = true;
+    save_zelvane_perm();
+    zelvane_perM.file.Close();
+    profilE.Close();
+
+    std::vector<TString> names;
+    TString found;
+    while (file_search(found, u"*.*", false))
+        names.push_back(found);
+    const bool floppy = dest.Str_ptr()[0] == u'A' || dest.Str_ptr()[0] == u'B';
+    bool copied = true;
+    for (const TString& name : names) {
+        TString copy(name);
+        if (!backup_name(name) || (is_setup(copy) && floppy && !name.Contains(u".PHF", 1)))
+            continue;
+        if (!backup_file(dest.Str_ptr(), name.Str_ptr(), main)) {
+            copied = false;
+            break;
+        }
+    }
+    // Read again however the copy went: the program never goes on with them closed.
+    read_perm();
+    read_profile();
+    end_progress_msg();
+    remove_hourglass();
+    if (!copied) {
+        // The backup did not happen: neither its date nor the permission it grants stand.
+        LAST_backup = previous_last;
+        KEYS_backed_up = previous_keys;
+        save_zelvane_perm();
+        return 'E';
+    }
+    TString text(emsG[384]);
+    text << dest;
+    if (is_removable(dest.Str_ptr()))
+        text << emsG[385];
+    info_box(text.Str_ptr(), main);
+    return 'Y';
+}
+
+bool backup_on_close(TBaseForm* main) {
+    num_backupS = 0;
+    const char first = do_backup(main, 0);
+    if (first == 'E')
+        return false;
+    if (first != 'Y')
+        return true;
+    const bool second = !(BACKUP_drive.Length() >= 2 && BACKUP_drive.Str_ptr()[1] == u'-') || !BACKUP_folder[2].IsEmpty();
+    if (!second)
+        return true;
+    if (num_backupS != 1) {
+        TString text(u"num_backupS != ");
+        text << num_backupS << u" but should = 1";
+        debug_msg(text.Str_ptr(), 1);
+        num_backupS = 1;
+    }
+    const char again = do_backup(main, 0);
+    if (again == 'N') {
+        BACKUP_drive[1] = u'-';
+        BACKUP_folder[2] = u"";
+        save_zelvane_perm();
+        no_perm_backup();
+    }
+    return again != 'E';
+}

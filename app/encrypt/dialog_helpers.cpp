@@ -1,0 +1,73 @@
+#include <algorithm>
+
+#include "app/encrypt/encrypt_dialog.h"
+#include "forms/controls/control_values.h"
+#include "forms/text/layout_measures.h"
+#include "foundation/files/file_search.h"
+#include "foundation/text/text_compare.h"
+#include "platform/vcl/tedit.h"
+
+void set_caption(TControl* control, const char* key, TString& value) {
+    TString text;
+    get_string_item(text, control, false);
+    if (text.Replace(TString(key).Str_ptr(), value.Str_ptr()))
+        set_item(control, text.Str_ptr());
+}
+
+void set_caption(TControl* control, TString& what) {
+    TString text;
+    get_string_item(text, control, false);
+    text.Replace(u"*What", what.Str_ptr());
+    text.Replace(u"*A", what == u"Text" ? u"Some" : u"A");
+    set_item(control, text.Str_ptr());
+}
+
+void shift_down(TBlinkMsgDialog* form, TControl* control) {
+    const int below = control->Top() + 2 * OBJ_GAP;
+    int y = form->ClientHeight();
+    for (int i = 0; i < form->ControlCount(); ++i) {
+        TControl* c = form->Controls(i);
+        if (c != control && c->Visible() && c->Top() > below && c->Top() < y)
+            y = c->Top();
+    }
+    const int shift = OBJ_GAP + (control->Top() - y) + control->Height();
+    form->SetClientHeight(form->ClientHeight() + shift);
+    for (int i = 0; i < form->ControlCount(); ++i) {
+        TControl* c = form->Controls(i);
+        if (c != control && c->Visible() && c->Top() > below)
+            c->SetTop(c->Top() + shift);
+    }
+    control->Show();
+}
+
+void fix_hint(TEdit* edit) {
+    String hint = edit->Hint();
+    for (size_t at = hint.find(u"\\n"); at != String::npos; at = hint.find(u"\\n", at + 1))
+        hint.replace(at, 2, u"\n");
+    edit->SetHint(hint);
+}
+
+int get_bv_keys(TListN<TString>& list, const char16_t* pattern) {
+    list.Destroy();
+    const int cut = std::max(0, text_length(pattern) - 1);
+    TString found;
+    while (file_search(found, pattern, false)) {
+        if (found.Contains(u"Ntru", match_flag::no_case))
+            continue;
+        found.Truncate(std::max(0, found.Length() - cut));
+        list.Add(found);
+    }
+    return list.Num_ele();
+}
+
+void show_how(TString& msg, bool secret, const char16_t* key_name, const char* which) {
+    if (secret) {
+        msg << u"\nwith the secret key";
+        return;
+    }
+    msg << u"\nwith the " << which;
+    if (key_name && *key_name)
+        msg << u" key: " << key_name;
+    else
+        msg << u" key created from a creation key";
+}

@@ -1,0 +1,260 @@
+#include "app/encrypt/encrypt_dialog.h"
+
+#include <algorithm>
+
+#include "app/login/authorize_dialog.h"
+#include "app/settings/settings_vars.h"
+#include "forms/controls/list_items.h"
+#include "forms/controls/paste_text.h"
+#include "forms/dialogs/file_dialogs.h"
+#include "forms/metrics/text_measure.h"
+#include "forms/text/layout_measures.h"
+#include "foundation/diag/message_table.h"
+#include "foundation/files/file_utils.h"
+#include "foundation/text/text_compare.h"
+#include "foundation/ui/program_globals.h"
+#include "platform/vcl/tedit.h"
+#include "platform/vcl/tlists.h"
+
+bool lost_msg_showN = false;
+
+namespace {
+
+constexpr int CHOOSE_ITEM_MSG = 308;
+constexpr int KEY_RANGE_MSG = 319;
+constexpr int ENCRYPTED_MSG = 359;
+constexpr int SAVE_TO_MSG = 393;
+constexpr char16_t KEY_CHARS_NOTE[] = u"\nDon't type blanks or\nthese characters: {}%()\\=";
+constexpr char16_t NO_KEYS[] = u"    (No public keys)";
+
+template <class T> T* find(TForm* form, const char16_t* name) { return dynamic_cast<T*>(form->FindComponent(name)); }
+
+// Beside a radio button, vertically centred on it.
+void place_beside(TControl* box, TControl* button) {
+    box->SetLeft(button->Left() + button->Width() + OBJ_GAP);
+    box->SetTop(button->Top() + (button->Height() - box->Height()) / 2);
+}
+
+// Ends OBJ_GAP before the control it heads.
+void align_before(TLabel* heading, TControl* control) {
+    heading->SetLeft(control->Left() - OBJ_GAP - heading->Width());
+}
+
+} // namespace
+
+TEncryptDialog::TEncryptDialog(TComponent* owner, char kind)
+    : TBlinkMsgDialog(owner), is_file(kind == 'f'), is_text(kind == 'T') {}
+
+void TEncryptDialog::PublishHandlers() {
+    TBlinkMsgDialog::PublishHandlers();
+    Publish(u"pBrowseClick", TNotifyEvent([this](TObject* s) { pBrowseClick(s); }));
+    Publish(u"pBrowseFolderClick", TNotifyEvent([this](TObject* s) { pBrowseFolderClick(s); }));
+    Publish(u"pSymmetricClick", TNotifyEvent([this](TObject* s) { pSymmetricClick(s); }));
+    Publish(u"pEraseOriginalClick", TNotifyEvent([this](TObject* s) { pEraseOriginalClick(s); }));
+    Publish(u"pPasswordChange", TNotifyEvent([this](TObject* s) { pPasswordChange(s); }));
+    Publish(u"pPasswordKeyDown", TKeyEvent([this](TObject* s, WORD& k, TShiftState sh) { pPasswordKeyDown(s, k, sh); }));
+    Publish(u"pPasswordKeyUp", TKeyEvent([this](TObject* s, WORD& k, TShiftState sh) { pPasswordKeyUp(s, k, sh); }));
+    Publish(u"pPasteClick", TNotifyEvent([this](TObject* s) { pPasteClick(s); }));
+    Publish(u"pOkClick", TNotifyEvent([this](TObject* s) { pOkClick(s); }));
+    Publish(u"SetupTimer", TNotifyEvent([this](TObject* s) { SetupTimer(s); }));
+}
+
+void TEncryptDialog::Create() {
+    TBlinkMsgDialog::Create();
+    FromHeading = find<TLabel>(this, u"FromHeading");
+    pFromName = find<TEdit>(this, u"pFromName");
+    pBrowse = find<TButton>(this, u"pBrowse");
+    ToHeading = find<TLabel>(this, u"ToHeading");
+    pToFolder = find<TEdit>(this, u"pToFolder");
+    pBrowseFolder = find<TButton>(this, u"pBrowseFolder");
+    BlankTo = find<TLabel>(this, u"BlankTo");
+    pSymmetric = find<TRadioButton>(this, u"pSymmetric");
+    pAsymmetricKey = find<TRadioButton>(this, u"pAsymmetricKey");
+    pPublicKeyDX = find<TComboBox>(this, u"pPublicKeyDX");
+    pAsymmetricPw = find<TRadioButton>(this, u"pAsymmetricPw");
+    pPassword = find<TEdit>(this, u"pPassword");
+    Label2 = find<TLabel>(this, u"Label2");
+    pRandomFFName = find<TCheckBox>(this, u"pRandomFFName");
+    pEraseOriginal = find<TCheckBox>(this, u"pEraseOriginal");
+    NumPasses = find<TLabel>(this, u"NumPasses");
+    pText = find<TMemo>(this, u"pText");
+    pPaste = find<TButton>(this, u"pPaste");
+    Setup = find<TTimer>(this, u"Setup");
+    init_sizes(Canvas());
+}
+
+int TEncryptDialog::Execute(bool) {
+    if (!is_text && Browse() == 2)
+        return 2;
+    return TBlinkMsgDialog::Execute(true);
+}
+
+int TEncryptDialog::Browse() {
+    TString title(emsG[CHOOSE_ITEM_MSG]);
+    title.Replace(u"*name", is_file ? u"file" : u"folder");
+    const bool chosen = is_file ? open_dialog(from_path, this, title.Str_ptr(), u"Any File (*.*)|*.*|", nullptr,
+                                              nullptr, IDLE_time)
+                                : choose_folder(from_path, title.Str_ptr(), Handle(), false);
+    if (!chosen)
+        return 2;
+    pFromName->SetCaption(from_path.Str_ptr());
+    return 1;
+}
+
+bool TEncryptDialog::RandomName() const { return is_file ? RANDOM_fname : RANDOM_dir_name; }
+
+TString TEncryptDialog::KindWord() const { return is_text ? u"Text" : is_file ? u"File" : u"Folder"; }
+
+const char16_t* TEncryptDialog::KindNoun() const { return is_text ? u"text block" : is_file ? u"file" : u"folder"; }
+
+void TEncryptDialog::FormShow(TObject* sender) {
+    TBlinkMsgDialog::FormShow(sender);
+    for (TControl* c : std::initializer_list<TControl*>{FromHeading, ToHeading, pSymmetric, pAsymmetricKey,
+                                                       pAsymmetricPw, pPassword, pRandomFFName, pEraseOriginal})
+        c->Font()->SetSize(8);
+    TString what = KindWord();
+    if (is_text) {
+        for (TControl* c : std::initializer_list<TControl*>{pRandomFFName, pEraseOriginal, NumPasses, pFromName,
+                                                           ToHeading, pToFolder, BlankTo, pBrowse, pBrowseFolder})
+            c->Hide();
+        pText->SetLeft(pFromName->Left());
+        pText->SetTop(pFromName->Top());
+        pText->SetWidth(ClientWidth() - OBJ_GAP - pText->Left());
+        pText->SetHeight(10 * pFromName->Height());
+        // The heading stays beside the box instead of being pushed below it.
+        FromHeading->SetTop(pText->Top());
+        shift_down(this, pText);
+        pText->SetCaption(u"");
+        pPaste->SetLeft(std::max(0, (pText->Left() - pPaste->Width()) / 2));
+        pPaste->SetTop(pText->Top() + (pText->Height() - pPaste->Height()) / 2);
+        pPaste->Show();
+    }
+    set_caption(FromHeading, what);
+    align_before(FromHeading, pFromName);
+    align_before(ToHeading, pToFolder);
+    pToFolder->SetCaption(u"");
+    set_caption(pRandomFFName, what);
+    set_caption(this, what);
+    set_caption(pOk, what);
+    pPassword->SetCaption(u"");
+    fix_hint(pPassword);
+    ShowSettings(false);
+    if (is_text)
+        SetActiveControl(pText);
+    Setup->SetEnabled(true);
+}
+
+void TEncryptDialog::ShowSettings(bool store_first) {
+    ++ignore_count;
+    if (store_first)
+        ScreenToPerm();
+    PermToScreen();
+    ignore_count = std::max(0, ignore_count - 1);
+}
+
+void TEncryptDialog::GetKeys() {
+    get_bv_keys(public_keys, u"*.bkey");
+    keys_read = true;
+}
+
+void TEncryptDialog::PermToScreen() {
+    if (ENCRYPT_type == 'A') {
+        if (!keys_read)
+            GetKeys();
+        if (public_keys.Num_ele() == 0) {
+            if (pAsymmetricKey->Caption().find(u'(') == String::npos) {
+                pAsymmetricKey->SetCaption(pAsymmetricKey->Caption() + NO_KEYS);
+                pAsymmetricKey->SetWidth(2 * pAsymmetricKey->Width());
+            }
+        } else {
+            new_list_box(pPublicKeyDX, public_keys, nullptr);
+            pPublicKeyDX->Show();
+            pPublicKeyDX->SetItemIndex(0);
+        }
+        pAsymmetricKey->SetChecked(true);
+        pPassword->Hide();
+    } else {
+        TRadioButton* button = ENCRYPT_type == 'S' ? pSymmetric : pAsymmetricPw;
+        button->SetChecked(true);
+        place_beside(pPassword, button);
+        pPassword->Show();
+        pPublicKeyDX->Hide();
+        SetActiveControl(pPassword);
+    }
+    pRandomFFName->SetChecked(is_file ? RANDOM_fname : RANDOM_dir_name);
+    pEraseOriginal->SetChecked(OVER_write);
+    // Asked while the form is being shown too, before any control can really take the focus.
+    if (pPassword->Visible() && pPassword->Enabled()) {
+        TString msg(emsG[KEY_RANGE_MSG]);
+        msg << KEY_CHARS_NOTE;
+        pMessage->SetCaption(msg.Str_ptr());
+    } else {
+        pMessage->SetCaption(u"");
+    }
+}
+
+void TEncryptDialog::ScreenToPerm() {
+    ENCRYPT_type = pSymmetric->Checked() ? 'S' : pAsymmetricKey->Checked() ? 'A' : 'C';
+    if (is_text)
+        return;
+    (is_file ? RANDOM_fname : RANDOM_dir_name) = pRandomFFName->Checked();
+    OVER_write = pEraseOriginal->Checked();
+}
+
+void TEncryptDialog::pSymmetricClick(TObject* sender) {
+    if (sender == pAsymmetricKey && !Setup->Enabled())
+        Setup->SetEnabled(true);
+    if (!Ignoring())
+        ShowSettings(true);
+}
+
+void TEncryptDialog::SetupTimer(TObject*) {
+    Setup->SetEnabled(false);
+    if (pAsymmetricKey->Checked() && public_keys.Num_ele() >= 2)
+        open_combo(pPublicKeyDX);
+    TString suffix;
+    get_suffix(suffix, from_path);
+    if (suffix.Eq(u"zve", match_flag::no_case))
+        ShowBalloon(ENCRYPTED_MSG, pFromName);
+}
+
+void TEncryptDialog::pBrowseClick(TObject*) { (void)Browse(); }
+
+void TEncryptDialog::pBrowseFolderClick(TObject*) {
+    if (choose_folder(to_folder, emsG[SAVE_TO_MSG].Str_ptr(), Handle(), IDLE_time != 0))
+        pToFolder->SetCaption(to_folder.Str_ptr());
+}
+
+void TEncryptDialog::pEraseOriginalClick(TObject*) {
+    const bool on = pEraseOriginal->Checked();
+    NumPasses->SetVisible(on);
+    if (!on)
+        return;
+    TString text(u"(with ");
+    text << ERASE_passes << u" pass" << (ERASE_passes == 1 ? u"" : u"es") << u")";
+    NumPasses->SetCaption(text.Str_ptr());
+}
+
+void TEncryptDialog::pPasswordChange(TObject*) {
+    TString cleaned;
+    clean_pw(cleaned, pPassword);
+}
+
+void TEncryptDialog::pPasswordKeyDown(TObject*, WORD& key, TShiftState) {
+    if (key == VK_CONTROL && pw_hidden) {
+        pw_hidden = false;
+        pPassword->SetPasswordChar(0);
+    }
+}
+
+void TEncryptDialog::pPasswordKeyUp(TObject*, WORD&, TShiftState) {
+    if (!pw_hidden) {
+        pw_hidden = true;
+        pPassword->SetPasswordChar(u'*');
+    }
+}
+
+void TEncryptDialog::pPasteClick(TObject*) {
+    pText->SetCaption(u"");
+    paste_text(pText);
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+// TEncryptDialog: the program's main road. The user picks a file or a folder, or types a
+// block of text, chooses how to encrypt it (a secret key, a stored public key, or a public
+// key made from a creation key), and the dialog checks the choice, hands the work to the
+// engine, copies the result to the extra folder, writes a history entry and says what
+// happened. The method and the two flags live in the settings, so the next dialog starts
+// with the last choice.
+
+#include "forms/dialogs/blink_dialog.h"
+#include "foundation/lists/tlistn.h"
+#include "foundation/text/tstring.h"
+
+class TComboBox;
+class TCheckBox;
+class TEdit;
+class TMemo;
+class TRadioButton;
+
+// The lost-key warning has been shown in this run.
+extern bool lost_msg_showN;
+
+class TEncryptDialog : public TBlinkMsgDialog {
+public:
+    // kind: 'f' a file, 'T' a text, anything else a folder.
+    TEncryptDialog(TComponent* owner, char kind);
+    String ClassName() const override { return u"TEncryptDialog"; }
+
+    void PublishHandlers() override;
+    void Create() override;
+
+    // A file or folder is picked first; a cancelled picker ends the dialog with 2 unseen.
+    int Execute(bool modal) override;
+    // 1 with the choice in pFromName, 2 when cancelled.
+    int Browse();
+    void PermToScreen();
+    void ScreenToPerm();
+    // The names of the public-key files of the working folder, once.
+    void GetKeys();
+    // The random-name setting of the kind.
+    bool RandomName() const;
+
+    // ---- handlers the layout binds by name
+    void FormShow(TObject* sender) override;
+    virtual void pBrowseClick(TObject* sender);
+    virtual void pBrowseFolderClick(TObject* sender);
+    virtual void pSymmetricClick(TObject* sender);
+    virtual void pEraseOriginalClick(TObject* sender);
+    virtual void pPasswordChange(TObject* sender);
+    virtual void pPasswordKeyDown(TObject* sender, WORD& key, TShiftState shift);
+    virtual void pPasswordKeyUp(TObject* sender, WORD& key, TShiftState shift);
+    virtual void pPasteClick(TObject* sender);
+    virtual void pOkClick(TObject* sender);
+    virtual void SetupTimer(TObject* sender);
+
+    // ---- controls, in the layout's order
+    TLabel* FromHeading = nullptr;
+    TEdit* pFromName = nullptr;
+    TButton* pBrowse = nullptr;
+    TLabel* ToHeading = nullptr;
+    TEdit* pToFolder = nullptr;
+    TButton* pBrowseFolder = nullptr;
+    TLabel* BlankTo = nullptr;
+    TRadioButton* pSymmetric = nullptr;
+    TRadioButton* pAsymmetricKey = nullptr;
+    TComboBox* pPublicKeyDX = nullptr;
+    TRadioButton* pAsymmetricPw = nullptr;
+    TEdit* pPassword = nullptr;
+    TLabel* Label2 = nullptr;
+    TCheckBox* pRandomFFName = nullptr;
+    TCheckBox* pEraseOriginal = nullptr;
+    TLabel* NumPasses = nullptr;
+    TMemo* pText = nullptr;
+    TButton* pPaste = nullptr;
+    TTimer* Setup = nullptr;
+
+    // ---- fields
+    bool is_file = false;
+    bool is_text = false;
+    TString from_path;
+    TString text_block;
+    TString to_folder;
+    bool pw_hidden = true;
+    TListN<TString> public_keys{"PublicKeys"};
+    bool keys_read = false;
+
+private:
+    // The word of the kind: "File", "Folder" or "Text".
+    TString KindWord() const;
+    // The kind as the messages name it: "file", "folder" or "text block".
+    const char16_t* KindNoun() const;
+    // Runs PermToScreen (or the pair) with changes ignored meanwhile.
+    void ShowSettings(bool store_first);
+    // pOkClick's checks; false when a balloon stopped the click.
+    bool CheckKey(TString& key);
+    bool CheckItem(TString& original);
+    // The engine's call for the chosen method; the error text on failure.
+    bool RunEngine(TString& key, const TString& key_path, char type, TString& error);
+    void Succeeded(TString& original, TString& key, const TString& key_name);
+};
+
+// ---- shared with the decrypt dialog
+
+// Fills the placeholders of a control's text (caption, text or form title): the first
+// "*What" becomes what, then the first "*A" becomes "Some" for "Text", else "A".
+void set_caption(TControl* control, TString& what);
+// The same for one placeholder.
+void set_caption(TControl* control, const char* key, TString& value);
+// Makes room below a control that has just been enlarged and shows it.
+void shift_down(TBlinkMsgDialog* form, TControl* control);
+// Hints are stored with "\n" escapes; this makes them line breaks.
+void fix_hint(TEdit* edit);
+// The key names of the working folder's files of the pattern ("*.bkey"), without the
+// sample pair's ("Ntru", any case); the count.
+int get_bv_keys(TListN<TString>& list, const char16_t* pattern);
+// Appends how an item was enciphered: with the secret key, with the `which` key of that
+// name, or with one created from a creation key (empty name).
+void show_how(TString& msg, bool secret, const char16_t* key_name, const char* which);

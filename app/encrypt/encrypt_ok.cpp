@@ -1,0 +1,186 @@
+// The OK click of the encrypt dialog: the checks, each a balloon on the control concerned,
+// then the engine, the extra copy, the history entry and the result boxes.
+
+#include "app/encrypt/creation_key.h"
+#include "app/encrypt/encrypt_dialog.h"
+#include "app/encrypt/save_extra.h"
+#include "app/login/lost_pw_msg.h"
+#include "app/settings/history.h"
+#include "app/settings/settings_record.h"
+#include "app/settings/settings_vars.h"
+#include "crypto/container/container.h"
+#include "crypto/textblock/text_block.h"
+#include "forms/controls/control_values.h"
+#include "forms/controls/list_items.h"
+#include "foundation/diag/message_table.h"
+#include "foundation/diag/messages.h"
+#include "foundation/files/file_search.h"
+#include "foundation/files/file_utils.h"
+#include "foundation/passwords/password_checks.h"
+#include "foundation/text/text_compare.h"
+#include "platform/vcl/tedit.h"
+#include "platform/vcl/tlists.h"
+#include "platform/vcl/tscreen.h"
+
+namespace {
+
+constexpr int KEY_RANGE_MSG = 319;
+constexpr int KEY_SHORT_MSG = 320;
+constexpr int KEY_LONG_MSG = 321;
+constexpr int CANT_ENCRYPT_MSG = 324;
+constexpr int EMPTY_FOLDER_MSG = 342;
+constexpr int NO_TEXT_MSG = 343;
+constexpr int EASY_KEY_MSG = 344;
+constexpr int LOST_PUBLIC_MSG = 350;
+constexpr int LOST_SECRET_MSG = 351;
+constexpr int ENCRYPTED_MSG = 359;
+constexpr int BACKUP_FIRST_MSG = 387;
+
+constexpr int MIN_KEY = 9;
+constexpr int MAX_KEY = 45;
+constexpr int MIN_STRENGTH = 6;
+
+bool is_zve(const TString& path) {
+    TString suffix;
+    get_suffix(suffix, path);
+    return suffix.Eq(u"zve", match_flag::no_case);
+}
+
+} // namespace
+
+bool TEncryptDialog::CheckKey(TString& key) {
+    get_string_item(key, pPassword, true);
+    key.TrimBlanks();
+    int refusal = 0;
+    if (key.IsEmpty())
+        refusal = KEY_RANGE_MSG;
+    else if (key.Length() < MIN_KEY)
+        refusal = KEY_SHORT_MSG;
+    else if (key.Length() > MAX_KEY)
+        refusal = KEY_LONG_MSG;
+    else if (pw_strength(key) < MIN_STRENGTH)
+        refusal = EASY_KEY_MSG;
+    if (refusal)
+        ShowBalloonFocus(refusal, pPassword);
+    return refusal == 0;
+}
+
+bool TEncryptDialog::CheckItem(TString& original) {
+    if (is_text) {
+        from_path = u"";
+        get_string_item(text_block, pText, false);
+        if (text_block.IsEmpty()) {
+            ShowBalloon(NO_TEXT_MSG, pText);
+            return false;
+        }
+        return true;
+    }
+    TString typed;
+    get_string_item(typed, pFromName, true);
+    typed.TrimBlanks();
+    // The folder that is going to be encrypted is the one asked about, also when it was
+    // typed rather than picked.
+    TString folder(typed);
+    if (!is_file && num_files(folder) == 0) {
+        ShowBalloon(EMPTY_FOLDER_MSG, pFromName);
+        return false;
+    }
+    from_path = typed;
+    original = from_path;
+    if (is_zve(from_path)) {
+        ShowBalloon(ENCRYPTED_MSG, pFromName);
+        return false;
+    }
+    return true;
+}
+
+bool TEncryptDialog::RunEngine(TString& key, const TString& key_path, char type, TString& error) {
+    TCreationPublicKey creation;
+    TString key_arg(key);
+    if (pAsymmetricKey->Checked()) {
+        key_arg = key_path;
+    } else if (pAsymmetricPw->Checked()) {
+        if (!creation.Make(key, error))
+            return false;
+        key_arg = creation.Path();
+    }
+    // The engine puts the drawn session key into key_arg, which goes with it.
+    if (is_text)
+        return encrypt_str(text_block, key_arg, type, true, false, error);
+    return encrypt_file(to_folder, from_path, key_arg, type, !OVER_write, error, false, nullptr);
+}
+
+void TEncryptDialog::pOkClick(TObject*) {
+    ScreenToPerm();
+    (void)save_zelvane_perm();
+    (void)no_perm_backup();
+
+    TString key, key_name, key_path;
+    if (pAsymmetricKey->Checked()) {
+        if (!KEYS_backed_up) {
+            TString text(emsG[BACKUP_FIRST_MSG]);
+            text.Replace(u"*WHAT", KindNoun());
+            ShowBalloonFocus(text.Str_ptr(), pAsymmetricKey);
+            return;
+        }
+        get_list_item(key_name, pPublicKeyDX);
+        if (!key_name.IsEmpty())
+            key_path << key_name << u".bkey";
+    } else if (!CheckKey(key)) {
+        return;
+    }
+
+    TString original;
+    if (!CheckItem(original))
+        return;
+
+    char type = ENCRYPT_type == 'S' ? 'S' : 'A';
+    if (!is_text && RandomName())
+        type = static_cast<char>(type - 'A' + 'a');
+    get_string_item(to_folder, pToFolder, true);
+    to_folder.TrimBlanks();
+
+    TString error;
+    if (!RunEngine(key, key_path, type, error)) {
+        if (!error.IsEmpty()) {
+            TString text(emsG[CANT_ENCRYPT_MSG]);
+            text << error;
+            ShowBalloon(text.Str_ptr(), is_text ? static_cast<TControl*>(pText) : pFromName, true);
+        }
+        return;
+    }
+    Succeeded(original, key, key_name);
+}
+
+void TEncryptDialog::Succeeded(TString& original, TString& key, const TString& key_name) {
+    if (!is_text)
+        save_extra(from_path);
+
+    char action[3] = {is_text ? 'T' : is_file ? 'f' : 'F', ENCRYPT_type, 0};
+    TString history_path(is_text ? TString() : original);
+    TString history_key(pAsymmetricKey->Checked() ? key_name : key);
+    (void)add_history(action, history_path, history_key);
+
+    TString msg;
+    if (is_text)
+        msg << u"The text has been encrypted";
+    else
+        msg << u"The " << (is_file ? u"file" : u"folder") << u":\n   " << original << u"\nhas been encrypted to:\n   "
+            << from_path;
+    show_how(msg, pSymmetric->Checked(), pAsymmetricKey->Checked() ? key_name.Str_ptr() : u"", "public");
+    if (!is_text && OVER_write)
+        msg << u"\nand the original one was securely erased.";
+    if (is_text) {
+        pText->SetCaption(text_block.Str_ptr());
+        Clipboard()->SetAsText(text_block.Str_ptr());
+        msg << u"\nand copied to the clipboard";
+    }
+    info_box(msg.Str_ptr(), this);
+
+    if (!lost_msg_showN) {
+        lost_msg_showN = true;
+        lost_pw_msg(pSymmetric->Checked() ? LOST_SECRET_MSG : LOST_PUBLIC_MSG);
+    }
+    if (!is_text)
+        SetModalResult(mrOk);
+}

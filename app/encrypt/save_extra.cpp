@@ -1,0 +1,15 @@
+#include "app/encrypt/save_extra.h"
+
+#include "app/settings/settings_vars.h"
+#include "foundation/files/file_utils.h"
+#include "records/copy/file_copy.h"
+
+void save_extra(TString& path) {
+    if (EXTRA_folder.IsEmpty() || path.IsEmpty())
+        return;
+    TString dest(EXTRA_folder);
+    if (dest.Str_ptr()[dest.Length() - 1] != u'/')
+        dest << u"/";
+    dest << name_startP(path.Str_ptr());
+    (void)copy_file(dest.Str_ptr(), path.Str_ptr(), nullptr);
+}

@@ -1,0 +1,315 @@
+// The backup of the key and record files, with the real dialog and an injected volume
+// table: C is the working folder, D a fixed disk below it, E a memory stick, F a stick that
+// is not plugged in.
+
+#include <functional>
+
+#include "app/backup/backup.h"
+#include "app/backup/backup_dialog.h"
+#include "app/settings/record_layouts.h"
+#include "forms/strings/message_table_load.h"
+#include "foundation/dates/date_time.h"
+#include "foundation/diag/message_table.h"
+#include "platform/os/file_ops.h"
+#include "platform/os/volumes.h"
+#include "platform/vcl/vcl_testing.h"
+#include "tests/app/perm_dialog_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using TScript = std::function<int(TBackupDialog&)>;
+
+class TBackupTest : public TPermTest {
+protected:
+    void SetUp() override {
+        TPermTest::SetUp();
+        product_NAME = u"Data Zelvane";
+        load_string_table(); // fills in the product's name
+        for (const char* sub : {"disk", "stick"})
+            fs::create_directories(folder / sub);
+        auto volume = [](char letter, const fs::path& root, unsigned type, bool ready) {
+            plat::os::TVolume v;
+            v.letter = letter;
+            v.root = v.mount_point = root.string();
+            v.drive_type = type;
+            v.ready = ready;
+            v.serial = ready ? 1000u + static_cast<unsigned>(letter) : 0u;
+            return v;
+        };
+        plat::os::set_volume_table(std::vector<plat::os::TVolume>{
+            volume('C', folder, plat::os::DRIVE_FIXED, true),
+            volume('D', folder / "disk", plat::os::DRIVE_FIXED, true),
+            volume('E', folder / "stick", plat::os::DRIVE_REMOVABLE, true),
+            volume('F', folder / "gone", plat::os::DRIVE_REMOVABLE, false)});
+        num_backupS = 0;
+        external_showN = false;
+        saved_run_ = run_backup_dialog;
+        run_backup_dialog = scripted;
+        scripts_.clear();
+        dialogs_seen_ = 0;
+        write("John-Smith-1.bkey");
+        write("John-Smith-1_vkey.zve");
+        write("notes.txt");
+    }
+    void TearDown() override {
+        run_backup_dialog = saved_run_;
+        plat::os::set_volume_table(std::nullopt);
+        num_backupS = 0;
+        external_showN = false;
+        TPermTest::TearDown();
+    }
+
+    // The next dialogs get these steps, one each; a dialog without a step is cancelled.
+    static void script(std::vector<TScript> steps) {
+        scripts_ = std::move(steps);
+        dialogs_seen_ = 0;
+    }
+    static int scripted(TBackupDialog* d) {
+        d->Show();
+        const size_t at = static_cast<size_t>(dialogs_seen_++);
+        const int result = at < scripts_.size() ? scripts_[at](*d) : mrCancel;
+        destroy_object(d);
+        return result;
+    }
+    // A step that picks the folder (or, empty, the drive) and presses the OK button.
+    static TScript choose(const fs::path& target, bool dated = false, char drive = 0) {
+        return [=](TBackupDialog& d) {
+            d.pFolderDate->SetChecked(dated);
+            if (drive) {
+                for (int i = 1; i <= d.drive_list.Num_ele(); ++i)
+                    if (d.drive_list[i].Str_ptr()[0] == static_cast<char16_t>(drive))
+                        d.pBackupDriveDX->SetItemIndex(i - 1);
+                d.pFolder->SetCaption(u"");
+            } else {
+                d.pFolder->SetCaption(target.u16string());
+            }
+            d.pOkClick(d.pOk);
+            return d.ModalResult();
+        };
+    }
+    bool archived(const fs::path& p) const {
+        unsigned attributes = 0;
+        EXPECT_TRUE(plat::os::get_file_attributes(p.string(), attributes));
+        return (attributes & plat::os::FILE_ATTRIBUTE_ARCHIVE) != 0;
+    }
+    void mark(const std::string& name) {
+        unsigned attributes = 0;
+        ASSERT_TRUE(plat::os::get_file_attributes((folder / name).string(), attributes));
+        ASSERT_TRUE(plat::os::set_file_attributes((folder / name).string(), attributes | plat::os::FILE_ATTRIBUTE_ARCHIVE));
+    }
+    void clear_archive_marks() {
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.is_regular_file())
+                did_archive(entry.path().u16string().c_str(), false);
+    }
+    static std::u16string msg(int id) { return str(emsG[id]); }
+    static std::u16string today_folder(const char16_t* name) {
+        const int32_t ymd = TDateNTime().GetYmd();
+        char text[32];
+        std::snprintf(text, sizeof text, "-%04d-%02d-%02d", ymd / 10000, ymd / 100 % 100, ymd % 100);
+        return name + widen(text);
+    }
+
+    static inline std::vector<TScript> scripts_;
+    static inline int dialogs_seen_ = 0;
+
+private:
+    TBackupDialogRun saved_run_ = nullptr;
+};
+
+TEST_F(TBackupTest, NothingChangedSinceTheLastBackupShowsNoDialog) {
+    LAST_backup = 20250101;
+    clear_archive_marks();
+    EXPECT_EQ(do_backup(nullptr, 0), 'N');
+    EXPECT_EQ(dialogs_seen_, 0);
+    EXPECT_EQ(do_backup(nullptr, 1), 'N') << "the link always asks";
+    EXPECT_EQ(dialogs_seen_, 1);
+}
+
+TEST_F(TBackupTest, TheDialogSaysWhyAndWhatTheButtonsDo) {
+    use_real_metrics();
+    LAST_backup = 0;
+    script({[&](TBackupDialog& d) {
+        EXPECT_EQ(d.Caption(), msg(367));
+        EXPECT_EQ(d.pOk->Caption(), u"Backup data files");
+        EXPECT_EQ(d.pCancel->Caption(), u"Don't backup");
+        EXPECT_FALSE(d.pDontExit->Visible());
+        EXPECT_EQ(d.pBackupMsg->Caption(), msg(370));
+        EXPECT_TRUE(grab_to_png(&d, (build_folder / "backup_dialog_first.png").string()));
+        return static_cast<int>(mrCancel);
+    }});
+    EXPECT_EQ(do_backup(nullptr, 0), 'N');
+
+    LAST_backup = 20250101;
+    clear_archive_marks();
+    write("John-Smith-2.bkey");
+    mark("John-Smith-2.bkey");
+    script({[&](TBackupDialog& d) {
+        EXPECT_EQ(d.pOk->Caption(), u"Backup && Exit");
+        EXPECT_TRUE(d.pDontExit->Visible());
+        EXPECT_EQ(d.pCancel->Caption(), u"Exit without backup");
+        const std::u16string text = d.pBackupMsg->Caption();
+        EXPECT_NE(text.find(u"since a public key was changed"), std::u16string::npos) << to_utf8(text);
+        EXPECT_NE(text.find(msg(369)), std::u16string::npos) << to_utf8(text);
+        EXPECT_TRUE(grab_to_png(&d, (build_folder / "backup_dialog_changed.png").string()));
+        return 7;
+    }});
+    EXPECT_EQ(do_backup(nullptr, 0), 'E') << "Don't Exit";
+}
+
+TEST_F(TBackupTest, AFolderTargetReceivesTheKeyAndRecordFilesWithTheirMarksCleared) {
+    fs::create_directories(folder / "disk" / "bk");
+    script({choose(folder / "disk" / "bk")});
+    EXPECT_EQ(do_backup(nullptr, 1), 'Y') << shown();
+    for (const char* name : {"Zelvane.phf", "Profile.phf", "History.phf", "John-Smith-1.bkey", "John-Smith-1_vkey.zve"}) {
+        EXPECT_TRUE(fs::exists(folder / "disk" / "bk" / name)) << name;
+        EXPECT_FALSE(archived(folder / name)) << name;
+    }
+    EXPECT_FALSE(fs::exists(folder / "disk" / "bk" / "notes.txt"));
+    EXPECT_TRUE(ui_->any_text_contains(msg(384) + (folder / "disk" / "bk").u16string() + u"/")) << shown();
+    EXPECT_FALSE(ui_->any_text_contains(msg(385)));
+    EXPECT_EQ(static_cast<int32_t>(LAST_backup), TDateNTime().GetYmd());
+    EXPECT_TRUE(KEYS_backed_up);
+    EXPECT_NE(profilE.FileMode(), ' ') << "the profile is open again";
+    EXPECT_EQ(str(BACKUP_folder[1]), (folder / "disk" / "bk").u16string());
+    EXPECT_EQ(num_backupS, 1);
+}
+
+TEST_F(TBackupTest, DatedFoldersOnOneDayTakeTheLettersInTurn) {
+    struct TCase {
+        const char* target;
+        const char16_t* name;
+    };
+    const TCase cases[] = {{"bk", u"Data Zelvane"}, {"Data Zelvane copies", u"Data"}};
+    for (const TCase& c : cases) {
+        const fs::path target = folder / "disk" / c.target;
+        fs::create_directories(target);
+        for (const char16_t* suffix : {u"", u"a", u"b"}) {
+            num_backupS = 0;
+            script({choose(target, true)});
+            ASSERT_EQ(do_backup(nullptr, 1), 'Y') << shown();
+            EXPECT_TRUE(fs::exists(target / (today_folder(c.name) + suffix) / "Zelvane.phf")) << to_utf8(suffix);
+        }
+    }
+}
+
+TEST_F(TBackupTest, ClosingBacksUpToBothTargetsAndARefusedSecondIsDropped) {
+    fs::create_directories(folder / "disk" / "one");
+    fs::create_directories(folder / "disk" / "two");
+    BACKUP_drive = u"--";
+    BACKUP_folder[1] = (folder / "disk" / "one").c_str();
+    BACKUP_folder[2] = (folder / "disk" / "two").c_str();
+    script({choose(folder / "disk" / "one"), choose(folder / "disk" / "two")});
+    EXPECT_TRUE(backup_on_close(nullptr)) << shown();
+    EXPECT_TRUE(fs::exists(folder / "disk" / "one" / "Profile.phf"));
+    EXPECT_TRUE(fs::exists(folder / "disk" / "two" / "Profile.phf"));
+    EXPECT_EQ(num_backupS, 2);
+
+    mark("John-Smith-1.bkey");
+    script({choose(folder / "disk" / "one")}); // the second dialog is cancelled
+    EXPECT_TRUE(backup_on_close(nullptr));
+    EXPECT_EQ(dialogs_seen_, 2);
+    zelvane_perM.file.Close();
+    ASSERT_TRUE(read_perm());
+    EXPECT_EQ(str(BACKUP_drive), u"--");
+    EXPECT_EQ(str(BACKUP_folder[2]), u"");
+    EXPECT_FALSE(archived(folder / "Zelvane.phf")) << "dropping the target is no change to back up";
+}
+
+TEST_F(TBackupTest, ASecondTargetEqualToTheFirstLeavesOnlyTheFirst) {
+    fs::create_directories(folder / "disk" / "one");
+    BACKUP_drive = u"--";
+    BACKUP_folder[1] = (folder / "disk" / "one").c_str();
+    num_backupS = 1;
+    script({choose(folder / "disk" / "one" / ".")});
+    EXPECT_EQ(do_backup(nullptr, 1), 'Y') << shown();
+    EXPECT_EQ(num_backupS, 1);
+    EXPECT_EQ(str(BACKUP_folder[2]), u"");
+    EXPECT_EQ(str(BACKUP_drive), u"--");
+}
+
+TEST_F(TBackupTest, TheDialogRefusesBadFoldersAndWarnsOnceAboutTheProgramsDrive) {
+    fs::path deep = folder / "disk";
+    while (deep.string().size() <= static_cast<size_t>(PATH_WIDTH))
+        deep /= std::string(40, 'x');
+    fs::create_directories(deep);
+    fs::create_directories(folder / "local");
+    script({[&](TBackupDialog& d) {
+        auto ok_with = [&](const fs::path& p) {
+            d.pFolder->SetCaption(p.u16string());
+            d.pOkClick(d.pOk);
+            return d.ModalResult();
+        };
+        EXPECT_EQ(ok_with(folder), mrNone);
+        EXPECT_EQ(d.pMessage->Caption(), u"Don't use the folder where Data Zelvane is");
+        EXPECT_EQ(ok_with(folder / "missing"), mrNone);
+        EXPECT_EQ(d.pMessage->Caption(), msg(363));
+        EXPECT_EQ(ok_with(deep), mrNone);
+        EXPECT_TRUE(ui_->any_text_contains(msg(365))) << shown();
+        EXPECT_EQ(d.pFolder->Caption(), deep.u16string().substr(0, static_cast<size_t>(PATH_WIDTH)));
+        EXPECT_EQ(ok_with(folder / "local"), mrNone);
+        EXPECT_TRUE(ui_->any_text_contains(msg(366))) << shown();
+        EXPECT_EQ(ok_with(folder / "local"), mrOk) << "the second OK goes ahead";
+        return d.ModalResult();
+    }});
+    EXPECT_EQ(do_backup(nullptr, 1), 'Y');
+}
+
+TEST_F(TBackupTest, AMissingStickOffersAnotherDrive) {
+    struct TCase {
+        std::deque<int> answers;
+        char result;
+    };
+    const TCase cases[] = {{{mb::IDYES}, 'D'}, {{mb::IDNO, mb::IDYES}, 'E'}, {{mb::IDNO, mb::IDNO, mb::IDCANCEL}, ' '}};
+    for (const TCase& c : cases) {
+        ui_->boxes.clear();
+        ui_->answers = c.answers;
+        EXPECT_EQ(check_drive('F', nullptr), c.result);
+        ASSERT_FALSE(ui_->boxes.empty());
+        const std::u16string& first = ui_->boxes[0].text;
+        EXPECT_EQ(ui_->boxes[0].title, msg(376));
+        EXPECT_NE(first.find(u"(F:)"), std::u16string::npos) << to_utf8(first);
+        EXPECT_NE(first.find(u"Is it OK to use drive D: ?\n\nThe status of all drives is:"), std::u16string::npos)
+            << to_utf8(first);
+        EXPECT_NE(first.find(u"\nF:    No Disk"), std::u16string::npos) << to_utf8(first);
+    }
+    EXPECT_EQ(ui_->boxes.back().title, msg(379));
+    EXPECT_NE(ui_->boxes.back().text.find(msg(377) + u"F:"), std::u16string::npos) << shown();
+
+    ui_->answers = {mb::IDCANCEL};
+    BACKUP_drive = u"F-";
+    script({[](TBackupDialog& d) {
+        d.pOkClick(d.pOk); // the stick's letter is no entry of the list: the folder box decides
+        return static_cast<int>(mrOk);
+    }});
+    EXPECT_EQ(do_backup(nullptr, 1), 'E');
+}
+
+TEST_F(TBackupTest, AStickTargetCopiesIntoItsRootAndSaysToRemoveIt) {
+    script({choose({}, false, 'E')});
+    EXPECT_EQ(do_backup(nullptr, 1), 'Y') << shown();
+    EXPECT_TRUE(fs::exists(folder / "stick" / "Zelvane.phf"));
+    EXPECT_TRUE(ui_->any_text_contains(msg(384) + (folder / "stick").u16string() + u"/" + msg(385))) << shown();
+    EXPECT_EQ(str(BACKUP_drive).substr(0, 1), u"E");
+}
+
+TEST_F(TBackupTest, AFailedCopyKeepsTheWindowOpenAndTheBackupUndone) {
+    LAST_backup = 20250101;
+    KEYS_backed_up = false;
+    ASSERT_TRUE(save_zelvane_perm());
+    fs::create_directories(folder / "Broken.bkey"); // a folder cannot be copied as a file
+    fs::create_directories(folder / "disk" / "bk");
+    script({choose(folder / "disk" / "bk")});
+    EXPECT_FALSE(backup_on_close(nullptr));
+    EXPECT_EQ(static_cast<int32_t>(LAST_backup), 20250101);
+    EXPECT_FALSE(KEYS_backed_up);
+    EXPECT_NE(profilE.FileMode(), ' ');
+    EXPECT_NE(zelvane_perM.file.FileMode(), ' ');
+    zelvane_perM.file.Close();
+    ASSERT_TRUE(read_perm());
+    EXPECT_EQ(static_cast<int32_t>(LAST_backup), 20250101);
+    EXPECT_FALSE(KEYS_backed_up);
+}
+
+} // namespace

@@ -1,0 +1,332 @@
+// The encrypt dialog on its real widgets: each kind under each method, decrypted again by
+// the engine; the history, the extra copy, the flags; every refusal as its balloon.
+
+#include <gtest/gtest.h>
+
+#include "app/settings/settings_record.h"
+#include "app/settings/settings_vars.h"
+#include "foundation/diag/message_table.h"
+#include "foundation/ui/program_globals.h"
+#include "platform/vcl/tedit.h"
+#include "platform/vcl/tlists.h"
+#include "platform/vcl/tscreen.h"
+#include "platform/vcl/vcl_testing.h"
+#include "tests/app/encrypt_fixture.h"
+#include "crypto/textblock/text_block.h"
+
+namespace {
+
+
+
+std::u16string msg(int id) { return str(emsG[id]); }
+
+TEST_F(TEncryptTest, EachKindUnderEachMethodDecryptsToTheSameBytes) {
+    struct Case {
+        char kind;
+        char method;
+        const char* code;
+    };
+    const Case cases[] = {
+        {'f', 'S', "fS"}, {'f', 'A', "fA"}, {'f', 'C', "fC"}, {'F', 'S', "FS"}, {'F', 'A', "FA"},
+        {'F', 'C', "FC"}, {'T', 'S', "TS"}, {'T', 'A', "TA"}, {'T', 'C', "TC"},
+    };
+    make_pair("Bob-1");
+    const std::string creation_private = derived_private(CREATION);
+    const std::string bob_private = (folder / "Bob-1_vkey.zve").string();
+    KEYS_backed_up = true;
+    const int temp_before = creation_folders();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        ENCRYPT_type = c.method;
+        const std::string name = "item" + std::to_string(++n);
+        std::string item;
+        if (c.kind == 'f')
+            item = write_file(name + ".txt", CONTENT_TEXT);
+        else if (c.kind == 'F') {
+            write_file(name + "/a.txt", CONTENT_TEXT);
+            item = write_file(name + "/sub/b.bin", "second");
+            item = (folder / name).string();
+        }
+        TEncryptDialog* d = open(c.kind, item);
+        if (c.kind == 'T')
+            d->pText->SetCaption(u"A line of text to keep secret");
+        if (c.method != 'A')
+            type_key(d, c.method == 'S' ? SECRET : CREATION);
+        ui_->boxes.clear();
+        press_ok(d);
+        ASSERT_EQ(balloon(d), String()) << shown();
+        ASSERT_GE(ui_->boxes.size(), 1u);
+        const std::u16string key = c.method == 'S' ? std::u16string(SECRET)
+                                   : c.method == 'A' ? std::filesystem::path(bob_private).u16string()
+                                                     : std::filesystem::path(creation_private).u16string();
+        const std::u16string result = ui_->boxes[0].text;
+        if (c.kind == 'T') {
+            EXPECT_EQ(d->ModalResult(), mrNone);
+            EXPECT_EQ(result.rfind(u"The text has been encrypted", 0), 0u) << to_utf8(result);
+            EXPECT_NE(result.find(u"\nand copied to the clipboard"), std::u16string::npos);
+            const String block = d->pText->Caption();
+            EXPECT_EQ(Clipboard()->AsText(), block);
+            TString text(block.c_str());
+            TString k(key.c_str());
+            TString error;
+            ASSERT_TRUE(decrypt_str(text, k, error)) << to_utf8(str(error));
+            EXPECT_EQ(str(text), u"A line of text to keep secret");
+        } else {
+            EXPECT_EQ(d->ModalResult(), mrOk);
+            const std::u16string encrypted = str(d->from_path);
+            EXPECT_NE(result.find(u":\n   " + std::filesystem::path(item).u16string() + u"\nhas been encrypted to:\n   " +
+                                  encrypted),
+                      std::u16string::npos)
+                << to_utf8(result);
+            const std::string back = decrypt(encrypted, key);
+            if (c.kind == 'f') {
+                EXPECT_EQ(read_file(back), CONTENT_TEXT);
+            } else {
+                EXPECT_EQ(read_file(std::filesystem::path(back) / "a.txt"), CONTENT_TEXT);
+                EXPECT_EQ(read_file(std::filesystem::path(back) / "sub/b.bin"), "second");
+            }
+            EXPECT_TRUE(std::filesystem::exists(item)) << "the original stays without the erase box";
+        }
+        const std::u16string how = c.method == 'S'   ? u"\nwith the secret key"
+                                   : c.method == 'A' ? u"\nwith the public key: Bob-1"
+                                                     : u"\nwith the public key created from a creation key";
+        EXPECT_NE(result.find(how), std::u16string::npos) << to_utf8(result);
+
+        const TEntry last = history().back();
+        EXPECT_EQ(last.action, std::u16string(c.code, c.code + 2));
+        EXPECT_EQ(last.path, c.kind == 'T' ? u"" : std::filesystem::path(item).u16string());
+        if (c.method == 'A') {
+            EXPECT_EQ(last.key, u"Bob-1");
+        } else {
+            EXPECT_NE(last.key, c.method == 'S' ? SECRET : CREATION);
+            EXPECT_EQ(deciphered(last.key), c.method == 'S' ? SECRET : CREATION);
+        }
+        destroy_object(d);
+    }
+    EXPECT_EQ(creation_folders(), temp_before) << "a creation-key public key was left behind";
+}
+
+TEST_F(TEncryptTest, TheLostKeyBoxComesOnlyAfterTheFirstSuccessOfARun) {
+    ENCRYPT_type = 'S';
+    for (int run = 0; run < 2; ++run) {
+        TEncryptDialog* d = open('T');
+        d->pText->SetCaption(u"text");
+        type_key(d, SECRET);
+        ui_->boxes.clear();
+        press_ok(d);
+        ASSERT_EQ(ui_->boxes.size(), run == 0 ? 2u : 1u) << shown();
+        if (run == 0) {
+            EXPECT_EQ(ui_->boxes[1].text, msg(351) + msg(346));
+        }
+        destroy_object(d);
+    }
+}
+
+TEST_F(TEncryptTest, TheFlagsGoToTheirOwnSettingAndTheEraseBoxErases) {
+    ENCRYPT_type = 'S';
+    RANDOM_fname = false;
+    RANDOM_dir_name = true;
+    OVER_write = false;
+    // A file with the random-name box set leaves the folder setting alone.
+    const std::string file = write_file("plain.txt", CONTENT_TEXT);
+    TEncryptDialog* d = open('f', file);
+    EXPECT_FALSE(d->pRandomFFName->Checked());
+    d->pRandomFFName->SetChecked(true);
+    d->pEraseOriginal->SetChecked(true);
+    EXPECT_TRUE(d->NumPasses->Visible());
+    type_key(d, SECRET);
+    ui_->boxes.clear();
+    press_ok(d);
+    ASSERT_EQ(d->ModalResult(), mrOk) << to_utf8(balloon(d));
+    EXPECT_TRUE(RANDOM_fname);
+    EXPECT_TRUE(RANDOM_dir_name);
+    EXPECT_TRUE(OVER_write);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(std::filesystem::path(str(d->from_path)).filename().string().find("plain"), std::string::npos);
+    EXPECT_NE(ui_->boxes[0].text.find(u"\nand the original one was securely erased."), std::u16string::npos);
+    EXPECT_EQ(read_file(decrypt(str(d->from_path), SECRET)), CONTENT_TEXT);
+    destroy_object(d);
+
+    // A folder with the box cleared leaves the file setting alone.
+    write_file("docs/a.txt", CONTENT_TEXT);
+    d = open('F', (folder / "docs").string());
+    EXPECT_TRUE(d->pRandomFFName->Checked());
+    d->pRandomFFName->SetChecked(false);
+    d->pEraseOriginal->SetChecked(false);
+    type_key(d, SECRET);
+    press_ok(d);
+    ASSERT_EQ(d->ModalResult(), mrOk) << to_utf8(balloon(d));
+    EXPECT_FALSE(RANDOM_dir_name);
+    EXPECT_TRUE(RANDOM_fname);
+    EXPECT_TRUE(std::filesystem::exists(folder / "docs/a.txt"));
+    EXPECT_EQ(std::filesystem::path(str(d->from_path)).filename().string(), "docs.zve");
+    destroy_object(d);
+}
+
+TEST_F(TEncryptTest, TheResultIsCopiedToTheExtraFolder) {
+    ENCRYPT_type = 'S';
+    std::filesystem::create_directories(folder / "extra");
+    EXTRA_folder = (folder / "extra").u16string().c_str();
+    ASSERT_TRUE(save_zelvane_perm()); // the dialog reads the settings again
+    TEncryptDialog* d = open('f', write_file("report.txt", CONTENT_TEXT));
+    type_key(d, SECRET);
+    press_ok(d);
+    ASSERT_EQ(d->ModalResult(), mrOk);
+    const std::filesystem::path copy = folder / "extra" / std::filesystem::path(str(d->from_path)).filename();
+    EXPECT_EQ(read_file(copy), read_file(std::filesystem::path(str(d->from_path)))) << shown() << to_utf8(str(EXTRA_folder));
+    destroy_object(d);
+}
+
+TEST_F(TEncryptTest, EveryRefusalIsABalloonAndEncryptsNothing) {
+    struct Case {
+        const char* what;
+        char kind;
+        char method;
+        const char16_t* key;
+        std::u16string expected;
+    };
+    const std::u16string note = u"\nDon't type blanks or\nthese characters: {}%()\\=";
+    std::u16string backup_file = msg(387), backup_folder = msg(387), backup_text = msg(387);
+    backup_file.replace(backup_file.find(u"*WHAT"), 5, u"file");
+    backup_folder.replace(backup_folder.find(u"*WHAT"), 5, u"folder");
+    backup_text.replace(backup_text.find(u"*WHAT"), 5, u"text block");
+    const Case cases[] = {
+        {"empty key", 'f', 'S', u"", msg(319)},
+        {"8 characters", 'f', 'S', u"Zq7#mK2p", msg(320)},
+        {"46 characters", 'f', 'C', u"Zq7#mK2p!Xw9Zq7#mK2p!Xw9Zq7#mK2p!Xw9Zq7#mK2p!X", msg(321)},
+        {"too easy", 'f', 'S', u"aaaaaaaaa", msg(344)},
+        {"no backup, file", 'f', 'A', u"", backup_file},
+        {"no backup, folder", 'F', 'A', u"", backup_folder},
+        {"no backup, text", 'T', 'A', u"", backup_text},
+        {"empty text", 'T', 'S', SECRET, msg(343)},
+        {"empty folder", 'F', 'S', SECRET, msg(342)},
+        {"encrypted file", 'f', 'S', SECRET, msg(359)},
+    };
+    std::filesystem::create_directories(folder / "empty");
+    write_file("full/a.txt", CONTENT_TEXT);
+    const std::string zve = write_file("old.zve", "x");
+    const std::string file = write_file("plain.txt", CONTENT_TEXT);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ENCRYPT_type = c.method;
+        KEYS_backed_up = false;
+        const std::string item = c.kind == 'T' ? "" : c.expected == msg(342) ? (folder / "empty").string()
+                                                  : c.expected == msg(359)     ? zve
+                                                  : c.kind == 'F'              ? (folder / "full").string()
+                                                                               : file;
+        TEncryptDialog* d = open(c.kind, item);
+        if (c.method != 'A')
+            type_key(d, c.key);
+        EXPECT_EQ(str(d->pMessage->Caption().c_str()), c.method == 'A' ? u"" : msg(319) + note);
+        ui_->boxes.clear();
+        press_ok(d);
+        EXPECT_EQ(balloon(d), c.expected);
+        EXPECT_EQ(d->ModalResult(), mrNone);
+        EXPECT_TRUE(ui_->boxes.empty()) << shown();
+        EXPECT_EQ(history().size(), 1u);
+        destroy_object(d);
+    }
+    EXPECT_FALSE(std::filesystem::exists(file + ".zve"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "plain.zve"));
+}
+
+TEST_F(TEncryptTest, AnEncryptedItemIsToldAHundredMillisecondsAfterOpening) {
+    ENCRYPT_type = 'S';
+    TEncryptDialog* d = open('f', write_file("old.ZVE", "x"));
+    EXPECT_EQ(balloon(d), String());
+    EXPECT_TRUE(wait_until([&] { return !balloon(d).empty(); }, 1000));
+    EXPECT_EQ(str(balloon(d).c_str()), msg(359));
+    destroy_object(d);
+}
+
+TEST_F(TEncryptTest, EngineRefusalsFollowTheCantEncryptMessage) {
+    KEYS_backed_up = true;
+    // No public key to choose: the engine is handed an empty key path.
+    ENCRYPT_type = 'A';
+    TEncryptDialog* d = open('f', write_file("plain.txt", CONTENT_TEXT));
+    press_ok(d);
+    const std::u16string told = str(balloon(d).c_str());
+    EXPECT_EQ(told.rfind(msg(324), 0), 0u) << to_utf8(told);
+    EXPECT_GT(told.size(), msg(324).size());
+    EXPECT_EQ(d->ModalResult(), mrNone);
+    destroy_object(d);
+
+    // A file that is not there.
+    ENCRYPT_type = 'S';
+    d = open('f', (folder / "missing.txt").string());
+    type_key(d, SECRET);
+    press_ok(d);
+    EXPECT_EQ(str(balloon(d).c_str()).rfind(msg(324), 0), 0u);
+    EXPECT_EQ(d->ModalResult(), mrNone);
+    EXPECT_EQ(history().size(), 1u);
+    destroy_object(d);
+}
+
+TEST_F(TEncryptTest, NoPublicKeysIsSaidOnceAndTwoKeysDropTheListDown) {
+    ENCRYPT_type = 'S';
+    TEncryptDialog* d = open('f', write_file("plain.txt", CONTENT_TEXT));
+    const int width = d->pAsymmetricKey->Width();
+    for (int i = 0; i < 3; ++i) {
+        d->pAsymmetricKey->SetChecked(true);
+        d->pSymmetric->SetChecked(true);
+    }
+    d->pAsymmetricKey->SetChecked(true);
+    const String caption = d->pAsymmetricKey->Caption();
+    EXPECT_EQ(caption, u"Use an 'Asymmetric' Public Key:    (No public keys)");
+    EXPECT_EQ(d->pAsymmetricKey->Width(), 2 * width);
+    EXPECT_FALSE(d->pPassword->Visible());
+    screenshot(d, "encrypt_no_public_keys");
+    destroy_object(d);
+
+    make_pair("Bob-1");
+    make_pair("Cy-1");
+    make_pair("Ntru");
+    ENCRYPT_type = 'A';
+    d = open('f', write_file("other.txt", CONTENT_TEXT));
+    EXPECT_EQ(d->pPublicKeyDX->Items()->Count(), 2);
+    EXPECT_TRUE(wait_until([&] { return d->pPublicKeyDX->DroppedDown(); }, 1000));
+    d->pPublicKeyDX->SetDroppedDown(false);
+    destroy_object(d);
+}
+
+TEST_F(TEncryptTest, TheKeyBoxShowsTheKeyWhileCtrlIsDownAndDropsForbiddenCharacters) {
+    ENCRYPT_type = 'S';
+    TEncryptDialog* d = open('f', write_file("plain.txt", CONTENT_TEXT));
+    type_key(d, u"ab{c d}e");
+    EXPECT_EQ(d->pPassword->Caption(), u"abcde");
+    EXPECT_EQ(d->pPassword->PasswordChar(), u'*');
+    TShiftState none = 0;
+    WORD ctrl = VK_CONTROL;
+    d->pPassword->OnKeyDown(d->pPassword, ctrl, none);
+    EXPECT_EQ(d->pPassword->PasswordChar(), 0);
+    WORD a = 'A';
+    d->pPassword->OnKeyUp(d->pPassword, a, none);
+    EXPECT_EQ(d->pPassword->PasswordChar(), u'*');
+    EXPECT_EQ(d->pPassword->Hint(), u"To see the password, press 'Ctrl'\nwith the cursor in the box");
+    destroy_object(d);
+}
+
+TEST_F(TEncryptTest, PicturesOfEachKindUnderEachMethod) {
+    use_real_metrics();
+    make_pair("Bob-1");
+    const std::string file = write_file("plain.txt", CONTENT_TEXT);
+    write_file("docs/a.txt", CONTENT_TEXT);
+    for (char kind : {'f', 'F', 'T'})
+        for (char method : {'S', 'A', 'C'}) {
+            ENCRYPT_type = method;
+            TEncryptDialog* d = open(kind, kind == 'f' ? file : kind == 'F' ? (folder / "docs").string() : "");
+            d->pPublicKeyDX->SetDroppedDown(false);
+            const std::string word = kind == 'f' ? "file" : kind == 'F' ? "folder" : "text";
+            screenshot(d, "encrypt_" + word + "_" + std::string(1, method));
+            destroy_object(d);
+        }
+    ENCRYPT_type = 'S';
+    TEncryptDialog* d = open('f', file);
+    type_key(d, u"short");
+    press_ok(d);
+    screenshot(d, "encrypt_balloon");
+    destroy_object(d);
+}
+
+} // namespace
