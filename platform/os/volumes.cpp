@@ -4,13 +4,17 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "platform/os/settings_store.h"
 #include "platform/os/user_dirs.h"
 
 namespace plat::os {
@@ -166,7 +170,68 @@ std::vector<TVolume> volume_table() {
     std::ifstream in("/proc/self/mountinfo");
     std::stringstream text;
     text << in.rdbuf();
-    return parse_mountinfo(text.str(), home_folder(), user_name());
+    std::vector<TVolume> table = parse_mountinfo(text.str(), home_folder(), user_name());
+    keep_volume_letters(table, uuid_of_device);
+    return table;
+}
+
+namespace {
+
+constexpr char kLetterKey[] = "Software\\Zelvane\\Volumes";
+
+} // namespace
+
+std::string uuid_of_device(const std::string& device) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (device.empty() || device[0] != '/') return {};
+    const fs::path target = fs::canonical(device, ec);
+    if (ec) return {};
+    for (const auto& entry : fs::directory_iterator("/dev/disk/by-uuid", ec)) {
+        std::error_code link_ec;
+        if (fs::canonical(entry.path(), link_ec) == target && !link_ec) return entry.path().filename().string();
+    }
+    return {};
+}
+
+void keep_volume_letters(std::vector<TVolume>& table, const std::function<std::string(const std::string&)>& uuid_of) {
+    if (table.size() < 2) return;
+    // Letter -> the UUID remembered for it.
+    std::map<char, std::string> kept;
+    for (char l = 'D'; l <= 'Z'; ++l) {
+        std::string uuid;
+        bool found = false;
+        if (read_setting(kLetterKey, std::string(1, l), uuid, found) && found && !uuid.empty()) kept[l] = uuid;
+    }
+    std::set<char> taken{table.front().letter};
+    std::vector<std::string> uuids(table.size());
+    std::vector<bool> placed(table.size(), false);
+    for (size_t i = 1; i < table.size(); ++i) {
+        uuids[i] = uuid_of(table[i].device);
+        if (uuids[i].empty()) continue;
+        for (const auto& [letter, uuid] : kept)
+            if (uuid == uuids[i] && !taken.count(letter)) {
+                table[i].letter = letter;
+                taken.insert(letter);
+                placed[i] = true;
+                break;
+            }
+    }
+    for (size_t i = 1; i < table.size(); ++i) {
+        if (placed[i]) continue;
+        char letter = 0;
+        for (char l = 'D'; l <= 'Z' && !letter; ++l)
+            if (!taken.count(l) && !kept.count(l)) letter = l;
+        // Every free letter belongs to an absent volume: the first free one is reused.
+        for (char l = 'D'; l <= 'Z' && !letter; ++l)
+            if (!taken.count(l)) letter = l;
+        table[i].letter = letter;
+        if (!letter) continue;
+        taken.insert(letter);
+        if (!uuids[i].empty()) (void)write_setting(kLetterKey, std::string(1, letter), uuids[i]);
+    }
+    std::erase_if(table, [](const TVolume& v) { return v.letter == 0; });
+    std::sort(table.begin() + 1, table.end(), [](const TVolume& a, const TVolume& b) { return a.letter < b.letter; });
 }
 
 void set_volume_table(std::optional<std::vector<TVolume>> table) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,14 @@ struct TVolume {
 // (removable devices are found below it), `user` the login name.
 std::vector<TVolume> parse_mountinfo(std::string_view mountinfo, const std::string& home, const std::string& user,
                                      const std::string& sysfs = "/sys");
+
+// Gives every volume but the home folder's the letter it had in earlier runs, found by its
+// file-system UUID in the per-user settings store, and remembers the letters of volumes
+// seen for the first time; a new volume takes a letter no absent one holds. `uuid_of`
+// names a device's file system ("" when unknown). The table comes back in letter order.
+void keep_volume_letters(std::vector<TVolume>& table, const std::function<std::string(const std::string&)>& uuid_of);
+// The UUID of the file system on a device, from /dev/disk/by-uuid ("" when none).
+std::string uuid_of_device(const std::string& device);
 
 // The table in force: the injected one, else read afresh from the running system.
 std::vector<TVolume> volume_table();
