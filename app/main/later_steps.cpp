@@ -2,12 +2,17 @@
 
 #include "app/backup/backup.h"
 #include "app/perm_dialog/perm_dialog.h"
+#include "app/settings/sample_pair.h"
+#include "foundation/files/file_utils.h"
 #include "app/main/main_form.h"
 #include "platform/vcl/tform.h"
 
 void run_decrypt_dialog(TZVMainForm*, char) {}
 void run_settings_dialog(TZVMainForm* owner, bool first_run, bool sample_key) {
-    execute(create_form<TPermDialog>(owner, first_run, sample_key), true);
+    // Once the sample pair became the user's, its files are gone: a second Save in the same
+    // run must not look for them again.
+    const bool sample_left = sample_key && (file_exists(SAMPLE_BKEY) || file_exists(SAMPLE_VKEY));
+    execute(create_form<TPermDialog>(owner, first_run, sample_left), true);
 }
 void run_about_dialog(TZVMainForm*, const char16_t*, const char16_t*) {}
 void run_backup_link(TZVMainForm* owner) {

@@ -313,3 +313,22 @@ TEST_F(TBackupTest, AFailedCopyKeepsTheWindowOpenAndTheBackupUndone) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TBackupTest, TheMainWindowRunsTheBackupFromItsLinkAndWhenItCloses) {
+    TZVMainForm* main = make_main();
+    main->startup_state = 0;
+    script({[](TBackupDialog&) { return 7; }});
+    bool can_close = true;
+    main->FormCloseQuery(main, can_close);
+    EXPECT_FALSE(can_close) << "Don't Exit keeps the window open";
+    EXPECT_EQ(dialogs_seen_, 1);
+
+    fs::create_directories(folder / "disk" / "bk");
+    script({choose(folder / "disk" / "bk")});
+    main->BackupClick(main->Backup);
+    EXPECT_TRUE(fs::exists(folder / "disk" / "bk" / "Zelvane.phf")) << shown();
+}
+
+} // namespace
