@@ -5,6 +5,7 @@
 #include "app/settings/settings_record.h"
 #include "app/startup/main_hooks.h"
 #include "crypto/scrambler/settings_scrambler.h"
+#include "crypto/workfile/work_journal.h"
 #include "forms/ui/vcl_ui_service.h"
 #include "foundation/dates/date_locale.h"
 #include "foundation/files/file_utils.h"
@@ -77,7 +78,11 @@ bool start_checks(const std::string& program, const std::vector<std::string>& ar
     // have an existing user choose a new master password: end after the check's report.
     if (!verify(self_check_keY, self_check_texT))
         return false;
-    return read_perm();
+    if (!read_perm())
+        return false;
+    // Clear text that a killed run left beside the user's files goes before any new work.
+    (void)sweep_work_files();
+    return true;
 }
 
 void run_main_window() {

@@ -49,11 +49,10 @@ bool make_private(const std::string& folder) {
            (st.st_mode & 077) == 0;
 }
 
+// A fresh account may have no ~/.local yet: every missing folder on the way is made, private.
 bool ensure_folder(const std::string& folder) {
-    const std::string parent = folder.substr(0, folder.rfind('/'));
-    const std::string top = parent.substr(0, parent.rfind('/'));
-    (void)::mkdir(top.c_str(), 0700);
-    (void)::mkdir(parent.c_str(), 0700);
+    for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
+        (void)::mkdir(folder.substr(0, slash).c_str(), 0700);
     return make_private(folder);
 }
 

@@ -135,3 +135,15 @@ TEST_F(WorkSweepTest, JournalsOfLiveProcessesAndOtherNamesAreLeftAlone) {
 }
 
 } // namespace
+
+TEST_F(WorkSweepTest, AJournalFolderIsMadeWhereTheAccountHasNoStateFolderYet) {
+    const fs::path fresh = fs::path(state_.path()) / "home/.local/state";
+    ::setenv("XDG_STATE_HOME", fresh.c_str(), 1);
+    const std::string work = dir_ / ".zve-fresh";
+    note_work_path(work);
+    const fs::path folder = work_journal_folder();
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_FALSE(fs::is_empty(folder)) << "the journal of this process";
+    drop_work_path(work);
+}
