@@ -278,7 +278,7 @@ bool backup_on_close(TBaseForm* main) {
         return false;
     if (first != 'Y')
         return true;
-    const bool second = !(BACKUP_drive.Length() >= 2 && BACKUP_drive.Str_ptr()[1] == u'-') || !BACKUP_folder[2].IsEmpty();
+    const bool second = (BACKUP_drive.Length() >= 2 && BACKUP_drive.Str_ptr()[1] != u'-') || !BACKUP_folder[2].IsEmpty();
     if (!second)
         return true;
     if (num_backupS != 1) {
@@ -289,6 +289,8 @@ bool backup_on_close(TBaseForm* main) {
     }
     const char again = do_backup(main, 0);
     if (again == 'N') {
+        while (BACKUP_drive.Length() < 2)
+            BACKUP_drive << u'-';
         BACKUP_drive[1] = u'-';
         BACKUP_folder[2] = u"";
         save_zelvane_perm();
