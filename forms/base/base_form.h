@@ -5,7 +5,9 @@
 // the window alive; the delayed click; focusing that explains why it cannot; the ignore
 // counter; and the state behind balloon hints and the automation messages.
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "foundation/lists/tlistn.h"
 #include "foundation/text/tstring.h"
@@ -76,6 +78,21 @@ public:
     void DelayClick(TButton* button, int ms);
     void ClickButton(TButton* button);
     TControl* FindControl(const char16_t* class_name, const char16_t* name, short match_code);
+
+    // ---- automation: another process of ours finds controls and reads their texts by
+    // name, names and texts travelling in 8-byte blocks (forms/automation).
+    void Dispatch(TMessage& message) override;
+    // Takes one name block; true once the whole name is in.
+    bool BlockReceived(std::intptr_t lparam);
+    void FindHandle(TMessage& message);
+    void WTextAsk(TMessage& message);
+    // The direct child, or a control inside a group box among them, whose name is the
+    // 8-bit name; null for an empty name.
+    TControl* FindControl(const char* name, TWinControl* container);
+    // The receiver's state in an information box.
+    void ShowBlock();
+    // The name received last, up to its NUL or its count.
+    std::string ReceivedName() const;
 
     // ---- balloon hints: one at a time, pointing at a control; what it covers is hidden.
     // The core placement in one shape with the pointer's tip at (x, y); false when the

@@ -46,6 +46,13 @@ public:
     // Nothing happens while the window or the application is minimised.
     void AdjustScrollers(std::uint16_t step);
 
+    // ---- automation: menu items found by name and run by a message posted to the window
+    void Dispatch(TMessage& message) override;
+    void FindMenu(TMessage& message);
+    void RunMenu(TMessage& message);
+    // The first item without sub-items below the item whose name is the 8-bit name.
+    TMenuItem* FindMenu(TMenuItem* item, const char* name);
+
     // ---- what a main window may offer the rest of the program; empty here
     virtual void ToggleMenu(short, bool) {}
     virtual void UpdateMenu() {}
@@ -66,6 +73,7 @@ public:
     int virtual_width = 0;           // of the virtual drawing area, in pixels
     int virtual_height = 0;
     int scroll_unit = 1;             // pixels per vertical scroll-bar unit
+    TMenuItem* posted_menu_item = nullptr; // the item the last found name posted to run
 
 private:
     bool minimized() const;

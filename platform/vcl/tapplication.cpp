@@ -262,6 +262,7 @@ TApplication* start_application() {
         QFont::insertSubstitution("Tahoma", "DejaVu Sans");
         QFont::insertSubstitution("Microsoft Sans Serif", "DejaVu Sans");
         QFont::insertSubstitution("Arial", "DejaVu Sans");
+        QFont::insertSubstitution("Arial Narrow", "DejaVu Sans Condensed");
         QFont::insertSubstitution("Courier New", "DejaVu Sans Mono");
         QFont::insertSubstitution("Times New Roman", "DejaVu Serif");
     }

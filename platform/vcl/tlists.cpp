@@ -217,6 +217,17 @@ int TListBox::TopIndex() const {
     return item ? l->row(item) : 0;
 }
 
+void TListBox::SetTopIndex(int index) {
+    QListWidget* l = list_of(this);
+    if (QListWidgetItem* item = l->item(index))
+        l->scrollToItem(item, QAbstractItemView::PositionAtTop);
+}
+
+int TListBox::ItemHeight() const {
+    // From the font, so that it is the same before and after the list is filled.
+    return list_of(this)->fontMetrics().height() + 2;
+}
+
 bool TListBox::SetLayoutProperty(const String& name, const TLayoutValue& v) {
     if (name == u"Items.Strings" && v.kind == TLayoutValue::List) {
         items_->Clear();

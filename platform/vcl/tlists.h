@@ -52,6 +52,10 @@ public:
     bool Sorted() const { return sorted_; }
     void SetSorted(bool on);
     int TopIndex() const;
+    // Scrolls so that the item is the top one shown.
+    void SetTopIndex(int index);
+    // The height of one item row in pixels.
+    int ItemHeight() const;
 
     bool SetLayoutProperty(const String& name, const TLayoutValue& value) override;
 
