@@ -1,7 +1,7 @@
 # Shared build settings: warnings as errors, optional sanitizers, and a helper that
 # turns one source folder into one static library.
 
-set(ZELVANE_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Werror)
+set(ZELVANE_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wconversion -Werror)
 # g++ 12 reports false -Wrestrict overlaps inside std::string at -O2; keep them visible
 # without failing an optimised build.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

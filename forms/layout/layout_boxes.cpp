@@ -247,7 +247,7 @@ void calc_row_col(TListN<double>& sizes, long start, long& end, bool fit, char m
         factor = static_cast<double>(end - start) / total;
     } else {
         factor = mode == 'S' ? screen_xunitS : prt_xunitS;
-        end = static_cast<long>(start + total * factor);
+        end = static_cast<long>(static_cast<double>(start) + total * factor);
     }
     for (int i = 1; i <= sizes.Num_ele(); ++i)
         sizes[i] = static_cast<int>(sizes[i] * factor);

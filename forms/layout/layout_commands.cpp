@@ -143,7 +143,7 @@ bool TWtext1::show_postnet(const TString& args, long top, long left, TCanvas* ca
     const bool printer = mode == u'P';
     const long centre = printer ? printer_y((y1 + y2) / 2, top) : (y1 + y2) / 2 - top;
     const int start = printer ? printer_x(x1, left) : x1;
-    const int baseline = static_cast<int>(uy * 0.0625 + centre);
+    const int baseline = static_cast<int>(uy * 0.0625 + static_cast<double>(centre));
     // The first two characters name the code; one bar follows per character after them.
     for (int i = 0; i + 2 < args.Length(); ++i) {
         const double tall = args.Str_ptr()[i + 2] == u'A' ? uy * 0.125 : uy * 0.05;
