@@ -83,6 +83,7 @@ public:
     bool pw_hidden = true;
     TListN<TString> public_keys{"PublicKeys"};
     bool keys_read = false;
+    bool encrypting = false; // an OK click is being handled
 
 private:
     // The word of the kind: "File", "Folder" or "Text".

@@ -111,6 +111,15 @@ bool TEncryptDialog::RunEngine(TString& key, const TString& key_path, char type,
 }
 
 void TEncryptDialog::pOkClick(TObject*) {
+    // The boxes below run their own loops; a second press meanwhile must not encrypt the
+    // item again.
+    if (encrypting)
+        return;
+    encrypting = true;
+    struct TDone {
+        bool& flag;
+        ~TDone() { flag = false; }
+    } done{encrypting};
     ScreenToPerm();
     (void)save_zelvane_perm();
     (void)no_perm_backup();

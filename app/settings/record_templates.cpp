@@ -1,6 +1,7 @@
 // The start records of a new program folder.
 
 #include "app/settings/record_templates.h"
+#include "app/settings/folder_path.h"
 
 #include "app/settings/settings_record.h"
 #include "foundation/files/native_path.h"
@@ -86,14 +87,6 @@ bool write_history_record(TString& path) {
 }
 
 namespace {
-
-TString in_folder(const TString& folder, const char16_t* name) {
-    TString p(folder);
-    if (!p.IsEmpty() && p.Str_ptr()[p.Length() - 1] != u'/')
-        p << u'/';
-    p << name;
-    return p;
-}
 
 // 'Y' written, 'N' already there, 'X' failed.
 char write_absent(const TString& folder, const char16_t* name, bool (*writer)(TString&), TString& error) {

@@ -1,4 +1,5 @@
 #include "app/settings/sample_pair.h"
+#include "app/settings/folder_path.h"
 
 #include <sys/stat.h>
 
@@ -8,14 +9,6 @@
 #include "platform/os/file_ops.h"
 
 namespace {
-
-TString in_folder(const TString& folder, const char16_t* name) {
-    TString p(folder);
-    if (!p.IsEmpty() && p.Str_ptr()[p.Length() - 1] != u'/')
-        p << u'/';
-    p << name;
-    return p;
-}
 
 bool owner_only(const TString& path) { return ::chmod(native_path(path).c_str(), 0600) == 0; }
 

@@ -146,15 +146,17 @@ bool wait_until(const std::function<bool()>& condition, int timeout_ms) {
     return true;
 }
 
-void answer_next_box(int result, String* seen_text) {
+void answer_next_box(int result, String* seen_text, const std::string& png_path) {
     auto* poll = new QTimer(QCoreApplication::instance());
     poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, result, seen_text] {
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, result, seen_text, png_path] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
             return;
         if (seen_text)
             *seen_text = ustr(box->text());
+        if (!png_path.empty())
+            (void)box->grab().save(QString::fromStdString(png_path), "PNG");
         QMessageBox::StandardButton wanted = QMessageBox::Ok;
         switch (result) {
         case 2: wanted = QMessageBox::Cancel; break;

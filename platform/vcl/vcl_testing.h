@@ -4,6 +4,7 @@
 // screenshots, and answers for boxes that a test cannot see.
 
 #include <functional>
+#include <string>
 
 #include "platform/vcl/tcontrol.h"
 
@@ -24,7 +25,7 @@ bool grab_to_png(TControl* control, const std::string& path);
 // Runs the loop until the condition holds or the time (ms) runs out; the condition's value.
 bool wait_until(const std::function<bool()>& condition, int timeout_ms);
 // Presses a button of the next modal box as soon as it is shown (1 OK, 2 Cancel, 6 Yes, 7 No).
-// The box's text goes to seen_text when one is given.
-void answer_next_box(int result, String* seen_text = nullptr);
+// The box's text goes to seen_text when one is given, and a screenshot of it to png_path.
+void answer_next_box(int result, String* seen_text = nullptr, const std::string& png_path = {});
 // The text of the modal box on screen, if any.
 String modal_box_text();

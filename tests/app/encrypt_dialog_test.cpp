@@ -6,6 +6,7 @@
 #include "app/settings/settings_record.h"
 #include "app/settings/settings_vars.h"
 #include "foundation/diag/message_table.h"
+#include "foundation/passwords/password_checks.h"
 #include "foundation/ui/program_globals.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/tlists.h"
@@ -195,7 +196,7 @@ TEST_F(TEncryptTest, EveryRefusalIsABalloonAndEncryptsNothing) {
         {"empty key", 'f', 'S', u"", msg(319)},
         {"8 characters", 'f', 'S', u"Zq7#mK2p", msg(320)},
         {"46 characters", 'f', 'C', u"Zq7#mK2p!Xw9Zq7#mK2p!Xw9Zq7#mK2p!Xw9Zq7#mK2p!X", msg(321)},
-        {"too easy", 'f', 'S', u"aaaaaaaaa", msg(344)},
+        {"strength 5", 'f', 'S', u"abcd1234A", msg(344)},
         {"no backup, file", 'f', 'A', u"", backup_file},
         {"no backup, folder", 'F', 'A', u"", backup_folder},
         {"no backup, text", 'T', 'A', u"", backup_text},
@@ -207,6 +208,8 @@ TEST_F(TEncryptTest, EveryRefusalIsABalloonAndEncryptsNothing) {
     write_file("full/a.txt", CONTENT_TEXT);
     const std::string zve = write_file("old.zve", "x");
     const std::string file = write_file("plain.txt", CONTENT_TEXT);
+    TString five(u"abcd1234A");
+    ASSERT_EQ(pw_strength(five), 5);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ENCRYPT_type = c.method;

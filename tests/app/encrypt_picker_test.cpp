@@ -91,6 +91,8 @@ TEST_F(TEncryptPickerTest, AFileWithoutAnExtensionIsChosenThroughAnyFileAndEncry
     ASSERT_TRUE(std::filesystem::exists(folder / "README.zve")) << shown();
     EXPECT_EQ(read_file(decrypt((folder / "README.zve").u16string(), SECRET)), CONTENT_TEXT);
     EXPECT_EQ(history().back().action, u"fS");
+    // One press of Enter encrypts once: the result box and the lost-key box, nothing else.
+    EXPECT_EQ(ui_->boxes.size(), 2u) << shown();
 }
 
 TEST_F(TEncryptPickerTest, AFolderIsChosenInTheFolderPickerAndACancelledPickerShowsNoDialog) {

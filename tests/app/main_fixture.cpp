@@ -38,6 +38,9 @@ bool TAppTest::scripted_login(TForm*, char, HWND&) {
 
 void TAppTest::SetUp() {
     TFormsTest::SetUp();
+    const int measures[] = {CHAR_W, LINE_HEIGHT, FONT_HEIGHT, OBJ_GAP, SCROLL_WIDTH};
+    std::copy(std::begin(measures), std::end(measures), saved_measures_);
+    saved_border_ = BUTTON_BORDER;
     previous_folder_ = std::filesystem::current_path();
     build_folder = previous_folder_;
     // Below the build folder: settings in a temporary folder would open read-only.
@@ -78,6 +81,12 @@ void TAppTest::TearDown() {
     main_winP = nullptr;
     prog_initializeD = false;
     TFormsTest::TearDown();
+    CHAR_W = saved_measures_[0];
+    LINE_HEIGHT = saved_measures_[1];
+    FONT_HEIGHT = saved_measures_[2];
+    OBJ_GAP = saved_measures_[3];
+    SCROLL_WIDTH = saved_measures_[4];
+    BUTTON_BORDER = saved_border_;
     Application->OnIdle = nullptr;
     Application->OnMessage = nullptr;
     file_to_opeN = u"";

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "foundation/diag/message_table.h"
 #include "foundation/files/file_utils.h"
 #include "records/copy/record_upgrade.h"
 #include "setup/setup_globals.h"
@@ -35,6 +36,10 @@ protected:
         arg_data_foldeR = SFXPath = werroR = u"";
         num_werroR = 0;
         SPECIFIC_CONVERSION = "";
+        // The installer's first report installs its own problem text; the next test starts without.
+        emsG.Destroy();
+        problem_msG = 0;
+        num_problem_msG = 0;
         if (saved_tmpdir_)
             ::setenv("TMPDIR", saved_tmpdir_->c_str(), 1);
         else

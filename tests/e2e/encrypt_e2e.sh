@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Encrypting a file from the main window of the real program: the "Encrypt File" button,
+# the file dialog, a secret key and Enter, the result box and the lost-key box.
+#
+#   encrypt_e2e.sh PROGRAM_DIR WINDOW_PEER BUILD_DIR PROBE     (under xvfb-run)
+
+ZV_PROGRAM_DIR=$1
+ZV_PEER=$2
+ZV_BUILD_DIR=$3
+PROBE=$4
+. "$(dirname "$0")/e2e_lib.sh"
+
+PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
+SECRET='Zq7#mK2p!Xw9'
+
+log_in() {
+    type_into "$1" "$PASSWORD"
+    xdotool key Return
+}
+
+# Presses the OK button of a box with the mouse: the box's only button, at its bottom right.
+click_ok() {
+    local width height
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    width=$WIDTH
+    height=$HEIGHT
+    xdotool mousemove --window "$1" $((width - 50)) $((height - 22)) sleep 0.2 click 1
+}
+
+# A shown window of that title other than OLD: a box that has been answered may live on
+# unmapped under the same title.
+wait_shown() {
+    local title=$1 old=$2 seconds=$3 i w
+    for ((i = 0; i < seconds * 10; i++)); do
+        for w in $(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null); do
+            if [ "$w" != "$old" ]; then
+                echo "$w"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    echo "no shown window \"$title\" within $seconds s" >&2
+    return 1
+}
+
+e2e_setup encrypt_file
+source_file="$E2E_RUN/files/notes.txt"
+printf 'line one\nline two \001\377\n' >"$source_file"
+zv_start
+w=$(wait_window "User Authorization:" 20) || fail "no login"
+log_in "$w"
+w=$(wait_other_window "User Authorization:" "$w" 10) || fail "no confirmation asked"
+log_in "$w"
+# The warning about a forgotten master password, when it comes.
+warning=""
+if warning=$(wait_shown "Info:" "" 5 2>/dev/null); then press "$warning" Return; fi
+main=$(wait_window "The Data Zelvane" 20) || fail "no main window"
+# The buttons come once the verse splash has gone.
+sleep 4
+# "Encrypt File" lies below the encrypt heading: its centre is 70 right and 60 down of the
+# heading's corner at (24, 24) of the client area.
+xdotool windowfocus --sync "$main" || fail "cannot focus the main window"
+xdotool mousemove --window "$main" 94 84 sleep 0.3 click 1
+picker=$(wait_window "Choose a file to encrypt:" 15) || fail "no file dialog"
+type_into "$picker" "$source_file"
+xdotool key Return
+dialog=$(wait_window "Encrypt A File:" 15) || fail "no encrypt dialog"
+type_into "$dialog" "$SECRET"
+xdotool key Return
+result_box=$(wait_shown "Info:" "$warning" 20) || fail "no result box"
+click_ok "$result_box"
+# The lost-key warning of the first encryption of a run.
+box=$(wait_shown "Info:" "$result_box" 10) || fail "no lost-key box"
+click_ok "$box"
+for ((i = 0; i < 50; i++)); do [ -z "$(find_window "Encrypt A File:")" ] && break; sleep 0.1; done
+no_window "Encrypt A File:"
+[ -z "$(xdotool search --onlyvisible --name "^Info:\$" 2>/dev/null)" ] || fail "a box is left open"
+encrypted="$E2E_RUN/files/notes_txt.zve"
+for ((i = 0; i < 50; i++)); do [ -f "$encrypted" ] && break; sleep 0.1; done
+[ -f "$encrypted" ] || fail "no encrypted file beside the source: $(ls "$E2E_RUN/files")"
+mkdir -p "$E2E_RUN/out"
+result=$("$PROBE" decrypt "$encrypted" "$SECRET" "$E2E_RUN/out") || fail "the engine cannot decrypt the result"
+cmp -s "$result" "$source_file" || fail "the decrypted bytes differ from the source"
+"$PROBE" history "$E2E_RUN/prog/History.phf" | grep -qx "fS $source_file" || fail "no fS entry in History.phf: $("$PROBE" history "$E2E_RUN/prog/History.phf")"
+pass

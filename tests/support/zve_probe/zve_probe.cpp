@@ -1,0 +1,67 @@
+// What end-to-end runs ask of the engine and the records, on the command line:
+//   zve_probe decrypt ENCRYPTED KEY OUT_FOLDER   decrypts with a secret key; prints the result's path
+//   zve_probe history HISTORY_FILE               prints each entry's action and path, one a line
+// Exit code 0 on success, 1 on failure (with the reason on standard error).
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "crypto/container/container.h"
+#include "foundation/text/tstring.h"
+#include "records/physical_file.h"
+
+namespace {
+
+TString wide(const char* s) {
+    const std::string bytes(s);
+    return TString(std::u16string(bytes.begin(), bytes.end()).c_str());
+}
+
+std::string narrow(const TString& s) {
+    std::string out;
+    for (const char16_t* p = s.Str_ptr(); p && *p; ++p)
+        out += static_cast<char>(*p);
+    return out;
+}
+
+int decrypt(const char* encrypted, const char* key_text, const char* out_folder) {
+    TString out = wide(out_folder);
+    TString path = wide(encrypted);
+    TString key = wide(key_text);
+    TString error;
+    if (!decrypt_file(out, path, key, true, error, nullptr)) {
+        std::cerr << "cannot decrypt: " << narrow(error) << "\n";
+        return 1;
+    }
+    std::cout << narrow(path) << "\n";
+    return 0;
+}
+
+int history(const char* file) {
+    TPhysicalFile f;
+    TString name = wide(file);
+    if (!f.Open(name.Str_ptr(), 'I', nullptr)) {
+        std::cerr << "cannot open " << file << "\n";
+        return 1;
+    }
+    TString action, where;
+    f.LinkVar(action, "ACTION", NO_SCREEN_FIELD, nullptr, nullptr);
+    f.LinkVar(where, "PATH", NO_SCREEN_FIELD, nullptr, nullptr);
+    while (f.Read(NEXT_REC))
+        std::cout << narrow(action) << " " << narrow(where) << "\n";
+    f.Close();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "decrypt" && argc == 5)
+        return decrypt(argv[2], argv[3], argv[4]);
+    if (command == "history" && argc == 3)
+        return history(argv[2]);
+    std::cerr << "usage: zve_probe decrypt ENCRYPTED KEY OUT_FOLDER | history HISTORY_FILE\n";
+    return 2;
+}
