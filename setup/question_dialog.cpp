@@ -191,3 +191,12 @@ void TQuestionDialog::pTimerTimer(TObject*) {
     ShowPart(3);
     pTimer->SetEnabled(false);
 }
+
+bool questionnaire_offered() { return !questionnaire_host().empty(); }
+
+void run_questionnaire(TBaseForm* owner, float version, TString& user_name) {
+    if (!questionnaire_offered())
+        return;
+    TString text1, text2;
+    execute(create_form<TQuestionDialog>(owner, version, user_name, text1, text2), true);
+}

@@ -61,3 +61,9 @@ private:
     void BuildReport();
     void SendReport();
 };
+
+// The uninstaller's questionnaire step: offered only when a questionnaire host is set, since
+// without one nothing could be sent. Runs the dialog modally over the owner with the
+// installed version, the user's name from the profile and two empty texts, and deletes it.
+bool questionnaire_offered();
+void run_questionnaire(TBaseForm* owner, float version, TString& user_name);

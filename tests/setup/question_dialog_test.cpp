@@ -221,6 +221,34 @@ TEST_F(QuestionDialog, CancelEndsTheModalRunWithoutSending) {
     EXPECT_EQ(posts, 0);
 }
 
+TEST_F(QuestionDialog, TheUninstallerOffersItOnlyWithAHost) {
+    int shown = 0;
+    TTimer watch(nullptr);
+    watch.SetInterval(10);
+    watch.OnTimer = [&](TObject*) {
+        for (TForm* f : TForm::Forms())
+            if (auto* d = dynamic_cast<TQuestionDialog*>(f); d && d->Showing() && d->ModalResult() == mrNone) {
+                ++shown;
+                EXPECT_EQ(d->version, 1.5f);
+                EXPECT_EQ(str(d->user_name), u"Ann Lee");
+                EXPECT_EQ(str(d->text1), u"");
+                press(d->pBackPB);
+            }
+    };
+    watch.SetEnabled(true);
+    set_host("");
+    EXPECT_FALSE(questionnaire_offered());
+    run_questionnaire(nullptr, 1.5f, user_name);
+    EXPECT_EQ(shown, 0);
+    set_host("questions.example");
+    EXPECT_TRUE(questionnaire_offered());
+    run_questionnaire(nullptr, 1.5f, user_name);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(posts, 0);
+    for (TForm* f : TForm::Forms())
+        EXPECT_EQ(dynamic_cast<TQuestionDialog*>(f), nullptr) << "the dialog is deleted after its run";
+}
+
 TEST_F(QuestionDialog, TimerShowsTheReportPage) {
     TQuestionDialog* d = show_dialog();
     choose(*d, 7);
