@@ -104,6 +104,9 @@ void TQuestionDialog::ShowPart(int n) {
         pDetails->SetCaption(text_of(report));
         pDetails->SetReadOnly(true);
         pContinuePB->SetCaption(u"Send Data");
+        // The contact edit that had the focus is gone: Enter now sends, as the default button.
+        if (pContinuePB->CanFocus())
+            set_focus(pContinuePB, false);
     }
     page = n;
 }

@@ -142,6 +142,11 @@ bool TWebForm::SubmitData(const char* url, const char* data) {
         }
         return true;
     };
+    if (!component) {
+        SaveError("999: No form-posting component");
+        ShowProblem();
+        return false;
+    }
     TFormPoster& poster = *component;
     if (!after(poster.AddFormVar("answers", answers)))
         return false;
