@@ -154,6 +154,8 @@ TEST_F(TViewEditTest, AStartFileGoesToViewEditByItselfAndIsKept) {
     make_pair("Al-1");
     const std::string encrypted = encrypt_item('f', write_file("plain.txt", CONTENT_TEXT), 'A', u"Al-1");
     const std::string bytes = read_file(encrypted);
+    // The main window reads the settings as it is made.
+    TZVMainForm* main = make_main();
     OVER_write_zve = true;
     file_to_opeN = std::filesystem::path(encrypted).u16string().c_str();
     viewer('Y');
@@ -167,7 +169,7 @@ TEST_F(TViewEditTest, AStartFileGoesToViewEditByItselfAndIsKept) {
                 d->SetModalResult(mrCancel);
     };
     guard.SetEnabled(true);
-    run_decrypt_dialog(make_main(), 'f');
+    run_decrypt_dialog(main, 'f');
     ASSERT_EQ(seen.runs, 1) << shown();
     EXPECT_FALSE(seen.ok_shown);
     EXPECT_FALSE(seen.erase_shown);
