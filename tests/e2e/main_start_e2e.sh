@@ -110,6 +110,14 @@ first_login)
     w=$(wait_other_window "User Authorization:" "$w" 10) || fail "no confirmation asked"
     no_window "The Data Zelvane"
     log_in "$w"
+    # A new master password is followed by the advice to keep it safe, when that box comes
+    # up before the main window does.
+    for ((i = 0; i < 200; i++)); do
+        [ -n "$(find_window "The Data Zelvane")" ] && break
+        info=$(find_window "Info:")
+        [ -n "$info" ] && { press "$info" Return; break; }
+        sleep 0.1
+    done
     wait_window "The Data Zelvane" 20 >/dev/null || fail "the main window did not follow the confirmation"
     [ "$(cksum <"$E2E_RUN/prog/Zelvane.phf")" != "$before" ] || fail "the new master password was not stored"
     kill "$ZV_PID"; wait "$ZV_PID" 2>/dev/null
