@@ -60,7 +60,7 @@ main=$(wait_window "The Data Zelvane" 20) || fail "no main window"
 sleep 4
 # "Encrypt File" lies below the encrypt heading: its centre is 70 right and 60 down of the
 # heading's corner at (24, 24) of the client area.
-xdotool windowfocus --sync "$main" || fail "cannot focus the main window"
+focus_window "$main"
 xdotool mousemove --window "$main" 94 84 sleep 0.3 click 1
 picker=$(wait_window "Choose a file to encrypt:" 15) || fail "no file dialog"
 type_into "$picker" "$source_file"

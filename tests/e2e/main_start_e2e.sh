@@ -139,7 +139,7 @@ login_handover)
     xmessage -title "Elsewhere" "elsewhere" >/dev/null 2>&1 &
     E2E_PIDS+=("$!")
     other=$(wait_window "Elsewhere" 10) || fail "no other window"
-    xdotool windowfocus --sync "$other"
+    focus_window "$other"
     above "$other" "$login" || fail "the other window does not lie above the login"
     zv_start "$name"
     second=$ZV_PID
