@@ -190,7 +190,7 @@ first_run_settings() {
     # dialog is scaled to the screen's font.
     local WIDTH HEIGHT
     eval "$(xdotool getwindowgeometry --shell "$w")"
-    xdotool windowfocus --sync "$w" || fail "cannot focus the settings dialog"
+    focus_window "$w"
     xdotool mousemove --window "$w" $((WIDTH * 560 / 633)) $((HEIGHT * 87 / 193)) sleep 0.2 click 1
     type_into "$w" "$name"
     xdotool key Return
