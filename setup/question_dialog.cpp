@@ -1,6 +1,7 @@
 #include "setup/question_dialog.h"
 
 #include "foundation/diag/messages.h"
+#include "setup/uninstall/questionnaire_seam.h"
 #include "setup/web_form.h"
 
 namespace {
@@ -195,11 +196,7 @@ void TQuestionDialog::pTimerTimer(TObject*) {
     pTimer->SetEnabled(false);
 }
 
-bool questionnaire_offered() { return !question_post_host().empty(); }
-
-void run_questionnaire(TBaseForm* owner, float version, TString& user_name) {
-    if (!questionnaire_offered())
-        return;
-    TString text1, text2;
-    execute(create_form<TQuestionDialog>(owner, version, user_name, text1, text2), true);
+void run_questionnaire(const TQuestionnaireStart& start) {
+    TString user_name = start.user_name, text1 = start.text1, text2 = start.text2;
+    execute(create_form<TQuestionDialog>(start.owner, start.version, user_name, text1, text2), true);
 }
