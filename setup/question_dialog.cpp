@@ -192,7 +192,7 @@ void TQuestionDialog::pTimerTimer(TObject*) {
     pTimer->SetEnabled(false);
 }
 
-bool questionnaire_offered() { return !questionnaire_host().empty(); }
+bool questionnaire_offered() { return !question_post_host().empty(); }
 
 void run_questionnaire(TBaseForm* owner, float version, TString& user_name) {
     if (!questionnaire_offered())

@@ -6,7 +6,7 @@
 #include "platform/os/settings_store.h"
 #include "setup/question_report.h"
 
-const char* const QUESTION_HOST_KEY = "Software\\Zelvane\\Setup";
+const char* const QUESTION_HOST_KEY = "Software\\Quenor\\Data Zelvane";
 const char* const QUESTION_HOST_NAME = "QuestionnaireHost";
 
 TPostForm post_formP = plat::net::https_post_form;
@@ -32,7 +32,7 @@ bool is_plain_host(const std::string& host) {
 
 } // namespace
 
-std::string questionnaire_host() {
+std::string question_post_host() {
     std::string host;
     bool found = false;
     if (!plat::os::read_setting(QUESTION_HOST_KEY, QUESTION_HOST_NAME, host, found) || !found)
@@ -41,7 +41,7 @@ std::string questionnaire_host() {
 }
 
 std::string questionnaire_url() {
-    const std::string host = questionnaire_host();
+    const std::string host = question_post_host();
     return host.empty() ? std::string() : "https://" + host + QUESTION_PATH;
 }
 

@@ -17,7 +17,7 @@ extern const char* const QUESTION_HOST_KEY;
 extern const char* const QUESTION_HOST_NAME;
 // The host with an optional ":port"; empty when unset or when it holds anything but a host
 // name, an address and a port, so that a setting can never change the path that is posted to.
-std::string questionnaire_host();
+std::string question_post_host();
 // "https://" + the host + "/cgi-bin/uninstall.cgi"; empty without a host.
 std::string questionnaire_url();
 
