@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 int view_minute_mS = 60000;
+int view_handed_over_mS = 3000;
 
 namespace {
 
@@ -30,7 +31,8 @@ void hide_name(TString& copy) {
 long long view_copy_time(const TString& copy) {
     plat::os::TFileInfo info;
     if (!plat::os::file_info(native_path(copy), info) || !info.exists) return 0;
-    return info.mtime_ns;
+    constexpr long long FIELD_LIMIT = 1000000000000000LL; // 10^15
+    return ((info.mtime_ns % FIELD_LIMIT) + FIELD_LIMIT) % FIELD_LIMIT;
 }
 
 int64_t view_wait_ms() {

@@ -13,12 +13,14 @@ class TForm;
 
 // Milliseconds per minute of the wait settings; tests shorten it.
 extern int view_minute_mS;
-// A viewer that ends with success this soon has handed the file to a copy of itself that
-// was already running.
-inline constexpr int HANDED_OVER_MS = 3000;
+// A viewer that ends with success this soon (3,000 ms) has handed the file to a copy of
+// itself that was already running; tests shorten it.
+extern int view_handed_over_mS;
 
 // The copy's modification time in nanoseconds (an edit saved within the second of the
-// decryption still counts as a change); 0 when the copy cannot be found.
+// decryption still counts as a change), cut to the settings field's 15 digits: that wraps
+// every 11.5 days, so an edit changes it unless it came exactly a multiple of that later,
+// to the nanosecond. 0 when the copy cannot be found.
 long long view_copy_time(const TString& copy);
 
 // The wait of one run from FILE_idle and IDLE_time in milliseconds; -1 without limit.

@@ -79,7 +79,7 @@ private:
         if (state_ == running) {
             int code = 0;
             if (plat::os::wait_process(viewer_, 0, code))
-                state_ = code == 0 && Elapsed() < HANDED_OVER_MS ? handed_over : ended;
+                state_ = code == 0 && Elapsed() < view_handed_over_mS ? handed_over : ended;
             else if (TimeUp())
                 state_ = timed_out;
         } else if (state_ == asking && TimeUp()) {
