@@ -11,8 +11,8 @@
 #include "crypto/names/random_names.h"
 #include "foundation/files/native_path.h"
 
-void TViewEditTest::SetUp() {
-    TEncryptTest::SetUp();
+void TViewEditRunTest::SetUp() {
+    TDecryptTest::SetUp();
     saved_minute_ = view_minute_mS;
     saved_handed_over_ = view_handed_over_mS;
     // A wait setting of 1 stands for 300 ms; a viewer that ends with success within 150 ms
@@ -31,14 +31,14 @@ void TViewEditTest::SetUp() {
     make_pair("Ann-Lee-");
 }
 
-void TViewEditTest::TearDown() {
+void TViewEditRunTest::TearDown() {
     view_minute_mS = saved_minute_;
     view_handed_over_mS = saved_handed_over_;
     view_edit_waitinG = false;
-    TEncryptTest::TearDown();
+    TDecryptTest::TearDown();
 }
 
-void TViewEditTest::set_viewer(const std::string& mode_and_args) {
+void TViewEditRunTest::set_viewer(const std::string& mode_and_args) {
     std::filesystem::create_directories(folder / "xdg/data/applications");
     std::ofstream(folder / "xdg/data/applications/zv-test-viewer.desktop")
         << "[Desktop Entry]\nType=Application\nName=Test viewer\nExec=\"" << ZELVANE_VIEW_APP << "\" "
@@ -47,7 +47,7 @@ void TViewEditTest::set_viewer(const std::string& mode_and_args) {
         << " %f\nMimeType=text/plain;\n";
 }
 
-std::string TViewEditTest::encrypt_sample(const std::string& name, const std::string& content, char type) {
+std::string TViewEditRunTest::encrypt_sample(const std::string& name, const std::string& content, char type) {
     TString from(write_file("files/" + name, content).c_str());
     TString to(u"");
     TString key(type == 'S' || type == 's' ? SECRET : u"Ann-Lee-.bkey");
@@ -56,7 +56,7 @@ std::string TViewEditTest::encrypt_sample(const std::string& name, const std::st
     return native_path(from);
 }
 
-std::u16string TViewEditTest::kept_key(char type) {
+std::u16string TViewEditRunTest::kept_key(char type) {
     if (type == 'A' || type == 'a') return u"Ann-Lee-.bkey";
     TString key(SECRET);
     TString master(MASTER);
@@ -64,7 +64,7 @@ std::u16string TViewEditTest::kept_key(char type) {
     return str(key);
 }
 
-std::string TViewEditTest::decrypt_for_view(const std::string& container, char type) {
+std::string TViewEditRunTest::decrypt_for_view(const std::string& container, char type) {
     work_folder = u"";
     EXPECT_TRUE(random_folder(work_folder));
     TString path(std::filesystem::path(container).u16string().c_str());
@@ -76,12 +76,12 @@ std::string TViewEditTest::decrypt_for_view(const std::string& container, char t
     return native_path(path);
 }
 
-char TViewEditTest::view(const std::string& container, char type) {
+char TViewEditRunTest::view(const std::string& container, char type) {
     decrypt_for_view(container, type);
     return run_view(container, type);
 }
 
-void TViewEditTest::make_pending(const std::string& container, char type) {
+void TViewEditRunTest::make_pending(const std::string& container, char type) {
     decrypt_for_view(container, type);
     OPEN_file = std::filesystem::path(container).u16string().c_str();
     RE_type = static_cast<char>(std::toupper(type));
@@ -92,19 +92,19 @@ void TViewEditTest::make_pending(const std::string& container, char type) {
     ASSERT_TRUE(save_zelvane_perm());
 }
 
-char TViewEditTest::run_view(const std::string& container, char type) {
+char TViewEditRunTest::run_view(const std::string& container, char type) {
     TString enc(std::filesystem::path(container).u16string().c_str());
     TString key(kept_key(type).c_str());
     return view_edit_file(nullptr, enc, copy, static_cast<char>(std::toupper(type)), key);
 }
 
-std::string TViewEditTest::viewer_log() const { return read_file(log_path); }
+std::string TViewEditRunTest::viewer_log() const { return read_file(log_path); }
 
-std::vector<std::string> TViewEditTest::work_folders() const {
+std::vector<std::string> TViewEditRunTest::work_folders() const {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(runtime))
         if (e.path().filename() != "zelvane") names.push_back(e.path().filename().string());
     return names;
 }
 
-std::string TViewEditTest::settings_bytes() const { return read_file(folder / "Zelvane.phf"); }
+std::string TViewEditRunTest::settings_bytes() const { return read_file(folder / "Zelvane.phf"); }

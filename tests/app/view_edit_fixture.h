@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/app/encrypt_fixture.h"
+#include "tests/app/decrypt_fixture.h"
 
-class TViewEditTest : public TEncryptTest {
+class TViewEditRunTest : public TDecryptTest {
 protected:
     void SetUp() override;
     void TearDown() override;

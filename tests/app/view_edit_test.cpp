@@ -54,7 +54,7 @@ bool pid_running(const std::string& log) {
     return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
 }
 
-TEST_F(TViewEditTest, AViewWithoutChangesErasesTheCopyAndLeavesTheEncryptedFileAsItWas) {
+TEST_F(TViewEditRunTest, AViewWithoutChangesErasesTheCopyAndLeavesTheEncryptedFileAsItWas) {
     const std::string container = encrypt_sample("notes.txt", OLD_TEXT);
     const std::string before = read_file(container);
     set_viewer("view 300");
@@ -80,9 +80,9 @@ struct TEditCase {
     const char* viewer;
 };
 
-class TViewEditEdits : public TViewEditTest, public ::testing::WithParamInterface<TEditCase> {};
+class TViewEditRunEdits : public TViewEditRunTest, public ::testing::WithParamInterface<TEditCase> {};
 
-TEST_P(TViewEditEdits, AnEditIsEncryptedAgainUnderTheSameNameAndRefreshesTheExtraCopy) {
+TEST_P(TViewEditRunEdits, AnEditIsEncryptedAgainUnderTheSameNameAndRefreshesTheExtraCopy) {
     const TEditCase& c = GetParam();
     const std::string container = encrypt_sample("notes.txt", OLD_TEXT, c.type);
     std::filesystem::create_directories(folder / "extra");
@@ -113,13 +113,13 @@ TEST_P(TViewEditEdits, AnEditIsEncryptedAgainUnderTheSameNameAndRefreshesTheExtr
     EXPECT_TRUE(ui_->boxes.empty()) << shown();
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, TViewEditEdits,
+INSTANTIATE_TEST_SUITE_P(Kinds, TViewEditRunEdits,
                          ::testing::Values(TEditCase{"secret", 'S', "edit"}, TEditCase{"secretRandomName", 's', "edit"},
                                            TEditCase{"publicKey", 'A', "edit"},
                                            TEditCase{"withinTheSecond", 'S', "edit-same-second"}),
                          [](const ::testing::TestParamInfo<TEditCase>& i) { return std::string(i.param.name); });
 
-TEST_F(TViewEditTest, TheWaitComesFromTheFileIdleTimeElseTenSecondsBeforeTheIdleClose) {
+TEST_F(TViewEditRunTest, TheWaitComesFromTheFileIdleTimeElseTenSecondsBeforeTheIdleClose) {
     view_minute_mS = 60000;
     struct {
         int file_idle, idle;
@@ -132,9 +132,9 @@ TEST_F(TViewEditTest, TheWaitComesFromTheFileIdleTimeElseTenSecondsBeforeTheIdle
     }
 }
 
-class TViewEditTimeOut : public TViewEditTest, public ::testing::WithParamInterface<const char*> {};
+class TViewEditRunTimeOut : public TViewEditRunTest, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(TViewEditTimeOut, AViewerOpenTooLongIsEndedWithItsGroup) {
+TEST_P(TViewEditRunTimeOut, AViewerOpenTooLongIsEndedWithItsGroup) {
     const std::string container = encrypt_sample("notes.txt", OLD_TEXT);
     const std::string before = read_file(container);
     set_viewer(GetParam());
@@ -149,9 +149,9 @@ TEST_P(TViewEditTimeOut, AViewerOpenTooLongIsEndedWithItsGroup) {
     EXPECT_TRUE(work_folders().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Viewers, TViewEditTimeOut, ::testing::Values("wait", "hang"));
+INSTANTIATE_TEST_SUITE_P(Viewers, TViewEditRunTimeOut, ::testing::Values("wait", "hang"));
 
-TEST_F(TViewEditTest, ACopyThatCannotBeOpenedIsStillErased) {
+TEST_F(TViewEditRunTest, ACopyThatCannotBeOpenedIsStillErased) {
     // No application for the type; a script and a desktop entry, which would run, although
     // the desktop names the test application for them too.
     for (const char* name : {"data.unknownext", "install.sh", "launcher.desktop"}) {
@@ -171,7 +171,7 @@ TEST_F(TViewEditTest, ACopyThatCannotBeOpenedIsStillErased) {
     }
 }
 
-TEST_F(TViewEditTest, AFileHandedToARunningProgramWaitsForTheUsersOk) {
+TEST_F(TViewEditRunTest, AFileHandedToARunningProgramWaitsForTheUsersOk) {
     use_real_metrics();
     const std::string container = encrypt_sample("notes.txt", OLD_TEXT);
     set_viewer("quick");
@@ -191,7 +191,7 @@ TEST_F(TViewEditTest, AFileHandedToARunningProgramWaitsForTheUsersOk) {
     EXPECT_TRUE(work_folders().empty());
 }
 
-TEST_F(TViewEditTest, AHandedOverFileStillEndsWhenTheTimeRunsOut) {
+TEST_F(TViewEditRunTest, AHandedOverFileStillEndsWhenTheTimeRunsOut) {
     const std::string container = encrypt_sample("notes.txt", OLD_TEXT);
     set_viewer("quick");
     FILE_idle = 1;
@@ -200,7 +200,7 @@ TEST_F(TViewEditTest, AHandedOverFileStillEndsWhenTheTimeRunsOut) {
     EXPECT_TRUE(work_folders().empty());
 }
 
-TEST_F(TViewEditTest, DuringTheWaitTheFlagIsUpTheKeyIsHiddenAndTheMainWindowStaysOpen) {
+TEST_F(TViewEditRunTest, DuringTheWaitTheFlagIsUpTheKeyIsHiddenAndTheMainWindowStaysOpen) {
     TZVMainForm* main = make_main();
     const std::uint64_t serial = main->Serial();
     main->Show();
@@ -235,7 +235,7 @@ TEST_F(TViewEditTest, DuringTheWaitTheFlagIsUpTheKeyIsHiddenAndTheMainWindowStay
     EXPECT_TRUE(work_folders().empty());
 }
 
-TEST_F(TViewEditTest, AFailedReEncryptionIsReportedAndTriedAgainAtTheNextStart) {
+TEST_F(TViewEditRunTest, AFailedReEncryptionIsReportedAndTriedAgainAtTheNextStart) {
     const std::string container = encrypt_sample("notes.txt", OLD_TEXT);
     const std::string before = read_file(container);
     set_viewer("edit 400 rewritten");
@@ -278,7 +278,7 @@ private:
     plat::os::TFileFaults* previous_;
 };
 
-TEST_F(TViewEditTest, AWorkFolderThatCannotBeDeletedIsToldAndAfterACrashLeftToTheUser) {
+TEST_F(TViewEditRunTest, AWorkFolderThatCannotBeDeletedIsToldAndAfterACrashLeftToTheUser) {
     const std::string container = encrypt_sample("notes.txt", OLD_TEXT);
     make_pending(container);
     const std::string lock = native_path(work_folder) + ".~lock.notes.txt#";
@@ -298,7 +298,7 @@ TEST_F(TViewEditTest, AWorkFolderThatCannotBeDeletedIsToldAndAfterACrashLeftToTh
     EXPECT_TRUE(OPEN_file.IsEmpty()); // the run is over: only the folder is left
 }
 
-TEST_F(TViewEditTest, ARunWhoseCopyHasVanishedEndsWithItsText) {
+TEST_F(TViewEditRunTest, ARunWhoseCopyHasVanishedEndsWithItsText) {
     const std::string container = encrypt_sample("notes.txt", OLD_TEXT);
     const std::string before = read_file(container);
     make_pending(container);
@@ -319,7 +319,7 @@ TEST_F(TViewEditTest, ARunWhoseCopyHasVanishedEndsWithItsText) {
     EXPECT_TRUE(OPEN_file.IsEmpty()); // and the next start finds nothing to finish
 }
 
-TEST_F(TViewEditTest, TheMainWindowsFirstShowFinishesAnInterruptedRun) {
+TEST_F(TViewEditRunTest, TheMainWindowsFirstShowFinishesAnInterruptedRun) {
     const std::string container = encrypt_sample("notes.txt", OLD_TEXT);
     make_pending(container);
     std::ofstream(std::filesystem::path(str(copy)), std::ios::trunc) << "changed before the crash";
