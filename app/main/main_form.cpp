@@ -165,7 +165,6 @@ void TZVMainForm::HowToClick(TObject*) {
 }
 
 void TZVMainForm::BackupClick(TObject*) { run_backup_link(this); }
-void TZVMainForm::FormMouseDown(TObject*, TMouseButton, TShiftState, int, int) {}
 
 // ---- closing
 
