@@ -498,6 +498,9 @@ bool TForm::KeyDown(TWinControl* target, WORD& key, TShiftState shift) {
     // Shortcuts of the main menu come before the controls see the key.
     if (menu_ && object_alive(menu_) && menu_->IsShortCut(key, shift))
         return true;
+    // So do those of the form's pop-up menu, as for a menu the user never opened.
+    if (TPopupMenu* popup = PopupMenu(); popup && object_alive(popup) && popup->IsShortCut(key, shift))
+        return true;
     const std::uint64_t serial = Serial();
     if (key_preview_ && target != this) {
         fire(OnKeyDown, this, key, shift);
