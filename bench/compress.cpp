@@ -1,12 +1,15 @@
 // The pattern compression of a text block against zlib on the same 73,000 characters of
 // prose: compressing (index build and coding) and expanding. The sizes are reported as
-// counters so that speed and ratio are read side by side.
+// counters so that speed and ratio are read side by side, and each compression carries its
+// time as a multiple of zlib at level 6 on the same bytes ("x_zlib6", timed in the same run).
 
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +62,25 @@ std::string make_prose(size_t length = TEXT_LEN) {
     return out;
 }
 
+// zlib at level 6 over the bytes: the median of five timings, in seconds.
+double zlib6_seconds(const std::string& bytes) {
+    std::vector<Bytef> out(compressBound(bytes.size()));
+    double t[5];
+    for (double& one : t) {
+        uLongf out_len = out.size();
+        const auto start = std::chrono::steady_clock::now();
+        compress2(out.data(), &out_len, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size(), 6);
+        one = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize(out.data());
+    }
+    std::sort(t, t + 5);
+    return t[2];
+}
+
+double seconds_each(const benchmark::State& state, double total) {
+    return total / static_cast<double>(state.iterations());
+}
+
 TString as_text(const std::string& s) {
     TString t;
     for (unsigned char c : s)
@@ -70,15 +92,19 @@ void BM_PatternCompress(benchmark::State& state) {
     prepare_sort(37500);
     const TString prose = as_text(make_prose());
     int out_len = 0;
+    double total = 0;
     for (auto _ : state) {
         TString work(prose);
         int saved = 0;
+        const auto start = std::chrono::steady_clock::now();
         const char result = compress_text(work, '1', &saved);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         benchmark::DoNotOptimize(result);
         out_len = work.Length();
     }
     state.counters["in_chars"] = TEXT_LEN;
     state.counters["out_chars"] = out_len;
+    state.counters["x_zlib6"] = seconds_each(state, total) / zlib6_seconds(make_prose());
 }
 BENCHMARK(BM_PatternCompress)->Unit(benchmark::kMillisecond);
 
@@ -147,12 +173,16 @@ void BM_FileCompress(benchmark::State& state) {
     prepare_sort(37500);
     TBenchFolder folder;
     write_prose_file(folder);
+    double total = 0;
     for (auto _ : state) {
         std::filesystem::remove(folder.path / "prose_txt.zvc");
         int saved = 0;
+        const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(compress_file(folder.wide("prose.txt").c_str(), 1, &saved, nullptr, false));
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.counters["in_bytes"] = static_cast<double>(FILE_LEN);
+    state.counters["x_zlib6"] = seconds_each(state, total) / zlib6_seconds(make_prose(FILE_LEN));
     state.counters["out_bytes"] = static_cast<double>(std::filesystem::file_size(folder.path / "prose_txt.zvc"));
 }
 BENCHMARK(BM_FileCompress)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,8 @@
-// Key-pair generation (random and from a creation key), key wrap and unwrap.
+// Key-pair generation (random and from a creation key), key wrap and unwrap. The key files
+// live in a folder of the run's own, removed at the end.
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -39,27 +42,39 @@ void BM_PairFromCreationKey(benchmark::State& state) {
 }
 
 struct TWrapSetup {
+    std::string dir;
     std::u16string pub, priv;
     TKeyPair pair;
+    TWrapSetup() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zelvane-bench-pubkey-XXXXXX").string();
+        if (mkdtemp(pattern.data())) dir = pattern;
+    }
+    ~TWrapSetup() {
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
+    TWrapSetup(const TWrapSetup&) = delete;
+    TWrapSetup& operator=(const TWrapSetup&) = delete;
 };
 
-TWrapSetup setup_pair(const benchmark::State& state) {
+bool setup_pair(TWrapSetup& s, const benchmark::State& state) {
     set_ring(state);
     prepare_sort(37500);
-    TWrapSetup s;
-    const std::string dir = std::filesystem::temp_directory_path().string();
-    const std::string pub = dir + "/bench_pubkey.bkey", priv = dir + "/bench_pubkey.vkey";
+    if (s.dir.empty()) return false;
+    const std::string pub = s.dir + "/bench_pubkey.bkey", priv = s.dir + "/bench_pubkey.vkey";
     s.pub.assign(pub.begin(), pub.end());
     s.priv.assign(priv.begin(), priv.end());
     TString error;
-    make_key_pair(s.pair, nullptr, error);
-    save_public_key(s.pair, s.pub.c_str());
-    save_private_key(s.pair, s.priv.c_str());
-    return s;
+    return make_key_pair(s.pair, nullptr, error) && save_public_key(s.pair, s.pub.c_str()) > 0 &&
+           save_private_key(s.pair, s.priv.c_str()) > 0;
 }
 
 void BM_Wrap(benchmark::State& state) {
-    TWrapSetup s = setup_pair(state);
+    TWrapSetup s;
+    if (!setup_pair(s, state)) {
+        state.SkipWithError("no key pair");
+        return;
+    }
     for (auto _ : state) {
         TString key(u"FileKey0123456789abcXYZ"), text;
         benchmark::DoNotOptimize(append_epw(key, text, s.pub.c_str()));
@@ -68,12 +83,21 @@ void BM_Wrap(benchmark::State& state) {
 }
 
 void BM_Unwrap(benchmark::State& state) {
-    TWrapSetup s = setup_pair(state);
+    TWrapSetup s;
+    if (!setup_pair(s, state)) {
+        state.SkipWithError("no key pair");
+        return;
+    }
     TString key(u"FileKey0123456789abcXYZ"), block;
     append_epw(key, block, s.pub.c_str());
     for (auto _ : state) {
         TString text(block), back;
-        benchmark::DoNotOptimize(read_epw(text, s.priv.c_str(), back));
+        const auto got = read_epw(text, s.priv.c_str(), back);
+        benchmark::DoNotOptimize(got);
+        if (!(back == key)) {
+            state.SkipWithError("the unwrap did not give the key back");
+            break;
+        }
     }
     delete_sort();
 }

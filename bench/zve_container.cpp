@@ -1,13 +1,18 @@
 // Encrypting and decrypting a large file in a .zve container, beside a plain copy, gzip -6 and
 // openssl's AES-256-CTR over the same file. Each result carries its time as a multiple of the
-// plain copy ("x_copy"). The file is 256 MiB; ZELVANE_BENCH_MIB sets another size.
+// plain copy ("x_copy"), of gzip -6 ("x_gzip6") and of AES-256-CTR ("x_aes") over the same
+// file, each yardstick timed in the same run (the median of three), and the peak memory of
+// the process so far ("peak_MiB": run one benchmark per process to read it for that one).
+// The file is 256 MiB; ZELVANE_BENCH_MIB sets another size.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -116,9 +121,51 @@ double copy_time(bool compressible) {
     return t[compressible];
 }
 
+double gzip6(bool compressible) {
+    const auto start = Clock::now();
+    if (!run({"gzip", "-6", "-c", area().file(compressible)}, "/dev/null")) return -1;
+    return seconds_since(start);
+}
+
+double aes256ctr(bool compressible) {
+    // A fixed throw-away key: only the speed is of interest here.
+    const std::string key(64, 'a'), iv(32, 'b');
+    const auto start = Clock::now();
+    if (!run({"openssl", "enc", "-aes-256-ctr", "-K", key, "-iv", iv, "-in", area().file(compressible)}, "/dev/null"))
+        return -1;
+    return seconds_since(start);
+}
+
+// The median of three timings of a yardstick, taken once per kind of file.
+double median3(double (*measure)(bool), bool compressible) {
+    double t[3];
+    for (double& one : t)
+        one = measure(compressible);
+    std::sort(t, t + 3);
+    return t[1];
+}
+
+double gzip_time(bool compressible) {
+    static double t[2] = {0, 0};
+    if (t[compressible] == 0) t[compressible] = median3(gzip6, compressible);
+    return t[compressible];
+}
+
+double aes_time(bool compressible) {
+    static double t[2] = {0, 0};
+    if (t[compressible] == 0) t[compressible] = median3(aes256ctr, compressible);
+    return t[compressible];
+}
+
 void finish(benchmark::State& state, bool compressible, double total) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bench_bytes()));
-    state.counters["x_copy"] = total / static_cast<double>(state.iterations()) / copy_time(compressible);
+    const double each = total / static_cast<double>(state.iterations());
+    state.counters["x_copy"] = each / copy_time(compressible);
+    state.counters["x_gzip6"] = each / gzip_time(compressible);
+    state.counters["x_aes"] = each / aes_time(compressible);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 const char16_t* const KEY = u"Bench-Key_2026!";
@@ -187,12 +234,11 @@ void BM_Gzip6(benchmark::State& state) {
     const bool compressible = state.range(0) != 0;
     double total = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        if (!run({"gzip", "-6", "-c", area().file(compressible)}, "/dev/null")) {
+        const double t = gzip6(compressible);
+        if (t < 0) {
             state.SkipWithError("gzip did not run");
             return;
         }
-        const double t = seconds_since(start);
         state.SetIterationTime(t);
         total += t;
     }
@@ -202,16 +248,12 @@ void BM_Gzip6(benchmark::State& state) {
 void BM_OpensslAes256Ctr(benchmark::State& state) {
     const bool compressible = state.range(0) != 0;
     double total = 0;
-    // A fixed throw-away key: only the speed is of interest here.
-    const std::string key(64, 'a'), iv(32, 'b');
     for (auto _ : state) {
-        const auto start = Clock::now();
-        if (!run({"openssl", "enc", "-aes-256-ctr", "-K", key, "-iv", iv, "-in", area().file(compressible)},
-                 "/dev/null")) {
+        const double t = aes256ctr(compressible);
+        if (t < 0) {
             state.SkipWithError("openssl did not run");
             return;
         }
-        const double t = seconds_since(start);
         state.SetIterationTime(t);
         total += t;
     }

@@ -27,7 +27,7 @@ TString in_folder(const TString& folder, const std::string& name) {
     return path;
 }
 
-bool is_data_file(const std::string& name) {
+bool holds_user_data(const std::string& name) {
     TString n;
     append_native(n, name);
     return n.Contains(u".phf", 1) || n.Contains(u".bkey", 1) || n.Contains(u"_vkey.zve", 1);
@@ -80,7 +80,7 @@ bool TpSetupForm::BackupFiles() {
                     return true;
             }
         }
-        if (!is_data_file(entry.Name))
+        if (!holds_user_data(entry.Name))
             continue;
         TString text(u"Backing up: ");
         append_native(text, entry.Name);

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "crypto/state/engine_state.h"
 
@@ -56,6 +57,9 @@ public:
     // cleaning sorts tens of thousands of patterns many times over.
     int Value() const;
     bool operator<(const TFPattern& b) const;
+    // For the 'F' and 'A' orders, which are strict weak orders: a < b exactly when a's key is
+    // less than b's, so a sort can compare keys read once instead of patterns.
+    std::pair<long long, long long> OrderKey() const;
     void MarkUsed(int& pos) const;
     void Append(TString& out) const;
     void AppendChars(TString& out) const;
@@ -91,6 +95,15 @@ inline int TFPattern::Value() const {
     const int e = freq[0] - min_freq(len);
     const int first = len > 0 ? pEntry[0] >> 5 : 0;
     return -8 * (MAX_W - MIN_W + 1) * e - 8 * len - first;
+}
+
+inline std::pair<long long, long long> TFPattern::OrderKey() const {
+    if (sort_bY == 'A') {
+        const long long loss = static_cast<long long>(saved1) - (saved2 > 0 ? saved2 : 0);
+        return {-loss, -static_cast<long long>(freq[1])};
+    }
+    const long long e = static_cast<long long>(freq[0]) - min_freq(len);
+    return {-e, -static_cast<long long>(len)};
 }
 
 inline bool TFPattern::operator<(const TFPattern& b) const {

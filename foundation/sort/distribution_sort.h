@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "foundation/diag/debug_msg.h"
@@ -189,7 +190,19 @@ public:
 
     void Finish(bool strict_weak_order) {
         if (strict_weak_order) {
-            std::stable_sort(s_, s_ + count_, [](const T* a, const T* b) { return *a < *b; });
+            if constexpr (requires(const T& t) { t.OrderKey(); }) {
+                // Keys read once and compared in place of the objects.
+                using TKey = decltype(s_[0]->OrderKey());
+                std::vector<std::pair<TKey, T*>> keyed(static_cast<size_t>(count_));
+                for (int i = 0; i < count_; ++i)
+                    keyed[static_cast<size_t>(i)] = {s_[i]->OrderKey(), s_[i]};
+                std::stable_sort(keyed.begin(), keyed.end(),
+                                 [](const auto& a, const auto& b) { return a.first < b.first; });
+                for (int i = 0; i < count_; ++i)
+                    s_[i] = keyed[static_cast<size_t>(i)].second;
+            } else {
+                std::stable_sort(s_, s_ + count_, [](const T* a, const T* b) { return *a < *b; });
+            }
             return;
         }
         for (int i = count_ - 2; i >= 0; --i)
@@ -209,7 +222,8 @@ private:
 // Sorts the objects first..Num_ele() of the list into ascending order. True when sorted with
 // a settled range; false when the work arrays are missing (nothing sorted) or the range
 // could not be settled (sorted all the same). strict_weak_order says that T::operator< is a
-// strict weak order (ties are equivalent and transitive), which lets the last pass merge.
+// strict weak order (ties are equivalent and transitive), which lets the last pass merge; a T
+// with OrderKey() (a key whose order is that of operator<) is merged by its keys.
 template <class T> bool sort(TListR<T>& list, int first, bool strict_weak_order = false) {
     using namespace sort_detail;
     const int n = list.Num_ele();

@@ -179,4 +179,32 @@ TEST_F(CompressTest, FrequencyOrder) {
     EXPECT_EQ(two->Value(), -8 * 29 * 5 - 16 - ('a' >> 5));
 }
 
+// The sort merges the 'F' and 'A' orders by their keys: a key must order exactly as the
+// patterns do, ties included, over fields that reach every branch of both orders.
+TEST_F(CompressTest, OrderKeysOrderAsThePatternsDo) {
+    MAX_W = 30;
+    freq_offseT = 0;
+    std::vector<std::unique_ptr<TFPattern>> patterns;
+    uint32_t seed = 31;
+    auto next = [&seed](int m) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(m));
+    };
+    for (int i = 0; i < 60; ++i) {
+        std::vector<unsigned char> bytes(static_cast<size_t>(2 + next(5)), 'x');
+        patterns.push_back(pattern_of(bytes));
+        TFPattern& p = *patterns.back();
+        p.freq[0] = next(8);
+        p.freq[1] = next(4);
+        p.saved1 = next(7) - 3;
+        p.saved2 = next(7) - 3;
+    }
+    for (const char order : {'F', 'A'}) {
+        sort_bY = order;
+        for (const auto& a : patterns)
+            for (const auto& b : patterns)
+                ASSERT_EQ(*a < *b, a->OrderKey() < b->OrderKey()) << "order " << order;
+    }
+}
+
 } // namespace
