@@ -7,7 +7,6 @@
 #include "app/main/main_form.h"
 #include "platform/vcl/tform.h"
 
-void run_decrypt_dialog(TZVMainForm*, char) {}
 void run_settings_dialog(TZVMainForm* owner, bool first_run, bool sample_key) {
     // Once the sample pair became the user's, its files are gone: a second Save in the same
     // run must not look for them again.

@@ -71,6 +71,15 @@ TAddCalendar::TAddCalendar(TEdit* box, TLabel* label_, bool month_day_only, bool
 }
 
 TAddCalendar::~TAddCalendar() {
+    for (TEdit* box : hooked_boxes) {
+        if (!object_alive(box))
+            continue;
+        box->OnEnter = nullptr;
+        box->OnClick = nullptr;
+        box->OnExit = nullptr;
+        box->OnMouseEnter = nullptr;
+        box->OnMouseLeave = nullptr;
+    }
     prev_edit_boXP = nullptr;
     if (calendaRP == this)
         calendaRP = nullptr;
@@ -100,6 +109,7 @@ void TAddCalendar::Add(TEdit* box, bool month_day_only, bool attach_handlers) {
         box->OnExit = [this](TObject* s) { ExitEditBox(s); };
         box->OnMouseEnter = [this](TObject* s) { MouseEnterEditBox(s); };
         box->OnMouseLeave = [this](TObject* s) { MouseExitEditBox(s); };
+        hooked_boxes.push_back(box);
         if (counter() < AUTO_OPEN && !box->ShowHint())
             show_hint(box, 309);
     }

@@ -8,6 +8,7 @@
 // the calendar by clicking the box.
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/lists/tlistn.h"
 #include "foundation/text/tstring.h"
@@ -70,6 +71,10 @@ public:
 private:
     int index_of(const TEdit* box);
     TEdit* box_at(int index);
+
+    // Boxes whose handlers point at this object: they are let go when it ends, since a box
+    // may outlive its calendar.
+    std::vector<TEdit*> hooked_boxes;
 };
 
 // The calendar in use, one saved aside, and the usage counter (0 to 8) the program points

@@ -135,13 +135,24 @@ no_window() {
     [ -z "$(find_window "$1")" ] || fail "a window \"$1\" is shown"
 }
 
+# A window is found by its title as soon as it exists; it takes the focus only once it is
+# mapped, which a slow program may not have done yet.
+focus_window() {
+    local i
+    for ((i = 0; i < 50; i++)); do
+        xdotool windowfocus --sync "$1" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    fail "cannot focus window $1"
+}
+
 type_into() {
-    xdotool windowfocus --sync "$1" || fail "cannot focus window $1"
+    focus_window "$1"
     xdotool type --delay 25 -- "$2"
 }
 
 press() {
-    xdotool windowfocus --sync "$1" || fail "cannot focus window $1"
+    focus_window "$1"
     xdotool key "$2"
 }
 
@@ -179,7 +190,7 @@ first_run_settings() {
     # dialog is scaled to the screen's font.
     local WIDTH HEIGHT
     eval "$(xdotool getwindowgeometry --shell "$w")"
-    xdotool windowfocus --sync "$w" || fail "cannot focus the settings dialog"
+    focus_window "$w"
     xdotool mousemove --window "$w" $((WIDTH * 560 / 633)) $((HEIGHT * 87 / 193)) sleep 0.2 click 1
     type_into "$w" "$name"
     xdotool key Return

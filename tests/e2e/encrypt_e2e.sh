@@ -44,7 +44,7 @@ first_run_settings "Ada Lovelace" "$warning"
 sleep 1
 # "Encrypt File" lies below the encrypt heading: its centre is 70 right and 60 down of the
 # heading's corner at (24, 24) of the client area.
-xdotool windowfocus --sync "$main" || fail "cannot focus the main window"
+focus_window "$main"
 xdotool mousemove --window "$main" 94 84 sleep 0.3 click 1
 picker=$(wait_window "Choose a file to encrypt:" 15) || fail "no file dialog"
 type_into "$picker" "$source_file"
