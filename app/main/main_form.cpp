@@ -164,7 +164,6 @@ void TZVMainForm::HowToClick(TObject*) {
 }
 
 void TZVMainForm::BackupClick(TObject*) { run_backup_link(this); }
-void TZVMainForm::FormMouseDown(TObject*, TMouseButton, TShiftState, int, int) {}
 
 // ---- closing
 
