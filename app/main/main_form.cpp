@@ -1,4 +1,5 @@
 #include "app/main/main_form.h"
+#include "app/view_edit/view_edit_wait.h"
 
 #include "app/login/login.h"
 #include "app/main/handover.h"
@@ -168,6 +169,11 @@ void TZVMainForm::BackupClick(TObject*) { run_backup_link(this); }
 // ---- closing
 
 void TZVMainForm::FormCloseQuery(TObject*, bool& canClose) {
+    // A decrypted copy is open in another program: the run must end before the window does.
+    if (view_edit_waitinG) {
+        canClose = false;
+        return;
+    }
     if (!shutting_dowN && startup_state == 0 && !offer_backup_on_close(this)) {
         canClose = false;
         return;
