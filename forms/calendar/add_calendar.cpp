@@ -71,6 +71,16 @@ TAddCalendar::TAddCalendar(TEdit* box, TLabel* label_, bool month_day_only, bool
 }
 
 TAddCalendar::~TAddCalendar() {
+    // A box that outlives its calendar must not call into it.
+    for (const THookedBox& hooked : hooked_) {
+        if (!object_alive(hooked.box, hooked.serial))
+            continue;
+        hooked.box->OnEnter = nullptr;
+        hooked.box->OnClick = nullptr;
+        hooked.box->OnExit = nullptr;
+        hooked.box->OnMouseEnter = nullptr;
+        hooked.box->OnMouseLeave = nullptr;
+    }
     prev_edit_boXP = nullptr;
     if (calendaRP == this)
         calendaRP = nullptr;
@@ -100,6 +110,7 @@ void TAddCalendar::Add(TEdit* box, bool month_day_only, bool attach_handlers) {
         box->OnExit = [this](TObject* s) { ExitEditBox(s); };
         box->OnMouseEnter = [this](TObject* s) { MouseEnterEditBox(s); };
         box->OnMouseLeave = [this](TObject* s) { MouseExitEditBox(s); };
+        hooked_.push_back({box, box->Serial()});
         if (counter() < AUTO_OPEN && !box->ShowHint())
             show_hint(box, 309);
     }

@@ -8,6 +8,7 @@
 // the calendar by clicking the box.
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/lists/tlistn.h"
 #include "foundation/text/tstring.h"
@@ -68,6 +69,13 @@ public:
     int saved_top = -1;
 
 private:
+    // The boxes this calendar put its handlers on, which it takes off again when it goes
+    // (for the boxes that are still there).
+    struct THookedBox {
+        TEdit* box;
+        std::uint64_t serial;
+    };
+    std::vector<THookedBox> hooked_;
     int index_of(const TEdit* box);
     TEdit* box_at(int index);
 };
