@@ -21,6 +21,7 @@
 #include "setup/checksum_copy.h"
 #include "setup/setup_globals.h"
 #include "setup/setup_manifest.h"
+#include "setup/uninstall/unfit_folders.h"
 #include "setup/wizard_seam.h"
 
 namespace {
@@ -97,7 +98,7 @@ void take_arguments(const std::vector<TString>& args) {
     if (args.size() != 1)
         return;
     free_sfX = args[0].Eq(u"F", 0);
-    if (uninstalL && args[0].Length() > 0)
+    if (uninstalL && fit_data_folder(args[0]))
         arg_data_foldeR = with_slash(args[0]);
 }
 
@@ -113,7 +114,10 @@ bool find_exe(TString& name) {
         folder = current_folder();
     } else {
         folder = own_folder();
+        // Started from a home folder (a terminal's usual place), the data lie with the program.
         arg_data_foldeR = current_folder();
+        if (!fit_data_folder(arg_data_foldeR))
+            arg_data_foldeR = folder;
         (void)plat::os::change_folder(native_path(folder));
     }
     std::vector<plat::os::TSearchRec> entries;

@@ -7,14 +7,18 @@
 #include "app/main/main_form.h"
 #include "platform/vcl/tform.h"
 
-void run_decrypt_dialog(TZVMainForm*, char) {}
 void run_settings_dialog(TZVMainForm* owner, bool first_run, bool sample_key) {
     // Once the sample pair became the user's, its files are gone: a second Save in the same
     // run must not look for them again.
     const bool sample_left = sample_key && (file_exists(SAMPLE_BKEY) || file_exists(SAMPLE_VKEY));
     execute(create_form<TPermDialog>(owner, first_run, sample_left), true);
 }
-void run_about_dialog(TZVMainForm*, const char16_t*, const char16_t*) {}
+void run_sample_key_update(TZVMainForm* owner) {
+    // Never shown: the dialog only gives the sample pair the user's key names.
+    auto* dialog = create_form<TPermDialog>(owner, false, true);
+    dialog->UpdateKeys();
+    dialog->Free();
+}
 void run_backup_link(TZVMainForm* owner) {
     // Each use moves on to the next target: 1, 2, 1, ...
     (void)do_backup(owner, 1);

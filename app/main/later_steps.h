@@ -12,6 +12,9 @@ void run_encrypt_dialog(TZVMainForm* owner, char kind);
 void run_decrypt_dialog(TZVMainForm* owner, char kind);
 // The settings dialog; first_run when the profile has no user name yet.
 void run_settings_dialog(TZVMainForm* owner, bool first_run, bool sample_key);
+// The sample key pair takes the user's key names: a settings dialog that is never shown
+// runs its key update.
+void run_sample_key_update(TZVMainForm* owner);
 // The key-pair dialog.
 void run_key_pair_dialog(TZVMainForm* owner);
 // The About dialog with its title and first year.

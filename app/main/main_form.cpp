@@ -4,6 +4,7 @@
 #include "app/main/handover.h"
 #include "app/main/later_steps.h"
 #include "app/main/main_globals.h"
+#include "app/main/verses.h"
 #include "crypto/pubkey/keypair/inverse_search.h"
 #include "forms/progress/progress_window.h"
 #include "forms/strings/message_table_load.h"
@@ -48,7 +49,9 @@ TZVMainForm::TZVMainForm(TComponent* owner) : TBaseMain(owner) {
     reseller_TEL = MAKER_TEL;
     reseller_EMAIL = MAKER_EMAIL;
     reseller_WWW = MAKER_WWW;
+    load_verses();
     load_string_table();
+    choose_verse(verse_number);
     startup_state = -1;
     login_window = nullptr;
     sample_key = file_exists(u"Ntru.vkey");
@@ -162,13 +165,6 @@ void TZVMainForm::HowToClick(TObject*) {
 
 void TZVMainForm::BackupClick(TObject*) { run_backup_link(this); }
 void TZVMainForm::FormMouseDown(TObject*, TMouseButton, TShiftState, int, int) {}
-
-// ---- timers and hooks: their work belongs to the timers' own module
-void TZVMainForm::pRandomTimer(TObject*) {}
-void TZVMainForm::pVersionTimer(TObject*) {}
-void TZVMainForm::pIdleTimer(TObject*) {}
-void TZVMainForm::IdleHandler(TObject*, bool&) {}
-void TZVMainForm::MsgHandler(tagMSG&, bool&) {}
 
 // ---- closing
 

@@ -27,6 +27,8 @@ public:
     // The first show: hand-over or login, layout, hooks. No base form's show runs, so the
     // window is neither scaled nor recoloured; its layout places it in the screen's centre.
     void FormShow(TObject* sender) override;
+    // The start screen while the start-up state is 1; the buttons again afterwards.
+    void FormPaint(TObject* sender) override;
     virtual void FormCloseQuery(TObject* sender, bool& canClose);
     virtual void FormClose(TObject* sender, TCloseAction& action);
     virtual void FormMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);

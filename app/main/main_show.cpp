@@ -5,6 +5,8 @@
 #include "app/main/later_steps.h"
 #include "app/main/main_form.h"
 #include "app/main/main_globals.h"
+#include "app/main/main_timers.h"
+#include "platform/os/clock.h"
 #include "app/settings/profile.h"
 #include "crypto/bank/generator_bank.h"
 #include "forms/progress/progress_window.h"
@@ -43,6 +45,7 @@ void TZVMainForm::FormShow(TObject*) {
         return;
     }
 
+    idle_timE = plat::os::now();
     Application->OnIdle = [this](TObject* s, bool& done) { IdleHandler(s, done); };
     Application->OnMessage = [this](tagMSG& m, bool& handled) { MsgHandler(m, handled); };
     hooks_installed = true;

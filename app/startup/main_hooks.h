@@ -8,6 +8,8 @@ class TMainProgramHooks : public TProgramHooks {
 public:
     // A timed wait on the main window.
     void tdelay(int ms) override;
+    // A file dialog closed by its own time-out: its open time counts as idle.
+    void add_idle(int ms) override;
     // Writes the settings record.
     void save_perm() override;
 };

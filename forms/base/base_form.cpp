@@ -109,7 +109,7 @@ void TBaseForm::TimeDelay(int ms) {
     const std::uint64_t serial = Serial();
     EnterLoop();
     // Waits on the event loop; a form deleted meanwhile ends the wait without being touched.
-    while (object_alive(this, serial) && !delay_done && !FreePending())
+    while (object_alive(this, serial) && !delay_done && !FreePending() && !Application->Terminated())
         Application->HandleMessage();
     if (object_alive(this, serial))
         LeaveLoop();

@@ -71,15 +71,14 @@ TAddCalendar::TAddCalendar(TEdit* box, TLabel* label_, bool month_day_only, bool
 }
 
 TAddCalendar::~TAddCalendar() {
-    // A box that outlives its calendar must not call into it.
-    for (const THookedBox& hooked : hooked_) {
-        if (!object_alive(hooked.box, hooked.serial))
+    for (TEdit* box : hooked_boxes) {
+        if (!object_alive(box))
             continue;
-        hooked.box->OnEnter = nullptr;
-        hooked.box->OnClick = nullptr;
-        hooked.box->OnExit = nullptr;
-        hooked.box->OnMouseEnter = nullptr;
-        hooked.box->OnMouseLeave = nullptr;
+        box->OnEnter = nullptr;
+        box->OnClick = nullptr;
+        box->OnExit = nullptr;
+        box->OnMouseEnter = nullptr;
+        box->OnMouseLeave = nullptr;
     }
     prev_edit_boXP = nullptr;
     if (calendaRP == this)
@@ -110,7 +109,7 @@ void TAddCalendar::Add(TEdit* box, bool month_day_only, bool attach_handlers) {
         box->OnExit = [this](TObject* s) { ExitEditBox(s); };
         box->OnMouseEnter = [this](TObject* s) { MouseEnterEditBox(s); };
         box->OnMouseLeave = [this](TObject* s) { MouseExitEditBox(s); };
-        hooked_.push_back({box, box->Serial()});
+        hooked_boxes.push_back(box);
         if (counter() < AUTO_OPEN && !box->ShowHint())
             show_hint(box, 309);
     }

@@ -69,15 +69,12 @@ public:
     int saved_top = -1;
 
 private:
-    // The boxes this calendar put its handlers on, which it takes off again when it goes
-    // (for the boxes that are still there).
-    struct THookedBox {
-        TEdit* box;
-        std::uint64_t serial;
-    };
-    std::vector<THookedBox> hooked_;
     int index_of(const TEdit* box);
     TEdit* box_at(int index);
+
+    // Boxes whose handlers point at this object: they are let go when it ends, since a box
+    // may outlive its calendar.
+    std::vector<TEdit*> hooked_boxes;
 };
 
 // The calendar in use, one saved aside, and the usage counter (0 to 8) the program points

@@ -107,6 +107,25 @@ TOsResult list_folder(const std::string& pattern, std::vector<TSearchRec>& found
     return TOsResult::success();
 }
 
+TOsResult folder_names(const std::string& folder, std::vector<std::string>& names) {
+    names.clear();
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return TOsResult::from_errno(errno, "cannot list " + folder);
+    std::vector<TSearchRec> found;
+    while (struct dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        TSearchRec rec;
+        rec.Name = std::move(name);
+        found.push_back(std::move(rec));
+    }
+    ::closedir(dir);
+    std::sort(found.begin(), found.end(), case_blind_less);
+    for (TSearchRec& rec : found)
+        names.push_back(std::move(rec.Name));
+    return TOsResult::success();
+}
+
 TOsResult TFolderSearch::first(const std::string& pattern, TSearchRec& rec) {
     close();
     size_t slash = pattern.rfind('/');

@@ -44,5 +44,8 @@ private:
 
 // Every match of a pattern at once.
 TOsResult list_folder(const std::string& pattern, std::vector<TSearchRec>& found);
+// Every name in a folder, links and other special files included (not "." and ".."), in
+// the same order as list_folder; for a caller that must see what it would otherwise miss.
+TOsResult folder_names(const std::string& folder, std::vector<std::string>& names);
 
 } // namespace plat::os

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,15 +33,69 @@ std::string env_text(const char* name) {
     return value ? value : "";
 }
 
-std::string home_folder() {
-    std::string home = env_text("HOME");
-    if (!home.empty()) return strip_slash(home);
+namespace {
+
+std::string password_home() {
     struct passwd pw {};
     struct passwd* found = nullptr;
     std::vector<char> buf(16384);
-    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir)
+    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
         return strip_slash(found->pw_dir);
-    return "/";
+    return {};
+}
+
+// One line of user-dirs.dirs: NAME="value", where the value is "$HOME/..." or absolute and
+// a backslash escapes the next character. Anything else is not a usable folder.
+bool user_dir_line(const std::string& line, const std::string& name, std::string& folder) {
+    size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line.compare(at, name.size(), name) != 0) return false;
+    at = line.find_first_not_of(" \t", at + name.size());
+    if (at == std::string::npos || line[at] != '=') return false;
+    at = line.find_first_not_of(" \t", at + 1);
+    if (at == std::string::npos || line[at] != '"') return false;
+    std::string value;
+    bool closed = false;
+    for (size_t i = at + 1; i < line.size(); ++i) {
+        if (line[i] == '\\' && i + 1 < line.size()) {
+            value += line[++i];
+        } else if (line[i] == '"') {
+            closed = true;
+            break;
+        } else {
+            value += line[i];
+        }
+    }
+    if (!closed) return false;
+    if (value == "$HOME" || value.rfind("$HOME/", 0) == 0)
+        value = home_folder() + value.substr(5);
+    else if (value.empty() || value[0] != '/')
+        return false;
+    folder = strip_slash(value);
+    return true;
+}
+
+} // namespace
+
+std::string home_folder() {
+    std::string home = env_text("HOME");
+    if (!home.empty()) return strip_slash(home);
+    std::string from_passwords = password_home();
+    return from_passwords.empty() ? "/" : from_passwords;
+}
+
+bool home_known() {
+    return !env_text("HOME").empty() || !password_home().empty();
+}
+
+std::string desktop_folder() {
+    if (!home_known()) return {};
+    std::ifstream in(config_home() + "/user-dirs.dirs");
+    std::string line, folder;
+    // The last assignment wins, as when the shell reads the file.
+    for (std::string found; std::getline(in, line);)
+        if (user_dir_line(line, "XDG_DESKTOP_DIR", found)) folder = found;
+    return folder.empty() ? home_folder() + "/Desktop" : folder;
 }
 
 std::string temp_folder() {

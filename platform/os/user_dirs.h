@@ -16,6 +16,12 @@ std::string state_home();               // $XDG_STATE_HOME, else ~/.local/state
 std::string config_dirs();              // $XDG_CONFIG_DIRS, else /etc/xdg (':'-separated)
 std::string data_dirs();                // $XDG_DATA_DIRS, else /usr/local/share:/usr/share
 std::string user_name();
+// Whether a home folder is known at all: $HOME, else the password database.
+bool home_known();
+// The user's desktop: XDG_DESKTOP_DIR of $XDG_CONFIG_HOME/user-dirs.dirs ("$HOME/..." with
+// the home put in, or an absolute path), else $HOME/Desktop; "" when no home is known.
+// The folder need not exist.
+std::string desktop_folder();
 // The running program's own file (/proc/self/exe).
 std::string program_path();
 std::string current_folder();

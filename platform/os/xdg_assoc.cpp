@@ -166,6 +166,50 @@ std::string with_value(const std::string& text, const std::string& group, const 
     return out;
 }
 
+// The Exec line and Name of an entry's text that has an Exec line; a hidden entry has none.
+bool entry_exec(const std::string& text, std::vector<std::string>& exec, std::string* name) {
+    std::string line, hidden;
+    (void)group_value(text, "Desktop Entry", "Exec", line);
+    if (group_value(text, "Desktop Entry", "Hidden", hidden) && hidden == "true") return false;
+    exec = split_exec(unescape_value(line));
+    if (name && group_value(text, "Desktop Entry", "Name", *name)) *name = unescape_value(*name);
+    return !exec.empty();
+}
+
+// The text without `id` in the list that `key` of `group` holds; a list left empty loses
+// its key. Every other line stays as it was.
+std::string without_id(const std::string& text, const std::string& group, const std::string& key,
+                       const std::string& id) {
+    std::istringstream in(text);
+    std::string line, out;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        std::string bare = line;
+        if (!bare.empty() && bare.back() == '\r') bare.pop_back();
+        if (!bare.empty() && bare[0] == '[') {
+            inside = bare == "[" + group + "]";
+        } else if (inside) {
+            size_t eq = bare.find('=');
+            std::string k = eq == std::string::npos ? "" : bare.substr(0, eq);
+            while (!k.empty() && k.back() == ' ')
+                k.pop_back();
+            if (k == key) {
+                std::string kept;
+                for (const std::string& have : split(bare.substr(eq + 1), ';')) {
+                    std::string trimmed = have;
+                    while (!trimmed.empty() && trimmed.front() == ' ')
+                        trimmed.erase(0, 1);
+                    if (trimmed != id) kept += trimmed + ";";
+                }
+                if (!kept.empty()) out += key + "=" + kept + "\n";
+                continue;
+            }
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
 void refresh_mime_cache() {
     TProcess p;
     if (start_process("update-mime-database", {data_home() + "/mime"}, "", p)) {
@@ -215,14 +259,18 @@ bool desktop_entry_exec(const std::string& desktop_id, std::vector<std::string>&
             std::string text = read_text(d + "/applications/" + n);
             std::string line;
             if (text.empty() || !group_value(text, "Desktop Entry", "Exec", line)) continue;
-            std::string hidden;
-            if (group_value(text, "Desktop Entry", "Hidden", hidden) && hidden == "true") return false;
-            exec = split_exec(unescape_value(line));
-            if (name && group_value(text, "Desktop Entry", "Name", *name)) *name = unescape_value(*name);
-            return !exec.empty();
+            return entry_exec(text, exec, name);
         }
     }
     return false;
+}
+
+bool desktop_entry_exec_at(const std::string& path, std::vector<std::string>& exec, std::string* name) {
+    exec.clear();
+    std::string text = read_text(path);
+    std::string line;
+    if (text.empty() || !group_value(text, "Desktop Entry", "Exec", line)) return false;
+    return entry_exec(text, exec, name);
 }
 
 std::vector<std::string> expand_exec(const std::vector<std::string>& exec, const std::string& file) {
@@ -313,14 +361,14 @@ bool default_application_command(const std::string& file, std::vector<std::strin
     return false;
 }
 
-std::string exec_line_for(const std::string& program) {
+std::string exec_quote(const std::string& program) {
     std::string quoted = "\"";
     for (char c : program) {
         if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
         if (c == '%') quoted += '%';
         quoted += c;
     }
-    quoted += "\" %f";
+    quoted += "\"";
     // The value level escapes each backslash once more.
     std::string value;
     for (char c : quoted) {
@@ -328,6 +376,43 @@ std::string exec_line_for(const std::string& program) {
         value += c;
     }
     return value;
+}
+
+std::string exec_line_for(const std::string& program) {
+    return exec_quote(program) + " %f";
+}
+
+std::string desktop_entry_value(const std::string& text) {
+    std::string value;
+    for (char c : text) {
+        if (c == '\\')
+            value += "\\\\";
+        else if (c == '\n')
+            value += "\\n";
+        else if (c == '\r')
+            value += "\\r";
+        else if (c == '\t')
+            value += "\\t";
+        else
+            value += c;
+    }
+    return value;
+}
+
+TOsResult unregister_file_handler(const std::string& extension, const std::string& desktop_id) {
+    std::string entry = data_home() + "/applications/" + desktop_id;
+    TFileInfo info;
+    if (file_info(entry, info, false) && info.exists) {
+        if (TOsResult r = remove_file(entry); !r) return r;
+    }
+    std::string list_path = config_home() + "/mimeapps.list";
+    std::string text = read_text(list_path);
+    if (text.empty()) return TOsResult::success();
+    std::string mime = mime_type_for_extension(extension);
+    std::string changed = without_id(text, "Default Applications", mime, desktop_id);
+    changed = without_id(changed, "Added Associations", mime, desktop_id);
+    if (changed == text) return TOsResult::success();
+    return atomic_write(list_path, changed);
 }
 
 TOsResult register_file_handler(const std::string& extension, const std::string& desktop_id, const std::string& program,

@@ -28,6 +28,8 @@ bool open_with_list(const std::string& mime_type, std::vector<TOpenWithEntry>& l
 
 // Finds a desktop entry by id in $XDG_DATA_HOME and $XDG_DATA_DIRS; its Exec line as arguments.
 bool desktop_entry_exec(const std::string& desktop_id, std::vector<std::string>& exec, std::string* name = nullptr);
+// The same for the entry in one file (a shortcut on the desktop or in a menu folder).
+bool desktop_entry_exec_at(const std::string& path, std::vector<std::string>& exec, std::string* name = nullptr);
 // The Exec arguments with the field codes filled for one file (%f %F %u %U; others dropped).
 std::vector<std::string> expand_exec(const std::vector<std::string>& exec, const std::string& file);
 // The command that opens a file in the default application of its type; false when none.
@@ -39,7 +41,17 @@ bool default_application_command(const std::string& file, std::vector<std::strin
 TOsResult register_file_handler(const std::string& extension, const std::string& desktop_id, const std::string& program,
                                 const std::string& display_name);
 
+// Undoes register_file_handler: the hidden desktop entry and the entry's names in
+// mimeapps.list go; the MIME package stays, since other programs may rely on the type. A
+// missing entry or list is no failure.
+TOsResult unregister_file_handler(const std::string& extension, const std::string& desktop_id);
+
 // The Exec value that starts `program` with one file, quoted as desktop entries require.
 std::string exec_line_for(const std::string& program);
+// The Exec value that starts `program` alone, quoted the same way.
+std::string exec_quote(const std::string& program);
+// A string value of a desktop entry (Name, Path, Icon), with its line breaks and
+// backslashes escaped.
+std::string desktop_entry_value(const std::string& text);
 
 } // namespace plat::os

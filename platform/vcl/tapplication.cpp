@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QTimer>
@@ -51,6 +52,13 @@ TWinControl* windowed_control_of(QWidget* w) {
         if (auto* wc = dynamic_cast<TWinControl*>(c))
             return wc;
     return nullptr;
+}
+
+// A toolkit box or file dialog parented to a form is a window of its own: its keys are not
+// the form's, so Enter in a box raised from a dialog never presses the dialog's default button.
+bool in_own_window(QWidget* w, TForm* form) {
+    QWidget* own = widget_of(form);
+    return own && w->window() == own->window();
 }
 
 unsigned mouse_message(QEvent* e) {
@@ -131,7 +139,7 @@ private:
         if (Application->PassMessage(m))
             return true;
         TForm* form = target->ParentForm();
-        if (!form || key == 0)
+        if (!form || key == 0 || !in_own_window(w, form))
             return false;
         const TShiftState shift = shift_of(event->modifiers(), QGuiApplication::mouseButtons());
         if (!press)
@@ -304,7 +312,25 @@ void TApplication::Terminate() {
     terminated_ = true;
     if (run_loop_)
         static_cast<QEventLoop*>(run_loop_)->quit();
+    // Every modal run and timed wait ends as well: a close queued while a dialog is open
+    // must end the program, not wait for the user to come back.
+    const std::vector<TForm*> forms = TForm::Forms();
+    for (TForm* form : forms)
+        form->WakeModalRun();
+    // So do the toolkit's own boxes and file dialogs, which are no forms.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(w);
+        if (!dialog || !dialog->isVisible())
+            continue;
+        TControl* form = control_of_widget(dialog); // the form it was raised from, if any
+        if (!form || widget_of(form) != dialog)
+            dialog->reject();
+    }
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->wakeUp();
 }
+
+void TApplication::ClearTerminated() { terminated_ = false; }
 
 TForm* TApplication::MainForm() const {
     return object_alive(main_form_, main_form_serial_) ? main_form_ : nullptr;

@@ -297,6 +297,11 @@ void TForm::SetActiveControl(TWinControl* control) {
         w->setFocus(Qt::OtherFocusReason);
 }
 
+void TForm::WakeModalRun() {
+    if (modal_loop_)
+        static_cast<QEventLoop*>(modal_loop_)->quit();
+}
+
 void TForm::SetModalResult(TModalResult result) {
     modal_result_ = result;
     if (result != mrNone && modal_loop_)
@@ -378,6 +383,10 @@ void TForm::set_other_forms_enabled(bool enabled) {
     }
 }
 
+namespace {
+bool ending() { return Application && Application->Terminated(); }
+} // namespace
+
 int TForm::ShowModal() {
     if (modal_ || Visible())
         throw Exception(u"Cannot make a visible window modal");
@@ -388,7 +397,7 @@ int TForm::ShowModal() {
     Show();
     EnterLoop();
     for (;;) {
-        while (modal_result_ == mrNone && !free_pending_ && object_alive(this, serial)) {
+        while (modal_result_ == mrNone && !free_pending_ && object_alive(this, serial) && !ending()) {
             QEventLoop loop;
             modal_loop_ = &loop;
             if (modal_result_ == mrNone)
@@ -397,6 +406,10 @@ int TForm::ShowModal() {
         }
         if (free_pending_)
             break;
+        if (ending()) {
+            modal_result_ = mrCancel;
+            break;
+        }
         // A closing run asks the form as a close would; caNone keeps it running.
         bool can_close = true;
         fire(OnCloseQuery, this, can_close);
@@ -497,6 +510,9 @@ TButton* TForm::CancelButton() const {
 bool TForm::KeyDown(TWinControl* target, WORD& key, TShiftState shift) {
     // Shortcuts of the main menu come before the controls see the key.
     if (menu_ && object_alive(menu_) && menu_->IsShortCut(key, shift))
+        return true;
+    // So do those of the form's own pop-up menu, as a dialog without a menu bar has.
+    if (TPopupMenu* popup = PopupMenu(); popup && object_alive(popup) && popup->IsShortCut(key, shift))
         return true;
     const std::uint64_t serial = Serial();
     if (key_preview_ && target != this) {

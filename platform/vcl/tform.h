@@ -93,7 +93,11 @@ public:
 
     void Show();
     // Runs a nested loop until ModalResult is not 0; other forms are disabled meanwhile.
+    // The application's end (Terminate) ends the run with mrCancel, without asking the
+    // form's close handlers, so nothing of a dialog left open is taken or saved.
     int ShowModal();
+    // Wakes the form's modal run so that it can see the application's end.
+    void WakeModalRun();
     void Close();
     void BringToFront();
     // The Default and Cancel buttons that Enter and Escape press (visible and enabled ones).

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include "app/main/main_globals.h"
+#include "app/main/main_timers.h"
+#include "app/main/splash.h"
 #include "app/settings/profile.h"
 #include "app/settings/record_templates.h"
 #include "app/settings/settings_record.h"
@@ -73,6 +75,13 @@ void TAppTest::SetUp() {
     run_login = scripted_login;
     login_answer = true;
     login_calls = 0;
+    // The start timer's first tick comes 100 ms after the login: here it names the user
+    // and keeps the generator as it is, since the entropy timer's digits come slowly.
+    reset_main_timers();
+    start_stepS.rekey = [] {};
+    start_stepS.settings = [](TZVMainForm*) { profile_namE = u"Test User"; };
+    start_stepS.sample_keys = [](TZVMainForm*) {};
+    start_stepS.decrypt = [](TZVMainForm*, char) {};
 }
 
 void TAppTest::TearDown() {
@@ -81,6 +90,8 @@ void TAppTest::TearDown() {
     main_winP = nullptr;
     prog_initializeD = false;
     TFormsTest::TearDown();
+    reset_main_timers();
+    reset_splash();
     CHAR_W = saved_measures_[0];
     LINE_HEIGHT = saved_measures_[1];
     FONT_HEIGHT = saved_measures_[2];

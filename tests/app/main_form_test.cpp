@@ -146,25 +146,25 @@ TEST_F(TMainFormTest, InterfaceHidesAndShowsImagesLabelsAndEditsButNotTheBalloon
 
 TEST_F(TMainFormTest, FunctionsNotOfferedYetSayWhatTheyWillDo) {
     struct TCase {
-        void (TZVMainForm::*button)();
+        void (*button)(TZVMainForm*);
         const char16_t* text;
     };
     const TCase cases[] = {
-        {&TZVMainForm::RecoverPw,
+        {[](TZVMainForm* f) { f->RecoverPw(); },
          u"Sorry, but this function is not available yet!\n\nWhen its ready, you'll be able to recover,\na lost or "
          u"forgotten:\n   -master password\n   -secret key (for symmetric encryption)\n   -public/private key (for "
          u"asymmetric encryption)"},
-        {&TZVMainForm::EditPeople,
+        {[](TZVMainForm* f) { f->EditPeople(); },
          u"Sorry, but this function is not available yet!\n\nWhen its ready, you'll be able to keep track\nof all "
          u"your contacts, to send/receive\nsecure emails to/from them."},
-        {&TZVMainForm::Emails,
+        {[](TZVMainForm* f) { f->Emails(); },
          u"Sorry, but this function is not available yet!\n\nWhen its ready, you'll be able to send/receive\nsecure "
          u"emails to/from your contacts.\n\nIn the meantime you can send a secure email\nby encrypting the text of "
          u"your email, using the\npublic key of the receiver, then pasting it\ninto your email.\nThey can decrypt "
          u"it using their private key."}};
     for (const TCase& c : cases) {
         ui_->boxes.clear();
-        (form->*c.button)();
+        c.button(form);
         ASSERT_EQ(ui_->boxes.size(), 1u);
         EXPECT_EQ(ui_->boxes[0].text, c.text);
     }

@@ -23,12 +23,13 @@ protected:
         TAppTest::SetUp();
         make_program_records(folder);
     }
-    // Shows the window and lets what its first show queued run.
-    TZVMainForm* show_main() {
+    // Shows the window and, unless told not to, lets what its first show queued run.
+    TZVMainForm* show_main(bool run_queue = true) {
         TZVMainForm* form = make_main();
         serial = form->Serial();
         form->Show();
-        Application->ProcessMessages();
+        if (run_queue)
+            Application->ProcessMessages();
         return form;
     }
     bool closed(TZVMainForm* form) { return !object_alive(form, serial); }
@@ -75,7 +76,8 @@ TEST_F(TMainShowTest, AFailedProfileReadOrLoginQueuesTheCloseWithoutSplash) {
             std::filesystem::remove(folder / "Profile.phf");
         login_answer = c.login;
         login_calls = 0;
-        TZVMainForm* form = show_main();
+        // The queued close frees the window: its state is read before the queue runs.
+        TZVMainForm* form = show_main(false);
         EXPECT_EQ(login_calls, c.login_calls);
         EXPECT_EQ(form->startup_state, -1);
         EXPECT_TRUE(settle([&] { return closed(form); }));

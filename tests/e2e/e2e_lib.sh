@@ -12,6 +12,8 @@
 #   no_window TITLE     fails when a window with that title exists
 #   type_into WIN TEXT  focuses the window (no window manager runs, so windowfocus) and types
 #   press WIN KEY       focuses the window and presses the key
+#   wait_shown TITLE OLD S  likewise, only a shown (mapped) window other than OLD
+#   first_run_settings NAME [OLD]  answers a first start's settings dialog with NAME
 #   peer_start ARGS...  the window peer (class, title, reply) with its log and ready file
 #   fail TEXT / pass    the verdict; pass removes the run folder
 #
@@ -65,7 +67,7 @@ e2e_setup() {
     mkdir -m 700 "$E2E_RUN/run"
     cp -r "$ZV_PROGRAM_DIR/zelvane" "$ZV_PROGRAM_DIR/Help" "$E2E_RUN/prog/" || fail "cannot copy the program"
     local f
-    for f in Zelvane.phf Profile.phf History.phf Ntru.bkey Ntru.vkey; do
+    for f in Zelvane.phf Profile.phf History.phf Ntru.bkey Ntru.vkey quenor.jpg; do
         [ -f "$ZV_PROGRAM_DIR/$f" ] || fail "the program folder lacks $f"
         cp "$ZV_PROGRAM_DIR/$f" "$E2E_RUN/prog/"
     done
@@ -133,13 +135,24 @@ no_window() {
     [ -z "$(find_window "$1")" ] || fail "a window \"$1\" is shown"
 }
 
+# A window is found by its title as soon as it exists; it takes the focus only once it is
+# mapped, which a slow program may not have done yet.
+focus_window() {
+    local i
+    for ((i = 0; i < 50; i++)); do
+        xdotool windowfocus --sync "$1" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    fail "cannot focus window $1"
+}
+
 type_into() {
-    xdotool windowfocus --sync "$1" || fail "cannot focus window $1"
+    focus_window "$1"
     xdotool type --delay 25 -- "$2"
 }
 
 press() {
-    xdotool windowfocus --sync "$1" || fail "cannot focus window $1"
+    focus_window "$1"
     xdotool key "$2"
 }
 
@@ -148,6 +161,46 @@ answer_box() {
     local w
     w=$(wait_window "$1" "${2:-15}") || fail "the box \"$1\" was not shown"
     press "$w" Return
+}
+
+# A shown window of that title other than OLD: a box that has been answered may live on
+# unmapped under the same title.
+wait_shown() {
+    local title=$1 old=$2 seconds=$3 i w
+    for ((i = 0; i < seconds * 10; i++)); do
+        for w in $(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null); do
+            if [ "$w" != "$old" ]; then
+                echo "$w"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    echo "no shown window \"$title\" within $seconds s" >&2
+    return 1
+}
+
+# The settings dialog of a first start, shown once the verse splash has gone: the name
+# (two words) typed into its name box and saved; the box that reports the sample key pair
+# set up under that name is answered. OLD: an "Info:" box already answered.
+first_run_settings() {
+    local name=$1 old=${2:-} w box
+    w=$(wait_shown "Settings:" "" 30) || fail "no settings dialog at the first start"
+    # The name box ends at the right margin, at (560, 87) of the 633 x 193 design; the
+    # dialog is scaled to the screen's font.
+    local WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    focus_window "$w"
+    xdotool mousemove --window "$w" $((WIDTH * 560 / 633)) $((HEIGHT * 87 / 193)) sleep 0.2 click 1
+    type_into "$w" "$name"
+    xdotool key Return
+    box=$(wait_shown "Info:" "$old" 15) || fail "no report of the key pair"
+    press "$box" Return
+    for ((i = 0; i < 50; i++)); do
+        [ -z "$(xdotool search --onlyvisible --name "^Settings:\$" 2>/dev/null)" ] && return 0
+        sleep 0.1
+    done
+    fail "the settings dialog stayed open"
 }
 
 peer_start() {

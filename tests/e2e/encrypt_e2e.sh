@@ -27,23 +27,6 @@ click_ok() {
     xdotool mousemove --window "$1" $((width - 50)) $((height - 22)) sleep 0.2 click 1
 }
 
-# A shown window of that title other than OLD: a box that has been answered may live on
-# unmapped under the same title.
-wait_shown() {
-    local title=$1 old=$2 seconds=$3 i w
-    for ((i = 0; i < seconds * 10; i++)); do
-        for w in $(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null); do
-            if [ "$w" != "$old" ]; then
-                echo "$w"
-                return 0
-            fi
-        done
-        sleep 0.1
-    done
-    echo "no shown window \"$title\" within $seconds s" >&2
-    return 1
-}
-
 e2e_setup encrypt_file
 source_file="$E2E_RUN/files/notes.txt"
 printf 'line one\nline two \001\377\n' >"$source_file"
@@ -56,11 +39,12 @@ log_in "$w"
 warning=""
 if warning=$(wait_shown "Info:" "" 5 2>/dev/null); then press "$warning" Return; fi
 main=$(wait_window "The Data Zelvane" 20) || fail "no main window"
-# The buttons come once the verse splash has gone.
-sleep 4
+# Once the verse splash has gone, a first start asks for the user's name; the buttons follow.
+first_run_settings "Ada Lovelace" "$warning"
+sleep 1
 # "Encrypt File" lies below the encrypt heading: its centre is 70 right and 60 down of the
 # heading's corner at (24, 24) of the client area.
-xdotool windowfocus --sync "$main" || fail "cannot focus the main window"
+focus_window "$main"
 xdotool mousemove --window "$main" 94 84 sleep 0.3 click 1
 picker=$(wait_window "Choose a file to encrypt:" 15) || fail "no file dialog"
 type_into "$picker" "$source_file"

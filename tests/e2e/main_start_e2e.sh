@@ -110,6 +110,14 @@ first_login)
     w=$(wait_other_window "User Authorization:" "$w" 10) || fail "no confirmation asked"
     no_window "The Data Zelvane"
     log_in "$w"
+    # A new master password is followed by the advice to keep it safe, when that box comes
+    # up before the main window does.
+    for ((i = 0; i < 200; i++)); do
+        [ -n "$(find_window "The Data Zelvane")" ] && break
+        info=$(find_window "Info:")
+        [ -n "$info" ] && { press "$info" Return; break; }
+        sleep 0.1
+    done
     wait_window "The Data Zelvane" 20 >/dev/null || fail "the main window did not follow the confirmation"
     [ "$(cksum <"$E2E_RUN/prog/Zelvane.phf")" != "$before" ] || fail "the new master password was not stored"
     kill "$ZV_PID"; wait "$ZV_PID" 2>/dev/null
@@ -131,7 +139,7 @@ login_handover)
     xmessage -title "Elsewhere" "elsewhere" >/dev/null 2>&1 &
     E2E_PIDS+=("$!")
     other=$(wait_window "Elsewhere" 10) || fail "no other window"
-    xdotool windowfocus --sync "$other"
+    focus_window "$other"
     above "$other" "$login" || fail "the other window does not lie above the login"
     zv_start "$name"
     second=$ZV_PID

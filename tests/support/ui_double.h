@@ -4,6 +4,7 @@
 // answers from a queue (the first button when the queue is empty).
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ public:
     std::vector<unsigned> beeps;
     std::vector<std::u16string> items_set;
     int slices = 0;
+    std::function<void()> on_slice; // runs at each slice, to look at a form meanwhile
     int quits = 0;
     short cursor = CURSOR_DEFAULT;
     HWND focus = nullptr;
@@ -37,7 +39,11 @@ public:
     int form_msg_box(TBaseForm* owner, HWND corner, const char16_t* text, const char16_t* title,
                      const char16_t* button1, const char16_t* button2, const char16_t* button3, TBoxAlign alignment,
                      int default_button, bool beep) override;
-    void slice() override { ++slices; }
+    void slice() override {
+        ++slices;
+        if (on_slice)
+            on_slice();
+    }
     HWND focus_window() override { return focus; }
     void set_focus(HWND window) override { focus = window; }
     HWND foreground_window() override { return foreground; }

@@ -146,6 +146,8 @@ TEST_F(TWindowRequestTest, ActivateRaisesItsTargetOrTheModalFormOverIt) {
         EXPECT_EQ(modal->ShowModal(), mrOk);
         EXPECT_EQ(report, "0:1");
         EXPECT_EQ(active, modal->Handle());
+        // Its timers refer to this block's locals: they go with it.
+        destroy_object(modal);
     }
     target->Hide();
     TRequestSender sender;

@@ -1,0 +1,101 @@
+#include "app/about/about_dialog.h"
+
+#include "app/main/later_steps.h"
+#include "app/main/main_form.h"
+#include "app/settings/settings_record.h"
+#include "foundation/os/os_helpers.h"
+#include "platform/os/clock.h"
+#include "platform/vcl/tbuttons.h"
+#include "platform/vcl/tmenus.h"
+#include "platform/vcl/tshapes.h"
+#include "platform/vcl/tlabel.h"
+#include "records/settings/perm_vars.h"
+
+namespace {
+
+template <typename T>
+T* component(TComponent* owner, const char16_t* name) {
+    return dynamic_cast<T*>(owner->FindComponent(name));
+}
+
+int current_year() {
+    plat::os::TLocalTime t;
+    return plat::os::local_time(plat::os::now(), t) ? t.year : 0;
+}
+
+} // namespace
+
+TAboutDialog::TAboutDialog(TComponent* owner, const char16_t* title_text, const char16_t* first)
+    : TBaseForm(owner), title(title_text), first_year(first) {}
+
+TAboutDialog::~TAboutDialog() = default;
+
+void TAboutDialog::PublishHandlers() {
+    TBaseForm::PublishHandlers();
+    Publish(u"pExitClick", TNotifyEvent([this](TObject* s) { pExitClick(s); }));
+}
+
+void TAboutDialog::Create() {
+    TBaseForm::Create();
+    IC_QUENOR = component<TImage>(this, u"IC_QUENOR");
+    Label3 = component<TLabel>(this, u"Label3");
+    pProgVersion = component<TLabel>(this, u"pProgVersion");
+    pWinVersion = component<TLabel>(this, u"pWinVersion");
+    pNotice = component<TLabel>(this, u"pNotice");
+    pOk = component<TButton>(this, u"pOk");
+    pPopupMenu = component<TPopupMenu>(this, u"pPopupMenu");
+    pExit = component<TMenuItem>(this, u"pExit");
+}
+
+void fill_notice_years(TString& notice, const char16_t* first_year, int this_year) {
+    TString year;
+    year << this_year;
+    if (year == first_year) {
+        notice.Replace(u"yyyy-YYYY", year.Str_ptr());
+        return;
+    }
+    notice.Replace(u"yyyy", first_year);
+    notice.Replace(u"YYYY", year.Str_ptr());
+}
+
+void system_line(TString& out, const TString& name, const TString& details) {
+    if (name == u"LX") {
+        out = details;
+    } else if (name == u"Mac") {
+        out = name;
+        out << u"  " << details;
+    } else {
+        out = u"Windows ";
+        out << name << u"   " << details;
+    }
+}
+
+void TAboutDialog::FormShow(TObject* sender) {
+    TBaseForm::FormShow(sender);
+    TString caption(title);
+    if (caption.IsEmpty() || caption[caption.Length() - 1] != u':')
+        caption << u":";
+    SetCaption(caption.Str_ptr());
+
+    TString version(PROG_version());
+    is_beta(version);
+    version << u" (64-bit)";
+    pProgVersion->SetCaption(version.Str_ptr());
+
+    TString notice(pNotice->Caption().c_str());
+    fill_notice_years(notice, first_year ? first_year : u"", current_year());
+    pNotice->SetCaption(notice.Str_ptr());
+
+    TString name, details, line;
+    win_version(name, &details);
+    system_line(line, name, details);
+    pWinVersion->SetCaption(line.Str_ptr());
+}
+
+void TAboutDialog::FormDestroy(TObject* sender) { TBaseForm::FormDestroy(sender); }
+
+void TAboutDialog::pExitClick(TObject*) { SetModalResult(mrCancel); }
+
+void run_about_dialog(TZVMainForm* owner, const char16_t* title, const char16_t* first_year) {
+    execute(create_form<TAboutDialog>(owner, title, first_year), true);
+}

@@ -1,0 +1,258 @@
+#include "app/decrypt/decrypt_dialog.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "app/encrypt/encrypt_dialog.h"
+#include "app/login/authorize_dialog.h"
+#include "app/main/main_globals.h"
+#include "app/settings/settings_vars.h"
+#include "forms/controls/paste_text.h"
+#include "forms/dialogs/file_dialogs.h"
+#include "forms/metrics/text_measure.h"
+#include "forms/text/layout_measures.h"
+#include "foundation/diag/message_table.h"
+#include "foundation/diag/messages.h"
+#include "foundation/text/text_compare.h"
+#include "platform/vcl/tedit.h"
+#include "platform/vcl/window_messages.h"
+
+namespace {
+
+constexpr int CHOOSE_ITEM_MSG = 308;
+constexpr int NO_PRIVATE_KEYS_MSG = 337;
+constexpr int SAVE_TO_MSG = 393;
+constexpr char16_t ENCRYPTED_FILTER[] = u"Encrypted Files/Folders (*.zve)|*.zve|";
+
+template <class T> T* find(TForm* form, const char16_t* name) { return dynamic_cast<T*>(form->FindComponent(name)); }
+
+// Ends OBJ_GAP before the control it heads.
+void align_before(TLabel* heading, TControl* control) {
+    heading->SetLeft(control->Left() - OBJ_GAP - heading->Width());
+}
+
+} // namespace
+
+TDecryptDialog::TDecryptDialog(TComponent* owner, char kind)
+    : TBlinkMsgDialog(owner), is_file(kind == 'f'), is_text(kind == 'T') {}
+
+void TDecryptDialog::PublishHandlers() {
+    TBlinkMsgDialog::PublishHandlers();
+    Publish(u"pBrowseClick", TNotifyEvent([this](TObject* s) { pBrowseClick(s); }));
+    Publish(u"pBrowseFolderClick", TNotifyEvent([this](TObject* s) { pBrowseFolderClick(s); }));
+    Publish(u"pSameEncryptedClick", TNotifyEvent([this](TObject* s) { pSameEncryptedClick(s); }));
+    Publish(u"pOriginalClick", TNotifyEvent([this](TObject* s) { pOriginalClick(s); }));
+    Publish(u"pEraseOriginalClick", TNotifyEvent([this](TObject* s) { pEraseOriginalClick(s); }));
+    Publish(u"pPasswordChange", TNotifyEvent([this](TObject* s) { pPasswordChange(s); }));
+    Publish(u"pPasswordKeyDown", TKeyEvent([this](TObject* s, WORD& k, TShiftState sh) { pPasswordKeyDown(s, k, sh); }));
+    Publish(u"pPasswordKeyUp", TKeyEvent([this](TObject* s, WORD& k, TShiftState sh) { pPasswordKeyUp(s, k, sh); }));
+    Publish(u"pTextChange", TNotifyEvent([this](TObject* s) { pTextChange(s); }));
+    Publish(u"pPasteClick", TNotifyEvent([this](TObject* s) { pPasteClick(s); }));
+    Publish(u"pOkClick", TNotifyEvent([this](TObject* s) { pOkClick(s); }));
+}
+
+void TDecryptDialog::Create() {
+    // The layout's check boxes fire their handlers while it is read.
+    ++ignore_count;
+    TBlinkMsgDialog::Create();
+    ignore_count = std::max(0, ignore_count - 1);
+    FromHeading = find<TLabel>(this, u"FromHeading");
+    pFromName = find<TEdit>(this, u"pFromName");
+    pBrowse = find<TButton>(this, u"pBrowse");
+    DecryptionType = find<TLabel>(this, u"DecryptionType");
+    Label2 = find<TLabel>(this, u"Label2");
+    pPwHeading = find<TLabel>(this, u"pPwHeading");
+    pPassword = find<TEdit>(this, u"pPassword");
+    pSameEncrypted = find<TCheckBox>(this, u"pSameEncrypted");
+    pOriginal = find<TCheckBox>(this, u"pOriginal");
+    ToHeading = find<TLabel>(this, u"ToHeading");
+    pToFolder = find<TEdit>(this, u"pToFolder");
+    pBrowseFolder = find<TButton>(this, u"pBrowseFolder");
+    pEraseOriginal = find<TCheckBox>(this, u"pEraseOriginal");
+    NumPasses = find<TLabel>(this, u"NumPasses");
+    pText = find<TMemo>(this, u"pText");
+    pPaste = find<TButton>(this, u"pPaste");
+    pViewEdit = find<TButton>(this, u"pViewEdit");
+    caption_template_ = Caption();
+    from_template_ = FromHeading->Caption();
+    erase_template_ = pEraseOriginal->Caption();
+    ok_template_ = pOk->Caption();
+    init_sizes(Canvas());
+}
+
+int TDecryptDialog::Execute(bool) {
+    if (!file_to_opeN.IsEmpty())
+        from_path = file_to_opeN;
+    else if (!is_text && Browse() == 2)
+        return 2;
+    return TBlinkMsgDialog::Execute(true);
+}
+
+int TDecryptDialog::Browse() {
+    TString title(emsG[CHOOSE_ITEM_MSG]);
+    title.Replace(u"*name", is_file ? u"file" : u"folder");
+    title.Replace(u"encrypt", u"decrypt");
+    if (!is_file)
+        title << u" (Files without an underscore)";
+    for (;;) {
+        TString chosen(from_path);
+        if (!open_dialog(chosen, this, title.Str_ptr(), ENCRYPTED_FILTER, nullptr, nullptr, IDLE_time))
+            return 2;
+        // A private key is opened only by the engine, with the master password.
+        if (chosen.Contains(u"_vkey.zve", match_flag::no_case)) {
+            info_box(NO_PRIVATE_KEYS_MSG, this);
+            continue;
+        }
+        from_path = chosen;
+        return 1;
+    }
+}
+
+TString TDecryptDialog::KindWord() const { return is_text ? u"Text" : is_file ? u"File" : u"Folder"; }
+
+void TDecryptDialog::FormShow(TObject* sender) {
+    TBlinkMsgDialog::FormShow(sender);
+    pPassword->SetCaption(u"");
+    ++ignore_count;
+    pEraseOriginal->SetChecked(OVER_write_zve);
+    ignore_count = std::max(0, ignore_count - 1);
+    pEraseOriginalClick(pEraseOriginal);
+    if (is_text) {
+        SetupWhat();
+        SetActiveControl(pText);
+    } else {
+        ShowFile();
+    }
+    fix_hint(pPassword);
+    pViewEdit->SetVisible(is_file && !is_text);
+    if (file_to_opeN.IsEmpty())
+        return;
+    // A file handed to the program at start goes straight to View/Edit.
+    pOk->Hide();
+    ++ignore_count;
+    pEraseOriginal->SetChecked(false);
+    ignore_count = std::max(0, ignore_count - 1);
+    pEraseOriginal->Hide();
+    NumPasses->Hide();
+    pOk->SetDefault(false);
+    pViewEdit->SetDefault(true);
+    (void)bring_window_to_top(Handle());
+    (void)set_foreground_window(Handle());
+    (void)post_message(pViewEdit->Handle(), BM_CLICK, 0, 0);
+}
+
+void TDecryptDialog::SetupWhat() {
+    TString what = KindWord();
+    if (is_text && !text_laid_out_) {
+        text_laid_out_ = true;
+        for (TControl* c : std::initializer_list<TControl*>{pEraseOriginal, NumPasses, pFromName, pBrowse,
+                                                           pSameEncrypted, pOriginal, ToHeading, pToFolder,
+                                                           pBrowseFolder})
+            c->Hide();
+        pText->SetLeft(pFromName->Left());
+        pText->SetTop(pFromName->Top());
+        pText->SetWidth(ClientWidth() - OBJ_GAP - pText->Left());
+        pText->SetHeight(10 * pFromName->Height());
+        // The heading stays beside the box instead of being pushed below it.
+        FromHeading->SetTop(pText->Top());
+        shift_down(this, pText);
+        setting_text = true;
+        pText->SetCaption(u"");
+        setting_text = false;
+        pPaste->SetLeft(std::max(0, (pText->Left() - pPaste->Width()) / 2));
+        pPaste->SetTop(pText->Top() + (pText->Height() - pPaste->Height()) / 2);
+        pPaste->Show();
+        DecryptionType->SetCaption(u"");
+    }
+    // The kind may have changed since the last time: the placeholders are filled afresh.
+    SetCaption(caption_template_);
+    FromHeading->SetCaption(from_template_);
+    pEraseOriginal->SetCaption(erase_template_);
+    pOk->SetCaption(ok_template_);
+    set_caption(FromHeading, what);
+    set_caption(this, what);
+    set_caption(pEraseOriginal, what);
+    set_caption(pOk, what);
+    for (TControl* c : std::initializer_list<TControl*>{FromHeading, DecryptionType, pSameEncrypted, pOriginal,
+                                                       ToHeading, pPwHeading, pEraseOriginal})
+        c->Font()->SetSize(8);
+    align_before(FromHeading, pFromName);
+    if (!to_heading_moved_) {
+        to_heading_moved_ = true;
+        ToHeading->SetLeft(pToFolder->Left());
+        const int right = pBrowseFolder->Left() - OBJ_GAP;
+        pToFolder->SetLeft(ToHeading->Left() + ToHeading->Width() + OBJ_GAP);
+        pToFolder->SetWidth(std::max(0, right - pToFolder->Left()));
+    }
+    pViewEdit->SetVisible(is_file && !is_text);
+}
+
+void TDecryptDialog::pBrowseClick(TObject*) {
+    (void)Browse();
+    ShowFile();
+}
+
+void TDecryptDialog::pBrowseFolderClick(TObject*) {
+    if (!choose_folder(out_folder, emsG[SAVE_TO_MSG].Str_ptr(), Handle(), IDLE_time != 0))
+        return;
+    pToFolder->SetEnabled(true);
+    pToFolder->SetCaption(out_folder.Str_ptr());
+    pSameEncrypted->SetChecked(false);
+    pOriginal->SetChecked(false);
+}
+
+void TDecryptDialog::pSameEncryptedClick(TObject*) {
+    if (Ignoring() || !pSameEncrypted->Checked())
+        return;
+    pOriginal->SetChecked(false);
+    pToFolder->SetEnabled(false);
+}
+
+void TDecryptDialog::pOriginalClick(TObject*) {
+    if (Ignoring() || !pOriginal->Checked())
+        return;
+    pSameEncrypted->SetChecked(false);
+    pToFolder->SetEnabled(false);
+}
+
+void TDecryptDialog::pEraseOriginalClick(TObject*) {
+    const bool on = pEraseOriginal->Checked();
+    NumPasses->SetVisible(on && pEraseOriginal->Visible());
+    if (on) {
+        TString text(u"(with ");
+        text << ERASE_passes << u" pass" << (ERASE_passes == 1 ? u"" : u"es") << u")";
+        NumPasses->SetCaption(text.Str_ptr());
+    }
+    if (!Ignoring())
+        OVER_write_zve = on;
+}
+
+void TDecryptDialog::pPasswordChange(TObject*) {
+    TString cleaned;
+    clean_pw(cleaned, pPassword);
+    if (enc_type != 'A')
+        return;
+    if (cleaned.IsEmpty())
+        ShowPrivateKeyLabel();
+    else
+        DecryptionType->SetCaption(emsG[340].Str_ptr());
+}
+
+void TDecryptDialog::pPasswordKeyDown(TObject*, WORD& key, TShiftState) {
+    if (key == VK_CONTROL && pw_hidden) {
+        pw_hidden = false;
+        pPassword->SetPasswordChar(0);
+    }
+}
+
+void TDecryptDialog::pPasswordKeyUp(TObject*, WORD&, TShiftState) {
+    if (!pw_hidden) {
+        pw_hidden = true;
+        pPassword->SetPasswordChar(u'*');
+    }
+}
+
+void TDecryptDialog::pPasteClick(TObject*) {
+    pText->SetCaption(u"");
+    paste_text(pText);
+}

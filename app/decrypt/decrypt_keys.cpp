@@ -1,0 +1,157 @@
+// The keys of an asymmetric item (the user's private keys in turn, or one made again from
+// a creation key) and the original folder that the item names.
+
+#include "app/decrypt/creation_private_key.h"
+#include "app/decrypt/decrypt_dialog.h"
+#include "crypto/container/container.h"
+#include "crypto/erase/secure_erase.h"
+#include "foundation/diag/message_table.h"
+#include "foundation/files/file_utils.h"
+#include "foundation/files/native_path.h"
+#include "foundation/ui/program_hooks.h"
+#include "platform/os/file_ops.h"
+#include "platform/vcl/tbuttons.h"
+#include "platform/vcl/tedit.h"
+
+namespace {
+
+constexpr int NONE_FITS_MSG = 326;
+constexpr int CREATION_KEY_MSG = 340;
+constexpr int ORIGINAL_FOLDER_MSG = 394;
+constexpr int QUESTION_SHAPE = 4;
+constexpr char16_t PUBLIC_KEY_NAME[] = u".creation-key";
+
+bool is_separator(char16_t c) { return c == u'/' || c == u'\\'; }
+
+// The folder part of a stored path, without its final separator. Containers made elsewhere
+// store "C:\docs\report.pdf", so both separators count.
+TString folder_of(const TString& stored) {
+    int end = stored.Length();
+    if (end > 1 && is_separator(stored.Str_ptr()[end - 1]))
+        --end;
+    int cut = -1;
+    for (int i = end - 1; i >= 0; --i)
+        if (is_separator(stored.Str_ptr()[i])) {
+            cut = i;
+            break;
+        }
+    TString folder;
+    if (cut == 0)
+        folder = u"/";
+    else if (cut > 0)
+        folder.Set_string(stored.Str_ptr(), cut);
+    return folder;
+}
+
+// A folder of this computer: an absolute path that is there.
+bool folder_here(const TString& folder) {
+    return folder.Length() > 0 && folder.Str_ptr()[0] == u'/' && is_a_folder(folder.Str_ptr());
+}
+
+TString with_separator(const TString& folder) {
+    TString out(folder);
+    if (out.Length() == 0 || out.Str_ptr()[out.Length() - 1] != u'/')
+        out << u"/";
+    return out;
+}
+
+} // namespace
+
+bool TDecryptDialog::GetOriginal(TString& path, TString key, bool show_error) {
+    TString original, error;
+    if (!get_original(original, path, key, error)) {
+        if (!show_error)
+            return true;
+        ShowBalloon(error.IsEmpty() ? u"Cannot read the encrypted file" : error.Str_ptr(), pFromName);
+        return false;
+    }
+    const TString folder = folder_of(original);
+    if (!folder_here(folder)) {
+        // The engine would be told to write where nothing can be written.
+        TString text(u"The original folder:\n   ");
+        text << folder << u"\ndoes not exist on this computer.\nChoose another place to save to.";
+        ShowBalloon(text.Str_ptr(), pOriginal);
+        return false;
+    }
+    TString here;
+    get_dir(here, path.Str_ptr());
+    if (here.IsEmpty())
+        here = u".";
+    original_folder = with_separator(folder);
+    if (plat::os::same_file(native_path(folder), native_path(here))) {
+        out_folder = original_folder;
+        return true;
+    }
+    TString caption(u"Save to the Original Folder: ");
+    caption << folder;
+    pOriginal->SetCaption(caption.Str_ptr());
+    ShowBalloon(ORIGINAL_FOLDER_MSG, pOriginal, QUESTION_SHAPE);
+    original_ok = true;
+    return false;
+}
+
+char TDecryptDialog::DecryptPrivate(bool view_edit, TString& key_name, TString& error) {
+    const bool ask_original = !view_edit && !is_text && pOriginal->Checked() && !original_ok;
+    TString last;
+    for (int i = 1; i <= private_keys.Num_ele(); ++i) {
+        const TString name = private_keys[i];
+        TString key_path(name);
+        key_path << u"_vkey.zve";
+        if (ask_original && !original_ok && !GetOriginal(from_path, key_path, false))
+            return 'S';
+        error = u"";
+        last = name;
+        const bool ok = RunEngine(key_path, view_edit, error);
+        if (ok || error.IsEmpty()) {
+            history_key = name;
+            history_key << u".bkey";
+            if (!ok)
+                return 'S';
+            key_name = name;
+            return 'Y';
+        }
+        TString text(u"Failed with private key ");
+        text << name << u":\n" << error;
+        pMessage->SetCaption(text.Str_ptr());
+        tslice();
+    }
+    if (!last.IsEmpty()) {
+        history_key = last;
+        history_key << u".bkey";
+    }
+    key_needed = true;
+    DecryptionType->SetCaption(emsG[CREATION_KEY_MSG].Str_ptr());
+    ShowBalloonFocus(NONE_FITS_MSG, pPassword);
+    return 'S';
+}
+
+bool TDecryptDialog::DecryptCreation(TString& key, bool view_edit, TString& error) {
+    TCreationPrivateKey derived;
+    if (!derived.Make(key, error))
+        return false;
+    TString key_path(derived.Path());
+    if (!view_edit && !is_text && pOriginal->Checked() && !original_ok && !GetOriginal(from_path, key_path, false))
+        return false;
+    if (!RunEngine(key_path, view_edit, error))
+        return false;
+    history_key = u"";
+    if (!view_edit)
+        return true;
+    // The re-encryption after View/Edit takes this public key; the creation key itself is
+    // kept nowhere. The name cannot be the decrypted file's, which has no leading dot
+    // unless it came so: then another is drawn.
+    TString public_key(out_folder);
+    public_key << PUBLIC_KEY_NAME << u".bkey";
+    for (int n = 2; file_exists(public_key.Str_ptr()); ++n) {
+        public_key = out_folder;
+        public_key << PUBLIC_KEY_NAME << u"-" << n << u".bkey";
+    }
+    if (!derived.SavePublic(public_key)) {
+        TString plain(from_path);
+        (void)erase_file(plain);
+        error = u"Cannot save the public key created with this creation key";
+        return false;
+    }
+    history_key = public_key;
+    return true;
+}

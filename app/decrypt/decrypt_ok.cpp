@@ -1,0 +1,260 @@
+// The OK and View/Edit clicks of the decrypt dialog: the checks, each a balloon on the
+// control concerned, the output folder, the engine under the item's key, and the result.
+
+#include "app/decrypt/decrypt_dialog.h"
+#include "app/encrypt/encrypt_dialog.h"
+#include "app/settings/settings_record.h"
+#include "app/settings/settings_vars.h"
+#include "crypto/container/container.h"
+#include "crypto/erase/secure_erase.h"
+#include "crypto/keys/stored_keys.h"
+#include "crypto/names/random_names.h"
+#include "crypto/textblock/text_block.h"
+#include "forms/controls/control_values.h"
+#include "foundation/diag/message_table.h"
+#include "foundation/diag/messages.h"
+#include "foundation/files/file_utils.h"
+#include "foundation/files/native_path.h"
+#include "platform/os/file_ops.h"
+#include "platform/vcl/tedit.h"
+#include "platform/vcl/tscreen.h"
+
+namespace {
+
+constexpr int KEY_RANGE_MSG = 319;
+constexpr int KEY_SHORT_MSG = 320;
+constexpr int KEY_LONG_MSG = 321;
+constexpr int CHECK_KEY_MSG = 327;
+constexpr int NO_PRIVATE_FITS_MSG = 328;
+constexpr int NOT_ENCRYPTED_MSG = 329;
+constexpr int CHOOSE_FILE_MSG = 338;
+constexpr int NO_FILE_MSG = 339;
+constexpr int NO_TEXT_MSG = 343;
+constexpr int SAVE_TO_MSG = 393;
+
+constexpr int MIN_KEY = 9;
+constexpr int MAX_KEY = 45;
+
+// The work folder of a View/Edit that did not get as far as the viewer.
+void remove_work_folder(const TString& folder) {
+    if (!folder.IsEmpty())
+        (void)plat::os::remove_tree(native_path(folder));
+}
+
+} // namespace
+
+TViewEditRun view_edit_seam;
+
+char view_edit_unavailable(TDecryptDialog& dialog, TString&) {
+    // No plain copy is left behind: the copy and its work folder go, the encrypted file
+    // stays as it was.
+    TString copy(dialog.from_path);
+    (void)erase_file(copy);
+    remove_work_folder(dialog.out_folder);
+    info_box(u"Viewing and editing an encrypted file is not available yet.\n"
+             u"The encrypted file has been kept unchanged.",
+             &dialog);
+    return 'O';
+}
+
+char TDecryptDialog::ViewEditFile(TString& encrypted_path) {
+    return view_edit_seam ? view_edit_seam(*this, encrypted_path) : view_edit_unavailable(*this, encrypted_path);
+}
+
+bool TDecryptDialog::CheckItem() {
+    if (is_text) {
+        text_block = pText->Caption().c_str();
+        if (text_block.IsEmpty()) {
+            ShowBalloon(NO_TEXT_MSG, pText);
+            return false;
+        }
+    } else {
+        get_string_item(from_path, pFromName, true);
+        from_path.TrimBlanks();
+        if (from_path.IsEmpty()) {
+            ShowBalloon(CHOOSE_FILE_MSG, pFromName);
+            return false;
+        }
+        if (!file_exists(from_path.Str_ptr())) {
+            ShowBalloon(NO_FILE_MSG, pFromName);
+            return false;
+        }
+    }
+    if (enc_type != 'S' && enc_type != 'A') {
+        ShowBalloon(NOT_ENCRYPTED_MSG, is_text ? static_cast<TControl*>(pText) : pFromName);
+        return false;
+    }
+    return true;
+}
+
+bool TDecryptDialog::CheckKey(const TString& key) {
+    int refusal = 0;
+    if (key.IsEmpty())
+        refusal = KEY_RANGE_MSG;
+    else if (key.Length() < MIN_KEY)
+        refusal = KEY_SHORT_MSG;
+    else if (key.Length() > MAX_KEY)
+        refusal = KEY_LONG_MSG;
+    if (refusal)
+        ShowBalloonFocus(refusal, pPassword);
+    return refusal == 0;
+}
+
+bool TDecryptDialog::ChooseOutput(bool view_edit) {
+    if (view_edit) {
+        TString folder;
+        if (!random_folder(folder)) {
+            TString text(u"Cannot create a folder for the decrypted file:\n   ");
+            text << folder;
+            info_box(text.Str_ptr(), this);
+            return false;
+        }
+        out_folder = folder;
+        return true;
+    }
+    if (is_text)
+        return true;
+    if (pOriginal->Checked()) {
+        // Known once GetOriginal has read it; until then it reads it before the engine runs.
+        out_folder = original_folder;
+        return true;
+    }
+    if (pSameEncrypted->Checked()) {
+        get_dir(out_folder, from_path.Str_ptr());
+        return true;
+    }
+    get_string_item(out_folder, pToFolder, true);
+    out_folder.TrimBlanks();
+    if (!out_folder.IsEmpty())
+        return true;
+    TString text(emsG[SAVE_TO_MSG]);
+    if (text.Length() > 0 && text.Str_ptr()[text.Length() - 1] == u':')
+        text.Truncate(text.Length() - 1);
+    if (pToFolder->Enabled())
+        ShowBalloonFocus(text.Str_ptr(), pToFolder);
+    else
+        ShowBalloon(text.Str_ptr(), pToFolder);
+    return false;
+}
+
+bool TDecryptDialog::RunEngine(TString& key, bool view_edit, TString& error) {
+    // The engine gives the key argument back as the file key: it works on a copy.
+    TString key_arg(key);
+    if (is_text) {
+        TString text(text_block);
+        if (!decrypt_str(text, key_arg, error))
+            return false;
+        text_block = text;
+        return true;
+    }
+    TString folder(out_folder);
+    TString path(from_path);
+    const bool keep = view_edit || !pEraseOriginal->Checked();
+    if (!decrypt_file(folder, path, key_arg, keep, error, view_edit ? &ORIGINAL_path : nullptr))
+        return false;
+    from_path = path;
+    return true;
+}
+
+bool TDecryptDialog::DecryptSecret(TString& key, bool view_edit, TString& error) {
+    if (!view_edit && !is_text && pOriginal->Checked() && !original_ok && !GetOriginal(from_path, key, true))
+        return false;
+    if (!RunEngine(key, view_edit, error))
+        return false;
+    // What View/Edit keeps of the key, never the key itself.
+    history_key = key;
+    TString master(master_pW);
+    (void)encrypt_key(history_key, master, true);
+    return true;
+}
+
+void TDecryptDialog::pOkClick(TObject* sender) {
+    // The boxes below run their own loops; a second press meanwhile must not start again.
+    if (decrypting)
+        return;
+    decrypting = true;
+    struct TDone {
+        bool& flag;
+        ~TDone() { flag = false; }
+    } done{decrypting};
+    const bool view_edit = sender == pViewEdit;
+    (void)save_zelvane_perm();
+    (void)no_perm_backup();
+    pMessage->SetCaption(u"");
+
+    if (!CheckItem())
+        return;
+    TString key;
+    get_string_item(key, pPassword, true);
+    if (key_needed && !CheckKey(key))
+        return;
+    if (!ChooseOutput(view_edit))
+        return;
+    const TString work_folder(view_edit ? out_folder : TString());
+    TString encrypted(from_path);
+    const bool key_typed = !key.IsEmpty();
+
+    TString error, key_name;
+    char result = 'E';
+    if (enc_type == 'S')
+        result = DecryptSecret(key, view_edit, error) ? 'Y' : error.IsEmpty() ? 'S' : 'E';
+    else if (key_typed)
+        result = DecryptCreation(key, view_edit, error) ? 'Y' : error.IsEmpty() ? 'S' : 'E';
+    else
+        result = DecryptPrivate(view_edit, key_name, error);
+    if (result != 'Y') {
+        remove_work_folder(work_folder);
+        if (result == 'E')
+            Failed(error, key_typed);
+        return;
+    }
+    if (view_edit)
+        ViewEditDone(encrypted);
+    else
+        Succeeded(encrypted, key_name);
+}
+
+void TDecryptDialog::Failed(const TString& error, bool key_typed) {
+    if (error.IsEmpty())
+        return;
+    BlinkMsg(error.Str_ptr());
+    ShowBalloon(key_typed ? CHECK_KEY_MSG : NO_PRIVATE_FITS_MSG,
+                is_text ? static_cast<TControl*>(pText) : static_cast<TControl*>(pFromName));
+}
+
+void TDecryptDialog::ViewEditDone(TString& encrypted_path) {
+    const char result = ViewEditFile(encrypted_path);
+    if (result == 'Y') {
+        SetModalResult(mrOk);
+        return;
+    }
+    if (result == 'T') {
+        BlinkMsg(u"The view/edit window has been closed because it was open too long.");
+        return;
+    }
+    TString text(u"Error: ");
+    text << static_cast<char16_t>(result) << u" when trying to open file";
+    BlinkMsg(text.Str_ptr());
+}
+
+void TDecryptDialog::Succeeded(const TString& encrypted_path, const TString& key_name) {
+    TString msg;
+    if (is_text)
+        msg << u"The text has been decrypted";
+    else
+        msg << u"The " << (is_file ? u"file" : u"folder") << u":\n   " << encrypted_path
+            << u"\nhas been decrypted to:\n   " << from_path;
+    show_how(msg, enc_type == 'S', key_name.Str_ptr() ? key_name.Str_ptr() : u"", "private");
+    if (!is_text && pEraseOriginal->Checked())
+        msg << u"\nand the original encrypted one was securely erased.";
+    if (is_text) {
+        setting_text = true;
+        pText->SetCaption(text_block.Str_ptr());
+        setting_text = false;
+        Clipboard()->SetAsText(text_block.Str_ptr());
+        msg << u"\nand copied to the clipboard.";
+    }
+    info_box(msg.Str_ptr(), this);
+    if (!is_text)
+        SetModalResult(mrOk);
+}

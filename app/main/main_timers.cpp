@@ -1,0 +1,150 @@
+// The main window's three timers and its two application hooks: the entropy timer feeds the
+// random generator, the start timer ends the splash, runs the first-run steps and opens a
+// pending file, and two watchers close the program after the configured idle time.
+#include "app/main/main_timers.h"
+
+#include <cstdlib>
+
+#include "app/main/later_steps.h"
+#include "app/main/main_form.h"
+#include "app/main/main_globals.h"
+#include "app/settings/profile.h"
+#include "app/settings/settings_vars.h"
+#include "crypto/random/random_source.h"
+#include "foundation/diag/messages.h"
+#include "foundation/text/hex.h"
+#include "platform/os/clock.h"
+#include "platform/vcl/tscreen.h"
+#include "platform/vcl/ttimer.h"
+#include "platform/vcl/window_messages.h"
+
+int rng_delaY = 50;
+bool inititializE = true;
+std::int64_t idle_timE = 0;
+int num_active_msG = 0;
+int idle_counT = 0;
+TPoint mouse_poS{0, 0};
+bool running_tesT = false;
+bool view_waiT = false;
+
+TStartSteps program_start_steps() {
+    return TStartSteps{[] { new_rng(false); }, [](TZVMainForm* owner) { owner->Prefs(); }, run_sample_key_update, run_decrypt_dialog};
+}
+TStartSteps start_stepS = program_start_steps();
+
+void reset_main_timers() {
+    rng_delaY = 50;
+    inititializE = true;
+    idle_timE = 0;
+    num_active_msG = 0;
+    idle_counT = 0;
+    mouse_poS = TPoint{0, 0};
+    running_tesT = false;
+    view_waiT = false;
+    start_stepS = program_start_steps();
+}
+
+void add_idle_time(int ms) {
+    num_active_msG = -5;
+    idle_timE = plat::os::now() - ms / 1000 + 2;
+}
+
+namespace {
+
+// Both watchers: only once the window runs, with an idle time set, and while nothing else
+// owns the user's attention or the program is already on its way out.
+bool watching() {
+    return main_forM && IDLE_time > 0 && !running_tesT && !shutting_dowN && !view_waiT;
+}
+
+} // namespace
+
+void TZVMainForm::pRandomTimer(TObject*) {
+    pRandom->SetEnabled(false);
+    if (rng_nexT >= 0 && rng_nexT < 28) {
+        rng_timeR[rng_nexT++] = hex_char(static_cast<unsigned char>(plat::os::tick_count() & 15));
+        if (rng_nexT < 28) {
+            rng_delaY = 50 + ((rng_delaY - 3) % 150 + 150) % 150;
+            pRandom->SetInterval(static_cast<unsigned>(rng_delaY));
+        } else {
+            rng_timeR[28] = 0;
+            pRandom->SetInterval(500);
+        }
+    }
+    pRandom->SetEnabled(true);
+}
+
+void TZVMainForm::pVersionTimer(TObject*) {
+    pVersion->SetEnabled(false);
+    const std::uint64_t serial = Serial();
+    if (inititializE) {
+        start_stepS.rekey();
+        if (profile_namE.IsEmpty()) {
+            start_stepS.settings(this);
+            if (!object_alive(this, serial))
+                return;
+            if (profile_namE.IsEmpty()) {
+                shutting_dowN = true;
+                queue_close();
+            }
+        } else if (sample_key) {
+            start_stepS.sample_keys(this);
+            if (!object_alive(this, serial))
+                return;
+        }
+        pVersion->SetInterval(500);
+        startup_state = 0;
+        Invalidate();
+        inititializE = false;
+    }
+    if (!view_waiT && !shutting_dowN && file_to_opeN.IsAny()) {
+        idle_timE = plat::os::now();
+        MoveToTop(Handle());
+        // A hand-over that arrives while the dialog is open replaces the name; it must
+        // survive the dialog to be opened at the next tick.
+        const TString taken = file_to_opeN;
+        start_stepS.decrypt(this, 'f');
+        if (!object_alive(this, serial))
+            return;
+        if (file_to_opeN == taken)
+            file_to_opeN = u"";
+    }
+    pVersion->SetEnabled(true);
+}
+
+void TZVMainForm::pIdleTimer(TObject*) {
+    if (!watching() || !Mouse)
+        return;
+    const TPoint p = Mouse->CursorPos();
+    if (std::abs(p.x - mouse_poS.x) <= 20 && std::abs(p.y - mouse_poS.y) <= 20) {
+        ++idle_counT;
+    } else {
+        mouse_poS = p;
+        idle_counT = 0;
+    }
+    if (idle_counT >= IDLE_time * 60) {
+        shutting_dowN = true;
+        queue_close();
+    }
+}
+
+void TZVMainForm::IdleHandler(TObject*, bool&) {
+    if (!watching())
+        return;
+    const std::int64_t now = plat::os::now();
+    if (now < idle_timE + static_cast<std::int64_t>(IDLE_time) * 60)
+        return;
+    beep(0);
+    shutting_dowN = true;
+    idle_timE = now;
+    queue_close();
+}
+
+void TZVMainForm::MsgHandler(tagMSG& message, bool&) {
+    if (message.message == WM_TIMER)
+        return;
+    if (++num_active_msG > 3) {
+        idle_timE = plat::os::now();
+        num_active_msG = 0;
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+// The state of the main window's timers and of the two idle watchers that close the program
+// when nobody uses it. It lives for the whole run.
+
+#include <cstdint>
+
+#include "platform/vcl/vcl_types.h"
+
+// The next interval of the entropy timer, in ms.
+extern int rng_delaY;
+// True until the start timer's first tick.
+extern bool inititializE;
+// The idle clock: seconds since the epoch of the last counted activity.
+extern std::int64_t idle_timE;
+// Messages counted since the idle clock was last set.
+extern int num_active_msG;
+// Seconds the mouse has stayed put, and where the mouse watcher last saw it.
+extern int idle_counT;
+extern TPoint mouse_poS;
+// Set while a self-test runs; the idle watchers then do nothing.
+extern bool running_tesT;
+// Set for the whole wait of a view or edit of a decrypted file: the watchers do nothing and a
+// pending file waits, so the view's temporary file is never left behind by an idle close.
+extern bool view_waiT;
+
+class TZVMainForm;
+
+// The dialogs the start timer runs, by a pointer each so that tests can watch them.
+struct TStartSteps {
+    void (*rekey)();                         // the random generator from fresh entropy
+    void (*settings)(TZVMainForm* owner);    // the settings dialog of a first run
+    void (*sample_keys)(TZVMainForm* owner); // the sample pair takes the user's key names
+    void (*decrypt)(TZVMainForm* owner, char kind);
+};
+extern TStartSteps start_stepS;
+// The steps the program runs.
+TStartSteps program_start_steps();
+
+// Puts the timers' state back as at load (for a window made afresh).
+void reset_main_timers();
+// Sets the idle clock back after a dialog closed by its own time-out: its open time was idle.
+void add_idle_time(int ms);

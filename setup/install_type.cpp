@@ -1,0 +1,210 @@
+#include "setup/install_type.h"
+
+#include <optional>
+
+#include "forms/base/base_form.h"
+#include "forms/dialogs/file_dialogs.h"
+#include "foundation/diag/messages.h"
+#include "foundation/files/native_path.h"
+#include "platform/os/file_ops.h"
+#include "platform/os/user_dirs.h"
+#include "platform/os/volumes.h"
+#include "setup/setup_globals.h"
+
+namespace {
+
+constexpr char16_t CLIENT_NOTICE[] =
+    u"You have chosen to install the software as a client\nthat will access the data files on the server.\n\n"
+    u"In order to do that, you need to indicate which folder on the\nserver has the data files.  Click 'OK' below, "
+    u"then on the next\nwindow, find any data file on the server and double-click it.\n      (All data files end in "
+    u".PHF)";
+
+// The answers of the question box: its first, second and third button.
+constexpr int FIRST = 3, SECOND = 4, THIRD = 5;
+
+enum class TNext { ask_again, folders, busy_check, stop };
+
+bool is_mac(const TInstallTypeStep& step) { return step.host_name == u"Mac"; }
+
+bool on_network_volume(const TString& path) {
+    const std::optional<plat::os::TVolume> volume = plat::os::volume_of_path(native_path(path));
+    return volume && volume->drive_type == plat::os::DRIVE_REMOTE;
+}
+
+// The part of a path after its last '/'.
+TString last_part(const TString& path) {
+    const char16_t* text = path.Str_ptr() ? path.Str_ptr() : u"";
+    const char16_t* name = text;
+    for (const char16_t* p = text; *p; ++p)
+        if (*p == u'/')
+            name = p + 1;
+    return TString(name);
+}
+
+// The path without its last part and the '/' before it.
+TString folder_of(const TString& path) {
+    TString folder = path;
+    const int slash = [&] {
+        int at = -1;
+        for (int i = 0; i < folder.Length(); ++i)
+            if (folder.Str_ptr()[i] == u'/')
+                at = i;
+        return at;
+    }();
+    folder.Truncate(slash > 0 ? slash : slash == 0 ? 1 : 0);
+    return folder;
+}
+
+// The client's choice of a data file on the server.
+TNext choose_server_file(TInstallTypeStep& step) {
+    info_box(CLIENT_NOTICE, step.owner);
+    TString title(u"Find and double-click any ");
+    title << default_diR << u" data file on the server:";
+    TString file;
+    if (!open_dialog(file, step.owner, title.Str_ptr(), u"Data Files (*.PHF)|*.PHF", nullptr, u"PHF", 0))
+        return TNext::stop;
+    const bool remote = on_network_volume(file);
+    if (remote && last_part(file).Contains(u".PHF", 1)) {
+        *step.server_data_folder = folder_of(file);
+        return step.new_folder(false) ? TNext::busy_check : TNext::stop;
+    }
+    TString answer = title;
+    if (!remote)
+        answer.Truncate(answer.Length() - 1) << u"\n   instead of choosing one on your computer";
+    info_box(answer.Str_ptr(), step.owner);
+    return TNext::ask_again;
+}
+
+// A single user's or a server's folders: the data stay with the program unless the program
+// goes where an ordinary user cannot write, in which case they go to the user's data folder.
+bool set_local_folders(TInstallTypeStep& step) {
+    *step.server_data_folder = u"";
+    if (!step.new_folder(false))
+        return false;
+    if (step.install_folder->Contains(u"Program Files", 1)) {
+        TString data;
+        append_native(data, plat::os::data_home());
+        data << u"/" << last_part(*step.install_folder);
+        *step.data_folder = data;
+        (void)plat::os::make_folders(native_path(data), 0700);
+    }
+    return true;
+}
+
+TNext ask_install_type(TInstallTypeStep& step) {
+    TString text;
+    install_type_text(text, *step.install_folder, step.host_name);
+    const bool mac = is_mac(step);
+    const int answer =
+        ui().form_msg_box(step.owner, nullptr, text.Str_ptr(), u"Install type:",
+                          mac ? u"Crossover (64-Bit)" : u"Single User or Server", u"Change Folder...",
+                          mac ? u"Playonmac (32-Bit)" : u"Client", TBoxAlign::left, 0, false);
+    if (answer != FIRST && answer != SECOND && answer != THIRD)
+        return TNext::stop;
+    if (mac)
+        *step.platform_bits = answer == THIRD ? 32 : 64;
+    if (answer == SECOND)
+        return step.new_folder(true) ? TNext::ask_again : TNext::stop;
+    if (answer == THIRD && !mac)
+        return choose_server_file(step);
+    return TNext::folders;
+}
+
+// Other users still running the software from this folder leave a BUSY.TXT in it.
+bool others_agree(const TInstallTypeStep& step) {
+    TString busy = *step.install_folder;
+    busy << u"/BUSY.TXT";
+    if (!plat::os::path_exists(native_path(busy)))
+        return true;
+    TString text(u"Some users on the network are running\nthe software you are trying to install.\n\n"
+                 u"All users should exit the software, before installing.\n   (");
+    text << busy << u")\n\nInstall anyway?";
+    return msg_box(text.Str_ptr(), u"Warning:", mb::YESNO | mb::ICONSTOP) == mb::IDYES;
+}
+
+bool has_data_ending(const TString& name) {
+    static const char16_t* const endings[] = {u"PHF", u"TXT", u"BAT", u"BMP", u"JPG", u"RFM"};
+    const int dot = name.FindChar('.');
+    if (dot <= 0)
+        return false;
+    TString rest(name.Str_ptr() + dot + 1);
+    rest.ToUpper();
+    for (const char16_t* e : endings)
+        if (rest == e)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void install_type_text(TString& text, const TString& install_folder, const TString& host_name) {
+    text = u"The software will be installed in:\n    ";
+    text << install_folder;
+    if (host_name == u"Mac")
+        text << u"\n\nTo install in a different folder,\nclick on 'Change Folder...'\n\nWhich are you using?";
+    else
+        text << u"\n\nHow should it be setup?\n   for a single user,\n   as a server to be accessed over the "
+                u"network or,\n   as a client that will access the data on the server?";
+}
+
+bool prep_copy(TInstallTypeStep& step) {
+    for (;;) {
+        TNext next = ask_install_type(step);
+        if (next == TNext::ask_again)
+            continue;
+        if (next == TNext::stop)
+            return false;
+        if (next == TNext::folders && !set_local_folders(step))
+            return false;
+        break;
+    }
+    if (!others_agree(step))
+        return false;
+    if (step.show_copy_controls)
+        step.show_copy_controls();
+    TString debug = *step.install_folder;
+    debug << u"/Debug.txt";
+    (void)plat::os::remove_file(native_path(debug));
+    return true;
+}
+
+bool check_disk(int num_disks, char drive) {
+    if (num_disks == 0 || (drive != 'A' && drive != 'B'))
+        return true;
+    TString text(u"Installing from drive: ");
+    text << static_cast<char16_t>(drive) << u"\nCD files";
+    msg_box(text.Str_ptr(), u"Bad Install:", mb::OK | mb::ICONINFORMATION);
+    return false;
+}
+
+bool is_data_file(const TString& name) { return has_data_ending(name); }
+
+bool client_installs(const TString& entry, const TString& settings_name) {
+    static const char16_t* const program_endings[] = {u".EXE", u".DLL", u".CHM", u".JPG", u".ICO"};
+    for (const char16_t* e : program_endings)
+        if (entry.Contains(e, 1))
+            return true;
+    const TString name = last_part(entry);
+    // Programs and the help folder carry no ending here.
+    if (name.FindChar('.') < 0)
+        return true;
+    return name.Eq(settings_name, 1);
+}
+
+const TString& entry_folder(const TString& entry, const TString& install_folder, const TString& data_folder) {
+    if (!data_folder.IsEmpty() && has_data_ending(last_part(entry)))
+        return data_folder;
+    return install_folder;
+}
+
+const TString& shortcut_work_folder(const TString& target, const TString& install_folder,
+                                    const TString& server_data_folder, const TString& data_folder) {
+    if (!server_data_folder.IsEmpty()) {
+        // An uninstaller started in the server's folder would take the shared data there
+        // for its own and remove them: it keeps the install folder, under either of its names.
+        const bool own_folder =
+            target.Contains(u".CHM", 1) || target.Contains(u"UNINSTALL", 1) || target.Contains(u"UN-INSTALL", 1);
+        return own_folder ? install_folder : server_data_folder;
+    }
+    return data_folder.IsEmpty() ? install_folder : data_folder;
+}

@@ -1,0 +1,56 @@
+#include "setup/shortcuts/desktop_shortcut.h"
+
+#include <vector>
+
+#include "foundation/files/native_path.h"
+#include "platform/os/atomic_file.h"
+#include "platform/os/xdg_assoc.h"
+
+const char16_t* const SHORTCUT_ICON = u"zelvane.png";
+
+TString shortcut_file_name(const char16_t* name) {
+    TString file;
+    for (const char16_t* p = name ? name : u""; *p; ++p)
+        file << (*p == u' ' ? u'-' : *p);
+    file << u".desktop";
+    return file;
+}
+
+std::string shortcut_text(const TString& name, const TString& target, const TString& folder) {
+    TString icon(folder);
+    icon << u'/' << SHORTCUT_ICON;
+    using plat::os::desktop_entry_value;
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=" +
+           desktop_entry_value(native_path(name)) +
+           "\n"
+           "Exec=" +
+           plat::os::exec_quote(native_path(target)) +
+           "\n"
+           "Path=" +
+           desktop_entry_value(native_path(folder)) +
+           "\n"
+           "Icon=" +
+           desktop_entry_value(native_path(icon)) +
+           "\n"
+           "Terminal=false\n"
+           "Categories=Utility;\n";
+}
+
+plat::os::TOsResult save_shortcut(const TString& path, const std::string& text, unsigned mode) {
+    return plat::os::atomic_write(native_path(path), text, mode);
+}
+
+bool shortcut_target(const TString& path, TString& target) {
+    target = u"";
+    std::vector<std::string> exec;
+    if (!plat::os::desktop_entry_exec_at(native_path(path), exec))
+        return false;
+    // The program itself, with the entry's own escapes (%%) undone.
+    const std::vector<std::string> program = plat::os::expand_exec({exec.front()}, "");
+    if (program.empty() || program.front().empty())
+        return false;
+    append_native(target, program.front());
+    return true;
+}

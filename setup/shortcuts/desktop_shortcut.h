@@ -1,0 +1,24 @@
+#pragma once
+
+// One shortcut as the desktop knows it: a desktop entry file that starts a program in a
+// working folder. The installer writes one per shortcut into the menu group and onto the
+// desktop, and reads the first one back to find an earlier installation.
+
+#include <string>
+
+#include "foundation/text/tstring.h"
+#include "platform/os/last_error.h"
+
+// The icon the entries show, in the install folder.
+extern const char16_t* const SHORTCUT_ICON;
+
+// The entry's file name: the shortcut's name with blanks as '-', and ".desktop".
+TString shortcut_file_name(const char16_t* name);
+// The entry's text: the name, the target quoted for its Exec line, the working folder as
+// its Path and the icon of that folder.
+std::string shortcut_text(const TString& name, const TString& target, const TString& folder);
+// Writes the entry as a whole; a menu copy is 0644, a desktop copy 0755 so that file
+// managers start it when it is double-clicked.
+plat::os::TOsResult save_shortcut(const TString& path, const std::string& text, unsigned mode);
+// The program the entry's Exec line starts; false when the file holds no usable entry.
+bool shortcut_target(const TString& path, TString& target);

@@ -1,0 +1,156 @@
+#include "setup/shortcuts/shortcuts.h"
+
+#include "foundation/files/file_utils.h"
+#include "foundation/files/native_path.h"
+#include "foundation/ui/program_hooks.h"
+#include "platform/os/file_ops.h"
+#include "platform/os/user_dirs.h"
+#include "platform/os/xdg_assoc.h"
+#include "setup/setup_globals.h"
+#include "setup/shortcuts/desktop_shortcut.h"
+
+const char* const ZVE_HANDLER_ID = "Quenor.DataZelvane.v1.desktop";
+
+namespace {
+
+// Menu entries and the group folder are the user's own, like the rest of the data folder.
+constexpr unsigned GROUP_MODE = 0700;
+constexpr unsigned MENU_ENTRY_MODE = 0644;
+constexpr unsigned DESKTOP_ENTRY_MODE = 0755;
+
+TString last_component(const TString& folder) {
+    const std::string native = native_path(folder);
+    const size_t slash = native.rfind('/');
+    TString last;
+    append_native(last, slash == std::string::npos ? native : native.substr(slash + 1));
+    return last;
+}
+
+TString in_folder(const TString& folder, const TString& name) {
+    TString path(folder);
+    path << u'/' << name;
+    return path;
+}
+
+// The shortcut's target: the uninstaller's shortcut starts the uninstaller the copy made.
+TString shortcut_target_for(int i, const TShortcutFields& f) {
+    const TString target_name(item_exE[i]);
+    if (target_name.Contains(u"UNINSTALL", 1) && f.uninstaller_path.IsAny())
+        return f.uninstaller_path;
+    return in_folder(f.install_folder, target_name);
+}
+
+void add_to_status(TString& text, const TString& more, const std::function<void(const TString&)>& status) {
+    text << more;
+    if (status)
+        status(text);
+    tslice();
+}
+
+bool save_failed(const char16_t* what, const TString& path, const plat::os::TOsResult& r) {
+    TString text(what);
+    text << path << u"\n   ";
+    return show_error(text.Str_ptr(), static_cast<int>(r.code));
+}
+
+} // namespace
+
+bool GetShortcutLocation(TString& desktop, TString& group, const TString& install_folder) {
+    desktop = group = u"";
+    const std::string desk = plat::os::desktop_folder();
+    if (desk.empty())
+        return show_error(u"Desktop key error\n", plat::os::ERROR_PATH_NOT_FOUND);
+    const std::string data_env = plat::os::env_text("XDG_DATA_HOME");
+    if (!plat::os::home_known() && (data_env.empty() || data_env[0] != '/'))
+        return show_error(u"Programs key error\n", plat::os::ERROR_PATH_NOT_FOUND);
+    append_native(desktop, desk);
+    append_native(group, plat::os::data_home() + "/applications");
+    group << u'/';
+    if (install_folder.IsAny())
+        group << last_component(install_folder);
+    else
+        group << default_diR;
+    return true;
+}
+
+bool FindItems(TString& install_folder) {
+    tslice();
+    TString desktop, group;
+    if (!GetShortcutLocation(desktop, group, TString()))
+        return false;
+    TString parent;
+    get_dir(parent, desktop.Str_ptr());
+    const TString file = shortcut_file_name(item_nameS[0]);
+    const TString places[] = {in_folder(desktop, file), in_folder(group, file), TString(parent) << file};
+    for (const TString& place : places) {
+        TString target;
+        if (!shortcut_target(place, target))
+            continue;
+        if (TString(name_startP(target.Str_ptr())).Eq(secure_exE[0], 0)) {
+            get_dir(install_folder, target.Str_ptr());
+            fix_directory(install_folder);
+        } else {
+            install_folder = target;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool CreateItems(TShortcutFields& f, const std::function<void(const TString&)>& status) {
+    TString text;
+    add_to_status(text, TString(u"Creating Desktop and Start Menu shortcuts"), status);
+    TString desktop, group;
+    if (!GetShortcutLocation(desktop, group, f.install_folder))
+        return false;
+    add_to_status(text, TString(u"."), status);
+    if (const plat::os::TOsResult r = plat::os::make_folders(native_path(group), GROUP_MODE); !r)
+        return show_error(u"Cannot create folder: ", static_cast<int>(r.code));
+    add_to_status(text, TString(u"."), status);
+    bool saved = true;
+    for (int i = 0; !TString(item_nameS[i]).Eq(u"*", 0); ++i) {
+        const TString name(item_nameS[i]);
+        const TString target = shortcut_target_for(i, f);
+        if (i == 0) {
+            f.start_program = target;
+            f.start_folder = f.install_folder;
+        }
+        const std::string entry = shortcut_text(name, target, f.install_folder);
+        const TString file = shortcut_file_name(name.Str_ptr());
+        // Every target is a program, so each shortcut goes onto the desktop as well.
+        const TString in_group = in_folder(group, file);
+        if (const plat::os::TOsResult r = save_shortcut(in_group, entry, MENU_ENTRY_MODE); !r)
+            saved = save_failed(u"IPersistFile->Save:(Start)\n   ", in_group, r);
+        const TString on_desktop = in_folder(desktop, file);
+        if (const plat::os::TOsResult r = save_shortcut(on_desktop, entry, DESKTOP_ENTRY_MODE); !r)
+            saved = save_failed(u"IPersistFile->Save:(Desktop)\n   ", on_desktop, r);
+        TString number;
+        number << (i + 1);
+        add_to_status(text, number, status);
+    }
+    // A fresh desktop opens encrypted files with nothing else: the installed program
+    // becomes their handler. A failure is reported with the rest but leaves the
+    // shortcuts' result alone.
+    const TString program = in_folder(f.install_folder, TString(secure_exE[0]));
+    if (const plat::os::TOsResult r = plat::os::register_file_handler("zve", ZVE_HANDLER_ID, native_path(program),
+                                                                      native_path(TString(window_titlE)));
+        !r)
+        (void)show_error(u"File association: ", static_cast<int>(r.code));
+    return saved;
+}
+
+bool RemoveItems(const TString& install_folder) {
+    TString desktop, group;
+    if (!GetShortcutLocation(desktop, group, install_folder))
+        return false;
+    bool removed = true;
+    for (int i = 0; !TString(item_nameS[i]).Eq(u"*", 0); ++i) {
+        const TString file = shortcut_file_name(item_nameS[i]);
+        if (!plat::os::remove_file(native_path(in_folder(group, file))))
+            removed = false;
+        (void)plat::os::remove_file(native_path(in_folder(desktop, file)));
+    }
+    if (!plat::os::remove_empty_folder(native_path(group)))
+        removed = false;
+    return removed;
+}

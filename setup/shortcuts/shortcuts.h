@@ -1,0 +1,37 @@
+#pragma once
+
+// The installer's shortcuts: "Data Zelvane" and "Uninstall Data Zelvane" as desktop entries
+// in a menu group of their own (the applications folder and the install folder's name) and
+// on the desktop; the earlier installation found through the first of them; the
+// encrypted-file association made beside them; and their removal when uninstalling.
+// These are the wizard's steps; the form passes in the fields they read and fill.
+
+#include <functional>
+
+#include "foundation/text/tstring.h"
+
+// The form's fields the shortcuts read and fill.
+struct TShortcutFields {
+    TString install_folder;   // without a trailing '/'; empty while none is known
+    TString uninstaller_path; // where the copy put the uninstaller
+    TString start_program;    // the first shortcut's target, the program to start
+    TString start_folder;     // and its working folder
+};
+
+// The desktop id under which the installer and the main program register the handler of
+// encrypted files, so that each recognises the other's entry.
+extern const char* const ZVE_HANDLER_ID;
+
+// The desktop folder and the program group of the install folder ("Zelvane" while none is
+// known). False, with the reason noted through show_error, when no home is known.
+bool GetShortcutLocation(TString& desktop, TString& group, const TString& install_folder);
+// Sets the install folder from an existing "Data Zelvane" entry: on the desktop, else in
+// the group "Zelvane", else in the desktop's parent. True when one was read.
+bool FindItems(TString& install_folder);
+// Makes the group and every shortcut in it and on the desktop, and registers the installed
+// program for encrypted files. `status` shows the progress text (the form's status line).
+// True when every shortcut was saved.
+bool CreateItems(TShortcutFields& fields, const std::function<void(const TString&)>& status);
+// Removes every shortcut and the group when it is left empty. A group entry or group that
+// cannot be removed makes it false; a desktop entry does not count.
+bool RemoveItems(const TString& install_folder);

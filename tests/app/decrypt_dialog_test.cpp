@@ -1,0 +1,336 @@
+// The decrypt dialog on its real widgets, on containers and blocks the encrypt dialog made:
+// each kind under each method back to its bytes, the private keys in turn, the creation
+// key, the refusals, and the engine's failures that write nothing.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/settings/settings_vars.h"
+#include "foundation/diag/message_table.h"
+#include "platform/vcl/tedit.h"
+#include "platform/vcl/tscreen.h"
+#include "platform/vcl/vcl_testing.h"
+#include "tests/app/decrypt_fixture.h"
+
+namespace {
+
+std::u16string msg(int id) { return str(emsG[id]); }
+std::u16string u16(const std::string& s) { return std::filesystem::path(s).u16string(); }
+
+TEST_F(TDecryptTest, EachKindUnderEachMethodDecryptsToTheSourceBytes) {
+    const struct {
+        char kind;
+        char method;
+    } cases[] = {{'f', 'S'}, {'f', 'A'}, {'f', 'C'}, {'F', 'S'}, {'F', 'A'}, {'F', 'C'}, {'T', 'S'}, {'T', 'A'}, {'T', 'C'}};
+    make_pair("Bob-1");
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(1, c.kind) + c.method);
+        const std::string name = "item" + std::to_string(++n);
+        std::string item;
+        if (c.kind == 'f') {
+            item = write_file(name + ".bin", CONTENT_TEXT);
+        } else if (c.kind == 'F') {
+            write_file(name + "/a.txt", CONTENT_TEXT);
+            write_file(name + "/sub/b.bin", "second");
+            item = (folder / name).string();
+        } else {
+            item = TEXT_LINE;
+        }
+        const std::u16string key = c.method == 'S' ? SECRET : c.method == 'A' ? u"Bob-1" : CREATION;
+        const std::string encrypted = encrypt_item(c.kind, item, c.method, key);
+        ASSERT_FALSE(encrypted.empty());
+        // The source goes, so the result cannot be taken for it.
+        if (c.kind != 'T')
+            std::filesystem::remove_all(item);
+
+        TDecryptDialog* d = open_decrypt(c.kind, c.kind == 'T' ? "" : encrypted);
+        if (c.kind == 'T')
+            d->pText->SetCaption(u16(encrypted));
+        EXPECT_EQ(d->enc_type, c.method == 'S' ? 'S' : 'A');
+        if (c.method != 'A')
+            type_decrypt_key(d, c.method == 'S' ? SECRET : CREATION);
+        press_ok(d);
+        ASSERT_EQ(balloon(d), String()) << to_utf8(d->pMessage->Caption());
+        ASSERT_EQ(ui_->boxes.size(), 1u) << shown();
+        const std::u16string told = ui_->boxes[0].text;
+        const std::u16string how = c.method == 'S'   ? u"\nwith the secret key"
+                                   : c.method == 'A' ? u"\nwith the private key: Bob-1"
+                                                     : u"\nwith the private key created from a creation key";
+        EXPECT_NE(told.find(how), std::u16string::npos) << to_utf8(told);
+        if (c.kind == 'T') {
+            EXPECT_EQ(told, u"The text has been decrypted" + how + u"\nand copied to the clipboard.");
+            EXPECT_EQ(d->ModalResult(), mrNone);
+            EXPECT_EQ(d->pText->Caption(), u16(TEXT_LINE));
+            EXPECT_EQ(Clipboard()->AsText(), u16(TEXT_LINE));
+        } else {
+            EXPECT_EQ(d->ModalResult(), mrOk);
+            EXPECT_EQ(told, std::u16string(u"The ") + (c.kind == 'f' ? u"file" : u"folder") + u":\n   " +
+                                u16(encrypted) + u"\nhas been decrypted to:\n   " + u16(item) + how);
+            EXPECT_EQ(str(d->from_path), u16(item));
+            if (c.kind == 'f') {
+                EXPECT_EQ(read_file(item), CONTENT_TEXT);
+            } else {
+                EXPECT_EQ(read_file(folder / name / "a.txt"), CONTENT_TEXT);
+                EXPECT_EQ(read_file(folder / name / "sub/b.bin"), "second");
+            }
+            EXPECT_TRUE(std::filesystem::exists(encrypted)) << "kept without the erase box";
+        }
+        ui_->boxes.clear();
+        destroy_object(d);
+    }
+    EXPECT_EQ(history().size(), 1u + 9u) << "a decryption writes no history entry";
+}
+
+TEST_F(TDecryptTest, ThePrivateKeysAreTriedInTurnAndTheOneThatFitsIsNamed) {
+    make_pair("Al-1");
+    make_pair("Bo-1");
+    make_pair("Cy-1");
+    const std::string source = write_file("plain.txt", CONTENT_TEXT);
+    // The key that fits is the last of the dialog's list, whatever order the folder gives.
+    TDecryptDialog* probe = open_decrypt('f', encrypt_item('f', source, 'A', u"Al-1"));
+    ASSERT_EQ(probe->private_keys.Num_ele(), 3);
+    const std::u16string third = str(probe->private_keys[3]);
+    const std::u16string first = str(probe->private_keys[1]), second = str(probe->private_keys[2]);
+    EXPECT_EQ(str(probe->DecryptionType->Caption().c_str()), u"Asymmetric decryption using\none of your private keys");
+    EXPECT_EQ(str(probe->pPwHeading->Caption().c_str()), u"Or One Created With an Asymmetric creation key:");
+    destroy_object(probe);
+    std::filesystem::remove(folder / "plain_txt.zve");
+
+    const std::string encrypted = encrypt_item('f', source, 'A', third);
+    std::filesystem::remove(source);
+    TDecryptDialog* d = open_decrypt('f', encrypted);
+    watch_messages(d);
+    press_ok(d);
+    ASSERT_EQ(d->ModalResult(), mrOk) << to_utf8(balloon(d));
+    ASSERT_EQ(sliced_messages.size(), 2u);
+    EXPECT_EQ(sliced_messages[0].rfind(u"Failed with private key " + first + u":\n", 0), 0u) << to_utf8(sliced_messages[0]);
+    EXPECT_EQ(sliced_messages[1].rfind(u"Failed with private key " + second + u":\n", 0), 0u) << to_utf8(sliced_messages[1]);
+    EXPECT_GT(sliced_messages[0].size(), (u"Failed with private key " + first + u":\n").size()) << "the engine's reason";
+    ASSERT_EQ(ui_->boxes.size(), 1u);
+    EXPECT_NE(ui_->boxes[0].text.find(u"\nwith the private key: " + third), std::u16string::npos);
+    EXPECT_EQ(str(d->history_key), third + u".bkey");
+    EXPECT_EQ(read_file(source), CONTENT_TEXT);
+    destroy_object(d);
+}
+
+TEST_F(TDecryptTest, NoPrivateKeyFitsAsksForACreationKey) {
+    make_pair("Al-1");
+    make_pair("Bo-1");
+    const std::string source = write_file("plain.txt", CONTENT_TEXT);
+    const std::string encrypted = encrypt_item('f', source, 'C', CREATION);
+    std::filesystem::remove(source);
+    TDecryptDialog* d = open_decrypt('f', encrypted);
+    press_ok(d);
+    EXPECT_EQ(d->ModalResult(), mrNone);
+    EXPECT_EQ(str(balloon(d).c_str()), msg(326));
+    EXPECT_EQ(str(d->DecryptionType->Caption().c_str()), msg(340));
+    EXPECT_TRUE(d->key_needed);
+    EXPECT_FALSE(std::filesystem::exists(source));
+    // Now a key is needed: an empty box is refused before any key is tried.
+    ui_->slices = 0;
+    press_ok(d);
+    EXPECT_EQ(str(balloon(d).c_str()), msg(319));
+    EXPECT_EQ(ui_->slices, 0);
+    type_decrypt_key(d, CREATION);
+    press_ok(d);
+    EXPECT_EQ(d->ModalResult(), mrOk) << to_utf8(balloon(d));
+    EXPECT_EQ(read_file(source), CONTENT_TEXT);
+    destroy_object(d);
+}
+
+TEST_F(TDecryptTest, WithoutPrivateKeysTheCreationKeyIsAskedForAndTheLabelFollowsTheBox) {
+    const std::string source = write_file("plain.txt", CONTENT_TEXT);
+    const std::string encrypted = encrypt_item('f', source, 'C', CREATION);
+    std::filesystem::remove(source);
+    TDecryptDialog* d = open_decrypt('f', encrypted);
+    EXPECT_EQ(str(d->DecryptionType->Caption().c_str()), u"No private keys");
+    EXPECT_EQ(str(d->pPwHeading->Caption().c_str()), u"Use One Created With an Asymmetric creation key:");
+    press_ok(d);
+    EXPECT_EQ(str(balloon(d).c_str()), msg(319));
+    EXPECT_FALSE(std::filesystem::exists(source));
+    destroy_object(d);
+
+    // One private key: typing says a creation key will be used, clearing restores the list.
+    make_pair("Al-1");
+    d = open_decrypt('f', encrypted);
+    const std::u16string one = u"Asymmetric decryption using\nyour private key";
+    EXPECT_EQ(str(d->DecryptionType->Caption().c_str()), one);
+    type_decrypt_key(d, u"abc");
+    EXPECT_EQ(str(d->DecryptionType->Caption().c_str()), msg(340));
+    d->pPassword->SetCaption(u"");
+    EXPECT_EQ(str(d->DecryptionType->Caption().c_str()), one);
+    type_decrypt_key(d, CREATION);
+    press_ok(d);
+    EXPECT_EQ(d->ModalResult(), mrOk) << to_utf8(balloon(d));
+    EXPECT_NE(ui_->boxes.back().text.find(u"created from a creation key"), std::u16string::npos);
+    EXPECT_EQ(read_file(source), CONTENT_TEXT);
+    destroy_object(d);
+}
+
+TEST_F(TDecryptTest, WhatIsNotAContainerIsToldAtOnceAndOnOk) {
+    const std::string plain = write_file("plain.txt", CONTENT_TEXT);
+    const std::string damaged = write_file("damaged.zve", "9Zq and then some bytes");
+    const std::string empty = write_file("empty.zve", "");
+    for (const std::string& item : {plain, damaged, empty}) {
+        SCOPED_TRACE(item);
+        TDecryptDialog* d = open_decrypt('f', item);
+        EXPECT_EQ(str(balloon(d).c_str()), msg(329));
+        EXPECT_EQ(d->enc_type, '?');
+        d->BalloonClicked(d);
+        type_decrypt_key(d, SECRET);
+        press_ok(d);
+        EXPECT_EQ(str(balloon(d).c_str()), msg(329));
+        EXPECT_EQ(d->ModalResult(), mrNone);
+        destroy_object(d);
+    }
+    EXPECT_TRUE(ui_->boxes.empty()) << shown();
+}
+
+TEST_F(TDecryptTest, AMissingOrUnnamedItemIsRefused) {
+    TDecryptDialog* d = open_decrypt('f', "");
+    d->BalloonClicked(d);
+    press_ok(d);
+    EXPECT_EQ(str(balloon(d).c_str()), msg(338));
+    d->pFromName->SetCaption(u16((folder / "gone.zve").string()));
+    press_ok(d);
+    EXPECT_EQ(str(balloon(d).c_str()), msg(339));
+    destroy_object(d);
+}
+
+TEST_F(TDecryptTest, AWrongKeyOrADamagedBodyWritesNothingAndKeepsTheContainer) {
+    make_pair("Al-1");
+    const std::string source = write_file("plain.txt", CONTENT_TEXT);
+    const std::string secret = encrypt_item('f', source, 'S', SECRET);
+    std::filesystem::rename(source, folder / "kept.txt");
+    const std::string secret_bytes = read_file(secret);
+    // The same container with its last bytes changed.
+    std::string body = secret_bytes;
+    for (size_t i = body.size() - 6; i < body.size(); ++i)
+        body[i] = static_cast<char>(body[i] ^ 0x5a);
+    const std::string damaged = write_file("damaged_txt.zve", body);
+    const std::string asymmetric = encrypt_item('f', write_file("other.txt", CONTENT_TEXT), 'A', u"Al-1");
+    std::filesystem::remove(folder / "other.txt");
+    OVER_write_zve = true; // the erase box is checked and still nothing goes
+
+    const struct {
+        const char* what;
+        std::string item;
+        const char16_t* key;
+    } cases[] = {
+        {"wrong secret key", secret, u"Wrong-key-42"},
+        {"damaged body", damaged, SECRET},
+        {"wrong creation key", asymmetric, u"Not-the-key-7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> before = files_below(folder);
+        const std::string bytes = read_file(c.item);
+        TDecryptDialog* d = open_decrypt('f', c.item);
+        EXPECT_TRUE(d->pEraseOriginal->Checked());
+        type_decrypt_key(d, c.key);
+        press_ok(d);
+        EXPECT_EQ(d->ModalResult(), mrNone);
+        EXPECT_EQ(str(balloon(d).c_str()), msg(327));
+        EXPECT_FALSE(d->pMessage->Caption().empty()) << "the engine's reason blinks";
+        EXPECT_EQ(files_below(folder), before);
+        EXPECT_EQ(read_file(c.item), bytes);
+        EXPECT_TRUE(ui_->boxes.empty()) << shown();
+        destroy_object(d);
+    }
+}
+
+TEST_F(TDecryptTest, TheEraseBoxErasesTheContainerAfterACompleteDecryption) {
+    const std::string source = write_file("plain.txt", CONTENT_TEXT);
+    const std::string encrypted = encrypt_item('f', source, 'S', SECRET);
+    std::filesystem::remove(source);
+    OVER_write_zve = false;
+    ERASE_passes = 2;
+    TDecryptDialog* d = open_decrypt('f', encrypted);
+    EXPECT_FALSE(d->pEraseOriginal->Checked());
+    EXPECT_FALSE(d->NumPasses->Visible());
+    d->pEraseOriginal->SetChecked(true);
+    EXPECT_TRUE(OVER_write_zve);
+    EXPECT_TRUE(d->NumPasses->Visible());
+    EXPECT_EQ(d->NumPasses->Caption(), u"(with 2 passes)");
+    type_decrypt_key(d, SECRET);
+    press_ok(d);
+    ASSERT_EQ(d->ModalResult(), mrOk) << to_utf8(balloon(d));
+    EXPECT_FALSE(std::filesystem::exists(encrypted));
+    EXPECT_EQ(read_file(source), CONTENT_TEXT);
+    const std::u16string told = ui_->boxes.at(0).text;
+    EXPECT_EQ(told.substr(told.size() - 52), u"\nand the original encrypted one was securely erased.");
+    destroy_object(d);
+}
+
+TEST_F(TDecryptTest, AChosenFolderIsAskedForAndUsed) {
+    const std::string source = write_file("plain.txt", CONTENT_TEXT);
+    const std::string encrypted = encrypt_item('f', source, 'S', SECRET);
+    TDecryptDialog* d = open_decrypt('f', encrypted);
+    EXPECT_TRUE(d->pSameEncrypted->Checked());
+    EXPECT_FALSE(d->pToFolder->Enabled());
+    d->pOriginal->SetChecked(true);
+    EXPECT_FALSE(d->pSameEncrypted->Checked());
+    d->pOriginal->SetChecked(false);
+    type_decrypt_key(d, SECRET);
+    press_ok(d);
+    EXPECT_EQ(str(balloon(d).c_str()), u"Choose a folder to save to");
+    std::filesystem::create_directories(folder / "out");
+    d->pToFolder->SetEnabled(true);
+    d->pToFolder->SetCaption(u16((folder / "out").string()));
+    press_ok(d);
+    ASSERT_EQ(d->ModalResult(), mrOk) << to_utf8(balloon(d));
+    EXPECT_EQ(read_file(folder / "out/plain.txt"), CONTENT_TEXT);
+    destroy_object(d);
+}
+
+TEST_F(TDecryptTest, TextModeDecryptsAPastedBlockAndTellsDamagedText) {
+    const std::string block = encrypt_item('T', TEXT_LINE, 'S', SECRET);
+    TDecryptDialog* d = open_decrypt('T');
+    EXPECT_FALSE(d->pFromName->Visible());
+    EXPECT_TRUE(d->pPaste->Visible());
+    EXPECT_FALSE(d->pViewEdit->Visible());
+    EXPECT_EQ(d->Caption(), u"Decrypt Some Text:");
+    d->pText->SetCaption(u"1Zq#this is no block");
+    EXPECT_EQ(d->enc_type, '?');
+    EXPECT_EQ(d->pMessage->Caption(), u"Invalid encrypted text");
+    type_decrypt_key(d, SECRET);
+    press_ok(d);
+    EXPECT_EQ(str(balloon(d).c_str()), msg(329));
+
+    // Wrapped as a mail program would, and pasted.
+    std::string wrapped = "\n";
+    for (size_t i = 0; i < block.size(); i += 20)
+        wrapped += block.substr(i, 20) + "\r\n";
+    Clipboard()->SetAsText(u16(wrapped));
+    d->BalloonClicked(d);
+    d->pPaste->Click();
+    EXPECT_EQ(d->enc_type, 'S');
+    EXPECT_EQ(str(d->DecryptionType->Caption().c_str()), u"Symmetric decryption");
+    press_ok(d);
+    ASSERT_EQ(str(balloon(d).c_str()), u"") << to_utf8(d->pMessage->Caption());
+    EXPECT_EQ(d->ModalResult(), mrNone);
+    EXPECT_EQ(d->pText->Caption(), u16(TEXT_LINE));
+    EXPECT_EQ(Clipboard()->AsText(), u16(TEXT_LINE));
+    EXPECT_EQ(ui_->boxes.at(0).text, u"The text has been decrypted\nwith the secret key\nand copied to the clipboard.");
+    destroy_object(d);
+}
+
+TEST_F(TDecryptTest, TheKeyBoxShowsTheKeyWhileCtrlIsDown) {
+    const std::string encrypted = encrypt_item('f', write_file("plain.txt", CONTENT_TEXT), 'S', SECRET);
+    TDecryptDialog* d = open_decrypt('f', encrypted);
+    EXPECT_EQ(d->pPassword->Hint(), u"To see the key, press 'Ctrl'\nwith the cursor in the box");
+    EXPECT_EQ(str(d->pPwHeading->Caption().c_str()), u"Give the secret key:");
+    type_decrypt_key(d, u"ab{c d}e");
+    EXPECT_EQ(d->pPassword->Caption(), u"abcde");
+    TShiftState none = 0;
+    WORD ctrl = VK_CONTROL;
+    d->pPassword->OnKeyDown(d->pPassword, ctrl, none);
+    EXPECT_EQ(d->pPassword->PasswordChar(), 0);
+    d->pPassword->OnKeyUp(d->pPassword, ctrl, none);
+    EXPECT_EQ(d->pPassword->PasswordChar(), u'*');
+    destroy_object(d);
+}
+
+} // namespace

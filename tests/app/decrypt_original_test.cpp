@@ -1,0 +1,108 @@
+// "Save to the Original Folder": the folder the container names, told apart from the
+// container's own folder by the file system, asked about once, and refused when it is not
+// on this computer.
+
+#include <gtest/gtest.h>
+
+#include "app/settings/settings_vars.h"
+#include "foundation/diag/message_table.h"
+#include "platform/vcl/tedit.h"
+#include "platform/vcl/vcl_testing.h"
+#include "tests/app/decrypt_fixture.h"
+
+namespace {
+
+class TOriginalFolderTest : public TDecryptTest {
+protected:
+    // docs/report.txt encrypted by the dialog (with the key or the public key "Al-1"), the
+    // container moved into `to` (empty: left beside it) and the source removed.
+    std::string container(char method, const std::string& to) {
+        const std::string source = write_file("docs/report.txt", CONTENT_TEXT);
+        std::string made = encrypt_item('f', source, method, method == 'S' ? SECRET : u"Al-1");
+        std::filesystem::remove(source);
+        if (to.empty())
+            return made;
+        std::filesystem::create_directories(folder / to);
+        const std::filesystem::path moved = folder / to / std::filesystem::path(made).filename();
+        std::filesystem::rename(made, moved);
+        return moved.string();
+    }
+    TDecryptDialog* open_original(char method, const std::string& item) {
+        TDecryptDialog* d = open_decrypt('f', item);
+        d->pOriginal->SetChecked(true);
+        if (method == 'S')
+            type_decrypt_key(d, SECRET);
+        return d;
+    }
+};
+
+TEST_F(TOriginalFolderTest, TheContainersOwnFolderReachedThroughALinkDecryptsWithoutAQuestion) {
+    const std::string item = container('S', "");
+    std::filesystem::create_directory_symlink(folder / "docs", folder / "alias");
+    TDecryptDialog* d = open_original('S', (folder / "alias" / std::filesystem::path(item).filename()).string());
+    press_ok(d);
+    EXPECT_EQ(balloon(d), String());
+    ASSERT_EQ(d->ModalResult(), mrOk) << to_utf8(d->pMessage->Caption());
+    EXPECT_EQ(read_file(folder / "docs/report.txt"), CONTENT_TEXT);
+    EXPECT_EQ(d->pOriginal->Caption(), u"Save to the Original Folder");
+    destroy_object(d);
+}
+
+TEST_F(TOriginalFolderTest, AnotherFolderIsAskedAboutAtTheFirstOkAndUsedAtTheSecond) {
+    make_pair("Al-1");
+    for (char method : {'S', 'A'}) {
+        SCOPED_TRACE(method);
+        const std::string item = container(method, "moved");
+        TDecryptDialog* d = open_original(method, item);
+        const std::vector<std::string> before = files_below(folder);
+        press_ok(d);
+        EXPECT_EQ(str(balloon(d).c_str()), str(emsG[394]));
+        EXPECT_EQ(d->balloon_shape, 4);
+        EXPECT_EQ(str(d->pOriginal->Caption().c_str()), u"Save to the Original Folder: " + (folder / "docs").u16string());
+        EXPECT_EQ(d->ModalResult(), mrNone);
+        EXPECT_EQ(files_below(folder), before);
+        d->BalloonClicked(d);
+        press_ok(d);
+        ASSERT_EQ(d->ModalResult(), mrOk) << to_utf8(balloon(d));
+        EXPECT_EQ(read_file(folder / "docs/report.txt"), CONTENT_TEXT);
+        EXPECT_FALSE(std::filesystem::exists(folder / "moved/report.txt"));
+        EXPECT_EQ(str(d->from_path), (folder / "docs/report.txt").u16string());
+        destroy_object(d);
+        std::filesystem::remove(folder / "docs/report.txt");
+        std::filesystem::remove(item);
+    }
+}
+
+TEST_F(TOriginalFolderTest, AFolderThatIsNotOnThisComputerIsRefusedAndNothingIsWritten) {
+    make_pair("Al-1");
+    for (char method : {'S', 'A'}) {
+        SCOPED_TRACE(method);
+        const std::string item = container(method, "moved");
+        std::filesystem::remove_all(folder / "docs");
+        TDecryptDialog* d = open_original(method, item);
+        const std::vector<std::string> before = files_below(folder);
+        press_ok(d);
+        EXPECT_EQ(str(balloon(d).c_str()), u"The original folder:\n   " + (folder / "docs").u16string() +
+                                               u"\ndoes not exist on this computer.\nChoose another place to save to.");
+        EXPECT_EQ(d->ModalResult(), mrNone);
+        EXPECT_EQ(files_below(folder), before);
+        EXPECT_FALSE(std::filesystem::exists(folder / "docs"));
+        destroy_object(d);
+        std::filesystem::remove(item);
+    }
+}
+
+TEST_F(TOriginalFolderTest, ChoosingAnotherItemAsksAgain) {
+    const std::string first = container('S', "moved");
+    TDecryptDialog* d = open_original('S', first);
+    press_ok(d);
+    EXPECT_TRUE(d->original_ok);
+    d->BalloonClicked(d);
+    d->from_path = std::filesystem::path(first).u16string().c_str();
+    d->ShowFile();
+    EXPECT_FALSE(d->original_ok);
+    EXPECT_EQ(d->pOriginal->Caption(), u"Save to the Original Folder");
+    destroy_object(d);
+}
+
+} // namespace

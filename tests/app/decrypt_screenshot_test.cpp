@@ -1,0 +1,58 @@
+// Pictures of the decrypt dialog for each kind of item and key, and of its question about
+// the original folder.
+
+#include <gtest/gtest.h>
+
+#include "platform/vcl/tedit.h"
+#include "platform/vcl/vcl_testing.h"
+#include "tests/app/decrypt_fixture.h"
+
+namespace {
+
+TEST_F(TDecryptTest, PicturesOfEachKindAndKey) {
+    use_real_metrics();
+    const std::string source = write_file("docs/report.txt", CONTENT_TEXT);
+    const std::string secret = encrypt_item('f', source, 'S', SECRET);
+    const std::string creation = encrypt_item('f', write_file("other.txt", CONTENT_TEXT), 'C', CREATION);
+    const std::string block = encrypt_item('T', TEXT_LINE, 'S', SECRET);
+    write_file("photos/a.jpg", CONTENT_TEXT);
+    const std::string photos = encrypt_item('F', (folder / "photos").string(), 'S', SECRET);
+
+    TDecryptDialog* d = open_decrypt('f', secret);
+    type_decrypt_key(d, SECRET);
+    screenshot(d, "decrypt_secret_file");
+    destroy_object(d);
+
+    d = open_decrypt('f', creation);
+    screenshot(d, "decrypt_no_private_keys");
+    destroy_object(d);
+
+    make_pair("Al-1");
+    make_pair("Bo-1");
+    d = open_decrypt('f', encrypt_item('f', write_file("third.txt", CONTENT_TEXT), 'A', u"Bo-1"));
+    screenshot(d, "decrypt_private_keys");
+    destroy_object(d);
+
+    d = open_decrypt('F', photos);
+    screenshot(d, "decrypt_folder");
+    destroy_object(d);
+
+    d = open_decrypt('T');
+    d->pText->SetCaption(std::filesystem::path(block).u16string());
+    screenshot(d, "decrypt_text");
+    destroy_object(d);
+
+    // The question about another folder than the container's.
+    std::filesystem::create_directories(folder / "moved");
+    const std::filesystem::path moved = folder / "moved" / std::filesystem::path(secret).filename();
+    std::filesystem::rename(secret, moved);
+    d = open_decrypt('f', moved.string());
+    d->pOriginal->SetChecked(true);
+    type_decrypt_key(d, SECRET);
+    press_ok(d);
+    ASSERT_TRUE(d->BalloonShown());
+    screenshot(d, "decrypt_original_folder_question");
+    destroy_object(d);
+}
+
+} // namespace

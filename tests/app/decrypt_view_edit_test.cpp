@@ -1,0 +1,183 @@
+// View/Edit from the decrypt dialog: the item goes into a new work folder and to the
+// viewer, the container stays whatever the boxes say, and a file handed to the program at
+// start goes there by itself.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/encrypt/creation_key.h"
+#include "app/main/later_steps.h"
+#include "app/main/main_globals.h"
+#include "app/settings/settings_vars.h"
+#include "crypto/keys/stored_keys.h"
+#include "platform/vcl/tedit.h"
+#include "platform/vcl/ttimer.h"
+#include "platform/vcl/vcl_testing.h"
+#include "tests/app/decrypt_fixture.h"
+
+namespace {
+
+class TViewEditTest : public TDecryptTest {
+protected:
+    struct TSeen {
+        int runs = 0;
+        std::filesystem::path copy;
+        std::string bytes;
+        std::u16string encrypted, original, history_key;
+        char type = 0;
+        bool ok_shown = true, erase_shown = true, view_default = false;
+    };
+    // A viewer that notes what it was given, removes the work folder and answers `answer`.
+    void viewer(char answer) {
+        view_edit_seam = [this, answer](TDecryptDialog& d, TString& encrypted) {
+            ++seen.runs;
+            seen.copy = std::filesystem::path(str(d.from_path));
+            seen.bytes = read_file(seen.copy);
+            seen.encrypted = str(encrypted);
+            seen.original = str(ORIGINAL_path);
+            seen.history_key = str(d.history_key);
+            seen.type = d.enc_type;
+            seen.ok_shown = d.pOk->Visible();
+            seen.erase_shown = d.pEraseOriginal->Visible();
+            seen.view_default = d.pViewEdit->Default();
+            if (on_view)
+                on_view(d);
+            std::filesystem::remove_all(seen.copy.parent_path());
+            return answer;
+        };
+    }
+    TSeen seen;
+    std::function<void(TDecryptDialog&)> on_view;
+};
+
+TEST_F(TViewEditTest, TheItemGoesIntoANewWorkFolderAndTheContainerStaysWhateverTheBoxesSay) {
+    const std::string source = write_file("docs/report.txt", CONTENT_TEXT);
+    const std::string encrypted = encrypt_item('f', source, 'S', SECRET);
+    const std::string bytes = read_file(encrypted);
+    viewer('Y');
+    TDecryptDialog* d = open_decrypt('f', encrypted);
+    EXPECT_TRUE(d->pViewEdit->Visible());
+    d->pOriginal->SetChecked(true);
+    d->pEraseOriginal->SetChecked(true);
+    type_decrypt_key(d, SECRET);
+    d->pViewEdit->Click();
+    ASSERT_EQ(seen.runs, 1) << to_utf8(balloon(d)) << to_utf8(d->pMessage->Caption());
+    EXPECT_EQ(d->ModalResult(), mrOk);
+    EXPECT_EQ(seen.bytes, CONTENT_TEXT);
+    EXPECT_EQ(seen.copy.filename(), "report.txt");
+    EXPECT_NE(seen.copy.parent_path(), std::filesystem::path(encrypted).parent_path());
+    EXPECT_NE(seen.copy.parent_path(), std::filesystem::path(source).parent_path());
+    EXPECT_EQ(seen.encrypted, std::filesystem::path(encrypted).u16string());
+    EXPECT_EQ(seen.original, std::filesystem::path(source).u16string());
+    EXPECT_EQ(seen.type, 'S');
+    // The key is kept only enciphered under the master password.
+    EXPECT_NE(seen.history_key, SECRET);
+    EXPECT_EQ(deciphered(seen.history_key), SECRET);
+    EXPECT_EQ(read_file(encrypted), bytes);
+    EXPECT_TRUE(ui_->boxes.empty()) << shown();
+    destroy_object(d);
+}
+
+TEST_F(TViewEditTest, TheViewersAnswerIsTold) {
+    const struct {
+        char answer;
+        std::u16string told;
+    } cases[] = {{'T', u"The view/edit window has been closed because it was open too long."},
+                 {'O', u"Error: O when trying to open file"},
+                 {'t', u"Error: t when trying to open file"}};
+    const std::string encrypted = encrypt_item('f', write_file("plain.txt", CONTENT_TEXT), 'S', SECRET);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        viewer(c.answer);
+        TDecryptDialog* d = open_decrypt('f', encrypted);
+        type_decrypt_key(d, SECRET);
+        d->pViewEdit->Click();
+        EXPECT_EQ(d->ModalResult(), mrNone);
+        EXPECT_EQ(str(d->pMessage->Caption().c_str()), c.told);
+        destroy_object(d);
+    }
+}
+
+TEST_F(TViewEditTest, UntilTheViewerIsThereThePlainCopyIsErasedAndThatIsSaid) {
+    const std::string source = write_file("plain.txt", CONTENT_TEXT);
+    const std::string encrypted = encrypt_item('f', source, 'S', SECRET);
+    std::filesystem::remove(source);
+    std::filesystem::path work;
+    TDecryptDialog* d = open_decrypt('f', encrypted);
+    type_decrypt_key(d, SECRET);
+    d->pViewEdit->Click();
+    ASSERT_EQ(ui_->boxes.size(), 1u);
+    EXPECT_NE(ui_->boxes[0].text.find(u"not available yet"), std::u16string::npos);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(str(d->from_path))));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(str(d->out_folder))));
+    EXPECT_TRUE(std::filesystem::exists(encrypted));
+    EXPECT_FALSE(std::filesystem::exists(source));
+    destroy_object(d);
+}
+
+TEST_F(TViewEditTest, AFailedDecryptionLeavesNoWorkFolder) {
+    const std::string encrypted = encrypt_item('f', write_file("plain.txt", CONTENT_TEXT), 'S', SECRET);
+    viewer('Y');
+    TDecryptDialog* d = open_decrypt('f', encrypted);
+    type_decrypt_key(d, u"Wrong-key-42");
+    d->pViewEdit->Click();
+    EXPECT_EQ(seen.runs, 0);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(str(d->out_folder))));
+    EXPECT_EQ(d->ModalResult(), mrNone);
+    destroy_object(d);
+}
+
+TEST_F(TViewEditTest, ACreationKeyLeavesItsPublicKeyForTheReEncryptionAndNothingOfItself) {
+    const std::string encrypted = encrypt_item('f', write_file("plain.txt", CONTENT_TEXT), 'C', CREATION);
+    std::string public_key;
+    on_view = [&](TDecryptDialog& d) { public_key = read_file(std::filesystem::path(str(d.history_key))); };
+    viewer('Y');
+    TDecryptDialog* d = open_decrypt('f', encrypted);
+    type_decrypt_key(d, CREATION);
+    d->pViewEdit->Click();
+    ASSERT_EQ(seen.runs, 1) << to_utf8(balloon(d)) << to_utf8(d->pMessage->Caption());
+    EXPECT_EQ(seen.type, 'A');
+    EXPECT_EQ(seen.bytes, CONTENT_TEXT);
+    EXPECT_EQ(std::filesystem::path(seen.history_key).parent_path(), seen.copy.parent_path());
+    EXPECT_EQ(std::filesystem::path(seen.history_key).extension(), ".bkey");
+    TCreationPublicKey expected;
+    TString error;
+    ASSERT_TRUE(expected.Make(TString(CREATION), error));
+    EXPECT_EQ(public_key, read_file(std::filesystem::path(str(expected.Path()))));
+    EXPECT_EQ(seen.history_key.find(CREATION), std::u16string::npos);
+    destroy_object(d);
+}
+
+TEST_F(TViewEditTest, AStartFileGoesToViewEditByItselfAndIsKept) {
+    use_real_metrics();
+    make_pair("Al-1");
+    const std::string encrypted = encrypt_item('f', write_file("plain.txt", CONTENT_TEXT), 'A', u"Al-1");
+    const std::string bytes = read_file(encrypted);
+    // The main window reads the settings as it is made.
+    TZVMainForm* main = make_main();
+    OVER_write_zve = true;
+    file_to_opeN = std::filesystem::path(encrypted).u16string().c_str();
+    viewer('Y');
+    on_view = [&](TDecryptDialog& d) { screenshot(&d, "decrypt_start_file"); };
+    // Nothing may keep the modal run open for ever.
+    TTimer guard(nullptr);
+    guard.SetInterval(5000);
+    guard.OnTimer = [](TObject*) {
+        for (TForm* f : TForm::Forms())
+            if (auto* d = dynamic_cast<TDecryptDialog*>(f))
+                d->SetModalResult(mrCancel);
+    };
+    guard.SetEnabled(true);
+    run_decrypt_dialog(main, 'f');
+    ASSERT_EQ(seen.runs, 1) << shown();
+    EXPECT_FALSE(seen.ok_shown);
+    EXPECT_FALSE(seen.erase_shown);
+    EXPECT_TRUE(seen.view_default);
+    EXPECT_EQ(seen.bytes, CONTENT_TEXT);
+    EXPECT_EQ(seen.history_key, u"Al-1.bkey");
+    EXPECT_EQ(read_file(encrypted), bytes);
+    EXPECT_TRUE(OVER_write_zve) << "the start file's unchecked box is not the user's setting";
+}
+
+} // namespace

@@ -1,0 +1,281 @@
+#include "tests/app/main_fixture.h"
+
+#include <string>
+#include <vector>
+
+#include "app/main/main_globals.h"
+#include "app/main/main_timers.h"
+#include "app/settings/profile.h"
+#include "app/settings/settings_vars.h"
+#include "crypto/random/random_source.h"
+#include "foundation/diag/messages.h"
+#include "foundation/ui/program_hooks.h"
+#include "app/startup/main_hooks.h"
+#include "platform/os/clock.h"
+#include "platform/vcl/tscreen.h"
+#include "platform/vcl/ttimer.h"
+#include "platform/vcl/vcl_testing.h"
+
+namespace {
+
+// What the start timer's dialogs were asked to do, in order.
+std::vector<std::string> stepS;
+TString name_after_settingS;
+TString handed_during_decrypT;
+
+class TTimersTest : public TAppTest {
+protected:
+    void SetUp() override {
+        TAppTest::SetUp();
+        make_program_records(folder);
+        stepS.clear();
+        start_stepS.rekey = program_start_steps().rekey;
+        name_after_settingS = u"";
+        handed_during_decrypT = u"";
+        start_stepS.settings = [](TZVMainForm*) {
+            stepS.push_back("settings");
+            profile_namE = name_after_settingS;
+        };
+        start_stepS.sample_keys = [](TZVMainForm*) { stepS.push_back("sample keys"); };
+        start_stepS.decrypt = [](TZVMainForm*, char kind) {
+            stepS.push_back(std::string("decrypt ") + kind + " " + to_utf8(file_to_opeN.Str_ptr()));
+            if (!handed_during_decrypT.IsEmpty())
+                file_to_opeN = handed_during_decrypT;
+            handed_during_decrypT = u"";
+        };
+        plat::os::set_test_now(1'000'000);
+        plat::os::set_test_tick_count(0);
+        form = make_main();
+        serial = form->Serial();
+        form->Show();
+        Application->ProcessMessages();
+        // The tests tick the timers themselves.
+        form->startup_state = 0; // no splash paint restarts the start timer
+        for (TTimer* t : {form->pRandom, form->pVersion, form->pIdle})
+            t->SetEnabled(false);
+        profile_namE = u"Ann";
+        IDLE_time = 2;
+    }
+    void TearDown() override {
+        if (!closed())
+            form->Free();
+        Application->ProcessMessages();
+        rng_nexT = 0;
+        profile_namE = u"";
+        plat::os::set_test_now(std::nullopt);
+        plat::os::set_test_tick_count(std::nullopt);
+        TAppTest::TearDown();
+    }
+    bool closed() const { return !object_alive(form, serial); }
+    // Lets the queued close run.
+    bool closes() { return settle([&] { return closed(); }); }
+    void move_mouse(int x, int y) { Mouse->SetCursorPos(TPoint{x, y}); }
+    void idle() {
+        bool done = true;
+        form->IdleHandler(form, done);
+    }
+
+    TZVMainForm* form = nullptr;
+    std::uint64_t serial = 0;
+};
+
+TEST_F(TTimersTest, EntropyTimerStoresTickDigitsAtGrowingIntervalsThenWaitsAtHalfSeconds) {
+    rng_nexT = 0;
+    rng_delaY = 50; // as at load, whatever the entropy timer did during the show
+    const unsigned expected[] = {97, 144, 191, 88, 135};
+    std::string digits;
+    for (int i = 0; i < 28; ++i) {
+        plat::os::set_test_tick_count(1000u + static_cast<unsigned>(i) * 7u);
+        form->pRandomTimer(form);
+        digits += "0123456789abcdef"[(1000 + i * 7) & 15];
+        if (i < 5) {
+            EXPECT_EQ(form->pRandom->Interval(), expected[i]) << "tick " << i;
+        }
+        EXPECT_TRUE(form->pRandom->Enabled());
+    }
+    EXPECT_EQ(rng_nexT, 28);
+    EXPECT_EQ(std::string(rng_timeR), digits);
+    EXPECT_EQ(form->pRandom->Interval(), 500u);
+    // Full: the buffer waits for the generator to take it.
+    form->pRandomTimer(form);
+    EXPECT_EQ(rng_nexT, 28);
+    EXPECT_EQ(std::string(rng_timeR), digits);
+    EXPECT_EQ(form->pRandom->Interval(), 500u);
+}
+
+TEST_F(TTimersTest, FirstStartTickRekeysEndsTheSplashAndRunsTheFirstRunSteps) {
+    struct TCase {
+        const char* what;
+        const char16_t* name_before;
+        const char16_t* name_after_settings;
+        bool sample_key;
+        std::vector<std::string> steps;
+        bool closes;
+    };
+    const TCase cases[] = {
+        {"named user", u"Ann", u"", false, {}, false},
+        {"sample pair renamed unseen", u"Ann", u"", true, {"sample keys"}, false},
+        {"first run names the user", u"", u"Bob", true, {"settings"}, false},
+        {"first run left without a name", u"", u"", false, {"settings"}, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (closed()) {
+            shutting_dowN = false;
+            form = make_main();
+            serial = form->Serial();
+        }
+        inititializE = true;
+        stepS.clear();
+        form->startup_state = 1;
+        form->pVersion->SetInterval(2000);
+        profile_namE = c.name_before;
+        name_after_settingS = c.name_after_settings;
+        form->sample_key = c.sample_key;
+        // The generator takes the timer's digits.
+        rng_nexT = 28;
+        form->pVersionTimer(form);
+        EXPECT_EQ(rng_nexT, 0);
+        EXPECT_EQ(stepS, c.steps);
+        EXPECT_EQ(shutting_dowN, c.closes);
+        if (c.closes) {
+            EXPECT_TRUE(closes());
+            continue;
+        }
+        EXPECT_FALSE(inititializE);
+        EXPECT_EQ(form->startup_state, 0);
+        EXPECT_EQ(form->pVersion->Interval(), 500u);
+        EXPECT_TRUE(form->pVersion->Enabled());
+        Application->ProcessMessages();
+        EXPECT_FALSE(closed());
+    }
+    EXPECT_TRUE(ui_->boxes.empty()) << shown();
+}
+
+TEST_F(TTimersTest, PendingFileOpensTheDecryptDialogAndALaterHandOverWaitsForTheNextTick) {
+    inititializE = false;
+    form->pVersionTimer(form);
+    EXPECT_TRUE(stepS.empty());
+
+    file_to_opeN = u"/tmp/a.zve";
+    handed_during_decrypT = u"/tmp/c.zve"; // b then c arrive while a's dialog is open
+    plat::os::set_test_now(2'000'000);
+    idle_timE = 0;
+    form->pVersionTimer(form);
+    EXPECT_EQ(idle_timE, 2'000'000);
+    EXPECT_EQ(file_to_opeN, u"/tmp/c.zve");
+    form->pVersionTimer(form);
+    EXPECT_EQ(stepS, (std::vector<std::string>{"decrypt f /tmp/a.zve", "decrypt f /tmp/c.zve"}));
+    EXPECT_TRUE(file_to_opeN.IsEmpty());
+    EXPECT_TRUE(form->pVersion->Enabled());
+
+    // During a view or edit the file waits.
+    file_to_opeN = u"/tmp/d.zve";
+    view_waiT = true;
+    form->pVersionTimer(form);
+    EXPECT_EQ(stepS.size(), 2u);
+    EXPECT_EQ(file_to_opeN, u"/tmp/d.zve");
+    view_waiT = false;
+    form->pVersionTimer(form);
+    EXPECT_EQ(stepS.back(), "decrypt f /tmp/d.zve");
+    file_to_opeN = u"";
+}
+
+TEST_F(TTimersTest, MouseWatcherCountsWhileTheMouseStaysWithinTwentyPixels) {
+    struct TCase {
+        const char* what;
+        int dx, dy;
+        bool keeps_counting;
+    };
+    for (const TCase& c : {TCase{"20 right 20 down", 20, 20, true}, TCase{"20 left", -20, 0, true},
+                           TCase{"21 right", 21, 0, false}, TCase{"21 up", 0, -21, false}}) {
+        SCOPED_TRACE(c.what);
+        move_mouse(500, 500);
+        form->pIdleTimer(form);
+        move_mouse(100, 100);
+        form->pIdleTimer(form); // takes the position
+        form->pIdleTimer(form);
+        EXPECT_EQ(idle_counT, 1);
+        move_mouse(100 + c.dx, 100 + c.dy);
+        form->pIdleTimer(form);
+        EXPECT_EQ(idle_counT, c.keeps_counting ? 2 : 0);
+        EXPECT_FALSE(shutting_dowN);
+    }
+}
+
+TEST_F(TTimersTest, MouseWatcherClosesAfterIdleMinutesEvenWhileTheUserTypes) {
+    move_mouse(300, 300);
+    form->pIdleTimer(form);
+    tagMSG key{form->Handle(), WM_KEYDOWN, 'A', 0};
+    bool handled = false;
+    for (int second = 1; second < 2 * 60; ++second) {
+        form->MsgHandler(key, handled);
+        form->pIdleTimer(form);
+    }
+    EXPECT_FALSE(shutting_dowN);
+    form->pIdleTimer(form);
+    EXPECT_TRUE(shutting_dowN);
+    EXPECT_TRUE(closes());
+}
+
+TEST_F(TTimersTest, MessageWatcherSetsTheClockAtEveryFourthMessageAndIdleHandlerClosesAfterIdleMinutes) {
+    idle_timE = 1'000'000;
+    tagMSG key{form->Handle(), WM_KEYDOWN, 'A', 0};
+    tagMSG tick{form->Handle(), WM_TIMER, 0, 0};
+    bool handled = false;
+    plat::os::set_test_now(1'000'100);
+    for (int i = 0; i < 10; ++i)
+        form->MsgHandler(tick, handled);
+    for (int i = 0; i < 3; ++i)
+        form->MsgHandler(key, handled);
+    EXPECT_EQ(idle_timE, 1'000'000);
+    form->MsgHandler(key, handled);
+    EXPECT_EQ(idle_timE, 1'000'100);
+    EXPECT_EQ(num_active_msG, 0);
+
+    plat::os::set_test_now(1'000'100 + 119);
+    idle();
+    EXPECT_FALSE(shutting_dowN);
+    plat::os::set_test_now(1'000'100 + 120);
+    idle();
+    EXPECT_TRUE(shutting_dowN);
+    EXPECT_EQ(idle_timE, 1'000'220);
+    EXPECT_EQ(ui_->beeps, std::vector<unsigned>{0u});
+    EXPECT_TRUE(closes());
+}
+
+TEST_F(TTimersTest, NeitherWatcherClosesWithoutIdleTimeDuringASelfTestOrAViewWait) {
+    struct TCase {
+        const char* what;
+        int idle_minutes;
+        bool self_test, view_wait;
+    };
+    for (const TCase& c : {TCase{"idle time 0", 0, false, false}, TCase{"self-test", 2, true, false},
+                           TCase{"view wait", 2, false, true}}) {
+        SCOPED_TRACE(c.what);
+        IDLE_time = c.idle_minutes;
+        running_tesT = c.self_test;
+        view_waiT = c.view_wait;
+        idle_timE = 0;
+        plat::os::set_test_now(10'000'000);
+        move_mouse(5, 5);
+        for (int second = 0; second < 3 * 60; ++second)
+            form->pIdleTimer(form);
+        idle();
+        EXPECT_FALSE(shutting_dowN);
+        Application->ProcessMessages();
+        EXPECT_FALSE(closed());
+    }
+}
+
+TEST_F(TTimersTest, FileDialogTimeOutCountsItsOpenTimeAsIdle) {
+    auto previous = set_program_hooks(std::make_unique<TMainProgramHooks>());
+    plat::os::set_test_now(5'000'000);
+    num_active_msG = 2;
+    add_idle(60'000);
+    EXPECT_EQ(idle_timE, 5'000'000 - 60 + 2);
+    EXPECT_EQ(num_active_msG, -5);
+    set_program_hooks(std::move(previous));
+}
+
+} // namespace

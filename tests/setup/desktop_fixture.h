@@ -1,0 +1,70 @@
+#pragma once
+
+// A home of its own for the tests of shortcuts and uninstalls: HOME, the XDG folders and
+// the system's data and config folders all point into the test's folder, so that nothing
+// of the machine's own desktop is read or changed; the previous values come back after.
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/files/native_path.h"
+#include "tests/setup/setup_fixture.h"
+
+class DesktopTest : public SetupTest {
+protected:
+    void SetUp() override {
+        SetupTest::SetUp();
+        for (const char* v : VARS) {
+            const char* value = std::getenv(v);
+            saved_env_.emplace_back(value ? std::optional<std::string>(value) : std::nullopt);
+        }
+        home_ = dir_ / "home";
+        for (const char* f : {"home/.config", "home/.local/share", "home/Desktop", "sysconfig", "sysdata"})
+            std::filesystem::create_directories(dir_ / f);
+        ::setenv("HOME", home_.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home_ / ".config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (home_ / ".local/share").c_str(), 1);
+        ::setenv("XDG_CONFIG_DIRS", (dir_ / "sysconfig").c_str(), 1);
+        ::setenv("XDG_DATA_DIRS", (dir_ / "sysdata").c_str(), 1);
+    }
+    void TearDown() override {
+        for (size_t i = 0; i < std::size(VARS); ++i) {
+            if (saved_env_[i])
+                ::setenv(VARS[i], saved_env_[i]->c_str(), 1);
+            else
+                ::unsetenv(VARS[i]);
+        }
+        SetupTest::TearDown();
+    }
+
+    std::string home(const std::string& below) const { return (home_ / below).string(); }
+    std::string desktop(const std::string& name) const { return home("Desktop/" + name); }
+    std::string group(const std::string& group_name, const std::string& name) const {
+        return home(".local/share/applications/" + group_name + "/" + name);
+    }
+    // The names in a folder, sorted, separated by blanks.
+    static std::string listing(const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        std::string joined;
+        for (const std::string& n : names)
+            joined += (joined.empty() ? "" : " ") + n;
+        return joined;
+    }
+    static TString wide(const std::string& s) {
+        TString t;
+        append_native(t, s);
+        return t;
+    }
+
+    static constexpr const char* VARS[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CONFIG_DIRS",
+                                           "XDG_DATA_DIRS"};
+    std::filesystem::path home_;
+    std::vector<std::optional<std::string>> saved_env_;
+};

@@ -1,0 +1,283 @@
+// The questionnaire on the real widgets: its three pages for every reason, the refusals of
+// page 2, the close without anything to send, Back and Cancel, and the report it builds.
+
+#include "foundation/dates/date_text.h"
+#include "platform/os/clock.h"
+#include "tests/setup/question_fixture.h"
+
+namespace {
+
+constexpr char16_t PAGE1[] =
+    u"Before uninstalling, please answer a few questions to help us improve this software to meet your needs.  "
+    u"      Which of the following is the reason for uninstalling this software?";
+constexpr char16_t PAGE3[] = u"Thank you for your help.    Click the \"Send Data\" button\n"
+                             u"to send your answers to us, through the Internet.\nThis is the data that will be sent:";
+
+int posts = 0;
+plat::net::TReply count_post(const std::string&, const std::string&, const std::string&,
+                             const plat::net::TRequestOptions&) {
+    ++posts;
+    plat::net::TReply reply;
+    reply.code = plat::net::NET_OK;
+    reply.body = "Success";
+    return reply;
+}
+
+class QuestionDialog : public TQuestionTest {
+protected:
+    void SetUp() override {
+        TQuestionTest::SetUp();
+        posts = 0;
+        post_formP = count_post;
+        set_host("127.0.0.1:9");
+    }
+
+    static std::vector<TControl*> contacts(TQuestionDialog& d) {
+        return {d.pPersonalHeading, d.pNameHeading, d.pName,   d.pEmailHeading,
+                d.pEmail,           d.pTelHeading,  d.pTelNum, d.pOptional};
+    }
+    static void expect_page1(TQuestionDialog& d) {
+        EXPECT_EQ(d.page, 1);
+        EXPECT_EQ(d.reason, 0);
+        EXPECT_EQ(d.pInstructions->Caption(), PAGE1);
+        for (int i = 0; i < NUM_REASONS; ++i) {
+            EXPECT_TRUE(d.pChoice[i]->Visible()) << i;
+            EXPECT_EQ(d.pChoice[i]->Caption(), REASONS[i].caption);
+        }
+        EXPECT_FALSE(d.pDetails->Visible());
+        EXPECT_FALSE(d.pContinuePB->Visible());
+        for (TControl* c : contacts(d))
+            EXPECT_FALSE(c->Visible()) << to_utf8(c->Name());
+        EXPECT_EQ(d.pBackPB->Caption(), u"Cancel");
+    }
+};
+
+TEST_F(QuestionDialog, ThePagesOfEveryReason) {
+    for (int n = 1; n <= NUM_REASONS; ++n) {
+        SCOPED_TRACE(n);
+        TQuestionDialog* d = show_dialog();
+        EXPECT_EQ(d->Caption(), u"Uninstaller Questionnaire:");
+        EXPECT_EQ(d->BorderStyle(), bsSingle);
+        EXPECT_EQ(d->BorderIcons(), biSystemMenu);
+        EXPECT_EQ(d->pInstructions->Height(), 80);
+        EXPECT_TRUE(d->pInstructions->WordWrap());
+        EXPECT_EQ(d->pInstructions->Layout(), tlBottom);
+        EXPECT_TRUE(d->pContinuePB->Default());
+        EXPECT_TRUE(d->pBackPB->Cancel());
+        EXPECT_EQ(d->pTimer->Interval(), 2000u);
+        EXPECT_FALSE(d->pTimer->Enabled());
+        expect_page1(*d);
+        const int memo = d->pDetails->Height();
+
+        choose(*d, n);
+        EXPECT_EQ(d->page, 2);
+        EXPECT_EQ(d->reason, n);
+        EXPECT_EQ(d->pInstructions->Caption(), REASONS[n - 1].question);
+        EXPECT_EQ(d->pPersonalHeading->Caption(), REASONS[n - 1].heading);
+        for (TButton* b : d->pChoice)
+            EXPECT_FALSE(b->Visible());
+        EXPECT_TRUE(d->pDetails->Visible());
+        EXPECT_FALSE(d->pDetails->ReadOnly());
+        EXPECT_EQ(d->pDetails->Height(), memo);
+        for (TControl* c : contacts(*d))
+            EXPECT_TRUE(c->Visible()) << to_utf8(c->Name());
+        EXPECT_EQ(d->pNameHeading->Caption(), u"Name:");
+        EXPECT_EQ(d->pEmailHeading->Caption(), u"Email Address:");
+        EXPECT_EQ(d->pTelHeading->Caption(), u"Telephone #:");
+        EXPECT_EQ(d->pOptional->Caption(), u"(Name, email and tel# are optional)");
+        EXPECT_EQ(d->pBackPB->Caption(), u"<< Back");
+        EXPECT_EQ(d->pContinuePB->Caption(), u"Continue");
+
+        answer(*d, u"It would need to keep a list of all the files it has encrypted.");
+        d->pEmail->SetCaption(u"ann@example.com");
+        press(d->pContinuePB);
+        EXPECT_EQ(d->page, 3);
+        EXPECT_EQ(d->pInstructions->Caption(), PAGE3);
+        EXPECT_TRUE(d->pDetails->ReadOnly());
+        EXPECT_EQ(d->pDetails->Top() + d->pDetails->Height(), d->pContinuePB->Top() - d->pContinuePB->Height() / 2);
+        EXPECT_EQ(d->pDetails->Caption(), str(d->report));
+        for (TControl* c : contacts(*d))
+            EXPECT_FALSE(c->Visible()) << to_utf8(c->Name());
+        EXPECT_TRUE(d->pContinuePB->Visible());
+        EXPECT_EQ(d->pContinuePB->Caption(), u"Send Data");
+        EXPECT_TRUE(ui_->boxes.empty());
+        EXPECT_EQ(posts, 0);
+        destroy_object(d);
+    }
+}
+
+TEST_F(QuestionDialog, AnotherProductNeedsItsNameAndReasons) {
+    struct Case {
+        int length;
+        const char16_t* refusal; // null: accepted
+    } cases[] = {
+        {9, u"Please provide the name of the software you will be buying."},
+        {20, u"Please describe some of your reasons for buying that software."},
+        {34, u"Please describe some of your reasons for buying that software."},
+        {35, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        ui_->boxes.clear();
+        TQuestionDialog* d = show_dialog();
+        choose(*d, 5);
+        answer(*d, std::u16string(static_cast<size_t>(c.length), u'z').c_str());
+        press(d->pContinuePB);
+        if (c.refusal) {
+            ASSERT_EQ(ui_->boxes.size(), 1u);
+            EXPECT_EQ(ui_->boxes[0].text, c.refusal);
+            EXPECT_EQ(d->page, 2);
+            EXPECT_EQ(d->pInstructions->Font()->Color(), clRed);
+            EXPECT_EQ(d->pInstructions->Font()->Style(), static_cast<TFontStyles>(fsBold));
+            // Going back and forth gives the question its plain look again.
+            press(d->pBackPB);
+            choose(*d, 5);
+            EXPECT_EQ(d->pInstructions->Font()->Color(), clWindowText);
+            EXPECT_EQ(d->pInstructions->Font()->Style(), 0u);
+        } else {
+            EXPECT_TRUE(ui_->boxes.empty());
+            EXPECT_EQ(d->page, 3);
+        }
+        destroy_object(d);
+    }
+}
+
+TEST_F(QuestionDialog, NothingToSendClosesWithTheContactText) {
+    TQuestionDialog* d = show_dialog();
+    choose(*d, 1);
+    press(d->pContinuePB);
+    ASSERT_EQ(ui_->boxes.size(), 1u);
+    TString contact;
+    contact_text(contact);
+    EXPECT_EQ(ui_->boxes[0].text, contact.Str_ptr());
+    EXPECT_EQ(d->ModalResult(), mrOk);
+    EXPECT_EQ(posts, 0);
+    destroy_object(d);
+
+    // A contact detail alone is something to send.
+    ui_->boxes.clear();
+    d = show_dialog();
+    choose(*d, 1);
+    d->pTelNum->SetCaption(u"555-0100");
+    press(d->pContinuePB);
+    EXPECT_TRUE(ui_->boxes.empty());
+    EXPECT_EQ(d->page, 3);
+    destroy_object(d);
+}
+
+TEST_F(QuestionDialog, ReportCarriesTheProfileNameTheDateAndTheAnswers) {
+    plat::os::set_test_utc_offset(0);
+    plat::os::set_test_now(1773489600); // 14 March 2026, noon
+    TQuestionDialog* d = show_dialog(1.5f);
+    choose(*d, 2);
+    answer(*d, u"Encrypt a whole drive.");
+    d->pName->SetCaption(u"Ann");
+    d->pTelNum->SetCaption(u"555-0100");
+    press(d->pContinuePB);
+    TString today;
+    append_today(today);
+    const std::u16string expected = u"Uninstalling: Data Zelvane V1.500    " + std::u16string(today.Str_ptr()) +
+                                    u"\r\nAnn Lee\r\nReseller A, Key 42\r\nWindows LX  Linux\r\n\r\n"
+                                    u"I cannot get the software to do what I want:\r\nEncrypt a whole drive.\r\n"
+                                    u"\r\nName: Ann\r\nTel#: 555-0100";
+    EXPECT_NE(std::u16string(today.Str_ptr()).find(u"2026"), std::u16string::npos);
+    EXPECT_EQ(std::u16string(d->report.Str_ptr()), expected);
+    destroy_object(d);
+}
+
+TEST_F(QuestionDialog, BackAndCancelOnEachPage) {
+    TQuestionDialog* d = show_dialog();
+    choose(*d, 3);
+    answer(*d, u"Something else");
+    press(d->pContinuePB);
+    ASSERT_EQ(d->page, 3);
+    press(d->pBackPB);
+    EXPECT_EQ(d->page, 2);
+    EXPECT_EQ(d->pDetails->Caption(), u"Something else") << "the answer is kept on the way back";
+    EXPECT_EQ(d->reason, 3);
+    press(d->pBackPB);
+    expect_page1(*d);
+    EXPECT_EQ(d->ModalResult(), mrNone);
+    choose(*d, 6);
+    EXPECT_EQ(d->pDetails->Caption(), u"") << "a new reason starts with an empty answer";
+    press(d->pBackPB);
+    press(d->pBackPB);
+    EXPECT_EQ(d->ModalResult(), mrCancel);
+    EXPECT_TRUE(ui_->boxes.empty());
+    EXPECT_EQ(posts, 0);
+    destroy_object(d);
+}
+
+TEST_F(QuestionDialog, CancelEndsTheModalRunWithoutSending) {
+    auto* d = create_form<TQuestionDialog>(nullptr, 1.42f, user_name, text1, text2);
+    TTimer cancel(nullptr);
+    cancel.SetInterval(20);
+    cancel.OnTimer = [&](TObject*) {
+        cancel.SetEnabled(false);
+        press_key(d, VK_ESCAPE);
+    };
+    cancel.SetEnabled(true);
+    EXPECT_EQ(execute(d, true), mrCancel);
+    EXPECT_EQ(posts, 0);
+}
+
+TEST_F(QuestionDialog, TheUninstallerOffersItOnlyWithAHost) {
+    int shown = 0;
+    TTimer watch(nullptr);
+    watch.SetInterval(10);
+    watch.OnTimer = [&](TObject*) {
+        for (TForm* f : TForm::Forms())
+            if (auto* d = dynamic_cast<TQuestionDialog*>(f); d && d->Showing() && d->ModalResult() == mrNone) {
+                ++shown;
+                EXPECT_EQ(d->version, 1.5f);
+                EXPECT_EQ(str(d->user_name), u"Ann Lee");
+                EXPECT_EQ(str(d->text1), u"");
+                press(d->pBackPB);
+            }
+    };
+    watch.SetEnabled(true);
+    set_host("");
+    EXPECT_FALSE(questionnaire_offered());
+    run_questionnaire(nullptr, 1.5f, user_name);
+    EXPECT_EQ(shown, 0);
+    set_host("questions.example");
+    EXPECT_TRUE(questionnaire_offered());
+    run_questionnaire(nullptr, 1.5f, user_name);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(posts, 0);
+    for (TForm* f : TForm::Forms())
+        EXPECT_EQ(dynamic_cast<TQuestionDialog*>(f), nullptr) << "the dialog is deleted after its run";
+}
+
+TEST_F(QuestionDialog, TimerShowsTheReportPage) {
+    TQuestionDialog* d = show_dialog();
+    choose(*d, 7);
+    d->pTimer->SetEnabled(true);
+    d->pTimerTimer(d->pTimer);
+    EXPECT_EQ(d->page, 3);
+    EXPECT_FALSE(d->pTimer->Enabled());
+    destroy_object(d);
+}
+
+TEST_F(QuestionDialog, Screenshots) {
+    use_real_metrics();
+    TQuestionDialog* d = show_dialog();
+    screenshot(*d, "question_page1");
+    choose(*d, 4);
+    answer(*d, u"The program stopped when I encrypted a folder of photos.");
+    d->pName->SetCaption(u"Ann Lee");
+    d->pEmail->SetCaption(u"ann@example.com");
+    screenshot(*d, "question_page2");
+    press(d->pContinuePB);
+    screenshot(*d, "question_page3");
+    destroy_object(d);
+
+    d = show_dialog();
+    choose(*d, 5);
+    answer(*d, u"Other one");
+    press(d->pContinuePB);
+    screenshot(*d, "question_page2_refused");
+    destroy_object(d);
+}
+
+} // namespace

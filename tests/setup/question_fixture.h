@@ -1,0 +1,104 @@
+#pragma once
+
+// The questionnaire's tests run the real dialog headless, see every box through the
+// scripted UI double, and keep the per-user settings and data below a private folder of
+// their own, never in the real home. Posts go to a test server or a recorder.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "foundation/text/number_text.h"
+#include "platform/os/settings_store.h"
+#include "platform/vcl/vcl_testing.h"
+#include "setup/question_dialog.h"
+#include "setup/web_form.h"
+#include "tests/forms/forms_fixture.h"
+
+// Points HOME and the XDG folders at a private folder for the lifetime of a test.
+class TPrivateHome {
+public:
+    TPrivateHome() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zelvane-home-XXXXXX").string();
+        root = ::mkdtemp(pattern.data());
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+            const char* value = std::getenv(name);
+            saved_[n_++] = value ? std::optional<std::string>(value) : std::nullopt;
+        }
+        std::filesystem::create_directories(root / "home");
+        ::setenv("HOME", (root / "home").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    }
+    ~TPrivateHome() {
+        int i = 0;
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+            if (saved_[i])
+                ::setenv(name, saved_[i]->c_str(), 1);
+            else
+                ::unsetenv(name);
+            ++i;
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    TPrivateHome(const TPrivateHome&) = delete;
+    TPrivateHome& operator=(const TPrivateHome&) = delete;
+
+    std::filesystem::path root;
+
+private:
+    std::optional<std::string> saved_[3];
+    int n_ = 0;
+};
+
+class TQuestionTest : public TFormsTest {
+protected:
+    void SetUp() override {
+        TFormsTest::SetUp();
+        saved_options_ = question_post_options();
+        DECIMALS = -1;
+    }
+    void TearDown() override {
+        post_formP = plat::net::https_post_form;
+        question_post_options() = saved_options_;
+        DECIMALS = -1;
+        TFormsTest::TearDown();
+    }
+
+    static void set_host(const std::string& host) {
+        ASSERT_TRUE(plat::os::write_setting(QUESTION_HOST_KEY, QUESTION_HOST_NAME, host));
+    }
+    // A dialog on screen, as the uninstaller makes it, on page 1.
+    TQuestionDialog* show_dialog(float version = 1.42f) {
+        auto* d = create_form<TQuestionDialog>(nullptr, version, user_name, text1, text2);
+        d->Show();
+        Application->ProcessMessages();
+        return d;
+    }
+    // Clicks reason n (1 to 7) as the user does.
+    static void choose(TQuestionDialog& d, int n) {
+        click_at(d.pChoice[n - 1]);
+        Application->ProcessMessages();
+    }
+    static void answer(TQuestionDialog& d, const char16_t* text) { d.pDetails->SetCaption(text); }
+    static void press(TButton* button) {
+        click_at(button);
+        Application->ProcessMessages();
+    }
+    static void screenshot(TForm& form, const std::string& name) {
+        Application->ProcessMessages();
+        EXPECT_TRUE(grab_to_png(&form, name + ".png")) << name;
+    }
+
+    TPrivateHome home_;
+    TString user_name{u"Ann Lee"};
+    TString text1{u"Reseller A"};
+    TString text2{u"Key 42"};
+
+private:
+    plat::net::TRequestOptions saved_options_;
+};

@@ -1,0 +1,176 @@
+// The shortcuts as desktop entries: their content, the Exec quoting of an odd install
+// folder, finding an earlier installation, removing them, and the association beside them.
+
+#include <sys/stat.h>
+
+#include "foundation/files/native_path.h"
+#include "platform/os/file_ops.h"
+#include "platform/os/process.h"
+#include "platform/os/xdg_assoc.h"
+#include "setup/shortcuts/desktop_shortcut.h"
+#include "setup/shortcuts/shortcuts.h"
+#include "tests/setup/desktop_fixture.h"
+
+namespace {
+
+class Shortcuts : public DesktopTest {
+protected:
+    // An install folder with the two programs; the uninstaller as the copy records it.
+    TShortcutFields installed(const std::string& folder) {
+        std::filesystem::create_directories(folder);
+        make_program(folder + "/zelvane");
+        make_program(folder + "/uninstall");
+        TShortcutFields f;
+        f.install_folder = wide(folder);
+        f.uninstaller_path = wide(folder + "/uninstall");
+        return f;
+    }
+    // Runs `desktop-file-validate`; its complaints, or "" when it has none.
+    static std::string validate(const std::string& entry) {
+        const std::string out = entry + ".check";
+        const std::string command = "desktop-file-validate '" + entry + "' >'" + out + "' 2>&1";
+        const int rc = std::system(command.c_str());
+        std::string said = read_all(out);
+        std::filesystem::remove(out);
+        return rc == 0 ? said : "exit " + std::to_string(rc) + ": " + said;
+    }
+    std::vector<std::u16string> statuses;
+    std::function<void(const TString&)> status = [this](const TString& t) { statuses.emplace_back(t.Str_ptr()); };
+};
+
+TEST_F(Shortcuts, BothEntriesInTheGroupAndOnTheDesktop) {
+    const std::string folder = home("Apps/Crypt");
+    TShortcutFields f = installed(folder);
+    ASSERT_TRUE(CreateItems(f, status));
+    EXPECT_TRUE(werroR.IsEmpty()) << native_path(werroR);
+    const std::string names[] = {"Data-Zelvane.desktop", "Uninstall-Data-Zelvane.desktop"};
+    const std::string targets[] = {folder + "/zelvane", folder + "/uninstall"};
+    for (int i = 0; i < 2; ++i) {
+        const std::string in_group = group("Crypt", names[i]);
+        const std::string on_desktop = desktop(names[i]);
+        EXPECT_EQ(mode_of(in_group), 0644u) << in_group;
+        EXPECT_EQ(mode_of(on_desktop), 0755u) << on_desktop;
+        const std::string text = read_all(in_group);
+        EXPECT_EQ(text, read_all(on_desktop));
+        EXPECT_EQ(text, "[Desktop Entry]\nType=Application\nName=" + native_path(TString(item_nameS[i])) +
+                            "\nExec=\"" + targets[i] + "\"\nPath=" + folder + "\nIcon=" + folder +
+                            "/zelvane.png\nTerminal=false\nCategories=Utility;\n");
+        EXPECT_EQ(validate(in_group), "") << in_group;
+        EXPECT_EQ(validate(on_desktop), "") << on_desktop;
+    }
+    EXPECT_EQ(native_path(f.start_program), folder + "/zelvane");
+    EXPECT_EQ(native_path(f.start_folder), folder);
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.front(), u"Creating Desktop and Start Menu shortcuts");
+    EXPECT_EQ(statuses.back(), u"Creating Desktop and Start Menu shortcuts..12");
+    // The installed program opens encrypted files from now on.
+    std::vector<std::string> argv;
+    ASSERT_TRUE(plat::os::default_application_command(home("a.zve"), argv));
+    EXPECT_EQ(argv, (std::vector<std::string>{folder + "/zelvane", home("a.zve")}));
+}
+
+TEST_F(Shortcuts, AnOddInstallFolderSurvivesTheExecQuotingAndStarts) {
+    const std::string folder = home("My \"odd\" 100% $HOME \\ `x` folder");
+    TShortcutFields f = installed(folder);
+    // The program notes where it runs and how it was named.
+    make_program(folder + "/zelvane", "#!/bin/sh\nprintf '%s\\n%s\\n' \"$(pwd)\" \"$0\" >\"$HOME/started\"\n");
+    ASSERT_TRUE(CreateItems(f, status));
+    const std::string entry = group("My \"odd\" 100% $HOME \\ `x` folder", "Data-Zelvane.desktop");
+    EXPECT_EQ(validate(entry), "");
+    std::vector<std::string> exec;
+    ASSERT_TRUE(plat::os::desktop_entry_exec_at(entry, exec));
+    const std::vector<std::string> argv = plat::os::expand_exec(exec, "");
+    ASSERT_EQ(argv, std::vector<std::string>{folder + "/zelvane"});
+    // Started the way a menu starts it: the Exec line's program, in the entry's Path.
+    plat::os::TProcess p;
+    ASSERT_TRUE(plat::os::start_process(argv[0], {}, folder, p));
+    int code = -1;
+    ASSERT_TRUE(plat::os::wait_process(p, 10000, code));
+    EXPECT_EQ(read_all(home("started")), folder + "\n" + folder + "/zelvane\n");
+    TString found;
+    ASSERT_TRUE(FindItems(found));
+    EXPECT_EQ(native_path(found), folder);
+}
+
+TEST_F(Shortcuts, AnEarlierInstallationIsFoundThroughItsEntry) {
+    struct TCase {
+        const char* where; // desktop, group, parent, none
+        std::string target;
+        bool found;
+        std::string folder;
+    };
+    const std::string apps = home(".local/share/applications");
+    const TCase cases[] = {
+        {"desktop", "/opt/one/zelvane", true, "/opt/one"},
+        {"group", "/opt/two/zelvane", true, "/opt/two"},
+        {"parent", "/opt/three/zelvane", true, "/opt/three"},
+        {"desktop", "/opt/four/other-program", true, "/opt/four/other-program"},
+        {"none", "", false, "unchanged"},
+    };
+    for (const TCase& c : cases) {
+        (void)plat::os::remove_tree(home("Desktop"));
+        (void)plat::os::remove_tree(apps);
+        (void)plat::os::remove_file(home("Data-Zelvane.desktop"));
+        std::filesystem::create_directories(home("Desktop"));
+        std::filesystem::create_directories(apps + "/Zelvane");
+        const std::string text = shortcut_text(TString(u"Data Zelvane"), wide(c.target), wide("/opt"));
+        const std::string w = c.where;
+        if (w == "desktop")
+            write_bytes(desktop("Data-Zelvane.desktop"), text);
+        else if (w == "group")
+            write_bytes(apps + "/Zelvane/Data-Zelvane.desktop", text);
+        else if (w == "parent")
+            write_bytes(home("Data-Zelvane.desktop"), text);
+        TString folder(u"unchanged");
+        EXPECT_EQ(FindItems(folder), c.found) << c.where << " " << c.target;
+        EXPECT_EQ(native_path(folder), c.folder) << c.where << " " << c.target;
+    }
+}
+
+TEST_F(Shortcuts, RemovingWhatIsAlreadyGone) {
+    TShortcutFields f = installed(home("Apps/Crypt"));
+    ASSERT_TRUE(CreateItems(f, status));
+    // The desktop copies are gone: that does not count.
+    std::filesystem::remove(desktop("Data-Zelvane.desktop"));
+    std::filesystem::remove(desktop("Uninstall-Data-Zelvane.desktop"));
+    EXPECT_TRUE(RemoveItems(f.install_folder));
+    EXPECT_FALSE(std::filesystem::exists(group("Crypt", "")));
+    // Now the group is gone as well: that does.
+    EXPECT_FALSE(RemoveItems(f.install_folder));
+    // A group that holds something else of the user's stays, and says so.
+    ASSERT_TRUE(CreateItems(f, status));
+    write_bytes(group("Crypt", "mine.desktop"), "[Desktop Entry]\n");
+    EXPECT_FALSE(RemoveItems(f.install_folder));
+    EXPECT_TRUE(std::filesystem::exists(group("Crypt", "mine.desktop")));
+    EXPECT_FALSE(std::filesystem::exists(group("Crypt", "Data-Zelvane.desktop")));
+    EXPECT_FALSE(std::filesystem::exists(desktop("Data-Zelvane.desktop")));
+}
+
+TEST_F(Shortcuts, WithoutADesktopFolderTheGroupIsMadeButTheResultIsFalse) {
+    (void)plat::os::remove_tree(home("Desktop"));
+    TShortcutFields f = installed(home("Apps/Crypt"));
+    EXPECT_FALSE(CreateItems(f, status));
+    EXPECT_TRUE(std::filesystem::exists(group("Crypt", "Data-Zelvane.desktop")));
+    EXPECT_TRUE(std::filesystem::exists(group("Crypt", "Uninstall-Data-Zelvane.desktop")));
+    EXPECT_FALSE(std::filesystem::exists(home("Desktop")));
+    const std::string errors = native_path(werroR);
+    EXPECT_NE(errors.find("IPersistFile->Save:(Desktop)\n   " + desktop("Data-Zelvane.desktop") + "\n   "),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(errors.find("(Start)"), std::string::npos) << errors;
+}
+
+TEST_F(Shortcuts, TheGroupIsTheInstallFoldersLastName) {
+    TString desktop_folder, group_folder;
+    ASSERT_TRUE(GetShortcutLocation(desktop_folder, group_folder, wide("/home/u/Apps/Crypt")));
+    EXPECT_EQ(native_path(desktop_folder), home("Desktop"));
+    EXPECT_EQ(native_path(group_folder), home(".local/share/applications/Crypt"));
+    ASSERT_TRUE(GetShortcutLocation(desktop_folder, group_folder, TString()));
+    EXPECT_EQ(native_path(group_folder), home(".local/share/applications/Zelvane"));
+    // Without XDG_DATA_HOME the menu lies below the home folder.
+    ::unsetenv("XDG_DATA_HOME");
+    ASSERT_TRUE(GetShortcutLocation(desktop_folder, group_folder, TString()));
+    EXPECT_EQ(native_path(group_folder), home(".local/share/applications/Zelvane"));
+}
+
+} // namespace

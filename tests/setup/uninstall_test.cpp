@@ -1,0 +1,335 @@
+// The uninstall: which files go, the visit of a folder, the folders it refuses, the two
+// confirmations, the questionnaire's start, the data folder, and a whole run with its report.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "foundation/files/native_path.h"
+#include "foundation/ui/ui_service.h"
+#include "platform/os/file_ops.h"
+#include "platform/os/settings_store.h"
+#include "platform/os/xdg_assoc.h"
+#include "setup/shortcuts/shortcuts.h"
+#include "setup/start_up.h"
+#include "setup/uninstall/questionnaire_seam.h"
+#include "setup/uninstall/remove_files.h"
+#include "setup/uninstall/uninstall.h"
+#include "tests/setup/desktop_fixture.h"
+
+namespace {
+
+struct TQuestionnaireSeen {
+    int calls = 0;
+    float version = 0;
+    std::u16string name, text1, text2;
+};
+TQuestionnaireSeen seen_questionnaire;
+
+void record_questionnaire(const TQuestionnaireStart& start) {
+    ++seen_questionnaire.calls;
+    seen_questionnaire.version = start.version;
+    seen_questionnaire.name = start.user_name.Str_ptr() ? start.user_name.Str_ptr() : u"";
+    seen_questionnaire.text1 = start.text1.Str_ptr() ? start.text1.Str_ptr() : u"";
+    seen_questionnaire.text2 = start.text2.Str_ptr() ? start.text2.Str_ptr() : u"";
+}
+
+const char16_t* const ALL_DELETED = u"All program components have been deleted.";
+const char16_t* const NOT_ALL_DELETED =
+    u"Some files or folders were not deleted from your computer\n\nDelete them using the 'File System'";
+
+class UninstallRun : public DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        seen_questionnaire = {};
+        questionnaire_runneR = record_questionnaire;
+        uninstalL = true;
+    }
+    void TearDown() override {
+        questionnaire_runneR = nullptr;
+        DesktopTest::TearDown();
+    }
+    // An installed product in ~/Apps/Zelvane with its shortcuts and association, as the
+    // install leaves it; the working folder is the program folder, as the temporary
+    // uninstaller finds it.
+    std::string install(const std::string& below = "Apps/Zelvane") {
+        const std::string folder = home(below);
+        std::filesystem::create_directories(folder + "/Help");
+        std::filesystem::create_directories(folder + "/OldVersion");
+        make_program(folder + "/zelvane");
+        make_program(folder + "/uninstall");
+        make_settings(folder + "/Zelvane.phf", {});
+        make_settings(folder + "/Profile.phf", {});
+        write_bytes(folder + "/Ntru.bkey", "public");
+        write_bytes(folder + "/Ntru_vkey.zve", "private");
+        write_bytes(folder + "/Help/contents.htm", "<html>");
+        write_bytes(folder + "/OldVersion/Profile.phf", "old");
+        write_bytes(folder + "/ZV-Full.run", "package");
+        write_bytes(folder + "/zelvane.png", "icon");
+        TShortcutFields f;
+        f.install_folder = wide(folder);
+        f.uninstaller_path = wide(folder + "/uninstall");
+        EXPECT_TRUE(CreateItems(f, {}));
+        std::filesystem::current_path(folder);
+        return folder;
+    }
+    // The user's own files around the product, which no uninstall may touch.
+    void canaries() {
+        std::filesystem::create_directories(home("Apps/Sibling"));
+        for (const char* f : {"notes.txt", "photo.jpg", "Desktop/plan.txt", "Apps/Sibling/data.zve"})
+            write_bytes(home(f), f);
+    }
+    void expect_canaries() {
+        for (const char* f : {"notes.txt", "photo.jpg", "Desktop/plan.txt", "Apps/Sibling/data.zve"})
+            EXPECT_EQ(read_all(home(f)), f) << f;
+    }
+    void run() {
+        TUninstallFields f;
+        f.host_name = u"LX";
+        Uninstall(f);
+        fields_ = f;
+    }
+    TUninstallFields fields_;
+};
+
+TEST_F(UninstallRun, WhichFilesGo) {
+    std::filesystem::create_directories(dir_ / "visit/my.photos");
+    std::filesystem::current_path(dir_ / "visit");
+    write_bytes(path("elsewhere.txt"), "x");
+    ASSERT_EQ(::symlink(path("elsewhere.txt").c_str(), path("visit/shortcut.jpg").c_str()), 0);
+    ASSERT_EQ(::symlink(path("elsewhere.txt").c_str(), path("visit/linked.txt").c_str()), 0);
+    ASSERT_EQ(::mkfifo(path("visit/pipe.dat").c_str(), 0600), 0);
+    struct TCase {
+        const char16_t* name;
+        char expected;
+    };
+    const TCase cases[] = {
+        {u"Profile.phf", 'Y'},   {u"Ntru.bkey", 'Y'},        {u"x_vkey.zve", 'Y'},     {u"Help.chm", 'Y'},
+        {u"README", 'F'},        {u"notes.txt", 'N'},        {u"archive.tar.gz", 'Y'}, {u"notes.txt.bak", 'Y'},
+        {u"zelvane", 'Y'},       {u"uninstall", 'Y'},        {u"un-install", 'Y'},     {u"UNINSTALL", 'Y'},
+        {u"my.photos", 'F'},     {u"shortcut.jpg", 'Y'},     {u"linked.txt", 'N'},     {u"pipe.dat", 'F'},
+        {u"debug.txt", 'Y'},     {u"Thumbs.db", 'Y'},        {u"SAMPLE_LETTER.TXT", 'Y'},
+        {u"FIXSECURITY.BAT", 'Y'}, {u"fixsecurity.bat", 'N'}, {u".hidden", 'F'},       {u"report.CSV", 'N'},
+        {u"Zelvane.EXE", 'Y'},   {u"picture.JPG", 'Y'},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(CanDelete(TString(c.name)), c.expected) << native_path(TString(c.name));
+}
+
+TEST_F(UninstallRun, ADataFileIsAskedAboutAndNoEndsTheVisit) {
+    std::filesystem::create_directories(dir_ / "visit/sub.folder");
+    write_bytes(path("outside.jpg"), "keep me");
+    for (const char* f : {"a.phf", "b.doc", "notes.txt", "z.phf", "sub.folder/inner.phf"})
+        write_bytes(path(std::string("visit/") + f), f);
+    ASSERT_EQ(::symlink(path("outside.jpg").c_str(), path("visit/link.jpg").c_str()), 0);
+    std::filesystem::current_path(dir_ / "visit");
+    {
+        // Yes: each data file stays, the flag is cleared, the visit goes on.
+        ui_->answers = {mb::IDYES, mb::IDYES};
+        bool ok = true;
+        RemoveFiles(ok);
+        EXPECT_FALSE(ok);
+        const auto t = texts();
+        ASSERT_EQ(t.size(), 2u);
+        EXPECT_EQ(t[0], u"File: b.doc\nmay contain data so it will not be deleted\n\n      Continue uninstalling?");
+        EXPECT_EQ(listing(path("visit")), "b.doc notes.txt sub.folder");
+        EXPECT_EQ(read_all(path("outside.jpg")), "keep me"); // the link went, not its target
+        EXPECT_EQ(read_all(path("visit/sub.folder/inner.phf")), "sub.folder/inner.phf");
+    }
+    {
+        // No: the rest of the folder stays as it is.
+        for (const char* f : {"a.phf", "z.phf"})
+            write_bytes(path(std::string("visit/") + f), f);
+        ui_->answers = {mb::IDNO};
+        bool ok = true;
+        RemoveFiles(ok);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(texts().size(), 1u);
+        EXPECT_EQ(listing(path("visit")), "b.doc notes.txt sub.folder z.phf");
+    }
+}
+
+TEST_F(UninstallRun, UnfitFoldersAreRefusedWithNothingRemoved) {
+    const std::string folder = install();
+    struct TCase {
+        std::string cwd;
+        const char16_t* text;
+    };
+    std::filesystem::create_directories(temp_ / "zelvane-uninstall-x");
+    const TCase cases[] = {
+        {"/", u"Missing folder to Uninstall"},
+        {home(""), u"Missing folder to Uninstall"},
+        {dir_.string(), u"Missing folder to Uninstall"}, // above the home folder
+        {(temp_ / "zelvane-uninstall-x").string(),
+         u"This Uninstaller program is not needed anymore.\n\n    P L E A S E    D E L E T E    I T."},
+    };
+    const std::string before = listing(folder);
+    for (const TCase& c : cases) {
+        uninstalL = true;
+        std::filesystem::current_path(c.cwd);
+        run();
+        EXPECT_FALSE(uninstalL) << c.cwd;
+        EXPECT_TRUE(ui_->any_text_contains(c.text)) << c.cwd;
+        EXPECT_FALSE(ui_->any_text_contains(u"Confirm")) << c.cwd;
+        (void)texts();
+        EXPECT_EQ(listing(folder), before) << c.cwd;
+        EXPECT_TRUE(std::filesystem::exists(desktop("Data-Zelvane.desktop"))) << c.cwd;
+    }
+}
+
+TEST_F(UninstallRun, DecliningEitherQuestionLeavesEverythingInPlace) {
+    const std::string folder = install();
+    const std::string before = listing(folder);
+    for (int declined = 1; declined <= 2; ++declined) {
+        uninstalL = true;
+        std::filesystem::current_path(folder);
+        ui_->answers.clear();
+        if (declined == 2)
+            ui_->answers.push_back(mb::IDYES);
+        ui_->answers.push_back(mb::IDNO);
+        run();
+        EXPECT_FALSE(uninstalL);
+        const auto t = texts();
+        ASSERT_EQ(t.size(), static_cast<size_t>(declined));
+        EXPECT_EQ(t[0], u"Are you sure you want to completely remove\n     Data Zelvane and all its components?");
+        if (declined == 2) {
+            EXPECT_EQ(t[1], u"Are you sure you want to delete all your Data Zelvane data?");
+        }
+        EXPECT_EQ(listing(folder), before);
+        EXPECT_TRUE(std::filesystem::exists(group("Zelvane", "Data-Zelvane.desktop")));
+        EXPECT_TRUE(std::filesystem::exists(desktop("Uninstall-Data-Zelvane.desktop")));
+        EXPECT_EQ(seen_questionnaire.calls, 0); // no host set
+    }
+}
+
+TEST_F(UninstallRun, TheQuestionnaireStartsWithTheProfilesNameWhenAHostIsSet) {
+    const std::string folder = install();
+    ASSERT_TRUE(plat::os::write_setting(QUESTIONNAIRE_KEY, QUESTIONNAIRE_HOST_NAME, "answers.example.org"));
+    std::filesystem::remove(folder + "/Profile.phf");
+    make_settings(folder + "/Profile.phf", {.name = "Ann Smith"});
+    ui_->answers = {mb::IDNO};
+    run();
+    EXPECT_EQ(seen_questionnaire.calls, 1);
+    EXPECT_EQ(seen_questionnaire.name, u"Ann Smith");
+    EXPECT_FLOAT_EQ(seen_questionnaire.version, 1.05f);
+    EXPECT_EQ(seen_questionnaire.text1, u"");
+    EXPECT_EQ(seen_questionnaire.text2, u"");
+    // Without a profile the name is empty and nothing is reported.
+    std::filesystem::remove(folder + "/Profile.phf");
+    (void)texts();
+    ui_->answers = {mb::IDNO};
+    run();
+    EXPECT_EQ(seen_questionnaire.calls, 2);
+    EXPECT_EQ(seen_questionnaire.name, u"");
+    EXPECT_EQ(texts().size(), 1u); // the first confirmation only
+}
+
+TEST_F(UninstallRun, AWholeRunRemovesTheProductAndNothingElse) {
+    canaries();
+    const std::string folder = install();
+    ui_->answers = {mb::IDYES, mb::IDYES};
+    run();
+    const auto t = texts();
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_EQ(t.back(), ALL_DELETED);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_FALSE(std::filesystem::exists(group("Zelvane", "")));
+    EXPECT_FALSE(std::filesystem::exists(desktop("Data-Zelvane.desktop")));
+    EXPECT_FALSE(std::filesystem::exists(desktop("Uninstall-Data-Zelvane.desktop")));
+    expect_canaries();
+    // The association goes; the type stays known.
+    std::vector<std::string> argv;
+    EXPECT_FALSE(plat::os::default_application_command(home("a.zve"), argv));
+    EXPECT_FALSE(std::filesystem::exists(home(".local/share/applications/Quenor.DataZelvane.v1.desktop")));
+    EXPECT_TRUE(std::filesystem::exists(home(".local/share/mime/packages/zelvane-zve.xml")));
+    EXPECT_EQ(read_all(home(".config/mimeapps.list")).find("Quenor"), std::string::npos);
+}
+
+TEST_F(UninstallRun, AKeptDataFileLeavesTheFolderAndTheManualSteps) {
+    const std::string folder = install();
+    write_bytes(folder + "/notes.txt", "mine");
+    ui_->answers = {mb::IDYES, mb::IDYES, mb::IDYES};
+    run();
+    const auto t = texts();
+    ASSERT_GE(t.size(), 4u);
+    EXPECT_EQ(t[2].rfind(u"File: notes.txt\n", 0), 0u);
+    EXPECT_EQ(t.back(), NOT_ALL_DELETED);
+    EXPECT_NE(std::find_if(t.begin(), t.end(),
+                           [](const std::u16string& s) { return s.find(u"Program directory not deleted") != s.npos; }),
+              t.end());
+    EXPECT_EQ(listing(folder), "notes.txt");
+    EXPECT_FALSE(std::filesystem::exists(desktop("Data-Zelvane.desktop")));
+}
+
+TEST_F(UninstallRun, ShortcutsAlreadyGoneAreReportedWithTheirSteps) {
+    const std::string folder = install();
+    (void)plat::os::remove_tree(home(".local/share/applications/Zelvane"));
+    ui_->answers = {mb::IDYES, mb::IDYES};
+    run();
+    const auto t = texts();
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_EQ(t.back(), u"Data Zelvane could not be removed from\nyour 'Start' Menu Programs\n\nRemove it as "
+                        u"follows:\n1. Click on 'Start', move to 'Programs'\n2. Right click on the " +
+                            std::u16string(wide(folder).Str_ptr()) +
+                            u" folder\n3. Click 'Delete' on the menu\n4. Click 'Yes' to the 'Confirm Folder Delete' "
+                            u"message.");
+    EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+TEST_F(UninstallRun, TheDataFolderRule) {
+    canaries();
+    write_bytes(home("Zelvane.phf"), "a copy the user keeps");
+    struct TCase {
+        const char* name;
+        std::string data; // the data folder the uninstaller was given
+        bool data_removed;
+    };
+    const TCase cases[] = {
+        {"home", home(""), false},
+        {"separate", home("Data") + "/", true},
+    };
+    for (const TCase& c : cases) {
+        const std::string folder = install();
+        std::filesystem::current_path(folder);
+        if (std::string(c.name) == "separate") {
+            std::filesystem::create_directories(home("Data/OldVersion"));
+            make_settings(home("Data/Zelvane.phf"), {});
+            write_bytes(home("Data/Ntru_vkey.zve"), "key");
+        }
+        arg_data_foldeR = wide(c.data);
+        uninstalL = true;
+        ui_->answers = {mb::IDYES, mb::IDYES};
+        run();
+        EXPECT_EQ(texts().back(), ALL_DELETED) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(folder)) << c.name;
+        if (c.data_removed) {
+            EXPECT_FALSE(std::filesystem::exists(home("Data"))) << c.name;
+        }
+        expect_canaries();
+        EXPECT_EQ(read_all(home("Zelvane.phf")), "a copy the user keeps") << c.name;
+        arg_data_foldeR = u"";
+    }
+}
+
+TEST_F(UninstallRun, AHomeFolderIsNeverTakenAsTheDataFolderAtTheStart) {
+    const std::string folder = install();
+    write_bytes(home("Zelvane.phf"), "a copy the user keeps");
+    exe_namE = wide(folder + "/uninstall");
+    uninstalL = true;
+    // Given as the argument, or found as the folder the uninstaller was started in.
+    take_arguments({wide(home(""))});
+    EXPECT_TRUE(arg_data_foldeR.IsEmpty());
+    std::filesystem::current_path(home(""));
+    TString found;
+    ASSERT_TRUE(find_exe(found));
+    EXPECT_EQ(native_path(arg_data_foldeR), folder + "/");
+    // A separate folder without the settings file: nothing is found, so nothing runs.
+    std::filesystem::create_directories(temp_ / "zelvane-uninstall-y");
+    exe_namE = wide((temp_ / "zelvane-uninstall-y/uninstall").string());
+    std::filesystem::create_directories(home("Other"));
+    arg_data_foldeR = wide(home("Other") + "/");
+    std::filesystem::current_path(folder);
+    EXPECT_FALSE(find_exe(found));
+}
+
+} // namespace
