@@ -336,7 +336,7 @@ public:
         TUiDouble::slice();
         TpSetupForm* f = *form_;
         if (pressed || !f || f->pMessage->Caption().find(u"Copying To:  ") != 0 ||
-            f->pMessage->Caption().find(u"big") == std::u16string::npos || f->bytes_done == 0)
+            f->pMessage->Caption().find(u"big") == std::u16string::npos || f->pProgressBar->Position() < 40)
             return;
         pressed = true;
         (void)grab_to_png(f, png_);
