@@ -171,11 +171,11 @@ TEST_F(TTimersTest, PendingFileOpensTheDecryptDialogAndALaterHandOverWaitsForThe
 
     // During a view or edit the file waits.
     file_to_opeN = u"/tmp/d.zve";
-    view_waiT = true;
+    view_edit_waitinG = true;
     form->pVersionTimer(form);
     EXPECT_EQ(stepS.size(), 2u);
     EXPECT_EQ(file_to_opeN, u"/tmp/d.zve");
-    view_waiT = false;
+    view_edit_waitinG = false;
     form->pVersionTimer(form);
     EXPECT_EQ(stepS.back(), "decrypt f /tmp/d.zve");
     file_to_opeN = u"";
@@ -255,7 +255,7 @@ TEST_F(TTimersTest, NeitherWatcherClosesWithoutIdleTimeDuringASelfTestOrAViewWai
         SCOPED_TRACE(c.what);
         IDLE_time = c.idle_minutes;
         running_tesT = c.self_test;
-        view_waiT = c.view_wait;
+        view_edit_waitinG = c.view_wait;
         idle_timE = 0;
         plat::os::set_test_now(10'000'000);
         move_mouse(5, 5);
