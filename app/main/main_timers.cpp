@@ -10,6 +10,7 @@
 #include "app/main/main_globals.h"
 #include "app/settings/profile.h"
 #include "app/settings/settings_vars.h"
+#include "app/view_edit/view_edit_wait.h"
 #include "crypto/random/random_source.h"
 #include "foundation/diag/messages.h"
 #include "foundation/text/hex.h"
@@ -39,7 +40,6 @@ void reset_main_timers() {
     idle_counT = 0;
     mouse_poS = TPoint{0, 0};
     running_tesT = false;
-    view_edit_waitinG = false;
     start_stepS = program_start_steps();
 }
 

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "app/view_edit/view_edit_wait.h"
 #include "platform/vcl/vcl_types.h"
 
 // The next interval of the entropy timer, in ms.
@@ -21,9 +20,8 @@ extern int idle_counT;
 extern TPoint mouse_poS;
 // Set while a self-test runs; the idle watchers then do nothing.
 extern bool running_tesT;
-// view_edit_waitinG, set for the whole wait of a view or edit of a decrypted file: the
-// watchers do nothing and a pending file waits, so the view's temporary file is never left
-// behind by an idle close.
+// While a view or edit of a decrypted file waits (view_edit_waitinG) the watchers do nothing
+// and a pending file waits, so the decrypted copy is never left behind by an idle close.
 
 class TZVMainForm;
 
