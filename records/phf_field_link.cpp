@@ -198,6 +198,9 @@ void TPhfField::CopyFieldToVar() {
             case 'L':
                 (*static_cast<TListN<TLong>*>(variable))[i] = cut32(GetNum(i));
                 break;
+            case 'H':
+                (*static_cast<TListN<long long>*>(variable))[i] = cut64(GetNum(i));
+                break;
             default:
                 return;
             }
@@ -262,6 +265,9 @@ void TPhfField::CopyVarToField() {
                 break;
             case 'L':
                 SetNum(static_cast<int32_t>((*static_cast<TListN<TLong>*>(variable))[i]), i);
+                break;
+            case 'H':
+                SetNum(static_cast<double>((*static_cast<TListN<long long>*>(variable))[i]), i);
                 break;
             default:
                 return;

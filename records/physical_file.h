@@ -85,6 +85,11 @@ public:
     bool LinkVar(TListN<double>& v, const char* field_name, TControl* control);
     bool LinkVar(TListN<bool>& v, const char* field_name, TControl** controls);
 
+    // --- bound variables and their controls (defined on the form side, bound/); a file
+    // without any bound variable is reported.
+    const char16_t* CopyScreenToVars(TListN<TControl*>* controls);
+    bool CopyVarsToScreen(TListN<TControl*>* controls);
+
     // --- copying records from another record file under a conversion text (records/convert)
     // how: 0 every record of the source (this file emptied first, its record 1 kept as the
     // defaults), 1 the source's next record, 2 the source's current record (nothing emptied).
@@ -116,6 +121,8 @@ public:
     int FirstRecord() const { return first_record; }
     int Correction() const { return correction; }
     int DamagedReports() const { return damaged; }
+    // The name reports give the file: its name, the previous one in brackets once closed.
+    TString shown_name() const;
 
     TRecord record;
 
@@ -126,7 +133,6 @@ private:
     // Refuses the writing operations of a mode that may not write ("i" is handled first).
     bool may_write(const char* place, bool output_ok);
     void refuse_file();
-    TString shown_name() const;
     // Where record n starts, or -1 when that lies beyond the 32-bit positions.
     int64_t record_pos(int32_t n) const;
     bool read_installer(int32_t n, bool* at_end);

@@ -1,6 +1,7 @@
 #include "setup/question_dialog.h"
 
 #include "foundation/diag/messages.h"
+#include "setup/uninstall/questionnaire_seam.h"
 #include "setup/web_form.h"
 
 namespace {
@@ -104,6 +105,9 @@ void TQuestionDialog::ShowPart(int n) {
         pDetails->SetCaption(text_of(report));
         pDetails->SetReadOnly(true);
         pContinuePB->SetCaption(u"Send Data");
+        // The contact edit that had the focus is gone: Enter now sends, as the default button.
+        if (pContinuePB->CanFocus())
+            set_focus(pContinuePB, false);
     }
     page = n;
 }
@@ -192,11 +196,7 @@ void TQuestionDialog::pTimerTimer(TObject*) {
     pTimer->SetEnabled(false);
 }
 
-bool questionnaire_offered() { return !question_post_host().empty(); }
-
-void run_questionnaire(TBaseForm* owner, float version, TString& user_name) {
-    if (!questionnaire_offered())
-        return;
-    TString text1, text2;
-    execute(create_form<TQuestionDialog>(owner, version, user_name, text1, text2), true);
+void run_questionnaire(const TQuestionnaireStart& start) {
+    TString user_name = start.user_name, text1 = start.text1, text2 = start.text2;
+    execute(create_form<TQuestionDialog>(start.owner, start.version, user_name, text1, text2), true);
 }

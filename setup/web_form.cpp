@@ -3,11 +3,8 @@
 #include <cctype>
 
 #include "foundation/diag/messages.h"
-#include "platform/os/settings_store.h"
 #include "setup/question_report.h"
-
-const char* const QUESTION_HOST_KEY = "Software\\Quenor\\Data Zelvane";
-const char* const QUESTION_HOST_NAME = "QuestionnaireHost";
+#include "setup/uninstall/questionnaire_seam.h"
 
 TPostForm post_formP = plat::net::https_post_form;
 
@@ -33,10 +30,9 @@ bool is_plain_host(const std::string& host) {
 } // namespace
 
 std::string question_post_host() {
-    std::string host;
-    bool found = false;
-    if (!plat::os::read_setting(QUESTION_HOST_KEY, QUESTION_HOST_NAME, host, found) || !found)
-        return {};
+    TString setting = questionnaire_host();
+    const char* bytes = setting.IsEmpty() ? nullptr : setting.Chr_ptr('U');
+    const std::string host = bytes ? bytes : "";
     return is_plain_host(host) ? host : std::string();
 }
 
@@ -142,6 +138,11 @@ bool TWebForm::SubmitData(const char* url, const char* data) {
         }
         return true;
     };
+    if (!component) {
+        SaveError("999: No form-posting component");
+        ShowProblem();
+        return false;
+    }
     TFormPoster& poster = *component;
     if (!after(poster.AddFormVar("answers", answers)))
         return false;

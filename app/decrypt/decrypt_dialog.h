@@ -119,10 +119,7 @@ private:
     bool to_heading_moved_ = false;
 };
 
-// What View/Edit does with the decrypted copy: (dialog, encrypted path) -> "Y", "T", "t"
-// or "O". The viewer replaces it; until then it says that viewing is not there yet and
-// erases the copy and its work folder, the encrypted file untouched.
+// What View/Edit does with the decrypted copy instead of the real view (view_edit_file),
+// when set: (dialog, encrypted path) -> "Y", "T", "t" or "O". Tests of the dialog set it.
 using TViewEditRun = std::function<char(TDecryptDialog& dialog, TString& encrypted_path)>;
 extern TViewEditRun view_edit_seam;
-// The run the program starts with.
-char view_edit_unavailable(TDecryptDialog& dialog, TString& encrypted_path);

@@ -5,8 +5,8 @@
 #include "app/encrypt/encrypt_dialog.h"
 #include "app/settings/settings_record.h"
 #include "app/settings/settings_vars.h"
+#include "app/view_edit/view_edit.h"
 #include "crypto/container/container.h"
-#include "crypto/erase/secure_erase.h"
 #include "crypto/keys/stored_keys.h"
 #include "crypto/names/random_names.h"
 #include "crypto/textblock/text_block.h"
@@ -45,20 +45,10 @@ void remove_work_folder(const TString& folder) {
 
 TViewEditRun view_edit_seam;
 
-char view_edit_unavailable(TDecryptDialog& dialog, TString&) {
-    // No plain copy is left behind: the copy and its work folder go, the encrypted file
-    // stays as it was.
-    TString copy(dialog.from_path);
-    (void)erase_file(copy);
-    remove_work_folder(dialog.out_folder);
-    info_box(u"Viewing and editing an encrypted file is not available yet.\n"
-             u"The encrypted file has been kept unchanged.",
-             &dialog);
-    return 'O';
-}
-
 char TDecryptDialog::ViewEditFile(TString& encrypted_path) {
-    return view_edit_seam ? view_edit_seam(*this, encrypted_path) : view_edit_unavailable(*this, encrypted_path);
+    if (view_edit_seam)
+        return view_edit_seam(*this, encrypted_path);
+    return view_edit_file(this, encrypted_path, from_path, enc_type, history_key);
 }
 
 bool TDecryptDialog::CheckItem() {

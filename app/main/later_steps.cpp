@@ -3,6 +3,7 @@
 #include "app/backup/backup.h"
 #include "app/perm_dialog/perm_dialog.h"
 #include "app/settings/sample_pair.h"
+#include "app/view_edit/view_edit.h"
 #include "foundation/files/file_utils.h"
 #include "app/main/main_form.h"
 #include "platform/vcl/tform.h"
@@ -24,4 +25,4 @@ void run_backup_link(TZVMainForm* owner) {
     (void)do_backup(owner, 1);
 }
 bool offer_backup_on_close(TZVMainForm* owner) { return backup_on_close(owner); }
-void finish_interrupted_view() {}
+void finish_interrupted_view() { re_encrypt(true); }

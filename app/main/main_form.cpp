@@ -1,4 +1,5 @@
 #include "app/main/main_form.h"
+#include "app/view_edit/view_edit_wait.h"
 
 #include "app/login/login.h"
 #include "app/main/handover.h"
@@ -164,11 +165,15 @@ void TZVMainForm::HowToClick(TObject*) {
 }
 
 void TZVMainForm::BackupClick(TObject*) { run_backup_link(this); }
-void TZVMainForm::FormMouseDown(TObject*, TMouseButton, TShiftState, int, int) {}
 
 // ---- closing
 
 void TZVMainForm::FormCloseQuery(TObject*, bool& canClose) {
+    // A decrypted copy is open in another program: the run must end before the window does.
+    if (view_edit_waitinG) {
+        canClose = false;
+        return;
+    }
     if (!shutting_dowN && startup_state == 0 && !offer_backup_on_close(this)) {
         canClose = false;
         return;

@@ -4,6 +4,7 @@
 #include "app/main/main_globals.h"
 #include "app/settings/settings_record.h"
 #include "app/startup/main_hooks.h"
+#include "bound/screen_fields.h"
 #include "crypto/scrambler/settings_scrambler.h"
 #include "crypto/workfile/work_journal.h"
 #include "forms/ui/vcl_ui_service.h"
@@ -97,6 +98,7 @@ void run_main_window() {
 
 int wWinMain(int argc, char** argv) {
     install_main_program_hooks();
+    install_screen_fields();
     // The checks' boxes need the window system, and other copies must see our windows.
     start_application();
     install_vcl_ui_service();

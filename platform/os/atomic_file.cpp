@@ -175,4 +175,41 @@ TOsResult atomic_write(const std::string& destination, std::string_view content,
     return file.commit();
 }
 
+static std::string folder_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
+}
+
+TOsResult replace_file(const std::string& from, const std::string& destination) {
+    auto fail = [](TOsResult r) {
+        set_last_error(r.code);
+        return r;
+    };
+    const std::string target = link_target(destination);
+    struct stat source {};
+    if (::lstat(from.c_str(), &source) != 0) return fail(TOsResult::from_errno(errno, "cannot move " + from));
+    if (!S_ISREG(source.st_mode))
+        return fail(TOsResult::failure(ERROR_ACCESS_DENIED, "cannot move " + from + ": not a regular file"));
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0) {
+        if (!S_ISREG(old.st_mode))
+            return fail(TOsResult::failure(ERROR_ACCESS_DENIED, "cannot replace " + destination + ": not a regular file"));
+        if (!(old.st_mode & S_IWUSR))
+            return fail(TOsResult::failure(ERROR_ACCESS_DENIED, "cannot replace " + destination + ": the file is read-only"));
+    }
+    // Within one folder the rename is a single step of one file system; elsewhere it would not be.
+    struct stat a {}, b {};
+    if (::stat(folder_of(from).c_str(), &a) != 0 || ::stat(folder_of(target).c_str(), &b) != 0 || a.st_dev != b.st_dev ||
+        a.st_ino != b.st_ino)
+        return fail(TOsResult::failure(ERROR_INVALID_PARAMETER,
+                                       "cannot replace " + destination + ": " + from + " lies in another folder"));
+    if (TFileFaults* faults = file_faults())
+        if (unsigned code = faults->before_rename(from, target))
+            return fail(TOsResult::failure(code, "cannot replace " + destination + ": " + last_error_text(code)));
+    if (::rename(from.c_str(), target.c_str()) != 0) return fail(TOsResult::from_errno(errno, "cannot replace " + destination));
+    sync_folder(target);
+    set_last_error(ERROR_SUCCESS);
+    return TOsResult::success();
+}
+
 } // namespace plat::os

@@ -10,7 +10,8 @@
 // Writing a file as a whole: the content goes to a temporary file in the destination's
 // folder, is flushed to the disk and only then renamed over the destination. Until commit
 // succeeds the destination keeps its old content; a failure or an abandoned object leaves
-// no temporary file behind. This is the only place in the layer that replaces a file.
+// no temporary file behind. This and replace_file are the only places in the layer that
+// replace a file.
 namespace plat::os {
 
 class TAtomicFile {
@@ -40,5 +41,11 @@ private:
 };
 
 TOsResult atomic_write(const std::string& destination, std::string_view content, unsigned mode = 0);
+
+// Moves a finished file over another in the same folder in one step: at every moment the
+// destination is either the old file or the new one. Over a symbolic link the file it points
+// to is replaced, and that file must lie in the folder of `from`. A read-only destination is
+// refused; a missing one is simply the new file's name.
+TOsResult replace_file(const std::string& from, const std::string& destination);
 
 } // namespace plat::os

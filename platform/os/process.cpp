@@ -181,14 +181,35 @@ TOsResult wait_process(TProcess& process, int timeout_ms, int& exit_code) {
     }
 }
 
-void end_process(TProcess& process) {
-    if (process.pid <= 0) return;
-    if (process.own_group) ::kill(-process.pid, SIGKILL);
-    ::kill(process.pid, SIGKILL);
-    int status = 0;
-    while (::waitpid(process.pid, &status, 0) < 0 && errno == EINTR) {
+namespace {
+
+void signal_process(const TProcess& process, int sig) {
+    if (process.own_group) ::kill(-process.pid, sig);
+    ::kill(process.pid, sig);
+}
+
+// Whether the group still has members other than a leader that has been collected.
+bool group_alive(pid_t group) { return ::kill(-group, 0) == 0 || errno == EPERM; }
+
+} // namespace
+
+bool end_process(TProcess& process, int grace_ms) {
+    if (process.pid <= 0) return true;
+    const TProcess target = process;
+    int code = 0;
+    if (grace_ms > 0) {
+        signal_process(target, SIGTERM);
+        if (wait_process(process, grace_ms, code)) {
+            // The leader has gone; members of its group that stayed on are not let off.
+            if (target.own_group && group_alive(target.pid)) ::kill(-target.pid, SIGKILL);
+            return true;
+        }
     }
-    process.pid = -1;
+    signal_process(target, SIGKILL);
+    // SIGKILL cannot be caught; a process that outlives it hangs in the kernel.
+    if (wait_process(process, 1000, code)) return true;
+    forget_process(process);
+    return false;
 }
 
 bool process_alive(pid_t pid) {

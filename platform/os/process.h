@@ -32,8 +32,12 @@ TOsResult wait_process(TProcess& process, int timeout_ms, int& exit_code);
 // Lets a started process run on unwatched: its end is collected later, so it never
 // lingers as a zombie.
 void forget_process(TProcess& process);
-// Ends the process and, when it has one, its whole group, and collects it.
-void end_process(TProcess& process);
+// Ends the process and, when it has one, its whole group, and collects it: SIGTERM first, so
+// a program can save and close; SIGKILL to those still running after grace_ms (0: at once).
+// False when the process still had not ended a moment after SIGKILL (it is then collected
+// later, as by forget_process).
+inline constexpr int END_GRACE_MS = 2000;
+bool end_process(TProcess& process, int grace_ms = END_GRACE_MS);
 
 bool process_alive(pid_t pid);
 

@@ -14,6 +14,7 @@
 
 #include "platform/vcl/event_call.h"
 #include "platform/vcl/qt_bridge.h"
+#include "platform/vcl/tapplication.h"
 #include "platform/vcl/tcontrol.h"
 #include "platform/vcl/window_messages.h"
 
@@ -156,6 +157,9 @@ int message_box(HWND owner, const String& text, const String& title, unsigned ty
     box->setEscapeButton(box->button(buttons.size() == 1 ? buttons[0].button : buttons.back().button));
     // A box that went with its window answers as its close box would.
     const int pressed = box->exec();
+    // The program's end closed the box: nobody answered it.
+    if (Application && Application->Terminated())
+        return 2;
     for (const TBoxButton& b : buttons)
         if (b.button == pressed)
             return b.result;

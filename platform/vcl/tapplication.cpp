@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QTimer>
@@ -316,6 +317,15 @@ void TApplication::Terminate() {
     const std::vector<TForm*> forms = TForm::Forms();
     for (TForm* form : forms)
         form->WakeModalRun();
+    // So do the toolkit's own boxes and file dialogs, which are no forms.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(w);
+        if (!dialog || !dialog->isVisible())
+            continue;
+        TControl* form = control_of_widget(dialog); // the form it was raised from, if any
+        if (!form || widget_of(form) != dialog)
+            dialog->reject();
+    }
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
         dispatcher->wakeUp();
 }

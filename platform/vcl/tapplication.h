@@ -21,8 +21,9 @@ public:
     void ProcessMessages();
     // Waits for the next event and handles it (one turn of a nested wait).
     void HandleMessage();
-    // Ends the run: the outer loop, every modal run (mrCancel) and every timed wait. A wait
-    // that must outlive it simply does not look at Terminated().
+    // Ends the run: the outer loop, every modal run (mrCancel), every box and file dialog
+    // (answered as Cancel) and every timed wait. A wait that must outlive it simply does not
+    // look at Terminated().
     void Terminate();
     bool Terminated() const { return terminated_; }
     // For a run started afresh in the same process (tests).

@@ -99,23 +99,6 @@ TEST_F(TViewEditTest, TheViewersAnswerIsTold) {
     }
 }
 
-TEST_F(TViewEditTest, UntilTheViewerIsThereThePlainCopyIsErasedAndThatIsSaid) {
-    const std::string source = write_file("plain.txt", CONTENT_TEXT);
-    const std::string encrypted = encrypt_item('f', source, 'S', SECRET);
-    std::filesystem::remove(source);
-    std::filesystem::path work;
-    TDecryptDialog* d = open_decrypt('f', encrypted);
-    type_decrypt_key(d, SECRET);
-    d->pViewEdit->Click();
-    ASSERT_EQ(ui_->boxes.size(), 1u);
-    EXPECT_NE(ui_->boxes[0].text.find(u"not available yet"), std::u16string::npos);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(str(d->from_path))));
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(str(d->out_folder))));
-    EXPECT_TRUE(std::filesystem::exists(encrypted));
-    EXPECT_FALSE(std::filesystem::exists(source));
-    destroy_object(d);
-}
-
 TEST_F(TViewEditTest, AFailedDecryptionLeavesNoWorkFolder) {
     const std::string encrypted = encrypt_item('f', write_file("plain.txt", CONTENT_TEXT), 'S', SECRET);
     viewer('Y');

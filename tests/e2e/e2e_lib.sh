@@ -67,7 +67,7 @@ e2e_setup() {
     mkdir -m 700 "$E2E_RUN/run"
     cp -r "$ZV_PROGRAM_DIR/zelvane" "$ZV_PROGRAM_DIR/Help" "$E2E_RUN/prog/" || fail "cannot copy the program"
     local f
-    for f in Zelvane.phf Profile.phf History.phf Ntru.bkey Ntru.vkey; do
+    for f in Zelvane.phf Profile.phf History.phf Ntru.bkey Ntru.vkey quenor.jpg; do
         [ -f "$ZV_PROGRAM_DIR/$f" ] || fail "the program folder lacks $f"
         cp "$ZV_PROGRAM_DIR/$f" "$E2E_RUN/prog/"
     done

@@ -26,6 +26,7 @@ protected:
         while (!TForm::Forms().empty())
             destroy_object(TForm::Forms().back());
         Application->ProcessMessages();
+        Application->ClearTerminated();
         Application->OnException = nullptr;
         Screen->ClearTestSettings();
         win_scalinG = 1.0f;

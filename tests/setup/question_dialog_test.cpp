@@ -3,6 +3,7 @@
 
 #include "foundation/dates/date_text.h"
 #include "platform/os/clock.h"
+#include "setup/uninstall/uninstall.h"
 #include "tests/setup/question_fixture.h"
 
 namespace {
@@ -221,29 +222,46 @@ TEST_F(QuestionDialog, CancelEndsTheModalRunWithoutSending) {
     EXPECT_EQ(posts, 0);
 }
 
+// The uninstaller runs the dialog through its seam before its first confirmation, and only
+// while a host is set. Its folder is a scratch one and its confirmation is answered No.
 TEST_F(QuestionDialog, TheUninstallerOffersItOnlyWithAHost) {
-    int shown = 0;
+    // Temporary space is where the uninstaller's own copy runs, never a program folder.
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::string pattern = (cwd / "question-uninstall-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path program = pattern;
+    std::filesystem::current_path(program);
+    questionnaire_runneR = run_questionnaire;
+    std::vector<int> shown_pages;
     TTimer watch(nullptr);
     watch.SetInterval(10);
     watch.OnTimer = [&](TObject*) {
         for (TForm* f : TForm::Forms())
             if (auto* d = dynamic_cast<TQuestionDialog*>(f); d && d->Showing() && d->ModalResult() == mrNone) {
-                ++shown;
-                EXPECT_EQ(d->version, 1.5f);
-                EXPECT_EQ(str(d->user_name), u"Ann Lee");
+                shown_pages.push_back(d->page);
                 EXPECT_EQ(str(d->text1), u"");
+                EXPECT_EQ(str(d->text2), u"");
                 press(d->pBackPB);
             }
     };
     watch.SetEnabled(true);
-    set_host("");
-    EXPECT_FALSE(questionnaire_offered());
-    run_questionnaire(nullptr, 1.5f, user_name);
-    EXPECT_EQ(shown, 0);
-    set_host("questions.example");
-    EXPECT_TRUE(questionnaire_offered());
-    run_questionnaire(nullptr, 1.5f, user_name);
-    EXPECT_EQ(shown, 1);
+    for (const std::string host : {"", "questions.example"}) {
+        SCOPED_TRACE(host);
+        ui_->boxes.clear();
+        shown_pages.clear();
+        set_host(host);
+        ui_->answers.assign({mb::IDNO});
+        TUninstallFields fields;
+        fields.host_name = u"LX";
+        Uninstall(fields);
+        EXPECT_EQ(shown_pages, host.empty() ? std::vector<int>{} : std::vector<int>{1});
+        ASSERT_FALSE(ui_->boxes.empty());
+        EXPECT_EQ(ui_->boxes[0].title, u"Confirm Uninstall:");
+    }
+    questionnaire_runneR = nullptr;
+    std::filesystem::current_path(cwd);
+    EXPECT_TRUE(std::filesystem::is_directory(program));
+    std::filesystem::remove_all(program);
     EXPECT_EQ(posts, 0);
     for (TForm* f : TForm::Forms())
         EXPECT_EQ(dynamic_cast<TQuestionDialog*>(f), nullptr) << "the dialog is deleted after its run";

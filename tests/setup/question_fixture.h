@@ -15,6 +15,7 @@
 #include "platform/os/settings_store.h"
 #include "platform/vcl/vcl_testing.h"
 #include "setup/question_dialog.h"
+#include "setup/uninstall/questionnaire_seam.h"
 #include "setup/web_form.h"
 #include "tests/forms/forms_fixture.h"
 
@@ -64,13 +65,14 @@ protected:
     }
     void TearDown() override {
         post_formP = plat::net::https_post_form;
+        questionnaire_runneR = nullptr;
         question_post_options() = saved_options_;
         DECIMALS = -1;
         TFormsTest::TearDown();
     }
 
     static void set_host(const std::string& host) {
-        ASSERT_TRUE(plat::os::write_setting(QUESTION_HOST_KEY, QUESTION_HOST_NAME, host));
+        ASSERT_TRUE(plat::os::write_setting(QUESTIONNAIRE_KEY, QUESTIONNAIRE_HOST_NAME, host));
     }
     // A dialog on screen, as the uninstaller makes it, on page 1.
     TQuestionDialog* show_dialog(float version = 1.42f) {

@@ -220,6 +220,51 @@ TEST_F(FileLayer, RenameNeverReplaces) {
     EXPECT_EQ(listing(tmp.path()), "b c");
 }
 
+TEST_F(FileLayer, ReplaceFileMovesAFinishedFileOverAnotherInOneStep) {
+    write_all(tmp / "new.zve", "new");
+    write_all(tmp / "old.zve", "old");
+    ASSERT_TRUE(replace_file(tmp / "new.zve", tmp / "old.zve"));
+    EXPECT_EQ(listing(tmp.path()), "old.zve");
+    EXPECT_EQ(read_all(tmp / "old.zve"), "new");
+    // A missing destination is just the new name.
+    write_all(tmp / "a", "A");
+    ASSERT_TRUE(replace_file(tmp / "a", tmp / "b"));
+    EXPECT_EQ(listing(tmp.path()), "b old.zve");
+}
+
+TEST_F(FileLayer, ReplaceFileRefusesAndLeavesBothFilesAsTheyWere) {
+    ASSERT_EQ(::mkdir((tmp / "other").c_str(), 0700), 0);
+    write_all(tmp / "new", "new");
+    write_all(tmp / "other/old", "old");
+    write_all(tmp / "locked", "locked");
+    ASSERT_EQ(::chmod((tmp / "locked").c_str(), 0400), 0);
+    // Another folder, a read-only destination, a refused rename, no source.
+    EXPECT_EQ(replace_file(tmp / "new", tmp / "other/old").code, ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(replace_file(tmp / "new", tmp / "locked").code, ERROR_ACCESS_DENIED);
+    {
+        TFailingFiles faults;
+        faults.fail_next_rename(ERROR_SHARING_VIOLATION);
+        EXPECT_EQ(replace_file(tmp / "new", tmp / "locked2").code, ERROR_SHARING_VIOLATION);
+        EXPECT_EQ(last_error(), ERROR_SHARING_VIOLATION);
+    }
+    EXPECT_EQ(replace_file(tmp / "none", tmp / "new").code, ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(read_all(tmp / "new"), "new");
+    EXPECT_EQ(read_all(tmp / "other/old"), "old");
+    EXPECT_EQ(read_all(tmp / "locked"), "locked");
+    ASSERT_EQ(::chmod((tmp / "locked").c_str(), 0600), 0);
+}
+
+TEST_F(FileLayer, ReplaceFileOverALinkReplacesItsTargetAndKeepsTheLink) {
+    write_all(tmp / "target.zve", "old");
+    ASSERT_EQ(::symlink("target.zve", (tmp / "link.zve").c_str()), 0);
+    write_all(tmp / "new.zve", "new");
+    ASSERT_TRUE(replace_file(tmp / "new.zve", tmp / "link.zve"));
+    struct stat st {};
+    ASSERT_EQ(::lstat((tmp / "link.zve").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(read_all(tmp / "target.zve"), "new");
+}
+
 TEST_F(FileLayer, CopyFileRefusesAnExistingTargetAndCleansUpOnDiskFull) {
     write_all(tmp / "src", std::string(5000, 's'));
     write_all(tmp / "dst", "D");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include "platform/os/process.h"
@@ -59,9 +61,50 @@ TEST(Process, TimeLimitEndsTheGroup) {
     int code = 0;
     EXPECT_EQ(wait_process(p, 30, code).code, ERROR_WAIT_TIMEOUT);
     pid_t pid = p.pid;
-    end_process(p);
+    EXPECT_TRUE(end_process(p, 0));
     EXPECT_EQ(p.pid, -1);
     EXPECT_FALSE(process_alive(pid));
+}
+
+// Running, not a zombie waiting for a parent that may never collect it.
+bool running(pid_t pid) {
+    const std::string stat = read_all("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+// A group whose leader saves on SIGTERM and whose member ignores it: the leader ends within
+// the grace period, the member is killed with the group.
+TEST(Process, EndingAsksWithTermFirstThenKillsWhatStaysOn) {
+    TTempFolder tmp;
+    TProcess p;
+    ASSERT_TRUE(start_process("sh",
+                              {"-c", "(trap '' TERM; exec sleep 30) & echo $! > member; "
+                                     "trap 'echo saved > saved; exit 0' TERM; while :; do sleep 0.05; done"},
+                              tmp.path(), p, true));
+    for (int i = 0; i < 200 && read_all(tmp / "member").empty(); ++i)
+        ::usleep(10000);
+    const pid_t member = std::atoi(read_all(tmp / "member").c_str());
+    ASSERT_GT(member, 0);
+    ::usleep(100000); // the traps are set
+    const pid_t leader = p.pid;
+    EXPECT_TRUE(end_process(p));
+    EXPECT_EQ(read_all(tmp / "saved"), "saved\n");
+    EXPECT_FALSE(process_alive(leader));
+    for (int i = 0; i < 100 && running(member); ++i)
+        ::usleep(10000);
+    EXPECT_FALSE(running(member));
+}
+
+TEST(Process, ATermIgnoredEndsWithKillAfterTheGrace) {
+    TProcess p;
+    ASSERT_TRUE(start_process("sh", {"-c", "trap '' TERM; while :; do sleep 0.05; done"}, "", p, true));
+    ::usleep(100000);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(end_process(p, 300));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(300)); // the grace was given
+    EXPECT_EQ(p.pid, -1);
 }
 
 class SettingsStore : public ::testing::Test {

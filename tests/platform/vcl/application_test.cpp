@@ -1,7 +1,14 @@
 #include "tests/platform/vcl/vcl_fixture.h"
 
-#include <chrono>
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QWidget>
 
+#include <chrono>
+#include <functional>
+
+#include "platform/vcl/dialogs.h"
 #include "platform/vcl/tbuttons.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/ttimer.h"
@@ -134,6 +141,76 @@ TEST_F(TApplicationTest, OnlyAnExplicitRestartStartsTheIntervalAgain) {
     const auto restart = clock_type::now();
     ASSERT_TRUE(wait_until([&fired] { return fired != clock_type::time_point{}; }, 5000));
     EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(fired - restart).count(), 399);
+}
+
+// The program's end while something waits for the user: a close queued by the idle watcher
+// must end the program whatever is open, and nothing left open counts as answered.
+TEST_F(TApplicationTest, TerminateEndsModalRunsBoxesAndFileDialogsAsCancelled) {
+    struct TCase {
+        const char* what;
+        std::function<int()> run; // what waits, and how it answered
+        int answer;
+    };
+    auto* owner = create_form<TSampleForm>(nullptr);
+    owner->Show();
+    const TCase cases[] = {
+        {"modal form", [] { return create_form<TSampleForm>(nullptr)->ShowModal(); }, mrCancel},
+        {"message box", [owner] { return message_box(owner->Handle(), u"Replace it?", u"Question:", 0x24); }, 2},
+        {"file dialog", [] { TOpenDialog d(nullptr); return d.Execute() ? 1 : 0; }, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Application->ClearTerminated();
+        TTimer ender(nullptr);
+        ender.SetInterval(50);
+        ender.OnTimer = [&ender](TObject*) {
+            ender.SetEnabled(false);
+            Application->Terminate();
+        };
+        ender.SetEnabled(true);
+        const auto start = clock_type::now();
+        EXPECT_EQ(c.run(), c.answer);
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(clock_type::now() - start).count(), 5);
+        EXPECT_TRUE(Application->Terminated());
+    }
+    Application->ClearTerminated();
+}
+
+// A box raised from a dialog is a window of its own: Enter answers the box and never also
+// presses the dialog's default button (which would run the dialog's Save a second time).
+TEST_F(TApplicationTest, EnterInABoxNeverReachesTheFormItWasRaisedFrom) {
+    auto* form = create_form<TSampleForm>(nullptr);
+    auto* save = new TButton(form);
+    save->SetParent(form);
+    save->SetDefault(true);
+    int saves = 0;
+    save->OnClick = [&saves](TObject*) { ++saves; };
+    form->Show();
+    Application->ProcessMessages();
+    TTimer typist(nullptr);
+    typist.SetInterval(50);
+    bool typed = false;
+    typist.OnTimer = [&typist, &typed](TObject*) {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        if (typed) { // the key went elsewhere: the box must not stay up
+            typist.SetEnabled(false);
+            static_cast<QDialog*>(box)->reject();
+            return;
+        }
+        typed = true;
+        QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_qs);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, u"\r"_qs);
+        QCoreApplication::sendEvent(target, &press);
+        QCoreApplication::sendEvent(target, &release);
+    };
+    typist.SetEnabled(true);
+    EXPECT_EQ(message_box(form->Handle(), u"Saved.", u"Info:", 0x40), 1);
+    typist.SetEnabled(false);
+    Application->ProcessMessages();
+    EXPECT_EQ(saves, 0);
 }
 
 TEST_F(TApplicationTest, RegisteredMessagesKeepTheirIdsAndPostedClicksArriveLater) {

@@ -30,6 +30,7 @@ protected:
         while (!TForm::Forms().empty())
             destroy_object(TForm::Forms().back());
         Application->ProcessMessages();
+        Application->ClearTerminated();
         Screen->ClearTestSettings();
         metrics_.reset();
     }

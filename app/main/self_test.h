@@ -1,0 +1,20 @@
+#pragma once
+
+// The main window's hidden cipher test: a click into the window's bottom-left corner
+// encrypts a small test file of the working folder with a random secret key and then tries
+// every key that differs from it in one character, reporting each try in the window's
+// hidden label; a click into the bottom-right corner stops it. It stops by itself at the
+// first near-miss key that decrypts the file, which would be a fault of the cipher.
+
+#include "app/main/main_timers.h"  // running_tesT: true while the test runs
+
+class TZVMainForm;
+
+// The test file and the names the test uses beside it in the working folder.
+inline constexpr const char16_t* SELF_TEST_FILE = u"File-Small.txt";
+inline constexpr const char16_t* SELF_TEST_ZVE = u"File-Small_txt.zve";
+inline constexpr const char16_t* SELF_TEST_BACKUP = u"Backup.txt";
+
+// Runs tries until running_tesT goes false or a try ends the test; the report stays in
+// the window's pResults.
+void run_corner_test(TZVMainForm& form);

@@ -1,0 +1,71 @@
+#include "app/view_edit/view_edit.h"
+
+#include "app/settings/settings_record.h"
+#include "app/settings/settings_vars.h"
+#include "app/view_edit/view_open.h"
+#include "app/view_edit/view_wait.h"
+#include "crypto/names/random_names.h"
+#include "foundation/diag/messages.h"
+#include "foundation/files/file_utils.h"
+#include "foundation/files/native_path.h"
+#include "foundation/text/tstring.h"
+#include "platform/os/file_ops.h"
+
+#include <sys/stat.h>
+
+int view_minute_mS = 60000;
+int view_handed_over_mS = 3000;
+
+namespace {
+
+// The copy gets a name that tells nothing of the file; a rename that failed leaves it where
+// it is, under its old name.
+void hide_name(TString& copy) {
+    TString renamed(copy);
+    random_file_name(renamed, nullptr);
+    if (file_exists(renamed.Str_ptr())) copy = renamed;
+}
+
+} // namespace
+
+long long view_copy_time(const TString& copy) {
+    plat::os::TFileInfo info;
+    if (!plat::os::file_info(native_path(copy), info) || !info.exists) return 0;
+    constexpr long long FIELD_LIMIT = 1000000000000000LL; // 10^15
+    return ((info.mtime_ns % FIELD_LIMIT) + FIELD_LIMIT) % FIELD_LIMIT;
+}
+
+int64_t view_wait_ms() {
+    if (FILE_idle >= 1) return static_cast<int64_t>(FILE_idle) * view_minute_mS;
+    // Ten seconds (of a minute) before the program's own idle close, so the view ends first.
+    if (IDLE_time > 0) return static_cast<int64_t>(IDLE_time) * view_minute_mS - view_minute_mS / 6;
+    return -1;
+}
+
+char view_edit_file(TForm* owner, const TString& encrypted_path, TString& copy_path, char type, const TString& key) {
+    OPEN_file = encrypted_path;
+    RE_type = type;
+    PW_bkey = key;
+    // A container without a stored name still needs one for its re-encryption, and never the
+    // one of an earlier run.
+    if (ORIGINAL_path.IsEmpty()) ORIGINAL_path = copy_path;
+    // The engine wrote the copy as any new file; only its owner may read it.
+    (void)::chmod(native_path(copy_path).c_str(), 0600);
+    hide_name(copy_path);
+    TEMP_file = copy_path;
+    START_view = view_copy_time(copy_path);
+    // Recorded before anything opens the copy, so that a crash is finished at the next start.
+    (void)save_zelvane_perm();
+
+    char result = 'O';
+    plat::os::TProcess viewer;
+    if (!open_in_default_application(native_path(copy_path), viewer)) {
+        TString text(u"Cannot open the temporary file:\n   ");
+        text << copy_path;
+        info_box(text.Str_ptr(), owner);
+    } else {
+        result = wait_for_viewer(owner, viewer, view_wait_ms());
+    }
+    re_encrypt(false);
+    return result;
+}

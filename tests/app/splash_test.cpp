@@ -1,0 +1,164 @@
+#include "tests/app/main_fixture.h"
+
+#include <filesystem>
+#include <string>
+
+#include "app/main/main_globals.h"
+#include "app/main/main_timers.h"
+#include "app/main/splash.h"
+#include "app/main/verses.h"
+#include "app/settings/profile.h"
+#include "foundation/diag/reseller.h"
+#include "foundation/numeric/random_order.h"
+#include "platform/vcl/shown_pixels.h"
+#include "platform/vcl/tshapes.h"
+#include "platform/vcl/ttimer.h"
+#include "platform/vcl/vcl_testing.h"
+
+namespace {
+
+// The start screen of a shown main window, painted on demand.
+class TSplashTest : public TAppTest {
+protected:
+    void SetUp() override {
+        TAppTest::SetUp();
+        make_program_records(folder);
+    }
+    void TearDown() override {
+        load_verses(); // the tests put verses of their own in
+        TAppTest::TearDown();
+    }
+    void show() {
+        form = make_main();
+        form->Show();
+        Application->ProcessMessages();
+        ASSERT_EQ(form->startup_state, 1);
+    }
+    // Verse 1 of the run becomes the given text.
+    void use_verse(const std::u16string& text, const char16_t* reference = u"Psalm 23:1") {
+        biblE.Stretch(2);
+        biblE.Init(1, new TString(text.c_str()));
+        biblE.Init(2, new TString(reference));
+        NUM_VERSES = 1;
+        form->verse_number = 1;
+    }
+    // Paints the window and counts the pixels of a colour below the given row.
+    int pixels_of(TColor colour, int from_row = 0) {
+        TShownPixels px;
+        EXPECT_TRUE(grab_shown_pixels(form, px));
+        int n = 0;
+        for (int y = from_row; y < px.height; ++y)
+            for (int x = 0; x < px.width; ++x)
+                n += px.At(x, y) == colour;
+        return n;
+    }
+    int verse_pixels() { return pixels_of(verse_coloR[color_indeX < 0 ? 0 : color_indeX], form->ClientHeight() / 2); }
+    void paint() { (void)pixels_of(clNone); }
+    // Pixels unlike the background in the band above the product line, where the logo goes.
+    int marks_above_banner() {
+        TShownPixels px;
+        EXPECT_TRUE(grab_shown_pixels(form, px));
+        const TColor back = px.At(1, px.height / 2);
+        int n = 0;
+        for (int y = 0; y < px.height / 3; ++y)
+            for (int x = px.width / 4; x < px.width * 3 / 4; ++x)
+                n += px.At(x, y) != back;
+        return n;
+    }
+
+    TZVMainForm* form = nullptr;
+};
+
+TEST_F(TSplashTest, TheSplashStaysThirtyMillisecondsACharacterAndAtLeastTwoSeconds) {
+    show();
+    struct TCase {
+        size_t length;
+        unsigned ms;
+    };
+    for (const TCase& c : {TCase{100, 3000}, TCase{50, 2000}, TCase{10, 2000}, TCase{120, 3600}}) {
+        SCOPED_TRACE(c.length);
+        use_verse(std::u16string(c.length, u'a'));
+        paint();
+        EXPECT_EQ(form->pVersion->Interval(), c.ms);
+        EXPECT_TRUE(form->pVersion->Enabled());
+    }
+    // While the start timer's own handler runs (the first run's settings dialog is open over
+    // the splash), a repaint must not arm it again: a second tick would open a second dialog.
+    form->pVersion->SetEnabled(false);
+    paint();
+    EXPECT_FALSE(form->pVersion->Enabled());
+}
+
+TEST_F(TSplashTest, TheVerseKeepsItsColourThroughRepaintsAndTheButtonsStayHidden) {
+    show();
+    use_verse(u"WWWWWWWWWW MMMMMMMMMM WWWWWWWWWW");
+    sys_srand(7);
+    const int first = verse_pixels();
+    const int colour = color_indeX;
+    ASSERT_GE(colour, 0);
+    ASSERT_LE(colour, 3);
+    EXPECT_GT(first, 0);
+    EXPECT_FALSE(form->EFile->Visible());
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        sys_srand(seed);
+        EXPECT_EQ(verse_pixels(), first);
+        EXPECT_EQ(color_indeX, colour);
+    }
+    // The first tick ends the splash; the next paint shows the buttons and no verse.
+    inititializE = true;
+    profile_namE = u"Ann Example";
+    form->pVersionTimer(form);
+    EXPECT_EQ(form->startup_state, 0);
+    EXPECT_EQ(verse_pixels(), 0);
+    EXPECT_TRUE(form->EFile->Visible());
+}
+
+TEST_F(TSplashTest, WithAPendingFileNeitherBannerNorVerseAndTheButtonsFollowTheFirstTick) {
+    file_to_opeN = u"/tmp/waiting.zve";
+    show();
+    use_verse(std::u16string(100, u'W'));
+    paint();
+    EXPECT_EQ(color_indeX, -1); // nothing of the splash was painted
+    EXPECT_EQ(font_sizE.cy, 0);
+    EXPECT_EQ(form->pVersion->Interval(), 100u); // the first tick comes 100 ms after the login
+    EXPECT_FALSE(form->EFile->Visible());
+    inititializE = true;
+    profile_namE = u"Ann Example";
+    form->pVersionTimer(form);
+    paint();
+    EXPECT_TRUE(form->EFile->Visible());
+    EXPECT_TRUE(file_to_opeN.IsEmpty());
+}
+
+TEST_F(TSplashTest, TheMakersLogoIsLoadedOnceAndAMissingOneReportedOnce) {
+    use_real_metrics();
+    show();
+    reseller_NAME = u"Quenor Software"; // the window names its own seller
+    for (int i = 0; i < 3; ++i) {
+        paint();
+        Application->ProcessMessages();
+    }
+    ASSERT_EQ(ui_->boxes.size(), 1u) << shown();
+    EXPECT_NE(ui_->boxes[0].text.find(u"quenor.jpg\ndoes not exist (while Displaying Main Window)"),
+              std::u16string::npos);
+    EXPECT_TRUE(grab_to_png(form, (build_folder / "splash_without_logo.png").string()));
+}
+
+TEST_F(TSplashTest, ScreenshotsOfTheSplashWithTheLogoAndWithout) {
+    use_real_metrics();
+    show();
+    use_verse(u"The LORD is my shepherd; I shall not want.");
+    color_indeX = 0;
+    EXPECT_TRUE(grab_to_png(form, (build_folder / "splash.png").string()));
+    const int plain = marks_above_banner();
+
+    std::filesystem::copy_file(ZELVANE_TEST_DATA "/../../resources/images/quenor.jpg", folder / "quenor.jpg");
+    reseller_NAME = u"Quenor Software";
+    paint();
+    Application->ProcessMessages(); // the logo is loaded after the paint that asked for it
+    EXPECT_TRUE(grab_to_png(form, (build_folder / "splash_with_logo.png").string()));
+    EXPECT_TRUE(ui_->boxes.empty()) << shown();
+    EXPECT_GT(marks_above_banner(), plain + 100);
+}
+
+} // namespace
