@@ -1,3 +1,17 @@
 #include "setup/wizard_seam.h"
 
-void run_setup_wizard() {}
+#include "platform/vcl/tapplication.h"
+#include "setup/setup_form.h"
+
+void run_setup_wizard() {
+    if (!Application)
+        return;
+    try {
+        TpSetupForm* form = create_form<TpSetupForm>(nullptr);
+        Application->SetMainForm(form);
+        Application->Run();
+        destroy_object(form);
+    } catch (const Exception& failure) {
+        Application->ShowException(failure.Message);
+    }
+}

@@ -1,5 +1,5 @@
 #pragma once
 
 // The install and uninstall wizard, which the start hands over to once it has the go-ahead.
-// Until the wizard exists the run simply ends here.
+// Runs the wizard as the main form until it closes.
 void run_setup_wizard();

@@ -10,6 +10,7 @@
 #include "app/main/main_globals.h"
 #include "app/settings/profile.h"
 #include "app/settings/settings_vars.h"
+#include "app/view_edit/view_edit_wait.h"
 #include "crypto/random/random_source.h"
 #include "foundation/diag/messages.h"
 #include "foundation/text/hex.h"
@@ -25,7 +26,6 @@ int num_active_msG = 0;
 int idle_counT = 0;
 TPoint mouse_poS{0, 0};
 bool running_tesT = false;
-bool view_waiT = false;
 
 TStartSteps program_start_steps() {
     return TStartSteps{[] { new_rng(false); }, [](TZVMainForm* owner) { owner->Prefs(); }, run_sample_key_update, run_decrypt_dialog};
@@ -40,7 +40,6 @@ void reset_main_timers() {
     idle_counT = 0;
     mouse_poS = TPoint{0, 0};
     running_tesT = false;
-    view_waiT = false;
     start_stepS = program_start_steps();
 }
 
@@ -54,7 +53,7 @@ namespace {
 // Both watchers: only once the window runs, with an idle time set, and while nothing else
 // owns the user's attention or the program is already on its way out.
 bool watching() {
-    return main_forM && IDLE_time > 0 && !running_tesT && !shutting_dowN && !view_waiT;
+    return main_forM && IDLE_time > 0 && !running_tesT && !shutting_dowN && !view_edit_waitinG;
 }
 
 } // namespace
@@ -97,7 +96,7 @@ void TZVMainForm::pVersionTimer(TObject*) {
         Invalidate();
         inititializE = false;
     }
-    if (!view_waiT && !shutting_dowN && file_to_opeN.IsAny()) {
+    if (!view_edit_waitinG && !shutting_dowN && file_to_opeN.IsAny()) {
         idle_timE = plat::os::now();
         MoveToTop(Handle());
         // A hand-over that arrives while the dialog is open replaces the name; it must

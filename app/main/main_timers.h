@@ -20,9 +20,8 @@ extern int idle_counT;
 extern TPoint mouse_poS;
 // Set while a self-test runs; the idle watchers then do nothing.
 extern bool running_tesT;
-// Set for the whole wait of a view or edit of a decrypted file: the watchers do nothing and a
-// pending file waits, so the view's temporary file is never left behind by an idle close.
-extern bool view_waiT;
+// While a view or edit of a decrypted file waits (view_edit_waitinG) the watchers do nothing
+// and a pending file waits, so the decrypted copy is never left behind by an idle close.
 
 class TZVMainForm;
 

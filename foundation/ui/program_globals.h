@@ -20,3 +20,6 @@ extern short PASSWORD_LEN;
 
 // The day/month order setting for all-numeric typed dates lives with the date parser.
 extern char* DATE_formatP;
+
+// The installer runs on a Linux host: its form sets this from the host name ("LX").
+extern bool is_linuX;

@@ -11,6 +11,7 @@
 #include "platform/vcl/tlabel.h"
 #include "platform/vcl/tlists.h"
 #include "platform/vcl/tmenus.h"
+#include "platform/vcl/tprogressbar.h"
 #include "platform/vcl/tscreen.h"
 #include "platform/vcl/tshapes.h"
 #include "platform/vcl/ttimer.h"
@@ -309,6 +310,7 @@ void register_standard_classes() {
     add_class<TPopupMenu>(u"TPopupMenu");
     add_class<TMenuItem>(u"TMenuItem");
     add_class<TMonthCalendar>(u"TMonthCalendar");
+    add_class<TProgressBar>(u"TProgressBar");
 }
 
 class TLayoutBuilder {

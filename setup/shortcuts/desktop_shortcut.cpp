@@ -17,7 +17,12 @@ TString shortcut_file_name(const char16_t* name) {
 }
 
 std::string shortcut_text(const TString& name, const TString& target, const TString& folder) {
-    TString icon(folder);
+    return shortcut_text(name, target, folder, folder);
+}
+
+std::string shortcut_text(const TString& name, const TString& target, const TString& folder,
+                          const TString& icon_folder) {
+    TString icon(icon_folder);
     icon << u'/' << SHORTCUT_ICON;
     using plat::os::desktop_entry_value;
     return "[Desktop Entry]\n"

@@ -17,6 +17,9 @@ TString shortcut_file_name(const char16_t* name);
 // The entry's text: the name, the target quoted for its Exec line, the working folder as
 // its Path and the icon of that folder.
 std::string shortcut_text(const TString& name, const TString& target, const TString& folder);
+// The same with a working folder other than the install folder, which keeps the icon.
+std::string shortcut_text(const TString& name, const TString& target, const TString& work_folder,
+                          const TString& icon_folder);
 // Writes the entry as a whole; a menu copy is 0644, a desktop copy 0755 so that file
 // managers start it when it is double-clicked.
 plat::os::TOsResult save_shortcut(const TString& path, const std::string& text, unsigned mode);

@@ -6,6 +6,7 @@
 #include "platform/os/file_ops.h"
 #include "platform/os/user_dirs.h"
 #include "platform/os/xdg_assoc.h"
+#include "setup/install_type.h"
 #include "setup/setup_globals.h"
 #include "setup/shortcuts/desktop_shortcut.h"
 
@@ -111,11 +112,12 @@ bool CreateItems(TShortcutFields& f, const std::function<void(const TString&)>& 
     for (int i = 0; !TString(item_nameS[i]).Eq(u"*", 0); ++i) {
         const TString name(item_nameS[i]);
         const TString target = shortcut_target_for(i, f);
+        const TString& work = shortcut_work_folder(target, f.install_folder, f.server_data_folder, f.data_folder);
         if (i == 0) {
             f.start_program = target;
-            f.start_folder = f.install_folder;
+            f.start_folder = work;
         }
-        const std::string entry = shortcut_text(name, target, f.install_folder);
+        const std::string entry = shortcut_text(name, target, work, f.install_folder);
         const TString file = shortcut_file_name(name.Str_ptr());
         // Every target is a program, so each shortcut goes onto the desktop as well.
         const TString in_group = in_folder(group, file);

@@ -1,12 +1,16 @@
 #include "tests/app/main_fixture.h"
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/main/main_globals.h"
+#include "app/main/later_steps.h"
 #include "app/main/main_timers.h"
 #include "app/settings/profile.h"
 #include "app/settings/settings_vars.h"
+#include "app/view_edit/view_edit_wait.h"
 #include "crypto/random/random_source.h"
 #include "foundation/diag/messages.h"
 #include "foundation/ui/program_hooks.h"
@@ -61,6 +65,7 @@ protected:
             form->Free();
         Application->ProcessMessages();
         rng_nexT = 0;
+        view_edit_waitinG = false;
         profile_namE = u"";
         plat::os::set_test_now(std::nullopt);
         plat::os::set_test_tick_count(std::nullopt);
@@ -171,11 +176,11 @@ TEST_F(TTimersTest, PendingFileOpensTheDecryptDialogAndALaterHandOverWaitsForThe
 
     // During a view or edit the file waits.
     file_to_opeN = u"/tmp/d.zve";
-    view_waiT = true;
+    view_edit_waitinG = true;
     form->pVersionTimer(form);
     EXPECT_EQ(stepS.size(), 2u);
     EXPECT_EQ(file_to_opeN, u"/tmp/d.zve");
-    view_waiT = false;
+    view_edit_waitinG = false;
     form->pVersionTimer(form);
     EXPECT_EQ(stepS.back(), "decrypt f /tmp/d.zve");
     file_to_opeN = u"";
@@ -255,7 +260,7 @@ TEST_F(TTimersTest, NeitherWatcherClosesWithoutIdleTimeDuringASelfTestOrAViewWai
         SCOPED_TRACE(c.what);
         IDLE_time = c.idle_minutes;
         running_tesT = c.self_test;
-        view_waiT = c.view_wait;
+        view_edit_waitinG = c.view_wait;
         idle_timE = 0;
         plat::os::set_test_now(10'000'000);
         move_mouse(5, 5);
@@ -266,6 +271,49 @@ TEST_F(TTimersTest, NeitherWatcherClosesWithoutIdleTimeDuringASelfTestOrAViewWai
         Application->ProcessMessages();
         EXPECT_FALSE(closed());
     }
+}
+
+// The idle close comes while the user has walked away from an open dialog: the program must
+// end all the same, the dialog's run ending as cancelled and no backup offered.
+TEST_F(TTimersTest, AnIdleCloseEndsTheProgramThroughAnOpenDialogOrTimedWaitWithoutABackupOffer) {
+    struct TCase {
+        const char* what;
+        std::function<void()> wait; // what the user walked away from
+    };
+    const TCase cases[] = {
+        {"settings dialog", [this] { run_settings_dialog(form, false, false); }},
+        {"timed wait", [this] { form->TimeDelay(30'000); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Application->ClearTerminated();
+        shutting_dowN = false;
+        Application->SetMainForm(form);
+        form->startup_state = 0; // the buttons are up: an ordinary close would offer a backup
+        IDLE_time = 1;
+        idle_timE = 1'000'000;
+        plat::os::set_test_now(1'000'000 + 61);
+        bool backup_offered = false;
+        TTimer watcher(nullptr);
+        watcher.SetInterval(30);
+        watcher.OnTimer = [this, &backup_offered](TObject*) {
+            for (TForm* f : TForm::Forms())
+                backup_offered = backup_offered || f->ClassName() == u"TBackupDialog";
+            idle();
+        };
+        watcher.SetEnabled(true);
+        const auto start = std::chrono::steady_clock::now();
+        c.wait();
+        watcher.SetEnabled(false);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_TRUE(shutting_dowN);
+        EXPECT_TRUE(Application->Terminated());
+        EXPECT_FALSE(backup_offered);
+        for (TForm* f : TForm::Forms())
+            EXPECT_NE(f->ClassName(), u"TPermDialog");
+    }
+    Application->SetMainForm(nullptr);
+    Application->ClearTerminated();
 }
 
 TEST_F(TTimersTest, FileDialogTimeOutCountsItsOpenTimeAsIdle) {

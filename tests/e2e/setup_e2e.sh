@@ -70,12 +70,18 @@ package)
     (cd "$E2E_RUN" && exec sh ZV-Full.run) >>"$E2E_RUN/setup.out" 2>&1 &
     ZV_PID=$!
     E2E_PIDS+=("$ZV_PID")
+    # The wizard opens on its agreement; Esc there closes it without a box.
+    w=""
     for ((i = 0; i < 300; i++)); do
-        kill -0 "$ZV_PID" 2>/dev/null || break
+        kill -0 "$ZV_PID" 2>/dev/null || fail "the installer ended without showing its wizard"
         [ -z "$(find_window "Duplicate Program:")$(find_window "Debug:")" ] || fail "a box was shown"
+        w=$(find_window "Quenor Installer")
+        [ -n "$w" ] && break
         sleep 0.1
     done
-    zv_wait_exit "$ZV_PID" 5
+    [ -n "$w" ] || fail "no wizard"
+    press "$w" Escape
+    zv_wait_exit "$ZV_PID" 10
     [ "$ZV_RC" = 0 ] || fail "the package ended with $ZV_RC"
     tmp_empty
     ;;
@@ -152,8 +158,18 @@ running)
     kill "$PEER_PID"
     wait "$PEER_PID" 2>/dev/null
     press "$w" Return
-    answer_until_end "Duplicate Program:" "$ZV_PID" 20
-    zv_wait_exit "$ZV_PID" 5
+    # Once the main program has gone the wizard opens; Esc closes it.
+    for ((i = 0; i < 200; i++)); do
+        kill -0 "$ZV_PID" 2>/dev/null || fail "the installer ended without showing its wizard"
+        w=$(find_window "Duplicate Program:")
+        [ -n "$w" ] && { xdotool windowfocus --sync "$w" key Return 2>/dev/null; sleep 0.3; }
+        w=$(find_window "Quenor Installer")
+        [ -n "$w" ] && break
+        sleep 0.1
+    done
+    [ -n "$w" ] || fail "no wizard after the main program closed"
+    press "$w" Escape
+    zv_wait_exit "$ZV_PID" 10
     [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
     ;;
 uninstall)

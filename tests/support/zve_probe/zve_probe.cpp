@@ -1,6 +1,8 @@
 // What end-to-end runs ask of the engine and the records, on the command line:
 //   zve_probe decrypt ENCRYPTED KEY OUT_FOLDER   decrypts with a secret key; prints the result's path
 //   zve_probe history HISTORY_FILE               prints each entry's action and path, one a line
+//   zve_probe setting RECORD_FILE FIELD          prints a number field of the file's first record
+//   zve_probe archive FILE                       prints "marked" or "clear": the file's archive mark
 // Exit code 0 on success, 1 on failure (with the reason on standard error).
 
 #include <cstdio>
@@ -9,6 +11,7 @@
 
 #include "crypto/container/container.h"
 #include "foundation/text/tstring.h"
+#include "platform/os/file_ops.h"
 #include "records/physical_file.h"
 
 namespace {
@@ -54,6 +57,34 @@ int history(const char* file) {
     return 0;
 }
 
+int setting(const char* file, const char* field) {
+    TPhysicalFile f;
+    TString name = wide(file);
+    if (!f.Open(name.Str_ptr(), 'I', nullptr)) {
+        std::cerr << "cannot open " << file << "\n";
+        return 1;
+    }
+    int value = 0;
+    const bool ok = f.LinkVar(value, field, NO_SCREEN_FIELD) && f.Read(1);
+    f.Close();
+    if (!ok) {
+        std::cerr << "no number field " << field << " in " << file << "\n";
+        return 1;
+    }
+    std::cout << value << "\n";
+    return 0;
+}
+
+int archive(const char* file) {
+    unsigned attributes = 0;
+    if (!plat::os::get_file_attributes(file, attributes)) {
+        std::cerr << "cannot read the attributes of " << file << "\n";
+        return 1;
+    }
+    std::cout << ((attributes & plat::os::FILE_ATTRIBUTE_ARCHIVE) ? "marked" : "clear") << "\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -62,6 +93,11 @@ int main(int argc, char** argv) {
         return decrypt(argv[2], argv[3], argv[4]);
     if (command == "history" && argc == 3)
         return history(argv[2]);
-    std::cerr << "usage: zve_probe decrypt ENCRYPTED KEY OUT_FOLDER | history HISTORY_FILE\n";
+    if (command == "setting" && argc == 4)
+        return setting(argv[2], argv[3]);
+    if (command == "archive" && argc == 3)
+        return archive(argv[2]);
+    std::cerr << "usage: zve_probe decrypt ENCRYPTED KEY OUT_FOLDER | history HISTORY_FILE |"
+                 " setting RECORD_FILE FIELD | archive FILE\n";
     return 2;
 }

@@ -1,0 +1,181 @@
+// One manifest entry: where it goes, whether it is installed at all, and its copy.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "foundation/diag/debug_msg.h"
+#include "foundation/diag/messages.h"
+#include "foundation/files/file_utils.h"
+#include "foundation/files/native_path.h"
+#include "foundation/text/number_text.h"
+#include "foundation/ui/program_hooks.h"
+#include "platform/os/folder_search.h"
+#include "records/settings/version_probe.h"
+#include "setup/checksum_copy.h"
+#include "setup/setup_form.h"
+#include "setup/setup_globals.h"
+#include "setup/setup_manifest.h"
+
+TString package_folder() {
+    TString folder;
+    get_dir(folder, exe_namE.Str_ptr() ? exe_namE.Str_ptr() : u"");
+    if (folder.Length() == 0 || folder.Str_ptr()[folder.Length() - 1] != u'/')
+        folder << u'/';
+    return folder;
+}
+
+bool is_help_entry(const TString& entry) { return TString(name_startP(entry.Str_ptr())).Eq(u"HELP", 1); }
+
+namespace {
+
+bool is_installer_entry(const TString& entry) {
+    return entry.Contains(u"SETUP.EXE", 1) || TString(name_startP(entry.Str_ptr())).Eq(u"setup", 1);
+}
+
+TString in_install(const TString& folder, const char16_t* name) {
+    TString path(folder);
+    path << u'/' << name;
+    return path;
+}
+
+TString version_text(float v) {
+    DECIMALS = 3;
+    TString t;
+    t << static_cast<double>(v);
+    return t;
+}
+
+} // namespace
+
+bool TpSetupForm::ShouldCopy(const TString& entry) {
+    if (entry.Contains(u"SETUP.PHF", 1) || entry.Contains(u"AUTORUN.INF", 1))
+        return false;
+    if (entry.Contains(u"32.exe", 1))
+        return platform_bits == 32;
+    if (entry.Contains(u"64.exe", 1))
+        return platform_bits == 64;
+    return true;
+}
+
+bool TpSetupForm::show_progress(int64_t bytes) {
+    if (total_bytes == 0)
+        total_bytes = bytes_done * 10 + 1;
+    bytes_done += bytes;
+    const int64_t disks = std::max<int64_t>(NUM_disks, 1);
+    const int64_t position = (bytes_done * 100 / total_bytes - 100 + disk_number * 100) / disks;
+    pProgressBar->SetPosition(static_cast<int>(std::clamp<int64_t>(position, 0, 100)));
+    return !cancel_flag;
+}
+
+bool TpSetupForm::ShowProgress(int64_t bytes) { return show_progress(bytes); }
+
+char TpSetupForm::CopyFileW() {
+    if (file_index > FromPath.Upper()) {
+        if (!InsertDisk(disk_number + 1)) {
+            cancel_flag = true;
+            return 'X';
+        }
+        file_index = 1;
+    }
+    if (!version_checked) {
+        version_checked = true;
+        const TString program = in_install(install_folder, secure_exE[0]);
+        installed_version = version_num(program.Str_ptr());
+        if (installed_version <= 0 && SU_DISK_type == 'U') {
+            if (msg_box(u"The folder that you are installing this update to,\n    does not have a version of the "
+                        u"software in it.\nWhen installing an update you should install\n    it to the same folder "
+                        u"where your previous version is.\n\nAre you sure you want to install to this folder?\n\n"
+                        u"Click 'Yes' if this computer does not have a previous version.\nClick 'No' to change to the "
+                        u"folder with the previous version.",
+                        u"No Previous Version:", mb::YESNO | mb::ICONWARNING) != mb::IDYES)
+                return 'F';
+        } else if (installed_version > package_version) {
+            TString text(u"The software you are installing is an old version!\n\nAre you sure you want to setup an "
+                         u"old version (v ");
+            text << version_text(package_version) << u")\nof the software and erase the new one (v "
+                 << version_text(installed_version) << u")\ncurrently on your hard drive?";
+            if (msg_box(text.Str_ptr(), u"Old Version:", mb::YESNO | mb::ICONWARNING) != mb::IDYES) {
+                cancel_flag = true;
+                return 'X';
+            }
+        }
+    }
+    const TString entry = FromPath[file_index];
+    TString src = package_folder();
+    src << entry;
+    TString dest;
+    bool skip = false;
+    if (is_installer_entry(entry)) {
+        const TString plain = in_install(install_folder, u"uninstall");
+        const TString dashed = in_install(install_folder, u"un-install");
+        if (file_exists(plain.Str_ptr())) {
+            (void)delete_file(plain.Str_ptr());
+            dest = dashed;
+        } else {
+            if (file_exists(dashed.Str_ptr()))
+                (void)delete_file(dashed.Str_ptr());
+            dest = plain;
+        }
+        uninstaller_path = dest;
+    } else {
+        TString name(name_startP(entry.Str_ptr()));
+        name.Replace(u"-full.exe", u".exe", 1);
+        dest = in_install(install_folder, name.Str_ptr());
+        // Restored keys are the user's; the package's stand-ins must not replace them.
+        skip = (folder_existed && restore_folder.IsAny() && entry.Contains(u"Ntru", 1)) ||
+               entry.Contains(u"MacIcon", 1);
+    }
+    if (skip) {
+        TString text(u"Skipping:  ");
+        text << dest;
+        pMessage->SetCaption(text.Str_ptr());
+        tslice();
+        show_progress(FileSize[file_index]);
+        ++file_index;
+        return 'Y';
+    }
+    TString text(u"Copying To:  ");
+    text << dest;
+    pMessage->SetCaption(text.Str_ptr());
+    tslice();
+    char result = 'Y';
+    if (is_help_entry(entry)) {
+        (void)make_folderP(dest);
+        std::vector<plat::os::TSearchRec> files;
+        (void)plat::os::list_folder(native_path(src) + "/*", files);
+        for (const plat::os::TSearchRec& f : files) {
+            TString from(src);
+            from << u'/';
+            append_native(from, f.Name);
+            TString to(dest);
+            to << u'/';
+            append_native(to, f.Name);
+            int code = COPY_UNCHECKED;
+            if (!copy_file(to.Str_ptr(), from.Str_ptr(), code, install_progress)) {
+                TString error(u"Cannot copy help file:\n   ");
+                error << from << u"\n   to:\n   ";
+                append_native(error, f.Name);
+                debug_msg(error.Str_ptr(), 1);
+                cancel_flag = true;
+                return 0;
+            }
+        }
+    } else {
+        int& code = FileParity[file_index];
+        signed char converted = -1;
+        if (convert_flag) {
+            converted = convert_data(dest.Str_ptr(), src.Str_ptr(), code, install_progress);
+            if (converted == 0) {
+                cancel_flag = true;
+                return 0;
+            }
+        }
+        if (converted < 0 && !copy_file(dest.Str_ptr(), src.Str_ptr(), code, install_progress)) {
+            all_copied = false;
+            result = '?';
+        }
+    }
+    ++file_index;
+    return result;
+}

@@ -1,0 +1,254 @@
+// The folder page: where to install, and which backup to restore from.
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "forms/controls/list_items.h"
+#include "forms/dialogs/file_dialogs.h"
+#include "foundation/diag/messages.h"
+#include "foundation/files/file_search.h"
+#include "foundation/files/file_utils.h"
+#include "foundation/files/native_path.h"
+#include "foundation/ui/program_hooks.h"
+#include "platform/os/volumes.h"
+#include "platform/os/user_dirs.h"
+#include "records/settings/perm_vars.h"
+#include "setup/items.h"
+#include "setup/setup_form.h"
+#include "setup/setup_globals.h"
+
+namespace {
+
+bool pick_with_dialog(TString& folder, TComponent* owner, const char16_t* title) {
+    return choose_folder(folder, owner, title, 0);
+}
+
+// Missing parents too, each the user's alone. "/" is never made.
+bool make_private_folders(const TString& folder) {
+    const std::string native = native_path(folder);
+    if (native.empty() || native == "/")
+        return false;
+    std::filesystem::path path(native);
+    std::filesystem::path built;
+    for (const auto& part : path) {
+        built /= part;
+        if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    return is_a_folder(folder.Str_ptr());
+}
+
+int64_t size_on_disk(const TString& path) {
+    std::error_code ec;
+    const auto n = std::filesystem::file_size(native_path(path), ec);
+    return ec ? -1 : static_cast<int64_t>(n);
+}
+
+void drop_trailing_slash(TString& folder) {
+    const int n = folder.Length();
+    if (n > 1 && folder.Str_ptr()[n - 1] == u'/')
+        folder.Truncate(n - 1);
+}
+
+// The volume of the folder, or of its nearest existing parent while it does not exist yet.
+std::optional<plat::os::TVolume> volume_holding(const TString& folder) {
+    std::filesystem::path path(native_path(folder));
+    std::error_code ec;
+    while (!path.empty() && !std::filesystem::exists(path, ec) && path != path.root_path())
+        path = path.parent_path();
+    if (path.empty())
+        return std::nullopt;
+    return plat::os::volume_of_path(path.string());
+}
+
+bool accepted_drive(unsigned type) {
+    return type == plat::os::DRIVE_REMOVABLE || type == plat::os::DRIVE_FIXED || type == plat::os::DRIVE_REMOTE;
+}
+
+bool try_again(const TString& error) {
+    TString text(error);
+    text << u"\n       Try again?";
+    return msg_box(text.Str_ptr(), u"", mb::YESNO) == mb::IDYES;
+}
+
+// Record files that mark a folder as holding the program's data, for the backup search.
+const char16_t* record_fileS[] = {u"Zelvane.phf", u"Profile.phf", u"History.phf", nullptr};
+
+} // namespace
+
+TPickFolder pick_folderP = pick_with_dialog;
+TMakeFolder make_folderP = make_private_folders;
+TFileSize package_sizeP = size_on_disk;
+
+TString default_install_folder() {
+    TString folder;
+    append_native(folder, plat::os::data_home());
+    folder << u'/' << default_diR;
+    return folder;
+}
+
+void TpSetupForm::TurnPage() {
+    pMessage->SetCaption(u"");
+    pAccept->SetCaption(u"Install");
+    pReject->SetCaption(u"Cancel");
+    pLicense->SetVisible(false);
+    pDiskName->SetVisible(false);
+    const int up = InstallHeading->Top() - pLicense->Top();
+    for (TControl* c : std::initializer_list<TControl*>{InstallHeading, pInstallFolder, pBrowseInstall, RestoreHeading,
+                                                        pRestoreFolder, pRestoreDX, pBrowseRestore, pDontRestore})
+        c->SetTop(c->Top() - up);
+    pRestoreDX->SetVisible(false);
+    pMessage->SetTop(pRestoreFolder->Top() + 2 * pRestoreFolder->Height());
+    pProgressBar->SetTop(pMessage->Top() + 2 * pMessage->Height());
+
+    if (!FindItems(*this))
+        install_folder = default_install_folder();
+    drop_trailing_slash(install_folder);
+    pInstallFolder->SetText(install_folder.Str_ptr());
+
+    char16_t name[18] = {};
+    setup_perm(name, secure_exE[0]);
+    settings_name = name;
+}
+
+void TpSetupForm::ChooseRestore() {
+    if (SFXPath.IsAny()) {
+        TString folder;
+        get_dir(folder, SFXPath.Str_ptr());
+        if (folder.Length() == 0 || folder.Str_ptr()[folder.Length() - 1] != u'/')
+            folder << u'/';
+        TString pattern(folder);
+        pattern << u"*.phf";
+        TString found;
+        const bool any = file_search(found, pattern.Str_ptr(), false);
+        stop_file_search();
+        if (any) {
+            drop_trailing_slash(folder);
+            restore_folder = folder;
+            pRestoreFolder->SetText(folder.Str_ptr());
+            return;
+        }
+    }
+    app_foldeR = install_folder;
+    app_foldeR << u'/';
+    data_foldeR = app_foldeR;
+    MAX_FILE_NESTING = 2;
+    phf_file_lisT = record_fileS;
+    pMessage->SetCaption(u"Searching for backup folders...");
+    for (int i = 0; i < 15; ++i)
+        tslice();
+    TListN<TString> folders("Backups");
+    find_phf_folders(folders, false);
+    pMessage->SetCaption(u"");
+    if (folders.Num_ele() < 1) {
+        restore_folder = u"";
+        pRestoreFolder->SetText(u"");
+        pDontRestore->SetVisible(false);
+        return;
+    }
+    new_list_box(pRestoreDX, folders, nullptr);
+    select_item(pRestoreDX, 1);
+    restore_folder = folders[1];
+    pRestoreFolder->SetVisible(false);
+    pRestoreDX->SetVisible(true);
+}
+
+bool TpSetupForm::NewFolder(bool browse) {
+    for (;;) {
+        if (browse) {
+            TString chosen(install_folder);
+            if (!pick_folderP(chosen, this, u"Select a folder to install to:"))
+                return true;
+            install_folder = chosen;
+            pInstallFolder->SetText(install_folder.Str_ptr());
+        }
+        TString error;
+        const std::optional<plat::os::TVolume> volume = volume_holding(install_folder);
+        if (!volume) {
+            TString text(u"There seems to be a problem with the\nfolder you are trying to install to:\n   ");
+            text << install_folder << u"\nOn the next window, please look for it and open it.";
+            info_box(text.Str_ptr(), this);
+            TString found(install_folder);
+            if (pick_folderP(found, this, u"Please find the folder to install to:")) {
+                install_folder = found;
+                pInstallFolder->SetText(install_folder.Str_ptr());
+            }
+        } else if (volume->drive_type == plat::os::DRIVE_CDROM) {
+            error = u"Cannot install to a CD-ROM drive";
+        } else if (!accepted_drive(volume->drive_type)) {
+            error = u"Cannot determine the drive type for:\n   ";
+            error << install_folder;
+        }
+        if (error.IsEmpty() && !is_a_folder(install_folder.Str_ptr()) && !install_folder.Eq(u"/")) {
+            if (make_folderP(install_folder)) {
+                folder_created = true;
+            } else {
+                error = u"Cannot create folder: ";
+                error << install_folder;
+            }
+        }
+        if (error.IsEmpty()) {
+            drop_trailing_slash(install_folder);
+            pInstallFolder->SetText(install_folder.Str_ptr());
+            return true;
+        }
+        if (!try_again(error))
+            return false;
+        browse = true;
+    }
+}
+
+bool TpSetupForm::FindRestoreFolder() {
+    for (;;) {
+        TString chosen(restore_folder);
+        if (!pick_folderP(chosen, this, u"Select a folder to restore from:")) {
+            restore_folder = u"";
+            pRestoreFolder->SetText(u"");
+            return true;
+        }
+        restore_folder = chosen;
+        pRestoreFolder->SetText(restore_folder.Str_ptr());
+        const std::optional<plat::os::TVolume> volume = volume_holding(restore_folder);
+        if (!volume) {
+            TString text(u"There seems to be a problem with the\nfolder you are trying to restore from:\n   ");
+            text << restore_folder << u"\nOn the next window, please look for it and open it.";
+            info_box(text.Str_ptr(), this);
+            TString found(restore_folder);
+            if (pick_folderP(found, this, u"Please find the folder to restore from:"))
+                restore_folder = found;
+            else
+                restore_folder = u"";
+        } else if (!accepted_drive(volume->drive_type) && volume->drive_type != plat::os::DRIVE_CDROM) {
+            TString error(u"Cannot determine the drive type for:\n   ");
+            error << restore_folder;
+            if (!try_again(error))
+                return false;
+            continue;
+        }
+        drop_trailing_slash(restore_folder);
+        pRestoreFolder->SetText(restore_folder.Str_ptr());
+        return true;
+    }
+}
+
+void TpSetupForm::pBrowseInstallClick(TObject*) { (void)NewFolder(true); }
+
+void TpSetupForm::pBrowseRestoreClick(TObject*) {
+    (void)FindRestoreFolder();
+    pRestoreDX->SetVisible(false);
+    pRestoreFolder->SetVisible(true);
+    pRestoreFolder->SetText(restore_folder.Str_ptr());
+    pDontRestore->SetVisible(restore_folder.IsAny());
+}
+
+void TpSetupForm::pDontRestoreClick(TObject*) {
+    pRestoreDX->SetVisible(false);
+    pDontRestore->SetVisible(false);
+    restore_folder = u"";
+    pRestoreFolder->SetText(u"");
+    pRestoreFolder->SetVisible(true);
+}

@@ -1,0 +1,115 @@
+// The copy of the package: the loop over the manifest's entries, the kept package, the
+// sample key pair, the desktop entries and the closing report.
+
+#include "app/settings/sample_pair.h"
+#include "foundation/diag/debug_msg.h"
+#include "foundation/diag/messages.h"
+#include "foundation/files/file_utils.h"
+#include "foundation/os/run_program.h"
+#include "foundation/ui/program_globals.h"
+#include "foundation/ui/program_hooks.h"
+#include "setup/checksum_copy.h"
+#include "setup/items.h"
+#include "setup/setup_form.h"
+#include "setup/setup_globals.h"
+#include "setup/setup_manifest.h"
+
+namespace {
+
+const char16_t* kept_package_name() {
+    if (SU_DISK_type == 'U')
+        return free_sfX ? sfx_fu_namE : sfx_pu_namE;
+    return sfx_full_namE;
+}
+
+} // namespace
+
+bool TpSetupForm::CopyAll() {
+    disk_number = 0;
+    file_index = 1;
+    first_manifest_index = 1;
+    all_copied = true;
+    bool owner_fixed = false;
+    for (bool first_pass = true; !cancel_flag; first_pass = false) {
+        if (NUM_disks == 0) {
+            if (!first_pass && file_index > FromPath.Upper())
+                break;
+        } else if (disk_number >= NUM_disks && file_index > FromPath.Upper()) {
+            break;
+        }
+        tslice();
+        const char result = CopyFileW();
+        if (result == 'X' || result == 'F')
+            return false;
+        if (result == '?' && !owner_fixed) {
+            owner_fixed = true;
+            (void)fix_owner_permission(install_folder.Str_ptr());
+        }
+    }
+    // Every installation gets a key pair of its own; a restore brings the user's keys back.
+    if (!cancel_flag && !(folder_existed && restore_folder.IsAny())) {
+        TString error;
+        if (make_sample_pair(install_folder, error) == 'X') {
+            all_copied = false;
+            info_box(error.Str_ptr(), this);
+        }
+    }
+    if (!cancel_flag && SFXPath.IsAny()) {
+        pMessage->SetCaption(u"Copying SFX file");
+        TString kept(install_folder);
+        kept << u'/' << kept_package_name();
+        int code = COPY_UNCHECKED;
+        if (!copy_file(kept.Str_ptr(), SFXPath.Str_ptr(), code, install_progress))
+            SFXPath = u"";
+    }
+    pMessage->SetCaption(u"");
+    if (cancel_flag)
+        return false;
+
+    const bool mac = host_name.Eq(u"Mac");
+    bool items_made = false;
+    if (!mac) {
+        show_hourglass();
+        items_made = CreateItems(*this);
+        remove_hourglass();
+    }
+    if (werroR.IsAny())
+        debug_msg(werroR.Str_ptr(), 1);
+
+    const TString name(item_nameS[0]);
+    TString text;
+    if (NUM_disks == 0) {
+        if (!all_copied) {
+            text << u"The software will probably still work\n";
+        } else if (SFXPath.IsAny()) {
+            text << u"The file: " << name_startP(SFXPath.Str_ptr()) << u" (which you downloaded), has\nbeen put in the "
+                 << u"folder where " << name << u" is installed.\nA copy will be saved to your backup the first time\n"
+                 << u"you do a backup.\n\n";
+        }
+    } else {
+        text << u"Please eject the CD-ROM or memory stick in drive " << static_cast<char16_t>(install_drive) << u":.";
+    }
+    if (mac) {
+        text << u"To start " << name << u":\nGo to the 'Launchpad' or 'Applications' folder and click the " << name
+             << u" icon.\nIf it is missing then do this;\n1. Go to the 'Finder'\n2. Search for " << name
+             << u"\n3. Copy the icon to the 'Applications' folder.\n\nYou may have to restart your computer for\nthe "
+             << name << u" icon to be updated.";
+        msg_box(text.Str_ptr(), all_copied ? u"Setup has completed" : u"Some files not copied",
+                mb::OK | mb::ICONINFORMATION);
+    } else if (items_made) {
+        text << u"To start " << name << u":\nGo to your desktop and double-click the " << name << u" icon.\n";
+        const char16_t* caption = all_copied ? u"Setup has completed successfully." : u"Some files were not copied.";
+        if (!is_linuX && start_program.IsAny()) {
+            text << u"\nDo you want to " << (all_copied ? u"start " : u"try starting ") << name << u" now?";
+            if (msg_box(text.Str_ptr(), caption, mb::YESNO | mb::ICONQUESTION) == mb::IDYES)
+                (void)run_program(start_program.Str_ptr(), nullptr, start_folder.Str_ptr(), nullptr, 1);
+        } else {
+            msg_box(text.Str_ptr(), caption, mb::OK | mb::ICONINFORMATION);
+        }
+    } else if (!is_linuX) {
+        text << u"The software was installed but some program icons\nwere not created.   Please create them manually, "
+             << u"so\nyou can run " << name << u" in the " << name_startP(install_folder.Str_ptr()) << u" folder";
+        msg_box(text.Str_ptr(), u"SETUP PARTIALLY COMPLETED !!!", mb::OK | mb::ICONSTOP);
+    }
+    return true;
+}

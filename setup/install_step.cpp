@@ -1,0 +1,159 @@
+// The Install step: the user's data kept in OldVersion, the install folder made, a backup
+// restored, then the copy of the package.
+
+#include <string>
+#include <vector>
+
+#include "forms/controls/list_items.h"
+#include "foundation/diag/messages.h"
+#include "foundation/files/file_utils.h"
+#include "foundation/files/native_path.h"
+#include "foundation/ui/program_hooks.h"
+#include "platform/os/clock.h"
+#include "platform/os/file_ops.h"
+#include "platform/os/folder_search.h"
+#include "setup/checksum_copy.h"
+#include "setup/setup_form.h"
+
+namespace {
+
+// A copy younger than this is the last install's; it is not taken again.
+constexpr int64_t KEEP_DAYS = 8;
+
+TString in_folder(const TString& folder, const std::string& name) {
+    TString path(folder);
+    path << u'/';
+    append_native(path, name);
+    return path;
+}
+
+bool holds_user_data(const std::string& name) {
+    TString n;
+    append_native(n, name);
+    return n.Contains(u".phf", 1) || n.Contains(u".bkey", 1) || n.Contains(u"_vkey.zve", 1);
+}
+
+std::vector<plat::os::TSearchRec> entries_of(const TString& folder) {
+    std::vector<plat::os::TSearchRec> found;
+    (void)plat::os::list_folder(native_path(folder) + "/*", found);
+    return found;
+}
+
+} // namespace
+
+bool TpSetupForm::BackupFiles() {
+    if (!is_a_folder(install_folder.Str_ptr()))
+        return true;
+    const TString old_version = in_folder(install_folder, "OldVersion");
+    bool first = true;
+    for (const plat::os::TSearchRec& entry : entries_of(install_folder)) {
+        if (entry.Name == "OldVersion")
+            continue;
+        if (first) {
+            first = false;
+            if (!is_a_folder(old_version.Str_ptr())) {
+                if (!make_folderP(old_version)) {
+                    TString text(u"Cannot open: ");
+                    text << old_version;
+                    info_box(text.Str_ptr(), this);
+                    return false;
+                }
+            } else {
+                std::vector<plat::os::TSearchRec> probe;
+                const plat::os::TOsResult opened = plat::os::list_folder(native_path(old_version) + "/*", probe);
+                if (!opened && opened.code != plat::os::ERROR_FILE_NOT_FOUND) {
+                    TString text(u"Cannot open: ");
+                    text << old_version;
+                    info_box(text.Str_ptr(), this);
+                    return false;
+                }
+                plat::os::TFileInfo info;
+                if (!plat::os::file_info(native_path(old_version), info) || !info.exists) {
+                    info_box(u"Cannot get OldVersion creation date", this);
+                    return false;
+                }
+                // A restore replaces the data files: whatever the copy's age, the data the
+                // user has now must survive a restore that fails half-way.
+                const int64_t age_days = (plat::os::now() - info.mtime_ns / 1000000000) / 86400;
+                const bool restoring = restore_folder.IsAny();
+                if (!restoring && age_days < KEEP_DAYS)
+                    return true;
+            }
+        }
+        if (!holds_user_data(entry.Name))
+            continue;
+        TString text(u"Backing up: ");
+        append_native(text, entry.Name);
+        pMessage->SetCaption(text.Str_ptr());
+        tslice();
+        const TString src = in_folder(install_folder, entry.Name);
+        const TString dest = in_folder(old_version, entry.Name);
+        int code = COPY_UNCHECKED;
+        if (!copy_file(dest.Str_ptr(), src.Str_ptr(), code))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// A restore over an existing installation makes room for the backup's files: only in a
+// folder that holds the program's settings file, and only plain files and links whose
+// names hold a '.', so OldVersion, Help and any folder of the user's stay.
+void clear_for_restore(const TString& folder, const TString& settings_name) {
+    TString settings(folder);
+    settings << u'/' << settings_name;
+    if (!file_exists(settings.Str_ptr()))
+        return;
+    for (const plat::os::TSearchRec& entry : entries_of(folder)) {
+        if (entry.Name.find('.') == std::string::npos)
+            continue;
+        const std::string path = native_path(folder) + "/" + entry.Name;
+        plat::os::TFileInfo info;
+        if (!plat::os::file_info(path, info, false) || !(info.is_regular || info.is_link))
+            continue;
+        TString name = in_folder(folder, entry.Name);
+        (void)delete_file(name.Str_ptr());
+    }
+}
+
+} // namespace
+
+void TpSetupForm::Install() {
+    pReject->SetVisible(true);
+    pProgressBar->SetVisible(true);
+    TString debug_file(install_folder);
+    debug_file << u"/Debug.txt";
+    if (file_exists(debug_file.Str_ptr()))
+        (void)delete_file(debug_file.Str_ptr());
+
+    if (pRestoreDX->Visible())
+        get_list_item(restore_folder, pRestoreDX);
+    else
+        restore_folder = pRestoreFolder->Text().c_str();
+    const int n = restore_folder.Length();
+    if (n > 1 && restore_folder.Str_ptr()[n - 1] == u'/')
+        restore_folder.Truncate(n - 1);
+
+    folder_existed = is_a_folder(install_folder.Str_ptr());
+    if (!BackupFiles()) {
+        CloseWizard();
+        return;
+    }
+    if (!folder_existed && make_folderP(install_folder))
+        folder_created = true;
+    if (restore_folder.IsAny()) {
+        if (folder_existed)
+            clear_for_restore(install_folder, settings_name);
+        for (const plat::os::TSearchRec& entry : entries_of(restore_folder)) {
+            const TString src = in_folder(restore_folder, entry.Name);
+            const TString dest = in_folder(install_folder, entry.Name);
+            int code = COPY_UNCHECKED;
+            (void)copy_file(dest.Str_ptr(), src.Str_ptr(), code, install_progress);
+        }
+    } else if (folder_created) {
+        convert_flag = false;
+    }
+    (void)CopyAll();
+    CloseWizard();
+}

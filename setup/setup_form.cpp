@@ -1,0 +1,197 @@
+// The wizard's window: its construction, first show, agreement page and Reject.
+
+#include "setup/setup_form.h"
+
+#include "foundation/diag/debug_msg.h"
+#include "foundation/diag/messages.h"
+#include "foundation/files/file_utils.h"
+#include "foundation/files/native_path.h"
+#include "foundation/os/os_helpers.h"
+#include "foundation/text/number_text.h"
+#include "foundation/ui/program_globals.h"
+#include "platform/os/clock.h"
+#include "platform/os/user_dirs.h"
+#include "platform/vcl/tfont.h"
+#include "records/settings/perm_vars.h"
+#include "records/settings/version_probe.h"
+#include "setup/items.h"
+#include "setup/setup_globals.h"
+#include "setup/setup_manifest.h"
+#include "setup/setup_texts.h"
+#include "setup/start_up.h"
+
+TpSetupForm* pSetupForm = nullptr;
+
+bool install_progress(int32_t bytes) { return pSetupForm ? pSetupForm->show_progress(bytes) : true; }
+
+TpSetupForm::TpSetupForm(TComponent* owner) : TBaseForm(owner) {
+    pSetupForm = this;
+    win_version(host_name, nullptr);
+    is_linuX = host_name.Eq(u"LX", 0);
+}
+
+TpSetupForm::~TpSetupForm() {
+    if (pSetupForm == this)
+        pSetupForm = nullptr;
+    if (main_forM == this) {
+        main_forM = nullptr;
+        main_wiN = nullptr;
+    }
+}
+
+void TpSetupForm::PublishHandlers() {
+    TBaseForm::PublishHandlers();
+    Publish(u"pAcceptClick", TNotifyEvent([this](TObject* s) { pAcceptClick(s); }));
+    Publish(u"pRejectClick", TNotifyEvent([this](TObject* s) { pRejectClick(s); }));
+    Publish(u"pBrowseInstallClick", TNotifyEvent([this](TObject* s) { pBrowseInstallClick(s); }));
+    Publish(u"pBrowseRestoreClick", TNotifyEvent([this](TObject* s) { pBrowseRestoreClick(s); }));
+    Publish(u"pDontRestoreClick", TNotifyEvent([this](TObject* s) { pDontRestoreClick(s); }));
+}
+
+template <class T> static T* part(TForm* form, const char16_t* name) {
+    return dynamic_cast<T*>(form->FindComponent(name));
+}
+
+void TpSetupForm::Create() {
+    TBaseForm::Create();
+    pVersionMsg = part<TLabel>(this, u"pVersionMsg");
+    Label2 = part<TLabel>(this, u"Label2");
+    pVersion = part<TLabel>(this, u"pVersion");
+    pLicense = part<TMemo>(this, u"pLicense");
+    pAccept = part<TButton>(this, u"pAccept");
+    pReject = part<TButton>(this, u"pReject");
+    pDiskName = part<TLabel>(this, u"pDiskName");
+    pMessage = part<TLabel>(this, u"pMessage");
+    pProgressBar = part<TProgressBar>(this, u"pProgressBar");
+    InstallHeading = part<TLabel>(this, u"InstallHeading");
+    pInstallFolder = part<TEdit>(this, u"pInstallFolder");
+    pBrowseInstall = part<TButton>(this, u"pBrowseInstall");
+    RestoreHeading = part<TLabel>(this, u"RestoreHeading");
+    pRestoreFolder = part<TEdit>(this, u"pRestoreFolder");
+    pRestoreDX = part<TComboBox>(this, u"pRestoreDX");
+    pBrowseRestore = part<TButton>(this, u"pBrowseRestore");
+    pDontRestore = part<TButton>(this, u"pDontRestore");
+    Image1 = part<TImage>(this, u"Image1");
+    pNotice = part<TLabel>(this, u"pNotice");
+    pPopup = part<TPopupMenu>(this, u"pPopup");
+    pExit = part<TMenuItem>(this, u"pExit");
+    main_forM = this;
+    main_wiN = Handle();
+    // A tool window cannot be resized on most desktops here; the user may need more room.
+    if (is_linuX)
+        SetBorderStyle(bsSizeToolWin);
+}
+
+bool TpSetupForm::on_agreement_page() const { return pAccept->Caption() == u"Accept"; }
+
+void TpSetupForm::CloseWizard() {
+    closed = true;
+    Close();
+}
+
+namespace {
+
+// "New Software: Data Zelvane  V 1.05": 3 decimals, " Beta" below 1.0, one trailing '0'
+// dropped.
+TString heading_text(bool linux_host, char disk_type, float version) {
+    TString heading;
+    if (!linux_host)
+        heading << u"Setup ";
+    heading << (disk_type == 'U' ? u"Software Update:" : u"New Software:") << u" " << window_titlE << u"  V ";
+    DECIMALS = 3;
+    TString number;
+    number << static_cast<double>(version);
+    is_beta(number);
+    heading << number;
+    const int n = heading.Length();
+    if (n > 0 && heading.Str_ptr()[n - 1] == u'0')
+        heading.Truncate(n - 1);
+    return heading;
+}
+
+TString program_folder() {
+    TString folder;
+    get_dir(folder, exe_namE.Str_ptr() ? exe_namE.Str_ptr() : u"");
+    if (folder.Length() == 0 || folder.Str_ptr()[folder.Length() - 1] != u'/')
+        folder << u'/';
+    return folder;
+}
+
+} // namespace
+
+void TpSetupForm::FormShow(TObject*) {
+    main_wiN = Handle();
+    if (NUM_disks == 0 && !runs_in_temp()) {
+        TString text(u"Files have been expanded into folder:\n     ");
+        text << program_folder() << u"\ninstead of a TEMP folder\n\n       Try to continue?";
+        if (msg_box(text.Str_ptr(), u"WinRAR Self-Extractor Error:", mb::YESNO) != mb::IDYES) {
+            CloseWizard();
+            return;
+        }
+    }
+    SFXPath = u"";
+    append_native(SFXPath, plat::os::env_text("sfxname"));
+    pDiskName->SetCaption(u"");
+    pMessage->SetCaption(u"");
+    if (uninstalL) {
+        pVersionMsg->SetCaption(u"Uninstall Software");
+        Uninstall(*this);
+        CloseWizard();
+        return;
+    }
+    SetVisible(true);
+    TString program = program_folder();
+    program << secure_exE[0];
+    package_version = version_num(program.Str_ptr());
+    pVersionMsg->SetCaption(heading_text(is_linuX, SU_DISK_type, package_version).Str_ptr());
+    TString setup_version;
+    append_native(setup_version, SETUP_version);
+    pVersion->SetCaption(setup_version.Str_ptr());
+    plat::os::TLocalTime today;
+    (void)plat::os::local_time(plat::os::now(), today);
+    TString notice(pNotice->Caption().c_str());
+    TString year;
+    year << today.year;
+    notice.Replace(u"*YEAR", year.Str_ptr());
+    pNotice->SetCaption(notice.Str_ptr());
+    pLicense->SetCaption(AGREEMENT_TEXT);
+    pLicense->SetScrollPos(0);
+    SetActiveControl(pLicense);
+}
+
+bool TpSetupForm::ScrollerAtEnd() {
+    const int font_height = pLicense->Font()->Height();
+    if (font_height <= 0) {
+        debug_msg(u"Set pLicense font height > 0", 1);
+        return false;
+    }
+    const int lines = pLicense->LineCount();
+    const int visible = pLicense->Height() / font_height;
+    return lines - 3 - visible <= pLicense->ScrollPos();
+}
+
+void TpSetupForm::pAcceptClick(TObject*) {
+    if (!on_agreement_page()) {
+        Install();
+        return;
+    }
+    if (!ScrollerAtEnd()) {
+        info_box(u"Please read the license agreement by scrolling down\nto the bottom then click on ACCEPT or REJECT.",
+                 this);
+        return;
+    }
+    TurnPage();
+    ChooseRestore();
+}
+
+void TpSetupForm::pRejectClick(TObject*) {
+    if (disk_number < 1) {
+        CloseWizard();
+        return;
+    }
+    cancel_flag = true;
+    msg_box(SU_DISK_type == 'U' ? u"Software update cancelled!" : u"Software installation cancelled!", u"Setup Error:",
+            mb::OK | mb::ICONINFORMATION);
+    pMessage->SetCaption(u"");
+    beep(mb::ICONINFORMATION);
+}

@@ -1,0 +1,203 @@
+#!/usr/bin/env bash
+# A user's journeys through the real program, from its start to its close: a new user's
+# first start, a change of the settings that the next start keeps, and a backup.
+#
+#   journey_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR PROBE     (under xvfb-run)
+
+SCENARIO=$1
+ZV_PROGRAM_DIR=$2
+ZV_PEER=$3
+ZV_BUILD_DIR=$4
+PROBE=$5
+. "$(dirname "$0")/e2e_lib.sh"
+
+PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
+USER_NAME="Ada Lovelace"
+KEY_BASE="Ada-Lovelace-1"
+
+log_in() {
+    type_into "$1" "$PASSWORD"
+    xdotool key Return
+}
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# Asks a window to close as its close box would.
+close_window() {
+    python3 "$(dirname "$0")/close_window.py" "$1" || fail "cannot ask window $1 to close"
+}
+
+# Clicks a point of the main window's client area (the window has no frame here).
+click_main() {
+    focus_window "$MAIN"
+    xdotool mousemove --window "$MAIN" "$1" "$2" sleep 0.3 click 1
+}
+
+# A new user's start: the master password picked and confirmed, the advice to keep it
+# answered when it comes; MAIN is the main window, MAIN_AT when it appeared (ms).
+pick_password() {
+    local w
+    zv_start
+    w=$(wait_window "User Authorization:" 20) || fail "no login at the first start"
+    log_in "$w"
+    w=$(wait_other_window "User Authorization:" "$w" 10) || fail "no confirmation asked"
+    log_in "$w"
+    ADVICE=""
+    for ((i = 0; i < 200; i++)); do
+        [ -n "$(xdotool search --onlyvisible --name "^The Data Zelvane\$" 2>/dev/null)" ] && break
+        ADVICE=$(xdotool search --onlyvisible --name "^Info:\$" 2>/dev/null | head -1)
+        [ -n "$ADVICE" ] && { press "$ADVICE" Return; break; }
+        sleep 0.1
+    done
+    MAIN=$(wait_shown "The Data Zelvane" "" 20) || fail "no main window after the login"
+    MAIN_AT=$(now_ms)
+}
+
+# A later start: the stored master password.
+log_in_again() {
+    local w
+    zv_start
+    w=$(wait_window "User Authorization:" 20) || fail "no login at the next start"
+    log_in "$w"
+    MAIN=$(wait_shown "The Data Zelvane" "" 20) || fail "the stored master password was not accepted"
+    # The buttons come once the verse splash has gone.
+    sleep 4
+}
+
+# A first start up to the buttons, the user named and the sample pair made the user's.
+first_start() {
+    pick_password
+    first_run_settings "$USER_NAME" "$ADVICE"
+    # The buttons follow the settings dialog.
+    sleep 1
+}
+
+# The settings dialog through the gear button, at (387, 84) of the main window.
+open_settings() {
+    click_main 387 84
+    SETTINGS=$(wait_shown "Settings:" "" 10) || fail "the gear button opened no settings dialog"
+}
+
+# The archive mark of each file named, as the probe reads it; fails for a marked one.
+marks_clear() {
+    local f state
+    for f in "$@"; do
+        state=$("$PROBE" archive "$f") || fail "cannot read the archive mark of $f"
+        [ "$state" = clear ] || fail "$f is still marked for backup"
+    done
+}
+
+case $SCENARIO in
+first_start)
+    e2e_setup first_start
+    pick_password
+    # The verse splash stays at least two seconds before the first run asks for the name.
+    SETTINGS=$(wait_shown "Settings:" "" 30) || fail "no settings dialog at the first start"
+    shown=$(($(now_ms) - MAIN_AT))
+    [ "$shown" -ge 1800 ] || fail "the splash was up for $shown ms only"
+    first_run_settings "$USER_NAME" "$ADVICE"
+    for f in "$KEY_BASE.bkey" "${KEY_BASE}_vkey.zve"; do
+        [ -f "$E2E_RUN/prog/$f" ] || fail "no $f: $(ls "$E2E_RUN/prog")"
+    done
+    for f in Ntru.bkey Ntru.vkey "$KEY_BASE.vkey"; do
+        [ ! -e "$E2E_RUN/prog/$f" ] || fail "$f is left in the program folder"
+    done
+    # The buttons: "Encrypt File" opens its file dialog.
+    sleep 1
+    click_main 94 84
+    picker=$(wait_shown "Choose a file to encrypt:" "" 15) || fail "the buttons did not come"
+    press "$picker" Escape
+    for ((i = 0; i < 50; i++)); do
+        [ -z "$(xdotool search --onlyvisible --name "^Choose a file to encrypt:\$" 2>/dev/null)" ] && break
+        sleep 0.1
+    done
+    # Closing offers the first backup; declining it ends the program.
+    close_window "$MAIN"
+    offer=$(wait_shown "Confirm Backup:" "" 15) || fail "no backup offered on closing"
+    press "$offer" Escape
+    zv_wait_exit "$ZV_PID" 15
+    [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
+    ;;
+settings_idle)
+    e2e_setup settings_idle
+    first_start
+    open_settings
+    # The idle time's minute box, at (248, 22) of the 633 x 193 design: 45 minutes.
+    eval "$(xdotool getwindowgeometry --shell "$SETTINGS")"
+    focus_window "$SETTINGS"
+    xdotool mousemove --window "$SETTINGS" $((WIDTH * 250 / 633)) $((HEIGHT * 22 / 193)) sleep 0.2 click --repeat 2 1
+    xdotool key ctrl+a BackSpace
+    type_into "$SETTINGS" "45"
+    xdotool key Return
+    for ((i = 0; i < 50; i++)); do
+        [ -z "$(xdotool search --onlyvisible --name "^Settings:\$" 2>/dev/null)" ] && break
+        sleep 0.1
+    done
+    [ -z "$(xdotool search --onlyvisible --name "^Settings:\$" 2>/dev/null)" ] || fail "Save did not close the settings"
+    idle=$("$PROBE" setting "$E2E_RUN/prog/Zelvane.phf" IDLE_TIME) || fail "cannot read the settings"
+    [ "$idle" = 45 ] || fail "the idle time saved is $idle, not 45"
+    kill "$ZV_PID"; wait "$ZV_PID" 2>/dev/null
+    # The next start shows the new value: saving its dialog unchanged keeps 45.
+    log_in_again
+    "$PROBE" setting "$E2E_RUN/prog/Zelvane.phf" IDLE_TIME >/dev/null || fail "cannot read the settings"
+    open_settings
+    press "$SETTINGS" Return
+    for ((i = 0; i < 50; i++)); do
+        [ -z "$(xdotool search --onlyvisible --name "^Settings:\$" 2>/dev/null)" ] && break
+        sleep 0.1
+    done
+    idle=$("$PROBE" setting "$E2E_RUN/prog/Zelvane.phf" IDLE_TIME) || fail "cannot read the settings"
+    [ "$idle" = 45 ] || fail "the next start showed $idle, not 45"
+    ;;
+backup_link)
+    e2e_setup backup_link
+    first_start
+    target="$ZV_BUILD_DIR/e2e/$(basename "$E2E_RUN")-backup"
+    mkdir -p "$target"
+    # The "Backup" link, the last of the links below the buttons.
+    click_main 536 385
+    dialog=$(wait_shown "Confirm Backup:" "" 15) || fail "the Backup link opened no backup dialog"
+    # "Browse..." at (351, 160) of the 394 x 204 design picks the folder.
+    eval "$(xdotool getwindowgeometry --shell "$dialog")"
+    focus_window "$dialog"
+    xdotool mousemove --window "$dialog" $((WIDTH * 351 / 394)) $((HEIGHT * 160 / 204)) sleep 0.2 click 1
+    picker=$(wait_shown "Choose a folder to backup to:" "" 15) || fail "no folder picker"
+    type_into "$picker" "$target"
+    # Enter opens the folder typed; the next Enter chooses the folder that is open.
+    for ((i = 0; i < 3; i++)); do
+        xdotool key Return
+        sleep 0.5
+        [ -z "$(xdotool search --onlyvisible --name "^Choose a folder to backup to:\$" 2>/dev/null)" ] && break
+    done
+    [ -z "$(xdotool search --onlyvisible --name "^Choose a folder to backup to:\$" 2>/dev/null)" ] || fail "the folder picker stayed open"
+    # The OK button, at the bottom left. A folder on the program's own drive is warned about
+    # once a run; the second OK goes on, and the backup ends with its confirmation.
+    box=$ADVICE
+    for ((i = 0; i < 2; i++)); do
+        eval "$(xdotool getwindowgeometry --shell "$dialog")"
+        focus_window "$dialog"
+        xdotool mousemove --window "$dialog" $((WIDTH * 62 / 394)) $((HEIGHT - WIDTH * 15 / 394)) sleep 0.2 click 1
+        box=$(wait_shown "Info:" "$box" 60) || fail "no box after the backup's OK"
+        press "$box" Return
+        sleep 0.5
+        [ -z "$(xdotool search --onlyvisible --name "^Confirm Backup:\$" 2>/dev/null)" ] && break
+    done
+    [ "$i" = 1 ] || fail "the backup went ahead without the warning about the program's drive"
+    [ -z "$(xdotool search --onlyvisible --name "^Confirm Backup:\$" 2>/dev/null)" ] || fail "the backup dialog stayed open"
+    # Every key and record file of the program folder is in the backup, and no longer marked
+    # as changed since the last one.
+    for f in Zelvane.phf Profile.phf History.phf "$KEY_BASE.bkey" "${KEY_BASE}_vkey.zve"; do
+        copy=$(find "$target" -name "$f" | head -1)
+        [ -n "$copy" ] || fail "the backup lacks $f: $(find "$target")"
+        marks_clear "$E2E_RUN/prog/$f"
+    done
+    for f in "$KEY_BASE.bkey" "${KEY_BASE}_vkey.zve" History.phf; do
+        cmp -s "$(find "$target" -name "$f" | head -1)" "$E2E_RUN/prog/$f" || fail "the backup's $f differs"
+    done
+    rm -rf "$target"
+    ;;
+*)
+    fail "unknown scenario $SCENARIO"
+    ;;
+esac
+pass

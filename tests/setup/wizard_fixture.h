@@ -1,0 +1,161 @@
+#pragma once
+
+// What the wizard tests share: a package folder in temporary space (so the wizard sees an
+// unpacked package), its manifest in the installer's globals, the user's data folder as
+// $XDG_DATA_HOME, one fixed volume, a scripted folder picker and the real form.
+
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/files/file_search.h"
+#include "foundation/ui/program_globals.h"
+#include "platform/os/volumes.h"
+#include "platform/vcl/tapplication.h"
+#include "setup/checksum_copy.h"
+#include "setup/setup_form.h"
+#include "setup/setup_manifest.h"
+#include "tests/setup/setup_fixture.h"
+
+namespace fs = std::filesystem;
+
+class WizardTest : public SetupTest {
+protected:
+    void SetUp() override {
+        SetupTest::SetUp();
+        start_application();
+        build_folder_ = previous_dir_;
+        pkg_ = temp_ / "pkg";
+        home_ = dir_ / "home";
+        data_ = home_ / "data";
+        fs::create_directories(pkg_);
+        fs::create_directories(data_);
+        if (const char* x = std::getenv("XDG_DATA_HOME"))
+            saved_data_home_ = x;
+        ::setenv("XDG_DATA_HOME", data_.c_str(), 1);
+        ::unsetenv("sfxname");
+        set_volumes(plat::os::DRIVE_FIXED);
+        exe_namE = widen((pkg_ / "setup").string()).c_str();
+        picks_.clear();
+        picked_titles_.clear();
+        pick_folderP = scripted_pick;
+        saved_make_ = make_folderP;
+        saved_size_ = package_sizeP;
+        NUM_disks = 0;
+        SU_DISK_type = 'F';
+        FILE_name.Stretch(0);
+        FILE_parity.Stretch(0);
+    }
+    void TearDown() override {
+        if (form_)
+            destroy_object(form_);
+        form_ = nullptr;
+        make_folderP = saved_make_;
+        package_sizeP = saved_size_;
+        pick_folderP = saved_pick_;
+        plat::os::set_volume_table(std::nullopt);
+        if (saved_data_home_.empty())
+            ::unsetenv("XDG_DATA_HOME");
+        else
+            ::setenv("XDG_DATA_HOME", saved_data_home_.c_str(), 1);
+        ::unsetenv("sfxname");
+        NUM_disks = 0;
+        SU_DISK_type = 0;
+        FILE_name.Stretch(0);
+        FILE_parity.Stretch(0);
+        is_linuX = false;
+        phf_file_lisT = nullptr;
+        MAX_FILE_NESTING = 3;
+        app_foldeR = data_foldeR = u"";
+        SetupTest::TearDown();
+    }
+
+    // C: the user's home folder, of the given type.
+    void set_volumes(unsigned type) {
+        plat::os::TVolume v;
+        v.letter = 'C';
+        v.root = v.mount_point = home_.string();
+        v.drive_type = type;
+        v.serial = 77;
+        plat::os::set_volume_table(std::vector<plat::os::TVolume>{v});
+    }
+
+    // A package file and its manifest entry with the file's checksum.
+    void add_entry(const std::string& entry, const std::string& content, bool program = false) {
+        const fs::path file = pkg_ / entry;
+        fs::create_directories(file.parent_path());
+        if (program)
+            make_program(file.string(), content);
+        else
+            write_bytes(file.string(), content);
+        add_manifest(entry, checksum_of(file));
+    }
+    void add_manifest(const std::string& entry, int parity) {
+        const int k = FILE_name.Upper() + 1;
+        FILE_name.Stretch(k);
+        FILE_parity.Stretch(k);
+        FILE_name[k] = widen(entry).c_str();
+        FILE_parity[k] = parity;
+    }
+    static int checksum_of(const fs::path& file) {
+        int sum = 0;
+        const TString p(widen(file.string()).c_str());
+        EXPECT_TRUE(file_checksum(p.Str_ptr(), sum)) << file;
+        return sum;
+    }
+    // The package's settings file, which gives the package's version.
+    void add_settings(float version) {
+        TFields f;
+        f.version = version;
+        make_settings((pkg_ / "Zelvane.phf").string(), f);
+        add_manifest("Zelvane.phf", checksum_of(pkg_ / "Zelvane.phf"));
+    }
+    // The usual package: the installer, the program, its settings and the help pages.
+    void usual_package(float version = 1.05f) {
+        add_entry("setup", "#!/bin/sh\nexit 0\n", true);
+        add_entry("zelvane", "#!/bin/sh\necho zelvane\n", true);
+        add_settings(version);
+        fs::create_directories(pkg_ / "Help");
+        write_bytes((pkg_ / "Help" / "index.html").string(), "<html>help</html>");
+        add_manifest("Help", COPY_UNCHECKED);
+    }
+
+    TpSetupForm* show_form() {
+        form_ = create_form<TpSetupForm>(nullptr);
+        form_->Show();
+        Application->ProcessMessages();
+        return form_;
+    }
+    // Scrolls the agreement to its end and accepts it.
+    void accept_agreement() {
+        form_->pLicense->SetScrollPos(form_->pLicense->LineCount());
+        form_->pAccept->Click();
+    }
+    fs::path install_path() const { return data_ / "Zelvane"; }
+    std::string png(const std::string& name) const { return (build_folder_ / name).string(); }
+
+    static bool scripted_pick(TString& folder, TComponent*, const char16_t* title) {
+        picked_titles_.emplace_back(title ? title : u"");
+        if (picks_.empty())
+            return false;
+        const std::string next = picks_.front();
+        picks_.pop_front();
+        if (next.empty())
+            return false;
+        folder = widen(next).c_str();
+        return true;
+    }
+
+    TpSetupForm* form_ = nullptr;
+    fs::path build_folder_;
+    fs::path pkg_;
+    fs::path home_; // the fixed volume's root; the package lies outside it
+    fs::path data_;
+    std::string saved_data_home_;
+    TMakeFolder saved_make_ = nullptr;
+    TFileSize saved_size_ = nullptr;
+    TPickFolder saved_pick_ = pick_folderP;
+    static inline std::deque<std::string> picks_; // "" cancels the picker
+    static inline std::vector<std::u16string> picked_titles_;
+};

@@ -1,0 +1,262 @@
+// The wizard's two pages on the real form: the heading and the agreement, the page turn,
+// the restore offers and the folder choice.
+
+#include <gtest/gtest.h>
+
+#include "foundation/diag/messages.h"
+#include "foundation/os/os_helpers.h"
+#include "foundation/ui/program_globals.h"
+#include "platform/os/clock.h"
+#include "platform/vcl/vcl_testing.h"
+#include "setup/items.h"
+#include "tests/setup/wizard_fixture.h"
+
+namespace {
+
+std::u16string caption_of(TControl* c) { return c->Caption(); }
+
+TEST_F(WizardTest, HeadingNamesThePackageAndItsVersion) {
+    struct TCase {
+        char disk_type;
+        float version;
+        bool linux_host;
+        const char16_t* heading;
+    };
+    const TCase cases[] = {
+        {'F', 1.05f, true, u"New Software: Data Zelvane  V 1.05"},
+        {'U', 1.05f, true, u"Software Update: Data Zelvane  V 1.05"},
+        {'F', 1.5f, true, u"New Software: Data Zelvane  V 1.50"},
+        {'F', 0.95f, true, u"New Software: Data Zelvane  V 0.950 Beta"},
+        {'U', 1.5f, false, u"Setup Software Update: Data Zelvane  V 1.50"},
+    };
+    for (const TCase& c : cases) {
+        FILE_name.Stretch(0);
+        FILE_parity.Stretch(0);
+        add_settings(c.version);
+        SU_DISK_type = c.disk_type;
+        overide_OS = c.linux_host ? u"LX" : u"Win10";
+        show_form();
+        EXPECT_EQ(caption_of(form_->pVersionMsg), c.heading);
+        EXPECT_EQ(is_linuX, c.linux_host);
+        EXPECT_EQ(form_->BorderStyle(), c.linux_host ? bsSizeToolWin : bsToolWindow);
+        EXPECT_EQ(caption_of(form_->pVersion), u"1.42");
+        destroy_object(form_);
+        form_ = nullptr;
+    }
+    overide_OS = u"";
+}
+
+TEST_F(WizardTest, FormMeasuresAndNoticeYear) {
+    add_settings(1.05f);
+    plat::os::set_test_now(1798761600); // 2027-01-01
+    show_form();
+    plat::os::set_test_now(std::nullopt);
+    EXPECT_EQ(form_->ClientWidth(), 423);
+    EXPECT_EQ(form_->ClientHeight(), 374);
+    EXPECT_EQ(caption_of(form_), u"Quenor Installer");
+    EXPECT_FALSE(form_->pProgressBar->Visible());
+    const std::u16string notice = caption_of(form_->pNotice);
+    EXPECT_NE(notice.find(u"2027"), std::u16string::npos) << to_utf8(notice);
+    EXPECT_EQ(notice.find(u"*YEAR"), std::u16string::npos);
+    EXPECT_EQ(main_forM, form_);
+    EXPECT_TRUE(grab_to_png(form_, png("setup_agreement_full.png")));
+}
+
+TEST_F(WizardTest, UpdateAgreementScreenshot) {
+    SU_DISK_type = 'U';
+    add_settings(1.05f);
+    show_form();
+    EXPECT_TRUE(grab_to_png(form_, png("setup_agreement_update.png")));
+}
+
+TEST_F(WizardTest, AgreementCountsAsReadOnlyNearItsEnd) {
+    add_settings(1.05f);
+    show_form();
+    TMemo* memo = form_->pLicense;
+    ASSERT_GT(memo->Font()->Height(), 0);
+    const int needed = memo->LineCount() - 3 - memo->Height() / memo->Font()->Height();
+    ASSERT_GT(needed, 0);
+    memo->SetScrollPos(needed - 1);
+    ASSERT_EQ(memo->ScrollPos(), needed - 1) << "the memo cannot scroll that far";
+    EXPECT_FALSE(form_->ScrollerAtEnd());
+    memo->SetScrollPos(needed);
+    EXPECT_TRUE(form_->ScrollerAtEnd());
+
+    // At the top Accept only explains.
+    memo->SetScrollPos(0);
+    form_->pAccept->Click();
+    EXPECT_TRUE(reported(u"Please read the license agreement by scrolling down\nto the bottom then click on ACCEPT or "
+                         u"REJECT."));
+    EXPECT_EQ(caption_of(form_->pAccept), u"Accept");
+    EXPECT_TRUE(form_->pLicense->Visible());
+}
+
+TEST_F(WizardTest, EscOnTheAgreementClosesTheWizard) {
+    add_settings(1.05f);
+    show_form();
+    press_key(form_, VK_ESCAPE);
+    Application->ProcessMessages();
+    EXPECT_TRUE(form_->closed);
+    EXPECT_TRUE(quiet());
+}
+
+TEST_F(WizardTest, OutsideTemporarySpaceTheWizardAsksFirst) {
+    // The package's files lie in an ordinary folder.
+    const fs::path elsewhere = dir_ / "unpacked";
+    fs::create_directories(elsewhere);
+    exe_namE = widen((elsewhere / "setup").string()).c_str();
+    for (int answer : {mb::IDNO, mb::IDYES}) {
+        ui_->answers.push_back(answer);
+        show_form();
+        const auto t = texts();
+        ASSERT_EQ(t.size(), 1u);
+        EXPECT_EQ(t[0], u"Files have been expanded into folder:\n     " + widen(elsewhere.string()) +
+                            u"/\ninstead of a TEMP folder\n\n       Try to continue?");
+        EXPECT_EQ(form_->closed, answer == mb::IDNO);
+        destroy_object(form_);
+        form_ = nullptr;
+    }
+}
+
+TEST_F(WizardTest, UninstallModeRunsTheUninstallAndCloses) {
+    uninstalL = true;
+    show_form();
+    EXPECT_EQ(caption_of(form_->pVersionMsg), u"Uninstall Software");
+    EXPECT_TRUE(form_->closed);
+}
+
+TEST_F(WizardTest, PageTurnMovesTheFolderControlsUp) {
+    add_settings(1.05f);
+    show_form();
+    const int license_top = form_->pLicense->Top();
+    const int heading_top = form_->InstallHeading->Top();
+    std::vector<std::pair<TControl*, int>> moved;
+    for (TControl* c : std::initializer_list<TControl*>{form_->pInstallFolder, form_->pBrowseInstall,
+                                                         form_->RestoreHeading, form_->pRestoreFolder,
+                                                         form_->pRestoreDX, form_->pBrowseRestore,
+                                                         form_->pDontRestore})
+        moved.emplace_back(c, c->Top());
+    accept_agreement();
+    EXPECT_EQ(caption_of(form_->pAccept), u"Install");
+    EXPECT_EQ(caption_of(form_->pReject), u"Cancel");
+    EXPECT_FALSE(form_->pLicense->Visible());
+    EXPECT_FALSE(form_->pDiskName->Visible());
+    EXPECT_FALSE(form_->pRestoreDX->Visible());
+    EXPECT_EQ(form_->InstallHeading->Top(), license_top);
+    for (auto [c, top] : moved)
+        EXPECT_EQ(c->Top(), top - (heading_top - license_top)) << to_utf8(c->Name());
+    EXPECT_EQ(form_->pMessage->Top(), form_->pRestoreFolder->Top() + 2 * form_->pRestoreFolder->Height());
+    EXPECT_EQ(form_->pProgressBar->Top(), form_->pMessage->Top() + 2 * form_->pMessage->Height());
+    // No earlier installation: the user's data folder.
+    EXPECT_EQ(form_->install_folder, TString(widen(install_path().string()).c_str()));
+    EXPECT_EQ(form_->pInstallFolder->Text(), widen(install_path().string()));
+    EXPECT_TRUE(form_->pInstallFolder->ReadOnly());
+    EXPECT_EQ(form_->settings_name, TString(u"Zelvane.phf"));
+    // Nothing to restore.
+    EXPECT_EQ(form_->pRestoreFolder->Text(), u"");
+    EXPECT_TRUE(form_->pRestoreFolder->Visible());
+    EXPECT_FALSE(form_->pDontRestore->Visible());
+    EXPECT_TRUE(grab_to_png(form_, png("setup_folder_page.png")));
+}
+
+TEST_F(WizardTest, PackageFolderWithRecordsIsOfferedForRestore) {
+    add_settings(1.05f);
+    const fs::path backup = dir_ / "backup";
+    fs::create_directories(backup);
+    write_bytes((backup / "Profile.phf").string(), "x");
+    write_bytes((backup / "ZV-Full.run").string(), "package");
+    ::setenv("sfxname", (backup / "ZV-Full.run").c_str(), 1);
+    show_form();
+    accept_agreement();
+    EXPECT_EQ(form_->pRestoreFolder->Text(), widen(backup.string()));
+    EXPECT_TRUE(form_->pRestoreFolder->Visible());
+    EXPECT_TRUE(form_->pDontRestore->Visible());
+    EXPECT_TRUE(grab_to_png(form_, png("setup_folder_page_restore_edit.png")));
+    form_->pDontRestore->Click();
+    EXPECT_EQ(form_->pRestoreFolder->Text(), u"");
+    EXPECT_FALSE(form_->pDontRestore->Visible());
+    EXPECT_TRUE(form_->restore_folder.IsEmpty());
+}
+
+TEST_F(WizardTest, BackupsFoundFillTheRestoreList) {
+    add_settings(1.05f);
+    for (const char* sub : {"Backup1", "Backup2"}) {
+        fs::create_directories(home_ / sub);
+        write_bytes((home_ / sub / "Zelvane.phf").string(), "x");
+    }
+    show_form();
+    accept_agreement();
+    ASSERT_TRUE(form_->pRestoreDX->Visible());
+    EXPECT_FALSE(form_->pRestoreFolder->Visible());
+    EXPECT_EQ(form_->pRestoreDX->Items()->Count(), 2);
+    EXPECT_EQ(form_->pRestoreDX->ItemIndex(), 0);
+    EXPECT_EQ(form_->restore_folder, TString(widen((home_ / "Backup1").string()).c_str()));
+    EXPECT_EQ(form_->pRestoreDX->Top(), form_->pRestoreFolder->Top());
+    EXPECT_TRUE(grab_to_png(form_, png("setup_folder_page_restore_list.png")));
+
+    // Browse replaces the list with the chosen folder; cancelling it leaves no restore.
+    picks_ = {(home_ / "Backup2").string()};
+    form_->pBrowseRestore->Click();
+    EXPECT_FALSE(form_->pRestoreDX->Visible());
+    EXPECT_EQ(form_->pRestoreFolder->Text(), widen((home_ / "Backup2").string()));
+    EXPECT_TRUE(form_->pDontRestore->Visible());
+    picks_ = {""};
+    form_->pBrowseRestore->Click();
+    EXPECT_EQ(form_->pRestoreFolder->Text(), u"");
+    EXPECT_FALSE(form_->pDontRestore->Visible());
+    EXPECT_EQ(picked_titles_.back(), u"Select a folder to restore from:");
+}
+
+TEST_F(WizardTest, NewFolderChecksTheChosenFolder) {
+    struct TCase {
+        const char* name;
+        unsigned volume; // 0: no volume knows the folder
+        bool create_fails;
+        std::vector<int> answers; // to "Try again?"
+        bool result;
+        const char16_t* first_box;
+    };
+    const TCase cases[] = {
+        {"fixed", plat::os::DRIVE_FIXED, false, {}, true, nullptr},
+        {"cd-rom, no", plat::os::DRIVE_CDROM, false, {mb::IDNO}, false, u"Cannot install to a CD-ROM drive\n       Try again?"},
+        {"ram disk, no", plat::os::DRIVE_RAMDISK, false, {mb::IDNO}, false, u"Cannot determine the drive type for:\n   "},
+        {"create fails, no", plat::os::DRIVE_FIXED, true, {mb::IDNO}, false, u"Cannot create folder: "},
+        {"create fails, yes, then no", plat::os::DRIVE_FIXED, true, {mb::IDYES, mb::IDNO}, false, u"Cannot create folder: "},
+        {"unknown volume", 0, false, {}, true, u"There seems to be a problem with the\nfolder you are trying to install to:\n   "},
+    };
+    add_settings(1.05f);
+    show_form();
+    accept_agreement();
+    for (const TCase& c : cases) {
+        if (c.volume)
+            set_volumes(c.volume);
+        else
+            plat::os::set_volume_table(std::vector<plat::os::TVolume>{});
+        make_folderP = c.create_fails ? +[](const TString&) { return false; } : saved_make_;
+        const fs::path target = home_ / "Chosen" / c.name;
+        picks_ = {target.string(), target.string(), target.string()};
+        picked_titles_.clear();
+        for (int a : c.answers)
+            ui_->answers.push_back(a);
+        EXPECT_EQ(form_->NewFolder(true), c.result) << c.name;
+        const auto t = texts();
+        if (c.first_box) {
+            ASSERT_FALSE(t.empty()) << c.name;
+            EXPECT_EQ(t[0].rfind(c.first_box, 0), 0u) << c.name << ": " << to_utf8(t[0]);
+        } else {
+            EXPECT_TRUE(t.empty()) << c.name;
+        }
+        EXPECT_EQ(t.size(), c.first_box ? std::max<size_t>(1, c.answers.size()) : 0u) << c.name;
+        EXPECT_EQ(picked_titles_.front(), u"Select a folder to install to:") << c.name;
+        if (!c.volume) {
+            EXPECT_EQ(picked_titles_.back(), u"Please find the folder to install to:") << c.name;
+        }
+        EXPECT_EQ(fs::is_directory(target), c.result) << c.name;
+        if (c.result) {
+            EXPECT_EQ(form_->install_folder, TString(widen(target.string()).c_str())) << c.name;
+        }
+        fs::remove_all(home_ / "Chosen");
+    }
+}
+
+} // namespace
