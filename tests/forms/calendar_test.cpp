@@ -148,6 +148,19 @@ TEST_F(TCalendarTest, TabbingInOpensTheCalendarFromACounterOfSix) {
     }
 }
 
+TEST_F(TCalendarTest, ABoxThatOutlivesItsCalendarNoLongerCallsIt) {
+    TEdit* first = box(u"pFirst", 40);
+    TEdit* date = box(u"pDate", 200);
+    picker = std::make_unique<TAddCalendar>(date, nullptr, false, true);
+    form->Show();
+    date->SetFocus();
+    ASSERT_TRUE(wait_until([&] { return date->Focused(); }, 2000));
+    picker.reset();
+    EXPECT_FALSE(date->OnEnter || date->OnClick || date->OnExit || date->OnMouseEnter || date->OnMouseLeave);
+    first->SetFocus(); // leaving the box ran into the calendar that was gone
+    ASSERT_TRUE(wait_until([&] { return first->Focused(); }, 2000));
+}
+
 TEST_F(TCalendarTest, TheCounterStaysWithinZeroToEightAndIsSavedAtEachChange) {
     TEdit* date = box(u"pDate", 40);
     picker = std::make_unique<TAddCalendar>(date, nullptr, false, false);
