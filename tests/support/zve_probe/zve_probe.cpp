@@ -1,5 +1,7 @@
 // What end-to-end runs ask of the engine and the records, on the command line:
 //   zve_probe decrypt ENCRYPTED KEY OUT_FOLDER   decrypts with a secret key; prints the result's path
+//   zve_probe encrypt PLAIN KEY                  encrypts beside it with a secret key, keeping
+//                                                the plain file; prints the container's path
 //   zve_probe history HISTORY_FILE               prints each entry's action and path, one a line
 //   zve_probe setting RECORD_FILE FIELD          prints a number field of the file's first record
 //   zve_probe archive FILE                       prints "marked" or "clear": the file's archive mark
@@ -35,6 +37,19 @@ int decrypt(const char* encrypted, const char* key_text, const char* out_folder)
     TString error;
     if (!decrypt_file(out, path, key, true, error, nullptr)) {
         std::cerr << "cannot decrypt: " << narrow(error) << "\n";
+        return 1;
+    }
+    std::cout << narrow(path) << "\n";
+    return 0;
+}
+
+int encrypt(const char* plain, const char* key_text) {
+    TString out(u"");
+    TString path = wide(plain);
+    TString key = wide(key_text);
+    TString error;
+    if (!encrypt_file(out, path, key, 'S', true, error, true, nullptr)) {
+        std::cerr << "cannot encrypt: " << narrow(error) << "\n";
         return 1;
     }
     std::cout << narrow(path) << "\n";
@@ -91,13 +106,15 @@ int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "decrypt" && argc == 5)
         return decrypt(argv[2], argv[3], argv[4]);
+    if (command == "encrypt" && argc == 4)
+        return encrypt(argv[2], argv[3]);
     if (command == "history" && argc == 3)
         return history(argv[2]);
     if (command == "setting" && argc == 4)
         return setting(argv[2], argv[3]);
     if (command == "archive" && argc == 3)
         return archive(argv[2]);
-    std::cerr << "usage: zve_probe decrypt ENCRYPTED KEY OUT_FOLDER | history HISTORY_FILE |"
+    std::cerr << "usage: zve_probe decrypt ENCRYPTED KEY OUT_FOLDER | encrypt PLAIN KEY | history HISTORY_FILE |"
                  " setting RECORD_FILE FIELD | archive FILE\n";
     return 2;
 }
