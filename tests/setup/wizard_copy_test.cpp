@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "app/settings/sample_pair.h"
@@ -15,6 +16,7 @@
 #include "platform/os/file_faults.h"
 #include "platform/os/process.h"
 #include "platform/vcl/vcl_testing.h"
+#include "records/physical_file.h"
 #include "tests/setup/wizard_fixture.h"
 
 namespace {
@@ -325,6 +327,38 @@ TEST_F(WizardCopyTest, AManifestWithNothingToInstallStops) {
     EXPECT_TRUE(reported(u"This package holds no files that can be installed on this computer,"));
     EXPECT_TRUE(form_->closed);
     EXPECT_FALSE(fs::exists(install_path() / SAMPLE_BKEY));
+}
+
+TEST_F(WizardCopyTest, AnUpdateConvertsTheSettingsKeepingTheirValues) {
+    // The package's settings have a field more than the installed ones.
+    SU_DISK_type = 'U';
+    TFields package;
+    package.version = 1.06f;
+    package.name = "template";
+    package.with_extra = true;
+    make_settings((pkg_ / "Zelvane.phf").string(), package);
+    add_manifest("Zelvane.phf", checksum_of(pkg_ / "Zelvane.phf"));
+    add_entry("zelvane", "#!/bin/sh\necho new\n", true);
+    earlier_installation(1.05f, false);
+    TFields old;
+    old.version = 1.05f;
+    old.name = "Bob";
+    old.count = 9;
+    make_settings(installed("Zelvane.phf"), old);
+    const std::string before = read_all(installed("Zelvane.phf"));
+    install();
+    EXPECT_TRUE(quiet());
+    TPhysicalFile in;
+    ASSERT_TRUE(in.Open(widen(installed("Zelvane.phf")).c_str(), 'I'));
+    ASSERT_TRUE(in.Read(1));
+    TString name;
+    in.record.field(in.record.FieldNum("NAME")).AppendTo(name);
+    EXPECT_EQ(name, TString(u"Bob"));
+    EXPECT_EQ(std::lround(in.record.field(in.record.FieldNum("COUNT")).GetNum(1)), 9);
+    EXPECT_GT(in.record.FieldNum("EXTRA"), 0);
+    in.Close();
+    EXPECT_EQ(read_all(installed("OldVersion/Zelvane.phf")), before);
+    EXPECT_EQ(read_all(installed("zelvane")), "#!/bin/sh\necho new\n");
 }
 
 // Presses Esc on the wizard while a copy lets messages run, once the named file is on
