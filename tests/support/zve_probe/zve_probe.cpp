@@ -1,11 +1,13 @@
 // What end-to-end runs ask of the engine and the records, on the command line:
 //   zve_probe decrypt ENCRYPTED KEY OUT_FOLDER   decrypts with a secret key; prints the result's path
+//   zve_probe encrypt PLAIN KEY                  enciphers with a secret key beside the plain file
 //   zve_probe history HISTORY_FILE               prints each entry's action and path, one a line
 //   zve_probe setting RECORD_FILE FIELD          prints a number field of the file's first record
 //   zve_probe archive FILE                       prints "marked" or "clear": the file's archive mark
 // Exit code 0 on success, 1 on failure (with the reason on standard error).
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -38,6 +40,26 @@ int decrypt(const char* encrypted, const char* key_text, const char* out_folder)
         return 1;
     }
     std::cout << narrow(path) << "\n";
+    return 0;
+}
+
+int encrypt(const char* plain, const char* key_text) {
+    // The engine stores the name as given: the file is named from its own folder.
+    const std::filesystem::path file(plain);
+    std::error_code ec;
+    std::filesystem::current_path(file.parent_path().empty() ? "." : file.parent_path(), ec);
+    if (ec) {
+        std::cerr << "cannot enter the folder of " << plain << "\n";
+        return 1;
+    }
+    TString here;
+    TString path = wide(file.filename().c_str());
+    TString key = wide(key_text);
+    TString error;
+    if (!encrypt_file(here, path, key, 'S', true, error, true, nullptr)) {
+        std::cerr << "cannot encrypt: " << narrow(error) << "\n";
+        return 1;
+    }
     return 0;
 }
 
@@ -91,13 +113,15 @@ int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "decrypt" && argc == 5)
         return decrypt(argv[2], argv[3], argv[4]);
+    if (command == "encrypt" && argc == 4)
+        return encrypt(argv[2], argv[3]);
     if (command == "history" && argc == 3)
         return history(argv[2]);
     if (command == "setting" && argc == 4)
         return setting(argv[2], argv[3]);
     if (command == "archive" && argc == 3)
         return archive(argv[2]);
-    std::cerr << "usage: zve_probe decrypt ENCRYPTED KEY OUT_FOLDER | history HISTORY_FILE |"
+    std::cerr << "usage: zve_probe decrypt ENCRYPTED KEY OUT_FOLDER | encrypt PLAIN KEY | history HISTORY_FILE |"
                  " setting RECORD_FILE FIELD | archive FILE\n";
     return 2;
 }
