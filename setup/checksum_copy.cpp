@@ -96,22 +96,7 @@ bool copy_file(const char16_t* dest, const char16_t* src, int& code, TCopyProgre
     TCodeCheck check(code, src);
     TCopyCheck* const checking = code == COPY_UNCHECKED ? nullptr : &check;
     const unsigned mode = source.owner_exec ? 0700 : 0600;
-    switch (copy_blocks(dest, src, progress, checking, error, mode)) {
-    case TCopyEnd::copied:
-        if (named(dest))
-            (void)plat::os::set_file_times(native_path(dest), source.atime_ns, source.mtime_ns);
-        return true;
-    case TCopyEnd::stopped:
-        return true;
-    case TCopyEnd::not_replaced:
-        delete_msg(dest, "copy_file");
-        return false;
-    case TCopyEnd::failed:
-        break;
-    }
-    if (error.IsAny())
-        info_box(error.Str_ptr(), nullptr);
-    return false;
+    return copy_ended(copy_blocks(dest, src, progress, checking, error, mode), dest, &source, error);
 }
 
 signed char convert_data(const char16_t* dest, const char16_t* src, int& code, TCopyProgress progress) {

@@ -13,6 +13,7 @@
 #include "platform/os/folder_search.h"
 #include "records/settings/version_probe.h"
 #include "setup/checksum_copy.h"
+#include "setup/install_type.h"
 #include "setup/setup_form.h"
 #include "setup/setup_globals.h"
 #include "setup/setup_manifest.h"
@@ -55,6 +56,9 @@ bool TpSetupForm::ShouldCopy(const TString& entry) {
         return platform_bits == 32;
     if (entry.Contains(u"64.exe", 1))
         return platform_bits == 64;
+    // A client leaves the data files on the server.
+    if (server_data_folder.IsAny())
+        return client_installs(entry, settings_name);
     return true;
 }
 
@@ -121,7 +125,7 @@ char TpSetupForm::CopyFileW() {
     } else {
         TString name(name_startP(entry.Str_ptr()));
         name.Replace(u"-full.exe", u".exe", 1);
-        dest = in_install(install_folder, name.Str_ptr());
+        dest = in_install(entry_folder(name, install_folder, data_folder), name.Str_ptr());
         // Restored keys are the user's; the package's stand-ins must not replace them.
         skip = (folder_existed && restore_folder.IsAny() && entry.Contains(u"Ntru", 1)) ||
                entry.Contains(u"MacIcon", 1);

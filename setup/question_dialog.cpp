@@ -1,7 +1,6 @@
 #include "setup/question_dialog.h"
 
 #include "foundation/diag/messages.h"
-#include "setup/uninstall/questionnaire_seam.h"
 #include "setup/web_form.h"
 
 namespace {
@@ -196,7 +195,11 @@ void TQuestionDialog::pTimerTimer(TObject*) {
     pTimer->SetEnabled(false);
 }
 
-void run_questionnaire(const TQuestionnaireStart& start) {
-    TString user_name = start.user_name, text1 = start.text1, text2 = start.text2;
-    execute(create_form<TQuestionDialog>(start.owner, start.version, user_name, text1, text2), true);
+bool questionnaire_offered() { return !question_post_host().empty(); }
+
+void run_questionnaire(TBaseForm* owner, float version, TString& user_name) {
+    if (!questionnaire_offered())
+        return;
+    TString text1, text2;
+    execute(create_form<TQuestionDialog>(owner, version, user_name, text1, text2), true);
 }

@@ -62,8 +62,8 @@ private:
     void SendReport();
 };
 
-struct TQuestionnaireStart;
-// The uninstaller's questionnaire runner (questionnaire_runneR): the dialog run modally over
-// the start's owner with its version, name and texts, then deleted. The uninstaller offers it
-// only while a questionnaire host is set.
-void run_questionnaire(const TQuestionnaireStart& start);
+// The uninstaller's questionnaire step: offered only when a questionnaire host is set, since
+// without one nothing could be sent. Runs the dialog modally over the owner with the
+// installed version, the user's name from the profile and two empty texts, and deletes it.
+bool questionnaire_offered();
+void run_questionnaire(TBaseForm* owner, float version, TString& user_name);

@@ -58,6 +58,11 @@ public:
     char CopyFileW();
     bool InsertDisk(int n);
     bool ShouldCopy(const TString& entry);
+
+    // ---- the install-type step and the drive check (setup/install_type.h), which the
+    // wizard's own run does not call: it goes from the folder page straight to the copy.
+    bool PrepCopy();
+    bool CheckDisk();
     // The progress callback of every copy (see also the free install_progress); true to go on.
     bool show_progress(int64_t bytes);
     bool ShowProgress(int64_t bytes);
@@ -87,6 +92,8 @@ public:
 
     // ---- fields
     TString install_folder;   // without a trailing '/'
+    TString server_data_folder; // a client's data files on the server; empty: none
+    TString data_folder;        // where the data files go instead of the install folder
     TString restore_folder;   // empty: no restore
     TString uninstaller_path; // where the package's installer was installed
     TString host_name;        // "LX" here; "Mac" and the others only in tests

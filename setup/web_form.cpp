@@ -4,7 +4,10 @@
 
 #include "foundation/diag/messages.h"
 #include "setup/question_report.h"
-#include "setup/uninstall/questionnaire_seam.h"
+#include "platform/os/settings_store.h"
+
+const char* const QUESTION_HOST_KEY = "Software\\Quenor\\Data Zelvane";
+const char* const QUESTION_HOST_NAME = "QuestionnaireHost";
 
 TPostForm post_formP = plat::net::https_post_form;
 
@@ -30,9 +33,10 @@ bool is_plain_host(const std::string& host) {
 } // namespace
 
 std::string question_post_host() {
-    TString setting = questionnaire_host();
-    const char* bytes = setting.IsEmpty() ? nullptr : setting.Chr_ptr('U');
-    const std::string host = bytes ? bytes : "";
+    std::string host;
+    bool found = false;
+    if (!plat::os::read_setting(QUESTION_HOST_KEY, QUESTION_HOST_NAME, host, found) || !found)
+        return {};
     return is_plain_host(host) ? host : std::string();
 }
 

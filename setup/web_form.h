@@ -11,9 +11,12 @@
 
 class TForm;
 
-// The questionnaire host of the per-user settings (the uninstaller's questionnaire_host),
-// with an optional ":port"; empty when unset or when it holds anything but a host name, an
-// address and a port, so that a setting can never change the path that is posted to.
+// Where the questionnaire host is kept in the per-user settings store. Empty (the default):
+// no questionnaire is offered and nothing is ever posted.
+extern const char* const QUESTION_HOST_KEY;
+extern const char* const QUESTION_HOST_NAME;
+// The host with an optional ":port"; empty when unset or when it holds anything but a host
+// name, an address and a port, so that a setting can never change the path that is posted to.
 std::string question_post_host();
 // "https://" + the host + "/cgi-bin/uninstall.cgi"; empty without a host.
 std::string questionnaire_url();

@@ -125,9 +125,10 @@ void TDecryptDialog::FormShow(TObject* sender) {
     }
     fix_hint(pPassword);
     pViewEdit->SetVisible(is_file && !is_text);
-    if (file_to_opeN.IsEmpty())
+    // A file handed to the program at start goes straight to View/Edit. A folder cannot
+    // be viewed: it is decrypted as the buttons would.
+    if (file_to_opeN.IsEmpty() || !is_file)
         return;
-    // A file handed to the program at start goes straight to View/Edit.
     pOk->Hide();
     ++ignore_count;
     pEraseOriginal->SetChecked(false);

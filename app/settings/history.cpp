@@ -40,6 +40,11 @@ bool bind_text(TPhysicalFile& f, TString& v, const char* field) {
     return f.LinkVar(v, field, NO_SCREEN_FIELD, nullptr, nullptr);
 }
 
+// The three text fields of an entry, in the record's order.
+bool bind_entry(TPhysicalFile& f, TString& action, TString& path, TString& key) {
+    return bind_text(f, action, "ACTION") && bind_text(f, path, "PATH") && bind_text(f, key, "KEY");
+}
+
 } // namespace
 
 bool history_key_enciphered(const char* action, const TString& path) {
@@ -75,7 +80,7 @@ bool add_history(const char* action, TString& path, TString& key) {
     TString act_text(act);
     TString stored(key);
     if (!f.LinkVar(date, "DATE", NO_SCREEN_FIELD) || !f.LinkVar(time, "TIME", NO_SCREEN_FIELD) ||
-        !bind_text(f, act_text, "ACTION") || !bind_text(f, path, "PATH") || !bind_text(f, stored, "KEY"))
+        !bind_entry(f, act_text, path, stored))
         return false;
     if (history_key_enciphered(act, path) && !encrypt_key(stored, master_pW, true))
         return false;
@@ -93,8 +98,7 @@ bool init_history(TString& keyBase) {
     TString action;
     TString where;
     TString key;
-    if (!bind_text(f, action, "ACTION") || !bind_text(f, where, "PATH") || !bind_text(f, key, "KEY") ||
-        !f.Read(NEXT_REC))
+    if (!bind_entry(f, action, where, key) || !f.Read(NEXT_REC))
         return false;
     if (letter(action, 0) != u'K' || !where.Contains("Ntru", 1))
         return true;
@@ -110,7 +114,7 @@ bool update_history(TString& previousMasterPassword) {
     TString action;
     TString where;
     TString key;
-    if (!bind_text(f, action, "ACTION") || !bind_text(f, where, "PATH") || !bind_text(f, key, "KEY"))
+    if (!bind_entry(f, action, where, key))
         return false;
     setup_charset(allowed_charS, ALLOWED_SIZE);
     bool at_end = false;

@@ -236,7 +236,7 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
         header[2] = 'U';
         if (!output.Write(header, 3)) return write_failed(err, output, out, u"Cannot append the 1st part of the asymmetric file");
         if (append_key_block(file_key, output.File(), key) < 1)
-            return fail(err, u"Cannot append the 1st part of the asymmetric file");
+            return write_failed(err, output, out, u"Cannot append the 1st part of the asymmetric file");
     }
     const long long length =
         from_memory ? block_leN : packed ? static_cast<long long>(archive_guard.store->Size()) : input.Size();

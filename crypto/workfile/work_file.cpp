@@ -65,10 +65,7 @@ bool TWorkFile::Create(const TString& target, const char* suffix) {
 }
 
 bool TWorkFile::Write(const unsigned char* data, unsigned n) {
-    if (file_.Put_block(data, n)) return true;
-    const unsigned code = plat::os::last_error();
-    out_of_room_ = out_of_room_ || code == plat::os::ERROR_DISK_FULL;
-    return false;
+    return file_.Put_block(data, n);
 }
 
 bool TWorkFile::Finish() {

@@ -29,13 +29,12 @@ public:
     void Discard();
     bool Created() const { return path_.Length() > 0; }
     const TString& Path() const { return path_; }
-    // Whether a write failed because the disk had no room left.
-    bool OutOfRoom() const { return out_of_room_; }
+    // Whether a write failed because the disk had no room left, through Write or File().
+    bool OutOfRoom() const { return file_.Ran_out_of_room(); }
 
 private:
     bool plain_;
     TString* told_;
-    bool out_of_room_ = false;
     TString path_;
     TDiskFile file_;
 };

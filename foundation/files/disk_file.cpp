@@ -61,6 +61,7 @@ void TDiskFile::close_stream() {
 
 bool TDiskFile::Open(const char16_t* name, const char16_t* mode, const char* caller, bool buffered) {
     close_stream();
+    ran_out_of_room_ = false;
     const char16_t* given = mode;
     if (same(mode, u"rt"))
         mode = RB;
@@ -423,6 +424,8 @@ bool TDiskFile::Put_block(const unsigned char* buf, unsigned n) {
     (void)stream_->seek(position_);
     size_t put = stream_->write(buf, n);
     if (put < n) {
+        // Read before the report, which may touch other files.
+        ran_out_of_room_ = ran_out_of_room_ || plat::os::last_error() == plat::os::ERROR_DISK_FULL;
         Out_of_room(static_cast<int>(put), static_cast<int>(n));
         return false;
     }

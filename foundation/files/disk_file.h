@@ -69,6 +69,8 @@ public:
     bool Archive(const char* caller);
     void DidArchive();
     void Out_of_room(int saved, int wanted);
+    // Whether a write since the last Open was refused because the disk had no room left.
+    bool Ran_out_of_room() const { return ran_out_of_room_; }
 
     // --- lines of text (UTF-8 out; 8-bit, UTF-8 or UTF-16 in)
     bool Get_line(char16_t* buf, int max, bool force = false);
@@ -111,6 +113,7 @@ protected:
     int encoding_ = -1;
     bool no_mark_ = false;
     bool retry_allowed_ = true;
+    bool ran_out_of_room_ = false;
 };
 
 // The byte-order mark at the start of four bytes: 3 UTF-8, 2 UTF-16 (either order), -1 a

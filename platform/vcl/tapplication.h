@@ -57,6 +57,7 @@ public:
     void Idle();
 
 private:
+    friend void reset_window_state();
     TForm* main_form_ = nullptr;
     std::uint64_t main_form_serial_ = 0;
     String title_ = u"Zelvane";

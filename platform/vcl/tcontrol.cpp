@@ -89,6 +89,11 @@ bool TWidgetHost::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove: {
         auto* me = static_cast<QMouseEvent*>(event);
+        // A client area leaves presses it does not take to its parents, so the same press
+        // would reach the outer widget once more: the control has had it already.
+        if (watched == widget && client && client != widget &&
+            client->rect().contains(client->mapFromGlobal(me->globalPosition().toPoint())))
+            return false;
         QWidget* source = qobject_cast<QWidget*>(watched);
         QPoint p = me->position().toPoint();
         if (source && source != widget && widget)

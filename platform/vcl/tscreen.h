@@ -65,6 +65,7 @@ public:
     bool RightButtonDown() const;
 
 private:
+    friend void reset_window_state();
     mutable std::optional<TPoint> set_pos_;
 };
 

@@ -146,8 +146,11 @@ bool wait_until(const std::function<bool()>& condition, int timeout_ms) {
     return true;
 }
 
+const char* answer_poll_name() { return "zelvane-answer-next-box"; }
+
 void answer_next_box(int result, String* seen_text, const std::string& png_path) {
     auto* poll = new QTimer(QCoreApplication::instance());
+    poll->setObjectName(answer_poll_name());
     poll->setInterval(5);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, result, seen_text, png_path] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());

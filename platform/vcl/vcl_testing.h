@@ -27,5 +27,7 @@ bool wait_until(const std::function<bool()>& condition, int timeout_ms);
 // Presses a button of the next modal box as soon as it is shown (1 OK, 2 Cancel, 6 Yes, 7 No).
 // The box's text goes to seen_text when one is given, and a screenshot of it to png_path.
 void answer_next_box(int result, String* seen_text = nullptr, const std::string& png_path = {});
+// The object name of a pending answer_next_box, which the state reset between tests drops.
+const char* answer_poll_name();
 // The text of the modal box on screen, if any.
 String modal_box_text();

@@ -108,10 +108,14 @@ bool copy_file(const char16_t* dest, const char16_t* src, TCopyProgress progress
     plat::os::TFileInfo times;
     const bool timed = named(src) && plat::os::file_info(native_path(src), times) && times.exists;
     TString error;
-    switch (copy_blocks(dest, src, progress, check, error)) {
+    return copy_ended(copy_blocks(dest, src, progress, check, error), dest, timed ? &times : nullptr, error);
+}
+
+bool copy_ended(TCopyEnd end, const char16_t* dest, const plat::os::TFileInfo* times, const TString& error) {
+    switch (end) {
     case TCopyEnd::copied:
-        if (named(dest) && timed)
-            (void)plat::os::set_file_times(native_path(dest), times.atime_ns, times.mtime_ns);
+        if (named(dest) && times)
+            (void)plat::os::set_file_times(native_path(dest), times->atime_ns, times->mtime_ns);
         return true;
     case TCopyEnd::stopped:
         return true;

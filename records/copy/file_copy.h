@@ -5,6 +5,9 @@
 #include <cstdint>
 
 class TString;
+namespace plat::os {
+struct TFileInfo;
+}
 
 // Called after every block with that block's byte count; false stops the copy.
 using TCopyProgress = bool (*)(int32_t bytes);
@@ -40,6 +43,10 @@ TCopyEnd copy_blocks(const char16_t* dest, const char16_t* src, TCopyProgress pr
 // (the caller knows of the stop from its own function); naming the same file twice does
 // nothing and answers true.
 bool copy_file(const char16_t* dest, const char16_t* src, TCopyProgress progress, TCopyCheck* check = nullptr);
+
+// How a copy of copy_blocks ends for the user: a complete one takes the source's times when
+// they are given, a refused replacement or a failure is shown. True for a copy or a stop.
+bool copy_ended(TCopyEnd end, const char16_t* dest, const plat::os::TFileInfo* times, const TString& error);
 
 // Whether the path ends in "phf", in any letter case.
 bool has_phf_suffix(const char16_t* path);

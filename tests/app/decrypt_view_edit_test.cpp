@@ -164,3 +164,22 @@ TEST_F(TViewEditTest, AStartFileGoesToViewEditByItselfAndIsKept) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TViewEditTest, AStartFolderIsDecryptedAsTheButtonsWould) {
+    write_file("docs/a.txt", CONTENT_TEXT);
+    const std::string encrypted = encrypt_item('F', (folder / "docs").string(), 'S', SECRET);
+    file_to_opeN = std::filesystem::path(encrypted).u16string().c_str();
+    viewer('Y');
+    TDecryptDialog* d = open_decrypt('f', encrypted);
+    Application->ProcessMessages();
+    EXPECT_EQ(d->pMessage->Caption(), u"Switched file => folder");
+    EXPECT_TRUE(d->pOk->Visible());
+    EXPECT_FALSE(d->pViewEdit->Visible());
+    EXPECT_EQ(seen.runs, 0);
+    EXPECT_EQ(d->ModalResult(), mrNone);
+    destroy_object(d);
+}
+
+} // namespace

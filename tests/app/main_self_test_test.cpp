@@ -132,7 +132,9 @@ TEST_F(TSelfTest, AStoppedRunLeavesTheFolderAsItWas) {
     EXPECT_TRUE(ui_->boxes.empty()) << shown();
 }
 
-TEST_F(TSelfTest, ScreenshotOfAReport) {
+// Real presses on the shown window: one press starts one run, and a press while it runs
+// stops it.
+TEST_F(TSelfTest, RealPressesStartOneRunAndStopIt) {
     use_real_metrics();
     make_program_records(folder);
     std::ofstream(folder / "File-Small.txt", std::ios::binary) << kContent;
@@ -144,16 +146,24 @@ TEST_F(TSelfTest, ScreenshotOfAReport) {
     form->pVersion->SetEnabled(false);
     form->startup_state = 0;
     int ticks = 0;
+    bool overran = false;
     auto* stopper = new TTimer(form);
-    stopper->SetInterval(20);
+    stopper->SetInterval(30);
     stopper->OnTimer = [&](TObject*) {
-        if (++ticks == 3)
-            click(right(), bottom());
+        ++ticks;
+        if (ticks == 3)
+            click_at(form, right() - 5, bottom() - 5);
+        if (ticks > 40) {
+            overran = true;
+            running_tesT = false;
+        }
     };
-    click(0, bottom());
+    click_at(form, 5, bottom() - 5);
     stopper->SetEnabled(false);
     Application->ProcessMessages();
+    EXPECT_FALSE(overran) << "the stop press was not seen, or the start press ran twice";
     EXPECT_NE(results().find(u"*** TEST STOPPED ***"), std::u16string::npos);
+    EXPECT_EQ(content("File-Small.txt"), kContent);
     EXPECT_TRUE(grab_to_png(form, (build_folder / "main_self_test.png").string()));
 }
 

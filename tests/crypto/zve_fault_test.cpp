@@ -9,7 +9,10 @@
 #include <string>
 
 #include "crypto/container/container.h"
+#include "foundation/sort/distribution_sort.h"
+#include "foundation/ui/program_globals.h"
 #include "platform/os/file_faults.h"
+#include "tests/crypto/pubkey_fixture.h"
 #include "tests/crypto/zve_container_support.h"
 #include "tests/crypto/zve_support.h"
 
@@ -149,6 +152,80 @@ TEST_F(ContainerFaultTest, DecryptLeavesTheContainerAndNoPlainText) {
                 }
             }
         }
+    }
+}
+
+// A public-key container puts its key block between the two headers; the block is written
+// through the same work file, so a full disk there is told as one, and nothing is lost.
+class PubkeyFaultTest : public ZveTest {
+protected:
+    void SetUp() override {
+        ZveTest::SetUp();
+        prepare_sort(37500); // the key block's format sorts coefficients
+        master_pW = u"Test-Master-1!";
+    }
+    void TearDown() override {
+        master_pW = u"";
+        delete_sort();
+        ZveTest::TearDown();
+    }
+    const std::string public_key = pubkey_data("mary.bkey");
+};
+
+TEST_F(PubkeyFaultTest, FullDiskInTheKeyBlockIsToldAndLosesNothing) {
+    const auto bytes = noise(40000);
+    struct TRoom {
+        const char* what;
+        size_t bytes;
+    };
+    // The first header is 3 bytes, the key block some hundreds; the first run follows.
+    for (const TRoom room : {TRoom{"in the first header", 2}, TRoom{"in the key block", 100},
+                             TRoom{"in the first run", 5000}}) {
+        for (bool keep : {false, true}) {
+            SCOPED_TRACE(std::string(room.what) + (keep ? ", keep" : ""));
+            TTempDir dir;
+            const std::string file = dir / "a.bin";
+            write_bytes(file, bytes);
+            TString path = wide(file), key = wide(public_key), err;
+            bool done = true;
+            {
+                plat::os::TFailingFiles files;
+                files.disk_full_after(room.bytes, ".tmp");
+                done = encrypt(path, key, 'A', keep, err);
+            }
+            EXPECT_FALSE(done);
+            EXPECT_FALSE(reported(u"in append_epw")); // no "Debug:" box for a full disk
+            EXPECT_EQ(read_bytes(file), bytes);
+            EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a.bin"});
+            EXPECT_TRUE(
+                starts_with(err, "Cannot save to file: " + dir / "a_bin.zve" + "\nThere may not enough room on the disk/CD."))
+                << narrow(err);
+        }
+    }
+}
+
+TEST_F(PubkeyFaultTest, FullDiskWhileDecryptingKeepsTheContainer) {
+    TTempDir dir;
+    const std::string file = dir / "a.bin";
+    const auto bytes = noise(40000);
+    write_bytes(file, bytes);
+    TString path = wide(file), key = wide(public_key), err;
+    ASSERT_TRUE(encrypt(path, key, 'A', false, err)) << narrow(err);
+    const auto container = read_bytes(narrow(path));
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "keep" : "");
+        bool done = true;
+        {
+            plat::os::TFailingFiles files;
+            files.disk_full_after(20000, ".tmp");
+            TString none, enc = path, vkey = wide(pubkey_data("mary_vkey.zve"));
+            done = decrypt_file(none, enc, vkey, keep, err, nullptr);
+        }
+        EXPECT_FALSE(done);
+        EXPECT_EQ(read_bytes(dir / "a_bin.zve"), container);
+        EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a_bin.zve"});
+        EXPECT_TRUE(starts_with(err, "Cannot save to file: " + file + "\nThere may not enough room on the disk/CD."))
+            << narrow(err);
     }
 }
 

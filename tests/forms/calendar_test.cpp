@@ -66,6 +66,10 @@ private:
 
 TEST_F(TCalendarTest, OpensOnTheBoxDateOrTodayAndCountsTheOpening) {
     TEdit* date = box(u"pDate", 40, u"today");
+    // Shown first, as a form is before its boxes are used: the show scales every control
+    // already there, a calendar made before it included.
+    use_real_metrics();
+    form->Show();
     open_on(date);
     ASSERT_TRUE(picker->Visible(date));
     EXPECT_EQ(picker->calendar->Name(), u"pDateCalendar");
@@ -81,8 +85,11 @@ TEST_F(TCalendarTest, OpensOnTheBoxDateOrTodayAndCountsTheOpening) {
     EXPECT_EQ(counter, 1);
     EXPECT_EQ(saves, 1);
 
-    form->Show();
-    use_real_metrics();
+    // The calendar's own small condensed face.
+    EXPECT_EQ(picker->calendar->Font()->Name(), u"Arial Narrow");
+    EXPECT_EQ(picker->calendar->Font()->Size(), 6);
+    EXPECT_EQ(picker->calendar->Font()->Height(), -8);
+    EXPECT_LT(picker->calendar->Width(), 250);
     EXPECT_TRUE(grab_to_png(form, "calendar_open.png"));
 
     // A day clicked goes into the box with its year; a month-and-day box gets none.
@@ -139,6 +146,19 @@ TEST_F(TCalendarTest, TabbingInOpensTheCalendarFromACounterOfSix) {
         EXPECT_EQ(counter, start) << "tabbing in does not count";
         picker.reset();
     }
+}
+
+TEST_F(TCalendarTest, ABoxThatOutlivesItsCalendarNoLongerCallsIt) {
+    TEdit* first = box(u"pFirst", 40);
+    TEdit* date = box(u"pDate", 200);
+    picker = std::make_unique<TAddCalendar>(date, nullptr, false, true);
+    form->Show();
+    date->SetFocus();
+    ASSERT_TRUE(wait_until([&] { return date->Focused(); }, 2000));
+    picker.reset();
+    EXPECT_FALSE(date->OnEnter || date->OnClick || date->OnExit || date->OnMouseEnter || date->OnMouseLeave);
+    first->SetFocus(); // leaving the box ran into the calendar that was gone
+    ASSERT_TRUE(wait_until([&] { return first->Focused(); }, 2000));
 }
 
 TEST_F(TCalendarTest, TheCounterStaysWithinZeroToEightAndIsSavedAtEachChange) {

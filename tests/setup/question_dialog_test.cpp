@@ -231,7 +231,11 @@ TEST_F(QuestionDialog, TheUninstallerOffersItOnlyWithAHost) {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     const std::filesystem::path program = pattern;
     std::filesystem::current_path(program);
-    questionnaire_runneR = run_questionnaire;
+    // Whatever the seam hands over, the dialog runs with it.
+    questionnaire_runneR = [](auto& start) {
+        TString name = start.user_name;
+        run_questionnaire(dynamic_cast<TBaseForm*>(start.owner), start.version, name);
+    };
     std::vector<int> shown_pages;
     TTimer watch(nullptr);
     watch.SetInterval(10);
@@ -241,6 +245,7 @@ TEST_F(QuestionDialog, TheUninstallerOffersItOnlyWithAHost) {
                 shown_pages.push_back(d->page);
                 EXPECT_EQ(str(d->text1), u"");
                 EXPECT_EQ(str(d->text2), u"");
+                EXPECT_EQ(d->version, 0.0f) << "no program in the scratch folder";
                 press(d->pBackPB);
             }
     };

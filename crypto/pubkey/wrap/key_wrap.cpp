@@ -120,7 +120,8 @@ int append_epw(TString& key, TDiskFile& out, const char16_t* pub) {
     encrypt_msg(e, m, h1, h2);
     m.Zero();
     if (!e.AppendFile(&out)) {
-        debug_msg(u"Cannot append (in append_epw)", 1);
+        // A full disk is no inconsistency: the caller says so.
+        if (!out.Ran_out_of_room()) debug_msg(u"Cannot append (in append_epw)", 1);
         return -2;
     }
     return out.Size();

@@ -1,13 +1,13 @@
 // What end-to-end runs ask of the engine and the records, on the command line:
 //   zve_probe decrypt ENCRYPTED KEY OUT_FOLDER   decrypts with a secret key; prints the result's path
-//   zve_probe encrypt PLAIN KEY                  enciphers with a secret key beside the plain file
+//   zve_probe encrypt PLAIN KEY                  encrypts beside it with a secret key, keeping
+//                                                the plain file; prints the container's path
 //   zve_probe history HISTORY_FILE               prints each entry's action and path, one a line
 //   zve_probe setting RECORD_FILE FIELD          prints a number field of the file's first record
 //   zve_probe archive FILE                       prints "marked" or "clear": the file's archive mark
 // Exit code 0 on success, 1 on failure (with the reason on standard error).
 
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -44,22 +44,15 @@ int decrypt(const char* encrypted, const char* key_text, const char* out_folder)
 }
 
 int encrypt(const char* plain, const char* key_text) {
-    // The engine stores the name as given: the file is named from its own folder.
-    const std::filesystem::path file(plain);
-    std::error_code ec;
-    std::filesystem::current_path(file.parent_path().empty() ? "." : file.parent_path(), ec);
-    if (ec) {
-        std::cerr << "cannot enter the folder of " << plain << "\n";
-        return 1;
-    }
-    TString here;
-    TString path = wide(file.filename().c_str());
+    TString out(u"");
+    TString path = wide(plain);
     TString key = wide(key_text);
     TString error;
-    if (!encrypt_file(here, path, key, 'S', true, error, true, nullptr)) {
+    if (!encrypt_file(out, path, key, 'S', true, error, true, nullptr)) {
         std::cerr << "cannot encrypt: " << narrow(error) << "\n";
         return 1;
     }
+    std::cout << narrow(path) << "\n";
     return 0;
 }
 

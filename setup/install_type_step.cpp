@@ -1,0 +1,23 @@
+// The wizard's install-type step and drive check over the form's own fields.
+
+#include "setup/install_type.h"
+#include "setup/setup_form.h"
+#include "setup/setup_manifest.h"
+
+bool TpSetupForm::PrepCopy() {
+    TInstallTypeStep step;
+    step.owner = this;
+    step.install_folder = &install_folder;
+    step.server_data_folder = &server_data_folder;
+    step.data_folder = &data_folder;
+    step.platform_bits = &platform_bits;
+    step.host_name = host_name;
+    step.new_folder = [this](bool browse) { return NewFolder(browse); };
+    step.show_copy_controls = [this] {
+        pReject->Show();
+        pProgressBar->Show();
+    };
+    return prep_copy(step);
+}
+
+bool TpSetupForm::CheckDisk() { return check_disk(NUM_disks, install_drive); }

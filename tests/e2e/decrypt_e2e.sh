@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Decrypting a file from the main window of the real program: a container made by the
+# encrypt dialog in the same run, the "Decrypt File" button, the file dialog, first a wrong
+# key (the dialog stays and writes nothing), then the right one and the result box.
+#
+#   decrypt_e2e.sh PROGRAM_DIR WINDOW_PEER BUILD_DIR     (under xvfb-run)
+
+ZV_PROGRAM_DIR=$1
+ZV_PEER=$2
+ZV_BUILD_DIR=$3
+. "$(dirname "$0")/e2e_lib.sh"
+
+PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
+SECRET='Zq7#mK2p!Xw9'
+WRONG='Wrong-key-42'
+
+log_in() {
+    type_into "$1" "$PASSWORD"
+    xdotool key Return
+}
+
+# Presses the OK button of a box with the mouse: the box's only button, at its bottom right.
+click_ok() {
+    local width height
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    width=$WIDTH
+    height=$HEIGHT
+    xdotool mousemove --window "$1" $((width - 50)) $((height - 22)) sleep 0.2 click 1
+}
+
+# The files of the folder, one a line.
+listing() { ls -A "$E2E_RUN/files"; }
+
+e2e_setup decrypt_file
+source_file="$E2E_RUN/files/notes.txt"
+printf 'line one\nline two \001\377\n' >"$source_file"
+cp "$source_file" "$E2E_RUN/source.txt"
+zv_start
+w=$(wait_window "User Authorization:" 20) || fail "no login"
+log_in "$w"
+w=$(wait_other_window "User Authorization:" "$w" 10) || fail "no confirmation asked"
+log_in "$w"
+warning=""
+if warning=$(wait_shown "Info:" "" 5 2>/dev/null); then press "$warning" Return; fi
+main=$(wait_window "The Data Zelvane" 20) || fail "no main window"
+first_run_settings "Ada Lovelace" "$warning"
+sleep 1
+
+# The container, made by the encrypt dialog ("Encrypt File" at (94, 84) of the client area).
+focus_window "$main"
+xdotool mousemove --window "$main" 94 84 sleep 0.3 click 1
+picker=$(wait_window "Choose a file to encrypt:" 15) || fail "no file dialog to encrypt"
+type_into "$picker" "$source_file"
+xdotool key Return
+dialog=$(wait_window "Encrypt A File:" 15) || fail "no encrypt dialog"
+type_into "$dialog" "$SECRET"
+xdotool key Return
+box=$(wait_shown "Info:" "$warning" 20) || fail "no result box of the encryption"
+click_ok "$box"
+old=$box
+box=$(wait_shown "Info:" "$old" 10) || fail "no lost-key box"
+click_ok "$box"
+old=$box
+encrypted="$E2E_RUN/files/notes_txt.zve"
+for ((i = 0; i < 50; i++)); do [ -f "$encrypted" ] && [ -z "$(find_window "Encrypt A File:")" ] && break; sleep 0.1; done
+[ -f "$encrypted" ] || fail "no container: $(listing)"
+rm -f "$source_file"
+
+# "Decrypt File" lies right of "Encrypt File", one button (140) further.
+focus_window "$main"
+xdotool mousemove --window "$main" 234 84 sleep 0.3 click 1
+picker=$(wait_window "Choose a file to decrypt:" 15) || fail "no file dialog to decrypt"
+type_into "$picker" "$encrypted"
+xdotool key Return
+dialog=$(wait_shown "Decrypt A File:" "" 15) || fail "no decrypt dialog"
+before=$(listing)
+type_into "$dialog" "$WRONG"
+xdotool key Return
+# The engine's refusal blinks and a balloon says to check the key: no box, nothing written.
+sleep 3
+[ -z "$(xdotool search --onlyvisible --name "^Info:\$" 2>/dev/null | grep -vx "$old")" ] || fail "a box came after a wrong key"
+[ -n "$(xdotool search --onlyvisible --name "^Decrypt A File:\$" 2>/dev/null)" ] || fail "the dialog closed after a wrong key"
+[ "$(listing)" = "$before" ] || fail "a wrong key wrote something: $(listing)"
+
+# The right key in place of the wrong one.
+focus_window "$dialog"
+xdotool key ctrl+a
+type_into "$dialog" "$SECRET"
+xdotool key Return
+box=$(wait_shown "Info:" "$old" 20) || fail "no result box of the decryption"
+click_ok "$box"
+for ((i = 0; i < 50; i++)); do [ -z "$(xdotool search --onlyvisible --name "^Decrypt A File:\$" 2>/dev/null)" ] && break; sleep 0.1; done
+[ -z "$(xdotool search --onlyvisible --name "^Decrypt A File:\$" 2>/dev/null)" ] || fail "the decrypt dialog stayed open"
+[ -f "$source_file" ] || fail "nothing decrypted beside the container: $(listing)"
+cmp -s "$source_file" "$E2E_RUN/source.txt" || fail "the decrypted bytes differ from the source"
+[ -f "$encrypted" ] || fail "the container went without the erase box"
+pass

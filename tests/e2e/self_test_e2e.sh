@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The main window's hidden cipher test in the real program: another program of ours looks up
+# the report label and a menu item through the automation requests, a click into the
+# window's bottom-left corner starts the test, the report is read back while it runs, and a
+# click into the bottom-right corner stops it; the test file is left as it was. Finally a
+# menu item found through the requests closes the window.
+#
+#   self_test_e2e.sh PROGRAM_DIR WINDOW_PEER BUILD_DIR AUTOMATION_PEER     (under xvfb-run)
+
+ZV_PROGRAM_DIR=$1
+ZV_PEER=$2
+ZV_BUILD_DIR=$3
+AUTO=$4
+. "$(dirname "$0")/e2e_lib.sh"
+
+PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
+
+log_in() {
+    type_into "$1" "$PASSWORD"
+    xdotool key Return
+}
+
+# The report label's text as the automation requests give it (the name step's answers
+# stand on the first line).
+report() {
+    "$AUTO" --class TZVMainForm --text pResults | tail -n +2
+}
+
+# Waits up to S seconds for the report to hold TEXT.
+wait_report() {
+    local text=$1 seconds=$2 i
+    for ((i = 0; i < seconds * 5; i++)); do
+        report | grep -qF -- "$text" && return 0
+        sleep 0.2
+    done
+    fail "the report never held \"$text\"; it holds: $(report)"
+}
+
+e2e_setup self_test
+printf 'A small file for the cipher test.\nSecond line.\n' >"$E2E_RUN/prog/File-Small.txt"
+cp "$E2E_RUN/prog/File-Small.txt" "$E2E_RUN/files/original.txt"
+zv_start
+w=$(wait_window "User Authorization:" 20) || fail "no login"
+log_in "$w"
+w=$(wait_other_window "User Authorization:" "$w" 10) || fail "no confirmation asked"
+log_in "$w"
+warning=""
+if warning=$(wait_shown "Info:" "" 5 2>/dev/null); then press "$warning" Return; fi
+main=$(wait_window "The Data Zelvane" 20) || fail "no main window"
+first_run_settings "Ada Lovelace" "$warning"
+sleep 1
+
+# "pResults" is a label, which has no window of its own: found, answering -1 after the
+# first of its two name blocks answered "name not complete".
+found=$("$AUTO" --class TZVMainForm --find pResults) || fail "RG_FIND_HANDLE was not answered"
+[ "$found" = "-5 -1" ] || fail "RG_FIND_HANDLE for pResults answered \"$found\""
+# A menu heading is never an item.
+heading=$("$AUTO" --class TZVMainForm --menu pFileMenu) || fail "RG_FIND_MENU was not answered"
+[ "$heading" = "-5 -4" ] || fail "RG_FIND_MENU for the heading answered \"$heading\""
+[ -z "$(report)" ] || fail "the report label holds text before the test: $(report)"
+
+eval "$(xdotool getwindowgeometry --shell "$main")"
+focus_window "$main"
+xdotool mousemove --window "$main" 5 $((HEIGHT - 5)) sleep 0.2 click 1
+wait_report "but sym pw: " 20
+wait_report " => failed with error:" 5
+[ -f "$E2E_RUN/prog/Backup.txt" ] || fail "no Backup.txt while the test runs: $(ls "$E2E_RUN/prog")"
+xdotool mousemove --window "$main" $((WIDTH - 5)) $((HEIGHT - 5)) sleep 0.2 click 1
+wait_report "*** TEST STOPPED ***" 20
+report | grep -qF "both succeeded" && fail "a near-miss key decrypted the file: $(report)"
+for ((i = 0; i < 20; i++)); do [ -f "$E2E_RUN/prog/File-Small.txt" ] && break; sleep 0.1; done
+cmp -s "$E2E_RUN/prog/File-Small.txt" "$E2E_RUN/files/original.txt" || fail "the test file changed"
+[ ! -e "$E2E_RUN/prog/Backup.txt" ] || fail "Backup.txt is left"
+[ ! -e "$E2E_RUN/prog/File-Small_txt.zve" ] || fail "the test's container is left"
+kill -0 "$ZV_PID" 2>/dev/null || fail "the program ended during the test"
+
+# A found item runs: Exit closes the window, after a question when the close asks one (the
+# backup of the changed files).
+before=$(xdotool search --onlyvisible --name . 2>/dev/null | sort)
+exitted=$("$AUTO" --class TZVMainForm --menu pExitMenu) || fail "RG_FIND_MENU for Exit was not answered"
+[ "$exitted" = "-5 1" ] || fail "RG_FIND_MENU for Exit answered \"$exitted\""
+outcome=""
+for ((i = 0; i < 150; i++)); do
+    if ! kill -0 "$ZV_PID" 2>/dev/null; then outcome="closed"; break; fi
+    [ "$(xdotool search --onlyvisible --name . 2>/dev/null | sort)" != "$before" ] && { outcome="asked"; break; }
+    sleep 0.1
+done
+[ -n "$outcome" ] || fail "Exit found through the requests did nothing"
+echo "Exit through the requests: $outcome"
+pass

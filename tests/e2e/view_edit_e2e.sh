@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Viewing and editing an encrypted file in the real program: "Decrypt File", the file
+# dialog, the secret key and View/Edit; the suite's test application, the desktop's default
+# for text files in this run, rewrites the copy and ends. Afterwards the encrypted file
+# holds the new content and no work folder is left.
+#
+#   view_edit_e2e.sh PROGRAM_DIR WINDOW_PEER BUILD_DIR PROBE VIEW_APP     (under xvfb-run)
+
+ZV_PROGRAM_DIR=$1
+ZV_PEER=$2
+ZV_BUILD_DIR=$3
+PROBE=$4
+VIEW_APP=$5
+. "$(dirname "$0")/e2e_lib.sh"
+
+PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
+SECRET='Zq7#mK2p!Xw9'
+
+log_in() {
+    type_into "$1" "$PASSWORD"
+    xdotool key Return
+}
+
+e2e_setup view_edit
+# The desktop of this run: text files open in the test application. The program registers
+# its own type in the user's folders at start, so these lie in the system-wide ones.
+mkdir -p "$E2E_RUN/sysdata/mime" "$E2E_RUN/sysdata/applications" "$E2E_RUN/sysconfig"
+export XDG_DATA_DIRS="$E2E_RUN/sysdata"
+export XDG_CONFIG_DIRS="$E2E_RUN/sysconfig"
+printf '50:text/plain:*.txt\n' >"$E2E_RUN/sysdata/mime/globs2"
+viewer_log="$E2E_RUN/viewer.log"
+cat >"$E2E_RUN/sysdata/applications/zv-test-viewer.desktop" <<ENTRY
+[Desktop Entry]
+Type=Application
+Name=Test viewer
+Exec="$VIEW_APP" edit "$viewer_log" 4000 rewritten %f
+MimeType=text/plain;
+ENTRY
+printf '[Default Applications]\ntext/plain=zv-test-viewer.desktop\n' >"$E2E_RUN/sysconfig/mimeapps.list"
+
+plain="$E2E_RUN/files/letter.txt"
+printf 'first draft\n' >"$plain"
+encrypted=$("$PROBE" encrypt "$plain" "$SECRET") || fail "the engine cannot encrypt the sample"
+rm -f "$plain"
+before=$(od -An -tx1 "$encrypted" | tr -d ' \n')
+
+zv_start
+w=$(wait_window "User Authorization:" 20) || fail "no login"
+log_in "$w"
+w=$(wait_other_window "User Authorization:" "$w" 10) || fail "no confirmation asked"
+log_in "$w"
+if warning=$(wait_shown "Info:" "" 5 2>/dev/null); then press "$warning" Return; fi
+main=$(wait_window "The Data Zelvane" 20) || fail "no main window"
+first_run_settings "Ada Lovelace" "$warning"
+sleep 1
+# "Decrypt File" stands right of "Encrypt File", one picture's width (140) further.
+focus_window "$main"
+xdotool mousemove --window "$main" 234 84 sleep 0.3 click 1
+picker=$(wait_window "Choose a file to decrypt:" 15) || fail "no file dialog"
+type_into "$picker" "$encrypted"
+xdotool key Return
+dialog=$(wait_window "Decrypt A File:" 15) || fail "no decrypt dialog"
+type_into "$dialog" "$SECRET"
+# View/Edit: at (290, 280), 100 by 25, of the 574 x 312 design; the dialog is scaled to the
+# screen's font.
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+xdotool mousemove --window "$dialog" $((WIDTH * 340 / 574)) $((HEIGHT * 292 / 312)) sleep 0.3 click 1
+for ((i = 0; i < 150; i++)); do grep -q saved "$viewer_log" 2>/dev/null && break; sleep 0.1; done
+grep -q "^open 600 first draft" "$viewer_log" || fail "the viewer did not get the private copy: $(cat "$viewer_log" 2>/dev/null)"
+# The viewer stays open four seconds, then the run finishes and the dialog closes.
+for ((i = 0; i < 150; i++)); do [ -z "$(find_window "Decrypt A File:")" ] && break; sleep 0.1; done
+no_window "Decrypt A File:"
+grep -q done "$viewer_log" || fail "the viewer did not end: $(cat "$viewer_log")"
+after=$(od -An -tx1 "$encrypted" | tr -d ' \n')
+[ "$before" != "$after" ] || fail "the encrypted file was not written again"
+mkdir -p "$E2E_RUN/out"
+result=$("$PROBE" decrypt "$encrypted" "$SECRET" "$E2E_RUN/out") || fail "the engine cannot decrypt the result"
+[ "$(cat "$result")" = "rewritten" ] || fail "the encrypted file holds: $(cat "$result")"
+left=$(find "$XDG_RUNTIME_DIR" -mindepth 1 -maxdepth 1 ! -name zelvane)
+[ -z "$left" ] || fail "a work folder is left: $left"
+[ "$(ls "$E2E_RUN/files")" = "$(basename "$encrypted")" ] || fail "files beside the encrypted one: $(ls "$E2E_RUN/files")"
+pass

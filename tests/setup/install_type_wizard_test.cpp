@@ -1,0 +1,88 @@
+// The install-type step on the real wizard, and what its two folders change in the copy:
+// which entries a client takes and where a user-data install puts the data files.
+
+#include <gtest/gtest.h>
+
+#include "setup/install_type.h"
+#include "tests/setup/wizard_fixture.h"
+
+namespace {
+
+class InstallTypeWizard : public WizardTest {
+protected:
+    fs::path installed(const std::string& name) const { return install_path() / name; }
+};
+
+TEST_F(InstallTypeWizard, ProgramFilesSendsTheDataToTheUsersDataFolder) {
+    show_form();
+    accept_agreement();
+    ASSERT_TRUE(ui_->boxes.empty());
+    const fs::path program = home_ / "Program Files" / "Crypt";
+    form_->install_folder = widen(program.string()).c_str();
+    ui_->answers.assign({3}); // "Single User or Server"
+    EXPECT_TRUE(form_->PrepCopy());
+    ASSERT_EQ(ui_->boxes.size(), 1u);
+    EXPECT_EQ(ui_->boxes[0].title, u"Install type:");
+    EXPECT_EQ(ui_->boxes[0].buttons[2], u"Client");
+    EXPECT_TRUE(fs::is_directory(program)) << "the wizard's folder check made it";
+    EXPECT_EQ(str(form_->data_folder), widen((data_ / "Crypt").string()));
+    EXPECT_TRUE(fs::is_directory(data_ / "Crypt"));
+    EXPECT_EQ(str(form_->server_data_folder), u"");
+    EXPECT_TRUE(form_->pReject->Visible());
+    EXPECT_TRUE(form_->pProgressBar->Visible());
+}
+
+TEST_F(InstallTypeWizard, TheCopyPutsDataFilesIntoTheDataFolder) {
+    usual_package();
+    add_entry("Notes.txt", "notes");
+    add_entry("Profile.phf", "profile");
+    show_form();
+    accept_agreement();
+    const fs::path data = home_ / "user-data";
+    fs::create_directories(install_path());
+    fs::create_directories(data);
+    form_->data_folder = widen(data.string()).c_str();
+    form_->convert_flag = false;
+    EXPECT_TRUE(form_->CopyAll());
+    EXPECT_EQ(read_all((data / "Notes.txt").string()), "notes");
+    EXPECT_EQ(read_all((data / "Profile.phf").string()), "profile");
+    EXPECT_TRUE(fs::exists(data / "Zelvane.phf"));
+    EXPECT_EQ(read_all(installed("zelvane").string()), "#!/bin/sh\necho zelvane\n");
+    EXPECT_TRUE(fs::exists(installed("uninstall")));
+    EXPECT_TRUE(fs::is_directory(installed("Help")));
+    for (const char* name : {"Notes.txt", "Profile.phf", "Zelvane.phf"})
+        EXPECT_FALSE(fs::exists(installed(name))) << name;
+}
+
+TEST_F(InstallTypeWizard, AClientTakesOnlyTheProgramsFiles) {
+    show_form();
+    const TString settings(u"Zelvane.phf");
+    form_->settings_name = settings;
+    struct Case {
+        const char16_t* entry;
+        bool alone, client;
+    } cases[] = {
+        {u"setup", true, true},           {u"zelvane", true, true},       {u"Help", true, true},
+        {u"Zelvane.phf", true, true},     {u"Profile.phf", true, false},  {u"History.phf", true, false},
+        {u"Notes.txt", true, false},      {u"SETUP.PHF", false, false},   {u"tool64.exe", false, false},
+    };
+    for (const Case& c : cases) {
+        form_->server_data_folder = u"";
+        EXPECT_EQ(form_->ShouldCopy(TString(c.entry)), c.alone) << to_utf8(c.entry);
+        form_->server_data_folder = u"/mnt/share/Zelvane";
+        EXPECT_EQ(form_->ShouldCopy(TString(c.entry)), c.client) << to_utf8(c.entry);
+    }
+}
+
+TEST_F(InstallTypeWizard, CheckDiskOnTheForm) {
+    show_form();
+    form_->install_drive = 'A';
+    NUM_disks = 2;
+    EXPECT_FALSE(form_->CheckDisk());
+    EXPECT_TRUE(reported(u"Installing from drive: A\nCD files"));
+    NUM_disks = 0;
+    EXPECT_TRUE(form_->CheckDisk());
+    EXPECT_TRUE(quiet());
+}
+
+} // namespace
