@@ -124,9 +124,8 @@ void TpSetupForm::ChooseRestore() {
         TString pattern(folder);
         pattern << u"*.phf";
         TString found;
-        const bool any = file_search(found, pattern.Str_ptr(), false);
-        stop_file_search();
-        if (any) {
+        if (file_search(found, pattern.Str_ptr(), false)) {
+            stop_file_search();
             drop_trailing_slash(folder);
             restore_folder = folder;
             pRestoreFolder->SetText(folder.Str_ptr());

@@ -63,6 +63,8 @@ public:
     void AdjustImage(TImage* reference, TImage* image, char direction, int gap);
     // Steps 1 to 10 of placing the buttons and links (the first show's step 7).
     void LayoutButtons();
+    // A developer's picture of how evenly random values fall (developer_tests.cpp).
+    void DisplayGraph(int mode);
     // Brings a window of ours to the top and into the foreground; says so when it cannot.
     void MoveToTop(HWND window);
 

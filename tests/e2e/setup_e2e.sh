@@ -57,6 +57,86 @@ answer_until_end() {
     fail "the process did not end within $seconds s"
 }
 
+# A click at a point of the window (no window manager runs, so the point is the client's).
+click_in() {
+    xdotool mousemove --window "$1" "$2" "$3" click 1 || fail "cannot click in window $1"
+}
+
+# The wizard's Accept button, later its Install button.
+ACCEPT_X=157
+ACCEPT_Y=342
+
+# Drives the wizard of the running installer: Accept before reading (the hint), the
+# agreement to its end, Accept, then Install; every box after that is answered with Return
+# until the installer ends. The boxes' titles in BOXES.
+drive_wizard() {
+    local pid=$1 w box i
+    w=$(wait_window "Quenor Installer" 30) || fail "no wizard"
+    # The installer itself, so that a failing run ends it too.
+    i=$(xdotool getwindowpid "$w" 2>/dev/null) && E2E_PIDS+=("$i")
+    xdotool search --sync --onlyvisible --name "^Quenor Installer\$" >/dev/null 2>&1
+    sleep 1
+    click_in "$w" $ACCEPT_X $ACCEPT_Y
+    box=$(wait_window "Info:" 20) || fail "no reading hint for an Accept before reading"
+    press "$box" Return
+    # The wheel over the agreement, as a reader scrolls it; a busy machine may need a
+    # second turn before Accept takes.
+    local read=0
+    for ((i = 0; i < 4 && !read; i++)); do
+        sleep 0.5
+        xdotool mousemove --window "$w" 200 150 click --repeat 40 --delay 20 5 || fail "cannot scroll the agreement"
+        sleep 0.5
+        click_in "$w" $ACCEPT_X $ACCEPT_Y
+        if box=$(wait_window "Info:" 3 2>/dev/null); then
+            press "$box" Return
+        else
+            read=1
+        fi
+    done
+    [ $read = 1 ] || fail "the agreement did not count as read"
+    sleep 0.5
+    click_in "$w" $ACCEPT_X $ACCEPT_Y
+    BOXES=""
+    for ((i = 0; i < 600; i++)); do
+        kill -0 "$pid" 2>/dev/null || return 0
+        for box in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+            [ "$box" = "$w" ] && continue
+            title=$(xdotool getwindowname "$box" 2>/dev/null)
+            case $title in
+            "" | "Quenor Installer") continue ;;
+            esac
+            BOXES="$BOXES|$title"
+            xdotool windowfocus --sync "$box" key Return 2>/dev/null
+            sleep 0.3
+        done
+        sleep 0.1
+    done
+    fail "the installer did not end within 60 s"
+}
+
+# Runs the package from its folder and drives the install.
+install_package() {
+    local package=$1
+    (cd "$(dirname "$package")" && exec sh "$(basename "$package")") >>"$E2E_RUN/setup.out" 2>&1 &
+    ZV_PID=$!
+    E2E_PIDS+=("$ZV_PID")
+    drive_wizard "$ZV_PID"
+    zv_wait_exit "$ZV_PID" 10
+    [ "$ZV_RC" = 0 ] || fail "the package ended with $ZV_RC"
+}
+
+# Every manifest entry of the stage is installed and checks against its checksum.
+check_installed() {
+    local inst=$1 check="$E2E_RUN/check"
+    rm -rf "$check"
+    mkdir "$check"
+    cp -r "$inst"/. "$check/"
+    cp "$inst/uninstall" "$check/setup" 2>/dev/null || cp "$inst/un-install" "$check/setup" ||
+        fail "no uninstaller in $inst"
+    cp "$E2E_RUN/stage/SETUP.PHF" "$check/"
+    "$MANIFEST_TOOL" --check "$check" >"$E2E_RUN/installed.out" || fail "installed files differ: $(cat "$E2E_RUN/installed.out")"
+}
+
 case $SCENARIO in
 package)
     e2e_setup package
@@ -197,6 +277,83 @@ uninstall)
         sleep 0.1
     done
     [ ! -d "$seen" ] || fail "the temporary copy's folder stays"
+    ;;
+install)
+    e2e_setup install
+    private_tmp
+    make_package
+    inst="$XDG_DATA_HOME/Zelvane"
+    install_package "$E2E_RUN/ZV-Full.run"
+    [ -d "$inst" ] || fail "nothing installed in $inst ($(cat "$E2E_RUN/setup.out"))"
+    check_installed "$inst"
+    for f in zelvane uninstall; do [ -x "$inst/$f" ] || fail "$f is not executable"; done
+    for f in Zelvane.phf Profile.phf History.phf Ntru.bkey Ntru.vkey; do
+        [ "$(stat -c %a "$inst/$f")" = 600 ] || fail "$f has mode $(stat -c %a "$inst/$f")"
+    done
+    cmp -s "$inst/ZV-Full.run" "$E2E_RUN/ZV-Full.run" || fail "the package is not kept as ZV-Full.run"
+    [ ! -e "$inst/SETUP.PHF" ] && [ ! -e "$inst/setup" ] || fail "the manifest or the installer itself was installed"
+    diff -r "$E2E_RUN/stage/Help" "$inst/Help" >/dev/null || fail "the help pages differ"
+    [ "$(stat -c %a "$inst")" = 700 ] || fail "the program folder is not private"
+    tmp_empty
+    # Another user's installation has a key pair of its own.
+    export XDG_DATA_HOME="$E2E_RUN/other"
+    mkdir -p "$XDG_DATA_HOME"
+    install_package "$E2E_RUN/ZV-Full.run"
+    [ -f "$XDG_DATA_HOME/Zelvane/Ntru.vkey" ] || fail "no key pair in the second installation"
+    ! cmp -s "$XDG_DATA_HOME/Zelvane/Ntru.vkey" "$inst/Ntru.vkey" || fail "two installations share a private key"
+    # The installed program starts, reads its settings and asks for the master password.
+    (cd "$inst" && exec ./zelvane) >>"$E2E_RUN/zelvane.out" 2>&1 &
+    ZV_PID=$!
+    E2E_PIDS+=("$ZV_PID")
+    wait_window "User Authorization:" 30 >/dev/null || fail "the installed program showed no first window: $(cat "$E2E_RUN/zelvane.out")"
+    ;;
+damaged)
+    e2e_setup damaged
+    private_tmp
+    make_package
+    inst="$XDG_DATA_HOME/Zelvane"
+    install_package "$E2E_RUN/ZV-Full.run"
+    cp "$inst/zelvane" "$E2E_RUN/zelvane.before"
+    # The same package, its program changed after the manifest was written.
+    mkdir -m 700 "$TMPDIR/unpacked"
+    cp -r "$E2E_RUN/stage"/. "$TMPDIR/unpacked/"
+    printf 'changed' >>"$TMPDIR/unpacked/zelvane"
+    echo "newer help" >>"$TMPDIR/unpacked/Help/contents.htm"
+    "$MANIFEST_TOOL" --check "$TMPDIR/unpacked" >/dev/null 2>&1 && fail "the change went unnoticed by the manifest"
+    rm "$inst/uninstall"
+    setup_start "$TMPDIR/unpacked" setup
+    drive_wizard "$ZV_PID"
+    zv_wait_exit "$ZV_PID" 10
+    [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
+    case $BOXES in *"|Info:"*) ;; *) fail "no box about the damaged file (boxes: $BOXES)" ;; esac
+    cmp -s "$inst/zelvane" "$E2E_RUN/zelvane.before" || fail "the damaged program replaced the installed one"
+    [ -x "$inst/uninstall" ] || fail "the rest was not installed"
+    grep -q "newer help" "$inst/Help/contents.htm" || fail "the help pages were not installed"
+    [ -d "$inst/OldVersion" ] && [ -f "$inst/OldVersion/Zelvane.phf" ] || fail "no copy of the data in OldVersion"
+    ;;
+restore)
+    e2e_setup restore
+    private_tmp
+    make_package
+    # A backup of another installation, with the package beside it.
+    export XDG_DATA_HOME="$E2E_RUN/other"
+    mkdir -p "$XDG_DATA_HOME"
+    install_package "$E2E_RUN/ZV-Full.run"
+    mkdir "$E2E_RUN/backup"
+    cp "$XDG_DATA_HOME/Zelvane"/*.phf "$XDG_DATA_HOME/Zelvane"/Ntru.* "$E2E_RUN/backup/"
+    cp "$E2E_RUN/ZV-Full.run" "$E2E_RUN/backup/"
+    export XDG_DATA_HOME="$HOME/.local/share"
+    inst="$XDG_DATA_HOME/Zelvane"
+    install_package "$E2E_RUN/ZV-Full.run"
+    cmp -s "$inst/Ntru.vkey" "$E2E_RUN/backup/Ntru.vkey" && fail "the two installations share a key before the restore"
+    install_package "$E2E_RUN/backup/ZV-Full.run"
+    for f in Ntru.bkey Ntru.vkey Profile.phf; do
+        cmp -s "$inst/$f" "$E2E_RUN/backup/$f" || fail "$f was not restored from the backup"
+    done
+    [ -f "$inst/OldVersion/Ntru.bkey" ] || fail "the keys from before the restore are not in OldVersion"
+    # The record files carry the backup's records in the package's layout; the programs
+    # are the package's.
+    cmp -s "$inst/zelvane" "$E2E_RUN/stage/zelvane" || fail "the program was not installed"
     ;;
 *)
     fail "unknown scenario $SCENARIO"

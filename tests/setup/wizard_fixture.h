@@ -132,6 +132,13 @@ protected:
         form_->pLicense->SetScrollPos(form_->pLicense->LineCount());
         form_->pAccept->Click();
     }
+    // The whole road: agreement, folder page, Install.
+    void install() {
+        show_form();
+        accept_agreement();
+        form_->pAccept->Click();
+    }
+    std::string installed(const std::string& name) const { return (install_path() / name).string(); }
     fs::path install_path() const { return data_ / "Zelvane"; }
     std::string png(const std::string& name) const { return (build_folder_ / name).string(); }
 

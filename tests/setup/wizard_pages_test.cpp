@@ -120,6 +120,9 @@ TEST_F(WizardTest, OutsideTemporarySpaceTheWizardAsksFirst) {
 
 TEST_F(WizardTest, UninstallModeRunsTheUninstallAndCloses) {
     uninstalL = true;
+    // Whatever the uninstall asks, the answer is No: nothing of the fixture is removed.
+    for (int i = 0; i < 4; ++i)
+        ui_->answers.push_back(mb::IDNO);
     show_form();
     EXPECT_EQ(caption_of(form_->pVersionMsg), u"Uninstall Software");
     EXPECT_TRUE(form_->closed);

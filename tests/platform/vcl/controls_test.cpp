@@ -9,6 +9,7 @@
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/tlabel.h"
 #include "platform/vcl/tlists.h"
+#include "platform/vcl/tprogressbar.h"
 #include "platform/vcl/qt_bridge.h"
 #include "platform/vcl/tmenus.h"
 #include "platform/vcl/vcl_testing.h"
@@ -261,3 +262,27 @@ TEST_F(TControlsTest, MouseAndClipboardKeepWhatWasSet) {
 }
 
 } // namespace
+
+TEST_F(TControlsTest, AProgressBarHoldsItsPositionWithinItsRange) {
+    auto* form = create_form<TSampleForm>(nullptr);
+    ASSERT_TRUE(form->ReadLayoutText("inherited Sample: TSampleForm\n"
+                                     "  object pBar: TProgressBar\n    Min = 10\n    Max = 50\n    Position = 20\n"
+                                     "    Visible = False\n  end\nend\n",
+                                     u"sample"));
+    auto* bar = dynamic_cast<TProgressBar*>(form->FindComponent(u"pBar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->ClassName(), u"TProgressBar");
+    EXPECT_EQ(bar->Position(), 20);
+    EXPECT_FALSE(bar->Visible());
+    const int positions[][2] = {{-5, 10}, {10, 10}, {35, 35}, {50, 50}, {900, 50}};
+    for (const auto& p : positions) {
+        bar->SetPosition(p[0]);
+        EXPECT_EQ(bar->Position(), p[1]) << p[0];
+    }
+    // A range that shrinks below the position takes it along; Max never falls below Min.
+    bar->SetMax(30);
+    EXPECT_EQ(bar->Position(), 30);
+    bar->SetMax(5);
+    EXPECT_EQ(bar->Max(), 10);
+    EXPECT_EQ(bar->Position(), 10);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+// Checks a developer runs by hand from a debugger or a test build; nothing in the program
+// calls them. Their results go to the test box, which shows only in the maker's test mode,
+// or onto the main window's canvas.
+
+class TEdit;
+class TPolynomial;
+class TString;
+
+// The generator bank keyed from a hex text and from a password, generator by generator.
+void test_code();
+// The polynomial typed into the box as terms ("3x^2 - x + 5"; letters taken as upper case,
+// blanks ignored); false when the text is not a polynomial.
+bool get_poly(TPolynomial& p, TEdit* box);
+// The pattern compression of a text file: "<name>-scrub.txt" holds the scrubbed text and
+// "<name>-comp.txt" its compressed form; the report is also handed back.
+bool test_compression(TString& path, TString* report = nullptr);
+// Reads "<name>-comp.txt" back, writes the restored text to "<name>-scrub1.txt" and tells
+// whether it equals the original.
+bool test_decompress(TString& path, TString* report = nullptr);

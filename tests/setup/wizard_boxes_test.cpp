@@ -1,0 +1,73 @@
+// The wizard's questions and the damaged-file box as the user sees them: real boxes, each
+// left as a screenshot in the build folder.
+
+#include <gtest/gtest.h>
+
+#include "forms/ui/vcl_ui_service.h"
+#include "foundation/ui/ui_service.h"
+#include "platform/vcl/vcl_testing.h"
+#include "tests/setup/wizard_fixture.h"
+
+namespace {
+
+class WizardBoxesTest : public WizardTest {
+protected:
+    void SetUp() override {
+        WizardTest::SetUp();
+        kept_ = set_ui_service(nullptr);
+        install_vcl_ui_service();
+    }
+    void TearDown() override {
+        (void)set_ui_service(std::move(kept_));
+        WizardTest::TearDown();
+    }
+    std::unique_ptr<TUiService> kept_;
+};
+
+TEST_F(WizardBoxesTest, NoPreviousVersion) {
+    SU_DISK_type = 'U';
+    usual_package();
+    String seen;
+    fs::remove(png("setup_no_previous_version.png"));
+    answer_next_box(mb::IDNO, &seen, png("setup_no_previous_version.png"));
+    install();
+    EXPECT_EQ(seen.rfind(u"The folder that you are installing this update to,", 0), 0u) << to_utf8(seen);
+    EXPECT_TRUE(fs::exists(png("setup_no_previous_version.png")));
+    EXPECT_FALSE(fs::exists(install_path() / "zelvane"));
+}
+
+TEST_F(WizardBoxesTest, OldVersion) {
+    usual_package();
+    fs::create_directories(install_path());
+    TFields f;
+    f.version = 1.5f;
+    make_settings(installed("Zelvane.phf"), f);
+    String seen;
+    fs::remove(png("setup_old_version.png"));
+    answer_next_box(mb::IDNO, &seen, png("setup_old_version.png"));
+    install();
+    EXPECT_EQ(seen.rfind(u"The software you are installing is an old version!", 0), 0u) << to_utf8(seen);
+    EXPECT_TRUE(fs::exists(png("setup_old_version.png")));
+    EXPECT_TRUE(form_->cancel_flag);
+}
+
+TEST_F(WizardBoxesTest, ADamagedFileIsNotInstalledAndTheRestIs) {
+    add_settings(1.05f);
+    add_entry("zelvane", "#!/bin/sh\n", true);
+    write_bytes((pkg_ / "extra.txt").string(), "changed after the manifest was written");
+    add_manifest("extra.txt", 0x1234);
+    add_entry("last.txt", "last");
+    fs::create_directories(install_path());
+    write_bytes(installed("extra.txt"), "previous content");
+    String seen;
+    fs::remove(png("setup_damaged_file.png"));
+    answer_next_box(mb::IDOK, &seen, png("setup_damaged_file.png"));
+    install();
+    EXPECT_NE(seen.find(u"has been damaged"), String::npos) << to_utf8(seen);
+    EXPECT_TRUE(fs::exists(png("setup_damaged_file.png")));
+    EXPECT_EQ(read_all(installed("extra.txt")), "previous content");
+    EXPECT_EQ(read_all(installed("last.txt")), "last");
+    EXPECT_FALSE(form_->all_copied);
+}
+
+} // namespace

@@ -1,0 +1,406 @@
+// The Install step and the copy on the real form: what is installed where, what is kept,
+// what stops an install, and what the user is told.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "app/settings/sample_pair.h"
+#include "platform/os/clock.h"
+#include "platform/os/file_faults.h"
+#include "platform/os/process.h"
+#include "platform/vcl/vcl_testing.h"
+#include "records/physical_file.h"
+#include "tests/setup/wizard_fixture.h"
+
+namespace {
+
+// Alive and not merely waiting to be collected by whoever inherited it.
+bool running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+class WizardCopyTest : public WizardTest {
+protected:
+    // An earlier installation of the given version with one record file of the user's.
+    void earlier_installation(float version, bool with_settings = true) {
+        fs::create_directories(install_path());
+        if (with_settings) {
+            TFields f;
+            f.version = version;
+            make_settings(installed("Zelvane.phf"), f);
+        }
+        make_program(installed("zelvane"), "#!/bin/sh\necho old\n");
+        write_bytes(installed("Profile.phf"), "the user's profile");
+    }
+    bool no_box_holds(const std::u16string& part) { return !ui_->any_text_contains(part); }
+};
+
+TEST_F(WizardCopyTest, AFullPackageInstallsIntoTheUsersDataFolder) {
+    usual_package();
+    write_bytes((temp_ / "ZV-Full.run").string(), "the package");
+    ::setenv("sfxname", (temp_ / "ZV-Full.run").c_str(), 1);
+    install();
+    EXPECT_TRUE(form_->closed);
+    EXPECT_TRUE(quiet()); // here no desktop entries are made, so no closing box
+    EXPECT_EQ(read_all(installed("zelvane")), "#!/bin/sh\necho zelvane\n");
+    EXPECT_EQ(mode_of(installed("zelvane")), 0700u);
+    EXPECT_EQ(mode_of(installed("Zelvane.phf")), 0600u);
+    EXPECT_EQ(read_all(installed("uninstall")), "#!/bin/sh\nexit 0\n");
+    EXPECT_EQ(form_->uninstaller_path, TString(widen(installed("uninstall")).c_str()));
+    EXPECT_FALSE(fs::exists(install_path() / "setup"));
+    EXPECT_FALSE(fs::exists(install_path() / "SETUP.PHF"));
+    EXPECT_EQ(read_all(installed("Help/index.html")), "<html>help</html>");
+    EXPECT_EQ(read_all(installed("ZV-Full.run")), "the package");
+    EXPECT_EQ(mode_of(installed(to_utf8(SAMPLE_BKEY))), 0600u);
+    EXPECT_EQ(mode_of(installed(to_utf8(SAMPLE_VKEY))), 0600u);
+    EXPECT_EQ(mode_of(install_path().string()), 0700u);
+    EXPECT_EQ(form_->pProgressBar->Position(), 100);
+    EXPECT_TRUE(form_->all_copied);
+}
+
+TEST_F(WizardCopyTest, TheUninstallerAlternatesItsNameOverInstalls) {
+    usual_package();
+    for (const char* expected : {"uninstall", "un-install", "uninstall"}) {
+        install();
+        EXPECT_TRUE(fs::exists(install_path() / expected)) << expected;
+        EXPECT_EQ(fs::exists(install_path() / "uninstall") + fs::exists(install_path() / "un-install"), 1) << expected;
+        destroy_object(form_);
+        form_ = nullptr;
+    }
+}
+
+TEST_F(WizardCopyTest, OldVersionIsRenewedOnlyAfterEightDays) {
+    struct TCase {
+        int days_old; // of OldVersion's modification date
+        bool restore;
+        bool copied;
+    };
+    const TCase cases[] = {{7, false, false}, {-2, false, false}, {8, false, true}, {1, true, true}};
+    usual_package();
+    const int64_t today = 1800000000;
+    plat::os::set_test_now(today);
+    for (const TCase& c : cases) {
+        fs::remove_all(install_path());
+        earlier_installation(1.05f);
+        make_program(installed("x_vkey.zve"), "key");
+        fs::create_directories(install_path() / "OldVersion");
+        const timespec times[2] = {{today, 0}, {today - int64_t{c.days_old} * 86400, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (install_path() / "OldVersion").c_str(), times, 0), 0);
+        show_form();
+        form_->install_folder = widen(install_path().string()).c_str();
+        if (c.restore)
+            form_->restore_folder = widen(home_.string()).c_str();
+        EXPECT_TRUE(form_->BackupFiles()) << c.days_old;
+        for (const char* f : {"Zelvane.phf", "Profile.phf", "x_vkey.zve"})
+            EXPECT_EQ(fs::exists(install_path() / "OldVersion" / f), c.copied) << c.days_old << " " << f;
+        EXPECT_FALSE(fs::exists(install_path() / "OldVersion" / "zelvane"));
+        destroy_object(form_);
+        form_ = nullptr;
+    }
+    plat::os::set_test_now(std::nullopt);
+}
+
+TEST_F(WizardCopyTest, AFailedBackupClosesTheWizardWithNothingInstalled) {
+    usual_package();
+    earlier_installation(1.05f);
+    plat::os::TFailingFiles faults;
+    faults.disk_full_after(0, "OldVersion");
+    install();
+    EXPECT_TRUE(form_->closed);
+    EXPECT_TRUE(reported(u"Cannot write to file: "));
+    EXPECT_EQ(read_all(installed("zelvane")), "#!/bin/sh\necho old\n");
+    EXPECT_FALSE(fs::exists(install_path() / "uninstall"));
+}
+
+TEST_F(WizardCopyTest, WhichEntriesAreInstalled) {
+    struct TCase {
+        const char16_t* entry;
+        bool at0, at32, at64;
+    };
+    const TCase cases[] = {
+        {u"SETUP.PHF", false, false, false},    {u"sub/Autorun.inf", false, false, false},
+        {u"Zelvane32.exe", false, true, false}, {u"tool64.EXE", false, false, true},
+        {u"zelvane", true, true, true},         {u"Help", true, true, true},
+    };
+    add_settings(1.05f);
+    show_form();
+    for (const TCase& c : cases) {
+        const bool expected[] = {c.at0, c.at32, c.at64};
+        int k = 0;
+        for (int bits : {0, 32, 64}) {
+            form_->platform_bits = bits;
+            EXPECT_EQ(form_->ShouldCopy(TString(c.entry)), expected[k++]) << to_utf8(c.entry) << " at " << bits;
+        }
+    }
+}
+
+TEST_F(WizardCopyTest, TheProbePicksThe64Or32BitProgram) {
+    for (bool runs : {true, false}) {
+        FILE_name.Stretch(0);
+        FILE_parity.Stretch(0);
+        fs::remove_all(pkg_);
+        fs::remove_all(install_path());
+        fs::create_directories(pkg_);
+        add_settings(1.05f);
+        add_entry("tool64.exe", "#!/bin/sh\nexit 0\n", runs);
+        add_entry("tool32.exe", "#!/bin/sh\nexit 0\n", true);
+        install();
+        EXPECT_EQ(form_->platform_bits, runs ? 64 : 32);
+        EXPECT_EQ(fs::exists(install_path() / "tool64.exe"), runs);
+        EXPECT_EQ(fs::exists(install_path() / "tool32.exe"), !runs);
+        destroy_object(form_);
+        form_ = nullptr;
+    }
+}
+
+TEST_F(WizardCopyTest, AProbeThatNeverEndsIsEndedWithWhatItStarted) {
+    add_settings(1.05f);
+    const fs::path pids = home_ / "pids";
+    add_entry("tool64.exe", "#!/bin/sh\nsleep 60 &\necho $$ $! > '" + pids.string() + "'\nwait\n", true);
+    const int saved = probe_limit_mS;
+    probe_limit_mS = 300;
+    install();
+    probe_limit_mS = saved;
+    EXPECT_EQ(form_->platform_bits, 64);
+    std::ifstream in(pids);
+    pid_t shell = 0, child = 0;
+    in >> shell >> child;
+    ASSERT_GT(shell, 0);
+    ASSERT_GT(child, 0);
+    EXPECT_FALSE(running(shell));
+    for (int i = 0; i < 50 && running(child); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(running(child));
+}
+
+TEST_F(WizardCopyTest, ARestoreIntoAnExistingFolderKeepsFoldersAndTheUsersKeys) {
+    usual_package();
+    add_entry("Ntru.bkey", "the package's key");
+    earlier_installation(1.05f);
+    write_bytes(installed("old.txt"), "goes");
+    fs::create_directories(install_path() / "OldVersion");
+    fs::create_directories(install_path() / "Help");
+    fs::create_directories(install_path() / "my.notes");
+    write_bytes(installed("my.notes/a"), "mine");
+    const fs::path backup = home_ / "backup";
+    fs::create_directories(backup);
+    write_bytes((backup / "Profile.phf").string(), "restored profile");
+    write_bytes((backup / "Ntru.bkey").string(), "the user's key");
+    show_form();
+    accept_agreement();
+    form_->pRestoreFolder->SetText(widen(backup.string()));
+    form_->pAccept->Click();
+    EXPECT_EQ(read_all(installed("Ntru.bkey")), "the user's key");
+    EXPECT_FALSE(fs::exists(install_path() / SAMPLE_VKEY)); // no sample pair over restored keys
+    EXPECT_FALSE(fs::exists(install_path() / "old.txt"));
+    EXPECT_EQ(read_all(installed("my.notes/a")), "mine");
+    EXPECT_TRUE(fs::is_directory(install_path() / "OldVersion"));
+    EXPECT_TRUE(fs::exists(install_path() / "Help" / "index.html"));
+    // Whatever OldVersion's age, the data from before the restore are in it.
+    EXPECT_EQ(read_all(installed("OldVersion/Profile.phf")), "the user's profile");
+}
+
+TEST_F(WizardCopyTest, ARestoreDeletesNothingInAFolderWithoutTheSettingsFile) {
+    usual_package();
+    earlier_installation(1.05f, false);
+    write_bytes(installed("letter.doc"), "stays");
+    const fs::path backup = home_ / "backup";
+    fs::create_directories(backup);
+    write_bytes((backup / "Profile.phf").string(), "restored profile");
+    show_form();
+    accept_agreement();
+    form_->pRestoreFolder->SetText(widen(backup.string()));
+    form_->pAccept->Click();
+    EXPECT_EQ(read_all(installed("letter.doc")), "stays");
+}
+
+TEST_F(WizardCopyTest, TheSamplePairIsMadeOnceAndNeverReplaced) {
+    usual_package();
+    install();
+    const std::string first = read_all(installed(to_utf8(SAMPLE_VKEY)));
+    ASSERT_FALSE(first.empty());
+    destroy_object(form_);
+    form_ = nullptr;
+    install();
+    EXPECT_EQ(read_all(installed(to_utf8(SAMPLE_VKEY))), first);
+    EXPECT_TRUE(quiet());
+}
+
+TEST_F(WizardCopyTest, VersionQuestions) {
+    // An update into a folder without the program; No changes nothing.
+    SU_DISK_type = 'U';
+    usual_package();
+    ui_->answers.push_back(mb::IDNO);
+    install();
+    auto t = texts();
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].rfind(u"The folder that you are installing this update to,", 0), 0u);
+    EXPECT_EQ(ui_->boxes.size(), 0u);
+    EXPECT_FALSE(fs::exists(install_path() / "zelvane"));
+    destroy_object(form_);
+    form_ = nullptr;
+
+    // An older package over a newer installation; No cancels.
+    SU_DISK_type = 'F';
+    earlier_installation(1.5f);
+    ui_->answers.push_back(mb::IDNO);
+    install();
+    t = texts();
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0], u"The software you are installing is an old version!\n\nAre you sure you want to setup an old "
+                    u"version (v 1.050)\nof the software and erase the new one (v 1.500)\ncurrently on your hard "
+                    u"drive?");
+    EXPECT_TRUE(form_->cancel_flag);
+    EXPECT_EQ(read_all(installed("zelvane")), "#!/bin/sh\necho old\n");
+}
+
+TEST_F(WizardCopyTest, ProgressStaysWithinTheBarForAHugePackage) {
+    usual_package();
+    package_sizeP = +[](const TString&) -> int64_t { return 600LL * 1024 * 1024; };
+    show_form();
+    accept_agreement();
+    ASSERT_TRUE(form_->InsertDisk(1));
+    EXPECT_GT(form_->total_bytes * 100, int64_t{1} << 31);
+    int last = 0;
+    for (int64_t done = 0; done < form_->total_bytes; done += 10240 * 64) {
+        form_->show_progress(10240 * 64);
+        const int p = form_->pProgressBar->Position();
+        EXPECT_GE(p, last);
+        EXPECT_LE(p, 100);
+        last = p;
+    }
+    EXPECT_EQ(last, 100);
+}
+
+TEST_F(WizardCopyTest, AFailedConversionStopsTheInstall) {
+    add_settings(1.05f);
+    add_entry("Profile.phf", "not a record file");
+    add_entry("zelvane", "#!/bin/sh\n", true);
+    earlier_installation(1.05f);
+    install();
+    EXPECT_TRUE(form_->cancel_flag);
+    EXPECT_EQ(read_all(installed("Profile.phf")), "the user's profile");
+    EXPECT_EQ(read_all(installed("zelvane")), "#!/bin/sh\necho old\n");
+    EXPECT_TRUE(no_box_holds(u"Setup has completed"));
+}
+
+TEST_F(WizardCopyTest, AFailedHelpCopyStopsTheInstall) {
+    add_settings(1.05f);
+    fs::create_directories(pkg_ / "Help");
+    write_bytes((pkg_ / "Help" / "index.html").string(), "<html>help</html>");
+    add_manifest("Help", COPY_UNCHECKED);
+    add_entry("zelvane", "#!/bin/sh\n", true);
+    plat::os::TFailingFiles faults;
+    faults.disk_full_after(0, "Zelvane/Help/");
+    install();
+    EXPECT_TRUE(form_->cancel_flag);
+    EXPECT_TRUE(ui_->any_text_contains(u"Cannot copy help file:\n   "));
+    EXPECT_FALSE(fs::exists(install_path() / "zelvane"));
+}
+
+TEST_F(WizardCopyTest, AMissingPackageFileStopsBeforeAnythingIsCopied) {
+    add_settings(1.05f);
+    add_manifest("zelvane", 0x1234);
+    install();
+    const auto t = texts();
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0].rfind(u"Missing file: zelvane (File# 2)\n\n", 0), 0u) << to_utf8(t[0]);
+    EXPECT_EQ(t[0].find(u"*SELLER"), std::u16string::npos);
+    EXPECT_FALSE(fs::exists(install_path() / "Zelvane.phf"));
+}
+
+TEST_F(WizardCopyTest, AManifestWithNothingToInstallStops) {
+    add_manifest("SETUP.PHF", 0);
+    install();
+    EXPECT_TRUE(reported(u"This package holds no files that can be installed on this computer,"));
+    EXPECT_TRUE(form_->closed);
+    EXPECT_FALSE(fs::exists(install_path() / SAMPLE_BKEY));
+}
+
+TEST_F(WizardCopyTest, AnUpdateConvertsTheSettingsKeepingTheirValues) {
+    // The package's settings have a field more than the installed ones.
+    SU_DISK_type = 'U';
+    TFields package;
+    package.version = 1.06f;
+    package.name = "template";
+    package.with_extra = true;
+    make_settings((pkg_ / "Zelvane.phf").string(), package);
+    add_manifest("Zelvane.phf", checksum_of(pkg_ / "Zelvane.phf"));
+    add_entry("zelvane", "#!/bin/sh\necho new\n", true);
+    earlier_installation(1.05f, false);
+    TFields old;
+    old.version = 1.05f;
+    old.name = "Bob";
+    old.count = 9;
+    make_settings(installed("Zelvane.phf"), old);
+    const std::string before = read_all(installed("Zelvane.phf"));
+    install();
+    EXPECT_TRUE(quiet());
+    TPhysicalFile in;
+    ASSERT_TRUE(in.Open(widen(installed("Zelvane.phf")).c_str(), 'I'));
+    ASSERT_TRUE(in.Read(1));
+    TString name;
+    in.record.field(in.record.FieldNum("NAME")).AppendTo(name);
+    EXPECT_EQ(name, TString(u"Bob"));
+    EXPECT_EQ(std::lround(in.record.field(in.record.FieldNum("COUNT")).GetNum(1)), 9);
+    EXPECT_GT(in.record.FieldNum("EXTRA"), 0);
+    in.Close();
+    EXPECT_EQ(read_all(installed("OldVersion/Zelvane.phf")), before);
+    EXPECT_EQ(read_all(installed("zelvane")), "#!/bin/sh\necho new\n");
+}
+
+// Presses Esc on the wizard while a copy lets messages run, once the named file is on
+// its way.
+class TEscDuringCopy : public TUiDouble {
+public:
+    TEscDuringCopy(TpSetupForm** form, std::string png) : form_(form), png_(std::move(png)) {}
+    void slice() override {
+        TUiDouble::slice();
+        TpSetupForm* f = *form_;
+        if (pressed || !f || f->pMessage->Caption().find(u"Copying To:  ") != 0 ||
+            f->pMessage->Caption().find(u"big") == std::u16string::npos || f->pProgressBar->Position() < 40)
+            return;
+        pressed = true;
+        (void)grab_to_png(f, png_);
+        press_key(f, VK_ESCAPE);
+    }
+    bool pressed = false;
+
+private:
+    TpSetupForm** form_;
+    std::string png_;
+};
+
+TEST_F(WizardCopyTest, EscDuringTheCopyCancelsIt) {
+    add_settings(1.05f);
+    earlier_installation(1.05f);
+    write_bytes(installed("big"), "old content");
+    add_entry("big", std::string(300000, 'b'));
+    add_entry("zelvane", "#!/bin/sh\n", true);
+    auto* esc = new TEscDuringCopy(&form_, png("setup_copying.png"));
+    std::unique_ptr<TUiService> kept = set_ui_service(std::unique_ptr<TUiService>(esc));
+    install();
+    EXPECT_TRUE(esc->pressed);
+    std::vector<std::u16string> seen = esc->texts();
+    (void)set_ui_service(std::move(kept));
+    EXPECT_TRUE(form_->cancel_flag);
+    EXPECT_EQ(read_all(installed("big")), "old content");
+    EXPECT_FALSE(fs::exists(install_path() / "big.NEW") || fs::exists(install_path() / "bNEW"));
+    EXPECT_EQ(read_all(installed("zelvane")), "#!/bin/sh\necho old\n");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], u"Software installation cancelled!");
+}
+
+} // namespace
