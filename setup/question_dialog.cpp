@@ -88,6 +88,8 @@ void TQuestionDialog::ShowPart(int n) {
         answer = u"";
         memo_height = pDetails->Height();
         pBackPB->SetCaption(u"Cancel");
+        // The keyboard starts at the first reason, as the mouse would.
+        SetActiveControl(pChoice[0]);
     } else if (n == 2) {
         const TReason* r = reason_of(reason);
         pInstructions->SetCaption(r ? r->question : u"");
