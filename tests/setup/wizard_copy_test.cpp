@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/settings/sample_pair.h"
+#include "foundation/os/os_helpers.h"
 #include "platform/os/clock.h"
 #include "platform/os/file_faults.h"
 #include "platform/os/process.h"
@@ -359,6 +360,36 @@ TEST_F(WizardCopyTest, AnUpdateConvertsTheSettingsKeepingTheirValues) {
     in.Close();
     EXPECT_EQ(read_all(installed("OldVersion/Zelvane.phf")), before);
     EXPECT_EQ(read_all(installed("zelvane")), "#!/bin/sh\necho new\n");
+}
+
+TEST_F(WizardCopyTest, TheClosingBoxOnEachHost) {
+    struct TCase {
+        const char16_t* host;
+        const char16_t* title; // null: no box
+        const char16_t* start;
+    };
+    const TCase cases[] = {
+        {u"LX", nullptr, nullptr},
+        {u"Mac", u"Setup has completed", u"To start Data Zelvane:\nGo to the 'Launchpad'"},
+        {u"Win10", u"SETUP PARTIALLY COMPLETED !!!", u"The software was installed but some program icons"},
+    };
+    usual_package();
+    for (const TCase& c : cases) {
+        overide_OS = c.host;
+        fs::remove_all(install_path());
+        install();
+        if (!c.title) {
+            EXPECT_TRUE(quiet()) << to_utf8(c.host);
+        } else {
+            ASSERT_EQ(ui_->boxes.size(), 1u) << to_utf8(c.host);
+            EXPECT_EQ(ui_->boxes[0].title, c.title);
+            EXPECT_EQ(ui_->boxes[0].text.rfind(c.start, 0), 0u) << to_utf8(ui_->boxes[0].text);
+            ui_->boxes.clear();
+        }
+        destroy_object(form_);
+        form_ = nullptr;
+    }
+    overide_OS = u"";
 }
 
 // Presses Esc on the wizard while a copy lets messages run, once the named file is on
