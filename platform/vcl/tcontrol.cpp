@@ -469,6 +469,7 @@ bool TControl::SetLayoutProperty(const String& name, const TLayoutValue& v) {
     else if ((name == u"Caption" || name == u"Text") && v.kind == TLayoutValue::Text) SetCaption(v.text);
     else if (name == u"Hint" && v.kind == TLayoutValue::Text) SetHint(v.text);
     else if (name == u"ShowHint") SetShowHint(v.is_true());
+    else if (name == u"HelpContext" && is_num) SetHelpContext(v.as_int());
     else if (name == u"ParentShowHint") return true;
     else if (name == u"AutoSize") SetAutoSize(v.is_true());
     else if (name == u"ParentFont") SetParentFont(v.is_true());

@@ -72,6 +72,9 @@ public:
     const String& Hint() const { return hint_; }
     void SetHint(const String& hint);
     bool ShowHint() const { return show_hint_; }
+    // The help page's topic number for the control; 0 for none.
+    int HelpContext() const { return help_context_; }
+    void SetHelpContext(int context) { help_context_ = context; }
     void SetShowHint(bool on);
     bool AutoSize() const { return auto_size_; }
     virtual void SetAutoSize(bool on);
@@ -139,6 +142,7 @@ private:
     bool parent_color_ = true;
     String hint_;
     bool show_hint_ = false;
+    int help_context_ = 0;
     bool auto_size_ = false;
     TCursor cursor_ = crDefault;
     TPopupMenu* popup_menu_ = nullptr;

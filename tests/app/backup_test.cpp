@@ -127,6 +127,16 @@ TEST_F(TBackupTest, NothingChangedSinceTheLastBackupShowsNoDialog) {
     EXPECT_EQ(dialogs_seen_, 1);
 }
 
+TEST_F(TBackupTest, TheDialogAsLaidOutCarriesItsTitleSizeAndHelpTopic) {
+    TString changed;
+    auto* d = create_form<TBackupDialog>(nullptr, changed);
+    EXPECT_EQ(d->Caption(), u"Backup Data:"); // the show puts the question's title in
+    EXPECT_EQ(d->HelpContext(), 145);
+    EXPECT_EQ(d->ClientWidth(), 394);
+    EXPECT_EQ(d->ClientHeight(), 204);
+    d->Free();
+}
+
 TEST_F(TBackupTest, TheDialogSaysWhyAndWhatTheButtonsDo) {
     use_real_metrics();
     LAST_backup = 0;

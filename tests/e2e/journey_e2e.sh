@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A user's journeys through the real program, from its start to its close: a new user's
-# first start, a change of the settings that the next start keeps, and a backup.
+# first start, a change of the settings that the next start keeps, a backup, and a file
+# handed to the running program by a second start.
 #
 #   journey_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR PROBE     (under xvfb-run)
 
@@ -195,6 +196,29 @@ backup_link)
         cmp -s "$(find "$target" -name "$f" | head -1)" "$E2E_RUN/prog/$f" || fail "the backup's $f differs"
     done
     rm -rf "$target"
+    ;;
+handover_decrypt)
+    e2e_setup handover_decrypt
+    first_start
+    first=$ZV_PID
+    printf 'handed over\n' >"$E2E_RUN/files/handed.txt"
+    "$PROBE" encrypt "$E2E_RUN/files/handed.txt" 'Zq7#mK2p!Xw9' >/dev/null || fail "cannot make the file to hand over"
+    handed=$(ls "$E2E_RUN"/files/*.zve | head -1)
+    [ -f "$handed" ] || fail "no encrypted file to hand over: $(ls "$E2E_RUN/files")"
+    # A second start with the file hands it to the first and ends.
+    zv_start "$handed"
+    zv_wait_exit "$ZV_PID" 20
+    [ "$ZV_RC" = 0 ] || fail "the second copy ended with $ZV_RC"
+    kill -0 "$first" 2>/dev/null || fail "the first copy ended"
+    # The first opens the decrypt dialog on it in its start-file mode: no file picker first.
+    dialog=$(wait_shown "Decrypt A File:" "" 15) || fail "the handed file opened no decrypt dialog"
+    no_window "Choose a file to decrypt:"
+    press "$dialog" Escape
+    for ((i = 0; i < 50; i++)); do
+        [ -z "$(xdotool search --onlyvisible --name "^Decrypt A File:\$" 2>/dev/null)" ] && break
+        sleep 0.1
+    done
+    kill -0 "$first" 2>/dev/null || fail "the first copy ended with the dialog"
     ;;
 *)
     fail "unknown scenario $SCENARIO"
