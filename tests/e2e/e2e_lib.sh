@@ -156,6 +156,21 @@ press() {
     xdotool key "$2"
 }
 
+# Types the run's master password ($PASSWORD, set by the scenario) into a login and sends it.
+log_in() {
+    type_into "$1" "$PASSWORD"
+    xdotool key Return
+}
+
+# Presses the OK button of a box with the mouse: the box's only button, at its bottom right.
+click_ok() {
+    local width height
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    width=$WIDTH
+    height=$HEIGHT
+    xdotool mousemove --window "$1" $((width - 50)) $((height - 22)) sleep 0.2 click 1
+}
+
 # Answers the box of that title with Return once it is shown.
 answer_box() {
     local w

@@ -13,20 +13,6 @@ PROBE=$4
 PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
 SECRET='Zq7#mK2p!Xw9'
 
-log_in() {
-    type_into "$1" "$PASSWORD"
-    xdotool key Return
-}
-
-# Presses the OK button of a box with the mouse: the box's only button, at its bottom right.
-click_ok() {
-    local width height
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    width=$WIDTH
-    height=$HEIGHT
-    xdotool mousemove --window "$1" $((width - 50)) $((height - 22)) sleep 0.2 click 1
-}
-
 e2e_setup encrypt_file
 source_file="$E2E_RUN/files/notes.txt"
 printf 'line one\nline two \001\377\n' >"$source_file"

@@ -16,11 +16,6 @@ PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
 USER_NAME="Ada Lovelace"
 KEY_BASE="Ada-Lovelace-1"
 
-log_in() {
-    type_into "$1" "$PASSWORD"
-    xdotool key Return
-}
-
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # Asks a window to close as its close box would.

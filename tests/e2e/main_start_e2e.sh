@@ -53,11 +53,6 @@ above() {
 }
 
 # Types the password into the login and presses Enter.
-log_in() {
-    type_into "$1" "$PASSWORD"
-    xdotool key Return
-}
-
 case $SCENARIO in
 installer)
     e2e_setup installer

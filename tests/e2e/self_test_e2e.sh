@@ -15,11 +15,6 @@ AUTO=$4
 
 PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
 
-log_in() {
-    type_into "$1" "$PASSWORD"
-    xdotool key Return
-}
-
 # The report label's text as the automation requests give it (the name step's answers
 # stand on the first line).
 report() {

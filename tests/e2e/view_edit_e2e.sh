@@ -16,11 +16,6 @@ VIEW_APP=$5
 PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
 SECRET='Zq7#mK2p!Xw9'
 
-log_in() {
-    type_into "$1" "$PASSWORD"
-    xdotool key Return
-}
-
 e2e_setup view_edit
 # The desktop of this run: text files open in the test application. The program registers
 # its own type in the user's folders at start, so these lie in the system-wide ones.
