@@ -29,16 +29,19 @@ constexpr int TEXT_LEN = 73000;
 // Prose from a fixed generator over a few hundred words, with punctuation and paragraphs.
 std::string make_prose(size_t length = TEXT_LEN) {
     static const char* const words[] = {
-        "the", "of", "and", "to", "in", "a", "is", "that", "for", "it", "as", "was", "with", "be", "by", "on",
-        "not", "he", "this", "are", "or", "his", "from", "at", "which", "but", "have", "an", "had", "they",
-        "you", "were", "their", "one", "all", "we", "can", "her", "has", "there", "been", "if", "more", "when",
-        "will", "would", "who", "so", "no", "river", "morning", "stone", "window", "letter", "garden", "winter",
-        "harbour", "village", "evening", "mountain", "journey", "silence", "answer", "market", "kitchen",
-        "station", "daughter", "brother", "teacher", "neighbour", "question", "promise", "weather", "distance",
-        "remember", "consider", "believe", "carried", "whispered", "travelled", "returned", "gathered",
-        "quietly", "slowly", "certainly", "perhaps", "although", "between", "against", "without", "through",
-        "beneath", "yellow", "narrow", "ancient", "bright", "heavy", "gentle", "careful", "strange", "simple",
-        "copper", "lantern", "meadow", "orchard", "chapel", "bridge", "ferry", "crossing", "harvest", "thunder"};
+        "the",      "of",       "and",      "to",        "in",      "a",        "is",        "that",      "for",
+        "it",       "as",       "was",      "with",      "be",      "by",       "on",        "not",       "he",
+        "this",     "are",      "or",       "his",       "from",    "at",       "which",     "but",       "have",
+        "an",       "had",      "they",     "you",       "were",    "their",    "one",       "all",       "we",
+        "can",      "her",      "has",      "there",     "been",    "if",       "more",      "when",      "will",
+        "would",    "who",      "so",       "no",        "river",   "morning",  "stone",     "window",    "letter",
+        "garden",   "winter",   "harbour",  "village",   "evening", "mountain", "journey",   "silence",   "answer",
+        "market",   "kitchen",  "station",  "daughter",  "brother", "teacher",  "neighbour", "question",  "promise",
+        "weather",  "distance", "remember", "consider",  "believe", "carried",  "whispered", "travelled", "returned",
+        "gathered", "quietly",  "slowly",   "certainly", "perhaps", "although", "between",   "against",   "without",
+        "through",  "beneath",  "yellow",   "narrow",    "ancient", "bright",   "heavy",     "gentle",    "careful",
+        "strange",  "simple",   "copper",   "lantern",   "meadow",  "orchard",  "chapel",    "bridge",    "ferry",
+        "crossing", "harvest",  "thunder"};
     const unsigned count = sizeof words / sizeof words[0];
     unsigned state = 73000;
     auto next = [&state](unsigned m) {
@@ -138,7 +141,8 @@ void BM_ZlibExpand(benchmark::State& state) {
     const std::string prose = make_prose();
     std::vector<Bytef> packed(compressBound(prose.size()));
     uLongf packed_len = packed.size();
-    compress2(packed.data(), &packed_len, reinterpret_cast<const Bytef*>(prose.data()), prose.size(), Z_BEST_COMPRESSION);
+    compress2(packed.data(), &packed_len, reinterpret_cast<const Bytef*>(prose.data()), prose.size(),
+              Z_BEST_COMPRESSION);
     std::vector<Bytef> out(prose.size());
     for (auto _ : state) {
         uLongf out_len = out.size();

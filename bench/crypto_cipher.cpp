@@ -42,7 +42,8 @@ void run(benchmark::State& state, char mode) {
     const auto total = static_cast<size_t>(state.range(0));
     auto data = data_of(total);
     TString err;
-    if (mode == 'D') scramble(data.data(), 16, 'D', err); // builds the decoding table outside the timing
+    if (mode == 'D')
+        scramble(data.data(), 16, 'D', err); // builds the decoding table outside the timing
     for (auto _ : state) {
         for (size_t at = 0; at < total; at += 32768)
             scramble(data.data() + at, static_cast<int>(std::min<size_t>(32768, total - at)), mode, err);
@@ -51,12 +52,8 @@ void run(benchmark::State& state, char mode) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(total));
 }
 
-void BM_Encipher(benchmark::State& state) {
-    run(state, 'E');
-}
-void BM_Decipher(benchmark::State& state) {
-    run(state, 'D');
-}
+void BM_Encipher(benchmark::State& state) { run(state, 'E'); }
+void BM_Decipher(benchmark::State& state) { run(state, 'D'); }
 BENCHMARK(BM_Encipher)->Arg(32 << 10)->Arg(64 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Decipher)->Arg(32 << 10)->Arg(64 << 20)->Unit(benchmark::kMicrosecond);
 
@@ -74,7 +71,8 @@ void run_together(benchmark::State& state, char mode) {
     const auto total = static_cast<size_t>(state.range(0));
     const auto original = data_of(total);
     TString err;
-    if (mode == 'D') scramble_runs(data_of(16).data(), 16, 32768, 'D', err);
+    if (mode == 'D')
+        scramble_runs(data_of(16).data(), 16, 32768, 'D', err);
     // The yardstick and the check: the run-by-run path over the same bytes, the median of three.
     std::vector<double> one_run;
     std::vector<unsigned char> reference;
@@ -100,12 +98,8 @@ void run_together(benchmark::State& state, char mode) {
     state.counters["x_one_run"] = one_run[1] / (together / static_cast<double>(state.iterations()));
 }
 
-void BM_EncipherRuns(benchmark::State& state) {
-    run_together(state, 'E');
-}
-void BM_DecipherRuns(benchmark::State& state) {
-    run_together(state, 'D');
-}
+void BM_EncipherRuns(benchmark::State& state) { run_together(state, 'E'); }
+void BM_DecipherRuns(benchmark::State& state) { run_together(state, 'D'); }
 BENCHMARK(BM_EncipherRuns)->Arg(64 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecipherRuns)->Arg(64 << 20)->Unit(benchmark::kMicrosecond);
 

@@ -47,11 +47,13 @@ struct TWrapSetup {
     TKeyPair pair;
     TWrapSetup() {
         std::string pattern = (std::filesystem::temp_directory_path() / "zelvane-bench-pubkey-XXXXXX").string();
-        if (mkdtemp(pattern.data())) dir = pattern;
+        if (mkdtemp(pattern.data()))
+            dir = pattern;
     }
     ~TWrapSetup() {
         std::error_code ec;
-        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        if (!dir.empty())
+            std::filesystem::remove_all(dir, ec);
     }
     TWrapSetup(const TWrapSetup&) = delete;
     TWrapSetup& operator=(const TWrapSetup&) = delete;
@@ -60,7 +62,8 @@ struct TWrapSetup {
 bool setup_pair(TWrapSetup& s, const benchmark::State& state) {
     set_ring(state);
     prepare_sort(37500);
-    if (s.dir.empty()) return false;
+    if (s.dir.empty())
+        return false;
     const std::string pub = s.dir + "/bench_pubkey.bkey", priv = s.dir + "/bench_pubkey.vkey";
     s.pub.assign(pub.begin(), pub.end());
     s.priv.assign(priv.begin(), priv.end());

@@ -85,9 +85,7 @@ TString wide(const std::string& s) {
     return out;
 }
 
-double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // Runs a program directly (no shell), its output into out_path.
 bool run(const std::vector<std::string>& args, const std::string& out_path) {
@@ -117,13 +115,15 @@ double plain_copy(bool compressible) {
 
 double copy_time(bool compressible) {
     static double t[2] = {0, 0};
-    if (t[compressible] == 0) t[compressible] = plain_copy(compressible);
+    if (t[compressible] == 0)
+        t[compressible] = plain_copy(compressible);
     return t[compressible];
 }
 
 double gzip6(bool compressible) {
     const auto start = Clock::now();
-    if (!run({"gzip", "-6", "-c", area().file(compressible)}, "/dev/null")) return -1;
+    if (!run({"gzip", "-6", "-c", area().file(compressible)}, "/dev/null"))
+        return -1;
     return seconds_since(start);
 }
 
@@ -147,13 +147,15 @@ double median3(double (*measure)(bool), bool compressible) {
 
 double gzip_time(bool compressible) {
     static double t[2] = {0, 0};
-    if (t[compressible] == 0) t[compressible] = median3(gzip6, compressible);
+    if (t[compressible] == 0)
+        t[compressible] = median3(gzip6, compressible);
     return t[compressible];
 }
 
 double aes_time(bool compressible) {
     static double t[2] = {0, 0};
-    if (t[compressible] == 0) t[compressible] = median3(aes256ctr, compressible);
+    if (t[compressible] == 0)
+        t[compressible] = median3(aes256ctr, compressible);
     return t[compressible];
 }
 

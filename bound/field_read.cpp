@@ -104,10 +104,8 @@ const char16_t* read_array(TPhfField& f, TControl* source, bool given) {
     case 'F':
     case 'H':
     case 'I':
-    case 'L':
-        break;
-    default:
-        return nullptr;
+    case 'L': break;
+    default: return nullptr;
     }
     if (!is_class(source, u"TMemo")) {
         // The control access reports a control of another kind.

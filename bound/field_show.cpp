@@ -8,9 +8,9 @@
 
 #include "bound/screen_fields.h"
 #include "forms/attributes/attribute_list.h"
+#include "forms/base/base_form.h"
 #include "forms/controls/control_values.h"
 #include "forms/controls/list_items.h"
-#include "forms/base/base_form.h"
 #include "foundation/dates/date_text.h"
 #include "foundation/dates/date_time.h"
 #include "foundation/lists/tlistn.h"
@@ -99,10 +99,8 @@ void show_array(TPhfField& f, TControl* target, bool given) {
     case 'F':
     case 'H':
     case 'I':
-    case 'L':
-        break;
-    default:
-        return;
+    case 'L': break;
+    default: return;
     }
     TListN<TString> nums("nums", elements);
     for (int i = 1; i <= elements; ++i)

@@ -19,14 +19,28 @@ public:
         char kind = f.var_type;
         if (f.elements > 0) {
             switch (f.var_type) {
-            case 'S': texts.Stretch(f.elements, 1); v = &texts; break;
+            case 'S':
+                texts.Stretch(f.elements, 1);
+                v = &texts;
+                break;
             case 'H':
             case 'I':
             case 'L':
-            case 'i': integers.Stretch(f.elements, 1); v = &integers; kind = 'H'; break;
+            case 'i':
+                integers.Stretch(f.elements, 1);
+                v = &integers;
+                kind = 'H';
+                break;
             case 'D':
-            case 'F': doubles.Stretch(f.elements, 1); v = &doubles; kind = 'D'; break;
-            case 'B': flags.Stretch(f.elements, 1); v = &flags; break;
+            case 'F':
+                doubles.Stretch(f.elements, 1);
+                v = &doubles;
+                kind = 'D';
+                break;
+            case 'B':
+                flags.Stretch(f.elements, 1);
+                v = &flags;
+                break;
             default: break;
             }
         } else {

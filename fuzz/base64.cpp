@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int pos = 0; pos < in.Length();) {
         const int before = pos;
         (void)decode64str(piece, in, pos);
-        if (pos <= before) break;
+        if (pos <= before)
+            break;
     }
     return 0;
 }

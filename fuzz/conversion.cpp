@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const TString source_path = wide_path(source);
     const std::string text(reinterpret_cast<const char*>(data), size);
     TPhysicalFile from, to;
-    if (!from.Open(source_path.Str_ptr(), 'I') || !to.Open(source_path.Str_ptr(), 'I')) return 0;
+    if (!from.Open(source_path.Str_ptr(), 'I') || !to.Open(source_path.Str_ptr(), 'I'))
+        return 0;
     (void)to.ChangeConv(from, text.c_str());
     to.Close();
     from.Close();

@@ -14,7 +14,8 @@ namespace fs = std::filesystem;
 const std::string& fuzz_folder() {
     static const std::string folder = [] {
         std::string pattern = (fs::temp_directory_path() / "zelvane-fuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()) || ::chdir(pattern.c_str()) != 0) std::abort();
+        if (!::mkdtemp(pattern.data()) || ::chdir(pattern.c_str()) != 0)
+            std::abort();
         return pattern;
     }();
     return folder;
@@ -30,7 +31,8 @@ std::string put_input(const std::string& name, const uint8_t* data, size_t size)
 void clear_fuzz_folder() {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(fuzz_folder(), ec)) {
-        if (entry.path().filename() == "Debug.txt") continue;
+        if (entry.path().filename() == "Debug.txt")
+            continue;
         fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(entry.path(), ec);
     }
@@ -43,7 +45,8 @@ std::string fixture_copy(const std::string& relative) {
     const fs::path to = fs::path(fuzz_folder()) / from.filename();
     std::error_code ec;
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-    if (ec) std::abort();
+    if (ec)
+        std::abort();
     return to.string();
 }
 

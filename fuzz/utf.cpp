@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int n = static_cast<int>(size);
     std::vector<char16_t> units(size + 1);
     const int got = utf::decode_utf8(bytes, n, units.data());
-    if (got < 0 || got > n) std::abort();
+    if (got < 0 || got > n)
+        std::abort();
     const std::u16string decoded(units.data(), static_cast<size_t>(got));
 
     const std::u16string platform = plat::os::from_utf8(std::string_view(bytes, size));
@@ -29,10 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string again = plat::os::to_utf8(decoded);
     std::vector<char16_t> back(again.size() + 1);
     const int got2 = utf::decode_utf8(again.data(), static_cast<int>(again.size()), back.data());
-    if (std::u16string(back.data(), static_cast<size_t>(got2)) != decoded) std::abort();
+    if (std::u16string(back.data(), static_cast<size_t>(got2)) != decoded)
+        std::abort();
     const int len7 = utf::encode_utf7(decoded.data(), got, nullptr);
     std::string seven(static_cast<size_t>(len7), '\0');
-    if (utf::encode_utf7(decoded.data(), got, seven.data()) != len7) std::abort();
+    if (utf::encode_utf7(decoded.data(), got, seven.data()) != len7)
+        std::abort();
 
     TString field;
     (void)field.CopyFromUtf8(bytes, n);

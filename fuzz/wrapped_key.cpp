@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "crypto/pubkey/wrap/key_wrap.h"
 #include "crypto/pubkey/formats/key_files.h"
+#include "crypto/pubkey/wrap/key_wrap.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

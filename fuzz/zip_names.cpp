@@ -12,9 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string name(reinterpret_cast<const char*>(data), size);
     std::vector<std::string> parts;
     std::string why;
-    if (!plat::zip::confined_parts(name, parts, why)) return 0;
+    if (!plat::zip::confined_parts(name, parts, why))
+        return 0;
     for (const std::string& part : parts)
-        if (part.empty() || part == "." || part == ".." || part.find('/') != std::string::npos) std::abort();
+        if (part.empty() || part == "." || part == ".." || part.find('/') != std::string::npos)
+            std::abort();
     (void)plat::zip::join_parts(parts, parts.size());
     return 0;
 }

@@ -20,9 +20,7 @@ namespace {
 
 // The cell width of a number of that many digits. Computed in double precision, as the
 // files on disk were laid out by it.
-int number_width(int digits) {
-    return static_cast<int>((digits * 3.322 + 1.0) * 0.125 + 1.0);
-}
+int number_width(int digits) { return static_cast<int>((digits * 3.322 + 1.0) * 0.125 + 1.0); }
 
 int64_t ten_to(int n) {
     int64_t p = 1;
@@ -65,8 +63,7 @@ int TPhfField::entry_length(char type_letter, int element_count, uint8_t size) {
     return w * (array && element_count > 0 ? element_count : 1);
 }
 
-bool TPhfField::Setup(const char* field_name, char type_letter, int element_count, uint8_t size,
-                      uint8_t*& cursor) {
+bool TPhfField::Setup(const char* field_name, char type_letter, int element_count, uint8_t size, uint8_t*& cursor) {
     int n = 0;
     while (field_name && n < 12 && field_name[n] != '\0' && field_name[n] != ' ') {
         name[n] = field_name[n];
@@ -152,12 +149,9 @@ bool TPhfField::Setup(const TPhfField& other, uint8_t*& cursor) {
 
 char TPhfField::TypeOfVar() const {
     switch (type) {
-    case 'A':
-        return width == 1 ? 'C' : 'S';
-    case 'B':
-        return 'B';
-    case 'D':
-        return 'L';
+    case 'A': return width == 1 ? 'C' : 'S';
+    case 'B': return 'B';
+    case 'D': return 'L';
     case 'N':
         if (decimals > 0)
             return max_value <= MAX_FLOAT ? 'F' : 'D';
@@ -166,8 +160,7 @@ char TPhfField::TypeOfVar() const {
         if (width <= 4)
             return 'I';
         return 'H';
-    default:
-        return '?';
+    default: return '?';
     }
 }
 
@@ -404,8 +397,7 @@ void TPhfField::AppendTo(TString& text) {
         DECIMALS = 0;
         text << GetNum(1);
         break;
-    default:
-        ErrMsg("has a type mismatch in AppendTo()");
+    default: ErrMsg("has a type mismatch in AppendTo()");
     }
 }
 

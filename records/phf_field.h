@@ -129,10 +129,11 @@ private:
     bool no_data(const char* op);
     char bind_variable(void* v, TControl* control, const char* refusal, const char* word, bool (*accepts)(char),
                        char letter, bool wants_list);
-    template <class L> char link_list(L& v, TControl* control, const char* refusal, const char* word,
-                                      bool (*accepts)(char), char letter);
-    template <class V> char link_scalar(V& v, TControl* control, const char* refusal, const char* word,
-                                        bool (*accepts)(char), char letter);
+    template <class L>
+    char link_list(L& v, TControl* control, const char* refusal, const char* word, bool (*accepts)(char), char letter);
+    template <class V>
+    char link_scalar(V& v, TControl* control, const char* refusal, const char* word, bool (*accepts)(char),
+                     char letter);
     bool change_element(int i, const TString& value, char action, double n);
 };
 

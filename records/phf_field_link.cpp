@@ -52,8 +52,8 @@ bool near_equal(double a, double b) {
 
 // Binds a scalar (wants_list false) or a list variable; the checks run in the order
 // whose first failure gives the result letter.
-char TPhfField::bind_variable(void* v, TControl* control, const char* refusal, const char* word,
-                              bool (*accepts)(char), char letter, bool wants_list) {
+char TPhfField::bind_variable(void* v, TControl* control, const char* refusal, const char* word, bool (*accepts)(char),
+                              char letter, bool wants_list) {
     const bool shape_ok = wants_list ? elements >= 1 : elements == 0;
     if (!accepts(var_type) || !shape_ok) {
         ErrMsg(refusal);
@@ -83,13 +83,18 @@ template <class L>
 char TPhfField::link_list(L& v, TControl* control, const char* refusal, const char* word, bool (*accepts)(char),
                           char letter) {
     const char r = bind_variable(&v, control, refusal, word, accepts, letter, true);
-    if (r == ' ') v.Stretch(elements, 1);
+    if (r == ' ')
+        v.Stretch(elements, 1);
     return r;
 }
 
-char TPhfField::LinkVar(double& v, TControl* c) { return link_scalar(v, c, "!-> double var", "double", any_double, 'D'); }
+char TPhfField::LinkVar(double& v, TControl* c) {
+    return link_scalar(v, c, "!-> double var", "double", any_double, 'D');
+}
 char TPhfField::LinkVar(float& v, TControl* c) { return link_scalar(v, c, "!-> float var", "float", only_float, 'F'); }
-char TPhfField::LinkVar(long long& v, TControl* c) { return link_scalar(v, c, "!-> int64 var", "int64", int64_ok, 'H'); }
+char TPhfField::LinkVar(long long& v, TControl* c) {
+    return link_scalar(v, c, "!-> int64 var", "int64", int64_ok, 'H');
+}
 char TPhfField::LinkVar(TLong& v, TControl* c) { return link_scalar(v, c, "!-> long var", "long", long_ok, 'L'); }
 char TPhfField::LinkVar(int& v, TControl* c) { return link_scalar(v, c, "!-> int var", "int", int_ok, 'I'); }
 char TPhfField::LinkVar(short& v, TControl* c) { return link_scalar(v, c, "!-> short var", "short", short_ok, 'i'); }
@@ -180,63 +185,29 @@ void TPhfField::CopyFieldToVar() {
     if (elements > 0) {
         for (int i = 1; i <= elements; ++i) {
             switch (var_type) {
-            case 'S':
-                decode_text((*static_cast<TListN<TString>*>(variable))[i], i);
-                break;
-            case 'B':
-                (*static_cast<TListN<bool>*>(variable))[i] = GetNum(i) != 0.0;
-                break;
-            case 'D':
-                (*static_cast<TListN<double>*>(variable))[i] = GetNum(i);
-                break;
-            case 'F':
-                (*static_cast<TListN<float>*>(variable))[i] = static_cast<float>(GetNum(i));
-                break;
-            case 'I':
-                (*static_cast<TListN<int>*>(variable))[i] = cut32(GetNum(i));
-                break;
-            case 'L':
-                (*static_cast<TListN<TLong>*>(variable))[i] = cut32(GetNum(i));
-                break;
-            case 'H':
-                (*static_cast<TListN<long long>*>(variable))[i] = cut64(GetNum(i));
-                break;
-            default:
-                return;
+            case 'S': decode_text((*static_cast<TListN<TString>*>(variable))[i], i); break;
+            case 'B': (*static_cast<TListN<bool>*>(variable))[i] = GetNum(i) != 0.0; break;
+            case 'D': (*static_cast<TListN<double>*>(variable))[i] = GetNum(i); break;
+            case 'F': (*static_cast<TListN<float>*>(variable))[i] = static_cast<float>(GetNum(i)); break;
+            case 'I': (*static_cast<TListN<int>*>(variable))[i] = cut32(GetNum(i)); break;
+            case 'L': (*static_cast<TListN<TLong>*>(variable))[i] = cut32(GetNum(i)); break;
+            case 'H': (*static_cast<TListN<long long>*>(variable))[i] = cut64(GetNum(i)); break;
+            default: return;
             }
         }
         return;
     }
     switch (var_type) {
-    case 'S':
-        decode_text(*static_cast<TString*>(variable), 1);
-        break;
-    case 'C':
-        *static_cast<char*>(variable) = static_cast<char>(data[0]);
-        break;
-    case 'B':
-        *static_cast<bool*>(variable) = GetNum(1) != 0.0;
-        break;
-    case 'D':
-        *static_cast<double*>(variable) = GetNum(1);
-        break;
-    case 'F':
-        *static_cast<float*>(variable) = static_cast<float>(GetNum(1));
-        break;
-    case 'H':
-        *static_cast<long long*>(variable) = cut64(GetNum(1));
-        break;
-    case 'I':
-        *static_cast<int*>(variable) = cut32(GetNum(1));
-        break;
-    case 'L':
-        *static_cast<TLong*>(variable) = cut32(GetNum(1));
-        break;
-    case 'i':
-        *static_cast<short*>(variable) = static_cast<short>(cut32(GetNum(1)));
-        break;
-    default:
-        break;
+    case 'S': decode_text(*static_cast<TString*>(variable), 1); break;
+    case 'C': *static_cast<char*>(variable) = static_cast<char>(data[0]); break;
+    case 'B': *static_cast<bool*>(variable) = GetNum(1) != 0.0; break;
+    case 'D': *static_cast<double*>(variable) = GetNum(1); break;
+    case 'F': *static_cast<float*>(variable) = static_cast<float>(GetNum(1)); break;
+    case 'H': *static_cast<long long*>(variable) = cut64(GetNum(1)); break;
+    case 'I': *static_cast<int*>(variable) = cut32(GetNum(1)); break;
+    case 'L': *static_cast<TLong*>(variable) = cut32(GetNum(1)); break;
+    case 'i': *static_cast<short*>(variable) = static_cast<short>(cut32(GetNum(1))); break;
+    default: break;
     }
 }
 
@@ -248,63 +219,29 @@ void TPhfField::CopyVarToField() {
     if (elements > 0) {
         for (int i = 1; i <= elements; ++i) {
             switch (var_type) {
-            case 'S':
-                encode_text((*static_cast<TListN<TString>*>(variable))[i], i);
-                break;
-            case 'B':
-                SetNum((*static_cast<TListN<bool>*>(variable))[i] ? 1.0 : 0.0, i);
-                break;
-            case 'D':
-                SetNum((*static_cast<TListN<double>*>(variable))[i], i);
-                break;
-            case 'F':
-                SetNum((*static_cast<TListN<float>*>(variable))[i], i);
-                break;
-            case 'I':
-                SetNum((*static_cast<TListN<int>*>(variable))[i], i);
-                break;
-            case 'L':
-                SetNum(static_cast<int32_t>((*static_cast<TListN<TLong>*>(variable))[i]), i);
-                break;
-            case 'H':
-                SetNum(static_cast<double>((*static_cast<TListN<long long>*>(variable))[i]), i);
-                break;
-            default:
-                return;
+            case 'S': encode_text((*static_cast<TListN<TString>*>(variable))[i], i); break;
+            case 'B': SetNum((*static_cast<TListN<bool>*>(variable))[i] ? 1.0 : 0.0, i); break;
+            case 'D': SetNum((*static_cast<TListN<double>*>(variable))[i], i); break;
+            case 'F': SetNum((*static_cast<TListN<float>*>(variable))[i], i); break;
+            case 'I': SetNum((*static_cast<TListN<int>*>(variable))[i], i); break;
+            case 'L': SetNum(static_cast<int32_t>((*static_cast<TListN<TLong>*>(variable))[i]), i); break;
+            case 'H': SetNum(static_cast<double>((*static_cast<TListN<long long>*>(variable))[i]), i); break;
+            default: return;
             }
         }
         return;
     }
     switch (var_type) {
-    case 'S':
-        encode_text(*static_cast<TString*>(variable), 1);
-        break;
-    case 'C':
-        data[0] = static_cast<uint8_t>(*static_cast<char*>(variable));
-        break;
-    case 'B':
-        SetNum(*static_cast<bool*>(variable) ? 1.0 : 0.0, 1);
-        break;
-    case 'D':
-        SetNum(*static_cast<double*>(variable), 1);
-        break;
-    case 'F':
-        SetNum(*static_cast<float*>(variable), 1);
-        break;
-    case 'H':
-        SetNum(static_cast<double>(*static_cast<long long*>(variable)), 1);
-        break;
-    case 'I':
-        SetNum(*static_cast<int*>(variable), 1);
-        break;
-    case 'L':
-        SetNum(static_cast<int32_t>(*static_cast<TLong*>(variable)), 1);
-        break;
-    case 'i':
-        SetNum(*static_cast<short*>(variable), 1);
-        break;
-    default:
-        break;
+    case 'S': encode_text(*static_cast<TString*>(variable), 1); break;
+    case 'C': data[0] = static_cast<uint8_t>(*static_cast<char*>(variable)); break;
+    case 'B': SetNum(*static_cast<bool*>(variable) ? 1.0 : 0.0, 1); break;
+    case 'D': SetNum(*static_cast<double*>(variable), 1); break;
+    case 'F': SetNum(*static_cast<float*>(variable), 1); break;
+    case 'H': SetNum(static_cast<double>(*static_cast<long long*>(variable)), 1); break;
+    case 'I': SetNum(*static_cast<int*>(variable), 1); break;
+    case 'L': SetNum(static_cast<int32_t>(*static_cast<TLong*>(variable)), 1); break;
+    case 'i': SetNum(*static_cast<short*>(variable), 1); break;
+    default: break;
     }
 }
 
@@ -344,8 +281,7 @@ bool TPhfField::VarChanged() {
                     return true;
                 break;
             }
-            default:
-                return false;
+            default: return false;
             }
         }
         return false;
@@ -356,26 +292,18 @@ bool TPhfField::VarChanged() {
         decode_text(t, 1);
         return t != *static_cast<TString*>(variable);
     }
-    case 'C':
-        return *static_cast<char*>(variable) != static_cast<char>(data[0]);
-    case 'B':
-        return *static_cast<bool*>(variable) != (GetNum(1) != 0.0);
-    case 'i':
-        return *static_cast<short*>(variable) != static_cast<short>(cut32(GetNum(1)));
-    case 'I':
-        return *static_cast<int*>(variable) != cut32(GetNum(1));
-    case 'L':
-        return static_cast<int32_t>(*static_cast<TLong*>(variable)) != cut32(GetNum(1));
-    case 'H':
-        return *static_cast<long long*>(variable) != cut64(GetNum(1));
-    case 'F':
-        return *static_cast<float*>(variable) != static_cast<float>(GetNum(1));
+    case 'C': return *static_cast<char*>(variable) != static_cast<char>(data[0]);
+    case 'B': return *static_cast<bool*>(variable) != (GetNum(1) != 0.0);
+    case 'i': return *static_cast<short*>(variable) != static_cast<short>(cut32(GetNum(1)));
+    case 'I': return *static_cast<int*>(variable) != cut32(GetNum(1));
+    case 'L': return static_cast<int32_t>(*static_cast<TLong*>(variable)) != cut32(GetNum(1));
+    case 'H': return *static_cast<long long*>(variable) != cut64(GetNum(1));
+    case 'F': return *static_cast<float*>(variable) != static_cast<float>(GetNum(1));
     case 'D': {
         const double v = *static_cast<double*>(variable);
         const double f = GetNum(1);
         return v == 0.0 ? f != 0.0 : !near_equal(f, v);
     }
-    default:
-        return false;
+    default: return false;
     }
 }

@@ -155,18 +155,10 @@ void TPhfField::GetField(TString& result, const char16_t* date_format, int index
         DECIMALS = static_cast<short>(decimals);
         result << static_cast<double>(static_cast<float>(GetNum(1)));
         break;
-    case 'I':
-        result << static_cast<int>(GetNum(1));
-        break;
-    case 'i':
-        result << static_cast<int>(static_cast<short>(static_cast<int>(GetNum(1))));
-        break;
-    case 'H':
-        result << static_cast<long long>(GetNum(1));
-        break;
-    case 'S':
-        decode_text(result, 1);
-        break;
+    case 'I': result << static_cast<int>(GetNum(1)); break;
+    case 'i': result << static_cast<int>(static_cast<short>(static_cast<int>(GetNum(1)))); break;
+    case 'H': result << static_cast<long long>(GetNum(1)); break;
+    case 'S': decode_text(result, 1); break;
     case 'L':
         if (type == 'D') {
             const auto d = static_cast<int32_t>(GetNum(1));
@@ -178,8 +170,7 @@ void TPhfField::GetField(TString& result, const char16_t* date_format, int index
             result << static_cast<int>(static_cast<int32_t>(GetNum(1)));
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -290,8 +281,7 @@ bool TPhfField::ChangeField(int index, const char16_t* value_text, char action) 
         // Answered by whether the cell changed, as every other type is.
         changed = GetNum(1) != before;
     } else if (type == 'D') {
-        const int32_t d =
-            action == '=' ? date_from_text(value) : moved_date(static_cast<int32_t>(GetNum(1)), n);
+        const int32_t d = action == '=' ? date_from_text(value) : moved_date(static_cast<int32_t>(GetNum(1)), n);
         SetNum(d, 1);
     } else {
         SetNum((action == '=' ? 0.0 : GetNum(1)) + n, 1);

@@ -45,8 +45,7 @@ bool TPhfSpanSource::get_byte(uint8_t& b) {
     return true;
 }
 
-bool read_phf_header(TPhfByteSource& source, const TString& file_name, bool show, TRecord& layout,
-                     TPhfHeader& header) {
+bool read_phf_header(TPhfByteSource& source, const TString& file_name, bool show, TRecord& layout, TPhfHeader& header) {
     // 1. The magic: "QJX" and a NUL, or the single letter of the oldest files.
     uint8_t id[4] = {0, 0, 0, 0};
     if (!source.get_byte(id[0])) {

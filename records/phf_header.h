@@ -46,8 +46,7 @@ struct TPhfHeader {
 // Reads and checks a header from the source (at its start) into an empty layout. Reports
 // name the file and are made only when `show` is set; the layout's own checks report
 // through the field and record reports. False for every refusal.
-bool read_phf_header(TPhfByteSource& source, const TString& file_name, bool show, TRecord& layout,
-                     TPhfHeader& header);
+bool read_phf_header(TPhfByteSource& source, const TString& file_name, bool show, TRecord& layout, TPhfHeader& header);
 
 // The header of a new file of that layout and history slot count (format version 4,
 // history pointer 0). False when the layout cannot be written: no fields or more than 255,

@@ -217,7 +217,8 @@ bool TPhysicalFile::Create(TRecord& layout, int slot_count, TString& name, const
         Close();
     if (!TDiskFile::Open(name.Str_ptr(), u"wb", nullptr)) {
         TString msg("Cannot create file:\n");
-        msg << name << "\nin TPF::Create" << " (error code=" << static_cast<int>(plat::os::last_error()) << ")";
+        msg << name << "\nin TPF::Create"
+            << " (error code=" << static_cast<int>(plat::os::last_error()) << ")";
         info_box(msg.Str_ptr(), nullptr);
         return false;
     }

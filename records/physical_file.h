@@ -96,8 +96,7 @@ public:
     // A filter that answers false leaves that source record out. False when a record was
     // left out because a problem was reported while it was copied, when the source could
     // not be read to its end (how 0) or when an append failed.
-    bool CopyFrom(TPhysicalFile& source, const char* conversion, int how,
-                  bool (*filter)(TPhysicalFile&) = nullptr);
+    bool CopyFrom(TPhysicalFile& source, const char* conversion, int how, bool (*filter)(TPhysicalFile&) = nullptr);
     // The conversion compiled against this file (destinations) and the source; empty when
     // there is nothing to convert.
     std::string ChangeConv(TPhysicalFile& source, const char* conversion);

@@ -262,7 +262,8 @@ bool TPhysicalFile::DamagedMsg(int32_t n, char kind) {
     const int count = NumRecs(read_place.Chr_ptr('8'));
     TString msg;
     if (damaged < 6) {
-        msg << "Damaged" << " record #" << static_cast<int>(n) << " (type: " << kind << ") in file:\n   " << Name()
+        msg << "Damaged"
+            << " record #" << static_cast<int>(n) << " (type: " << kind << ") in file:\n   " << Name()
             << " (size: " << count << ")";
         if (kind >= 'a' && kind <= 'z')
             msg << "\n(Is really = " << static_cast<int>(record.RecNumBuffer()) << " in TPF::Read)";

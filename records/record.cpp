@@ -85,7 +85,8 @@ TRecord& TRecord::operator=(const TRecord& other) {
         return *this;
     }
     if (buffer && other.buffer)
-        std::memcpy(buffer.get(), other.buffer.get(), record_size < other.record_size ? record_size : other.record_size);
+        std::memcpy(buffer.get(), other.buffer.get(),
+                    record_size < other.record_size ? record_size : other.record_size);
     return *this;
 }
 

@@ -30,9 +30,7 @@ bool TRecord::LinkVar(TLong& v, const char* n, TControl* c) { return link_by_nam
 bool TRecord::LinkVar(int& v, const char* n, TControl* c) { return link_by_name(v, n, c); }
 bool TRecord::LinkVar(short& v, const char* n, TControl* c) { return link_by_name(v, n, c); }
 bool TRecord::LinkVar(bool& v, const char* n, TControl* c) { return link_by_name(v, n, c); }
-bool TRecord::LinkVar(char& v, const char* n, TControl* c, TAttributeList* list) {
-    return link_by_name(v, n, c, list);
-}
+bool TRecord::LinkVar(char& v, const char* n, TControl* c, TAttributeList* list) { return link_by_name(v, n, c, list); }
 bool TRecord::LinkVar(TListN<TString>& v, const char* n, TControl* c) { return link_by_name(v, n, c); }
 bool TRecord::LinkVar(TListN<int>& v, const char* n, TControl* c) { return link_by_name(v, n, c); }
 bool TRecord::LinkVar(TListN<float>& v, const char* n, TControl* c) { return link_by_name(v, n, c); }

@@ -19,9 +19,7 @@ TControl* const NO_SCREEN_FIELD = reinterpret_cast<TControl*>(std::uintptr_t{1})
 TControl* const NOT_DISPLAYED = reinterpret_cast<TControl*>(std::uintptr_t{2});
 
 // A control that is an object: not null and neither marker.
-inline bool is_real_control(const TControl* c) {
-    return c != nullptr && c != NO_SCREEN_FIELD && c != NOT_DISPLAYED;
-}
+inline bool is_real_control(const TControl* c) { return c != nullptr && c != NO_SCREEN_FIELD && c != NOT_DISPLAYED; }
 
 // Record numbers that name a direction, never a stored record.
 inline constexpr int32_t NEXT_REC = 0xFFFFFE;

@@ -127,8 +127,8 @@ char TpSetupForm::CopyFileW() {
         name.Replace(u"-full.exe", u".exe", 1);
         dest = in_install(entry_folder(name, install_folder, data_folder), name.Str_ptr());
         // Restored keys are the user's; the package's stand-ins must not replace them.
-        skip = (folder_existed && restore_folder.IsAny() && entry.Contains(u"Ntru", 1)) ||
-               entry.Contains(u"MacIcon", 1);
+        skip =
+            (folder_existed && restore_folder.IsAny() && entry.Contains(u"Ntru", 1)) || entry.Contains(u"MacIcon", 1);
     }
     if (skip) {
         TString text(u"Skipping:  ");

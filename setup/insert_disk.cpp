@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "foundation/diag/messages.h"
+#include "foundation/diag/reseller.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
-#include "foundation/diag/reseller.h"
 #include "platform/os/process.h"
 #include "platform/os/quiet_start.h"
 #include "platform/os/user_dirs.h"

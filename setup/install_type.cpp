@@ -95,10 +95,9 @@ TNext ask_install_type(TInstallTypeStep& step) {
     TString text;
     install_type_text(text, *step.install_folder, step.host_name);
     const bool mac = is_mac(step);
-    const int answer =
-        ui().form_msg_box(step.owner, nullptr, text.Str_ptr(), u"Install type:",
-                          mac ? u"Crossover (64-Bit)" : u"Single User or Server", u"Change Folder...",
-                          mac ? u"Playonmac (32-Bit)" : u"Client", TBoxAlign::left, 0, false);
+    const int answer = ui().form_msg_box(step.owner, nullptr, text.Str_ptr(), u"Install type:",
+                                         mac ? u"Crossover (64-Bit)" : u"Single User or Server", u"Change Folder...",
+                                         mac ? u"Playonmac (32-Bit)" : u"Client", TBoxAlign::left, 0, false);
     if (answer != FIRST && answer != SECOND && answer != THIRD)
         return TNext::stop;
     if (mac)

@@ -66,10 +66,10 @@ void TQuestionDialog::FormShow(TObject*) {
 }
 
 void TQuestionDialog::ShowContacts(bool on) {
-    for (TControl* c : {static_cast<TControl*>(pPersonalHeading), static_cast<TControl*>(pNameHeading),
-                        static_cast<TControl*>(pName), static_cast<TControl*>(pEmailHeading),
-                        static_cast<TControl*>(pEmail), static_cast<TControl*>(pTelHeading),
-                        static_cast<TControl*>(pTelNum), static_cast<TControl*>(pOptional)})
+    for (TControl* c :
+         {static_cast<TControl*>(pPersonalHeading), static_cast<TControl*>(pNameHeading), static_cast<TControl*>(pName),
+          static_cast<TControl*>(pEmailHeading), static_cast<TControl*>(pEmail), static_cast<TControl*>(pTelHeading),
+          static_cast<TControl*>(pTelNum), static_cast<TControl*>(pOptional)})
         c->SetVisible(on);
 }
 
@@ -140,8 +140,9 @@ bool TQuestionDialog::AnswerAccepted() {
         return true;
     const char16_t* text = u"Please provide an answer to the question.";
     if (reason == OTHER_PRODUCT)
-        text = answer.Length() < PRODUCT_NAME_LENGTH ? u"Please provide the name of the software you will be buying."
-                                                     : u"Please describe some of your reasons for buying that software.";
+        text = answer.Length() < PRODUCT_NAME_LENGTH
+                   ? u"Please provide the name of the software you will be buying."
+                   : u"Please describe some of your reasons for buying that software.";
     info_box(text, this);
     pInstructions->Font()->SetColor(clRed);
     pInstructions->Font()->SetStyle(fsBold);

@@ -29,9 +29,7 @@ const TReason REASONS[NUM_REASONS] = {
      u"We will answer your concerns as soon as possible.\nPlease tell us how we may reach you:", 0},
 };
 
-const TReason* reason_of(int number) {
-    return number >= 1 && number <= NUM_REASONS ? &REASONS[number - 1] : nullptr;
-}
+const TReason* reason_of(int number) { return number >= 1 && number <= NUM_REASONS ? &REASONS[number - 1] : nullptr; }
 
 void fill_system_parts(TReportParts& parts) {
     parts.os_name = u"";

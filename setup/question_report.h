@@ -22,16 +22,16 @@ const TReason* reason_of(int number);
 
 // Everything the report is made of.
 struct TReportParts {
-    float version = 0;  // the installed version
-    TString user_name;  // from the profile; empty leaves out its two lines
-    TString text1;      // the two further texts, joined by ", " under the name
+    float version = 0; // the installed version
+    TString user_name; // from the profile; empty leaves out its two lines
+    TString text1;     // the two further texts, joined by ", " under the name
     TString text2;
-    TString os_name;    // the system's version name and its second text
+    TString os_name; // the system's version name and its second text
     TString os_details;
-    TString date;       // today, as the date text writes it
+    TString date; // today, as the date text writes it
     int reason = 0;
     TString answer;
-    TString name;       // the contact edits; each empty one is left out
+    TString name; // the contact edits; each empty one is left out
     TString email;
     TString tel;
 };

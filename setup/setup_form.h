@@ -91,16 +91,16 @@ public:
     TMenuItem* pExit = nullptr;
 
     // ---- fields
-    TString install_folder;   // without a trailing '/'
+    TString install_folder;     // without a trailing '/'
     TString server_data_folder; // a client's data files on the server; empty: none
     TString data_folder;        // where the data files go instead of the install folder
-    TString restore_folder;   // empty: no restore
-    TString uninstaller_path; // where the package's installer was installed
-    TString host_name;        // "LX" here; "Mac" and the others only in tests
-    TString settings_name;    // "Zelvane.phf"
-    TString start_program;    // the first desktop entry's program
-    TString start_folder;     // and its working folder
-    char install_drive = ' '; // named in the disk prompts
+    TString restore_folder;     // empty: no restore
+    TString uninstaller_path;   // where the package's installer was installed
+    TString host_name;          // "LX" here; "Mac" and the others only in tests
+    TString settings_name;      // "Zelvane.phf"
+    TString start_program;      // the first desktop entry's program
+    TString start_folder;       // and its working folder
+    char install_drive = ' ';   // named in the disk prompts
     bool convert_flag = true;
     bool folder_created = false;
     bool folder_existed = false; // the install folder was there before this run

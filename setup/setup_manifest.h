@@ -11,8 +11,8 @@
 // The name of the manifest beside the installer.
 extern const char16_t* const SETUP_PHF;
 
-extern short NUM_disks;    // NUM_DISKS: 0 one folder (an unpacked package); n: n removable disks
-extern char SU_DISK_type;  // DISK_TYPE: 'U' an update package, else a full package
+extern short NUM_disks;           // NUM_DISKS: 0 one folder (an unpacked package); n: n removable disks
+extern char SU_DISK_type;         // DISK_TYPE: 'U' an update package, else a full package
 extern TListN<TString> FILE_name; // FILE_NAME: entries relative to the package folder, 1-based,
                                   // ending at the first empty one
 extern TListN<int> FILE_parity;   // FILE_PARITY: each entry's checksum code

@@ -2,6 +2,7 @@
 
 #include "setup/start_up.h"
 
+#include "forms/ui/vcl_ui_service.h"
 #include "foundation/build_variant.h"
 #include "foundation/dates/date_locale.h"
 #include "foundation/diag/debug_msg.h"
@@ -9,7 +10,6 @@
 #include "foundation/files/native_path.h"
 #include "foundation/files/temp_space.h"
 #include "foundation/os/os_helpers.h"
-#include "forms/ui/vcl_ui_service.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/folder_search.h"
 #include "platform/os/process.h"

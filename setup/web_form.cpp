@@ -3,8 +3,8 @@
 #include <cctype>
 
 #include "foundation/diag/messages.h"
-#include "setup/question_report.h"
 #include "platform/os/settings_store.h"
+#include "setup/question_report.h"
 
 const char* const QUESTION_HOST_KEY = "Software\\Quenor\\Data Zelvane";
 const char* const QUESTION_HOST_NAME = "QuestionnaireHost";

@@ -6,15 +6,14 @@
 #include "foundation/os/os_helpers.h"
 #include "platform/os/clock.h"
 #include "platform/vcl/tbuttons.h"
+#include "platform/vcl/tlabel.h"
 #include "platform/vcl/tmenus.h"
 #include "platform/vcl/tshapes.h"
-#include "platform/vcl/tlabel.h"
 #include "records/settings/perm_vars.h"
 
 namespace {
 
-template <typename T>
-T* component(TComponent* owner, const char16_t* name) {
+template <typename T> T* component(TComponent* owner, const char16_t* name) {
     return dynamic_cast<T*>(owner->FindComponent(name));
 }
 

@@ -107,14 +107,17 @@ char check_drive(char drive, TBaseForm* main) {
             const size_t i = (start + k) % drives.size();
             const int sn = volume_sn(drives[i], nullptr);
             if (sn < 0) {
-                status[i] = sn == -2 ? u"Unformatted" : sn == -1 || (!listed && drives[i] == drive) ? u"No Disk" : u"Unknown";
+                status[i] = sn == -2                                      ? u"Unformatted"
+                            : sn == -1 || (!listed && drives[i] == drive) ? u"No Disk"
+                                                                          : u"Unknown";
                 continue;
             }
             if (drives[i] == drive)
                 return drive;
             status[i] = u"OK";
             TString text(emsG[375]);
-            text.Replace(u"(*:)", (TString(u"(") << static_cast<char16_t>(drive < 'A' ? '?' : drive) << u":)").Str_ptr());
+            text.Replace(u"(*:)",
+                         (TString(u"(") << static_cast<char16_t>(drive < 'A' ? '?' : drive) << u":)").Str_ptr());
             text << static_cast<char16_t>(drives[i]) << u": ?";
             status_lines(text, drives, status);
             const short answer = msg_box(main ? main->Handle() : nullptr, text.Str_ptr(), emsG[376].Str_ptr(),
@@ -131,8 +134,8 @@ char check_drive(char drive, TBaseForm* main) {
         else
             text << static_cast<char16_t>(drive) << u":";
         status_lines(text, drives, status);
-        if (msg_box(main ? main->Handle() : nullptr, text.Str_ptr(), emsG[379].Str_ptr(), mb::OKCANCEL | mb::ICONSTOP) !=
-            mb::IDOK)
+        if (msg_box(main ? main->Handle() : nullptr, text.Str_ptr(), emsG[379].Str_ptr(),
+                    mb::OKCANCEL | mb::ICONSTOP) != mb::IDOK)
             return ' ';
     }
 }
@@ -278,7 +281,8 @@ bool backup_on_close(TBaseForm* main) {
         return false;
     if (first != 'Y')
         return true;
-    const bool second = (BACKUP_drive.Length() >= 2 && BACKUP_drive.Str_ptr()[1] != u'-') || !BACKUP_folder[2].IsEmpty();
+    const bool second =
+        (BACKUP_drive.Length() >= 2 && BACKUP_drive.Str_ptr()[1] != u'-') || !BACKUP_folder[2].IsEmpty();
     if (!second)
         return true;
     if (num_backupS != 1) {

@@ -21,8 +21,7 @@
 
 namespace {
 
-template <typename T>
-T* component(TComponent* owner, const char16_t* name) {
+template <typename T> T* component(TComponent* owner, const char16_t* name) {
     return dynamic_cast<T*>(owner->FindComponent(name));
 }
 
@@ -35,9 +34,7 @@ TString message(int id) {
 char upper(char16_t c) { return static_cast<char>(c >= u'a' && c <= u'z' ? c - u'a' + u'A' : c); }
 
 // The drive letter of a target, '-' for none.
-char drive_of(int target) {
-    return BACKUP_drive.Length() >= target ? upper(BACKUP_drive.Str_ptr()[target - 1]) : '-';
-}
+char drive_of(int target) { return BACKUP_drive.Length() >= target ? upper(BACKUP_drive.Str_ptr()[target - 1]) : '-'; }
 
 void set_drive(int target, char drive) {
     while (BACKUP_drive.Length() < 2)

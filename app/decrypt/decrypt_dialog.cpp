@@ -44,7 +44,8 @@ void TDecryptDialog::PublishHandlers() {
     Publish(u"pOriginalClick", TNotifyEvent([this](TObject* s) { pOriginalClick(s); }));
     Publish(u"pEraseOriginalClick", TNotifyEvent([this](TObject* s) { pEraseOriginalClick(s); }));
     Publish(u"pPasswordChange", TNotifyEvent([this](TObject* s) { pPasswordChange(s); }));
-    Publish(u"pPasswordKeyDown", TKeyEvent([this](TObject* s, WORD& k, TShiftState sh) { pPasswordKeyDown(s, k, sh); }));
+    Publish(u"pPasswordKeyDown",
+            TKeyEvent([this](TObject* s, WORD& k, TShiftState sh) { pPasswordKeyDown(s, k, sh); }));
     Publish(u"pPasswordKeyUp", TKeyEvent([this](TObject* s, WORD& k, TShiftState sh) { pPasswordKeyUp(s, k, sh); }));
     Publish(u"pTextChange", TNotifyEvent([this](TObject* s) { pTextChange(s); }));
     Publish(u"pPasteClick", TNotifyEvent([this](TObject* s) { pPasteClick(s); }));
@@ -146,9 +147,9 @@ void TDecryptDialog::SetupWhat() {
     TString what = KindWord();
     if (is_text && !text_laid_out_) {
         text_laid_out_ = true;
-        for (TControl* c : std::initializer_list<TControl*>{pEraseOriginal, NumPasses, pFromName, pBrowse,
-                                                           pSameEncrypted, pOriginal, ToHeading, pToFolder,
-                                                           pBrowseFolder})
+        for (TControl* c :
+             std::initializer_list<TControl*>{pEraseOriginal, NumPasses, pFromName, pBrowse, pSameEncrypted, pOriginal,
+                                              ToHeading, pToFolder, pBrowseFolder})
             c->Hide();
         pText->SetLeft(pFromName->Left());
         pText->SetTop(pFromName->Top());
@@ -175,7 +176,7 @@ void TDecryptDialog::SetupWhat() {
     set_caption(pEraseOriginal, what);
     set_caption(pOk, what);
     for (TControl* c : std::initializer_list<TControl*>{FromHeading, DecryptionType, pSameEncrypted, pOriginal,
-                                                       ToHeading, pPwHeading, pEraseOriginal})
+                                                        ToHeading, pPwHeading, pEraseOriginal})
         c->Font()->SetSize(8);
     align_before(FromHeading, pFromName);
     if (!to_heading_moved_) {

@@ -5,6 +5,4 @@
 #include "app/main/later_steps.h"
 #include "app/main/main_form.h"
 
-void run_decrypt_dialog(TZVMainForm* owner, char kind) {
-    execute(create_form<TDecryptDialog>(owner, kind), true);
-}
+void run_decrypt_dialog(TZVMainForm* owner, char kind) { execute(create_form<TDecryptDialog>(owner, kind), true); }

@@ -76,9 +76,7 @@ void TDecryptDialog::ShowEncryption() {
         }
         SetActiveControl(pPassword);
         break;
-    default:
-        DecryptionType->SetCaption(u"");
-        break;
+    default: DecryptionType->SetCaption(u""); break;
     }
 }
 

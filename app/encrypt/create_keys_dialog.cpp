@@ -43,7 +43,8 @@ void TCreateKeysDialog::PublishHandlers() {
     TBlinkMsgDialog::PublishHandlers();
     Publish(u"pChoiceClick", TNotifyEvent([this](TObject* s) { pChoiceClick(s); }));
     Publish(u"pPasswordChange", TNotifyEvent([this](TObject* s) { pPasswordChange(s); }));
-    Publish(u"pPasswordKeyDown", TKeyEvent([this](TObject* s, WORD& k, TShiftState sh) { pPasswordKeyDown(s, k, sh); }));
+    Publish(u"pPasswordKeyDown",
+            TKeyEvent([this](TObject* s, WORD& k, TShiftState sh) { pPasswordKeyDown(s, k, sh); }));
     Publish(u"pPasswordKeyUp", TKeyEvent([this](TObject* s, WORD& k, TShiftState sh) { pPasswordKeyUp(s, k, sh); }));
     Publish(u"pOkClick", TNotifyEvent([this](TObject* s) { pOkClick(s); }));
 }
@@ -99,7 +100,7 @@ bool TCreateKeysDialog::CreatePair() {
     if (creation) {
         get_string_item(key, pPassword, true);
         key.TrimBlanks();
-        const int refusal = key.IsEmpty()              ? KEY_RANGE_MSG
+        const int refusal = key.IsEmpty()            ? KEY_RANGE_MSG
                             : key.Length() < MIN_KEY ? KEY_SHORT_MSG
                             : key.Length() > MAX_KEY ? KEY_LONG_MSG
                                                      : 0;

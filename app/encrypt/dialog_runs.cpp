@@ -5,8 +5,6 @@
 #include "app/main/later_steps.h"
 #include "app/main/main_form.h"
 
-void run_encrypt_dialog(TZVMainForm* owner, char kind) {
-    execute(create_form<TEncryptDialog>(owner, kind), true);
-}
+void run_encrypt_dialog(TZVMainForm* owner, char kind) { execute(create_form<TEncryptDialog>(owner, kind), true); }
 
 void run_key_pair_dialog(TZVMainForm* owner) { execute(create_form<TCreateKeysDialog>(owner), true); }

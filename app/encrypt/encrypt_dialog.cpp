@@ -52,7 +52,8 @@ void TEncryptDialog::PublishHandlers() {
     Publish(u"pSymmetricClick", TNotifyEvent([this](TObject* s) { pSymmetricClick(s); }));
     Publish(u"pEraseOriginalClick", TNotifyEvent([this](TObject* s) { pEraseOriginalClick(s); }));
     Publish(u"pPasswordChange", TNotifyEvent([this](TObject* s) { pPasswordChange(s); }));
-    Publish(u"pPasswordKeyDown", TKeyEvent([this](TObject* s, WORD& k, TShiftState sh) { pPasswordKeyDown(s, k, sh); }));
+    Publish(u"pPasswordKeyDown",
+            TKeyEvent([this](TObject* s, WORD& k, TShiftState sh) { pPasswordKeyDown(s, k, sh); }));
     Publish(u"pPasswordKeyUp", TKeyEvent([this](TObject* s, WORD& k, TShiftState sh) { pPasswordKeyUp(s, k, sh); }));
     Publish(u"pPasteClick", TNotifyEvent([this](TObject* s) { pPasteClick(s); }));
     Publish(u"pOkClick", TNotifyEvent([this](TObject* s) { pOkClick(s); }));
@@ -92,9 +93,9 @@ int TEncryptDialog::Execute(bool) {
 int TEncryptDialog::Browse() {
     TString title(emsG[CHOOSE_ITEM_MSG]);
     title.Replace(u"*name", is_file ? u"file" : u"folder");
-    const bool chosen = is_file ? open_dialog(from_path, this, title.Str_ptr(), u"Any File (*.*)|*.*|", nullptr,
-                                              nullptr, IDLE_time)
-                                : choose_folder(from_path, title.Str_ptr(), Handle(), false);
+    const bool chosen =
+        is_file ? open_dialog(from_path, this, title.Str_ptr(), u"Any File (*.*)|*.*|", nullptr, nullptr, IDLE_time)
+                : choose_folder(from_path, title.Str_ptr(), Handle(), false);
     if (!chosen)
         return 2;
     pFromName->SetCaption(from_path.Str_ptr());
@@ -110,12 +111,12 @@ const char16_t* TEncryptDialog::KindNoun() const { return is_text ? u"text block
 void TEncryptDialog::FormShow(TObject* sender) {
     TBlinkMsgDialog::FormShow(sender);
     for (TControl* c : std::initializer_list<TControl*>{FromHeading, ToHeading, pSymmetric, pAsymmetricKey,
-                                                       pAsymmetricPw, pPassword, pRandomFFName, pEraseOriginal})
+                                                        pAsymmetricPw, pPassword, pRandomFFName, pEraseOriginal})
         c->Font()->SetSize(8);
     TString what = KindWord();
     if (is_text) {
         for (TControl* c : std::initializer_list<TControl*>{pRandomFFName, pEraseOriginal, NumPasses, pFromName,
-                                                           ToHeading, pToFolder, BlankTo, pBrowse, pBrowseFolder})
+                                                            ToHeading, pToFolder, BlankTo, pBrowse, pBrowseFolder})
             c->Hide();
         pText->SetLeft(pFromName->Left());
         pText->SetTop(pFromName->Top());

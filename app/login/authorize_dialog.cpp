@@ -42,8 +42,7 @@ int widest_line(const char16_t* text, const TFont& font) {
 
 } // namespace
 
-TpAuthorize::TpAuthorize(TComponent* owner, TPasswordCheck check, const char16_t* prompt_text, bool no_live,
-                         int idle)
+TpAuthorize::TpAuthorize(TComponent* owner, TPasswordCheck check, const char16_t* prompt_text, bool no_live, int idle)
     : TBaseForm(owner), check_function(check), prompt(prompt_text), no_live_check(no_live), idle_minutes(idle) {}
 
 TpAuthorize::~TpAuthorize() {
@@ -135,8 +134,8 @@ void TpAuthorize::CheckCapsLock() {
         // Room above the edit box for the balloon to point down at it.
         const int h = static_cast<int>(static_cast<float>(line) * 2.5f);
         SetClientHeight(ClientHeight() + h);
-        for (TControl* c : {static_cast<TControl*>(EditLabel), static_cast<TControl*>(pPassword),
-                            static_cast<TControl*>(pMessage)})
+        for (TControl* c :
+             {static_cast<TControl*>(EditLabel), static_cast<TControl*>(pPassword), static_cast<TControl*>(pMessage)})
             c->SetTop(c->Top() + h);
     }
     ShowBalloon(CAPS_LOCK_MSG, pPassword);
@@ -157,9 +156,7 @@ void TpAuthorize::PasswordOk(TString& typed, bool enter) {
     const char letter = check_function ? check_function(typed) : 'F';
     switch (letter) {
     case 'Y':
-    case 'M':
-        Finish(mrOk);
-        return;
+    case 'M': Finish(mrOk); return;
     case '6':
     case '7':
     case '8':
@@ -175,21 +172,11 @@ void TpAuthorize::PasswordOk(TString& typed, bool enter) {
         SetMessage(text.Str_ptr());
         return;
     }
-    case 'S':
-        SetMessage(u"Password is too short");
-        return;
-    case 'B':
-        SetMessage(u"Don't use any spaces in the password");
-        return;
-    case 'E':
-        SetMessage(u"Password is too easy to guess");
-        return;
-    case 'I':
-        SetMessage(u"Change the last character to something else");
-        return;
-    case 'Q':
-        Finish(mrCancel);
-        return;
+    case 'S': SetMessage(u"Password is too short"); return;
+    case 'B': SetMessage(u"Don't use any spaces in the password"); return;
+    case 'E': SetMessage(u"Password is too easy to guess"); return;
+    case 'I': SetMessage(u"Change the last character to something else"); return;
+    case 'Q': Finish(mrCancel); return;
     default:
         if (enter || typed.Length() >= LIVE_FAIL_LEN)
             FailedAttempt();

@@ -18,8 +18,7 @@ inline constexpr int MAX_ATTEMPTS = 5;
 
 class TpAuthorize : public TBaseForm {
 public:
-    TpAuthorize(TComponent* owner, TPasswordCheck check, const char16_t* prompt, bool no_live_check,
-                int idle_minutes);
+    TpAuthorize(TComponent* owner, TPasswordCheck check, const char16_t* prompt, bool no_live_check, int idle_minutes);
     ~TpAuthorize() override;
     String ClassName() const override { return u"TpAuthorize"; }
 

@@ -78,8 +78,8 @@ bool get_password(TForm* owner, char mode, HWND& login_window) {
     TState state = EN_master_pw.IsEmpty() ? TState::pick : TState::get;
     for (;;) {
         const TString prompt = prompt_for(state, mode);
-        auto* dialog = create_form<TpAuthorize>(owner, &login_ok, prompt.Str_ptr() ? prompt.Str_ptr() : u"", false,
-                                                IDLE_time);
+        auto* dialog =
+            create_form<TpAuthorize>(owner, &login_ok, prompt.Str_ptr() ? prompt.Str_ptr() : u"", false, IDLE_time);
         setup_charset(allowed_charS, ALLOWED_SIZE);
         setup_valid_ch();
         login_window = dialog->Handle();

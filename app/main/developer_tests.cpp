@@ -19,8 +19,8 @@ namespace {
 
 void list_generators(TString& report) {
     for (int g = 0; g < num_RNG && g < MAX_RNG; ++g)
-        report << u"\n  #" << g + 1 << u" offset=" << r_offseT[g] << u" mult=" << r_mulT[g] << u" seed="
-               << init_seeD[g] << u" mod div=" << mod_diV[g];
+        report << u"\n  #" << g + 1 << u" offset=" << r_offseT[g] << u" mult=" << r_mulT[g] << u" seed=" << init_seeD[g]
+               << u" mod div=" << mod_diV[g];
 }
 
 // "<name>.txt" with the ending replaced; false when the path does not end in ".txt".

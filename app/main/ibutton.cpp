@@ -27,8 +27,8 @@ void TIButton::Setup(TImage* picture, TImageList* list, int baseFrame, TAction a
     picture->SetBounds(picture->Left(), picture->Top(), list->Width(), list->Height());
     if (picture->Width() != list->Width() || picture->Height() != list->Height()) {
         TString text(u"Size of image: ");
-        text << picture->Name().c_str() << u"[" << baseFrame << u"] (" << picture->Width() << u"x"
-             << picture->Height() << u") != size of list (" << list->Width() << u"x" << list->Height() << u")";
+        text << picture->Name().c_str() << u"[" << baseFrame << u"] (" << picture->Width() << u"x" << picture->Height()
+             << u") != size of list (" << list->Width() << u"x" << list->Height() << u")";
         debug_msg(text.Str_ptr(), 1);
         return;
     }

@@ -1,11 +1,11 @@
 #include "app/main/later_steps.h"
 
 #include "app/backup/backup.h"
+#include "app/main/main_form.h"
 #include "app/perm_dialog/perm_dialog.h"
 #include "app/settings/sample_pair.h"
 #include "app/view_edit/view_edit.h"
 #include "foundation/files/file_utils.h"
-#include "app/main/main_form.h"
 #include "platform/vcl/tform.h"
 
 void run_settings_dialog(TZVMainForm* owner, bool first_run, bool sample_key) {

@@ -36,8 +36,7 @@ const char16_t* const kEmailsText =
     u"your email, using the\npublic key of the receiver, then pasting it\ninto your email.\nThey can decrypt it "
     u"using their private key.";
 
-template <typename T>
-T* component(TComponent* owner, const char16_t* name) {
+template <typename T> T* component(TComponent* owner, const char16_t* name) {
     return dynamic_cast<T*>(owner->FindComponent(name));
 }
 
@@ -204,8 +203,8 @@ void TZVMainForm::Dispatch(TMessage& message) {
 
 void TZVMainForm::ReceiveBlock(TMessage& message) {
     TString text;
-    const char taken = take_block(receive_buffer, str_block_leN, message.WParam,
-                                  static_cast<std::int64_t>(message.LParam), text);
+    const char taken =
+        take_block(receive_buffer, str_block_leN, message.WParam, static_cast<std::int64_t>(message.LParam), text);
     message.Result = taken == 'R' ? 0 : 1;
     if (taken != 'C')
         return;

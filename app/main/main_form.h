@@ -103,13 +103,13 @@ public:
     TTimer* pIdle = nullptr;
 
     // ---- members
-    std::string receive_buffer;      // the bytes of the hand-over being assembled
-    HWND login_window = nullptr;     // the login dialog while it is open
-    int verse_number = 1;            // of the splash, 1-based
-    std::int8_t startup_state = -1;  // -1 until logged in, 1 during the splash, 0 afterwards
+    std::string receive_buffer;     // the bytes of the hand-over being assembled
+    HWND login_window = nullptr;    // the login dialog while it is open
+    int verse_number = 1;           // of the splash, 1-based
+    std::int8_t startup_state = -1; // -1 until logged in, 1 during the splash, 0 afterwards
     TIButton EFileBtn, DFileBtn, EFolderBtn, DFolderBtn, ETextBtn, DTextBtn;
     TIButton GearIBtn, KeysIBtn, RecoverIBtn, PeopleIBtn, EmailIBtn;
-    bool sample_key = false;         // "Ntru.vkey" was there when the window was made
+    bool sample_key = false; // "Ntru.vkey" was there when the window was made
 
 private:
     void queue_close();

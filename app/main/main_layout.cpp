@@ -49,8 +49,8 @@ void TZVMainForm::LayoutButtons() {
     // 7-9: the lower row; a window too low for it lets it overlap the rows above.
     RecoverIBtn.Setup(RecoverBtn, RecoverImageList, 0, [this] { RecoverPw(); });
     AdjustImage(EText, RecoverBtn, 'V', v);
-    const int h = (ClientWidth() - RecoverBtn->Width() - 2 * RecoverBtn->Left() - PeopleBtn->Width() -
-                   EmailBtn->Width()) / 2;
+    const int h =
+        (ClientWidth() - RecoverBtn->Width() - 2 * RecoverBtn->Left() - PeopleBtn->Width() - EmailBtn->Width()) / 2;
     PeopleIBtn.Setup(PeopleBtn, PeopleImageList, 0, [this] { EditPeople(); });
     AdjustImage(RecoverBtn, PeopleBtn, 'H', h);
     EmailIBtn.Setup(EmailBtn, EmailImageList, 0, [this] { Emails(); });

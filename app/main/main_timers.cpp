@@ -28,7 +28,8 @@ TPoint mouse_poS{0, 0};
 bool running_tesT = false;
 
 TStartSteps program_start_steps() {
-    return TStartSteps{[] { new_rng(false); }, [](TZVMainForm* owner) { owner->Prefs(); }, run_sample_key_update, run_decrypt_dialog};
+    return TStartSteps{[] { new_rng(false); }, [](TZVMainForm* owner) { owner->Prefs(); }, run_sample_key_update,
+                       run_decrypt_dialog};
 }
 TStartSteps start_stepS = program_start_steps();
 
@@ -52,9 +53,7 @@ namespace {
 
 // Both watchers: only once the window runs, with an idle time set, and while nothing else
 // owns the user's attention or the program is already on its way out.
-bool watching() {
-    return main_forM && IDLE_time > 0 && !running_tesT && !shutting_dowN && !view_edit_waitinG;
-}
+bool watching() { return main_forM && IDLE_time > 0 && !running_tesT && !shutting_dowN && !view_edit_waitinG; }
 
 } // namespace
 

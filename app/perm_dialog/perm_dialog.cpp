@@ -17,8 +17,7 @@ namespace {
 // Longest time the two time rows accept, in minutes.
 constexpr int MAX_MINUTES = 12 * 60;
 
-template <typename T>
-T* component(TComponent* owner, const char16_t* name) {
+template <typename T> T* component(TComponent* owner, const char16_t* name) {
     return dynamic_cast<T*>(owner->FindComponent(name));
 }
 

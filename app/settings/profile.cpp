@@ -22,8 +22,7 @@ bool link_profile(TPhysicalFile& f) {
            f.LinkVar(profile_tel_nuM, "TEL#", none, nullptr, nullptr) &&
            f.LinkVar(profile_smtp_serveR, "SMTP_SERVER", none, nullptr, nullptr) &&
            f.LinkVar(profile_useR, "SMTP_USER", none, nullptr, nullptr) &&
-           f.LinkVar(profile_pW, "SMTP_PW", none, nullptr, nullptr) &&
-           f.LinkVar(profile_porT, "SMTP_PORT", none) &&
+           f.LinkVar(profile_pW, "SMTP_PW", none, nullptr, nullptr) && f.LinkVar(profile_porT, "SMTP_PORT", none) &&
            f.LinkVar(profile_encrypT, "SMTP_ENCRYPT", none, nullptr);
 }
 

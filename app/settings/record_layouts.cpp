@@ -33,17 +33,13 @@ constexpr TFieldSpec SETTINGS[] = {
 };
 
 constexpr TFieldSpec PROFILE[] = {
-    {"NAME", 'A', 0, 80},         {"EMAIL", 'A', 0, 100},       {"TEL#", 'A', 0, 40},
-    {"SMTP_SERVER", 'A', 0, 100}, {"SMTP_USER", 'A', 0, 100},   {"SMTP_PW", 'A', 0, 100},
-    {"SMTP_PORT", 'N', 0, 0x50},  {"SMTP_ENCRYPT", 'A', 0, 1},
+    {"NAME", 'A', 0, 80},       {"EMAIL", 'A', 0, 100},   {"TEL#", 'A', 0, 40},        {"SMTP_SERVER", 'A', 0, 100},
+    {"SMTP_USER", 'A', 0, 100}, {"SMTP_PW", 'A', 0, 100}, {"SMTP_PORT", 'N', 0, 0x50}, {"SMTP_ENCRYPT", 'A', 0, 1},
 };
 
 constexpr TFieldSpec HISTORY[] = {
-    {"DATE", 'D', 0, 4},
-    {"TIME", 'N', 0, 0x40},
-    {"ACTION", 'A', 0, 2},
-    {"PATH", 'A', 0, PATH_WIDTH},
-    {"KEY", 'A', 0, 160},
+    {"DATE", 'D', 0, 4},          {"TIME", 'N', 0, 0x40}, {"ACTION", 'A', 0, 2},
+    {"PATH", 'A', 0, PATH_WIDTH}, {"KEY", 'A', 0, 160},
 };
 
 } // namespace

@@ -11,8 +11,8 @@
 class TString;
 
 // What a new installation starts with.
-inline constexpr int DEFAULT_IDLE_TIME = 30;  // minutes
-inline constexpr int DEFAULT_FILE_IDLE = 10;  // minutes, below the idle time
+inline constexpr int DEFAULT_IDLE_TIME = 30; // minutes
+inline constexpr int DEFAULT_FILE_IDLE = 10; // minutes, below the idle time
 inline constexpr int DEFAULT_ERASE_PASSES = 3;
 
 // Puts every settings variable back to its state at program load (0, false, empty).

@@ -21,23 +21,17 @@ bool Tzelvane_perM::LinkVars(TLinkAction /*action*/) {
     // store can tell which field was missing.
     return f.LinkVar(VERSE_order, "VERSE_ORDER", none) &&
            f.LinkVar(EN_master_pw, "EN_MASTER_PW", none, nullptr, nullptr) &&
-           f.LinkVar(ENCRYPT_type, "ENCRYPT_TYPE", none, nullptr) &&
-           f.LinkVar(OVER_write, "OVER_WRITE", none) &&
-           f.LinkVar(OVER_write_zve, "O_W_ZVE", none) &&
-           f.LinkVar(RANDOM_fname, "ENCRYPT_FNAM", none) &&
-           f.LinkVar(RANDOM_dir_name, "ENCRYPT_DNAM", none) &&
-           f.LinkVar(IDLE_time, "IDLE_TIME", none) &&
-           f.LinkVar(FILE_idle, "FILE_IDLE", none) &&
-           f.LinkVar(ERASE_passes, "ERASE_PASSES", none) &&
+           f.LinkVar(ENCRYPT_type, "ENCRYPT_TYPE", none, nullptr) && f.LinkVar(OVER_write, "OVER_WRITE", none) &&
+           f.LinkVar(OVER_write_zve, "O_W_ZVE", none) && f.LinkVar(RANDOM_fname, "ENCRYPT_FNAM", none) &&
+           f.LinkVar(RANDOM_dir_name, "ENCRYPT_DNAM", none) && f.LinkVar(IDLE_time, "IDLE_TIME", none) &&
+           f.LinkVar(FILE_idle, "FILE_IDLE", none) && f.LinkVar(ERASE_passes, "ERASE_PASSES", none) &&
            f.LinkVar(LAST_backup, "LAST_BACKUP", none) &&
            f.LinkVar(BACKUP_drive, "BACKUP_DRIVE", none, nullptr, nullptr) &&
-           f.LinkVar(BACKUP_folder, "BACKUP_FOLDR", none) &&
-           f.LinkVar(FOLDER_date, "FOLDER_DATE", none) &&
+           f.LinkVar(BACKUP_folder, "BACKUP_FOLDR", none) && f.LinkVar(FOLDER_date, "FOLDER_DATE", none) &&
            f.LinkVar(KEYS_backed_up, "KEYSBACKEDUP", none) &&
            f.LinkVar(OPEN_file, "OPEN_FILE", none, nullptr, nullptr) &&
            f.LinkVar(ORIGINAL_path, "ORIGINALPATH", none, nullptr, nullptr) &&
-           f.LinkVar(START_view, "START_VIEW", none) &&
-           f.LinkVar(RE_type, "RE_TYPE", none, nullptr) &&
+           f.LinkVar(START_view, "START_VIEW", none) && f.LinkVar(RE_type, "RE_TYPE", none, nullptr) &&
            f.LinkVar(PW_bkey, "PW_BKEY", none, nullptr, nullptr) &&
            f.LinkVar(TEMP_file, "TEMP_FILE", none, nullptr, nullptr) &&
            f.LinkVar(EXTRA_folder, "EXTRA_FOLDER", none, nullptr, nullptr);

@@ -23,9 +23,7 @@ namespace {
 const char16_t* const kAlreadyStarted = u"Data Zelvane   is   already   started !";
 
 // A copy started from a development or test folder may run beside another.
-bool may_run_twice(const TString& program) {
-    return program.Contains(u"Mivo_Progs") || program.Contains(u"Test");
-}
+bool may_run_twice(const TString& program) { return program.Contains(u"Mivo_Progs") || program.Contains(u"Test"); }
 
 } // namespace
 

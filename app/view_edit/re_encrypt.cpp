@@ -36,7 +36,8 @@ bool encrypt_again() {
     TString stored(ORIGINAL_path);
     TString error;
     if (!encrypt_file(to_folder, result, key, RE_type, false, error, true, &stored)) {
-        if (error.IsEmpty()) error = u"The edited file cannot be encrypted again";
+        if (error.IsEmpty())
+            error = u"The edited file cannot be encrypted again";
         debug_msg(error.Str_ptr(), 1);
         return false;
     }
@@ -57,14 +58,13 @@ bool encrypt_again() {
 }
 
 // Removes the work folder with everything in it; false when something stays.
-bool remove_work_folder(const TString& folder) {
-    return folder.IsEmpty() || delete_file(folder.Str_ptr());
-}
+bool remove_work_folder(const TString& folder) { return folder.IsEmpty() || delete_file(folder.Str_ptr()); }
 
 } // namespace
 
 void re_encrypt(bool after_crash) {
-    if (OPEN_file.IsEmpty() || ORIGINAL_path.IsEmpty() || PW_bkey.IsEmpty()) return;
+    if (OPEN_file.IsEmpty() || ORIGINAL_path.IsEmpty() || PW_bkey.IsEmpty())
+        return;
     TString report;
     if (TEMP_file.IsEmpty() || !file_exists(TEMP_file.Str_ptr())) {
         // A work folder in memory does not survive a restart: nothing is left to encrypt
@@ -76,11 +76,13 @@ void re_encrypt(bool after_crash) {
         (void)erase_file(copy);
         report = u"The encrypted file was viewed but not edited,\nso it will just be erased.";
     } else {
-        if (!encrypt_again()) return;
+        if (!encrypt_again())
+            return;
         report = u"The encrypted file was edited,\nso it was saved to the same file.";
     }
     TString folder;
-    if (!TEMP_file.IsEmpty()) get_dir(folder, TEMP_file.Str_ptr());
+    if (!TEMP_file.IsEmpty())
+        get_dir(folder, TEMP_file.Str_ptr());
     if (!remove_work_folder(folder))
         report << u"\nThe temporary folder:\n  " << folder
                << u"\ncan't be deleted, probably because the decrypted\nfile is still open - close it!";
@@ -93,7 +95,8 @@ void re_encrypt(bool after_crash) {
     OPEN_file = u"";
     PW_bkey = u"";
     (void)save_zelvane_perm();
-    if (!after_crash) return;
+    if (!after_crash)
+        return;
     info_box(report.Str_ptr(), nullptr);
     if (!remove_work_folder(folder)) {
         report << u"\n\nAnd manually delete the temporary folder.";

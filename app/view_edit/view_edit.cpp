@@ -23,22 +23,26 @@ namespace {
 void hide_name(TString& copy) {
     TString renamed(copy);
     random_file_name(renamed, nullptr);
-    if (file_exists(renamed.Str_ptr())) copy = renamed;
+    if (file_exists(renamed.Str_ptr()))
+        copy = renamed;
 }
 
 } // namespace
 
 long long view_copy_time(const TString& copy) {
     plat::os::TFileInfo info;
-    if (!plat::os::file_info(native_path(copy), info) || !info.exists) return 0;
+    if (!plat::os::file_info(native_path(copy), info) || !info.exists)
+        return 0;
     constexpr long long FIELD_LIMIT = 1000000000000000LL; // 10^15
     return ((info.mtime_ns % FIELD_LIMIT) + FIELD_LIMIT) % FIELD_LIMIT;
 }
 
 int64_t view_wait_ms() {
-    if (FILE_idle >= 1) return static_cast<int64_t>(FILE_idle) * view_minute_mS;
+    if (FILE_idle >= 1)
+        return static_cast<int64_t>(FILE_idle) * view_minute_mS;
     // Ten seconds (of a minute) before the program's own idle close, so the view ends first.
-    if (IDLE_time > 0) return static_cast<int64_t>(IDLE_time) * view_minute_mS - view_minute_mS / 6;
+    if (IDLE_time > 0)
+        return static_cast<int64_t>(IDLE_time) * view_minute_mS - view_minute_mS / 6;
     return -1;
 }
 
@@ -48,7 +52,8 @@ char view_edit_file(TForm* owner, const TString& encrypted_path, TString& copy_p
     PW_bkey = key;
     // A container without a stored name still needs one for its re-encryption, and never the
     // one of an earlier run.
-    if (ORIGINAL_path.IsEmpty()) ORIGINAL_path = copy_path;
+    if (ORIGINAL_path.IsEmpty())
+        ORIGINAL_path = copy_path;
     // The engine wrote the copy as any new file; only its owner may read it.
     (void)::chmod(native_path(copy_path).c_str(), 0600);
     hide_name(copy_path);

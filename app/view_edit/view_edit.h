@@ -38,4 +38,3 @@ char view_edit_file(TForm* owner, const TString& encrypted_path, TString& copy_p
 // start, for a run that an earlier run of the program could not finish; only then is the
 // report shown.
 void re_encrypt(bool after_crash);
-

@@ -8,17 +8,27 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 16> RUNNABLE_TYPES = {
-    "application/x-desktop",          "application/x-executable",        "application/x-pie-executable",
-    "application/x-sharedlib",        "application/x-shellscript",       "application/x-sh",
-    "text/x-shellscript",             "application/x-csh",               "application/vnd.appimage",
-    "application/x-ms-dos-executable", "application/x-msdownload",       "application/x-msi",
-    "application/x-ms-shortcut",      "application/x-java-archive",      "application/x-bat",
-    "application/x-desktop-entry"};
+constexpr std::array<std::string_view, 16> RUNNABLE_TYPES = {"application/x-desktop",
+                                                             "application/x-executable",
+                                                             "application/x-pie-executable",
+                                                             "application/x-sharedlib",
+                                                             "application/x-shellscript",
+                                                             "application/x-sh",
+                                                             "text/x-shellscript",
+                                                             "application/x-csh",
+                                                             "application/vnd.appimage",
+                                                             "application/x-ms-dos-executable",
+                                                             "application/x-msdownload",
+                                                             "application/x-msi",
+                                                             "application/x-ms-shortcut",
+                                                             "application/x-java-archive",
+                                                             "application/x-bat",
+                                                             "application/x-desktop-entry"};
 
 std::string folder_of(const std::string& path) {
     const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return std::string();
+    if (slash == std::string::npos)
+        return std::string();
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
@@ -26,17 +36,21 @@ std::string folder_of(const std::string& path) {
 
 bool runnable_type(const std::string& mime_type) {
     for (std::string_view t : RUNNABLE_TYPES)
-        if (mime_type == t) return true;
+        if (mime_type == t)
+            return true;
     return false;
 }
 
 bool open_in_default_application(const std::string& copy, plat::os::TProcess& process) {
     process = {};
-    if (runnable_type(plat::os::mime_type_for_file(copy))) return false;
+    if (runnable_type(plat::os::mime_type_for_file(copy)))
+        return false;
     plat::os::TFileInfo info;
-    if (!plat::os::file_info(copy, info) || !info.is_regular) return false;
+    if (!plat::os::file_info(copy, info) || !info.is_regular)
+        return false;
     std::vector<std::string> argv;
-    if (!plat::os::default_application_command(copy, argv) || argv.empty()) return false;
+    if (!plat::os::default_application_command(copy, argv) || argv.empty())
+        return false;
     const std::string program = argv.front();
     argv.erase(argv.begin());
     return bool(plat::os::start_process(program, argv, folder_of(copy), process, true));

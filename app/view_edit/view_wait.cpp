@@ -31,7 +31,8 @@ public:
         }
     }
     ~TDisabled() {
-        if (form_ && object_alive(form_, serial_)) form_->SetEnabled(was_enabled_);
+        if (form_ && object_alive(form_, serial_))
+            form_->SetEnabled(was_enabled_);
     }
     TDisabled(const TDisabled&) = delete;
     TDisabled& operator=(const TDisabled&) = delete;
@@ -44,7 +45,8 @@ private:
 
 TForm* main_window() {
     TForm* form = Application ? Application->MainForm() : nullptr;
-    if (!form && main_forM) form = main_forM;
+    if (!form && main_forM)
+        form = main_forM;
     return form;
 }
 
@@ -63,9 +65,11 @@ public:
         poll->SetEnabled(true);
         while (state_ == running)
             Application->HandleMessage();
-        if (state_ == handed_over) AskForTheEnd();
+        if (state_ == handed_over)
+            AskForTheEnd();
         poll->SetEnabled(false);
-        if (state_ == timed_out) return viewer_.pid > 0 ? (plat::os::end_process(viewer_) ? 'T' : 't') : 'T';
+        if (state_ == timed_out)
+            return viewer_.pid > 0 ? (plat::os::end_process(viewer_) ? 'T' : 't') : 'T';
         return 'Y';
     }
 
@@ -84,7 +88,8 @@ private:
                 state_ = timed_out;
         } else if (state_ == asking && TimeUp()) {
             state_ = timed_out;
-            if (box_ && object_alive(box_, box_serial_)) box_->SetModalResult(mrCancel);
+            if (box_ && object_alive(box_, box_serial_))
+                box_->SetModalResult(mrCancel);
         }
     }
 
@@ -96,9 +101,11 @@ private:
                                          TAlignment::taCenter, 1, false, nullptr);
         box_serial_ = box_->Serial();
         (void)box_->ShowModal();
-        if (object_alive(box_, box_serial_)) destroy_object(box_);
+        if (object_alive(box_, box_serial_))
+            destroy_object(box_);
         box_ = nullptr;
-        if (state_ == asking) state_ = ended;
+        if (state_ == asking)
+            state_ = ended;
     }
 
     TForm* owner_;

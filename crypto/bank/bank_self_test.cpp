@@ -17,7 +17,8 @@ int random_test1(bool show) {
     TString report;
     int below = 0, equal = 0, above = 0, sum = 0, worst = -1;
     for (int i = 0; i < 100; ++i) {
-        if (i > 0 && i % 10 == 0) report << u"\n";
+        if (i > 0 && i % 10 == 0)
+            report << u"\n";
         const int distance = std::abs(disT[i] - 100);
         if (distance > worst) {
             worst = distance;
@@ -34,7 +35,8 @@ int random_test1(bool show) {
     }
     report << u"\naverage=" << 100 << u" #<" << below << u" #=" << equal << u" #>" << above << u"\navg_dev="
            << sum / 100 << u" max=" << worst;
-    if (show) test_box(report.Str_ptr());
+    if (show)
+        test_box(report.Str_ptr());
     return sum / 100;
 }
 

@@ -30,7 +30,8 @@ unsigned long long reduce_with(unsigned long long a, unsigned long long d, unsig
 
 long long generator_mod(long long v, int g) {
     const long long d = mod_diV[g];
-    if (d <= 1 || v < 0) return d > 0 ? mod(v, d) : v;
+    if (d <= 1 || v < 0)
+        return d > 0 ? mod(v, d) : v;
     if (mod_reciprocaL_for[g] != d) {
         mod_reciprocaL[g] = static_cast<unsigned long long>((static_cast<unsigned __int128>(1) << 64) /
                                                             static_cast<unsigned long long>(d));
@@ -57,7 +58,8 @@ void report_oor(const char16_t* what, int groups, const char16_t* len_name, int 
 
 long long next_random() {
     int g = curr_RNG;
-    if (g < 0 || g >= MAX_RNG) g = 0;
+    if (g < 0 || g >= MAX_RNG)
+        g = 0;
     if (g > 0 && (r_mulT[g] == 0 || mod_diV[g] == 0)) {
         TString text(u"RNG vars not initialized\n   curr_RNG=");
         text << g << u" num_RNG=" << num_RNG;
@@ -89,19 +91,23 @@ long long random(long long lo, long long hi) {
         n = MAX_RANGE;
     }
     long long r = next_random();
-    if (n > MIN_MOD_DIV) r = r * MIN_MOD_DIV + next_random();
+    if (n > MIN_MOD_DIV)
+        r = r * MIN_MOD_DIV + next_random();
     return lo + draw_mod(r, n);
 }
 
 long long restrictv(long long v, long long lo, long long hi) {
     const long long n = hi - lo + 1;
-    if (v < lo) v = abs64(v) % n + lo;
-    if (v > hi) v = v % n + lo;
+    if (v < lo)
+        v = abs64(v) % n + lo;
+    if (v > hi)
+        v = v % n + lo;
     return v;
 }
 
 void setup_random(int g) {
-    if (g < 0 || g >= MAX_RNG) return;
+    if (g < 0 || g >= MAX_RNG)
+        return;
     const long long k = keY[g];
     r_offseT[g] = 2 * restrictv(k % BASE_32765 + 1, 1, 32767) + 1;
     r_mulT[g] = 2 * restrictv((k / BASE_32765) % BASE_32765 + 1, 1, 32767) + 1;
@@ -181,7 +187,8 @@ bool create_keys_hex(TString& hex) {
         long long v = 0;
         for (int i = start; i < end; ++i) {
             const int d = hex_digit_value(s[i]);
-            if (d < 0) return false;
+            if (d < 0)
+                return false;
             v = v * 16 + d;
         }
         keY[g - 1] = v;
@@ -202,9 +209,11 @@ void format_pw(TString& out, TString& key) {
     const char16_t* s = key.Str_ptr();
     TString spaced;
     for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % PW_GROUP == 0) spaced << u"  ";
+        if (i > 0 && (n - i) % PW_GROUP == 0)
+            spaced << u"  ";
         spaced << s[i];
-        if (s[i] == u'&') spaced << u'&';
+        if (s[i] == u'&')
+            spaced << u'&';
     }
     out = spaced;
 }

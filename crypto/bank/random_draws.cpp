@@ -14,7 +14,8 @@ void random_str(TString& out, int min, int max, bool first_ok, const char* where
     if (!charseTP || charset_sizE < 1) {
         TString text(u"setup_charset() was not called,\n   before random_str(");
         text << min << u"," << max << u")";
-        if (where && where[0]) text << u"\n   at: " << where;
+        if (where && where[0])
+            text << u"\n   at: " << where;
         debug_msg(text.Str_ptr(), 1);
         return;
     }
@@ -40,7 +41,8 @@ void create_easy_key(TString& out) {
         const bool first = out.Length() == 0;
         const auto c = static_cast<char16_t>(url_charS[random(first ? 1 : 0, URL_SIZE - 1)]);
         if (is_symbol(c)) {
-            if (first || pos == length - 1 || after_symbol) continue; // the position stays empty
+            if (first || pos == length - 1 || after_symbol)
+                continue; // the position stays empty
             after_symbol = true;
         } else {
             after_symbol = false;
@@ -51,13 +53,15 @@ void create_easy_key(TString& out) {
 
 bool random_seq(TListN<int>& out, int n, TListN<int>& pool) {
     const int size = pool.Num_ele();
-    if (size < n || n < 0) return false;
+    if (size < n || n < 0)
+        return false;
     out.Stretch(n);
     int k = size;
     for (int t = 1; t <= n; ++t) {
         const auto r = static_cast<int>(random(1, k));
         out[t] = pool[r];
-        if (r != k) pool.Swap(r, k);
+        if (r != k)
+            pool.Swap(r, k);
         --k;
     }
     pool.Stretch(size - n);
@@ -96,7 +100,8 @@ void random_seq(TListN<int>& list, int n) {
     const int c = n == 0 || n > m ? m : n;
     for (int k = 1; k <= c; ++k) {
         const auto r = static_cast<int>(random(k, m));
-        if (r != k) list.Swap(k, r);
+        if (r != k)
+            list.Swap(k, r);
     }
     list.Stretch(c);
 }

@@ -25,10 +25,14 @@ constexpr TSetIndex MSG_INDEX(msg_charS);
 constexpr TSetIndex ALL_INDEX(all_charS);
 
 const TSetIndex* known_index(const char* set) {
-    if (set == url_charS) return &URL_INDEX;
-    if (set == allowed_charS) return &ALLOWED_INDEX;
-    if (set == msg_charS) return &MSG_INDEX;
-    if (set == all_charS) return &ALL_INDEX;
+    if (set == url_charS)
+        return &URL_INDEX;
+    if (set == allowed_charS)
+        return &ALLOWED_INDEX;
+    if (set == msg_charS)
+        return &MSG_INDEX;
+    if (set == all_charS)
+        return &ALL_INDEX;
     return nullptr;
 }
 
@@ -46,33 +50,37 @@ void setup_charset(const char* set, int size) {
 }
 
 const char* charset_name(const char* set) {
-    if (!set) return "null";
-    if (set == url_charS) return "url_charS";
-    if (set == allowed_charS) return "allowed_charS";
-    if (set == msg_charS) return "msg_charS";
-    if (set == all_charS) return "all_charS";
+    if (!set)
+        return "null";
+    if (set == url_charS)
+        return "url_charS";
+    if (set == allowed_charS)
+        return "allowed_charS";
+    if (set == msg_charS)
+        return "msg_charS";
+    if (set == all_charS)
+        return "all_charS";
     return "unknown";
 }
 
 int index_in_set(const char* set, int size, unsigned c) {
-    if (!set) return c < 256 && size == 256 ? static_cast<int>(c) : -1;
-    if (c == 0 || c > 127) return -1;
+    if (!set)
+        return c < 256 && size == 256 ? static_cast<int>(c) : -1;
+    if (c == 0 || c > 127)
+        return -1;
     if (const TSetIndex* known = known_index(set)) {
         const int i = known->at[c];
         return i < size ? i : -1;
     }
     for (int i = 0; i < size && set[i]; ++i)
-        if (static_cast<unsigned char>(set[i]) == c) return i;
+        if (static_cast<unsigned char>(set[i]) == c)
+            return i;
     return -1;
 }
 
-int allowed_index(unsigned c) {
-    return c < 128 ? ALLOWED_INDEX.at[c] : -1;
-}
+int allowed_index(unsigned c) { return c < 128 ? ALLOWED_INDEX.at[c] : -1; }
 
-bool valid_pw_char(char16_t c) {
-    return c != 0 && allowed_index(c) >= 0;
-}
+bool valid_pw_char(char16_t c) { return c != 0 && allowed_index(c) >= 0; }
 
 namespace {
 
@@ -83,9 +91,7 @@ void build_valid_ch() {
     valid_builT = true;
 }
 
-bool valid_ch_current() {
-    return valid_builT && valid_typE == charseTP;
-}
+bool valid_ch_current() { return valid_builT && valid_typE == charseTP; }
 
 } // namespace
 
@@ -94,11 +100,13 @@ void setup_valid_ch() {
         report_no_charset("setup_valid_ch");
         return;
     }
-    if (!valid_ch_current()) build_valid_ch();
+    if (!valid_ch_current())
+        build_valid_ch();
 }
 
 void setup_scrub_index() {
-    if (scrub_index_builT) return;
+    if (scrub_index_builT)
+        return;
     for (auto& e : scrub_indeX)
         e = SCRUB_SIZE;
     for (int i = 0; i < SCRUB_SIZE; ++i)
@@ -107,7 +115,8 @@ void setup_scrub_index() {
 }
 
 void setup_replace_index() {
-    if (replace_index_builT) return;
+    if (replace_index_builT)
+        return;
     for (auto& e : replace_indeX)
         e = SCRUB_SIZE;
     for (int i = 0; i < SCRUB_SIZE; ++i)
@@ -118,7 +127,8 @@ void setup_replace_index() {
 namespace {
 
 bool member(unsigned c) {
-    if (valid_ch_current()) return c < 128 && valid_cH[c];
+    if (valid_ch_current())
+        return c < 128 && valid_cH[c];
     return index_in_set(charseTP, charset_sizE, c) >= 0;
 }
 
@@ -139,7 +149,8 @@ bool are_valid(TString& text) {
     }
     const char16_t* s = text.Str_ptr();
     for (int i = 0; i < text.Length(); ++i)
-        if (!member(s[i])) return false;
+        if (!member(s[i]))
+            return false;
     return true;
 }
 
@@ -148,10 +159,12 @@ void remove_ua(TString& text) {
         report_no_charset("remove_ua");
         return;
     }
-    if (!valid_ch_current()) build_valid_ch();
+    if (!valid_ch_current())
+        build_valid_ch();
     new_stR = u"";
     const char16_t* s = text.Str_ptr();
     for (int i = 0; i < text.Length(); ++i)
-        if (s[i] < 128 && valid_cH[s[i]]) new_stR << s[i];
+        if (s[i] < 128 && valid_cH[s[i]])
+            new_stR << s[i];
     text = new_stR;
 }

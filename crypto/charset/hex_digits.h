@@ -7,7 +7,8 @@
 #include "foundation/text/hex.h"
 
 inline int hex_digit_value(char16_t c) {
-    if (c >= 128 || !is_hex(static_cast<char>(c))) return -1;
+    if (c >= 128 || !is_hex(static_cast<char>(c)))
+        return -1;
     return char_hex(static_cast<char>(c), true);
 }
 

@@ -12,9 +12,7 @@ void append_hex_digits(TString& out, unsigned v, int digits) {
         out << lower_hex_digit(v >> shift);
 }
 
-int hex_value(char16_t c) {
-    return hex_digit_value(c);
-}
+int hex_value(char16_t c) { return hex_digit_value(c); }
 
 void prepare() {
     setup_valid_ch();
@@ -22,9 +20,7 @@ void prepare() {
     setup_replace_index();
 }
 
-bool member(char16_t c) {
-    return c < 128 && valid_cH[c];
-}
+bool member(char16_t c) { return c < 128 && valid_cH[c]; }
 
 } // namespace
 
@@ -48,7 +44,8 @@ void scrub(TString& text) {
             append_hex_digits(new_stR, c, 2);
         } else if (!url && scrub_indeX[c] < SCRUB_SIZE) {
             const int k = scrub_indeX[c];
-            if (k >= 4) new_stR << u'~';
+            if (k >= 4)
+                new_stR << u'~';
             new_stR << static_cast<char16_t>(replace_bY[k]);
         } else if (url && (c == u'_' || c == u'~')) {
             new_stR << u'~' << static_cast<char16_t>(c == u'_' ? u'U' : u'T');

@@ -20,38 +20,32 @@ void report_matrix(const char16_t* head, int i, int j, const char16_t* tail) {
 }
 
 // The symbol held at index k of the tables' alphabet, as a character.
-char16_t symbol_char(int k) {
-    return char_ptR ? static_cast<char16_t>(char_ptR[k]) : static_cast<char16_t>(k);
-}
+char16_t symbol_char(int k) { return char_ptR ? static_cast<char16_t>(char_ptR[k]) : static_cast<char16_t>(k); }
 
 int symbol_index(unsigned c) {
-    if (!char_ptR) return c < 256 ? static_cast<int>(c) : -1;
-    if (c >= 128) return -1;
+    if (!char_ptR)
+        return c < 256 ? static_cast<int>(c) : -1;
+    if (c >= 128)
+        return -1;
     const int k = lookup_indeX[c];
     return k < BASE_SIZE ? k : -1;
 }
 
 } // namespace
 
-bool tables_set_up() {
-    return tables_keyeD && trans_matriX.assigned[0];
-}
+bool tables_set_up() { return tables_keyeD && trans_matriX.assigned[0]; }
 
 int fix(int k) {
-    if (k < 0) return k + BASE_SIZE;
-    if (k >= BASE_SIZE) return k - BASE_SIZE;
+    if (k < 0)
+        return k + BASE_SIZE;
+    if (k >= BASE_SIZE)
+        return k - BASE_SIZE;
     return k;
 }
 
-void save_item(uint16_t& item, int i, int j) {
-    item = static_cast<uint16_t>(pair_index(i, j));
-}
-void assign_item(uint16_t& dst, uint16_t src) {
-    dst = src;
-}
-void swap_item(uint16_t& a, uint16_t& b) {
-    std::swap(a, b);
-}
+void save_item(uint16_t& item, int i, int j) { item = static_cast<uint16_t>(pair_index(i, j)); }
+void assign_item(uint16_t& dst, uint16_t src) { dst = src; }
+void swap_item(uint16_t& a, uint16_t& b) { std::swap(a, b); }
 
 bool get_coord(uint16_t cell, int& i, int& j) {
     i = cell >> 8;
@@ -60,7 +54,8 @@ bool get_coord(uint16_t cell, int& i, int& j) {
 }
 
 bool get_coord(const char16_t* pair, int& i, int& j) {
-    if (!char_ptR) return false;
+    if (!char_ptR)
+        return false;
     i = symbol_index(pair[0]);
     j = symbol_index(pair[1]);
     return i >= 0 && j >= 0;
@@ -71,7 +66,8 @@ namespace {
 bool map_byte_pair(unsigned char* pair, const TPairTable& table) {
     const int i = symbol_index(pair[0]);
     const int j = symbol_index(pair[1]);
-    if (i < 0 || j < 0) return false;
+    if (i < 0 || j < 0)
+        return false;
     const uint16_t v = table.cell[pair_index(i, j)];
     pair[0] = static_cast<unsigned char>(char_ptR ? char_ptR[v >> 8] : v >> 8);
     pair[1] = static_cast<unsigned char>(char_ptR ? char_ptR[v & 255] : v & 255);
@@ -80,7 +76,8 @@ bool map_byte_pair(unsigned char* pair, const TPairTable& table) {
 
 bool map_char_pair(char16_t* pair, const TPairTable& table) {
     int i = 0, j = 0;
-    if (!get_coord(pair, i, j)) return false;
+    if (!get_coord(pair, i, j))
+        return false;
     const uint16_t v = table.cell[pair_index(i, j)];
     pair[0] = symbol_char(v >> 8);
     pair[1] = symbol_char(v & 255);
@@ -89,23 +86,16 @@ bool map_char_pair(char16_t* pair, const TPairTable& table) {
 
 } // namespace
 
-bool encode_pair_byte(unsigned char* pair) {
-    return map_byte_pair(pair, trans_matriX);
-}
-bool decode_pair_byte(unsigned char* pair) {
-    return map_byte_pair(pair, decoding_matriX);
-}
-bool encode_pair_ch(char16_t* pair) {
-    return map_char_pair(pair, trans_matriX);
-}
-bool decode_pair_ch(char16_t* pair) {
-    return map_char_pair(pair, decoding_matriX);
-}
+bool encode_pair_byte(unsigned char* pair) { return map_byte_pair(pair, trans_matriX); }
+bool decode_pair_byte(unsigned char* pair) { return map_byte_pair(pair, decoding_matriX); }
+bool encode_pair_ch(char16_t* pair) { return map_char_pair(pair, trans_matriX); }
+bool decode_pair_ch(char16_t* pair) { return map_char_pair(pair, decoding_matriX); }
 
 bool is_different(uint16_t item, int i, int j) {
     const int x = item >> 8;
     const int y = item & 255;
-    if (x == i || y == j) return false;
+    if (x == i || y == j)
+        return false;
     const int rows[2] = {fix(i - 1), fix(i + 1)};
     const int cols[2] = {fix(j - 1), fix(j + 1)};
     for (const int r : rows)
@@ -113,14 +103,16 @@ bool is_different(uint16_t item, int i, int j) {
             const int k = pair_index(r, c);
             if (trans_matriX.assigned[k]) {
                 const uint16_t v = trans_matriX.cell[k];
-                if ((v >> 8) == x || (v & 255) == y) return false;
+                if ((v >> 8) == x || (v & 255) == y)
+                    return false;
             }
         }
     return true;
 }
 
 bool is_similar(const TPairTable& table, int a, int b) {
-    if (!table.assigned[a] || !table.assigned[b]) return false;
+    if (!table.assigned[a] || !table.assigned[b])
+        return false;
     const uint16_t u = table.cell[a];
     const uint16_t v = table.cell[b];
     return (u >> 8) == (v >> 8) || (u & 255) == (v & 255);
@@ -151,7 +143,8 @@ void set_tm_size() {
         std::memset(lookup_indeX, std::min(BASE_SIZE, 255), sizeof lookup_indeX);
         for (int i = 0; i < BASE_SIZE && char_ptR[i]; ++i) {
             const auto c = static_cast<unsigned char>(char_ptR[i]);
-            if (c < 128) lookup_indeX[c] = static_cast<unsigned char>(i);
+            if (c < 128)
+                lookup_indeX[c] = static_cast<unsigned char>(i);
         }
     }
 }
@@ -163,9 +156,11 @@ bool init_sym_encoding(TString& key) {
     }
     // Until this keying completes, nothing may be enciphered under the tables of the last one.
     tables_keyeD = false;
-    if (!create_keys_pw(key)) return false;
+    if (!create_keys_pw(key))
+        return false;
     set_tm_size();
-    if (BASE_SIZE != charset_sizE || char_ptR != charseTP) return false;
+    if (BASE_SIZE != charset_sizE || char_ptR != charseTP)
+        return false;
     const int b = BASE_SIZE;
     const int cells = b * b;
 
@@ -182,11 +177,13 @@ bool init_sym_encoding(TString& key) {
             int p = d;
             while (p < cells && !is_different(choiceS[p], i, j))
                 ++p;
-            if (p == cells) p = d;
+            if (p == cells)
+                p = d;
             const int k = pair_index(i, j);
             trans_matriX.cell[k] = choiceS[p];
             trans_matriX.assigned[k] = 1;
-            if (p != d) swap_item(choiceS[p], choiceS[d]);
+            if (p != d)
+                swap_item(choiceS[p], choiceS[d]);
             ++d;
         }
 
@@ -208,7 +205,8 @@ bool init_sym_encoding(TString& key) {
 }
 
 void init_sym_decoding() {
-    if (decoding_matriX.assigned[0] || !tables_set_up()) return;
+    if (decoding_matriX.assigned[0] || !tables_set_up())
+        return;
     const int b = BASE_SIZE;
     for (int i = 0; i < b; ++i)
         for (int j = 0; j < b; ++j) {

@@ -16,7 +16,8 @@ namespace {
 // second symbol with the first symbol just written at p + 1, so that symbol is carried in
 // a register instead of being stored and reloaded.
 void backward_pass(unsigned char* d, int from, int to, const uint16_t* table) {
-    if (from < to) return;
+    if (from < to)
+        return;
     unsigned carry = d[from + 1];
     for (int p = from; p >= to; --p) {
         const uint16_t v = table[(static_cast<unsigned>(d[p]) << 8) | carry];
@@ -28,7 +29,8 @@ void backward_pass(unsigned char* d, int from, int to, const uint16_t* table) {
 
 // Maps the pairs at p = from, from + 1, ..., to (from <= to).
 void forward_pass(unsigned char* d, int from, int to, const uint16_t* table) {
-    if (from > to) return;
+    if (from > to)
+        return;
     unsigned carry = d[from];
     for (int p = from; p <= to; ++p) {
         const uint16_t v = table[(carry << 8) | d[p + 1]];
@@ -51,7 +53,8 @@ void run_passes(unsigned char* d, int n, bool encipher) {
 }
 
 bool not_set_up(TString& err, const char16_t* report) {
-    if (tables_set_up()) return false;
+    if (tables_set_up())
+        return false;
     err = u"Software error";
     debug_msg(report, 1);
     return true;
@@ -63,7 +66,8 @@ void scramble_members(unsigned char* data, int n, bool encipher) {
         unsigned char* pair = data + p;
         const int i = pair[0] < 128 ? lookup_indeX[pair[0]] : BASE_SIZE;
         const int j = pair[1] < 128 ? lookup_indeX[pair[1]] : BASE_SIZE;
-        if (i >= BASE_SIZE || j >= BASE_SIZE) return;
+        if (i >= BASE_SIZE || j >= BASE_SIZE)
+            return;
         const uint16_t v = t.cell[pair_index(i, j)];
         pair[0] = static_cast<unsigned char>(char_ptR[v >> 8]);
         pair[1] = static_cast<unsigned char>(char_ptR[v & 255]);
@@ -84,7 +88,8 @@ void scramble_members(unsigned char* data, int n, bool encipher) {
 
 // Symbol index of a text character in the tables' alphabet, -1 when it is none.
 int text_symbol(char16_t c) {
-    if (!char_ptR || c >= 128) return -1;
+    if (!char_ptR || c >= 128)
+        return -1;
     const int k = lookup_indeX[c];
     return k < BASE_SIZE ? k : -1;
 }
@@ -93,8 +98,10 @@ int text_symbol(char16_t c) {
 
 bool scramble(unsigned char* data, int n, char mode, TString& err) {
     err = u"";
-    if (not_set_up(err, u"Symmetric encoding matrix (byte) is not setup yet")) return false;
-    if (n < 2 || !data) return true;
+    if (not_set_up(err, u"Symmetric encoding matrix (byte) is not setup yet"))
+        return false;
+    if (n < 2 || !data)
+        return true;
     if (char_ptR)
         scramble_members(data, n, mode == 'E');
     else
@@ -104,11 +111,14 @@ bool scramble(unsigned char* data, int n, char mode, TString& err) {
 
 bool scramble(TString& text, char mode, bool salt, TString& err) {
     err = u"";
-    if (not_set_up(err, u"Symmetric encoding matrix (char) is not setup yet")) return false;
-    if (text.Length() < 2) return true;
+    if (not_set_up(err, u"Symmetric encoding matrix (char) is not setup yet"))
+        return false;
+    if (text.Length() < 2)
+        return true;
     const bool encipher = mode == 'E';
     const TString original(text);
-    if (encipher && salt) insert_salt(text);
+    if (encipher && salt)
+        insert_salt(text);
 
     const int n = text.Length();
     const char16_t* s = text.Str_ptr();
@@ -148,14 +158,16 @@ bool scramble(TString& text, char mode, bool salt, TString& err) {
     for (int i = 0; i < n; ++i)
         result << static_cast<char16_t>(char_ptR[symbols[static_cast<size_t>(i)]]);
     text = result;
-    if (!encipher && salt) remove_salt(text);
+    if (!encipher && salt)
+        remove_salt(text);
     return true;
 }
 
 void insert_salt(TString& text) {
     TString first;
     random_str(first, 1, 1, false, "insert_salt1");
-    if (first.Length() == 0) return;
+    if (first.Length() == 0)
+        return;
     const int index = index_in_set(charseTP, charset_sizE, first[0]);
     const int k = index * 4 / charset_sizE;
     TString salt(first);
@@ -169,9 +181,11 @@ void insert_salt(TString& text) {
 }
 
 void remove_salt(TString& text) {
-    if (text.Length() == 0 || !charseTP || charset_sizE < 1) return;
+    if (text.Length() == 0 || !charseTP || charset_sizE < 1)
+        return;
     const int index = index_in_set(charseTP, charset_sizE, text[0]);
-    if (index < 0) return;
+    if (index < 0)
+        return;
     const int k = 1 + index * 4 / charset_sizE;
     TString rest(k < text.Length() ? text.Str_ptr() + k : u"");
     text = rest;

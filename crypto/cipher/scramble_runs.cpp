@@ -16,8 +16,7 @@ namespace {
 constexpr int LANES = 8;
 
 // The backward pass over pairs from, ..., to of every lane (see the one-run pass).
-template <int K>
-void backward_lanes(unsigned char* const* d, int from, int to, const uint16_t* table) {
+template <int K> void backward_lanes(unsigned char* const* d, int from, int to, const uint16_t* table) {
     unsigned carry[K];
     for (int k = 0; k < K; ++k)
         carry[k] = d[k][from + 1];
@@ -31,8 +30,7 @@ void backward_lanes(unsigned char* const* d, int from, int to, const uint16_t* t
         d[k][to] = static_cast<unsigned char>(carry[k]);
 }
 
-template <int K>
-void forward_lanes(unsigned char* const* d, int from, int to, const uint16_t* table) {
+template <int K> void forward_lanes(unsigned char* const* d, int from, int to, const uint16_t* table) {
     unsigned carry[K];
     for (int k = 0; k < K; ++k)
         carry[k] = d[k][from];
@@ -47,13 +45,14 @@ void forward_lanes(unsigned char* const* d, int from, int to, const uint16_t* ta
 }
 
 // K runs of n >= 2 bytes each.
-template <int K>
-void passes_lanes(unsigned char* const* d, int n, bool encipher) {
+template <int K> void passes_lanes(unsigned char* const* d, int n, bool encipher) {
     if (encipher) {
         backward_lanes<K>(d, n - 2, 0, trans_matriX.cell);
-        if (n >= 3) forward_lanes<K>(d, 1, n - 2, trans_matriX.cell);
+        if (n >= 3)
+            forward_lanes<K>(d, 1, n - 2, trans_matriX.cell);
     } else {
-        if (n >= 3) backward_lanes<K>(d, n - 2, 1, decoding_matriX.cell);
+        if (n >= 3)
+            backward_lanes<K>(d, n - 2, 1, decoding_matriX.cell);
         forward_lanes<K>(d, 0, n - 2, decoding_matriX.cell);
     }
 }
@@ -62,7 +61,8 @@ void passes_lanes(unsigned char* const* d, int n, bool encipher) {
 
 bool scramble_runs(unsigned char* data, long long total, int run_len, char mode, TString& err) {
     err = u"";
-    if (total <= 0 || !data) return scramble(data, 0, mode, err);
+    if (total <= 0 || !data)
+        return scramble(data, 0, mode, err);
     if (run_len < 1) {
         err = u"Software error";
         return false;
@@ -72,8 +72,10 @@ bool scramble_runs(unsigned char* data, long long total, int run_len, char mode,
     long long done = 0;
     // The lanes need the byte-mode tables; an alphabet and the short tail go one run at a time.
     if (!char_ptR && run_len >= 2 && whole >= LANES) {
-        if (!scramble(data, 0, mode, err)) return false; // the same checks as one run
-        if (!encipher) init_sym_decoding();
+        if (!scramble(data, 0, mode, err))
+            return false; // the same checks as one run
+        if (!encipher)
+            init_sym_decoding();
         unsigned char* lanes[LANES];
         for (; done + LANES <= whole; done += LANES) {
             for (int k = 0; k < LANES; ++k)
@@ -83,7 +85,8 @@ bool scramble_runs(unsigned char* data, long long total, int run_len, char mode,
     }
     for (long long at = done * run_len; at < total; at += run_len) {
         const int n = static_cast<int>(std::min<long long>(run_len, total - at));
-        if (!scramble(data + at, n, mode, err)) return false;
+        if (!scramble(data + at, n, mode, err))
+            return false;
     }
     return true;
 }

@@ -22,7 +22,8 @@ void compare_tm(const TPairTable& a, const TPairTable& b, const char* title) {
     for (int i = 0; i < BASE_SIZE; ++i)
         for (int j = 0; j < BASE_SIZE; ++j) {
             const int k = pair_index(i, j);
-            if (a.cell[k] == b.cell[k]) continue;
+            if (a.cell[k] == b.cell[k])
+                continue;
             if (++differences <= 20) {
                 text << u"\ntm1[" << i << u"][" << j << u"]=";
                 append_symbols(text, a.cell[k]);

@@ -48,7 +48,8 @@ public:
             return false;
         }
         const plat::os::TOsResult r = atomic_.commit();
-        if (!r) tell(r.message);
+        if (!r)
+            tell(r.message);
         return r.ok();
     }
 
@@ -80,7 +81,8 @@ bool overwrite_ok(const TString& path) {
 }
 
 bool open_source(TDiskFile& file, const TString& path) {
-    if (file.Open(path.Str_ptr(), u"rb")) return true;
+    if (file.Open(path.Str_ptr(), u"rb"))
+        return true;
     tell_file(path, u"\ncannot be opened for reading.");
     return false;
 }
@@ -98,7 +100,8 @@ bool name_comes_back(const TString& source, const TString& target) {
 // The written compressed file expands to exactly the source.
 bool expands_to_source(const TString& compressed, TDiskFile& source) {
     TDiskFile check;
-    if (!check.Open(compressed.Str_ptr(), u"rb") || !pattern_indeX.ReadIndex(check) || !source.Rewind()) return false;
+    if (!check.Open(compressed.Str_ptr(), u"rb") || !pattern_indeX.ReadIndex(check) || !source.Rewind())
+        return false;
     return expand_body(check, nullptr, &source, false) == TExpanded::DONE;
 }
 
@@ -118,22 +121,30 @@ char compress_file(const char16_t* path, char type, int* saved, TProgressTarget*
     }
     TString target(source);
     change_suffix(target, "zvc");
-    if (file_exists(target.Str_ptr()) && !overwrite_ok(target)) return 'E';
-    if (!readable_body_methods()) return '>';
+    if (file_exists(target.Str_ptr()) && !overwrite_ok(target))
+        return 'E';
+    if (!readable_body_methods())
+        return '>';
     TDiskFile in;
-    if (!open_source(in, source)) return 'E';
-    if (!create_index(in, bar)) return '>';
+    if (!open_source(in, source))
+        return 'E';
+    if (!create_index(in, bar))
+        return '>';
     TResultFile result;
-    if (!result.Begin(target) || !pattern_indeX.SaveIndex(result.File(), false)) return 'E';
+    if (!result.Begin(target) || !pattern_indeX.SaveIndex(result.File(), false))
+        return 'E';
     int saving = 0;
     const char coded = compress_file(in, result.File(), saving, bar);
-    if (coded == 'E' || !result.Close()) return 'E';
+    if (coded == 'E' || !result.Close())
+        return 'E';
     if (!expands_to_source(result.Temporary(), in)) {
         debug_msg(u"The compressed form of a file did not expand to the file again;\n   nothing was written.", 1);
         return 'E';
     }
-    if (!result.Commit()) return 'E';
-    if (saved) *saved = saving;
+    if (!result.Commit())
+        return 'E';
+    if (saved)
+        *saved = saving;
     in.Close();
     // Only now is the source's content safe in the result.
     if (erase) {
@@ -161,25 +172,31 @@ bool open_for_compare(TDiskFile& file, const char16_t* name) {
 bool decompress_file(const char16_t* path, const char16_t* compare) {
     const TString source(path ? path : u"");
     TString target(source);
-    if (!orig_suffix(target, true)) return false;
+    if (!orig_suffix(target, true))
+        return false;
     if (!file_exists(source.Str_ptr())) {
         tell_file(source, u"\ndoes not exist.");
         return false;
     }
-    if (file_exists(target.Str_ptr()) && !overwrite_ok(target)) return false;
+    if (file_exists(target.Str_ptr()) && !overwrite_ok(target))
+        return false;
     const bool comparing = compare && *compare;
     TDiskFile original;
-    if (comparing && !open_for_compare(original, compare)) return false;
+    if (comparing && !open_for_compare(original, compare))
+        return false;
     TDiskFile in;
-    if (!open_source(in, source)) return false;
+    if (!open_source(in, source))
+        return false;
     if (!pattern_indeX.ReadIndex(in)) {
         tell_file(source, u"\nis damaged or is not a compressed file.");
         return false;
     }
     TResultFile result;
-    if (!result.Begin(target)) return false;
+    if (!result.Begin(target))
+        return false;
     cmp_msG = u"";
     const TExpanded expanded = expand_body(in, &result.File(), comparing ? &original : nullptr, true);
-    if (expanded == TExpanded::DAMAGED) tell_file(source, u"\nis damaged or is not a compressed file.");
+    if (expanded == TExpanded::DAMAGED)
+        tell_file(source, u"\nis damaged or is not a compressed file.");
     return expanded == TExpanded::DONE && result.Commit();
 }

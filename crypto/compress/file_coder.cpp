@@ -23,7 +23,8 @@ struct TFileBlocks {
 int next_file_block(void* context) {
     auto* blocks = static_cast<TFileBlocks*>(context);
     const unsigned n = blocks->file->Get_block(file_blocK, PATTERN_BLOCK);
-    if (n == 0) return blocks->read < blocks->size ? -1 : 0;
+    if (n == 0)
+        return blocks->read < blocks->size ? -1 : 0;
     blocks->read += static_cast<int>(n);
     return static_cast<int>(n);
 }
@@ -33,15 +34,15 @@ void block_progress(void* context) {
     show_progress(blocks->bar, block_nuM, blocks->last);
 }
 
-int last_block(int size) {
-    return (size + PATTERN_BLOCK - 1) / PATTERN_BLOCK - 1;
-}
+int last_block(int size) { return (size + PATTERN_BLOCK - 1) / PATTERN_BLOCK - 1; }
 
 // The comparison without the developer log: the next n bytes of the file are data.
 bool same_bytes(TDiskFile& file, const unsigned char* data, int n) {
-    if (static_cast<int>(file.Get_block(buffeR2, static_cast<unsigned>(n))) != n) return false;
+    if (static_cast<int>(file.Get_block(buffeR2, static_cast<unsigned>(n))) != n)
+        return false;
     for (int k = 0; k < n; ++k) {
-        if (buffeR2[k] != data[k]) return false;
+        if (buffeR2[k] != data[k])
+            return false;
     }
     return true;
 }
@@ -68,25 +69,24 @@ void report_cut(int pos) {
 
 } // namespace
 
-bool readable_body_methods() {
-    return choose_methoD == 'A' && (infreq_methoD == 'A' || infreq_methoD == 'F');
-}
+bool readable_body_methods() { return choose_methoD == 'A' && (infreq_methoD == 'A' || infreq_methoD == 'F'); }
 
-bool all_positions(int file_size) {
-    return file_size / PATTERN_BLOCK - 1 < 61;
-}
+bool all_positions(int file_size) { return file_size / PATTERN_BLOCK - 1 < 61; }
 
 bool create_index(TDiskFile& file, TProgressTarget* bar) {
     const int size = file.Size();
     start_index(false, FILE_MAX_W, all_positions(size));
-    if (!file.Rewind()) return false;
+    if (!file.Rewind())
+        return false;
     TFileBlocks blocks{&file, size, 0, bar, last_block(size)};
     int n = 0;
     while ((n = next_file_block(&blocks)) > 0) {
-        if (!count_block(n)) return false;
+        if (!count_block(n))
+            return false;
         block_progress(&blocks);
     }
-    if (n < 0 || !file.Rewind()) return false;
+    if (n < 0 || !file.Rewind())
+        return false;
     blocks.read = 0;
     return finish_index(next_file_block, &blocks, block_progress);
 }
@@ -94,8 +94,10 @@ bool create_index(TDiskFile& file, TProgressTarget* bar) {
 char compress_file(TDiskFile& in, TDiskFile& out, int& saved, TProgressTarget* bar) {
     // The gap-map choice writes no body, and other literal letters write no runs: the file
     // would not expand to its source.
-    if (!readable_body_methods()) return 'E';
-    if (!in.Rewind() || !save_cf_header(out)) return 'E';
+    if (!readable_body_methods())
+        return 'E';
+    if (!in.Rewind() || !save_cf_header(out))
+        return 'E';
     ++pattern_indeX.pass;
     block_nuM = -1;
     const int size = in.Size();
@@ -105,10 +107,12 @@ char compress_file(TDiskFile& in, TDiskFile& out, int& saved, TProgressTarget* b
     while ((n = next_file_block(&blocks)) > 0) {
         ++block_nuM;
         new_block(n);
-        if (!code_block(n, sink)) return 'E';
+        if (!code_block(n, sink))
+            return 'E';
         block_progress(&blocks);
     }
-    if (n < 0 || !sink.Flush()) return 'E';
+    if (n < 0 || !sink.Flush())
+        return 'E';
     pattern_indeX.Calc(0);
     saved = size - out.Size();
     return saved >= 1 ? 'Y' : '>';
@@ -123,7 +127,8 @@ TExpanded expand_body(TDiskFile& in, TDiskFile* out, TDiskFile* compare, bool re
         int run = 0;
         const int at = source.Position();
         const char result = read_token([&source](unsigned char& b) { return source.Next(b); }, id, run);
-        if (result == 'X') break;
+        if (result == 'X')
+            break;
         if (result != 'Y') {
             report_cut(at);
             return TExpanded::DAMAGED;
@@ -148,9 +153,11 @@ TExpanded expand_body(TDiskFile& in, TDiskFile* out, TDiskFile* compare, bool re
         }
         if (compare && !(report ? file_same(*compare, piece, run > 0 ? 0 : id, n) : same_bytes(*compare, piece, n)))
             return TExpanded::DIFFERENT;
-        if (!sink.Put(piece, n)) return TExpanded::WRITE_FAILED;
+        if (!sink.Put(piece, n))
+            return TExpanded::WRITE_FAILED;
     }
-    if (!sink.Flush()) return TExpanded::WRITE_FAILED;
+    if (!sink.Flush())
+        return TExpanded::WRITE_FAILED;
     if (compare && compare->Get_pos() < compare->Size()) {
         if (report) {
             cmp_msG << u"\n\n"
@@ -164,10 +171,12 @@ TExpanded expand_body(TDiskFile& in, TDiskFile* out, TDiskFile* compare, bool re
 }
 
 bool decompress_file(TDiskFile& in, TDiskFile& out, const char16_t* compare) {
-    if (out.Get_pos() != 0) return false;
+    if (out.Get_pos() != 0)
+        return false;
     TDiskFile original;
     const bool comparing = compare && *compare;
-    if (comparing && !open_for_compare(original, compare)) return false;
+    if (comparing && !open_for_compare(original, compare))
+        return false;
     cmp_msG = u"";
     return expand_body(in, &out, comparing ? &original : nullptr, true) == TExpanded::DONE;
 }

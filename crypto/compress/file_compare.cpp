@@ -37,7 +37,8 @@ void append_token_bytes(TString& out, int id) {
 }
 
 void show_if_noted(TString& text, const char* note) {
-    if (!note || !*note) return;
+    if (!note || !*note)
+        return;
     text << note;
     test_box(text.Str_ptr());
 }
@@ -57,7 +58,8 @@ bool file_same(TDiskFile& orig, const unsigned char* data, int id, int n) {
         }
         for (int k = 0; k < piece; ++k) {
             if (buffeR1[k] != data[done + k]) {
-                if (first < 0) first = done + k;
+                if (first < 0)
+                    first = done + k;
                 ++differing;
             }
         }
@@ -65,7 +67,8 @@ bool file_same(TDiskFile& orig, const unsigned char* data, int id, int n) {
     }
     if (first < 0) {
         cmp_msG << u"\n" << (id > 0 ? u"Freq Id# " : u"Infreq block");
-        if (id > 0) cmp_msG << id;
+        if (id > 0)
+            cmp_msG << id;
         cmp_msG << u" @pos=" << at << u" len=" << n;
         trim_log();
         return true;
@@ -74,7 +77,8 @@ bool file_same(TDiskFile& orig, const unsigned char* data, int id, int n) {
             << (id > 0 ? u"Freq Id" : u"Infreq block") << u": Difference from file:\n   " << orig.Name() << u"\n@pos="
             << at + first;
     append_token_bytes(cmp_msG, id);
-    if (id > 0) cmp_msG << u" => Freq Id# " << id;
+    if (id > 0)
+        cmp_msG << u" => Freq Id# " << id;
     cmp_msG << u" len=" << n << u"\nOrig  Buffer: " << differing << u" of " << n << u" bytes differ, the first at byte "
             << first << u" of the piece";
     test_box(cmp_msG.Str_ptr());
@@ -99,7 +103,8 @@ char file_cmp(const char16_t* a, const char16_t* b, const char* note) {
         return 'X';
     }
     int block_len = block_leN < 0 ? 0 : block_leN;
-    if (block_len > FILE_BLOCK_CAPACITY) block_len = FILE_BLOCK_CAPACITY;
+    if (block_len > FILE_BLOCK_CAPACITY)
+        block_len = FILE_BLOCK_CAPACITY;
     const int size_a = a_is_block ? block_len : fa.Size();
     const int size_b = fb.Size();
     if (size_a != size_b) {

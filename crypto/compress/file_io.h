@@ -18,7 +18,8 @@ public:
     explicit TByteSource(TDiskFile& file) : file_(file), base_(file.Get_pos()), buffer_(65536) {}
 
     bool Next(unsigned char& b) {
-        if (at_ == got_ && !refill()) return false;
+        if (at_ == got_ && !refill())
+            return false;
         b = buffer_[static_cast<size_t>(at_++)];
         return true;
     }
@@ -26,9 +27,11 @@ public:
     int Read(unsigned char* out, int n) {
         int done = 0;
         while (done < n) {
-            if (at_ == got_ && !refill()) break;
+            if (at_ == got_ && !refill())
+                break;
             int take = got_ - at_;
-            if (take > n - done) take = n - done;
+            if (take > n - done)
+                take = n - done;
             for (int k = 0; k < take; ++k)
                 out[done + k] = buffer_[static_cast<size_t>(at_ + k)];
             at_ += take;
@@ -59,16 +62,19 @@ private:
 class TByteSink {
 public:
     explicit TByteSink(TDiskFile* file) : file_(file) {
-        if (file_) buffer_.reserve(65536);
+        if (file_)
+            buffer_.reserve(65536);
     }
 
     bool Put(const unsigned char* data, int n) {
-        if (!file_) return true;
+        if (!file_)
+            return true;
         buffer_.insert(buffer_.end(), data, data + n);
         return buffer_.size() < 65536 || Flush();
     }
     bool Flush() {
-        if (!file_ || buffer_.empty()) return true;
+        if (!file_ || buffer_.empty())
+            return true;
         const bool ok = file_->Put_block(buffer_.data(), static_cast<unsigned>(buffer_.size()));
         buffer_.clear();
         return ok;
@@ -84,7 +90,8 @@ private:
 // 'E' when the token's second byte is missing.
 template <class Next> char read_token(Next&& next, int& id, int& run) {
     unsigned char b = 0;
-    if (!next(b)) return 'X';
+    if (!next(b))
+        return 'X';
     id_buffeR[0] = b;
     if (b <= P1MAX) {
         id = b;
@@ -97,7 +104,8 @@ template <class Next> char read_token(Next&& next, int& id, int& run) {
         return 'Y';
     }
     unsigned char c = 0;
-    if (!next(c)) return 'E';
+    if (!next(c))
+        return 'E';
     id_buffeR[1] = c;
     if (b >= FIRST_RUN_BYTE) {
         id = 0;

@@ -24,7 +24,8 @@ constexpr unsigned char INDEX_END = 1;
 } // namespace
 
 bool save_cf_header(TDiskFile& f) {
-    if (f.Get_pos() != 0) return true;
+    if (f.Get_pos() != 0)
+        return true;
     const unsigned char header[HEADER_BYTES] = {
         static_cast<unsigned char>(compression_typE), static_cast<unsigned char>(choose_methoD),
         static_cast<unsigned char>(better_methoD), static_cast<unsigned char>(infreq_methoD)};
@@ -32,12 +33,15 @@ bool save_cf_header(TDiskFile& f) {
 }
 
 bool read_cf_header(TDiskFile& f) {
-    if (f.Get_pos() != 0) return true;
+    if (f.Get_pos() != 0)
+        return true;
     unsigned char header[HEADER_BYTES] = {};
-    if (f.Get_block(header, HEADER_BYTES) != HEADER_BYTES) return false;
+    if (f.Get_block(header, HEADER_BYTES) != HEADER_BYTES)
+        return false;
     // Only these two literal methods write a body that can be read; any other letter here
     // is a damaged header or not a compressed file.
-    if (header[3] != 'A' && header[3] != 'F') return false;
+    if (header[3] != 'A' && header[3] != 'F')
+        return false;
     compression_typE = static_cast<char>(header[0]);
     choose_methoD = static_cast<char>(header[1]);
     better_methoD = static_cast<char>(header[2]);
@@ -46,7 +50,8 @@ bool read_cf_header(TDiskFile& f) {
 }
 
 bool TFPIndex::SaveIndex(TDiskFile& f, bool used_only) {
-    if (!save_cf_header(f)) return false;
+    if (!save_cf_header(f))
+        return false;
     std::vector<unsigned char> bytes;
     bytes.reserve(static_cast<size_t>(Num_ele()) * 6 + 1);
     for (int i = 1; i <= Num_ele(); ++i) {
@@ -55,7 +60,8 @@ bool TFPIndex::SaveIndex(TDiskFile& f, bool used_only) {
             bytes.push_back(0);
             continue;
         }
-        if (p.len < MIN_W || p.len > MAX_PATTERN_LEN) return false;
+        if (p.len < MIN_W || p.len > MAX_PATTERN_LEN)
+            return false;
         bytes.push_back(static_cast<unsigned char>(p.len));
         bytes.insert(bytes.end(), p.pEntry, p.pEntry + p.len);
     }
@@ -66,14 +72,19 @@ bool TFPIndex::SaveIndex(TDiskFile& f, bool used_only) {
 bool TFPIndex::ReadIndex(TDiskFile& f) {
     const bool at_start = f.Get_pos() == 0;
     Clear(false);
-    if (at_start && !read_cf_header(f)) return false;
+    if (at_start && !read_cf_header(f))
+        return false;
     TByteSource in(f);
     for (;;) {
         unsigned char len = 0;
-        if (!in.Next(len)) return false;
-        if (len == INDEX_END) break;
-        if (len > MAX_PATTERN_LEN || Num_ele() >= P2MAX) return false;
-        if (len == 0) continue;
+        if (!in.Next(len))
+            return false;
+        if (len == INDEX_END)
+            break;
+        if (len > MAX_PATTERN_LEN || Num_ele() >= P2MAX)
+            return false;
+        if (len == 0)
+            continue;
         auto* p = new TFPattern(len);
         if (in.Read(p->pEntry, len) != len) {
             delete p;
@@ -88,7 +99,8 @@ bool TFPIndex::ReadIndex(TDiskFile& f) {
 
 bool compress_id(unsigned char* out, int& n, int id) {
     n = 0;
-    if (id < 0 || id > P2MAX) return false;
+    if (id < 0 || id > P2MAX)
+        return false;
     if (id <= P1MAX) {
         out[n++] = static_cast<unsigned char>(id);
         return true;
@@ -115,7 +127,8 @@ int save_as_is(unsigned char* out, const unsigned char* in, int n) {
         for (int k = 0; k < r; ++k)
             out[written++] = *in++;
     };
-    if (infreq_methoD != 'A' && infreq_methoD != 'F') return 0;
+    if (infreq_methoD != 'A' && infreq_methoD != 'F')
+        return 0;
     // The longest run one token carries: 15 bytes in 'A'; 3,839 in 'F' (its bytes 255, 255).
     // A run of 3,840 would need a first byte of 256.
     const int longest = infreq_methoD == 'A' ? MAX_SHORT_RUN : MAX_LONG_RUN;
@@ -123,24 +136,30 @@ int save_as_is(unsigned char* out, const unsigned char* in, int n) {
         piece(longest);
         n -= longest;
     }
-    if (n > 0) piece(n);
+    if (n > 0)
+        piece(n);
     return written;
 }
 
 void copy_bytes(unsigned char* out, int& opos, const unsigned char* in, int& ipos, int id, int n) {
-    if (n <= 0) return;
-    if (id >= 256) out[opos++] = static_cast<unsigned char>(id / 256);
+    if (n <= 0)
+        return;
+    if (id >= 256)
+        out[opos++] = static_cast<unsigned char>(id / 256);
     out[opos++] = static_cast<unsigned char>(id % 256);
     for (int k = 0; k < n; ++k)
         out[opos++] = in[ipos++];
 }
 
 void show_progress(TProgressTarget* bar, int done, int total) {
-    if (!bar) return;
+    if (!bar)
+        return;
     // A file of one block or less has no "last block" to divide by: it is all done at once.
     int percent = total > 0 ? static_cast<int>(static_cast<long long>(done) * 100 / total) : 100;
-    if (percent < 0) percent = 0;
-    if (percent > 100) percent = 100;
+    if (percent < 0)
+        percent = 0;
+    if (percent > 100)
+        percent = 100;
     bar->SetPosition(percent);
     tslice();
 }

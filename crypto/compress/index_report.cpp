@@ -19,9 +19,7 @@ void right_aligned(TString& out, long long v, int width) {
     out << v;
 }
 
-int clamp_top(int v) {
-    return v < 0 ? 0 : (v > TOP ? TOP : v);
-}
+int clamp_top(int v) { return v < 0 ? 0 : (v > TOP ? TOP : v); }
 
 int current_pass() {
     const int p = pattern_indeX.pass;
@@ -29,9 +27,7 @@ int current_pass() {
 }
 
 // The saving that applies to a pattern with the id sizes of the last Calc.
-int applicable_saving(const TFPattern& p) {
-    return pattern_indeX.id_size == 1 || p.id <= P1MAX ? p.saved1 : p.saved2;
-}
+int applicable_saving(const TFPattern& p) { return pattern_indeX.id_size == 1 || p.id <= P1MAX ? p.saved1 : p.saved2; }
 
 void append_frequency_table(TString& out) {
     const int n = pattern_indeX.Num_ele();
@@ -39,7 +35,8 @@ void append_frequency_table(TString& out) {
     int longest = MIN_W;
     for (int i = 1; i <= n; ++i)
         longest = pattern_indeX[i].len > longest ? pattern_indeX[i].len : longest;
-    if (longest > TOP) longest = TOP;
+    if (longest > TOP)
+        longest = TOP;
     int counts[TOP + 1][TOP + 1] = {};
     for (int i = 1; i <= n; ++i) {
         const TFPattern& p = pattern_indeX[i];
@@ -53,7 +50,8 @@ void append_frequency_table(TString& out) {
         int row_total = 0;
         for (int len = MIN_W; len <= longest; ++len)
             row_total += counts[row][len];
-        if (row_total == 0) continue;
+        if (row_total == 0)
+            continue;
         out << u"\n";
         right_aligned(out, row, LABEL);
         for (int len = MIN_W; len <= longest; ++len)
@@ -72,10 +70,12 @@ void append_savings(TString& out) {
         const int k = s < 0 ? 0 : 1 + (s / 3 > TOP ? TOP : s / 3);
         ++count[k];
         sum[k] += s;
-        if (s > 0) total += s;
+        if (s > 0)
+            total += s;
     }
     for (int k = 0; k <= TOP + 1; ++k) {
-        if (count[k] == 0) continue;
+        if (count[k] == 0)
+            continue;
         out << u"\n";
         if (k == 0)
             out << u"   < 0";
@@ -111,7 +111,8 @@ void add_blanks(TString& out, int n) {
 void show_dist(const char* title) {
     TString out;
     out << (title ? title : "") << u":  MAX_W=" << MAX_W << u" C-Method=" << static_cast<char16_t>(choose_methoD);
-    if (choose_methoD == 'A') out << u" B-Method=" << static_cast<char16_t>(better_methoD);
+    if (choose_methoD == 'A')
+        out << u" B-Method=" << static_cast<char16_t>(better_methoD);
     out << u"\nLength vs Frequency Distribution: (Pass#" << pattern_indeX.pass + 1 << u")\n    ";
     const int n = pattern_indeX.Num_ele();
     const int pass = current_pass();

@@ -14,7 +14,7 @@
 
 class TString;
 
-inline constexpr int MAX_PATTERN_LEN = 30; // the longest pattern any reader accepts
+inline constexpr int MAX_PATTERN_LEN = 30;  // the longest pattern any reader accepts
 inline constexpr int PATTERN_BLOCK = 32768; // bytes of input coded as one block
 
 // Settings of the compressor (P1MAX and P2MAX, the id ranges, live with the engine state).

@@ -117,8 +117,8 @@ TFPattern* best_pattern(int pos, int n, int& stats) {
     unsigned sums[MAX_PATTERN_LEN + 1];
     sums[0] = 0;
     for (int w = 1; w <= widest; ++w)
-        sums[w] = (sums[w - 1] + file_blocK[pos + w - 1] * static_cast<unsigned>(hash_multiplieR[(w - 1) % 7])) %
-                  HASH_MOD;
+        sums[w] =
+            (sums[w - 1] + file_blocK[pos + w - 1] * static_cast<unsigned>(hash_multiplieR[(w - 1) % 7])) % HASH_MOD;
 
     TFPattern* best = nullptr;
     double best_value = 0;

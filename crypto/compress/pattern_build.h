@@ -59,12 +59,14 @@ template <class Run, class Id> bool parse_block(int n, Run&& write_run, Id&& wri
     while (pos < n) {
         TFPattern* p = best_pattern(pos, n);
         if (p && pos > lit) {
-            if (!write_run(lit, pos)) return false;
+            if (!write_run(lit, pos))
+                return false;
         } else if (!p && pos >= n - MIN_W) {
             break; // too near the end for a pattern to start: the rest is one run
         }
         if (p) {
-            if (!write_id(*p)) return false;
+            if (!write_id(*p))
+                return false;
             pos += p->len;
             lit = pos;
         } else {

@@ -9,9 +9,13 @@ int col_avaiL = -1;
 TString hash_msG;
 
 // 256^k reduced by the modulus; the reduction changes no hash, it only keeps sums small.
-const int hash_multiplieR[7] = {
-    1, 256, 65536, static_cast<int>((1ULL << 24) % HASH_MOD), static_cast<int>((1ULL << 32) % HASH_MOD),
-    static_cast<int>((1ULL << 40) % HASH_MOD), static_cast<int>((1ULL << 48) % HASH_MOD)};
+const int hash_multiplieR[7] = {1,
+                                256,
+                                65536,
+                                static_cast<int>((1ULL << 24) % HASH_MOD),
+                                static_cast<int>((1ULL << 32) % HASH_MOD),
+                                static_cast<int>((1ULL << 40) % HASH_MOD),
+                                static_cast<int>((1ULL << 48) % HASH_MOD)};
 
 namespace {
 

@@ -26,8 +26,10 @@ constexpr int MAX_LISTED = 11;
 constexpr int MAX_BAD_LISTED = 10;
 
 void append_title(TString& out, const char* title) {
-    if (!title || !*title) return;
-    if (!out.IsBlank()) out << u"\n";
+    if (!title || !*title)
+        return;
+    if (!out.IsBlank())
+        out << u"\n";
     out << title << u": ";
 }
 
@@ -45,14 +47,16 @@ struct TParityCounts {
     int num_odd[MAX_PATTERN_LEN + 1] = {};
 
     void Count(int slot, const TFPattern* p) {
-        if (!p || p->len < 0 || p->len > MAX_PATTERN_LEN) return;
+        if (!p || p->len < 0 || p->len > MAX_PATTERN_LEN)
+            return;
         ++(slot % 2 == 0 ? num_even : num_odd)[p->len];
     }
     void Append(TString& out) const {
         out << u"\n  Even:";
         for (int len = 0; len <= MAX_PATTERN_LEN; ++len) {
             const int all = num_even[len] + num_odd[len];
-            if (all > 0) out << u" " << len << u":" << num_even[len] * 100 / all << u"%";
+            if (all > 0)
+                out << u" " << len << u":" << num_even[len] * 100 / all << u"%";
         }
     }
 };
@@ -64,7 +68,8 @@ void show_chain(TString& out, const char* title, int start, int mark1, int mark2
         append_title(out, title);
         int steps = 0;
         for (int k = start; k >= 0 && k < HASH_ENTRIES && steps < HASH_ENTRIES; k = hash_tablE[k].next, ++steps) {
-            if (steps > 0) out << u" ";
+            if (steps > 0)
+                out << u" ";
             if (k == mark1)
                 out << u"(" << k << u")";
             else if (k == mark2)
@@ -99,9 +104,11 @@ bool check_index_entries(TString& missing, TString& extra) {
         indexed.insert(p);
         int slot = 0;
         int first = 0;
-        if (find_hash(*p, slot, &first) == p) continue;
+        if (find_hash(*p, slot, &first) == p)
+            continue;
         problem_found = true;
-        if (listed++ >= MAX_LISTED) continue;
+        if (listed++ >= MAX_LISTED)
+            continue;
         const int k = find_hash(p);
         if (k == 0) {
             missing << u"\nfind_hash(" << i << u") !point to " << i;
@@ -113,9 +120,11 @@ bool check_index_entries(TString& missing, TString& extra) {
     int extras = 0;
     for (int k = 0; k < HASH_ENTRIES; ++k) {
         const TFPattern* p = hash_tablE[k].pattern;
-        if (!p || indexed.count(p)) continue;
+        if (!p || indexed.count(p))
+            continue;
         problem_found = true;
-        if (extras++ < MAX_LISTED) extra << u"\n@" << k;
+        if (extras++ < MAX_LISTED)
+            extra << u"\n@" << k;
     }
     return problem_found;
 }
@@ -137,7 +146,8 @@ struct TChainWalk {
 // be trusted to be walked.
 bool walk_chains(TChainWalk& walk) {
     for (int slot = 0; slot < HASH_MOD; ++slot) {
-        if (!hash_tablE[slot].pattern) continue;
+        if (!hash_tablE[slot].pattern)
+            continue;
         ++walk.occupied;
         int length = 0;
         for (int k = slot; k != -1 && length <= HASH_OVERFLOW; k = hash_tablE[k].next) {
@@ -146,7 +156,8 @@ bool walk_chains(TChainWalk& walk) {
                 ++length;
                 ++walk.in_use;
             }
-            if (!q) continue;
+            if (!q)
+                continue;
             if (q->len < 2 || q->len > MAX_W) {
                 TString text(u"Length for hash_tablE[");
                 text << k << u"] = " << q->len;
@@ -205,12 +216,14 @@ void append_between(TString& report, int least, int most, double average) {
     TString listed;
     for (int slot = 0; slot < HASH_MOD; ++slot) {
         const int c = hash_freQ[slot];
-        if (c == least || c == most || c == rounded) continue;
+        if (c == least || c == most || c == rounded)
+            continue;
         ++between;
         between_total += c;
         TString entry;
         entry << u"\n" << slot << u": " << c;
-        if (listed.Length() + entry.Length() <= 99) listed << entry;
+        if (listed.Length() + entry.Length() <= 99)
+            listed << entry;
     }
     report << u"\nbetween: #" << between << u" Avg: ";
     append_decimal(report, between > 0 ? static_cast<double>(between_total) / between : 0.0, 2);
@@ -225,32 +238,37 @@ bool hash_stats(const char* where, bool quick, bool show) {
     TString extra;
     bool problem_found = !quick && check_index_entries(missing, extra);
     TChainWalk walk;
-    if (!walk_chains(walk)) return true;
+    if (!walk_chains(walk))
+        return true;
     problem_found = problem_found || walk.problem_found;
     perc_chainS = walk.occupied > 0 ? walk.chains * 100.0 / walk.occupied : 0;
     avg_chaiN = walk.chains > 0 ? static_cast<double>(walk.chain_total) / walk.chains : 0;
     max_chaiN = walk.longest;
     const int available = free_overflow_entries();
     const bool counts_disagree = walk.in_use + available != HASH_OVERFLOW;
-    if (!(show || problem_found || counts_disagree)) return false;
+    if (!(show || problem_found || counts_disagree))
+        return false;
     TString report(u"Hash table stats @");
     report << where << u": (" << pattern_indeX.Num_ele() << u" patterns)\n  % chains: ";
     append_decimal(report, perc_chainS, 1);
     report << u"\n  Average chain length: ";
     append_decimal(report, avg_chaiN, 2);
-    report << u"\n  Max chain length: " << max_chaiN << u"\n  Collision space: " << walk.in_use
-           << u"\n  Available: " << available;
-    if (counts_disagree) report << u" (Total != " << HASH_OVERFLOW << u")";
+    report << u"\n  Max chain length: " << max_chaiN << u"\n  Collision space: " << walk.in_use << u"\n  Available: "
+           << available;
+    if (counts_disagree)
+        report << u" (Total != " << HASH_OVERFLOW << u")";
     walk.parity.Append(report);
-    report << u"\nMissing:" << missing << u"\nExtra:" << extra << u"\nBad chain entries:" << walk.bad
-           << u"\nElapsed: " << static_cast<int>(plat::os::tick_count() - start);
+    report << u"\nMissing:" << missing << u"\nExtra:" << extra << u"\nBad chain entries:" << walk.bad << u"\nElapsed: "
+           << static_cast<int>(plat::os::tick_count() - start);
     test_box(report.Str_ptr());
     return true;
 }
 
 void test_hash(int len) {
-    if (len < 2) len = 2;
-    if (len > MAX_PATTERN_LEN) len = MAX_PATTERN_LEN;
+    if (len < 2)
+        len = 2;
+    if (len > MAX_PATTERN_LEN)
+        len = MAX_PATTERN_LEN;
     spread_random_patterns(len);
     int low_slot = -1;
     int high_slot = -1;
@@ -270,7 +288,8 @@ void test_hash(int len) {
         least = c < least ? c : least;
         most = c > most ? c : most;
         if (c > 0) {
-            if (low_slot < 0) low_slot = slot;
+            if (low_slot < 0)
+                low_slot = slot;
             high_slot = slot;
         }
     }

@@ -98,8 +98,8 @@ void report_bad_token(int pos, char result, int id, int run, int prev_id, int pr
     // The compressed text carries the user's words in its runs and patterns: the report
     // names positions and ids only.
     TString text(u"Invalid ID# at pos=");
-    text << pos << u" result=" << static_cast<char16_t>(result) << u"\nsize=" << pattern_indeX.Num_ele()
-         << u" id=" << id << u" infreq_len=" << run << u"\n   Prev id=" << prev_id << u" infreq_len=" << prev_run;
+    text << pos << u" result=" << static_cast<char16_t>(result) << u"\nsize=" << pattern_indeX.Num_ele() << u" id="
+         << id << u" infreq_len=" << run << u"\n   Prev id=" << prev_id << u" infreq_len=" << prev_run;
     debug_msg(text.Str_ptr(), 1);
 }
 
@@ -152,7 +152,9 @@ bool read_cf_header(TString& s, int& pos) {
     return false;
 }
 
-bool TFPIndex::SaveIndex(TString& out, bool used_only) { return save_index(out, used_only, MAX_STRING_LEN) == TCoded::OK; }
+bool TFPIndex::SaveIndex(TString& out, bool used_only) {
+    return save_index(out, used_only, MAX_STRING_LEN) == TCoded::OK;
+}
 
 bool TFPIndex::ReadIndex(TString& s, int& pos) {
     Clear(true);

@@ -19,10 +19,15 @@ char body_runs(const TBodyRead& read, const TBodyWrite& write, char mode, TStrin
     const auto size = static_cast<long long>(batch.size());
     for (;;) {
         const long long got = read(batch.data(), size);
-        if (got < 0) return 'R';
-        if (got == 0) return 'Y';
-        if (!scramble_runs(batch.data(), got, FILE_BLOCK_SIZE, mode, err)) return 'C';
-        if (!write(batch.data(), got)) return 'W';
-        if (got < size) return 'Y';
+        if (got < 0)
+            return 'R';
+        if (got == 0)
+            return 'Y';
+        if (!scramble_runs(batch.data(), got, FILE_BLOCK_SIZE, mode, err))
+            return 'C';
+        if (!write(batch.data(), got))
+            return 'W';
+        if (got < size)
+            return 'Y';
     }
 }

@@ -18,12 +18,15 @@
 
 char get_etype(TString& path, bool& random_name, bool& is_file) {
     TDiskFile in;
-    if (!in.Open(path.Str_ptr(), u"rb")) return '?';
+    if (!in.Open(path.Str_ptr(), u"rb"))
+        return '?';
     unsigned char h[3];
-    if (in.Get_block(h, 3) != 3) return '?';
+    if (in.Get_block(h, 3) != 3)
+        return '?';
     char type = 0, packing = 0;
     bool folder = false, lower2 = false, plus2 = false;
-    if (!get_header(h, type, random_name, folder, packing, lower2, plus2)) return '?';
+    if (!get_header(h, type, random_name, folder, packing, lower2, plus2))
+        return '?';
     is_file = !folder;
     return type;
 }
@@ -43,7 +46,8 @@ bool get_original(TString& name, TString& enc_path, TString& key, TString& err) 
 
 bool encrypt_private(TString& path, TString& err) {
     err = u"";
-    if (path.Length() == 0) (void)get_key_name(path, "vkey");
+    if (path.Length() == 0)
+        (void)get_key_name(path, "vkey");
     const bool on_disk = file_exists(path.Str_ptr());
     TString none;
     TString key(master_pW);
@@ -55,7 +59,8 @@ bool encrypt_private(TString& path, TString& err) {
 bool encrypt_ff_name(TString& out, TString& path, TString& key, TString& err, bool zve) {
     err = u"";
     TString full(path);
-    if (full.Length() > 1 && full.Str_ptr()[full.Length() - 1] == u'/') full.Truncate(full.Length() - 1);
+    if (full.Length() > 1 && full.Str_ptr()[full.Length() - 1] == u'/')
+        full.Truncate(full.Length() - 1);
     TString folder, name;
     get_dir(folder, full.Str_ptr());
     name.Set_string(full.Str_ptr() + folder.Length(), full.Length() - folder.Length());
@@ -84,7 +89,8 @@ bool encrypt_ff_name(TString& out, TString& path, TString& key, TString& err, bo
         }
         out = folder;
         out << text << u'.' << ext;
-        if (!file_exists(out.Str_ptr())) return true;
+        if (!file_exists(out.Str_ptr()))
+            return true;
     }
     err = u"Cannot find a free encrypted file name";
     return false;

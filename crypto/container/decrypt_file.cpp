@@ -5,15 +5,15 @@
 #include "crypto/cipher/scramble.h"
 #include "crypto/container/body_runs.h"
 #include "crypto/container/container.h"
-#include "crypto/container/packed_body.h"
 #include "crypto/container/key_block.h"
-#include "crypto/workfile/work_file.h"
+#include "crypto/container/packed_body.h"
 #include "crypto/erase/secure_erase.h"
 #include "crypto/format/checksum.h"
 #include "crypto/format/header.h"
 #include "crypto/keys/stored_keys.h"
 #include "crypto/names/derived_names.h"
 #include "crypto/state/engine_state.h"
+#include "crypto/workfile/work_file.h"
 #include "crypto/zipstep/zip_step.h"
 #include "foundation/diag/message_table.h"
 #include "foundation/diag/messages.h"
@@ -22,8 +22,8 @@
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
 #include "foundation/ui/program_globals.h"
-#include "platform/zip/zip_store.h"
 #include "platform/os/file_ops.h"
+#include "platform/zip/zip_store.h"
 
 namespace {
 
@@ -37,7 +37,8 @@ bool fail(TString& err, const char16_t* text) {
 void last_part(TString& out, const TString& path) {
     int end = path.Length();
     // A folder stored with its trailing separator still names the folder.
-    if (end > 1 && (path.Str_ptr()[end - 1] == u'/' || path.Str_ptr()[end - 1] == u'\\')) --end;
+    if (end > 1 && (path.Str_ptr()[end - 1] == u'/' || path.Str_ptr()[end - 1] == u'\\'))
+        --end;
     int start = 0;
     for (int i = end - 1; i >= 0; --i)
         if (path.Str_ptr()[i] == u'/' || path.Str_ptr()[i] == u'\\') {
@@ -56,9 +57,7 @@ bool write_failed(TString& err, const TWorkFile& output, const TString& target) 
     return false;
 }
 
-bool usable_name(const TString& name) {
-    return name.Length() > 0 && name != u"." && name != u"..";
-}
+bool usable_name(const TString& name) { return name.Length() > 0 && name != u"." && name != u".."; }
 
 // The notice when a container no longer has the name its content gives.
 void renamed_notice(TString& notice, const TString& stored_name, const TString& enc_path) {
@@ -85,9 +84,11 @@ bool version0_name(TString& name, TString& warning, const TString& enc_path, TSt
                 return i;
         return -1;
     }() : -1;
-    if (dot > 0) stem.Truncate(dot);
+    if (dot > 0)
+        stem.Truncate(dot);
     setup_charset(url_charS, URL_SIZE);
-    if (!init_sym_encoding(file_key)) return fail(err, u"Cannot initialize the symmetric table for the file name");
+    if (!init_sym_encoding(file_key))
+        return fail(err, u"Cannot initialize the symmetric table for the file name");
     const char16_t* what = folder ? u"folder" : u"file";
     TString text(stem);
     TString e;
@@ -102,11 +103,13 @@ bool version0_name(TString& name, TString& warning, const TString& enc_path, TSt
     }
     if (problem.Length() == 0) {
         last_part(name, text);
-        if (usable_name(name)) return true;
+        if (usable_name(name))
+            return true;
         problem << u"The " << what << u" name is not valid";
     }
     name = stem;
-    if (!folder) name << u".unk";
+    if (!folder)
+        name << u".unk";
     warning = problem;
     warning << u".\n => the original " << what << u" name " << (folder ? u"is" : u"and type are") << u" unknown"
             << u"\n => the decrypted " << what << u" has been named: " << name;
@@ -115,9 +118,7 @@ bool version0_name(TString& name, TString& warning, const TString& enc_path, TSt
 
 } // namespace
 
-bool is_private_container(const TString& path) {
-    return path.Contains(u"_vkey.zve", 1);
-}
+bool is_private_container(const TString& path) { return path.Contains(u"_vkey.zve", 1); }
 
 char start_decrypt(TDiskFile& in, TString& name, TString& key, TString& file_key, bool& random_name, bool& folder,
                    char& packing, bool& checksum, TString& err) {
@@ -156,7 +157,8 @@ char start_decrypt(TDiskFile& in, TString& name, TString& key, TString& file_key
             err << u"Error: " << static_cast<char16_t>(got) << u" when reading the 1st part of the file";
             return '?';
         }
-        if (in.Get_block(h, 3) != 3) return '?';
+        if (in.Get_block(h, 3) != 3)
+            return '?';
         bool lower = false, plus = false;
         if (!get_header(h, type, lower, plus, packing, checksum, plus2) || type != 'S') {
             err << u"Cannot read the header of the 2nd part";
@@ -177,7 +179,8 @@ char start_decrypt(TDiskFile& in, TString& name, TString& key, TString& file_key
             err << u"Cannot read the file name";
             return '?';
         }
-        if (c == 0) break;
+        if (c == 0)
+            break;
         scrambled << static_cast<char16_t>(c);
     }
     setup_charset(url_charS, URL_SIZE);
@@ -204,12 +207,14 @@ bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep
     err = u"";
     const TString container_path(enc_path);
     TDiskFile in;
-    if (!in.Open(enc_path.Str_ptr(), u"rb")) return fail(err, u"Cannot open file");
+    if (!in.Open(enc_path.Str_ptr(), u"rb"))
+        return fail(err, u"Cannot open file");
     TString stored_name, file_key;
     bool random_name = false, folder = false, checksum = false;
     char packing = 0;
     const char version = start_decrypt(in, stored_name, key, file_key, random_name, folder, packing, checksum, err);
-    if (version == '?') return false;
+    if (version == '?')
+        return false;
     const bool private_key = is_private_container(enc_path);
     const bool packed = packing == 'C';
 
@@ -220,10 +225,12 @@ bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep
         get_dir(out_folder, enc_path.Str_ptr());
     TString out, notice, warning;
     if (version == '1') {
-        if (stored_out) *stored_out = stored_name;
+        if (stored_out)
+            *stored_out = stored_name;
         TString name;
         last_part(name, stored_name);
-        if (!usable_name(name)) return fail(err, u"The file name stored in the encrypted file is not valid");
+        if (!usable_name(name))
+            return fail(err, u"The file name stored in the encrypted file is not valid");
         out = out_folder;
         out << name;
         if (!random_name && to_folder.Length() == 0) {
@@ -235,7 +242,8 @@ bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep
         }
     } else if (random_name) {
         TString name;
-        if (!version0_name(name, warning, enc_path, file_key, folder, err)) return false;
+        if (!version0_name(name, warning, enc_path, file_key, folder, err))
+            return false;
         out = out_folder;
         out << name;
     } else {
@@ -247,12 +255,14 @@ bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep
         out << name;
     }
 
-    if (private_key && packed) return fail(err, u"The private key should not be compressed");
+    if (private_key && packed)
+        return fail(err, u"The private key should not be compressed");
     // A container renamed to the name it holds (or a link to it) would be replaced by its own
     // output, and the erase of the container would then take the output with it.
     if (!private_key && plat::os::same_file(native_path(out), native_path(container_path))) {
-        err << u"The decrypted " << (folder ? u"folder" : u"file") << u" would take the place of the encrypted file:\n   "
-            << out << u"\nRename the encrypted file (to end in .zve) and decrypt it again.";
+        err << u"The decrypted " << (folder ? u"folder" : u"file")
+            << u" would take the place of the encrypted file:\n   " << out
+            << u"\nRename the encrypted file (to end in .zve) and decrypt it again.";
         return false;
     }
     if (!private_key && !packed && file_exists(out.Str_ptr())) {
@@ -266,24 +276,29 @@ bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep
     }
 
     setup_charset(nullptr, 256);
-    if (!init_sym_encoding(file_key)) return fail(err, u"Cannot initialize the file's symmetric table");
+    if (!init_sym_encoding(file_key))
+        return fail(err, u"Cannot initialize the file's symmetric table");
 
     TWorkFile output(true, &err);
     // The first run stands alone: the marker (or a private key with room for its checksum).
     unsigned char* const run = private_key ? file_blocK : memory_blocK;
     const unsigned want = private_key ? FILE_BLOCK_CAPACITY : FILE_BLOCK_SIZE + 1;
     const unsigned got = in.Get_block(run, want);
-    if (got == 0) return fail(err, u"The encrypted file is damaged: it holds no content");
-    if (private_key && in.At_end() == 0) return fail(err, u"The private key file is too large");
+    if (got == 0)
+        return fail(err, u"The encrypted file is damaged: it holds no content");
+    if (private_key && in.At_end() == 0)
+        return fail(err, u"The private key file is too large");
     {
         TString e;
-        if (!scramble(run, static_cast<int>(got), 'D', e)) return fail(err, u"Cannot un-scramble a block");
+        if (!scramble(run, static_cast<int>(got), 'D', e))
+            return fail(err, u"Cannot un-scramble a block");
     }
     block_leN = static_cast<int>(got);
     if (!private_key) {
         // The writer always puts "A" in front of the first block. Anything else means a
         // wrong key or a damaged file, found before a single byte is written.
-        if (decrypt_alL != 'A') return fail(err, WRONG_KEY_TEXT);
+        if (decrypt_alL != 'A')
+            return fail(err, WRONG_KEY_TEXT);
         --block_leN;
     }
     const bool more = !private_key && got == want;
@@ -294,14 +309,17 @@ bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep
             return false;
         }
         // A checksum covers a content that fits in the first run; more behind it is damage.
-        if (more) return fail(err, u"The encrypted file is damaged: it is longer than its checksum allows");
+        if (more)
+            return fail(err, u"The encrypted file is damaged: it is longer than its checksum allows");
     }
     if (packed) {
         // The archive is read where it lies, deciphered run by run as it is asked for.
-        if (!is_a_folder(out_folder.Str_ptr())) return fail(err, u"Cannot create the decrypted file");
+        if (!is_a_folder(out_folder.Str_ptr()))
+            return fail(err, u"Cannot create the decrypted file");
         TPackedBody body(in, static_cast<long long>(in.Get_pos()) - got, file_blocK, block_leN);
-        const plat::zip::TZipReadSource source{static_cast<uint64_t>(body.Size()),
-                                               [&body](uint64_t at, void* to, size_t n) { return body.Read(at, to, n); }};
+        const plat::zip::TZipReadSource source{
+            static_cast<uint64_t>(body.Size()),
+            [&body](uint64_t at, void* to, size_t n) { return body.Read(at, to, n); }};
         const char r = zip_decompress_from(source, container_path, out, !folder, err);
         (void)in.Close();
         if (r == 'Y' && err.Length() > 0) {
@@ -316,8 +334,10 @@ bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep
             return false;
         }
     } else if (!private_key) {
-        if (!output.Create(out, "tmp")) return fail(err, u"Cannot create the decrypted file");
-        if (!output.Write(file_blocK, static_cast<unsigned>(block_leN))) return write_failed(err, output, out);
+        if (!output.Create(out, "tmp"))
+            return fail(err, u"Cannot create the decrypted file");
+        if (!output.Write(file_blocK, static_cast<unsigned>(block_leN)))
+            return write_failed(err, output, out);
         if (more) {
             TString e;
             const char r = body_runs(
@@ -326,13 +346,18 @@ bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep
                 },
                 [&](const unsigned char* data, long long n) { return output.Write(data, static_cast<unsigned>(n)); },
                 'D', e);
-            if (r == 'C') return fail(err, u"Cannot un-scramble a block");
-            if (r == 'W') return write_failed(err, output, out);
-            if (r != 'Y') return fail(err, u"Cannot read the encrypted file");
+            if (r == 'C')
+                return fail(err, u"Cannot un-scramble a block");
+            if (r == 'W')
+                return write_failed(err, output, out);
+            if (r != 'Y')
+                return fail(err, u"Cannot read the encrypted file");
         }
         (void)in.Close();
-        if (!output.Finish()) return fail(err, u"Cannot save to the file");
-        if (!output.Publish(out)) return fail(err, u"Cannot move the decrypted file into place");
+        if (!output.Finish())
+            return fail(err, u"Cannot save to the file");
+        if (!output.Publish(out))
+            return fail(err, u"Cannot move the decrypted file into place");
     }
     (void)in.Close();
 
@@ -340,9 +365,12 @@ bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep
     key = file_key;
     if (!keep) {
         TString container(container_path);
-        if (!erase_file(container)) return fail(err, u"Cannot erase the encrypted file");
+        if (!erase_file(container))
+            return fail(err, u"Cannot erase the encrypted file");
     }
-    if (warning.Length() > 0) info_box(warning.Str_ptr(), nullptr);
-    if (notice.Length() > 0) info_box(notice.Str_ptr(), nullptr);
+    if (warning.Length() > 0)
+        info_box(warning.Str_ptr(), nullptr);
+    if (notice.Length() > 0)
+        info_box(notice.Str_ptr(), nullptr);
     return true;
 }

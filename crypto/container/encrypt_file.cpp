@@ -10,17 +10,17 @@
 #include "crypto/container/body_runs.h"
 #include "crypto/container/container.h"
 #include "crypto/container/key_block.h"
-#include "crypto/workfile/work_file.h"
-#include "crypto/workfile/work_journal.h"
 #include "crypto/erase/erase_plain.h"
 #include "crypto/erase/secure_erase.h"
 #include "crypto/format/checksum.h"
 #include "crypto/format/header.h"
 #include "crypto/keys/stored_keys.h"
 #include "crypto/names/derived_names.h"
-#include "crypto/names/random_text.h"
 #include "crypto/names/random_names.h"
+#include "crypto/names/random_text.h"
 #include "crypto/state/engine_state.h"
+#include "crypto/workfile/work_file.h"
+#include "crypto/workfile/work_journal.h"
 #include "crypto/zipstep/zip_step.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/disk_file.h"
@@ -37,7 +37,8 @@ constexpr uint64_t ARCHIVE_CAP = 64ull << 20;
 
 TString without_slash(const TString& path) {
     TString out(path);
-    if (out.Length() > 1 && out.Str_ptr()[out.Length() - 1] == u'/') out.Truncate(out.Length() - 1);
+    if (out.Length() > 1 && out.Str_ptr()[out.Length() - 1] == u'/')
+        out.Truncate(out.Length() - 1);
     return out;
 }
 
@@ -72,7 +73,8 @@ bool encipher_name(TString& name, TString& file_key, TString& err) {
         return fail(err, u"Cannot initialize the symmetric table for the file name");
     scrub(name);
     TString e;
-    if (!scramble(name, 'E', true, e)) return fail(err, u"Cannot encrypt the file name");
+    if (!scramble(name, 'E', true, e))
+        return fail(err, u"Cannot encrypt the file name");
     return true;
 }
 
@@ -84,7 +86,8 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
     const bool private_key = type == 'V' || type == 'v';
     const bool from_memory = type == 'V';
     const char mode = private_key ? 'S' : static_cast<char>(std::toupper(static_cast<unsigned char>(type)));
-    if (mode != 'S' && mode != 'A') return fail(err, u"Unknown type of encryption");
+    if (mode != 'S' && mode != 'A')
+        return fail(err, u"Unknown type of encryption");
     const bool random_name = !private_key && type != mode;
 
     TString file_key;
@@ -94,7 +97,8 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
         return fail(err, u"Cannot draw a random file key: the system's random generator is not available");
 
     const TString source_path = without_slash(from);
-    if (source_path.Length() == 0) return fail(err, u"Cannot extract the original file name");
+    if (source_path.Length() == 0)
+        return fail(err, u"Cannot extract the original file name");
     TString base;
     if (to_folder.Length() > 0) {
         TString name;
@@ -118,8 +122,10 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
         if (part.Length() == 0 || part == u"." || part == u"..")
             return fail(err, u"The file name to be stored is not valid");
     }
-    if (!encipher_name(name, file_key, err)) return false;
-    if (name.Length() > MAX_STORED_NAME) return fail(err, u"The file name is too long to be stored");
+    if (!encipher_name(name, file_key, err))
+        return false;
+    if (name.Length() > MAX_STORED_NAME)
+        return fail(err, u"The file name is too long to be stored");
 
     if (!silent && file_exists(out.Str_ptr())) {
         TString msg(u"The file: ");
@@ -136,7 +142,8 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
     struct TRenameBack {
         TString original, renamed;
         ~TRenameBack() {
-            if (renamed.Length() > 0) (void)rename_file(renamed.Str_ptr(), original.Str_ptr());
+            if (renamed.Length() > 0)
+                (void)rename_file(renamed.Str_ptr(), original.Str_ptr());
         }
     } rename_back;
     bool folder = false;
@@ -159,7 +166,8 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
                 else
                     err << u'\n' << told;
             }
-            if (!noted.empty()) drop_work_path(noted);
+            if (!noted.empty())
+                drop_work_path(noted);
         }
     } archive_guard{err, done, {}, {}, {}};
     if (!private_key) {
@@ -171,7 +179,8 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
         if (!folder) {
             plat::os::TFileInfo info;
             (void)plat::os::file_info(native_path(source), info);
-            if (info.size == 0) return fail(err, u"The file has no data");
+            if (info.size == 0)
+                return fail(err, u"The file has no data");
             if (info.size > INT32_MAX)
                 return fail(err, u"The file is too large: files of 2 GB or more are not supported");
         }
@@ -197,12 +206,12 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
         archive_guard.noted = native_path(spill);
         note_work_path(archive_guard.noted);
         TString& told = archive_guard.told;
-        archive_guard.store = std::make_unique<plat::zip::TArchiveStore>(
-            ARCHIVE_CAP, archive_guard.noted, [&told](const std::string& path) {
-                TString left;
-                append_native(left, path);
-                (void)erase_plain(left, told);
-            });
+        archive_guard.store = std::make_unique<plat::zip::TArchiveStore>(ARCHIVE_CAP, archive_guard.noted,
+                                                                         [&told](const std::string& path) {
+                                                                             TString left;
+                                                                             append_native(left, path);
+                                                                             (void)erase_plain(left, told);
+                                                                         });
         const char zipped = zip_compress_into(source, *archive_guard.store);
         if (zipped == 'E') {
             if (archive_guard.store->OutOfRoom()) {
@@ -214,17 +223,22 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
         packed = zipped == 'Y';
     }
     TWorkFile output(false);
-    if (!output.Create(out, "tmp")) return fail(err, u"Cannot create the encrypted file");
+    if (!output.Create(out, "tmp"))
+        return fail(err, u"Cannot create the encrypted file");
     TDiskFile input;
-    if (!from_memory && !packed && !input.Open(source.Str_ptr(), u"rb")) return fail(err, u"Cannot open the file");
+    if (!from_memory && !packed && !input.Open(source.Str_ptr(), u"rb"))
+        return fail(err, u"Cannot open the file");
     // The content: the archive from its store, or the file itself.
     long long archive_at = 0;
     auto read_content = [&](unsigned char* to, long long n) -> long long {
-        if (!packed) return static_cast<long long>(input.Get_block(to, static_cast<unsigned>(n)));
+        if (!packed)
+            return static_cast<long long>(input.Get_block(to, static_cast<unsigned>(n)));
         plat::zip::TArchiveStore& store = *archive_guard.store;
         n = std::min(n, static_cast<long long>(store.Size()) - archive_at);
-        if (n <= 0) return 0;
-        if (!store.ReadAt(static_cast<uint64_t>(archive_at), to, static_cast<size_t>(n))) return -1;
+        if (n <= 0)
+            return 0;
+        if (!store.ReadAt(static_cast<uint64_t>(archive_at), to, static_cast<size_t>(n)))
+            return -1;
         archive_at += n;
         return n;
     };
@@ -234,17 +248,20 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
         header[0] = '1';
         header[1] = static_cast<unsigned char>(get_char_header('A', 'S', true, random_name, folder));
         header[2] = 'U';
-        if (!output.Write(header, 3)) return write_failed(err, output, out, u"Cannot append the 1st part of the asymmetric file");
+        if (!output.Write(header, 3))
+            return write_failed(err, output, out, u"Cannot append the 1st part of the asymmetric file");
         if (append_key_block(file_key, output.File(), key) < 1)
             return write_failed(err, output, out, u"Cannot append the 1st part of the asymmetric file");
     }
-    const long long length =
-        from_memory ? block_leN : packed ? static_cast<long long>(archive_guard.store->Size()) : input.Size();
+    const long long length = from_memory ? block_leN
+                             : packed    ? static_cast<long long>(archive_guard.store->Size())
+                                         : input.Size();
     const bool checksum = !packed && fit_checksum(static_cast<int>(std::min<long long>(length, INT32_MAX)));
     header[0] = '1';
     header[1] = static_cast<unsigned char>(get_char_header('A', 'S', false, random_name && mode == 'S', folder));
     header[2] = static_cast<unsigned char>(get_char_header('C', 'U', packed, checksum, false));
-    if (!output.Write(header, 3)) return write_failed(err, output, out, u"Cannot append the symmetric header");
+    if (!output.Write(header, 3))
+        return write_failed(err, output, out, u"Cannot append the symmetric header");
 
     {
         const char* bytes = name.Chr_ptr('8');
@@ -255,17 +272,20 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
     }
 
     setup_charset(nullptr, 256);
-    if (!init_sym_encoding(file_key)) return fail(err, u"Cannot initialize the file's symmetric table");
+    if (!init_sym_encoding(file_key))
+        return fail(err, u"Cannot initialize the file's symmetric table");
 
     // The first run stands alone: it carries the marker (and a short content's checksum).
     if (!from_memory) {
         const long long got = read_content(file_blocK, FILE_BLOCK_SIZE);
-        if (got < 0) return fail(err, u"Cannot read the ZIP archive");
+        if (got < 0)
+            return fail(err, u"Cannot read the ZIP archive");
         block_leN = static_cast<int>(got);
     }
     const bool more = !from_memory && block_leN == FILE_BLOCK_SIZE;
     if (block_leN > 0) {
-        if (checksum && !add_checksum(file_key)) return fail(err, u"Cannot add a checksum to the file");
+        if (checksum && !add_checksum(file_key))
+            return fail(err, u"Cannot add a checksum to the file");
         unsigned char* run = file_blocK;
         int run_len = block_leN;
         if (!private_key) {
@@ -274,28 +294,35 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
             ++run_len;
         }
         TString e;
-        if (!scramble(run, run_len, 'E', e)) return fail(err, u"Cannot scramble a block");
-        if (!output.Write(run, static_cast<unsigned>(run_len))) return write_failed(err, output, out, u"Cannot save to the file");
+        if (!scramble(run, run_len, 'E', e))
+            return fail(err, u"Cannot scramble a block");
+        if (!output.Write(run, static_cast<unsigned>(run_len)))
+            return write_failed(err, output, out, u"Cannot save to the file");
     }
     if (more) {
         TString e;
         const char r = body_runs(
             read_content,
-            [&](const unsigned char* data, long long n) { return output.Write(data, static_cast<unsigned>(n)); },
-            'E', e);
-        if (r == 'C') return fail(err, u"Cannot scramble a block");
-        if (r == 'W') return write_failed(err, output, out, u"Cannot save to the file");
-        if (r != 'Y') return fail(err, u"Cannot read the file");
+            [&](const unsigned char* data, long long n) { return output.Write(data, static_cast<unsigned>(n)); }, 'E',
+            e);
+        if (r == 'C')
+            return fail(err, u"Cannot scramble a block");
+        if (r == 'W')
+            return write_failed(err, output, out, u"Cannot save to the file");
+        if (r != 'Y')
+            return fail(err, u"Cannot read the file");
     }
     (void)input.Close();
-    if (!output.Finish() || !output.Publish(out)) return fail(err, u"Cannot create the encrypted file");
+    if (!output.Finish() || !output.Publish(out))
+        return fail(err, u"Cannot create the encrypted file");
 
     rename_back.renamed = u"";
     done = true;
     key = file_key;
     from = out;
     if (!keep && (!private_key || !from_memory)) {
-        if (!erase_file(source)) return fail(err, u"Cannot erase the original file");
+        if (!erase_file(source))
+            return fail(err, u"Cannot erase the original file");
     }
     return true;
 }

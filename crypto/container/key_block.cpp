@@ -8,6 +8,4 @@ int append_key_block(TString& file_key, TDiskFile& out, TString& public_key_path
     return append_epw(file_key, out, public_key_path.Str_ptr());
 }
 
-char read_key_block(TDiskFile& in, TString& file_key) {
-    return read_epw(in, nullptr, file_key);
-}
+char read_key_block(TDiskFile& in, TString& file_key) { return read_epw(in, nullptr, file_key); }

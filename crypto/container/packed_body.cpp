@@ -26,14 +26,18 @@ TPackedBody::TPackedBody(TDiskFile& in, long long body_at, const unsigned char* 
 bool TPackedBody::Load(long long batch) {
     const long long start = FILE_BLOCK_SIZE + batch * BATCH_BYTES;
     const long long n = std::min(BATCH_BYTES, sizE - start);
-    if (n <= 0) return false;
+    if (n <= 0)
+        return false;
     batcH.resize(static_cast<size_t>(n));
     batch_starT = -1;
     // Content offset c >= FILE_BLOCK_SIZE lies at body_at + 1 + c in the container.
-    if (!iN.Set_pos(static_cast<long>(body_aT + 1 + start))) return false;
-    if (iN.Get_block(batcH.data(), static_cast<unsigned>(n)) != static_cast<unsigned>(n)) return false;
+    if (!iN.Set_pos(static_cast<long>(body_aT + 1 + start)))
+        return false;
+    if (iN.Get_block(batcH.data(), static_cast<unsigned>(n)) != static_cast<unsigned>(n))
+        return false;
     TString err;
-    if (!scramble_runs(batcH.data(), n, FILE_BLOCK_SIZE, 'D', err)) return false;
+    if (!scramble_runs(batcH.data(), n, FILE_BLOCK_SIZE, 'D', err))
+        return false;
     batch_starT = start;
     return true;
 }
@@ -42,7 +46,8 @@ bool TPackedBody::Read(uint64_t offset, void* to, size_t n) {
     auto* out = static_cast<unsigned char*>(to);
     auto at = static_cast<long long>(offset);
     auto left = static_cast<long long>(n);
-    if (at < 0 || left > sizE - at) return false;
+    if (at < 0 || left > sizE - at)
+        return false;
     while (left > 0) {
         long long got = 0;
         if (at < static_cast<long long>(firsT.size())) {
@@ -50,7 +55,8 @@ bool TPackedBody::Read(uint64_t offset, void* to, size_t n) {
             std::memcpy(out, firsT.data() + at, static_cast<size_t>(got));
         } else {
             const long long batch = (at - FILE_BLOCK_SIZE) / BATCH_BYTES;
-            if (batch_starT != FILE_BLOCK_SIZE + batch * BATCH_BYTES && !Load(batch)) return false;
+            if (batch_starT != FILE_BLOCK_SIZE + batch * BATCH_BYTES && !Load(batch))
+                return false;
             const long long within = at - batch_starT;
             got = std::min(left, static_cast<long long>(batcH.size()) - within);
             std::memcpy(out, batcH.data() + within, static_cast<size_t>(got));

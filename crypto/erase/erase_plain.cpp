@@ -13,7 +13,8 @@ namespace {
 
 void name_of(TString& out, const TString& path) {
     int end = path.Length();
-    if (end > 1 && path.Str_ptr()[end - 1] == u'/') --end;
+    if (end > 1 && path.Str_ptr()[end - 1] == u'/')
+        --end;
     int start = 0;
     for (int i = end - 1; i >= 0; --i)
         if (path.Str_ptr()[i] == u'/') {
@@ -31,20 +32,25 @@ void tell_not_overwritten(TString& told, const TString& path, bool removed) {
     TString line(u"A clear-text copy could not be overwritten");
     line << (removed ? u" before it was removed: " : u" nor removed: ") << name;
     append_debug(line.Str_ptr());
-    if (told.Length() > 0) told << u'\n';
+    if (told.Length() > 0)
+        told << u'\n';
     told << line;
-    if (removed) told << u"\nIts content may still be readable on the disk.";
+    if (removed)
+        told << u"\nIts content may still be readable on the disk.";
 }
 
 bool erase_plain(const TString& path, TString& told) {
-    if (path.Length() == 0) return true;
+    if (path.Length() == 0)
+        return true;
     std::string native = native_path(path);
     while (native.size() > 1 && native.back() == '/')
         native.pop_back();
     plat::os::TFileInfo info;
-    if (plat::os::file_info(native, info, false) && !info.exists) return true;
+    if (plat::os::file_info(native, info, false) && !info.exists)
+        return true;
     TString erased(path);
-    if (erase_file(erased)) return true;
+    if (erase_file(erased))
+        return true;
     // The erase stopped part-way: what is left goes anyway, overwritten or not.
     plat::zip::discard_tree(native, {});
     plat::os::TFileInfo after;
@@ -55,5 +61,6 @@ bool erase_plain(const TString& path, TString& told) {
 
 void erase_plain_or_tell(const TString& path) {
     TString told;
-    if (!erase_plain(path, told)) info_box(told.Str_ptr(), nullptr);
+    if (!erase_plain(path, told))
+        info_box(told.Str_ptr(), nullptr);
 }

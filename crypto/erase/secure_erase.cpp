@@ -26,11 +26,14 @@ void report(const char16_t* what, const TString& path) {
 // One pass over the whole file, block by block, each block replaced by as many random
 // bytes; the pass is flushed to the disk before the next one starts.
 bool overwrite_pass(plat::os::TFile& file, int64_t size) {
-    if (!file.seek(0)) return false;
+    if (!file.seek(0))
+        return false;
     for (int64_t at = 0; at < size;) {
         const size_t n = static_cast<size_t>(size - at < ERASE_BLOCK ? size - at : ERASE_BLOCK);
-        if (!plat::os::random_bytes(buffeR1, n)) return false;
-        if (!file.seek(at) || file.write(buffeR1, n) != n) return false;
+        if (!plat::os::random_bytes(buffeR1, n))
+            return false;
+        if (!file.seek(at) || file.write(buffeR1, n) != n)
+            return false;
         at += static_cast<int64_t>(n);
     }
     return bool(file.sync());
@@ -45,11 +48,13 @@ bool random_rename(const TString& path, TString& renamed) {
     const int random_len = name_len > 4 ? name_len - 4 : 0;
     for (int attempt = 0; attempt < ERASE_RENAME_TRIES; ++attempt) {
         TString name;
-        if (!random_text(name, random_len, random_len, true, url_charS, URL_SIZE)) return false;
+        if (!random_text(name, random_len, random_len, true, url_charS, URL_SIZE))
+            return false;
         name.ReplaceAll(u".", u"_");
         renamed = folder;
         renamed << name << u".ZVX";
-        if (plat::os::rename_no_replace(native_path(path), native_path(renamed))) return true;
+        if (plat::os::rename_no_replace(native_path(path), native_path(renamed)))
+            return true;
     }
     return false;
 }
@@ -57,7 +62,8 @@ bool random_rename(const TString& path, TString& renamed) {
 } // namespace
 
 bool erase_file(TString& path) {
-    if (is_a_folder(path.Str_ptr())) return erase_folder(path);
+    if (is_a_folder(path.Str_ptr()))
+        return erase_folder(path);
 
     const std::string native = native_path(path);
     plat::os::TFileInfo info;
@@ -80,7 +86,8 @@ bool erase_file(TString& path) {
             (void)file.close();
             return false;
         }
-    if (!file.close()) return false;
+    if (!file.close())
+        return false;
 
     TString renamed;
     if (!random_rename(path, renamed)) {
@@ -95,7 +102,8 @@ bool erase_file(TString& path) {
 }
 
 bool erase_folder(TString& path) {
-    if (path.Length() == 0 || path.Str_ptr()[path.Length() - 1] != u'/') path << u'/';
+    if (path.Length() == 0 || path.Str_ptr()[path.Length() - 1] != u'/')
+        path << u'/';
     TString pattern(path);
     pattern << u"*.*";
     TString name;

@@ -6,17 +6,21 @@
 bool get_char_header(char c, char a, char b, char& letter, bool& lower, bool& plus) {
     int code = static_cast<unsigned char>(c);
     plus = code % 2 == 0;
-    if (plus) --code;
+    if (plus)
+        --code;
     lower = code >= 'a' && code <= 'z';
-    if (lower) code -= 'a' - 'A';
+    if (lower)
+        code -= 'a' - 'A';
     letter = static_cast<char>(code);
     return code == a || code == b;
 }
 
 char get_char_header(char a, char b, bool pick_a, bool lower, bool plus) {
     int code = pick_a ? a : b;
-    if (lower && code >= 'A' && code <= 'Z') code += 'a' - 'A';
-    if (plus) ++code;
+    if (lower && code >= 'A' && code <= 'Z')
+        code += 'a' - 'A';
+    if (plus)
+        ++code;
     return static_cast<char>(code);
 }
 
@@ -29,13 +33,17 @@ bool get_header(const unsigned char* h, char& type, bool& lower1, bool& plus1, c
 }
 
 bool get_header(TString& text, char& type, bool& lower1, char& packing, bool& lower2, bool& plus2) {
-    if (text.Length() < 3) return false;
+    if (text.Length() < 3)
+        return false;
     const char16_t* s = text.Str_ptr();
     // A code beyond ASCII must not pass for the letter in its low byte.
-    if (s[0] != u'1' || s[1] >= 128 || s[2] >= 128) return false;
+    if (s[0] != u'1' || s[1] >= 128 || s[2] >= 128)
+        return false;
     bool plus1 = false;
-    if (!get_char_header(static_cast<char>(s[1]), 'A', 'S', type, lower1, plus1)) return false;
-    if (!get_char_header(static_cast<char>(s[2]), 'C', 'U', packing, lower2, plus2)) return false;
+    if (!get_char_header(static_cast<char>(s[1]), 'A', 'S', type, lower1, plus1))
+        return false;
+    if (!get_char_header(static_cast<char>(s[2]), 'C', 'U', packing, lower2, plus2))
+        return false;
     TString rest(s + 3);
     text = rest;
     return true;

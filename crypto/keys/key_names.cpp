@@ -19,7 +19,8 @@ const char16_t* format_key_name(TString& name) {
     for (int i = 0; i < prefix.Length(); ++i) {
         const char16_t c = prefix.Str_ptr()[i];
         if (c == u' ') {
-            if (!blank) key_namE << u'-';
+            if (!blank)
+                key_namE << u'-';
             blank = true;
             continue;
         }
@@ -38,7 +39,8 @@ int get_seq(TString& name) {
             dash = i;
             break;
         }
-    if (dash < 0) return 0;
+    if (dash < 0)
+        return 0;
     const char16_t end = name.Contains(u".bkey", 1) ? u'.' : u'_';
     int stop = -1;
     for (int i = dash + 1; i < name.Length(); ++i)
@@ -46,7 +48,8 @@ int get_seq(TString& name) {
             stop = i;
             break;
         }
-    if (stop < 0) return -1;
+    if (stop < 0)
+        return -1;
     TString number;
     number.Set_string(s + dash + 1, stop - dash - 1);
     return static_cast<int>(str_float(number.Str_ptr()));
@@ -61,7 +64,8 @@ int get_key_name(TString& path, const char* ext) {
     TString found;
     while (file_search(found, pattern.Str_ptr(), false)) {
         const int n = get_seq(found);
-        if (n >= 1) used.insert(n);
+        if (n >= 1)
+            used.insert(n);
     }
     if (used.size() >= MAX_KEY_SEQ) {
         info_box(u"Too many private keys,\nThe one w/o a seq# will be overwritten.", nullptr);
@@ -75,6 +79,7 @@ int get_key_name(TString& path, const char* ext) {
             }
     }
     path << n;
-    if (ext && *ext) path << u'.' << ext;
+    if (ext && *ext)
+        path << u'.' << ext;
     return n;
 }

@@ -11,38 +11,39 @@
 // The cipher itself takes any text as key; the keys of the system are 1 to 45 characters of
 // allowed_charS, and the checksums refuse anything else.
 bool valid_key(const TString& key) {
-    if (key.Length() < 1 || key.Length() > 45) return false;
+    if (key.Length() < 1 || key.Length() > 45)
+        return false;
     for (int i = 0; i < key.Length(); ++i)
-        if (!valid_pw_char(key.Str_ptr()[i])) return false;
+        if (!valid_pw_char(key.Str_ptr()[i]))
+            return false;
     return true;
 }
 
 namespace {
 
 bool keyed_allowed(TString& key) {
-    if (!valid_key(key)) return false;
+    if (!valid_key(key))
+        return false;
     setup_charset(allowed_charS, ALLOWED_SIZE);
     return init_sym_encoding(key);
 }
 
 bool transform(TString& text, TString& key, bool salt, char mode) {
-    if (!keyed_allowed(key)) return false;
+    if (!keyed_allowed(key))
+        return false;
     TString work(text);
     TString err;
-    if (!scramble(work, mode, salt, err)) return false;
+    if (!scramble(work, mode, salt, err))
+        return false;
     text = work;
     return true;
 }
 
 } // namespace
 
-bool encrypt_key(TString& text, TString& key, bool salt) {
-    return transform(text, key, salt, 'E');
-}
+bool encrypt_key(TString& text, TString& key, bool salt) { return transform(text, key, salt, 'E'); }
 
-bool decrypt_key(TString& text, TString& key, bool salt) {
-    return transform(text, key, salt, 'D');
-}
+bool decrypt_key(TString& text, TString& key, bool salt) { return transform(text, key, salt, 'D'); }
 
 bool encrypt_pw(TString& pw) {
     // Four verifiers in five carry salt, so equal passwords rarely give equal verifiers.
@@ -52,17 +53,23 @@ bool encrypt_pw(TString& pw) {
 }
 
 bool ok_master_pw(TString& pw) {
-    if (!keyed_allowed(pw)) return false;
+    if (!keyed_allowed(pw))
+        return false;
     TString plain(EN_master_pw);
     TString err;
-    if (!scramble(plain, 'D', false, err)) return false;
-    if (plain == pw) return true;
-    if (plain.Length() == 0) return false;
+    if (!scramble(plain, 'D', false, err))
+        return false;
+    if (plain == pw)
+        return true;
+    if (plain.Length() == 0)
+        return false;
     // The salt's first character tells how many characters the cipher put in front.
     const int first = index_in_set(allowed_charS, ALLOWED_SIZE, plain.Str_ptr()[0]);
-    if (first < 0) return false;
+    if (first < 0)
+        return false;
     const int salt = 1 + first * 4 / ALLOWED_SIZE;
-    if (salt > plain.Length()) return false;
+    if (salt > plain.Length())
+        return false;
     plain.Takeout(0, salt);
     return plain == pw;
 }

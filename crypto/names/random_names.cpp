@@ -19,7 +19,8 @@ constexpr int MAX_NAME_TRIES = 1000;
 // A name has no result to carry a failure of the kernel's generator, and a predictable
 // name would do harm; the program stops instead.
 void draw(TString& name, int min, int max) {
-    if (!random_text(name, min, max, true, digit_chaR, DIGIT_SIZE)) plat::os::stop_without_random();
+    if (!random_text(name, min, max, true, digit_chaR, DIGIT_SIZE))
+        plat::os::stop_without_random();
 }
 
 void draw_name(TString& name) { draw(name, 5, 15); }
@@ -30,7 +31,8 @@ void own_suffix(TString& out, const TString& path) {
     const char16_t* s = path.Str_ptr();
     for (int i = path.Length() - 1; i > 0 && s[i] != u'/'; --i)
         if (s[i] == u'.') {
-            if (s[i - 1] != u'/') out.Set_string(s + i + 1, path.Length() - i - 1);
+            if (s[i - 1] != u'/')
+                out.Set_string(s + i + 1, path.Length() - i - 1);
             return;
         }
 }
@@ -38,7 +40,8 @@ void own_suffix(TString& out, const TString& path) {
 const char* work_parent() {
     for (const char* var : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
         const char* value = std::getenv(var);
-        if (value && *value && plat::os::is_folder(value)) return value;
+        if (value && *value && plat::os::is_folder(value))
+            return value;
     }
     return "/tmp";
 }
@@ -59,10 +62,13 @@ void random_file_name(TString& path, const char* ext) {
         draw_name(name);
         path = folder;
         path << name;
-        if (suffix.Length() > 0) path << u'.' << suffix;
-        if (!file_exists(path.Str_ptr())) break;
+        if (suffix.Length() > 0)
+            path << u'.' << suffix;
+        if (!file_exists(path.Str_ptr()))
+            break;
     }
-    if ((!ext || !*ext) && file_exists(old.Str_ptr())) (void)rename_file(old.Str_ptr(), path.Str_ptr());
+    if ((!ext || !*ext) && file_exists(old.Str_ptr()))
+        (void)rename_file(old.Str_ptr(), path.Str_ptr());
 }
 
 void temp_file_name(TString& out, const TString& near, const char* suffix) {
@@ -73,14 +79,16 @@ void temp_file_name(TString& out, const TString& near, const char* suffix) {
         draw(name, 12, 12);
         out = folder;
         out << u".zve-" << name << u'.' << (suffix ? suffix : "tmp");
-        if (!file_exists(out.Str_ptr())) return;
+        if (!file_exists(out.Str_ptr()))
+            return;
     }
 }
 
 bool random_folder(TString& path) {
     TString parent;
     append_native(parent, work_parent());
-    if (parent.Length() == 0 || parent.Str_ptr()[parent.Length() - 1] != u'/') parent << u'/';
+    if (parent.Length() == 0 || parent.Str_ptr()[parent.Length() - 1] != u'/')
+        parent << u'/';
     for (int attempt = 0; attempt < MAX_NAME_TRIES; ++attempt) {
         TString name;
         draw_name(name);
@@ -91,7 +99,8 @@ bool random_folder(TString& path) {
             path << u'/';
             return true;
         }
-        if (plat::os::last_error() != plat::os::ERROR_ALREADY_EXISTS) return false;
+        if (plat::os::last_error() != plat::os::ERROR_ALREADY_EXISTS)
+            return false;
     }
     return false;
 }

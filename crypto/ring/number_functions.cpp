@@ -18,18 +18,20 @@ constexpr int GCD_CACHE_MAX = 100;
 
 } // namespace
 
-long long abs64(long long x) {
-    return x < 0 ? -x : x;
-}
+long long abs64(long long x) { return x < 0 ? -x : x; }
 
 long long gcd(long long a, long long b) {
     unsigned long long x = magnitude(a);
     unsigned long long y = magnitude(b);
-    if (x == 1 || y == 1) return 1;
-    if (x == 0) return static_cast<long long>(y);
-    if (y == 0 || x == y) return static_cast<long long>(x);
+    if (x == 1 || y == 1)
+        return 1;
+    if (x == 0)
+        return static_cast<long long>(y);
+    if (y == 0 || x == y)
+        return static_cast<long long>(x);
     const bool cached = x <= GCD_CACHE_MAX && y <= GCD_CACHE_MAX;
-    if (cached && gcd_luT[x - 2][y - 2]) return gcd_luT[x - 2][y - 2];
+    if (cached && gcd_luT[x - 2][y - 2])
+        return gcd_luT[x - 2][y - 2];
     const unsigned long long ox = x;
     const unsigned long long oy = y;
     while (y) {
@@ -78,18 +80,26 @@ void set_ntru_q(int q) {
 
 long long get_int_inverse(long long a, long long m) {
     const long long mm = abs64(m);
-    if (a < 0) a += mm;
+    if (a < 0)
+        a += mm;
     const long long aa = abs64(a);
-    if (aa == 0) return 0;
-    if (aa == 1) return 1;
-    if (aa % 2 == 0 && mm % 2 == 0) return 0;
+    if (aa == 0)
+        return 0;
+    if (aa == 1)
+        return 1;
+    if (aa % 2 == 0 && mm % 2 == 0)
+        return 0;
     const long long r = aa % mm;
-    if (r == 0) return 0;
+    if (r == 0)
+        return 0;
     const bool cached = mm == NTRU_Q && r < INVERSE_CACHE_SIZE;
-    if (cached && inverse_luT[r]) return inverse_luT[r];
+    if (cached && inverse_luT[r])
+        return inverse_luT[r];
     long long x = 0, y = 0;
-    if (xgcd(r, mm, x, y) != 1) return 0;
-    if (cached) inverse_luT[r] = static_cast<int>(x);
+    if (xgcd(r, mm, x, y) != 1)
+        return 0;
+    if (cached)
+        inverse_luT[r] = static_cast<int>(x);
     return x;
 }
 
@@ -108,7 +118,8 @@ void convert_base(TString& s, long long v, int base) {
 }
 
 long long power64(long long x, int n) {
-    if (n < 2) return x;
+    if (n < 2)
+        return x;
     auto v = static_cast<unsigned long long>(x);
     for (int k = 1; k < n; ++k)
         v *= v;
@@ -143,8 +154,10 @@ long long get_value(TString& s) {
 }
 
 void insert_base87(TString& s, long long v, int min) {
-    if (v < 0) v = 0; // no digits exist for a negative value; never read outside the alphabet
-    if (min < 1 && v == 0) return;
+    if (v < 0)
+        v = 0; // no digits exist for a negative value; never read outside the alphabet
+    if (min < 1 && v == 0)
+        return;
     int written = 0;
     while (v > 0 || written < min) {
         s.Insert(static_cast<char16_t>(allowed_charS[v % ALLOWED_SIZE]), 0);

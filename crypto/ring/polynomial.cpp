@@ -12,9 +12,7 @@
 
 TPolynomial::TPolynomial(int modulus) : modulus_(modulus) {}
 
-TPolynomial::TPolynomial(const TPolynomial& p) : modulus_(p.modulus_) {
-    Assign(p);
-}
+TPolynomial::TPolynomial(const TPolynomial& p) : modulus_(p.modulus_) { Assign(p); }
 
 TPolynomial::~TPolynomial() {
     delete[] coeff_;
@@ -24,7 +22,8 @@ TPolynomial::~TPolynomial() {
 }
 
 void TPolynomial::reduce_by(long long* c, int n, int m) {
-    if (m == 0) return;
+    if (m == 0)
+        return;
     for (int i = 0; i < n; ++i)
         c[i] = reduce_coefficient(c[i], m);
 }
@@ -53,22 +52,21 @@ void TPolynomial::Stretch(int n) {
     upper_ = n;
 }
 
-void TPolynomial::Zero() {
-    std::fill(coeff_, coeff_ + (upper_ + 1), 0LL);
-}
+void TPolynomial::Zero() { std::fill(coeff_, coeff_ + (upper_ + 1), 0LL); }
 
-void TPolynomial::Init(int v) {
-    std::fill(coeff_, coeff_ + (upper_ + 1), static_cast<long long>(v));
-}
+void TPolynomial::Init(int v) { std::fill(coeff_, coeff_ + (upper_ + 1), static_cast<long long>(v)); }
 
 void TPolynomial::Set(int i, long long v) {
-    if (i > upper_) Stretch(i);
-    if (i >= 0 && i <= upper_) coeff_[i] = v;
+    if (i > upper_)
+        Stretch(i);
+    if (i >= 0 && i <= upper_)
+        coeff_[i] = v;
 }
 
 int TPolynomial::Order() const {
     for (int i = upper_; i >= 0; --i)
-        if (coeff_[i] != 0) return i;
+        if (coeff_[i] != 0)
+            return i;
     return -1;
 }
 
@@ -90,23 +88,21 @@ int TPolynomial::Width() const {
     return static_cast<int>(hi - lo);
 }
 
-void TPolynomial::Mod() {
-    reduce_by(coeff_, upper_ + 1, modulus_);
-}
+void TPolynomial::Mod() { reduce_by(coeff_, upper_ + 1, modulus_); }
 
-long long TPolynomial::Mod(long long v) const {
-    return reduce_coefficient(v, modulus_);
-}
+long long TPolynomial::Mod(long long v) const { return reduce_coefficient(v, modulus_); }
 
 void TPolynomial::SetMod(int m) {
     const long long old = abs64(modulus_);
     const long long am = abs64(m);
     modulus_ = static_cast<int>(-am);
-    if (am > 0 && am < old) Mod();
+    if (am > 0 && am < old)
+        Mod();
 }
 
 void TPolynomial::Assign(const TPolynomial& p) {
-    if (&p == this) return;
+    if (&p == this)
+        return;
     Stretch(p.upper_);
     const int n = std::min(upper_, p.upper_) + 1;
     std::copy(p.coeff_, p.coeff_ + n, coeff_);
@@ -132,7 +128,8 @@ void TPolynomial::Subtract(TPolynomial& a, TPolynomial& b) {
 }
 
 void TPolynomial::AddTo(TPolynomial& p) {
-    if (p.upper_ > upper_) Stretch(p.upper_);
+    if (p.upper_ > upper_)
+        Stretch(p.upper_);
     const int n = std::min(upper_, p.upper_);
     for (int i = 0; i <= n; ++i)
         coeff_[i] = wrap_add(coeff_[i], p.coeff_[i]);
@@ -140,7 +137,8 @@ void TPolynomial::AddTo(TPolynomial& p) {
 }
 
 void TPolynomial::SubtractFrom(TPolynomial& p) {
-    if (p.upper_ > upper_) Stretch(p.upper_);
+    if (p.upper_ > upper_)
+        Stretch(p.upper_);
     const int n = std::min(upper_, p.upper_);
     for (int i = 0; i <= n; ++i)
         coeff_[i] = wrap_sub(coeff_[i], p.coeff_[i]);
@@ -150,21 +148,26 @@ void TPolynomial::SubtractFrom(TPolynomial& p) {
 void TPolynomial::Reduce() {
     long long g = 0;
     for (int i = 0; i <= upper_; ++i)
-        if (coeff_[i] != 0) g = gcd(g, coeff_[i]);
-    if (g == 0) return;
+        if (coeff_[i] != 0)
+            g = gcd(g, coeff_[i]);
+    if (g == 0)
+        return;
     for (int i = 0; i <= upper_; ++i)
-        if (coeff_[i] != 0) coeff_[i] /= g;
+        if (coeff_[i] != 0)
+            coeff_[i] /= g;
 }
 
 bool TPolynomial::Eq(TPolynomial& p) {
     const int n = std::max(Order(), p.Order());
     for (int i = 0; i <= n; ++i)
-        if (Coeff(i) != p.Coeff(i)) return false;
+        if (Coeff(i) != p.Coeff(i))
+            return false;
     return true;
 }
 
 void TPolynomial::Swap(TPolynomial& p) {
-    if (&p == this) return;
+    if (&p == this)
+        return;
     const int n = std::max(Order(), p.Order());
     Stretch(n);
     p.Stretch(n);

@@ -12,9 +12,7 @@
 
 namespace {
 
-bool even_modulus(int m) {
-    return m != 0 && m % 2 == 0;
-}
+bool even_modulus(int m) { return m != 0 && m % 2 == 0; }
 
 long long largest_magnitude(const long long* c, int n) {
     long long most = 0;
@@ -38,7 +36,8 @@ void convolve_narrow(const long long* a, int ea, const long long* b, int eb, int
     int rows = 0;
     for (int i = 0; i <= ea; ++i) {
         const auto ai = static_cast<int16_t>(a[i]);
-        if (ai == 0) continue;
+        if (ai == 0)
+            continue;
         const int straight = std::min(eb, n - 1 - i);
         for (int j = 0; j <= straight; ++j)
             acc[i + j] += static_cast<int32_t>(ai) * bj[j];
@@ -59,9 +58,11 @@ void convolve_narrow(const long long* a, int ea, const long long* b, int eb, int
 
 void TPolynomial::fold_xn_1() {
     const int n = RING_ORDER;
-    if (n < 1) return;
+    if (n < 1)
+        return;
     for (int i = upper_; i >= n; --i) {
-        if (coeff_[i] == 0) continue;
+        if (coeff_[i] == 0)
+            continue;
         // Both terms are residues (or plain integers with modulus 0), so the sum stays small.
         coeff_[i - n] = reduce_coefficient(
             wrap_add(reduce_coefficient(coeff_[i - n], modulus_), reduce_coefficient(coeff_[i], modulus_)), modulus_);
@@ -125,7 +126,8 @@ void TPolynomial::Multiply(TPolynomial& a, TPolynomial& b) {
     if (direct) {
         for (int i = 0; i <= ea; ++i) {
             const long long ai = a.coeff_[i];
-            if (ai == 0) continue;
+            if (ai == 0)
+                continue;
             const long long* bj = b.coeff_;
             const int straight = std::min(eb, n - 1 - i); // j with i + j < N
             for (int j = 0; j <= straight; ++j)
@@ -138,7 +140,8 @@ void TPolynomial::Multiply(TPolynomial& a, TPolynomial& b) {
     }
     for (int i = 0; i <= ea; ++i) {
         const long long ai = a.coeff_[i];
-        if (ai == 0) continue;
+        if (ai == 0)
+            continue;
         const int last = std::min(eb, upper_ - i);
         for (int j = 0; j <= last; ++j)
             c[i + j] = wrap_add(c[i + j], wrap_mul(ai, b.coeff_[j]));
@@ -165,7 +168,8 @@ void TPolynomial::MultiplyBy(int shift, long long f) {
     shift = std::max(shift, 0);
     const int old = upper_;
     Stretch(old + shift);
-    if (upper_ != old + shift) shift = 0; // refused stretch: scale in place, write nothing beyond the upper index
+    if (upper_ != old + shift)
+        shift = 0; // refused stretch: scale in place, write nothing beyond the upper index
     for (int i = std::min(old, upper_); i >= 0; --i)
         coeff_[i + shift] = wrap_mul(coeff_[i], f);
     for (int i = 0; i < shift; ++i)
@@ -179,7 +183,8 @@ bool TPolynomial::Divide(TPolynomial& Q, TPolynomial& D) {
         return false;
     }
     const int dd = D.Order();
-    if (dd < 0) return false;
+    if (dd < 0)
+        return false;
     const int am = modulus_ < 0 ? -modulus_ : modulus_;
     TPolynomial divisor(-am);
     divisor.Assign(D);
@@ -188,9 +193,11 @@ bool TPolynomial::Divide(TPolynomial& Q, TPolynomial& D) {
     const long long first_lc = lc < 0 ? -lc : lc;
     if (first_lc != 1) {
         // Plain integers can only be divided by a divisor that leads with +1 or -1.
-        if (am == 0) return false;
+        if (am == 0)
+            return false;
         const long long inv = get_int_inverse(first_lc, am);
-        if (inv == 0) return false;
+        if (inv == 0)
+            return false;
         divisor.MultiplyBy(0, inv);
         MultiplyBy(0, inv);
         divisor.GetLC(lc);
@@ -205,10 +212,13 @@ bool TPolynomial::Divide(TPolynomial& Q, TPolynomial& D) {
         TPolynomial t(-am);
         divisor.MultiplyBy(t, k, c);
         SubtractFrom(t);
-        if (k > Q.upper_) Q.Stretch(k);
-        if (k <= Q.upper_) Q.coeff_[k] = c;
+        if (k > Q.upper_)
+            Q.Stretch(k);
+        if (k <= Q.upper_)
+            Q.coeff_[k] = c;
     }
-    if (first_lc != 1) MultiplyBy(0, first_lc);
+    if (first_lc != 1)
+        MultiplyBy(0, first_lc);
     return true;
 }
 
@@ -216,8 +226,10 @@ bool TPolynomial::PseudoRem(long long lc, int i, int j) {
     Reduce();
     const long long mult = power64(lc, i - j + 1);
     for (int k = 0; k <= upper_; ++k)
-        if (coeff_[k] != 0) coeff_[k] = wrap_mul(coeff_[k], mult);
-    if (lc != 0 && Coeff(i) % lc == 0) return true;
+        if (coeff_[k] != 0)
+            coeff_[k] = wrap_mul(coeff_[k], mult);
+    if (lc != 0 && Coeff(i) % lc == 0)
+        return true;
     // Coefficients here belong to key material: the report names the indices only.
     TString text(u"Pseudo-remainder failed:\n   orem=");
     text << i << u" odivisor=" << j;

@@ -11,7 +11,8 @@ void TPolynomial::Append(TString& s, char style) {
 
 void TPolynomial::SetCoeff(long long v, int start) {
     const int m = modulus_ < 0 ? -modulus_ : modulus_;
-    if (m < 2 || m > 36 || v < 0 || start < 0) return;
+    if (m < 2 || m > 36 || v < 0 || start < 0)
+        return;
     int digits[64];
     int n = 0;
     do {
@@ -21,7 +22,8 @@ void TPolynomial::SetCoeff(long long v, int start) {
     Stretch(start + n - 1);
     for (int k = 0; k < n && start + k <= upper_; ++k)
         coeff_[start + k] = digits[k];
-    if (modulus_ < 0) Mod();
+    if (modulus_ < 0)
+        Mod();
 }
 
 long long TPolynomial::GetEq() const {

@@ -12,10 +12,12 @@ void append_terms(TString& s, int upper, char style, const std::function<TTermVa
     for (int k = 0; k <= upper; ++k) {
         const int i = rising ? k : upper - k;
         const TTermValue t = term(i);
-        if (t.num == 0) continue;
+        if (t.num == 0)
+            continue;
         if (s.Length() > 0) {
             s << u" ";
-            if (t.num > 0) s << u"+";
+            if (t.num > 0)
+                s << u"+";
         }
         if (t.den != 1)
             s << t.num << u"/" << t.den;
@@ -29,5 +31,6 @@ void append_terms(TString& s, int upper, char style, const std::function<TTermVa
             s << u"x^" << i;
         wrote = true;
     }
-    if (!wrote) s << u"0";
+    if (!wrote)
+        s << u"0";
 }

@@ -36,8 +36,8 @@ void neutral_keying() {
 }
 
 int start_param(int mult, int add, int n, unsigned offset) {
-    const unsigned long long v = static_cast<unsigned long long>(mult) * static_cast<unsigned>(n) +
-                                 static_cast<unsigned>(add) + offset;
+    const unsigned long long v =
+        static_cast<unsigned long long>(mult) * static_cast<unsigned>(n) + static_cast<unsigned>(add) + offset;
     return static_cast<int>(v % static_cast<unsigned>(MAX_ABC));
 }
 

@@ -9,13 +9,9 @@ namespace {
 
 // 2,147,352,577 div the multiplier keeps multiplier times modulus close to 2^31.
 constexpr long long MODULUS_BASE = 2147352577LL;
-constexpr long long default_modulus() {
-    return MODULUS_BASE / DEFAULT_MULT - 1000;
-}
+constexpr long long default_modulus() { return MODULUS_BASE / DEFAULT_MULT - 1000; }
 // The three defaults composed in base 32,765, as a derivation reads a key.
-constexpr long long default_key() {
-    return DEFAULT_SEED * 1073545225LL + DEFAULT_MULT * 32765LL + DEFAULT_OFFSET;
-}
+constexpr long long default_key() { return DEFAULT_SEED * 1073545225LL + DEFAULT_MULT * 32765LL + DEFAULT_OFFSET; }
 // The modulus start of the largest multiplier a derivation can give (65,535).
 constexpr long long START_MIN_MOD_DIV = MODULUS_BASE / 65535 - 1000;
 

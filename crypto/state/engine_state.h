@@ -87,9 +87,7 @@ struct TPairTable {
     uint8_t assigned[MAX_CELLS];
 };
 
-inline constexpr int pair_index(int i, int j) {
-    return (i << 8) | j;
-}
+inline constexpr int pair_index(int i, int j) { return (i << 8) | j; }
 
 extern TPairTable trans_matriX;
 extern TPairTable decoding_matriX;

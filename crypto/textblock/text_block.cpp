@@ -11,9 +11,9 @@
 #include "crypto/format/header.h"
 #include "crypto/names/random_text.h"
 #include "crypto/pubkey/wrap/key_wrap.h"
-#include "foundation/ui/program_globals.h"
 #include "foundation/text/text_limits.h"
 #include "foundation/text/tstring.h"
+#include "foundation/ui/program_globals.h"
 
 namespace {
 

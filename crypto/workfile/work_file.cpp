@@ -4,9 +4,9 @@
 
 #include "crypto/erase/erase_plain.h"
 #include "crypto/erase/secure_erase.h"
+#include "crypto/names/random_names.h"
 #include "crypto/workfile/work_journal.h"
 #include "foundation/diag/messages.h"
-#include "crypto/names/random_names.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
 #include "platform/os/file.h"
@@ -16,7 +16,8 @@ namespace {
 
 TString without_slash(const TString& path) {
     TString out(path);
-    if (out.Length() > 1 && out.Str_ptr()[out.Length() - 1] == u'/') out.Truncate(out.Length() - 1);
+    if (out.Length() > 1 && out.Str_ptr()[out.Length() - 1] == u'/')
+        out.Truncate(out.Length() - 1);
     return out;
 }
 
@@ -25,11 +26,13 @@ TString without_slash(const TString& path) {
 bool replace_target(const TString& fresh, const TString& target) {
     const std::string native_fresh = native_path(without_slash(fresh));
     const std::string native_target = native_path(without_slash(target));
-    if (!plat::os::path_exists(native_target)) return bool(plat::os::rename_no_replace(native_fresh, native_target));
+    if (!plat::os::path_exists(native_target))
+        return bool(plat::os::rename_no_replace(native_fresh, native_target));
     TString aside;
     temp_file_name(aside, without_slash(target), "old");
     const std::string native_aside = native_path(aside);
-    if (!plat::os::rename_no_replace(native_target, native_aside)) return false;
+    if (!plat::os::rename_no_replace(native_target, native_aside))
+        return false;
     if (!plat::os::rename_no_replace(native_fresh, native_target)) {
         (void)plat::os::rename_no_replace(native_aside, native_target);
         return false;
@@ -50,12 +53,14 @@ bool TWorkFile::Create(const TString& target, const char* suffix) {
         if (!made.open_flags(native, O_WRONLY | O_CREAT | O_EXCL, 0600)) {
             const unsigned code = plat::os::last_error();
             drop_work_path(native);
-            if (code == plat::os::ERROR_ALREADY_EXISTS) continue;
+            if (code == plat::os::ERROR_ALREADY_EXISTS)
+                continue;
             return false;
         }
         (void)made.close();
         path_ = name;
-        if (file_.Open(path_.Str_ptr(), u"wb")) return true;
+        if (file_.Open(path_.Str_ptr(), u"wb"))
+            return true;
         (void)plat::os::remove_file(native);
         drop_work_path(native);
         path_ = u"";
@@ -64,18 +69,18 @@ bool TWorkFile::Create(const TString& target, const char* suffix) {
     return false;
 }
 
-bool TWorkFile::Write(const unsigned char* data, unsigned n) {
-    return file_.Put_block(data, n);
-}
+bool TWorkFile::Write(const unsigned char* data, unsigned n) { return file_.Put_block(data, n); }
 
 bool TWorkFile::Finish() {
-    if (!file_.Close()) return false;
+    if (!file_.Close())
+        return false;
     plat::os::TFile synced;
     return synced.open(native_path(path_), "rb") && synced.sync() && synced.close();
 }
 
 bool TWorkFile::Publish(const TString& target) {
-    if (!replace_target(path_, target)) return false;
+    if (!replace_target(path_, target))
+        return false;
     drop_work_path(native_path(path_));
     path_ = u"";
     return true;
@@ -83,7 +88,8 @@ bool TWorkFile::Publish(const TString& target) {
 
 void TWorkFile::Discard() {
     (void)file_.Close();
-    if (!Created()) return;
+    if (!Created())
+        return;
     const std::string native = native_path(path_);
     if (plain_) {
         TString told;

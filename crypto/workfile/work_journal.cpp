@@ -27,7 +27,7 @@ constexpr const char* JOURNAL_SUFFIX = ".list";
 
 std::mutex journal_mutex;
 int journal_fd = -1;
-std::string journal_path;  // of journal_fd, to see when the folder was pointed elsewhere
+std::string journal_path; // of journal_fd, to see when the folder was pointed elsewhere
 std::set<std::string> live_paths;
 bool journal_failed_logged = false;
 
@@ -38,12 +38,14 @@ std::string name_of(const std::string& path) {
 
 bool is_work_name(const std::string& name) {
     for (const char* prefix : {WORK_PREFIX, UNZIP_PREFIX})
-        if (name.compare(0, std::strlen(prefix), prefix) == 0) return true;
+        if (name.compare(0, std::strlen(prefix), prefix) == 0)
+            return true;
     return false;
 }
 
 bool make_private(const std::string& folder) {
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
     struct stat st {};
     return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
            (st.st_mode & 077) == 0;
@@ -57,7 +59,8 @@ bool ensure_folder(const std::string& folder) {
 }
 
 void log_once(const char16_t* text) {
-    if (journal_failed_logged) return;
+    if (journal_failed_logged)
+        return;
     journal_failed_logged = true;
     append_debug(text);
 }
@@ -65,7 +68,8 @@ void log_once(const char16_t* text) {
 // A child made by fork shares the parent's journal and its lock; it starts one of its own,
 // so that its work is swept when it is gone and not while the parent lives.
 void forget_in_child() {
-    if (journal_fd >= 0) ::close(journal_fd);
+    if (journal_fd >= 0)
+        ::close(journal_fd);
     journal_fd = -1;
     journal_path.clear();
     live_paths.clear();
@@ -75,17 +79,22 @@ void forget_in_child() {
 // journal folder changed (tests point it elsewhere).
 bool open_journal() {
     const std::string folder = work_journal_folder();
-    if (journal_fd >= 0 && journal_path.compare(0, folder.size() + 1, folder + "/") == 0) return true;
-    if (journal_fd >= 0) ::close(journal_fd);
+    if (journal_fd >= 0 && journal_path.compare(0, folder.size() + 1, folder + "/") == 0)
+        return true;
+    if (journal_fd >= 0)
+        ::close(journal_fd);
     journal_fd = -1;
     live_paths.clear();
-    if (!ensure_folder(folder)) return false;
+    if (!ensure_folder(folder))
+        return false;
     std::string path = folder + "/" + std::to_string(::getpid()) + "-XXXXXX" + JOURNAL_SUFFIX;
     std::vector<char> buf(path.begin(), path.end());
     buf.push_back('\0');
     const int fd = ::mkostemps(buf.data(), static_cast<int>(std::strlen(JOURNAL_SUFFIX)), O_CLOEXEC | O_APPEND);
-    if (fd < 0) return false;
-    struct stat mine {}, named {};
+    if (fd < 0)
+        return false;
+    struct stat mine {
+    }, named{};
     // The lock must be ours, on the file that the name still gives (a sweep may have
     // removed a journal it found empty before the lock was taken).
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &mine) != 0 || ::stat(buf.data(), &named) != 0 ||
@@ -117,10 +126,13 @@ std::set<std::string> named_in(int fd) {
     size_t at = 0;
     while (at < text.size()) {
         size_t end = text.find('\n', at);
-        if (end == std::string::npos) break;  // a line cut by the kill names nothing yet
+        if (end == std::string::npos)
+            break; // a line cut by the kill names nothing yet
         const std::string path = text.substr(at + 1, end - at - 1);
-        if (text[at] == '+') paths.insert(path);
-        if (text[at] == '-') paths.erase(path);
+        if (text[at] == '+')
+            paths.insert(path);
+        if (text[at] == '-')
+            paths.erase(path);
         at = end + 1;
     }
     return paths;
@@ -130,7 +142,8 @@ std::set<std::string> named_in(int fd) {
 int erase_left(const std::string& path) {
     const bool prefix = !path.empty() && path.back() == '*';
     const std::string name = name_of(prefix ? path.substr(0, path.size() - 1) : path);
-    if (!is_work_name(name) || path.empty() || path[0] != '/') return 0;
+    if (!is_work_name(name) || path.empty() || path[0] != '/')
+        return 0;
     int erased = 0;
     TString told;
     const std::string folder = path.substr(0, path.rfind('/'));
@@ -138,15 +151,16 @@ int erase_left(const std::string& path) {
     if (DIR* dir = ::opendir(folder.empty() ? "/" : folder.c_str())) {
         // The ZIP library writes an archive under its name with a random ending first.
         while (const dirent* e = ::readdir(dir))
-            if (std::strncmp(e->d_name, name.c_str(), name.size()) == 0 &&
-                (prefix || e->d_name[name.size()] == '.'))
+            if (std::strncmp(e->d_name, name.c_str(), name.size()) == 0 && (prefix || e->d_name[name.size()] == '.'))
                 beside.push_back(folder + "/" + e->d_name);
         ::closedir(dir);
     }
-    if (!prefix) beside.push_back(path);
+    if (!prefix)
+        beside.push_back(path);
     for (const std::string& left : beside) {
         struct stat st {};
-        if (::lstat(left.c_str(), &st) != 0) continue;
+        if (::lstat(left.c_str(), &st) != 0)
+            continue;
         TString wide;
         append_native(wide, left);
         (void)erase_plain(wide, told);
@@ -157,9 +171,7 @@ int erase_left(const std::string& path) {
 
 } // namespace
 
-std::string work_journal_folder() {
-    return plat::os::state_home() + "/zelvane/work";
-}
+std::string work_journal_folder() { return plat::os::state_home() + "/zelvane/work"; }
 
 void note_work_path(const std::string& path) {
     // The first work of a run clears what earlier runs left, whatever started it.
@@ -175,10 +187,12 @@ void note_work_path(const std::string& path) {
 
 void drop_work_path(const std::string& path) {
     std::lock_guard<std::mutex> lock(journal_mutex);
-    if (journal_fd < 0 || live_paths.erase(path) == 0) return;
+    if (journal_fd < 0 || live_paths.erase(path) == 0)
+        return;
     if (live_paths.empty()) {
         // Nothing is outstanding: the journal starts again empty instead of growing.
-        if (::ftruncate(journal_fd, 0) == 0) return;
+        if (::ftruncate(journal_fd, 0) == 0)
+            return;
     }
     (void)append_line('-', path);
 }
@@ -186,7 +200,8 @@ void drop_work_path(const std::string& path) {
 int sweep_work_files() {
     const std::string folder = work_journal_folder();
     DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return 0;
+    if (!dir)
+        return 0;
     std::vector<std::string> journals;
     while (const dirent* e = ::readdir(dir)) {
         const std::string name = e->d_name;
@@ -199,10 +214,12 @@ int sweep_work_files() {
     for (const std::string& journal : journals) {
         {
             std::lock_guard<std::mutex> lock(journal_mutex);
-            if (journal == journal_path && journal_fd >= 0) continue;
+            if (journal == journal_path && journal_fd >= 0)
+                continue;
         }
         const int fd = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0) continue;
+        if (fd < 0)
+            continue;
         // A journal whose lock is held belongs to a program that still runs.
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd);

@@ -36,8 +36,10 @@ plat::zip::TDiscardFile erase_discarded(TString& told) {
 
 // A line of `told` goes behind the error text.
 void add_told(TString& err, const TString& told) {
-    if (told.Length() == 0) return;
-    if (err.Length() > 0) err << u'\n';
+    if (told.Length() == 0)
+        return;
+    if (err.Length() > 0)
+        err << u'\n';
     err << told;
 }
 
@@ -48,9 +50,7 @@ struct THourglass {
     THourglass& operator=(const THourglass&) = delete;
 };
 
-void append_message(TString& text, const std::string& message) {
-    append_native(text, message);
-}
+void append_message(TString& text, const std::string& message) { append_native(text, message); }
 
 bool yes(const TString& text, const char16_t* title) {
     return msg_box(text.Str_ptr(), title, mb::YESNO | mb::ICONQUESTION) == mb::IDYES;
@@ -68,7 +68,8 @@ void name_part(TString& out, const TString& path) {
 
 TString without_slash(const TString& path) {
     TString out(path);
-    if (out.Length() > 1 && out.Str_ptr()[out.Length() - 1] == u'/') out.Truncate(out.Length() - 1);
+    if (out.Length() > 1 && out.Str_ptr()[out.Length() - 1] == u'/')
+        out.Truncate(out.Length() - 1);
     return out;
 }
 
@@ -76,7 +77,8 @@ TString without_slash(const TString& path) {
 
 const char* zip_suffix(int method) {
     for (int i = 0; zip_compressioN[i]; ++i)
-        if (zip_compressioN[i] == method) return zip_suffiX[i];
+        if (zip_compressioN[i] == method)
+            return zip_suffiX[i];
     return nullptr;
 }
 
@@ -87,7 +89,8 @@ char zip_compress(TString& path, bool no_prompt, int* saved, bool erase_source) 
 }
 
 char zip_compress_to(TString& path, const TString& archive, bool no_prompt, int* saved, bool erase_source) {
-    if (saved) *saved = 0;
+    if (saved)
+        *saved = 0;
     if (!file_exists(path.Str_ptr())) {
         TString msg(u"The file/folder to be compressed:\n   ");
         msg << path << u"\ndoes not exist.";
@@ -97,7 +100,8 @@ char zip_compress_to(TString& path, const TString& archive, bool no_prompt, int*
     if (!no_prompt && file_exists(archive.Str_ptr())) {
         TString msg(u"The file: ");
         msg << archive << u"\nalready exists.\n\nDo you want to over-write it?";
-        if (!yes(msg, u"File Exists:")) return 'E';
+        if (!yes(msg, u"File Exists:"))
+            return 'E';
     }
     THourglass hourglass;
     const bool folder = is_a_folder(path.Str_ptr());
@@ -140,10 +144,12 @@ char zip_compress_to(TString& path, const TString& archive, bool no_prompt, int*
     }
     if (erase_source) {
         TString source(path);
-        if (!erase_file(source)) debug_msg(u"Cannot erase the original file", 1);
+        if (!erase_file(source))
+            debug_msg(u"Cannot erase the original file", 1);
     }
     path = archive;
-    if (saved) *saved = saving;
+    if (saved)
+        *saved = saving;
     return 'Y';
 }
 
@@ -157,8 +163,10 @@ char zip_compress_into(const TString& path, plat::zip::TArchiveStore& store) {
     } else {
         plat::zip::TZipFile zip;
         r = zip.Open(store, native_source);
-        if (r) r = zip.Add(native_source);
-        if (r) r = zip.Close();
+        if (r)
+            r = zip.Add(native_source);
+        if (r)
+            r = zip.Close();
     }
     if (!r) {
         // Whatever the store holds is the source in the clear.
@@ -179,7 +187,8 @@ char zip_compress_into(const TString& path, plat::zip::TArchiveStore& store) {
 char zip_decompress(TString& zip, bool is_file, TString& err) {
     err = u"";
     TString target(zip);
-    if (!orig_suffix(target, is_file)) return 'E';
+    if (!orig_suffix(target, is_file))
+        return 'E';
     return zip_decompress_to(zip, target, is_file, err);
 }
 
@@ -189,7 +198,8 @@ namespace {
 // there is one).
 char agree_to_replace(const TString& target, bool is_file, bool& replacing) {
     replacing = file_exists(target.Str_ptr());
-    if (!replacing) return 'Y';
+    if (!replacing)
+        return 'Y';
     TString msg(u"The ");
     msg << (is_file ? u"file" : u"folder") << u": " << target << u"\nalready exists\n\nDo you want to over-write it?";
     return yes(msg, u"Already Exists:") ? 'Y' : 'R';
@@ -218,11 +228,13 @@ char unpack_to(plat::zip::TZipFile& archive, const TString& zip, const TString& 
         std::string a, b;
         TJournaled(std::string x, std::string y) : a(std::move(x)), b(std::move(y)) {
             note_work_path(a);
-            if (!b.empty()) note_work_path(b);
+            if (!b.empty())
+                note_work_path(b);
         }
         ~TJournaled() {
             drop_work_path(a);
-            if (!b.empty()) drop_work_path(b);
+            if (!b.empty())
+                drop_work_path(b);
         }
         TJournaled(const TJournaled&) = delete;
         TJournaled& operator=(const TJournaled&) = delete;
@@ -253,7 +265,8 @@ char unpack_to(plat::zip::TZipFile& archive, const TString& zip, const TString& 
         add_told(err, told);
         return 'E';
     }
-    if (told.Length() > 0) info_box(told.Str_ptr(), nullptr);
+    if (told.Length() > 0)
+        info_box(told.Str_ptr(), nullptr);
     return 'Y';
 }
 
@@ -267,7 +280,8 @@ char zip_decompress_to(TString& zip, const TString& target_in, bool is_file, TSt
         return 'E';
     }
     bool replacing = false;
-    if (agree_to_replace(target, is_file, replacing) == 'R') return 'R';
+    if (agree_to_replace(target, is_file, replacing) == 'R')
+        return 'R';
     plat::zip::TZipFile archive;
     TString told;
     if (!archive.Open(native_path(zip), plat::zip::TZipFile::TMode::Read)) {
@@ -277,7 +291,8 @@ char zip_decompress_to(TString& zip, const TString& target_in, bool is_file, TSt
         return 'E';
     }
     const char r = unpack_to(archive, zip, target, replacing, is_file, err, told);
-    if (r == 'Y') zip = target;
+    if (r == 'Y')
+        zip = target;
     return r;
 }
 
@@ -286,7 +301,8 @@ char zip_decompress_from(const plat::zip::TZipReadSource& source, const TString&
     err = u"";
     const TString target = without_slash(target_in);
     bool replacing = false;
-    if (agree_to_replace(target, is_file, replacing) == 'R') return 'R';
+    if (agree_to_replace(target, is_file, replacing) == 'R')
+        return 'R';
     plat::zip::TZipFile archive;
     if (plat::zip::TZipResult r = archive.Open(source, native_path(label)); !r) {
         err << u"Cannot open ZIP file: " << label;

@@ -40,4 +40,3 @@ char zip_decompress_to(TString& zip, const TString& target, bool is_file, TStrin
 char zip_compress_into(const TString& path, plat::zip::TArchiveStore& store);
 char zip_decompress_from(const plat::zip::TZipReadSource& source, const TString& label, const TString& target,
                          bool is_file, TString& err);
-

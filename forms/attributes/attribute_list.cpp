@@ -218,8 +218,7 @@ bool TAttributeList::AreValid(TString& text, const char16_t* ignore, TString* ba
     return ok;
 }
 
-bool TAttributeList::AreValid(TListN<TString>& list, TString& found_codes, const char16_t* ignore,
-                              TString* bad) const {
+bool TAttributeList::AreValid(TListN<TString>& list, TString& found_codes, const char16_t* ignore, TString* bad) const {
     found_codes = u"";
     bool ok = true;
     const TString ignored(ignore ? ignore : u"");

@@ -7,10 +7,10 @@
 
 #include "forms/automation/text_blocks.h"
 #include "forms/base/base_form.h"
+#include "forms/controls/control_values.h"
 #include "foundation/diag/debug_msg.h"
 #include "foundation/diag/messages.h"
 #include "foundation/text/text_compare.h"
-#include "forms/controls/control_values.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/window_messages.h"
 

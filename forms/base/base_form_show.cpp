@@ -16,7 +16,9 @@ namespace {
 int times(int value, float f) { return static_cast<int>(static_cast<float>(value) * f); }
 int times_rounded(int value, float f) { return static_cast<int>(std::round(static_cast<float>(value) * f)); }
 
-void scale_size(TControl* c, float f) { c->SetBounds(c->Left(), c->Top(), times(c->Width(), f), times(c->Height(), f)); }
+void scale_size(TControl* c, float f) {
+    c->SetBounds(c->Left(), c->Top(), times(c->Width(), f), times(c->Height(), f));
+}
 
 // Passes one text through the program's hook and back.
 String through_hook(const String& text) {

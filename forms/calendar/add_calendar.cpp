@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "forms/controls/control_values.h"
+#include "forms/text/layout_measures.h"
 #include "foundation/dates/date_parse.h"
 #include "foundation/dates/date_text.h"
 #include "foundation/dates/date_time.h"
@@ -9,8 +11,6 @@
 #include "foundation/diag/debug_msg.h"
 #include "foundation/diag/message_table.h"
 #include "foundation/ui/program_hooks.h"
-#include "forms/controls/control_values.h"
-#include "forms/text/layout_measures.h"
 #include "platform/vcl/tcalendar.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/tfont.h"
@@ -96,9 +96,7 @@ int TAddCalendar::index_of(const TEdit* box) {
     return 0;
 }
 
-TEdit* TAddCalendar::box_at(int index) {
-    return index >= 1 && index <= pEditList.Upper() ? pEditList[index] : nullptr;
-}
+TEdit* TAddCalendar::box_at(int index) { return index >= 1 && index <= pEditList.Upper() ? pEditList[index] : nullptr; }
 
 void TAddCalendar::Add(TEdit* box, bool month_day_only, bool attach_handlers) {
     if (!box)

@@ -107,9 +107,7 @@ const TListMessages* list_type(HWND window) {
 
 bool is_edit_box(HWND window) { return list_type(window) == nullptr; }
 
-bool BadHandle(HWND window) {
-    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)) > 16000u;
-}
+bool BadHandle(HWND window) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)) > 16000u; }
 
 void set_heading(HWND window, const char16_t* title, const char16_t* subtitle) {
     TWinControl* control = find_handle(window);

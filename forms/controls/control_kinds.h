@@ -10,8 +10,10 @@ class TObject;
 // The kind lists: an entry's position (from 1) is the kind number. A plain entry equals the
 // class name with letter case ignored; an entry "*X" matches every class whose name holds X,
 // letter case regarded.
-inline constexpr const char16_t* GET_STRING_KINDS = u"TEdit,TMemo,TButton,TLabel,TCheckBox,TRadioButton,TComboBox,TGroupBox,*Dialog";
-inline constexpr const char16_t* SET_ITEM_KINDS = u"TEdit,TMemo,TCheckBox,TRadioButton,TButton,TBitBtn,TGroupBox,TComboBox,TLabel,*Dialog";
+inline constexpr const char16_t* GET_STRING_KINDS =
+    u"TEdit,TMemo,TButton,TLabel,TCheckBox,TRadioButton,TComboBox,TGroupBox,*Dialog";
+inline constexpr const char16_t* SET_ITEM_KINDS =
+    u"TEdit,TMemo,TCheckBox,TRadioButton,TButton,TBitBtn,TGroupBox,TComboBox,TLabel,*Dialog";
 
 // The kind number of the object in the list; 0 for a live object and no list; -1 (after a
 // diagnostic) for a null or dead pointer or a class outside the list. A dead pointer is never

@@ -3,8 +3,8 @@
 #include "forms/controls/control_values.h"
 #include "forms/main/move_mouse.h"
 #include "forms/metrics/text_measure.h"
-#include "platform/vcl/resources.h"
 #include "foundation/diag/messages.h"
+#include "platform/vcl/resources.h"
 
 namespace {
 

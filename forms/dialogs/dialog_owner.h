@@ -18,12 +18,10 @@ struct TDialogDeleter {
     }
 };
 
-template <class T>
-using TDialogPtr = std::unique_ptr<T, TDialogDeleter>;
+template <class T> using TDialogPtr = std::unique_ptr<T, TDialogDeleter>;
 
 // The dialog is made with its owner; the pointer deletes it unless the owner did.
-template <class T, class... Args>
-TDialogPtr<T> make_dialog(TComponent* owner, Args&&... args) {
+template <class T, class... Args> TDialogPtr<T> make_dialog(TComponent* owner, Args&&... args) {
     auto* dialog = new T(owner, std::forward<Args>(args)...);
     return TDialogPtr<T>(dialog, TDialogDeleter{dialog->Serial()});
 }

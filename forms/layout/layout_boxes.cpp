@@ -192,7 +192,9 @@ bool open_box(const TWtext1& item, const TString& name, const TString& args, cha
             if (!relative_coL)
                 box_start_X = printer ? printer_x(item.x1, left) : item.x1;
             if (!relative_roW)
-                box_start_Y = printer ? printer_y(item.y1, top) : mode == u'S' ? item.y1 - static_cast<int>(top) : item.y1;
+                box_start_Y = printer        ? printer_y(item.y1, top)
+                              : mode == u'S' ? item.y1 - static_cast<int>(top)
+                                             : item.y1;
         }
     }
     if (relative_coL)

@@ -16,9 +16,9 @@ extern bool count_griD;
 extern bool relative_roW;
 extern bool relative_coL;
 extern int box_start_X, box_start_Y, box_end_X, box_end_Y;
-extern int box_widtH;    // hundredths of an inch
+extern int box_widtH; // hundredths of an inch
 extern int box_coloR;
-extern int bg_coloR;     // white: no fill
+extern int bg_coloR;                     // white: no fill
 extern int box_spacing_X, box_spacing_Y; // hundredths of an inch; Y -1 = not given
 extern int Y_OVERLAP;
 extern int grid_min_X, grid_max_X, grid_min_Y, grid_max_Y;

@@ -47,8 +47,8 @@ void apply_font_command(TFont& font, const TString& name, const TString& args) {
 }
 
 bool is_font_command(const TString& name) {
-    return name == u"FONT_NAME" || name == u"FONT" || name == u"BOLD" || name == u"ITALIC" ||
-           name == u"UNDERLINE" || name == u"COLOR";
+    return name == u"FONT_NAME" || name == u"FONT" || name == u"BOLD" || name == u"ITALIC" || name == u"UNDERLINE" ||
+           name == u"COLOR";
 }
 
 } // namespace

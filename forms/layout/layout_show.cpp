@@ -75,8 +75,7 @@ bool TWtext1::ShowText(long top, long bottom, TCanvas* canvas, char16_t mode, lo
     return show_text(text, top, canvas, mode, left, frames);
 }
 
-bool TWtext1::show_text(const TString& shown_text, long top, TCanvas* canvas, char16_t mode, long left,
-                        bool frames) {
+bool TWtext1::show_text(const TString& shown_text, long top, TCanvas* canvas, char16_t mode, long left, bool frames) {
     TString out(shown_text);
     const bool printer = mode == u'P';
     if (max_width > 0) {

@@ -16,8 +16,7 @@ bool empty_text(const char16_t* text) { return !text || !text[0] || text[0] == u
 
 TWtext1::TWtext1(const TWtext1& other)
     : kind(other.kind), highlighted(other.highlighted), shown(other.shown), text(other.text), x1(other.x1),
-      y1(other.y1), x2(other.x2), y2(other.y2), align(other.align), max_width(other.max_width),
-      angle(other.angle) {}
+      y1(other.y1), x2(other.x2), y2(other.y2), align(other.align), max_width(other.max_width), angle(other.angle) {}
 
 TWtext1::TWtext1(const char16_t* text_in, int x, int y, char16_t align_in, int height, int max_width_in) {
     Initialize(text_in, x, y, align_in, height, max_width_in);
@@ -86,9 +85,7 @@ int TWtext1::anchor_x() const {
     return x1;
 }
 
-void TWtext1::ReInitialize(const char16_t* text_in, TCanvas* canvas) {
-    Initialize(text_in, anchor_x(), canvas, 0, 0);
-}
+void TWtext1::ReInitialize(const char16_t* text_in, TCanvas* canvas) { Initialize(text_in, anchor_x(), canvas, 0, 0); }
 
 void TWtext1::ReInitializePos(const char16_t* text_in, TCanvas* canvas) {
     const TString own(text);
@@ -166,9 +163,7 @@ bool TWtext1::Overlap(const TWtext1& other, int gap) const {
     return across && is_overlap(y1 - g, y2 + g, other.y1 - g, other.y2 + g);
 }
 
-bool TWtext1::InObject(int x, int y) const {
-    return link.IsAny() && x1 <= x && x <= x2 && y1 <= y && y <= y2;
-}
+bool TWtext1::InObject(int x, int y) const { return link.IsAny() && x1 <= x && x <= x2 && y1 <= y && y <= y2; }
 
 void TWtext1::Set(const TWtext1& other) {
     y1 = y2 = other.y1;

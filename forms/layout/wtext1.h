@@ -63,14 +63,14 @@ public:
     // --- drawing: mode 'S' screen, 'P' printer, 'D' device canvas
     bool ShowText(long top, long bottom, TCanvas* canvas, char16_t mode, long left, bool frames);
 
-    char16_t kind = u' ';   // ' ' plain, '(' opening marker, ')' closing marker
+    char16_t kind = u' '; // ' ' plain, '(' opening marker, ')' closing marker
     bool highlighted = false;
     bool shown = false;
     TString text;
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     char16_t align = u'L';
     int max_width = 0;
-    int angle = 0;          // tenths of a degree
+    int angle = 0; // tenths of a degree
     TString link;
 
 private:

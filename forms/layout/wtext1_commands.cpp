@@ -8,7 +8,7 @@
 #include "platform/vcl/tcontrol.h"
 
 // Multipliers prime to 9, so that every scramble is a permutation of the digits 1 to 9.
-const int primeS[PRIME_COUNT] = {5,  7,  11, 13, 17, 19, 23, 29, 31, 37, 41, 43, 47,  53, 59,
+const int primeS[PRIME_COUNT] = {5,  7,  11, 13, 17, 19, 23, 29, 31,  37,  41,  43,  47,  53, 59,
                                  61, 67, 71, 73, 79, 83, 89, 97, 101, 103, 107, 109, 113, 127};
 
 bool TWtext1::IsCommand(TString* name, TString* args) const {
@@ -126,11 +126,11 @@ const char16_t* copymode_msg(TCanvas* canvas) {
         const char16_t* name;
     };
     static const Name names[] = {
-        {cmBlackness, u"cmBlackness"},     {cmDstInvert, u"cmDstInvert"},     {cmMergeCopy, u"cmMergeCopy"},
-        {cmMergePaint, u"cmMergePaint"},   {cmNotSrcCopy, u"cmNotSrcCopy"},   {cmNotSrcErase, u"cmNotSrcErase"},
-        {cmPatCopy, u"cmPatCopy"},         {cmPatInvert, u"cmPatInvert"},     {cmPatPaint, u"cmPatPaint"},
-        {cmSrcAnd, u"cmSrcAnd"},           {cmSrcCopy, u"cmSrcCopy"},         {cmSrcErase, u"cmSrcErase"},
-        {cmSrcInvert, u"cmSrcInvert"},     {cmSrcPaint, u"cmSrcPaint"},       {cmWhiteness, u"cmWhiteness"},
+        {cmBlackness, u"cmBlackness"},   {cmDstInvert, u"cmDstInvert"},   {cmMergeCopy, u"cmMergeCopy"},
+        {cmMergePaint, u"cmMergePaint"}, {cmNotSrcCopy, u"cmNotSrcCopy"}, {cmNotSrcErase, u"cmNotSrcErase"},
+        {cmPatCopy, u"cmPatCopy"},       {cmPatInvert, u"cmPatInvert"},   {cmPatPaint, u"cmPatPaint"},
+        {cmSrcAnd, u"cmSrcAnd"},         {cmSrcCopy, u"cmSrcCopy"},       {cmSrcErase, u"cmSrcErase"},
+        {cmSrcInvert, u"cmSrcInvert"},   {cmSrcPaint, u"cmSrcPaint"},     {cmWhiteness, u"cmWhiteness"},
     };
     if (canvas)
         for (const Name& n : names)

@@ -50,9 +50,7 @@ void TBaseMain::Create() {
     Bevel1 = dynamic_cast<TBevel*>(FindComponent(u"Bevel1"));
 }
 
-bool TBaseMain::minimized() const {
-    return WindowState() == wsMinimized || (Application && Application->Minimized());
-}
+bool TBaseMain::minimized() const { return WindowState() == wsMinimized || (Application && Application->Minimized()); }
 
 void TBaseMain::FormShow(TObject* sender) {
     TBaseForm::FormShow(sender);
@@ -81,7 +79,8 @@ void TBaseMain::AdjustSettings(int height, int width) {
 void TBaseMain::AdjustWindow() { place_window(); }
 
 void TBaseMain::place_window() {
-    center_window(Handle(), virtual_width + 5 + Width() - ClientWidth(), virtual_height + 5 + Height() - ClientHeight());
+    center_window(Handle(), virtual_width + 5 + Width() - ClientWidth(),
+                  virtual_height + 5 + Height() - ClientHeight());
 }
 
 void TBaseMain::AdjustScrollers(std::uint16_t step) {

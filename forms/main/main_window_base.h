@@ -69,10 +69,10 @@ public:
     TMenuItem* ContentsMN = nullptr;
     TMenuItem* AboutMN = nullptr;
     TBevel* Bevel1 = nullptr;
-    std::uint16_t scroll_step = 0;   // vertical line step in pixels last given
-    int virtual_width = 0;           // of the virtual drawing area, in pixels
+    std::uint16_t scroll_step = 0; // vertical line step in pixels last given
+    int virtual_width = 0;         // of the virtual drawing area, in pixels
     int virtual_height = 0;
-    int scroll_unit = 1;             // pixels per vertical scroll-bar unit
+    int scroll_unit = 1;                   // pixels per vertical scroll-bar unit
     TMenuItem* posted_menu_item = nullptr; // the item the last found name posted to run
 
 private:

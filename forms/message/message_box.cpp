@@ -109,9 +109,9 @@ template <class Make> int run_box(Make make) {
 
 bool message_box_laying_out() { return laying_outN > 0; }
 
-TpMessageBox::TpMessageBox(TComponent* owner, const char16_t* message, const char16_t* title,
-                           const char16_t* button1, const char16_t* button2, const char16_t* button3,
-                           TAlignment alignment, int default_button_id, bool beep, HWND corner)
+TpMessageBox::TpMessageBox(TComponent* owner, const char16_t* message, const char16_t* title, const char16_t* button1,
+                           const char16_t* button2, const char16_t* button3, TAlignment alignment,
+                           int default_button_id, bool beep, HWND corner)
     : TBaseForm(owner), text_alignment(alignment), default_button(default_button_id), beep_flag(beep),
       corner_window(corner), owner_form(dynamic_cast<TBaseForm*>(owner)) {
     copy_custom(message_text, message);

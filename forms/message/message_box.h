@@ -9,8 +9,8 @@
 class TpMessageBox : public TBaseForm {
 public:
     TpMessageBox(TComponent* owner, const char16_t* message, const char16_t* title, const char16_t* button1,
-                 const char16_t* button2, const char16_t* button3, TAlignment alignment, int default_button,
-                 bool beep, HWND corner);
+                 const char16_t* button2, const char16_t* button3, TAlignment alignment, int default_button, bool beep,
+                 HWND corner);
     TpMessageBox(TComponent* owner, const char* message, const char* title, const char* button1, const char* button2,
                  const char* button3, TAlignment alignment, int default_button, bool beep);
     String ClassName() const override { return u"TpMessageBox"; }

@@ -102,8 +102,7 @@ void printer_coord(int& out_x, int& out_y, int x, int y, int left_margin) {
     out_y = y * prt_yunitS / screen_yunitS;
 }
 
-int fit_text(int& width_out, int& height_out, const char16_t* text, int width, TCanvas* canvas, bool warn,
-             bool mail) {
+int fit_text(int& width_out, int& height_out, const char16_t* text, int width, TCanvas* canvas, bool warn, bool mail) {
     if (!canvas || !object_alive(canvas))
         return 0;
     if (!text || !text[0]) {
@@ -211,7 +210,8 @@ int text_height(const char16_t* text, int width, TCanvas* canvas, bool warn, TFo
         total += h;
         // Not even one character fits: the character goes on a line of its own.
         pos += taken > 0 ? taken : 1;
-        if (pos < length && (copy[static_cast<std::size_t>(pos)] == u'\n' || copy[static_cast<std::size_t>(pos)] == u' '))
+        if (pos < length &&
+            (copy[static_cast<std::size_t>(pos)] == u'\n' || copy[static_cast<std::size_t>(pos)] == u' '))
             ++pos;
     }
     return border == bsSingle ? total + 2 : total;

@@ -25,7 +25,6 @@ void printer_coord(int& out_x, int& out_y, int x, int y, int left_margin);
 // How many characters of the text make its first line within the width, and that line's
 // size. A negative width is unlimited; 0 takes the whole text. In mail mode lines are cut
 // at 80 characters and also break at '<' and '>'. The caller's text is never written.
-int fit_text(int& width_out, int& height_out, const char16_t* text, int width, TCanvas* canvas, bool warn,
-             bool mail);
+int fit_text(int& width_out, int& height_out, const char16_t* text, int width, TCanvas* canvas, bool warn, bool mail);
 // The height of the text wrapped to the width (1 for an empty text).
 int text_height(const char16_t* text, int width, TCanvas* canvas, bool warn, TFormBorderStyle border);

@@ -10,8 +10,8 @@
 #include "platform/vcl/text_convert.h"
 
 TString TLabel_namE, TEdit_namE, TMemo_namE, TButton_namE, TRadioButton_namE, TCheckBox_namE, TComboBox_namE;
-TString prevTLabel_namE, prevTEdit_namE, prevTMemo_namE, prevTButton_namE, prevTRadioButton_namE,
-    prevTCheckBox_namE, prevTComboBox_namE;
+TString prevTLabel_namE, prevTEdit_namE, prevTMemo_namE, prevTButton_namE, prevTRadioButton_namE, prevTCheckBox_namE,
+    prevTComboBox_namE;
 signed char tab_stoP = 1;
 int cpu_bitS = 64;
 
@@ -24,9 +24,12 @@ struct TCounter {
 };
 
 const TCounter counterS[] = {
-    {&TLabel_namE, &prevTLabel_namE, u"Heading0"},       {&TEdit_namE, &prevTEdit_namE, u"EditBox0"},
-    {&TMemo_namE, &prevTMemo_namE, u"MemoBox0"},         {&TButton_namE, &prevTButton_namE, u"PushButton0"},
-    {&TRadioButton_namE, &prevTRadioButton_namE, u"RButton0"}, {&TCheckBox_namE, &prevTCheckBox_namE, u"ChkBox0"},
+    {&TLabel_namE, &prevTLabel_namE, u"Heading0"},
+    {&TEdit_namE, &prevTEdit_namE, u"EditBox0"},
+    {&TMemo_namE, &prevTMemo_namE, u"MemoBox0"},
+    {&TButton_namE, &prevTButton_namE, u"PushButton0"},
+    {&TRadioButton_namE, &prevTRadioButton_namE, u"RButton0"},
+    {&TCheckBox_namE, &prevTCheckBox_namE, u"ChkBox0"},
     {&TComboBox_namE, &prevTComboBox_namE, u"ComboBox0"},
 };
 
@@ -192,8 +195,8 @@ TButton* create_TButton(TBaseForm* form, const char16_t* caption, int left, int 
     return button;
 }
 
-TRadioButton* create_TRadioButton2(TBaseForm* form, const char16_t* caption, int left, int top, int& width,
-                                   int height, const char16_t* name) {
+TRadioButton* create_TRadioButton2(TBaseForm* form, const char16_t* caption, int left, int top, int& width, int height,
+                                   const char16_t* name) {
     auto* button = start_control<TRadioButton>(form, TRadioButton_namE, name, left, top);
     button->SetCaption(hooked(caption));
     const TSize text = form->Canvas()->TextExtent(button->Caption());
@@ -207,8 +210,8 @@ TRadioButton* create_TRadioButton2(TBaseForm* form, const char16_t* caption, int
     return button;
 }
 
-TRadioButton* create_TRadioButton(TBaseForm* form, const char16_t* caption, int left, int top, int width,
-                                  int height, const char16_t* name) {
+TRadioButton* create_TRadioButton(TBaseForm* form, const char16_t* caption, int left, int top, int width, int height,
+                                  const char16_t* name) {
     int copy = width;
     return create_TRadioButton2(form, caption, left, top, copy, height, name);
 }

@@ -13,8 +13,7 @@
 void load_string(TString& out, int first, int count);
 
 // The name counters, one per creatable kind, and their saved copies.
-extern TString TLabel_namE, TEdit_namE, TMemo_namE, TButton_namE, TRadioButton_namE, TCheckBox_namE,
-    TComboBox_namE;
+extern TString TLabel_namE, TEdit_namE, TMemo_namE, TButton_namE, TRadioButton_namE, TCheckBox_namE, TComboBox_namE;
 extern TString prevTLabel_namE, prevTEdit_namE, prevTMemo_namE, prevTButton_namE, prevTRadioButton_namE,
     prevTCheckBox_namE, prevTComboBox_namE;
 // -1 leaves a new control's TabStop as the class library sets it; otherwise TabStop := (value != 0).
@@ -38,10 +37,10 @@ TEdit* create_TEdit(TBaseForm* form, int left, int top, int width, int height, c
                     const char16_t* text, bool visible);
 TButton* create_TButton(TBaseForm* form, const char16_t* caption, int left, int top, int width, int height,
                         const char16_t* name);
-TRadioButton* create_TRadioButton2(TBaseForm* form, const char16_t* caption, int left, int top, int& width,
-                                   int height, const char16_t* name);
-TRadioButton* create_TRadioButton(TBaseForm* form, const char16_t* caption, int left, int top, int width,
-                                  int height, const char16_t* name);
+TRadioButton* create_TRadioButton2(TBaseForm* form, const char16_t* caption, int left, int top, int& width, int height,
+                                   const char16_t* name);
+TRadioButton* create_TRadioButton(TBaseForm* form, const char16_t* caption, int left, int top, int width, int height,
+                                  const char16_t* name);
 TCheckBox* create_TCheckBox(TBaseForm* form, const char16_t* caption, int left, int top, int width, int height,
                             const char16_t* name);
 TComboBox* create_TComboBox(TBaseForm* form, int left, int top, int width, int height, int drop_down_count,

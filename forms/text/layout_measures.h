@@ -5,11 +5,11 @@
 
 #include "platform/vcl/tcanvas.h"
 
-extern int CHAR_W;        // average character width
-extern int LINE_HEIGHT;   // height of one text line
-extern int FONT_HEIGHT;   // character height
-extern int OBJ_GAP;       // gap between neighbouring controls
-extern int SCROLL_WIDTH;  // room kept for a vertical scroll bar
+extern int CHAR_W;          // average character width
+extern int LINE_HEIGHT;     // height of one text line
+extern int FONT_HEIGHT;     // character height
+extern int OBJ_GAP;         // gap between neighbouring controls
+extern int SCROLL_WIDTH;    // room kept for a vertical scroll bar
 extern TSize BUTTON_BORDER; // room added around a button caption
 inline constexpr int TASK_BAR_HEIGHT = 40;
 // The widest caption a button is sized for.

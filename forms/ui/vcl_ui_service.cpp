@@ -52,7 +52,8 @@ public:
         const unsigned type = buttons >= 3 ? mb::YESNOCANCEL : buttons == 2 ? mb::OKCANCEL : mb::OK;
         const int answer = ::message_box(corner, text_of(text), text_of(title), type);
         switch (answer) {
-        case mb::IDOK: case mb::IDYES: return 3;
+        case mb::IDOK:
+        case mb::IDYES: return 3;
         case mb::IDNO: return 4;
         case mb::IDCANCEL: return button3 ? 5 : button2 ? 4 : 2;
         default: return 2;
@@ -60,8 +61,8 @@ public:
     }
 
     static void defer_form_box(TBaseForm* owner, HWND corner, const char16_t* text, const char16_t* title,
-                        const char16_t* button1, const char16_t* button2, const char16_t* button3,
-                        TBoxAlign alignment, int default_button, bool beep) {
+                               const char16_t* button1, const char16_t* button2, const char16_t* button3,
+                               TBoxAlign alignment, int default_button, bool beep) {
         struct TCopy {
             bool set;
             String text;
@@ -73,7 +74,7 @@ public:
                               b2 = copy(button2), b3 = copy(button3), alignment, default_button, beep] {
             TBaseForm* alive = serial && object_alive(owner, serial) ? owner : nullptr;
             (void)ui().form_msg_box(alive, corner, t.get(), h.get(), b1.get(), b2.get(), b3.get(), alignment,
-                               default_button, beep);
+                                    default_button, beep);
         });
     }
 
@@ -115,9 +116,7 @@ public:
     void get_string_item(TString& result, TControl* control, bool no_cr) override {
         ::get_string_item(result, control, no_cr);
     }
-    void progress_msg(const char16_t* text, int ms, bool stay) override {
-        show_progress_msg(text, ms, stay, nullptr);
-    }
+    void progress_msg(const char16_t* text, int ms, bool stay) override { show_progress_msg(text, ms, stay, nullptr); }
     int progress_min_visible() override { return MIN_VISIBLE; }
     int screen_font_count() override { return Screen ? static_cast<int>(Screen->Fonts().size()) : 0; }
     bool screen_font_name(int number, TString& name) override {

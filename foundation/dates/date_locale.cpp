@@ -47,7 +47,10 @@ std::string expanded(const std::string& format) {
         case 'r': out += "%I:%M:%S %p"; break;
         case 'T': out += "%H:%M:%S"; break;
         case 'R': out += "%H:%M"; break;
-        default: out += '%'; out += format[j]; break;
+        default:
+            out += '%';
+            out += format[j];
+            break;
         }
         i = j;
     }
@@ -68,12 +71,12 @@ std::size_t first_conversion(const std::string& format, const char* letters) {
 
 } // namespace
 
-char16_t* month_namE[13] = {month_buffeR[0], month_buffeR[1], month_buffeR[2],  month_buffeR[3], month_buffeR[4],
-                            month_buffeR[5], month_buffeR[6], month_buffeR[7],  month_buffeR[8], month_buffeR[9],
+char16_t* month_namE[13] = {month_buffeR[0],  month_buffeR[1],  month_buffeR[2], month_buffeR[3], month_buffeR[4],
+                            month_buffeR[5],  month_buffeR[6],  month_buffeR[7], month_buffeR[8], month_buffeR[9],
                             month_buffeR[10], month_buffeR[11], month_buffeR[12]};
 
 const char16_t* const english_month_namE[13] = {u"",     u"Jan.", u"Feb.",  u"Mar.", u"Apr.", u"May", u"June",
-                                                 u"July", u"Aug.", u"Sept.", u"Oct.", u"Nov.", u"Dec."};
+                                                u"July", u"Aug.", u"Sept.", u"Oct.", u"Nov.", u"Dec."};
 
 const char16_t* const dweek_namE[8] = {u"?", u"Sun", u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat"};
 

@@ -87,8 +87,8 @@ void remove_time_and_zone(TString& text) {
 bool ask_switch(const TString& typed) {
     const bool month_first = DATE_formatP && *DATE_formatP == 'M';
     TString question(u"Do you want to switch the date format\n   from ");
-    question << (month_first ? u"mm/dd/yy to dd/mm/yy?" : u"dd/mm/yy to mm/dd/yy?") << u"\n(Because date is: "
-             << typed << u")";
+    question << (month_first ? u"mm/dd/yy to dd/mm/yy?" : u"dd/mm/yy to mm/dd/yy?") << u"\n(Because date is: " << typed
+             << u")";
     return msg_box(question.Str_ptr(), u"Date Format:", mb::YESNO) == mb::IDYES;
 }
 

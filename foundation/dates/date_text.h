@@ -21,8 +21,7 @@ TString& dmy_date(TString& text, int32_t date, bool two_digit_year, bool three_l
 // Appends the display form of the date, normalised through TYmd (0 becomes today), and
 // writes the normalised date back. A date below 1 without allow_zero appends "???"; the
 // date 99999999 appends "No Date" and stays as it is.
-TString& append_date(TString& text, int32_t& date, bool with_year, bool allow_zero, bool keep_dot,
-                     bool two_digit_year);
+TString& append_date(TString& text, int32_t& date, bool with_year, bool allow_zero, bool keep_dot, bool two_digit_year);
 // The text becomes the display form with year, dots removed, four-digit year.
 TString& set_date(TString& text, int32_t& date, bool with_year, bool allow_zero);
 

@@ -10,13 +10,13 @@ class TControl;
 
 class TDateNTime {
 public:
-    TDateNTime();                      // now
-    explicit TDateNTime(long long t);  // seconds since 1970-01-01 UTC
+    TDateNTime();                     // now
+    explicit TDateNTime(long long t); // seconds since 1970-01-01 UTC
 
     void SetDate(long long t);
     TDateNTime& operator+=(long long seconds);
-    int32_t GetYmd() const;            // local date, yyyymmdd
-    int GetHM() const;                 // local time, hhmm on the 24-hour clock
+    int32_t GetYmd() const; // local date, yyyymmdd
+    int GetHM() const;      // local time, hhmm on the 24-hour clock
     // Compares the dates alone, not the times.
     bool operator<(const TDateNTime& other) const;
     bool operator<(long long t) const { return time < t; }

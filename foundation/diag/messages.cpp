@@ -80,7 +80,9 @@ short msg_box(HWND owner, const char16_t* text, const char16_t* title, unsigned 
     return result;
 }
 
-short msg_box(const char16_t* text, const char16_t* title, unsigned type) { return msg_box(nullptr, text, title, type); }
+short msg_box(const char16_t* text, const char16_t* title, unsigned type) {
+    return msg_box(nullptr, text, title, type);
+}
 
 short info_box(const char16_t* text, TForm* form) {
     const HWND owner = form ? ui().form_window(form) : nullptr;

@@ -20,20 +20,20 @@ namespace {
 
 bool holds(const char16_t* mode, char16_t c) {
     for (const char16_t* p = mode; p && *p; ++p)
-        if (*p == c) return true;
+        if (*p == c)
+            return true;
     return false;
 }
 
 bool same(const char16_t* a, const char16_t* b) {
-    if (!a || !b) return false;
+    if (!a || !b)
+        return false;
     while (*a && *a == *b)
         ++a, ++b;
     return *a == *b;
 }
 
-bool empty(const char16_t* s) {
-    return !s || !*s;
-}
+bool empty(const char16_t* s) { return !s || !*s; }
 
 // Mode texts the object keeps (they must outlive it, as callers' texts do).
 const char16_t RB[] = u"rb";
@@ -44,13 +44,9 @@ const char16_t AB[] = u"ab";
 
 TDiskFile::TDiskFile() = default;
 
-TDiskFile::TDiskFile(const char16_t* name, const char16_t* mode) {
-    Open(name, mode, nullptr, true);
-}
+TDiskFile::TDiskFile(const char16_t* name, const char16_t* mode) { Open(name, mode, nullptr, true); }
 
-TDiskFile::~TDiskFile() {
-    Close(nullptr);
-}
+TDiskFile::~TDiskFile() { Close(nullptr); }
 
 void TDiskFile::close_stream() {
     if (stream_) {
@@ -81,7 +77,8 @@ bool TDiskFile::Open(const char16_t* name, const char16_t* mode, const char* cal
     size_t len = 0;
     while (given[len])
         ++len;
-    if (given[len - 1] != u'b' && given[len - 1] != u't') debug_msg(u"Text/binary not given in TDiskFile::Open()", 1);
+    if (given[len - 1] != u'b' && given[len - 1] != u't')
+        debug_msg(u"Text/binary not given in TDiskFile::Open()", 1);
     writable_ = holds(given, u'w') || holds(given, u'a') || holds(given, u'+');
 
     bool exists = file_exists(name);
@@ -99,13 +96,16 @@ bool TDiskFile::Open(const char16_t* name, const char16_t* mode, const char* cal
 
     TString error;
     stream_ = file_open(name, mode, 2);
-    if (!stream_) append_last_err(error);
+    if (!stream_)
+        append_last_err(error);
     record_open(name, mode, error);
-    if (!stream_ && writable_ && read_only_ok("open", name) == 'Y') stream_ = file_open(name, mode, 2);
+    if (!stream_ && writable_ && read_only_ok("open", name) == 'Y')
+        stream_ = file_open(name, mode, 2);
     last_read_ = -1;
 
     if (stream_) {
-        if (!buffered) stream_->set_buffer_size(0);
+        if (!buffered)
+            stream_->set_buffer_size(0);
         int64_t length = stream_->size();
         if (length > INT32_MAX) {
             close_stream();
@@ -141,14 +141,16 @@ bool TDiskFile::Open(const char16_t* name, const char16_t* mode, const char* cal
         }
         TString msg(u"Cannot open file: ");
         msg << name_text << u" for writing\n   " << error << u"\n   mode=" << given;
-        if (caller) msg << u" (in " << caller << u")";
+        if (caller)
+            msg << u" (in " << caller << u")";
         if (caller && std::string_view(caller) == "add_history2")
             append_debug(msg.Str_ptr());
         else
             debug_msg(msg.Str_ptr(), 1);
         return false;
     }
-    if (!caller) return false;
+    if (!caller)
+        return false;
     TString msg;
     if (exists)
         msg << u"Can't open " << name_text;
@@ -167,7 +169,8 @@ bool TDiskFile::Close(const char* caller) {
         if (!r) {
             TString msg(u"Can't close ");
             msg << name_;
-            if (caller) msg << u" in " << caller;
+            if (caller)
+                msg << u" in " << caller;
             msg << u"\n   ";
             append_last_err(msg);
             debug_msg(msg.Str_ptr(), 1);
@@ -182,7 +185,8 @@ bool TDiskFile::Close(const char* caller) {
 }
 
 bool TDiskFile::Hold() {
-    if (!stream_) return true;
+    if (!stream_)
+        return true;
     plat::os::TOsResult r = stream_->close();
     stream_.reset();
     return r.ok();
@@ -192,20 +196,23 @@ bool TDiskFile::reopen_stream() {
     // A file held or flushed in a writing mode is opened again for updating: opening it
     // with "w" once more would empty it.
     const char16_t* mode = mode_;
-    if (holds(mode_, u'w')) mode = holds(mode_, u't') ? u"r+t" : u"r+b";
+    if (holds(mode_, u'w'))
+        mode = holds(mode_, u't') ? u"r+t" : u"r+b";
     stream_ = file_open(name_.Str_ptr(), mode, 1);
     return stream_ != nullptr;
 }
 
 void TDiskFile::Go(const char*) {
-    if (stream_ || name_.IsEmpty()) return;
+    if (stream_ || name_.IsEmpty())
+        return;
     while (!reopen_stream()) {
         if (msg_box(u"Try again", u"Connection Lost:", mb::YESNO | mb::ICONQUESTION) != mb::IDYES) {
             position_ = -1;
             return;
         }
     }
-    if (position_ >= 0) (void)stream_->seek(position_);
+    if (position_ >= 0)
+        (void)stream_->seek(position_);
 }
 
 bool TDiskFile::IsOpen() {
@@ -214,8 +221,10 @@ bool TDiskFile::IsOpen() {
 }
 
 bool TDiskFile::Resume(const char16_t* mode, char how) {
-    if (stream_ || name_.IsEmpty()) return false;
-    if (!empty(mode)) mode_ = mode;
+    if (stream_ || name_.IsEmpty())
+        return false;
+    if (!empty(mode))
+        mode_ = mode;
     bool opened = reopen_stream();
     last_read_ = -1;
     if (!opened) {
@@ -224,16 +233,20 @@ bool TDiskFile::Resume(const char16_t* mode, char how) {
         return false;
     }
     int64_t length = stream_->size();
-    if (length > INT32_MAX) length = INT32_MAX;
+    if (length > INT32_MAX)
+        length = INT32_MAX;
     if (how == 'B') {
         position_ = 0;
         size_ = static_cast<int32_t>(length);
         return bool(stream_->seek(0));
     }
-    if (how == 'F' && length != size_) position_ = 0;
+    if (how == 'F' && length != size_)
+        position_ = 0;
     size_ = static_cast<int32_t>(length);
-    if (position_ > size_) position_ = size_;
-    if (position_ < 0) position_ = 0;
+    if (position_ > size_)
+        position_ = size_;
+    if (position_ < 0)
+        position_ = 0;
     return bool(stream_->seek(position_));
 }
 
@@ -267,7 +280,8 @@ bool TDiskFile::ReOpen(const char16_t* caller) {
     for (;;) {
         bool opened = reopen_stream();
         last_read_ = -1;
-        if (opened) return bool(stream_->seek(position_ < 0 ? 0 : position_));
+        if (opened)
+            return bool(stream_->seek(position_ < 0 ? 0 : position_));
         unsigned code = plat::os::last_error();
         if (code == plat::os::ERROR_SHARING_VIOLATION && !waited) {
             waited = true;
@@ -279,7 +293,8 @@ bool TDiskFile::ReOpen(const char16_t* caller) {
         append_native(msg, folder);
         msg << u")\nin " << caller << u"\nError Codes: " << static_cast<long long>(code)
             << u"\n\nTry to re-open file again?";
-        if (msg_box(msg.Str_ptr(), u"Problem:", mb::YESNO | mb::ICONQUESTION) == mb::IDYES) continue;
+        if (msg_box(msg.Str_ptr(), u"Problem:", mb::YESNO | mb::ICONQUESTION) == mb::IDYES)
+            continue;
         position_ = -1;
         TString report(u"Can't re-open: ");
         report << name_ << u" in " << caller;
@@ -295,7 +310,8 @@ bool TDiskFile::Set_pos(long p) {
         debug_msg(u"File:%s closed in Set_pos()", name_.Str_ptr(), 1);
         return false;
     }
-    if (position_ == p) return true;
+    if (position_ == p)
+        return true;
     if (p >= 0 && p <= INT32_MAX && stream_->seek(p)) {
         position_ = static_cast<int32_t>(p);
         return true;
@@ -331,7 +347,8 @@ bool TDiskFile::Rewind() {
 
 int TDiskFile::Size() {
     Go();
-    if (stream_) return size_;
+    if (stream_)
+        return size_;
     TString msg(u"File:");
     if (!name_.IsAny())
         msg << u"Unknown";
@@ -344,19 +361,22 @@ int TDiskFile::Size() {
 
 signed char TDiskFile::At_end() {
     Go();
-    if (!stream_) return -1;
+    if (!stream_)
+        return -1;
     return position_ >= size_ ? 1 : 0;
 }
 
 signed char TDiskFile::At_end(long p) {
     Go();
-    if (!stream_) return -1;
+    if (!stream_)
+        return -1;
     return size_ <= p ? 1 : 0;
 }
 
 signed char TDiskFile::AtStart() {
     Go();
-    if (!stream_) return -1;
+    if (!stream_)
+        return -1;
     return position_ == 0 ? 1 : 0;
 }
 
@@ -366,9 +386,11 @@ bool TDiskFile::Truncate(long n) {
         debug_msg(u"File:%s not open in TDiskFile::Truncate()", name_.Str_ptr(), 1);
         return false;
     }
-    if (n > size_ || n < 0) return false;
+    if (n > size_ || n < 0)
+        return false;
     if (!stream_->truncate(n)) {
-        if (!writable_) debug_msg(u"Cannot truncate file: %s\n   because it is read-only", name_.Str_ptr(), 1);
+        if (!writable_)
+            debug_msg(u"Cannot truncate file: %s\n   because it is read-only", name_.Str_ptr(), 1);
         return false;
     }
     size_ = static_cast<int32_t>(n);
@@ -430,7 +452,8 @@ bool TDiskFile::Put_block(const unsigned char* buf, unsigned n) {
         return false;
     }
     position_ += static_cast<int32_t>(n);
-    if (position_ > size_) size_ = position_;
+    if (position_ > size_)
+        size_ = position_;
     return true;
 }
 
@@ -448,20 +471,20 @@ bool TDiskFile::Replace_block(const unsigned char* buf) {
     return Put_block(buf, static_cast<unsigned>(last_block_));
 }
 
-bool TDiskFile::Get_byte(unsigned char& b) {
-    return Get_block(&b, 1) == 1;
-}
+bool TDiskFile::Get_byte(unsigned char& b) { return Get_block(&b, 1) == 1; }
 
 bool TDiskFile::Get_char(char& c) {
     unsigned char b = 0;
-    if (!Get_byte(b)) return false;
+    if (!Get_byte(b))
+        return false;
     c = static_cast<char>(b);
     return true;
 }
 
 bool TDiskFile::Get_int(int& v) {
     unsigned char b[2];
-    if (Get_block(b, 2) != 2) return false;
+    if (Get_block(b, 2) != 2)
+        return false;
     int value = b[0] | (b[1] << 8);
     v = value > 32767 ? value - 65536 : value;
     return true;
@@ -469,14 +492,16 @@ bool TDiskFile::Get_int(int& v) {
 
 bool TDiskFile::Get_uint(unsigned& v) {
     unsigned char b[2];
-    if (Get_block(b, 2) != 2) return false;
+    if (Get_block(b, 2) != 2)
+        return false;
     v = b[0] | (b[1] << 8);
     return true;
 }
 
 bool TDiskFile::Get_long4(int& v) {
     unsigned char b[4];
-    if (Get_block(b, 4) != 4) return false;
+    if (Get_block(b, 4) != 4)
+        return false;
     uint32_t value = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
     v = static_cast<int32_t>(value);
     return true;
@@ -503,18 +528,15 @@ bool TDiskFile::Rename(const char16_t* new_name) {
         debug_msg(u"No old filename in TDiskFile::Rename()", 1);
         return false;
     }
-    if (!rename_file(name_.Str_ptr(), new_name)) return false;
+    if (!rename_file(name_.Str_ptr(), new_name))
+        return false;
     name_ = new_name;
     return true;
 }
 
-void TDiskFile::GetSuffix(TString& out) {
-    get_suffix(out, name_);
-}
+void TDiskFile::GetSuffix(TString& out) { get_suffix(out, name_); }
 
-bool TDiskFile::Archive(const char* caller) {
-    return archive(name_.Str_ptr(), caller);
-}
+bool TDiskFile::Archive(const char* caller) { return archive(name_.Str_ptr(), caller); }
 
 void TDiskFile::DidArchive() {
     bool was_open = stream_ != nullptr;
@@ -539,7 +561,8 @@ void TDiskFile::Out_of_room(int saved, int wanted) {
     msg << name_;
     // The volume of the user's home stands for drive C; any other is a disk or medium that may be full.
     std::string path = native_path(name_);
-    if (!path.empty() && path[0] != '/') path = plat::os::current_folder() + "/" + path;
+    if (!path.empty() && path[0] != '/')
+        path = plat::os::current_folder() + "/" + path;
     std::optional<plat::os::TVolume> volume = plat::os::volume_of_path(path);
     if (volume && volume->letter != 'C') {
         Close(nullptr);
@@ -550,7 +573,8 @@ void TDiskFile::Out_of_room(int saved, int wanted) {
     msg << u"\n  at position: " << position_ << u" (File size is " << size_ << u")";
     if (wanted > 0) {
         msg << u"\nTried to write: " << wanted << u" byte";
-        if (wanted >= 2) msg << u"s";
+        if (wanted >= 2)
+            msg << u"s";
         msg << u" but ";
         if (saved == 0)
             msg << u"none were";

@@ -21,13 +21,13 @@ const char BOM_UTF16BE[] = "\xFE\xFF\r";
 
 constexpr int PIECE_CHARS = 2375;
 
-int mark_length(int encoding) {
-    return encoding == 8 ? 3 : encoding == 16 ? 2 : 0;
-}
+int mark_length(int encoding) { return encoding == 8 ? 3 : encoding == 16 ? 2 : 0; }
 
 int quote_mapped(int c) {
-    if (c == 0x91 || c == 0x92) return '\'';
-    if (c == 0x93 || c == 0x94) return '"';
+    if (c == 0x91 || c == 0x92)
+        return '\'';
+    if (c == 0x93 || c == 0x94)
+        return '"';
     return c;
 }
 
@@ -36,19 +36,22 @@ int quote_mapped(int c) {
 int same_pattern(const char* pattern, const char* data) {
     int n = 0;
     while (pattern[n] != '\r') {
-        if (pattern[n] != data[n]) return 0;
+        if (pattern[n] != data[n])
+            return 0;
         ++n;
     }
     return n;
 }
 
 int end_bom(const char* bytes) {
-    if (same_pattern(BOM_UTF8, bytes)) return 3;
+    if (same_pattern(BOM_UTF8, bytes))
+        return 3;
     if (same_pattern(BOM_UTF32LE, bytes) || same_pattern(BOM_UTF32BE, bytes)) {
         debug_msg(u"Trying to read from a file that is\n   UTF-32 when it should be UTF-8 or UTF-16", 1);
         return -1;
     }
-    if (same_pattern(BOM_UTF16LE, bytes) || same_pattern(BOM_UTF16BE, bytes)) return 2;
+    if (same_pattern(BOM_UTF16LE, bytes) || same_pattern(BOM_UTF16BE, bytes))
+        return 2;
     return 0;
 }
 
@@ -57,13 +60,15 @@ int end_bom(const char* bytes) {
 bool TDiskFile::read_unit(int& c) {
     if (encoding_ == 16) {
         unsigned char b[2];
-        if (stream_->read(b, 2) != 2) return false;
+        if (stream_->read(b, 2) != 2)
+            return false;
         c = b[0] | (b[1] << 8);
         c = quote_mapped(c);
         return true;
     }
     unsigned char b = 0;
-    if (stream_->read(&b, 1) != 1) return false;
+    if (stream_->read(&b, 1) != 1)
+        return false;
     c = encoding_ == 8 ? b : quote_mapped(b);
     return true;
 }
@@ -85,9 +90,11 @@ bool TDiskFile::Get_line(char16_t* buf, int max, bool force) {
     // Files opened in other modes are read the same way: nothing in the system does it,
     // and reading them as they are loses nothing.
     (void)force;
-    if (max > LINE_BUFFER_MAX) max = LINE_BUFFER_MAX;
+    if (max > LINE_BUFFER_MAX)
+        max = LINE_BUFFER_MAX;
     if (max < 2) {
-        if (max == 1) buf[0] = 0;
+        if (max == 1)
+            buf[0] = 0;
         return false;
     }
     if (encoding_ < 0) {
@@ -99,9 +106,11 @@ bool TDiskFile::Get_line(char16_t* buf, int max, bool force) {
                    : same_pattern(BOM_UTF8, head)                                       ? 3
                    : same_pattern(BOM_UTF16LE, head) || same_pattern(BOM_UTF16BE, head) ? 2
                                                                                         : 0;
-        if (mark < 0) return false;
+        if (mark < 0)
+            return false;
         encoding_ = mark == 2 ? 16 : mark == 3 ? 8 : 0;
-        if (position_ < mark) position_ = mark;
+        if (position_ < mark)
+            position_ = mark;
         (void)stream_->seek(position_);
     } else if (position_ == 0) {
         position_ = mark_length(encoding_);
@@ -119,8 +128,10 @@ bool TDiskFile::Get_line(char16_t* buf, int max, bool force) {
             break;
         }
         more = true;
-        if (c == 0 || (encoding_ == 16 && c == 0xFFFF)) break;
-        if (c == '\r' || c == '\n') break;
+        if (c == 0 || (encoding_ == 16 && c == 0xFFFF))
+            break;
+        if (c == '\r' || c == '\n')
+            break;
         if (encoding_ == 16)
             line16_buffeR[n++] = static_cast<char16_t>(c);
         else
@@ -136,7 +147,8 @@ bool TDiskFile::Get_line(char16_t* buf, int max, bool force) {
         int next = 0;
         if (read_unit(next)) {
             bool pair = (c == '\r' && next == '\n') || (c == '\n' && next == '\r');
-            if (!pair) (void)stream_->seek(stream_->tell() - unit);
+            if (!pair)
+                (void)stream_->seek(stream_->tell() - unit);
         }
     } else if (n == max - 1) {
         // A piece never ends inside a character: a cut UTF-8 sequence or a lone high
@@ -148,7 +160,8 @@ bool TDiskFile::Get_line(char16_t* buf, int max, bool force) {
                 --k;
             if (k >= 0 && line_buffeR[k] >= 0xC0) {
                 int need = line_buffeR[k] >= 0xF0 ? 4 : line_buffeR[k] >= 0xE0 ? 3 : 2;
-                if (n - k < need) back = n - k;
+                if (n - k < need)
+                    back = n - k;
             }
         } else if (encoding_ == 16 && line16_buffeR[n - 1] >= 0xD800 && line16_buffeR[n - 1] <= 0xDBFF) {
             back = 1;
@@ -177,9 +190,7 @@ bool TDiskFile::Get_line(char16_t* buf, int max, bool force) {
     return true;
 }
 
-bool TDiskFile::Put_line(const char16_t* text) {
-    return put_text(text, !no_mark_);
-}
+bool TDiskFile::Put_line(const char16_t* text) { return put_text(text, !no_mark_); }
 
 bool TDiskFile::put_text(const char16_t* text, bool allow_mark) {
     if (!stream_) {
@@ -192,7 +203,8 @@ bool TDiskFile::put_text(const char16_t* text, bool allow_mark) {
     }
     last_read_ = -1;
     (void)stream_->seek(position_);
-    if (!text || !*text) return true;
+    if (!text || !*text)
+        return true;
     int left = 0;
     while (text[left])
         ++left;
@@ -200,14 +212,16 @@ bool TDiskFile::put_text(const char16_t* text, bool allow_mark) {
     const char16_t* at = text;
     int piece = PIECE_CHARS;
     while (left > 0) {
-        if (piece > left) piece = left;
+        if (piece > left)
+            piece = left;
         int room = LINE_BUFFER_MAX - (mark ? 3 : 0);
         while (piece > 10 && utf::encode_utf8(at, piece, nullptr) + 1 > room)
             piece -= 10;
         while (piece > 1 && utf::encode_utf8(at, piece, nullptr) + 1 > room)
             --piece;
         // A piece never ends between the two halves of a surrogate pair.
-        if (piece < left && piece > 1 && at[piece - 1] >= 0xD800 && at[piece - 1] <= 0xDBFF) --piece;
+        if (piece < left && piece > 1 && at[piece - 1] >= 0xD800 && at[piece - 1] <= 0xDBFF)
+            --piece;
         int bytes = 0;
         if (mark) {
             std::memcpy(line_buffeR, "\xEF\xBB\xBF", 3);
@@ -222,7 +236,8 @@ bool TDiskFile::put_text(const char16_t* text, bool allow_mark) {
         }
         mark = false;
         position_ = static_cast<int32_t>(stream_->tell());
-        if (position_ > size_) size_ = position_;
+        if (position_ > size_)
+            size_ = position_;
         at += piece;
         left -= piece;
     }
@@ -245,12 +260,14 @@ bool TDiskFile::Replace_line(const char16_t* text) {
 }
 
 int TDiskFile::GetChar() {
-    if (!stream_) return -1;
+    if (!stream_)
+        return -1;
     int64_t at = stream_->tell();
     int c = 0;
     bool got = read_unit(c);
     (void)stream_->seek(at);
-    if (!got) return encoding_ == 16 ? 65535 : -1;
+    if (!got)
+        return encoding_ == 16 ? 65535 : -1;
     return c;
 }
 
@@ -275,7 +292,8 @@ bool TDiskFile::PutChar(char c) {
 }
 
 void TDiskFile::SaveChar(int i, int c) {
-    if (i < 0 || i > LINE_BUFFER_MAX) return;
+    if (i < 0 || i > LINE_BUFFER_MAX)
+        return;
     if (encoding_ == 16)
         line16_buffeR[i] = static_cast<char16_t>(c);
     else

@@ -21,14 +21,14 @@ namespace {
 
 // A letter below 'A' means the drive of the current folder.
 std::optional<plat::os::TVolume> volume_for(char drive) {
-    if (drive >= 'a' && drive <= 'z') drive = static_cast<char>(drive - 'a' + 'A');
-    if (drive < 'A') return plat::os::volume_of_path(plat::os::current_folder());
+    if (drive >= 'a' && drive <= 'z')
+        drive = static_cast<char>(drive - 'a' + 'A');
+    if (drive < 'A')
+        return plat::os::volume_of_path(plat::os::current_folder());
     return plat::os::volume_of_letter(drive);
 }
 
-bool ends_with_slash(const TString& s) {
-    return s.Length() > 0 && s.Str_ptr()[s.Length() - 1] == u'/';
-}
+bool ends_with_slash(const TString& s) { return s.Length() > 0 && s.Str_ptr()[s.Length() - 1] == u'/'; }
 
 // Folder levels below the root of the folder's drive, the root itself counting as one.
 int nesting(const TString& folder) {
@@ -37,7 +37,8 @@ int nesting(const TString& folder) {
     for (char c : path)
         slashes += c == '/';
     std::optional<plat::os::TVolume> volume = plat::os::volume_of_path(path);
-    if (!volume) return slashes;
+    if (!volume)
+        return slashes;
     int root_slashes = 0;
     for (char c : volume->root + (volume->root == "/" ? "" : "/"))
         root_slashes += c == '/';
@@ -47,12 +48,15 @@ int nesting(const TString& folder) {
 } // namespace
 
 bool enough_room(TDiskFile& file, char drive) {
-    if (drive == 0) return true;
+    if (drive == 0)
+        return true;
     std::optional<plat::os::TVolume> volume = volume_for(drive);
     uint64_t free_bytes = 0;
-    if (!volume || !plat::os::volume_free_space(*volume, free_bytes)) return true;
+    if (!volume || !plat::os::volume_free_space(*volume, free_bytes))
+        return true;
     int size = file.Size();
-    if (free_bytes >= static_cast<uint64_t>(size < 0 ? 0 : size) || drive_msG) return true;
+    if (free_bytes >= static_cast<uint64_t>(size < 0 ? 0 : size) || drive_msG)
+        return true;
     DECIMALS = 3;
     TString msg(u"The space on the drive/folder: ");
     append_native(msg, volume->root);
@@ -71,20 +75,18 @@ bool volume_ready(char16_t drive) {
 
 int volume_sn(char drive, char16_t* label) {
     std::optional<plat::os::TVolume> volume = volume_for(drive);
-    if (!volume) return -3;
+    if (!volume)
+        return -3;
     uint32_t serial = 0;
     plat::os::TOsResult r = plat::os::volume_information(*volume, serial);
     if (!r) {
         switch (r.code) {
         case 21:
-        case 13:
-            return -1;
+        case 13: return -1;
         case 1005:
         case 1122:
-        case 1785:
-            return -2;
-        default:
-            return -3;
+        case 1785: return -2;
+        default: return -3;
         }
     }
     if (label) {
@@ -100,49 +102,61 @@ int volume_sn(char drive, char16_t* label) {
 }
 
 bool floppy_wp(char drive, unsigned long* serial) {
-    if (drive >= 'a' && drive <= 'z') drive = static_cast<char>(drive - 'a' + 'A');
-    if (drive < 'A') return true;
+    if (drive >= 'a' && drive <= 'z')
+        drive = static_cast<char>(drive - 'a' + 'A');
+    if (drive < 'A')
+        return true;
     char16_t label[32] = u"DISK";
     int sn = volume_sn(drive, label);
     if (sn < 0) {
-        if (serial) *serial = static_cast<unsigned long>(static_cast<long>(sn));
+        if (serial)
+            *serial = static_cast<unsigned long>(static_cast<long>(sn));
         return true;
     }
-    if (serial) *serial = static_cast<unsigned long>(sn);
-    if (drive != 'A' && drive != 'B') return false;
+    if (serial)
+        *serial = static_cast<unsigned long>(sn);
+    if (drive != 'A' && drive != 'B')
+        return false;
     std::optional<plat::os::TVolume> volume = volume_for(drive);
     return !volume || volume->read_only;
 }
 
 bool path_wp(const char16_t* folder) {
     TString base(folder ? folder : u"");
-    if (!ends_with_slash(base)) base << u'/';
+    if (!ends_with_slash(base))
+        base << u'/';
     base << u"Dummy";
     TString name;
     for (int n = 1;; ++n) {
         name = base;
         name << n << u".txt";
-        if (!file_exists(name.Str_ptr())) break;
+        if (!file_exists(name.Str_ptr()))
+            break;
     }
     TDiskFile file;
-    if (!file.Open(name.Str_ptr(), u"wt")) return true;
+    if (!file.Open(name.Str_ptr(), u"wt"))
+        return true;
     file.Close();
     delete_file(name.Str_ptr());
     return false;
 }
 
 void any_phf_file(TListN<TString>& list, TString& folder) {
-    if (!ends_with_slash(folder)) folder << u'/';
-    if (!phf_file_lisT) return;
+    if (!ends_with_slash(folder))
+        folder << u'/';
+    if (!phf_file_lisT)
+        return;
     TString pattern(folder);
     pattern << u"*.PHF";
     TString name;
     while (file_search(name, pattern.Str_ptr(), false)) {
-        if (name.Contains(u"History", 1)) continue;
+        if (name.Contains(u"History", 1))
+            continue;
         for (const char16_t** known = phf_file_lisT; *known; ++known) {
             if (name.Match(*known, 1) == 4 || name.Match(*known, 1) == 3) {
                 TString found(folder);
-                if (found.Length() > 1) found.Truncate(found.Length() - 1);
+                if (found.Length() > 1)
+                    found.Truncate(found.Length() - 1);
                 list.Add(found);
                 stop_file_search();
                 return;
@@ -152,18 +166,23 @@ void any_phf_file(TListN<TString>& list, TString& folder) {
 }
 
 void append_phf_folders(TListN<TString>& list, TString& folder) {
-    if (!ends_with_slash(folder)) folder << u'/';
-    if (folder == data_foldeR || folder == app_foldeR) return;
+    if (!ends_with_slash(folder))
+        folder << u'/';
+    if (folder == data_foldeR || folder == app_foldeR)
+        return;
     any_phf_file(list, folder);
-    if (nesting(folder) > MAX_FILE_NESTING) return;
+    if (nesting(folder) > MAX_FILE_NESTING)
+        return;
     std::string native = native_path(folder);
     std::optional<plat::os::TVolume> volume = plat::os::volume_of_path(native);
     uint32_t serial = 0;
-    if (volume && !plat::os::volume_information(*volume, serial)) return;
+    if (volume && !plat::os::volume_information(*volume, serial))
+        return;
     std::vector<plat::os::TSearchRec> entries;
     (void)plat::os::list_folder(native + "*", entries);
     for (const plat::os::TSearchRec& rec : entries) {
-        if (!(rec.Attr & plat::os::FILE_ATTRIBUTE_DIRECTORY) || rec.Name.find('.') != std::string::npos) continue;
+        if (!(rec.Attr & plat::os::FILE_ATTRIBUTE_DIRECTORY) || rec.Name.find('.') != std::string::npos)
+            continue;
         TString sub(folder);
         append_native(sub, rec.Name);
         append_phf_folders(list, sub);
@@ -182,7 +201,8 @@ void find_phf_folders(TListN<TString>& list, bool remember) {
         get_dir(app_foldeR, exe_namE.Str_ptr());
     }
     for (const plat::os::TVolume& volume : plat::os::volume_table()) {
-        if (volume.drive_type < plat::os::DRIVE_REMOVABLE) continue;
+        if (volume.drive_type < plat::os::DRIVE_REMOVABLE)
+            continue;
         TString root;
         append_native(root, volume.root);
         append_phf_folders(list, root);

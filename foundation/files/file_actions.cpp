@@ -13,16 +13,19 @@
 TString open_historY;
 
 std::unique_ptr<TStream> file_open(const char16_t* name, const char16_t* mode, int tries) {
-    if (tries < 1 || !name || !mode) return nullptr;
+    if (tries < 1 || !name || !mode)
+        return nullptr;
     auto stream = std::make_unique<TStream>();
-    if (!stream->open(native_path(name), plat::os::to_utf8(mode))) return nullptr;
+    if (!stream->open(native_path(name), plat::os::to_utf8(mode)))
+        return nullptr;
     return stream;
 }
 
 void record_open(const char16_t* name, const char16_t* mode, TString& error) {
     while (open_historY.Length() >= 401) {
         int lf = open_historY.FindStr(u"\n");
-        if (lf < 0) break;
+        if (lf < 0)
+            break;
         open_historY.Takeout(0, lf + 1);
     }
     open_historY << (name ? name : u"") << u" mode=" << (mode ? mode : u"");
@@ -34,24 +37,29 @@ void record_open(const char16_t* name, const char16_t* mode, TString& error) {
 }
 
 bool delete_file(const char16_t* path) {
-    if (!file_exists(path)) return true;
+    if (!file_exists(path))
+        return true;
     std::string native = native_path(path);
     if (is_a_folder(path)) {
         (void)plat::os::remove_tree(native);
         return !file_exists(path);
     }
-    if (plat::os::remove_file(native)) return true;
-    if (read_only_ok("delete", path) == 'Y') return bool(plat::os::remove_file(native));
+    if (plat::os::remove_file(native))
+        return true;
+    if (read_only_ok("delete", path) == 'Y')
+        return bool(plat::os::remove_file(native));
     return false;
 }
 
 bool rename_file(const char16_t* old_path, const char16_t* new_path) {
-    if (!old_path || !new_path) return false;
+    if (!old_path || !new_path)
+        return false;
     return bool(plat::os::rename_no_replace(native_path(old_path), native_path(new_path)));
 }
 
 char read_only_ok(const char* op, const char16_t* path) {
-    if (!file_exists(path)) return 'E';
+    if (!file_exists(path))
+        return 'E';
     unsigned attributes = 0;
     if (!plat::os::get_file_attributes(native_path(path), attributes)) {
         TString msg(u"Unable to obtain file attributes for:\n  ");
@@ -60,17 +68,21 @@ char read_only_ok(const char* op, const char16_t* path) {
         debug_msg(msg.Str_ptr(), 1);
         return 'E';
     }
-    if (!(attributes & plat::os::FILE_ATTRIBUTE_READONLY)) return 'N';
+    if (!(attributes & plat::os::FILE_ATTRIBUTE_READONLY))
+        return 'N';
     std::string_view operation(op ? op : "");
-    if (operation == "open" && get_drive_type(path) == plat::os::DRIVE_CDROM) return 'N';
+    if (operation == "open" && get_drive_type(path) == plat::os::DRIVE_CDROM)
+        return 'N';
     TString text(u"Cannot ");
     text << op << u" the file:\n   " << path << u"\nbecause it is READ-ONLY!\n\nIs it OK to " << op << u" it anyway?";
     TString title(op);
     if (title.Length() > 0 && title.Str_ptr()[0] >= u'a' && title.Str_ptr()[0] <= u'z')
         title.Str_ptr()[0] = static_cast<char16_t>(title.Str_ptr()[0] - u'a' + u'A');
     title << u" Error:";
-    if (msg_box(text.Str_ptr(), title.Str_ptr(), mb::YESNO | mb::ICONQUESTION) != mb::IDYES) return 'U';
-    if (plat::os::set_read_only(native_path(path), false)) return 'Y';
+    if (msg_box(text.Str_ptr(), title.Str_ptr(), mb::YESNO | mb::ICONQUESTION) != mb::IDYES)
+        return 'U';
+    if (plat::os::set_read_only(native_path(path), false))
+        return 'Y';
     TString msg(u"Unable to turn off READ-ONLY bit for:\n   ");
     msg << path << u"   (";
     if (plat::os::last_error() == plat::os::ERROR_ACCESS_DENIED)
@@ -100,7 +112,8 @@ void did_archive(const char16_t* path, bool just_closed) {
         debug_msg(u"Unable to obtain file attributes for:\n  %s  [in did_archive()]", path ? path : u"", 1);
         attributes = plat::os::FILE_ATTRIBUTE_ARCHIVE;
     }
-    if (plat::os::set_file_attributes(native, attributes & ~plat::os::FILE_ATTRIBUTE_ARCHIVE)) return;
+    if (plat::os::set_file_attributes(native, attributes & ~plat::os::FILE_ATTRIBUTE_ARCHIVE))
+        return;
     TString msg(u"Unable to turn off ARCHIVE bit for:\n   ");
     msg << (path ? path : u"") << u"   (";
     if (plat::os::last_error() == plat::os::ERROR_ACCESS_DENIED)
@@ -113,7 +126,8 @@ void did_archive(const char16_t* path, bool just_closed) {
 
 bool read_text(TString& text, const char16_t* path) {
     TDiskFile file;
-    if (!file.Open(path, u"rt")) return false;
+    if (!file.Open(path, u"rt"))
+        return false;
     char16_t line[LINE_BUFFER_MAX];
     while (file.Get_line(line, LINE_BUFFER_MAX))
         text << line;
@@ -128,11 +142,13 @@ bool save_text(TString& text, const char16_t* path) {
     TString name(path ? path : u"");
     std::string bytes = name.Contains(u".iif", 1) ? "" : "\xEF\xBB\xBF";
     for (char c : plat::os::to_utf8(text.Str_ptr())) {
-        if (c == '\n') bytes += '\r';
+        if (c == '\n')
+            bytes += '\r';
         bytes += c;
     }
     plat::os::TOsResult r = plat::os::atomic_write(native_path(name), bytes);
-    if (r) return true;
+    if (r)
+        return true;
     if (r.code == plat::os::ERROR_DISK_FULL) {
         TString msg(u"Cannot save to file: ");
         msg << name << u"\nThere may not enough room on the disk/CD.";

@@ -19,43 +19,45 @@ TString home_path_WUMC;
 namespace {
 
 std::string without_trailing_slash(std::string path) {
-    if (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (path.size() > 1 && path.back() == '/')
+        path.pop_back();
     return path;
 }
 
 std::string absolute(std::string path) {
-    if (path.empty()) return plat::os::current_folder();
-    if (path[0] != '/') path = plat::os::current_folder() + "/" + path;
+    if (path.empty())
+        return plat::os::current_folder();
+    if (path[0] != '/')
+        path = plat::os::current_folder() + "/" + path;
     return path;
 }
 
 bool contains_star(const char16_t* path) {
     for (const char16_t* p = path; p && *p; ++p)
-        if (*p == u'*') return true;
+        if (*p == u'*')
+            return true;
     return false;
 }
 
 // A working folder must not be temporary space, which the desktop may clear at any time.
-bool valid_work_folder(const std::string& folder) {
-    return !folder.empty() && !in_temp_space(folder);
-}
+bool valid_work_folder(const std::string& folder) { return !folder.empty() && !in_temp_space(folder); }
 
 } // namespace
 
 int name_start(const char16_t* path) {
     int start = 0;
     for (int i = 0; path && path[i]; ++i)
-        if (path[i] == u'/') start = i + 1;
+        if (path[i] == u'/')
+            start = i + 1;
     return start;
 }
 
-const char16_t* name_startP(const char16_t* path) {
-    return path ? path + name_start(path) : path;
-}
+const char16_t* name_startP(const char16_t* path) { return path ? path + name_start(path) : path; }
 
 void get_name(TString& out, const char16_t* path) {
     out = u"";
-    if (!path) return;
+    if (!path)
+        return;
     int start = name_start(path);
     int n = text_length(path);
     int dot = -1;
@@ -70,7 +72,8 @@ void get_name(TString& out, const char16_t* path) {
 
 void get_dir(TString& out, const char16_t* path) {
     out = u"";
-    if (path) out.Set_string(path, name_start(path));
+    if (path)
+        out.Set_string(path, name_start(path));
 }
 
 void get_suffix(TString& out, const TString& name) {
@@ -83,25 +86,31 @@ void get_suffix(TString& out, const TString& name) {
             dot = i;
             break;
         }
-    if (dot < 1) return;
+    if (dot < 1)
+        return;
     out.Set_string(s + dot + 1, n - dot - 1);
     out.ToLower();
 }
 
 void set_path(TString& path, const char16_t* folder, const char16_t* name) {
-    if (folder) path << folder;
-    if (path.Length() == 0 || path.Str_ptr()[path.Length() - 1] != u'/') path << u'/';
-    if (name) path << name;
+    if (folder)
+        path << folder;
+    if (path.Length() == 0 || path.Str_ptr()[path.Length() - 1] != u'/')
+        path << u'/';
+    if (name)
+        path << name;
 }
 
 char16_t get_drive(const char16_t* path) {
     std::optional<plat::os::TVolume> volume = plat::os::volume_of_path(absolute(native_path(path)));
-    if (!volume) volume = plat::os::volume_of_path(plat::os::current_folder());
+    if (!volume)
+        volume = plat::os::volume_of_path(plat::os::current_folder());
     return volume ? static_cast<char16_t>(volume->letter) : u'C';
 }
 
 bool file_exists(const char16_t* path) {
-    if (!path || !*path) return false;
+    if (!path || !*path)
+        return false;
     std::string native = native_path(path);
     if (contains_star(path)) {
         std::vector<plat::os::TSearchRec> found;
@@ -113,7 +122,8 @@ bool file_exists(const char16_t* path) {
 bool valid_file(const char16_t* path) {
     bool blank = true;
     for (const char16_t* p = path; p && *p; ++p)
-        if (*p != u' ' && *p != u'\t') blank = false;
+        if (*p != u' ' && *p != u'\t')
+            blank = false;
     return blank || file_exists(path);
 }
 
@@ -123,10 +133,13 @@ bool is_a_folder(const char16_t* path) {
 
 int file_size(const char16_t* path) {
     TString name(path ? path : u"");
-    if (name.Length() > 1 && name.Str_ptr()[name.Length() - 1] == u'/') name.Truncate(name.Length() - 1);
-    if (!file_exists(name.Str_ptr())) return -1;
+    if (name.Length() > 1 && name.Str_ptr()[name.Length() - 1] == u'/')
+        name.Truncate(name.Length() - 1);
+    if (!file_exists(name.Str_ptr()))
+        return -1;
     plat::os::TFile file;
-    if (!file.open(native_path(name), "rb")) return 1;
+    if (!file.open(native_path(name), "rb"))
+        return 1;
     int64_t size = file.size();
     (void)file.close();
     return size > INT32_MAX ? INT32_MAX : static_cast<int>(size);
@@ -137,7 +150,8 @@ bool get_cur_dir(TString& dir) {
     dir = u"";
     if (valid_work_folder(folder)) {
         append_native(dir, folder);
-        if (dir.Length() == 0 || dir.Str_ptr()[dir.Length() - 1] != u'/') dir << u'/';
+        if (dir.Length() == 0 || dir.Str_ptr()[dir.Length() - 1] != u'/')
+            dir << u'/';
         return true;
     }
     get_dir(dir, exe_namE.Str_ptr());
@@ -153,7 +167,8 @@ bool get_cur_dir(TString& dir) {
 
 unsigned get_drive_type(const char16_t* path) {
     std::string native = path && *path ? absolute(native_path(path)) : plat::os::current_folder();
-    if (std::optional<plat::os::TVolume> volume = plat::os::volume_of_path(native)) return volume->drive_type;
+    if (std::optional<plat::os::TVolume> volume = plat::os::volume_of_path(native))
+        return volume->drive_type;
     return plat::os::path_exists(native) ? plat::os::DRIVE_FIXED : plat::os::DRIVE_NO_ROOT_DIR;
 }
 
@@ -175,7 +190,8 @@ namespace {
 // front of it has no counterpart here.
 bool replace_homepath(TString& path, const TString& home) {
     int at = path.FindStr(u"%HOMEPATH%");
-    if (at < 0) return false;
+    if (at < 0)
+        return false;
     path.Takeout(at, 10);
     path.InsertAt(home.Str_ptr(), at);
     return true;
@@ -192,13 +208,16 @@ TString home_text() {
 bool fix_path_wumc(TString& path) {
     if (home_path_WUMC.IsEmpty()) {
         TDiskFile file;
-        if (!file.Open(u"homepath.txt", u"rt")) return false;
+        if (!file.Open(u"homepath.txt", u"rt"))
+            return false;
         char16_t line[LINE_BUFFER_MAX];
-        if (!file.Get_line(line, LINE_BUFFER_MAX)) return false;
+        if (!file.Get_line(line, LINE_BUFFER_MAX))
+            return false;
         TString first(line);
         while (first.Length() > 0) {
             char16_t last = first.Str_ptr()[first.Length() - 1];
-            if (last != u'\n' && last != u'\r' && last != u'\\' && last != u'/') break;
+            if (last != u'\n' && last != u'\r' && last != u'\\' && last != u'/')
+                break;
             first.Truncate(first.Length() - 1);
         }
         home_path_WUMC = first;
@@ -216,7 +235,8 @@ bool fix_path(TString& path) {
 }
 
 bool search_file(TString& path) {
-    if (!path.IsAny() || file_exists(path.Str_ptr())) return true;
+    if (!path.IsAny() || file_exists(path.Str_ptr()))
+        return true;
     TString copy(path);
     if (replace_homepath(copy, home_text()) && file_exists(copy.Str_ptr())) {
         path = copy;
@@ -224,7 +244,8 @@ bool search_file(TString& path) {
     }
     TString other(path);
     if (fix_path_wumc(other)) {
-        if (!file_exists(other.Str_ptr())) return false;
+        if (!file_exists(other.Str_ptr()))
+            return false;
         path = other;
         return true;
     }

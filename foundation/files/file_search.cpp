@@ -22,14 +22,16 @@ std::vector<std::vector<TString>> outer_historieS;
 
 bool in_history(const TString& name) {
     for (int i = search_historY.Lower(); i <= search_historY.Upper(); ++i)
-        if (search_historY[i] == name) return true;
+        if (search_historY[i] == name)
+            return true;
     return false;
 }
 
 // A pattern whose last part has no '.' asks for folders only.
 bool folders_only(const char16_t* pattern) {
     for (const char16_t* p = pattern + name_start(pattern); *p; ++p)
-        if (*p == u'.') return false;
+        if (*p == u'.')
+            return false;
     return true;
 }
 
@@ -49,7 +51,8 @@ void reset_file_search() {
 }
 
 void stop_file_search() {
-    if (file_founD.Num_ele() > 0) file_founD.Remove(file_founD.Upper());
+    if (file_founD.Num_ele() > 0)
+        file_founD.Remove(file_founD.Upper());
     if (file_searcH.Num_ele() > 0)
         file_searcH.Remove(file_searcH.Upper());
     else
@@ -63,7 +66,8 @@ void stop_file_search() {
 }
 
 bool file_search(TString& found, const char16_t* pattern, bool upper) {
-    if (!pattern) return false;
+    if (!pattern)
+        return false;
     bool only_folders = folders_only(pattern);
     bool continuing = file_searcH.Num_ele() > 0 && file_searcH[file_searcH.Upper()] == pattern;
     plat::os::TSearchRec rec;
@@ -77,7 +81,8 @@ bool file_search(TString& found, const char16_t* pattern, bool upper) {
         std::vector<TString> outer;
         for (int i = search_historY.Lower(); i <= search_historY.Upper(); ++i)
             outer.push_back(search_historY[i]);
-        if (file_searcH.Num_ele() > 0) outer_historieS.push_back(std::move(outer));
+        if (file_searcH.Num_ele() > 0)
+            outer_historieS.push_back(std::move(outer));
         search_historY.Destroy();
         file_searcH.Add(TString(pattern));
         file_founD.Stretch(file_founD.Upper() + 1);
@@ -94,10 +99,12 @@ bool file_search(TString& found, const char16_t* pattern, bool upper) {
         }
         found = u"";
         append_native(found, rec.Name);
-        if (upper) found.ToUpper();
+        if (upper)
+            found.ToUpper();
         bool skip =
             found == u"." || found == u".." || (only_folders && !(rec.Attr & plat::os::FILE_ATTRIBUTE_DIRECTORY));
-        if (!skip) break;
+        if (!skip)
+            break;
         have = file_founD[file_founD.Upper()].next(rec);
     }
     if (in_history(found)) {
@@ -116,7 +123,8 @@ bool file_search(TString& found, const char16_t* pattern, bool upper) {
 
 void save_files() {
     TDiskFile file;
-    if (!file.Open(FILES_TXT, u"at")) return;
+    if (!file.Open(FILES_TXT, u"at"))
+        return;
     TString text(u"\n");
     for (int i = search_historY.Lower(); i <= search_historY.Upper(); ++i)
         text << search_historY[i] << u"\n";
@@ -125,7 +133,8 @@ void save_files() {
 }
 
 int num_files(TString& folder) {
-    if (folder.Length() == 0 || folder.Str_ptr()[folder.Length() - 1] != u'/') folder << u'/';
+    if (folder.Length() == 0 || folder.Str_ptr()[folder.Length() - 1] != u'/')
+        folder << u'/';
     std::vector<plat::os::TSearchRec> found;
     (void)plat::os::list_folder(native_path(folder) + "*", found);
     return static_cast<int>(found.size());
@@ -154,7 +163,8 @@ bool is_setup(TString& name) {
 
 bool has_setup(TString& found, const char16_t* folder) {
     TString pattern(folder ? folder : u"");
-    if (pattern.Length() == 0 || pattern.Str_ptr()[pattern.Length() - 1] != u'/') pattern << u'/';
+    if (pattern.Length() == 0 || pattern.Str_ptr()[pattern.Length() - 1] != u'/')
+        pattern << u'/';
     TString dir(pattern);
     pattern << u"*.*";
     TString name;
@@ -171,7 +181,8 @@ bool has_setup(TString& found, const char16_t* folder) {
 
 bool has_setup(TString& found, char drive) {
     std::optional<plat::os::TVolume> volume = plat::os::volume_of_letter(drive);
-    if (!volume) return false;
+    if (!volume)
+        return false;
     TString root;
     append_native(root, volume->root);
     return has_setup(found, root.Str_ptr());

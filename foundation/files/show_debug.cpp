@@ -6,9 +6,11 @@
 #include "foundation/text/tstring.h"
 
 void show_debug() {
-    if (!test_mode()) return;
+    if (!test_mode())
+        return;
     TDiskFile file;
-    if (!file.Open(DEBUG_TXT, u"rt")) return;
+    if (!file.Open(DEBUG_TXT, u"rt"))
+        return;
     TString text;
     char16_t line[LINE_BUFFER_MAX];
     while (file.Get_line(line, LINE_BUFFER_MAX))

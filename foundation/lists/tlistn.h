@@ -275,8 +275,7 @@ template <class T> void TListN<T>::Init(int i, T value) {
         if (value == default_)
             return;
     }
-    const auto at =
-        std::find_if(entry_.begin(), entry_.end(), [i](const TEntry& entry) { return entry.index > i; });
+    const auto at = std::find_if(entry_.begin(), entry_.end(), [i](const TEntry& entry) { return entry.index > i; });
     entry_.insert(at, TEntry{i, value});
     entries_ = static_cast<int>(entry_.size());
 }

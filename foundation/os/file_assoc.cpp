@@ -6,8 +6,8 @@
 #include "foundation/os/os_helpers.h"
 #include "foundation/text/tstring.h"
 #include "foundation/ui/program_globals.h"
-#include "platform/os/utf.h"
 #include "platform/os/ascii_case.h"
+#include "platform/os/utf.h"
 #include "platform/os/xdg_assoc.h"
 
 namespace {
@@ -26,15 +26,16 @@ void file_assoc(const char16_t* extension, const char16_t* prog_id) {
     std::string ext = plat::os::to_utf8(extension);
     std::string desktop_id = plat::os::to_utf8(prog_id) + ".desktop";
     std::vector<plat::os::TOpenWithEntry> list;
-    if (!plat::os::open_with_list(plat::os::mime_type_for_extension(ext), list) || list.empty()) return;
+    if (!plat::os::open_with_list(plat::os::mime_type_for_extension(ext), list) || list.empty())
+        return;
     std::string program = native_path(exe_namE);
     std::string program_name = base_name(program);
     TString others;
     int count = 0;
     for (const plat::os::TOpenWithEntry& entry : list) {
         if (entry.desktop_id == desktop_id ||
-            (!entry.program.empty() &&
-             (plat::os::same_ascii_nocase(base_name(entry.program), program_name) || plat::os::same_ascii_nocase(entry.program, program))))
+            (!entry.program.empty() && (plat::os::same_ascii_nocase(base_name(entry.program), program_name) ||
+                                        plat::os::same_ascii_nocase(entry.program, program))))
             return;
         others << u"\n  ";
         append_native(others, !entry.name.empty()      ? entry.name
@@ -46,7 +47,8 @@ void file_assoc(const char16_t* extension, const char16_t* prog_id) {
     upper.ToUpper();
     TString msg(u"The desktop is currently set to open ");
     msg << upper << u" files using";
-    if (count >= 2) msg << u" one of these";
+    if (count >= 2)
+        msg << u" one of these";
     msg << u":" << others;
     if (list.size() >= LIST_ROOM) {
         msg << u"   (too many)\nThis should be changed to avoid any problems.\nContact " << reseller_NAME
@@ -55,7 +57,8 @@ void file_assoc(const char16_t* extension, const char16_t* prog_id) {
         return;
     }
     msg << u"\n\nIs it OK to fix this setting?";
-    if (msg_box(msg.Str_ptr(), u"Register File Type:", mb::YESNO | mb::ICONQUESTION) != mb::IDYES) return;
+    if (msg_box(msg.Str_ptr(), u"Register File Type:", mb::YESNO | mb::ICONQUESTION) != mb::IDYES)
+        return;
     plat::os::TOsResult r = plat::os::register_file_handler(ext, desktop_id, program, "Data Zelvane");
     if (!r) {
         TString failure(u"Error writing data to a key:\n");

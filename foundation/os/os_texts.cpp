@@ -11,7 +11,8 @@ const char16_t* REPLACE_FILE_CHARS = u"_%-@#[]!'";
 bool is_valid_name(const char16_t* name) {
     for (const char16_t* p = name; p && *p; ++p)
         for (const char16_t* bad = INVALID_FILE_CHARS; *bad; ++bad)
-            if (*p == *bad) return false;
+            if (*p == *bad)
+                return false;
     return true;
 }
 
@@ -23,7 +24,8 @@ void fix_file_name(TString& name) {
             continue;
         }
         for (int k = 0; INVALID_FILE_CHARS[k]; ++k)
-            if (s[i] == INVALID_FILE_CHARS[k]) s[i] = REPLACE_FILE_CHARS[k];
+            if (s[i] == INVALID_FILE_CHARS[k])
+                s[i] = REPLACE_FILE_CHARS[k];
     }
 }
 
@@ -34,7 +36,8 @@ void append_last_err(TString& text) {
         return;
     }
     std::u16string message = plat::os::from_utf8(plat::os::last_error_text(code));
-    if (message.size() > 149) message.clear();
+    if (message.size() > 149)
+        message.clear();
     while (!message.empty() && message.back() < 32)
         message.pop_back();
     text << u"System error: " << message.c_str() << u"\n   Err# " << static_cast<long long>(code);

@@ -11,9 +11,7 @@ TString overide_OS;
 TString overide_detailS;
 
 namespace {
-bool no_shift() {
-    return false;
-}
+bool no_shift() { return false; }
 } // namespace
 
 bool (*shift_key_downP)() = no_shift;
@@ -22,7 +20,8 @@ bool (*shift_key_downP)() = no_shift;
 void win_version(TString& name, TString* details) {
     if (overide_OS.IsAny()) {
         name << overide_OS;
-        if (details) *details << overide_detailS;
+        if (details)
+            *details << overide_detailS;
         return;
     }
     TString drives;
@@ -30,8 +29,10 @@ void win_version(TString& name, TString* details) {
         drives << static_cast<char16_t>(v.letter);
     bool shift = shift_key_downP && shift_key_downP();
     name = u"LX";
-    if (details) *details << u"Linux";
-    if (shift) verify_os(name, details, drives.Str_ptr());
+    if (details)
+        *details << u"Linux";
+    if (shift)
+        verify_os(name, details, drives.Str_ptr());
 }
 
 void verify_os(TString& name, TString* details, const char16_t* drives) {
@@ -41,11 +42,13 @@ void verify_os(TString& name, TString* details, const char16_t* drives) {
         question << u"Linux";
     } else {
         question << name;
-        if (details) question << u"\n" << *details;
+        if (details)
+            question << u"\n" << *details;
     }
     question << u"    (Drives: " << (drives ? drives : u"") << u")\n\nIs the operating system "
              << (linux_guess ? u"another one?" : u"Linux?");
-    if (msg_box(question.Str_ptr(), u"Confirm:", mb::YESNO | mb::ICONQUESTION) != mb::IDYES) return;
+    if (msg_box(question.Str_ptr(), u"Confirm:", mb::YESNO | mb::ICONQUESTION) != mb::IDYES)
+        return;
     if (linux_guess) {
         overide_OS = u"XP";
         overide_detailS = u"XP";
@@ -54,24 +57,29 @@ void verify_os(TString& name, TString* details, const char16_t* drives) {
         overide_detailS = u"Linux";
     }
     name = overide_OS;
-    if (details) *details = u"";
+    if (details)
+        *details = u"";
 }
 
 // The user folders of a Mac host, which a Mac shares as its drive Z.
 void mac_users(TListN<TString>& users) {
     std::optional<plat::os::TVolume> z = plat::os::volume_of_letter('Z');
-    if (!z) return;
+    if (!z)
+        return;
     std::vector<plat::os::TSearchRec> found;
     (void)plat::os::list_folder(z->root + "/Users/*", found);
     int ordinary = 0;
     for (const plat::os::TSearchRec& rec : found) {
         TString name;
         append_native(name, rec.Name);
-        if (name.Length() == 0 || name.Str_ptr()[0] == u'.') continue;
+        if (name.Length() == 0 || name.Str_ptr()[0] == u'.')
+            continue;
         bool known = false;
         for (int i = users.Lower(); i <= users.Upper(); ++i)
-            if (users[i].Contains(name.Str_ptr())) known = true;
-        if (known) continue;
+            if (users[i].Contains(name.Str_ptr()))
+                known = true;
+        if (known)
+            continue;
         if (name == u"Shared" || name == u"Guest")
             users.Add(name);
         else

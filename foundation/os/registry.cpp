@@ -16,7 +16,8 @@ bool read_registry(TString& value, const char16_t* key, const char16_t* name) {
         info_box(msg.Str_ptr(), nullptr);
         return false;
     }
-    if (!found) return false;
+    if (!found)
+        return false;
     value = u"";
     append_native(value, text);
     return true;
@@ -25,7 +26,8 @@ bool read_registry(TString& value, const char16_t* key, const char16_t* name) {
 bool save_registry(const char16_t* key, const char16_t* name, const char16_t* value) {
     plat::os::TOsResult r =
         plat::os::write_setting(plat::os::to_utf8(key), plat::os::to_utf8(name), plat::os::to_utf8(value));
-    if (r) return true;
+    if (r)
+        return true;
     TString msg;
     if (r.code == plat::os::ERROR_INVALID_PARAMETER) {
         msg << u"Cannot create registry key: " << (key ? key : u"");

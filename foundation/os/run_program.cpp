@@ -11,9 +11,11 @@ bool run_program(const char16_t* application, const char16_t* command_line, cons
                  int /*show*/) {
     std::vector<std::string> args = plat::os::split_command_line(plat::os::to_utf8(command_line));
     std::string program = application && *application ? plat::os::to_utf8(application) : std::string();
-    if (program.empty() && !args.empty()) program = args.front();
+    if (program.empty() && !args.empty())
+        program = args.front();
     // As on the old platform, the command line's first argument is the program's own name.
-    if (!args.empty()) args.erase(args.begin());
+    if (!args.empty())
+        args.erase(args.begin());
     plat::os::TProcess process;
     if (!plat::os::start_process(program, args, plat::os::to_utf8(folder), process)) {
         TString msg(u"Program call failed:\n");
@@ -26,11 +28,10 @@ bool run_program(const char16_t* application, const char16_t* command_line, cons
         return true;
     }
     int code = 0;
-    if (!plat::os::wait_process(process, -1, code)) return false;
+    if (!plat::os::wait_process(process, -1, code))
+        return false;
     *exit_code = code;
     return true;
 }
 
-bool fix_owner_permission(const char16_t*) {
-    return false;
-}
+bool fix_owner_permission(const char16_t*) { return false; }

@@ -18,7 +18,8 @@ namespace {
 bool first_window(const char16_t* window_class, const char16_t* window_title, plat::os::TWindowEntry& entry) {
     std::vector<plat::os::TWindowEntry> found =
         plat::os::find_windows(plat::os::to_utf8(window_class), plat::os::to_utf8(window_title));
-    if (found.empty()) return false;
+    if (found.empty())
+        return false;
     entry = found.front();
     return true;
 }
@@ -26,23 +27,25 @@ bool first_window(const char16_t* window_class, const char16_t* window_title, pl
 // The title as the system read it: at most 49 characters.
 bool title_has_quenor(const plat::os::TWindowEntry& entry) {
     std::u16string title = plat::os::from_utf8(entry.title);
-    if (title.size() > 49) title.resize(49);
+    if (title.size() > 49)
+        title.resize(49);
     return title.find(u"Quenor") != std::u16string::npos;
 }
 
 // The installer's main window carries the maker's name in its caption; it counts all the
 // same, or no program could tell that the installer runs.
-bool counts_whatever_its_title(const plat::os::TWindowEntry& entry) {
-    return entry.class_name == "TpSetupForm";
-}
+bool counts_whatever_its_title(const plat::os::TWindowEntry& entry) { return entry.class_name == "TpSetupForm"; }
 
 // Five rounds: the window must be there in each, and windows with "Quenor" in their titles
 // never count, but for the installer's main window.
 bool lasting_window(const char16_t* window_class, const char16_t* window_title, plat::os::TWindowEntry& entry) {
     for (int round = 0; round < 5; ++round) {
-        if (!first_window(window_class, window_title, entry)) return false;
-        if (title_has_quenor(entry) && !counts_whatever_its_title(entry)) return false;
-        if (round < 4) nwdelay(prog_running_wait_mS);
+        if (!first_window(window_class, window_title, entry))
+            return false;
+        if (title_has_quenor(entry) && !counts_whatever_its_title(entry))
+            return false;
+        if (round < 4)
+            nwdelay(prog_running_wait_mS);
     }
     return true;
 }
@@ -72,9 +75,11 @@ void nwdelay(int ms) {
 }
 
 bool is_prog_running(const char16_t* window_class, const char16_t* message, const char16_t* title) {
-    if (is_from_ide(window_class)) return false;
+    if (is_from_ide(window_class))
+        return false;
     plat::os::TWindowEntry entry;
-    if (!lasting_window(window_class, u"", entry)) return false;
+    if (!lasting_window(window_class, u"", entry))
+        return false;
     TString text(message ? message : u"");
     text << u"\n   (handle=" << static_cast<long long>(reinterpret_cast<uintptr_t>(plat::os::window_handle_of(entry)))
          << u")";
@@ -85,10 +90,13 @@ bool is_prog_running(const char16_t* window_class, const char16_t* message, cons
 
 bool is_prog_running(const char16_t* window_class, const char16_t* window_title, HWND& found) {
     bool by_class = window_class && *window_class;
-    if (is_installer_build() && !by_class) return false;
-    if (!by_class && !(window_title && *window_title)) return false;
+    if (is_installer_build() && !by_class)
+        return false;
+    if (!by_class && !(window_title && *window_title))
+        return false;
     plat::os::TWindowEntry entry;
-    if (!lasting_window(by_class ? window_class : u"", by_class ? u"" : window_title, entry)) return false;
+    if (!lasting_window(by_class ? window_class : u"", by_class ? u"" : window_title, entry))
+        return false;
     found = plat::os::window_handle_of(entry);
     return true;
 }

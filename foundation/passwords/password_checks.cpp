@@ -6,9 +6,8 @@
 
 #include "foundation/text/tstring.h"
 
-const char16_t* const common_pW[14] = {u"PASSWORD", u"PASSWD",  u"QWERTY", u"QWERTZ", u"AZERTY",
-                                       u"ASDF",     u"LETMEIN", u"WELCOME", u"ADMIN",  u"SECRET",
-                                       u"MONKEY",   u"DRAGON",  u"MASTER",  u""};
+const char16_t* const common_pW[14] = {u"PASSWORD", u"PASSWD", u"QWERTY", u"QWERTZ", u"AZERTY", u"ASDF",   u"LETMEIN",
+                                       u"WELCOME",  u"ADMIN",  u"SECRET", u"MONKEY", u"DRAGON", u"MASTER", u""};
 
 namespace {
 

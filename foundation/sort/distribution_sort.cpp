@@ -48,9 +48,7 @@ void delete_sort() {
     class_valuE.reset();
 }
 
-int move_value(int from, int to, int percent) {
-    return wrap_add(from, wrap_mul(wrap_sub(to, from), percent) / 100);
-}
+int move_value(int from, int to, int percent) { return wrap_add(from, wrap_mul(wrap_sub(to, from), percent) / 100); }
 
 int perc_adjust(int percent) { return 40 + (55 * percent - 550) / 90; }
 

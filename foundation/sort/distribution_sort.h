@@ -130,8 +130,8 @@ template <class T> void insertion_pass(TListR<T>& list, int first, int n) {
 // order in far fewer steps; an order that is not one keeps the insertion pass.
 template <class T> class TSlotSort {
 public:
-    TSlotSort(T** slots, int count) : s_(slots), count_(count), key_(static_cast<size_t>(count)),
-                                      class_(static_cast<size_t>(count)) {
+    TSlotSort(T** slots, int count)
+        : s_(slots), count_(count), key_(static_cast<size_t>(count)), class_(static_cast<size_t>(count)) {
         for (int i = 0; i < count_; ++i)
             key_[static_cast<size_t>(i)] = s_[i]->Value();
     }

@@ -24,7 +24,9 @@ bool is_vowel(char c) {
 }
 
 char16_t no_accent(char16_t c) {
-    struct TRange { char16_t first, last, plain; };
+    struct TRange {
+        char16_t first, last, plain;
+    };
     static constexpr TRange ranges[] = {
         {0xC0, 0xC5, u'A'}, {0xC7, 0xC7, u'C'}, {0xC8, 0xCB, u'E'}, {0xCC, 0xCF, u'I'}, {0xD0, 0xD0, u'D'},
         {0xD2, 0xD6, u'O'}, {0xD9, 0xDC, u'U'}, {0xDD, 0xDD, u'Y'}, {0xE0, 0xE5, u'a'}, {0xE7, 0xE7, u'c'},
@@ -61,7 +63,9 @@ bool isdigit(const char16_t* text) {
 }
 
 bool anydigits(const char16_t* text) { return find_digit(text) >= 0; }
-int numdigits(const char16_t* text) { return count_if_text(text, [](char16_t c) { return isdigit(c); }); }
+int numdigits(const char16_t* text) {
+    return count_if_text(text, [](char16_t c) { return isdigit(c); });
+}
 
 int find_digit(const char16_t* text) {
     for (int i = 0; text && text[i]; ++i)
@@ -82,7 +86,9 @@ bool isalpha(const char16_t* text, bool others) {
     return true;
 }
 
-bool anyalpha(const char16_t* text) { return count_if_text(text, [](char16_t c) { return isalpha(c); }) > 0; }
+bool anyalpha(const char16_t* text) {
+    return count_if_text(text, [](char16_t c) { return isalpha(c); }) > 0;
+}
 
 bool is_blank(const char16_t* text) {
     if (!text || !text[0])
@@ -176,10 +182,18 @@ template <class T, class Strip> int strip_ends(T* text, Strip strip) {
 }
 } // namespace
 
-int numeric_only(char16_t* text) { return keep_only(text, [](char16_t c) { return isdigit(c); }); }
-int alpha_only(char16_t* text) { return keep_only(text, [](char16_t c) { return isalpha(c) || c == u' '; }); }
-int trim_blanks(char16_t* text) { return strip_ends(text, [](char16_t c) { return is_blank(c); }); }
-int remove_ws(char16_t* text) { return strip_ends(text, [](char16_t c) { return is_ws(c); }); }
+int numeric_only(char16_t* text) {
+    return keep_only(text, [](char16_t c) { return isdigit(c); });
+}
+int alpha_only(char16_t* text) {
+    return keep_only(text, [](char16_t c) { return isalpha(c) || c == u' '; });
+}
+int trim_blanks(char16_t* text) {
+    return strip_ends(text, [](char16_t c) { return is_blank(c); });
+}
+int remove_ws(char16_t* text) {
+    return strip_ends(text, [](char16_t c) { return is_ws(c); });
+}
 
 int remove_ws(char* text) {
     return strip_ends(text, [](char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; });

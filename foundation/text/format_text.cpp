@@ -37,12 +37,18 @@ struct TSpec {
 
 const char16_t* parse_spec(const char16_t* p, TSpec& spec) {
     for (;; ++p) {
-        if (*p == u'-') spec.left = true;
-        else if (*p == u'+') spec.plus = true;
-        else if (*p == u' ') spec.space = true;
-        else if (*p == u'0') spec.zero = true;
-        else if (*p == u'#') spec.alt = true;
-        else break;
+        if (*p == u'-')
+            spec.left = true;
+        else if (*p == u'+')
+            spec.plus = true;
+        else if (*p == u' ')
+            spec.space = true;
+        else if (*p == u'0')
+            spec.zero = true;
+        else if (*p == u'#')
+            spec.alt = true;
+        else
+            break;
     }
     for (; *p >= u'0' && *p <= u'9'; ++p)
         spec.width = std::min(spec.width * 10 + (*p - u'0'), 1000);
@@ -58,8 +64,7 @@ const char16_t* parse_spec(const char16_t* p, TSpec& spec) {
 }
 
 // Pads `body` (with an optional sign or prefix in front) to the field width.
-void emit(TString& out, const TSpec& spec, const std::u16string& prefix, const std::u16string& body,
-          bool numeric) {
+void emit(TString& out, const TSpec& spec, const std::u16string& prefix, const std::u16string& body, bool numeric) {
     const int used = static_cast<int>(prefix.size() + body.size());
     const int pad = spec.width > used ? spec.width - used : 0;
     if (!spec.left && !(spec.zero && numeric))
@@ -87,20 +92,27 @@ void emit_integer(TString& out, const TSpec& spec, const TFormatArg& arg) {
     if (c == u'd' || c == u'i') {
         const long long v = arg.as_signed();
         magnitude = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-        if (v < 0) prefix = u"-";
-        else if (spec.plus) prefix = u"+";
-        else if (spec.space) prefix = u" ";
+        if (v < 0)
+            prefix = u"-";
+        else if (spec.plus)
+            prefix = u"+";
+        else if (spec.space)
+            prefix = u" ";
     } else {
         magnitude = arg.as_unsigned();
-        if (c == u'x' || c == u'X') base = 16;
-        if (c == u'o') base = 8;
-        if (spec.alt && base == 16 && magnitude) prefix = c == u'x' ? u"0x" : u"0X";
+        if (c == u'x' || c == u'X')
+            base = 16;
+        if (c == u'o')
+            base = 8;
+        if (spec.alt && base == 16 && magnitude)
+            prefix = c == u'x' ? u"0x" : u"0X";
     }
     char digits[70];
     auto end = std::to_chars(digits, digits + sizeof digits, magnitude, base).ptr;
     if (c == u'X')
         for (char* q = digits; q < end; ++q)
-            if (*q >= 'a' && *q <= 'f') *q = static_cast<char>(*q - 'a' + 'A');
+            if (*q >= 'a' && *q <= 'f')
+                *q = static_cast<char>(*q - 'a' + 'A');
     std::u16string body = widen(digits, static_cast<std::size_t>(end - digits));
     if (spec.precision >= 0 && static_cast<int>(body.size()) < spec.precision)
         body.insert(0, static_cast<std::size_t>(spec.precision) - body.size(), u'0');
@@ -110,9 +122,12 @@ void emit_integer(TString& out, const TSpec& spec, const TFormatArg& arg) {
 void emit_floating(TString& out, const TSpec& spec, const TFormatArg& arg) {
     const double v = arg.as_double();
     std::u16string prefix;
-    if (std::signbit(v) && !std::isnan(v)) prefix = u"-";
-    else if (spec.plus) prefix = u"+";
-    else if (spec.space) prefix = u" ";
+    if (std::signbit(v) && !std::isnan(v))
+        prefix = u"-";
+    else if (spec.plus)
+        prefix = u"+";
+    else if (spec.space)
+        prefix = u" ";
     const double magnitude = std::fabs(v);
     if (!std::isfinite(magnitude)) {
         emit(out, spec, prefix, std::isnan(magnitude) ? u"nan" : u"inf", false);
@@ -121,15 +136,18 @@ void emit_floating(TString& out, const TSpec& spec, const TFormatArg& arg) {
     const int precision = spec.precision < 0 ? 6 : spec.precision;
     std::chars_format form = std::chars_format::fixed;
     const char16_t lower = spec.conversion | 0x20;
-    if (lower == u'e') form = std::chars_format::scientific;
-    if (lower == u'g') form = std::chars_format::general;
+    if (lower == u'e')
+        form = std::chars_format::scientific;
+    if (lower == u'g')
+        form = std::chars_format::general;
     char digits[800];
     auto result = std::to_chars(digits, digits + sizeof digits, magnitude, form,
                                 lower == u'g' ? std::max(precision, 1) : precision);
     std::u16string body = widen(digits, static_cast<std::size_t>(result.ptr - digits));
     if (spec.conversion == u'E' || spec.conversion == u'G')
         for (auto& ch : body)
-            if (ch == u'e') ch = u'E';
+            if (ch == u'e')
+                ch = u'E';
     emit(out, spec, prefix, body, true);
 }
 
@@ -160,16 +178,30 @@ TString& append_format(TString& out, const char16_t* format, std::initializer_li
         p = parse_spec(p + 1, spec);
         switch (spec.conversion) {
         case u'%': out << u'%'; break;
-        case u'd': case u'i': case u'u': case u'x': case u'X': case u'o':
-            if (const TFormatArg* arg = take()) emit_integer(out, spec, *arg);
+        case u'd':
+        case u'i':
+        case u'u':
+        case u'x':
+        case u'X':
+        case u'o':
+            if (const TFormatArg* arg = take())
+                emit_integer(out, spec, *arg);
             break;
-        case u'f': case u'F': case u'e': case u'E': case u'g': case u'G':
-            if (const TFormatArg* arg = take()) emit_floating(out, spec, *arg);
+        case u'f':
+        case u'F':
+        case u'e':
+        case u'E':
+        case u'g':
+        case u'G':
+            if (const TFormatArg* arg = take())
+                emit_floating(out, spec, *arg);
             break;
         case u'c':
-            if (const TFormatArg* arg = take()) emit(out, spec, u"", std::u16string(1, static_cast<char16_t>(arg->as_signed())), false);
+            if (const TFormatArg* arg = take())
+                emit(out, spec, u"", std::u16string(1, static_cast<char16_t>(arg->as_signed())), false);
             break;
-        case u's': case u'S': emit_text(out, spec, take()); break;
+        case u's':
+        case u'S': emit_text(out, spec, take()); break;
         case 0: break;
         default: out << u'%' << spec.conversion; break;
         }

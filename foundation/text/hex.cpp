@@ -39,8 +39,8 @@ void append_hex(TString& s, unsigned char byte) {
 }
 
 void insert_hex(TString& s, unsigned char byte, int pos) {
-    const char16_t digits[] = {static_cast<char16_t>(hex_char(byte >> 4)),
-                               static_cast<char16_t>(hex_char(byte & 0x0F)), 0};
+    const char16_t digits[] = {static_cast<char16_t>(hex_char(byte >> 4)), static_cast<char16_t>(hex_char(byte & 0x0F)),
+                               0};
     s.InsertAt(digits, pos);
 }
 

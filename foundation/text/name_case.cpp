@@ -3,8 +3,7 @@
 #include "foundation/text/text_compare.h"
 #include "foundation/text/tstring.h"
 
-const char16_t* const all_uppeR[] = {u"RR", u"R.R.", u"PO", u"P.O.", u"CFB", u"UMC",
-                                     u"NE", u"SE", u"SW", u"NW", u""};
+const char16_t* const all_uppeR[] = {u"RR", u"R.R.", u"PO", u"P.O.", u"CFB", u"UMC", u"NE", u"SE", u"SW", u"NW", u""};
 const char16_t* const leave_loweR[] = {u"de ", u"da ", u"di ", u"van ", u"la ", u"and ", u"of ", u"du ", u"c/o ", u""};
 
 namespace {

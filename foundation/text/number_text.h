@@ -35,16 +35,24 @@ int append(char16_t* dst, int capacity, long long v);
 // the decimals asked for is written as "???".
 void append(char16_t* dst, int capacity, double x);
 template <std::size_t N> int append(char16_t (&dst)[N], long long v) { return append(dst, static_cast<int>(N), v); }
-template <std::size_t N> int append(char16_t (&dst)[N], long v) { return append(dst, static_cast<int>(N), static_cast<long long>(v)); }
-template <std::size_t N> int append(char16_t (&dst)[N], int v) { return append(dst, static_cast<int>(N), static_cast<long long>(v)); }
+template <std::size_t N> int append(char16_t (&dst)[N], long v) {
+    return append(dst, static_cast<int>(N), static_cast<long long>(v));
+}
+template <std::size_t N> int append(char16_t (&dst)[N], int v) {
+    return append(dst, static_cast<int>(N), static_cast<long long>(v));
+}
 template <std::size_t N> void append(char16_t (&dst)[N], double x) { append(dst, static_cast<int>(N), x); }
 
 // The text of the number alone in dst.
 int str_copy(char16_t* dst, int capacity, long long v);
 void str_copy(char16_t* dst, int capacity, double x);
 template <std::size_t N> int str_copy(char16_t (&dst)[N], long long v) { return str_copy(dst, static_cast<int>(N), v); }
-template <std::size_t N> int str_copy(char16_t (&dst)[N], long v) { return str_copy(dst, static_cast<int>(N), static_cast<long long>(v)); }
-template <std::size_t N> int str_copy(char16_t (&dst)[N], int v) { return str_copy(dst, static_cast<int>(N), static_cast<long long>(v)); }
+template <std::size_t N> int str_copy(char16_t (&dst)[N], long v) {
+    return str_copy(dst, static_cast<int>(N), static_cast<long long>(v));
+}
+template <std::size_t N> int str_copy(char16_t (&dst)[N], int v) {
+    return str_copy(dst, static_cast<int>(N), static_cast<long long>(v));
+}
 template <std::size_t N> void str_copy(char16_t (&dst)[N], double x) { str_copy(dst, static_cast<int>(N), x); }
 
 // Right-aligns src so that it ends at position width - 1 of dst, behind what dst holds

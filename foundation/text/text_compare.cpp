@@ -183,9 +183,7 @@ int index_string_list(const char16_t* text, const char16_t* const* list, char en
     return -1;
 }
 
-bool in_string_list(const char16_t* text, const char16_t* const* list) {
-    return index_string_list(text, list, 0) >= 0;
-}
+bool in_string_list(const char16_t* text, const char16_t* const* list) { return index_string_list(text, list, 0) >= 0; }
 
 template short match(const char16_t*, const char16_t*, short);
 template short match(const char16_t*, const char*, short);

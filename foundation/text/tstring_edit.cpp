@@ -85,9 +85,7 @@ TString& TString::TrimBlanks() {
 // ---------------------------------------------------------------- replacing
 
 namespace {
-bool begins_with_vowel(const TString& s) {
-    return !s.IsEmpty() && is_vowel(static_cast<char>(s.Str_ptr()[0] & 0xFF));
-}
+bool begins_with_vowel(const TString& s) { return !s.IsEmpty() && is_vowel(static_cast<char>(s.Str_ptr()[0] & 0xFF)); }
 bool is_a(char16_t c) { return c == u'a' || c == u'A'; }
 } // namespace
 

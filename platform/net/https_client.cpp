@@ -34,9 +34,8 @@ bool is_https(const std::string& url) {
     const size_t n = sizeof(scheme) - 1;
     if (url.size() <= n)
         return false;
-    return std::equal(scheme, scheme + n, url.begin(), [](char a, char b) {
-        return a == std::tolower(static_cast<unsigned char>(b));
-    });
+    return std::equal(scheme, scheme + n, url.begin(),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
 }
 
 // Collects the reply body, refusing to grow beyond the caller's limit.
@@ -51,7 +50,7 @@ size_t write_body(char* data, size_t size, size_t count, void* user) {
     const size_t n = size * count;
     if (n > sink->limit - std::min(sink->limit, sink->body.size())) {
         sink->overflow = true;
-        return 0;  // makes the transfer fail with a write error
+        return 0; // makes the transfer fail with a write error
     }
     sink->body.append(data, n);
     return n;
@@ -151,9 +150,7 @@ TReply request(const std::string& url, const TRequestOptions& options, const std
 
 } // namespace
 
-TReply https_get(const std::string& url, const TRequestOptions& options) {
-    return request(url, options, nullptr);
-}
+TReply https_get(const std::string& url, const TRequestOptions& options) { return request(url, options, nullptr); }
 
 TReply https_post_form(const std::string& url, const std::string& name, const std::string& value,
                        const TRequestOptions& options) {
@@ -163,8 +160,10 @@ TReply https_post_form(const std::string& url, const std::string& name, const st
     TCurl escaper(curl_easy_init());
     if (!escaper)
         return failure(NET_FAILED, "Cannot start an HTTPS request");
-    const std::unique_ptr<char, TFreeDeleter> n(curl_easy_escape(escaper.get(), name.data(), static_cast<int>(name.size())));
-    const std::unique_ptr<char, TFreeDeleter> v(curl_easy_escape(escaper.get(), value.data(), static_cast<int>(value.size())));
+    const std::unique_ptr<char, TFreeDeleter> n(
+        curl_easy_escape(escaper.get(), name.data(), static_cast<int>(name.size())));
+    const std::unique_ptr<char, TFreeDeleter> v(
+        curl_easy_escape(escaper.get(), value.data(), static_cast<int>(value.size())));
     if (!n || !v)
         return failure(NET_FAILED, "Cannot encode the form variable");
     const std::string body = std::string(n.get()) + "=" + v.get();

@@ -14,9 +14,9 @@ namespace plat::net {
 // back out of the text, so these values are part of the interface.
 enum TNetCode : int {
     NET_OK = 0,
-    NET_HTTP_STATUS = 151,       // the server answered with a status other than 2xx
-    NET_HOST_NOT_FOUND = 11004,  // the host name could not be looked up
-    NET_FAILED = 999,            // anything else: time-out, refused, certificate, address
+    NET_HTTP_STATUS = 151,      // the server answered with a status other than 2xx
+    NET_HOST_NOT_FOUND = 11004, // the host name could not be looked up
+    NET_FAILED = 999,           // anything else: time-out, refused, certificate, address
 };
 
 inline constexpr std::chrono::milliseconds RANDOM_GET_TIMEOUT{10'000};
@@ -33,10 +33,10 @@ struct TRequestOptions {
 };
 
 struct [[nodiscard]] TReply {
-    int code = NET_FAILED;  // NET_OK, or the code at the head of error
-    long status = 0;        // the HTTP status, 0 when no answer came
-    std::string body;       // the reply body as received, also for an HTTP error status
-    std::string error;      // empty on success, else "<code>: <text>"
+    int code = NET_FAILED; // NET_OK, or the code at the head of error
+    long status = 0;       // the HTTP status, 0 when no answer came
+    std::string body;      // the reply body as received, also for an HTTP error status
+    std::string error;     // empty on success, else "<code>: <text>"
     bool ok() const { return code == NET_OK; }
 };
 

@@ -24,19 +24,13 @@ std::string record_of(const struct stat& st) {
            std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
 }
 
-std::string key_of(const struct stat& st) {
-    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
-}
+std::string key_of(const struct stat& st) { return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino); }
 
 // No user attributes here, or not for us: a file without its write bit refuses them to
 // anyone but root, and the side file serves instead.
-bool no_xattr_support(int err) {
-    return err == ENOTSUP || err == EOPNOTSUPP || err == EPERM || err == EACCES;
-}
+bool no_xattr_support(int err) { return err == ENOTSUP || err == EOPNOTSUPP || err == EPERM || err == EACCES; }
 
-std::string side_file() {
-    return state_home() + "/zelvane/archive-marks";
-}
+std::string side_file() { return state_home() + "/zelvane/archive-marks"; }
 
 // Side file lines: "<dev>:<ino> <record>".
 std::vector<std::pair<std::string, std::string>> read_side() {
@@ -45,7 +39,8 @@ std::vector<std::pair<std::string, std::string>> read_side() {
     std::string line;
     while (std::getline(in, line)) {
         size_t blank = line.find(' ');
-        if (blank != std::string::npos) rows.emplace_back(line.substr(0, blank), line.substr(blank + 1));
+        if (blank != std::string::npos)
+            rows.emplace_back(line.substr(0, blank), line.substr(blank + 1));
     }
     return rows;
 }
@@ -55,7 +50,8 @@ TOsResult write_side(const std::vector<std::pair<std::string, std::string>>& row
     for (const auto& [key, record] : rows)
         text += key + " " + record + "\n";
     std::string folder = state_home() + "/zelvane";
-    if (TOsResult r = make_folders(folder, 0700); !r) return r;
+    if (TOsResult r = make_folders(folder, 0700); !r)
+        return r;
     return atomic_write(side_file(), text, 0600);
 }
 
@@ -63,13 +59,15 @@ TOsResult side_set(const struct stat& st, const std::string* record) {
     auto rows = read_side();
     std::string key = key_of(st);
     std::erase_if(rows, [&](const auto& row) { return row.first == key; });
-    if (record) rows.emplace_back(key, *record);
+    if (record)
+        rows.emplace_back(key, *record);
     return write_side(rows);
 }
 
 bool side_get(const struct stat& st, std::string& record) {
     struct stat side {};
-    if (::stat(side_file().c_str(), &side) != 0) return false;
+    if (::stat(side_file().c_str(), &side) != 0)
+        return false;
     std::string key = key_of(st);
     for (const auto& row : read_side())
         if (row.first == key) {
@@ -81,13 +79,12 @@ bool side_get(const struct stat& st, std::string& record) {
 
 } // namespace
 
-void use_archive_side_file_only(bool on) {
-    side_onlY = on;
-}
+void use_archive_side_file_only(bool on) { side_onlY = on; }
 
 TOsResult archive_marked(const std::string& path, bool& marked) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return TOsResult::from_errno(errno, "cannot read the attributes of " + path);
+    if (::stat(path.c_str(), &st) != 0)
+        return TOsResult::from_errno(errno, "cannot read the attributes of " + path);
     std::string record;
     bool found = false;
     if (!side_onlY) {
@@ -108,32 +105,39 @@ TOsResult archive_marked(const std::string& path, bool& marked) {
 
 TOsResult clear_archive(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return TOsResult::from_errno(errno, "cannot read the attributes of " + path);
+    if (::stat(path.c_str(), &st) != 0)
+        return TOsResult::from_errno(errno, "cannot read the attributes of " + path);
     std::string record = record_of(st);
     if (!side_onlY) {
-        if (::setxattr(path.c_str(), XATTR_NAME, record.data(), record.size(), 0) == 0) return TOsResult::success();
-        if (!no_xattr_support(errno)) return TOsResult::from_errno(errno, "cannot clear the archive mark of " + path);
+        if (::setxattr(path.c_str(), XATTR_NAME, record.data(), record.size(), 0) == 0)
+            return TOsResult::success();
+        if (!no_xattr_support(errno))
+            return TOsResult::from_errno(errno, "cannot clear the archive mark of " + path);
     }
     return side_set(st, &record);
 }
 
 TOsResult set_archive(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return TOsResult::from_errno(errno, "cannot read the attributes of " + path);
+    if (::stat(path.c_str(), &st) != 0)
+        return TOsResult::from_errno(errno, "cannot read the attributes of " + path);
     if (!side_onlY) {
         if (::removexattr(path.c_str(), XATTR_NAME) != 0 && errno != ENODATA && !no_xattr_support(errno))
             return TOsResult::from_errno(errno, "cannot set the archive mark of " + path);
     }
     std::string record;
-    if (!side_get(st, record)) return TOsResult::success();
+    if (!side_get(st, record))
+        return TOsResult::success();
     return side_set(st, nullptr);
 }
 
 void note_changed(int fd, const std::string& /*path*/) {
-    if (!side_onlY) (void)::fremovexattr(fd, XATTR_NAME);
+    if (!side_onlY)
+        (void)::fremovexattr(fd, XATTR_NAME);
     struct stat st {};
     std::string record;
-    if (::fstat(fd, &st) == 0 && side_get(st, record)) (void)side_set(st, nullptr);
+    if (::fstat(fd, &st) == 0 && side_get(st, record))
+        (void)side_set(st, nullptr);
 }
 
 } // namespace plat::os

@@ -10,9 +10,11 @@ template <class C> constexpr C lower_ascii(C c) {
 }
 
 template <class C> constexpr bool same_ascii_nocase(std::basic_string_view<C> a, std::basic_string_view<C> b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
+        if (lower_ascii(a[i]) != lower_ascii(b[i]))
+            return false;
     return true;
 }
 constexpr bool same_ascii_nocase(std::string_view a, std::string_view b) { return same_ascii_nocase<char>(a, b); }

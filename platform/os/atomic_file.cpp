@@ -18,7 +18,8 @@ namespace {
 bool random_suffix(std::string& suffix) {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     unsigned char bytes[8] = {};
-    if (!random_bytes(bytes, sizeof bytes)) return false;
+    if (!random_bytes(bytes, sizeof bytes))
+        return false;
     suffix.clear();
     for (unsigned char b : bytes)
         suffix += letters[b % 36];
@@ -31,10 +32,12 @@ std::string link_target(const std::string& path) {
     std::string current = path;
     for (int depth = 0; depth < 40; ++depth) {
         struct stat st {};
-        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
         std::string target(4096, '\0');
         const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
-        if (n <= 0 || static_cast<size_t>(n) >= target.size()) return current;
+        if (n <= 0 || static_cast<size_t>(n) >= target.size())
+            return current;
         target.resize(static_cast<size_t>(n));
         if (target[0] != '/') {
             const size_t slash = current.rfind('/');
@@ -65,7 +68,8 @@ mode_t creation_mask() {
         while (!found && std::fgets(line, sizeof line, f))
             found = std::sscanf(line, "Umask: %o", &mask) == 1;
         std::fclose(f);
-        if (found) return static_cast<mode_t>(mask);
+        if (found)
+            return static_cast<mode_t>(mask);
     }
     const mode_t mask = ::umask(022);
     ::umask(mask);
@@ -80,9 +84,7 @@ unsigned new_file_mode(const std::string& destination) {
 
 } // namespace
 
-TAtomicFile::~TAtomicFile() {
-    abandon();
-}
+TAtomicFile::~TAtomicFile() { abandon(); }
 
 TOsResult TAtomicFile::begin(const std::string& destination, unsigned mode) {
     abandon();
@@ -95,7 +97,8 @@ TOsResult TAtomicFile::begin(const std::string& destination, unsigned mode) {
         return TOsResult::failure(ERROR_ACCESS_DENIED, "cannot replace " + destination + ": not a regular file");
     if (exists && !(st.st_mode & S_IWUSR))
         return TOsResult::failure(ERROR_ACCESS_DENIED, "cannot replace " + destination + ": the file is read-only");
-    if (mode == 0) mode = exists ? (st.st_mode & 07777) : new_file_mode(destination);
+    if (mode == 0)
+        mode = exists ? (st.st_mode & 07777) : new_file_mode(destination);
     size_t slash = destination_.rfind('/');
     std::string folder = slash == std::string::npos ? "" : destination_.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? destination_ : destination_.substr(slash + 1);
@@ -116,7 +119,8 @@ TOsResult TAtomicFile::begin(const std::string& destination, unsigned mode) {
             return TOsResult::success();
         }
         temp_.clear();
-        if (r.code != ERROR_ALREADY_EXISTS) return r;
+        if (r.code != ERROR_ALREADY_EXISTS)
+            return r;
     }
     return TOsResult::failure(ERROR_ALREADY_EXISTS, "cannot make a temporary file beside " + destination);
 }
@@ -144,8 +148,10 @@ TOsResult TAtomicFile::commit() {
         set_last_error(r.code);
         return r;
     };
-    if (TOsResult r = file_.sync(); !r) return fail(std::move(r));
-    if (TOsResult r = file_.close(); !r) return fail(std::move(r));
+    if (TOsResult r = file_.sync(); !r)
+        return fail(std::move(r));
+    if (TOsResult r = file_.close(); !r)
+        return fail(std::move(r));
     auto refuse = [&](TOsResult r) {
         rename_refused_ = true;
         return fail(std::move(r));
@@ -161,7 +167,8 @@ TOsResult TAtomicFile::commit() {
 }
 
 void TAtomicFile::abandon() {
-    if (file_.is_open()) (void)file_.close();
+    if (file_.is_open())
+        (void)file_.close();
     if (!temp_.empty()) {
         ::unlink(temp_.c_str());
         temp_.clear();
@@ -170,8 +177,10 @@ void TAtomicFile::abandon() {
 
 TOsResult atomic_write(const std::string& destination, std::string_view content, unsigned mode) {
     TAtomicFile file;
-    if (TOsResult r = file.begin(destination, mode); !r) return r;
-    if (TOsResult r = file.write(content); !r) return r;
+    if (TOsResult r = file.begin(destination, mode); !r)
+        return r;
+    if (TOsResult r = file.write(content); !r)
+        return r;
     return file.commit();
 }
 
@@ -187,26 +196,31 @@ TOsResult replace_file(const std::string& from, const std::string& destination) 
     };
     const std::string target = link_target(destination);
     struct stat source {};
-    if (::lstat(from.c_str(), &source) != 0) return fail(TOsResult::from_errno(errno, "cannot move " + from));
+    if (::lstat(from.c_str(), &source) != 0)
+        return fail(TOsResult::from_errno(errno, "cannot move " + from));
     if (!S_ISREG(source.st_mode))
         return fail(TOsResult::failure(ERROR_ACCESS_DENIED, "cannot move " + from + ": not a regular file"));
     struct stat old {};
     if (::stat(target.c_str(), &old) == 0) {
         if (!S_ISREG(old.st_mode))
-            return fail(TOsResult::failure(ERROR_ACCESS_DENIED, "cannot replace " + destination + ": not a regular file"));
+            return fail(
+                TOsResult::failure(ERROR_ACCESS_DENIED, "cannot replace " + destination + ": not a regular file"));
         if (!(old.st_mode & S_IWUSR))
-            return fail(TOsResult::failure(ERROR_ACCESS_DENIED, "cannot replace " + destination + ": the file is read-only"));
+            return fail(
+                TOsResult::failure(ERROR_ACCESS_DENIED, "cannot replace " + destination + ": the file is read-only"));
     }
     // Within one folder the rename is a single step of one file system; elsewhere it would not be.
-    struct stat a {}, b {};
-    if (::stat(folder_of(from).c_str(), &a) != 0 || ::stat(folder_of(target).c_str(), &b) != 0 || a.st_dev != b.st_dev ||
-        a.st_ino != b.st_ino)
+    struct stat a {
+    }, b{};
+    if (::stat(folder_of(from).c_str(), &a) != 0 || ::stat(folder_of(target).c_str(), &b) != 0 ||
+        a.st_dev != b.st_dev || a.st_ino != b.st_ino)
         return fail(TOsResult::failure(ERROR_INVALID_PARAMETER,
                                        "cannot replace " + destination + ": " + from + " lies in another folder"));
     if (TFileFaults* faults = file_faults())
         if (unsigned code = faults->before_rename(from, target))
             return fail(TOsResult::failure(code, "cannot replace " + destination + ": " + last_error_text(code)));
-    if (::rename(from.c_str(), target.c_str()) != 0) return fail(TOsResult::from_errno(errno, "cannot replace " + destination));
+    if (::rename(from.c_str(), target.c_str()) != 0)
+        return fail(TOsResult::from_errno(errno, "cannot replace " + destination));
     sync_folder(target);
     set_last_error(ERROR_SUCCESS);
     return TOsResult::success();

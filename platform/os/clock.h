@@ -20,12 +20,12 @@ void set_test_tick_count(std::optional<uint32_t> ms);
 
 // A time broken down in the local zone.
 struct TLocalTime {
-    int year = 0;   // four digits
-    int month = 0;  // 1..12
-    int day = 0;    // 1..31
-    int hour = 0;   // 0..23
-    int minute = 0; // 0..59
-    int second = 0; // 0..60
+    int year = 0;    // four digits
+    int month = 0;   // 1..12
+    int day = 0;     // 1..31
+    int hour = 0;    // 0..23
+    int minute = 0;  // 0..59
+    int second = 0;  // 0..60
     int weekday = 0; // 0 Sunday .. 6 Saturday
 };
 

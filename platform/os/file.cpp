@@ -24,21 +24,22 @@ std::string_view base_name(std::string_view path) {
 
 bool is_private_file_name(std::string_view path) {
     std::string_view name = base_name(path);
-    return ends_with_ascii_nocase(name, ".bkey") || ends_with_ascii_nocase(name, ".vkey") || ends_with_ascii_nocase(name, "_vkey.zve") ||
-           ends_with_ascii_nocase(name, ".phf") || (name.size() == 9 && ends_with_ascii_nocase(name, "debug.txt"));
+    return ends_with_ascii_nocase(name, ".bkey") || ends_with_ascii_nocase(name, ".vkey") ||
+           ends_with_ascii_nocase(name, "_vkey.zve") || ends_with_ascii_nocase(name, ".phf") ||
+           (name.size() == 9 && ends_with_ascii_nocase(name, "debug.txt"));
 }
 
 TFile::~TFile() {
-    if (fd_ >= 0) (void)close();
+    if (fd_ >= 0)
+        (void)close();
 }
 
-TFile::TFile(TFile&& other) noexcept {
-    *this = std::move(other);
-}
+TFile::TFile(TFile&& other) noexcept { *this = std::move(other); }
 
 TFile& TFile::operator=(TFile&& other) noexcept {
     if (this != &other) {
-        if (fd_ >= 0) (void)close();
+        if (fd_ >= 0)
+            (void)close();
         fd_ = other.fd_;
         path_ = std::move(other.path_);
         readable_ = other.readable_;
@@ -74,25 +75,20 @@ TOsResult TFile::open(const std::string& path, std::string_view mode) {
     bool plus = mode.find('+') != std::string_view::npos;
     char kind = mode.empty() ? '\0' : mode[0];
     switch (kind) {
-    case 'r':
-        flags = plus ? O_RDWR : O_RDONLY;
-        break;
-    case 'w':
-        flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
-        break;
-    case 'a':
-        flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
-        break;
-    default:
-        return TOsResult::failure(ERROR_INVALID_PARAMETER, "cannot open " + path + ": invalid mode");
+    case 'r': flags = plus ? O_RDWR : O_RDONLY; break;
+    case 'w': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    case 'a': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default: return TOsResult::failure(ERROR_INVALID_PARAMETER, "cannot open " + path + ": invalid mode");
     }
-    if (mode.find('x') != std::string_view::npos) flags |= O_EXCL;
+    if (mode.find('x') != std::string_view::npos)
+        flags |= O_EXCL;
     bool text = mode.find('b') == std::string_view::npos;
     return open_flags(path, flags, is_private_file_name(path) ? 0600 : 0666, text);
 }
 
 TOsResult TFile::open_flags(const std::string& path, int flags, unsigned create_mode, bool text) {
-    if (fd_ >= 0) (void)close();
+    if (fd_ >= 0)
+        (void)close();
     if (TFileFaults* faults = file_faults()) {
         if (unsigned code = faults->before_open(path, text ? "t" : "b"))
             return TOsResult::failure(code, "cannot open " + path + ": " + last_error_text(code));
@@ -157,7 +153,8 @@ size_t TFile::read(void* out, size_t n) {
         set_last_error(ERROR_INVALID_HANDLE);
         return 0;
     }
-    if (write_len_ && !flush_pending()) return 0;
+    if (write_len_ && !flush_pending())
+        return 0;
     char* dst = static_cast<char*>(out);
     size_t done = 0;
     while (done < n) {
@@ -172,7 +169,8 @@ size_t TFile::read(void* out, size_t n) {
         if (capacity_ == 0 || n - done >= capacity_) {
             ssize_t got = ::pread(fd_, dst + done, n - done, pos_);
             if (got < 0) {
-                if (errno == EINTR) continue;
+                if (errno == EINTR)
+                    continue;
                 failed_ = true;
                 set_last_error_from_errno(errno);
                 break;
@@ -188,7 +186,8 @@ size_t TFile::read(void* out, size_t n) {
         buffer_.resize(capacity_);
         ssize_t got = ::pread(fd_, buffer_.data(), capacity_, pos_);
         if (got < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             failed_ = true;
             set_last_error_from_errno(errno);
             read_len_ = 0;
@@ -201,7 +200,8 @@ size_t TFile::read(void* out, size_t n) {
             break;
         }
     }
-    if (!failed_) set_last_error(ERROR_SUCCESS);
+    if (!failed_)
+        set_last_error(ERROR_SUCCESS);
     return done;
 }
 
@@ -211,7 +211,8 @@ size_t TFile::raw_write(const char* data, size_t n) {
         ssize_t put = append_ ? ::write(fd_, data + done, n - done)
                               : ::pwrite(fd_, data + done, n - done, write_start_ + static_cast<int64_t>(done));
         if (put < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             failed_ = true;
             set_last_error_from_errno(errno);
             break;
@@ -222,15 +223,18 @@ size_t TFile::raw_write(const char* data, size_t n) {
 }
 
 TOsResult TFile::flush_pending() {
-    if (!write_len_) return TOsResult::success();
+    if (!write_len_)
+        return TOsResult::success();
     size_t n = write_len_;
     write_len_ = 0;
     size_t put = raw_write(buffer_.data(), n);
     if (append_) {
         struct stat st {};
-        if (::fstat(fd_, &st) == 0) pos_ = st.st_size;
+        if (::fstat(fd_, &st) == 0)
+            pos_ = st.st_size;
     }
-    if (put < n) return TOsResult::failure(last_error() ? last_error() : ERROR_DISK_FULL, "cannot write " + path_);
+    if (put < n)
+        return TOsResult::failure(last_error() ? last_error() : ERROR_DISK_FULL, "cannot write " + path_);
     return TOsResult::success();
 }
 
@@ -241,13 +245,15 @@ size_t TFile::write(const void* data, size_t n) {
         return 0;
     }
     size_t taken = n;
-    if (TFileFaults* faults = file_faults()) taken = std::min(n, faults->before_write(path_, n));
+    if (TFileFaults* faults = file_faults())
+        taken = std::min(n, faults->before_write(path_, n));
     const char* src = static_cast<const char*>(data);
     std::string translated;
     if (text_) {
         translated.reserve(taken + taken / 8);
         for (size_t i = 0; i < taken; ++i) {
-            if (src[i] == '\n') translated += '\r';
+            if (src[i] == '\n')
+                translated += '\r';
             translated += src[i];
         }
         src = translated.data();
@@ -256,12 +262,15 @@ size_t TFile::write(const void* data, size_t n) {
     read_len_ = 0;
     changed_ = true;
     if (write_len_ && write_start_ + static_cast<int64_t>(write_len_) != pos_ && !append_)
-        if (!flush_pending()) return 0;
+        if (!flush_pending())
+            return 0;
     if (write_len_ + bytes > capacity_ && write_len_)
-        if (!flush_pending()) return 0;
+        if (!flush_pending())
+            return 0;
     if (bytes >= capacity_) {
         write_start_ = pos_;
-        if (raw_write(src, bytes) < bytes) return 0;
+        if (raw_write(src, bytes) < bytes)
+            return 0;
         if (append_) {
             struct stat st {};
             pos_ = ::fstat(fd_, &st) == 0 ? st.st_size : pos_ + static_cast<int64_t>(bytes);
@@ -269,8 +278,10 @@ size_t TFile::write(const void* data, size_t n) {
             pos_ += static_cast<int64_t>(bytes);
         }
     } else if (bytes) {
-        if (buffer_.size() < capacity_) buffer_.resize(capacity_);
-        if (!write_len_) write_start_ = pos_;
+        if (buffer_.size() < capacity_)
+            buffer_.resize(capacity_);
+        if (!write_len_)
+            write_start_ = pos_;
         std::memcpy(buffer_.data() + write_len_, src, bytes);
         write_len_ += bytes;
         pos_ += static_cast<int64_t>(bytes);
@@ -285,64 +296,79 @@ size_t TFile::write(const void* data, size_t n) {
 }
 
 TOsResult TFile::seek(int64_t offset, int whence) {
-    if (fd_ < 0) return TOsResult::failure(ERROR_INVALID_HANDLE, "cannot seek: file not open");
-    if (TOsResult r = flush_pending(); !r) return r;
+    if (fd_ < 0)
+        return TOsResult::failure(ERROR_INVALID_HANDLE, "cannot seek: file not open");
+    if (TOsResult r = flush_pending(); !r)
+        return r;
     int64_t base = 0;
     if (whence == SEEK_CUR) {
         base = pos_;
     } else if (whence == SEEK_END) {
         struct stat st {};
-        if (::fstat(fd_, &st) != 0) return TOsResult::from_errno(errno, "cannot seek in " + path_);
+        if (::fstat(fd_, &st) != 0)
+            return TOsResult::from_errno(errno, "cannot seek in " + path_);
         base = st.st_size;
     }
-    if (base + offset < 0) return TOsResult::from_errno(EINVAL, "cannot seek in " + path_);
+    if (base + offset < 0)
+        return TOsResult::from_errno(EINVAL, "cannot seek in " + path_);
     pos_ = base + offset;
     eof_ = false;
     return TOsResult::success();
 }
 
 int64_t TFile::size() {
-    if (fd_ < 0) return -1;
+    if (fd_ < 0)
+        return -1;
     (void)flush_pending();
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) return -1;
+    if (::fstat(fd_, &st) != 0)
+        return -1;
     return st.st_size;
 }
 
 TOsResult TFile::flush() {
-    if (fd_ < 0) return TOsResult::failure(ERROR_INVALID_HANDLE, "cannot flush: file not open");
+    if (fd_ < 0)
+        return TOsResult::failure(ERROR_INVALID_HANDLE, "cannot flush: file not open");
     return flush_pending();
 }
 
 TOsResult TFile::sync() {
-    if (TOsResult r = flush(); !r) return r;
+    if (TOsResult r = flush(); !r)
+        return r;
     if (TFileFaults* faults = file_faults())
         if (unsigned code = faults->before_sync(path_))
             return TOsResult::failure(code, "cannot flush " + path_ + " to disk: " + last_error_text(code));
-    if (::fsync(fd_) != 0) return TOsResult::from_errno(errno, "cannot flush " + path_ + " to disk");
+    if (::fsync(fd_) != 0)
+        return TOsResult::from_errno(errno, "cannot flush " + path_ + " to disk");
     return TOsResult::success();
 }
 
 TOsResult TFile::truncate(int64_t length) {
     if (fd_ < 0 || !writable_)
         return TOsResult::failure(ERROR_ACCESS_DENIED, "cannot truncate " + path_ + ": not open for writing");
-    if (TOsResult r = flush_pending(); !r) return r;
-    if (::ftruncate(fd_, length) != 0) return TOsResult::from_errno(errno, "cannot truncate " + path_);
+    if (TOsResult r = flush_pending(); !r)
+        return r;
+    if (::ftruncate(fd_, length) != 0)
+        return TOsResult::from_errno(errno, "cannot truncate " + path_);
     read_len_ = 0;
     changed_ = true;
     return TOsResult::success();
 }
 
 TOsResult TFile::close() {
-    if (fd_ < 0) return TOsResult::failure(ERROR_INVALID_HANDLE, "cannot close: file not open");
+    if (fd_ < 0)
+        return TOsResult::failure(ERROR_INVALID_HANDLE, "cannot close: file not open");
     TOsResult flushed = flush_pending();
-    if (changed_) note_changed(fd_, path_);
+    if (changed_)
+        note_changed(fd_, path_);
     int rc = ::close(fd_);
     int err = errno;
     fd_ = -1;
     reset();
-    if (!flushed) return flushed;
-    if (rc != 0 && err != EINTR) return TOsResult::from_errno(err, "cannot close file");
+    if (!flushed)
+        return flushed;
+    if (rc != 0 && err != EINTR)
+        return TOsResult::from_errno(err, "cannot close file");
     return TOsResult::success();
 }
 

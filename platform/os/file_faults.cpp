@@ -12,20 +12,14 @@ bool applies(const std::string& path, const std::string& part) {
 }
 } // namespace
 
-TFileFaults* file_faults() {
-    return faultS.load(std::memory_order_acquire);
-}
+TFileFaults* file_faults() { return faultS.load(std::memory_order_acquire); }
 
-TFileFaults* set_file_faults(TFileFaults* faults) {
-    return faultS.exchange(faults, std::memory_order_acq_rel);
-}
+TFileFaults* set_file_faults(TFileFaults* faults) { return faultS.exchange(faults, std::memory_order_acq_rel); }
 
 // The double installs itself for its lifetime, so a test cannot leave it behind.
 TFailingFiles::TFailingFiles() : previous_(set_file_faults(this)) {}
 
-TFailingFiles::~TFailingFiles() {
-    set_file_faults(previous_);
-}
+TFailingFiles::~TFailingFiles() { set_file_faults(previous_); }
 
 void TFailingFiles::fail_next_open(unsigned code, int count, std::string path_part) {
     open_code_ = code;
@@ -47,9 +41,7 @@ void TFailingFiles::fail_next_rename(unsigned code, std::string path_part) {
     rename_code_ = code;
     rename_part_ = std::move(path_part);
 }
-void TFailingFiles::fail_next_remove(unsigned code) {
-    remove_code_ = code;
-}
+void TFailingFiles::fail_next_remove(unsigned code) { remove_code_ = code; }
 
 unsigned TFailingFiles::before_open(const std::string& path, std::string_view) {
     ++opens_;
@@ -72,14 +64,16 @@ size_t TFailingFiles::before_write(const std::string& path, size_t n) {
 }
 
 unsigned TFailingFiles::before_sync(const std::string& path) {
-    if (!applies(path, sync_part_)) return 0;
+    if (!applies(path, sync_part_))
+        return 0;
     unsigned code = sync_code_;
     sync_code_ = 0;
     return code;
 }
 
 unsigned TFailingFiles::before_rename(const std::string& from, const std::string&) {
-    if (!applies(from, rename_part_)) return 0;
+    if (!applies(from, rename_part_))
+        return 0;
     unsigned code = rename_code_;
     rename_code_ = 0;
     return code;

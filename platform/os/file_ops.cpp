@@ -37,7 +37,8 @@ void fill_info(const struct stat& st, TFileInfo& info) {
 }
 
 unsigned fault_remove(const std::string& path) {
-    if (TFileFaults* faults = file_faults()) return faults->before_remove(path);
+    if (TFileFaults* faults = file_faults())
+        return faults->before_remove(path);
     return 0;
 }
 
@@ -52,12 +53,14 @@ TOsResult empty_folder(int dir_fd, const std::string& shown) {
     }
     TOsResult first = TOsResult::success();
     auto note = [&first](TOsResult r) {
-        if (first && !r) first = std::move(r);
+        if (first && !r)
+            first = std::move(r);
     };
     std::vector<std::string> names;
     while (struct dirent* entry = ::readdir(dir)) {
         std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(std::move(name));
+        if (name != "." && name != "..")
+            names.push_back(std::move(name));
     }
     int fd = ::dirfd(dir);
     for (const std::string& name : names) {
@@ -90,7 +93,8 @@ TOsResult empty_folder(int dir_fd, const std::string& shown) {
             note(TOsResult::failure(code, "cannot remove " + path + ": " + last_error_text(code)));
             continue;
         }
-        if (::unlinkat(fd, name.c_str(), 0) != 0) note(TOsResult::from_errno(errno, "cannot remove " + path));
+        if (::unlinkat(fd, name.c_str(), 0) != 0)
+            note(TOsResult::from_errno(errno, "cannot remove " + path));
     }
     ::closedir(dir);
     return first;
@@ -133,31 +137,42 @@ bool same_file(const std::string& a, const std::string& b) {
 TOsResult get_file_attributes(const std::string& path, unsigned& attributes) {
     attributes = 0;
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return TOsResult::from_errno(errno, "cannot read the attributes of " + path);
-    if (!(st.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
-    if (S_ISDIR(st.st_mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
+    if (::stat(path.c_str(), &st) != 0)
+        return TOsResult::from_errno(errno, "cannot read the attributes of " + path);
+    if (!(st.st_mode & S_IWUSR))
+        attributes |= FILE_ATTRIBUTE_READONLY;
+    if (S_ISDIR(st.st_mode))
+        attributes |= FILE_ATTRIBUTE_DIRECTORY;
     std::string name = name_part(path);
-    if (!name.empty() && name[0] == '.' && name != "." && name != "..") attributes |= FILE_ATTRIBUTE_HIDDEN;
+    if (!name.empty() && name[0] == '.' && name != "." && name != "..")
+        attributes |= FILE_ATTRIBUTE_HIDDEN;
     if (S_ISREG(st.st_mode)) {
         bool marked = true;
-        if (TOsResult r = archive_marked(path, marked); !r) return r;
-        if (marked) attributes |= FILE_ATTRIBUTE_ARCHIVE;
+        if (TOsResult r = archive_marked(path, marked); !r)
+            return r;
+        if (marked)
+            attributes |= FILE_ATTRIBUTE_ARCHIVE;
     }
-    if (!attributes) attributes = FILE_ATTRIBUTE_NORMAL;
+    if (!attributes)
+        attributes = FILE_ATTRIBUTE_NORMAL;
     return TOsResult::success();
 }
 
 TOsResult set_file_attributes(const std::string& path, unsigned attributes) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return TOsResult::from_errno(errno, "cannot read the attributes of " + path);
-    if (TOsResult r = set_read_only(path, (attributes & FILE_ATTRIBUTE_READONLY) != 0); !r) return r;
-    if (!S_ISREG(st.st_mode)) return TOsResult::success();
+    if (::stat(path.c_str(), &st) != 0)
+        return TOsResult::from_errno(errno, "cannot read the attributes of " + path);
+    if (TOsResult r = set_read_only(path, (attributes & FILE_ATTRIBUTE_READONLY) != 0); !r)
+        return r;
+    if (!S_ISREG(st.st_mode))
+        return TOsResult::success();
     return (attributes & FILE_ATTRIBUTE_ARCHIVE) ? set_archive(path) : clear_archive(path);
 }
 
 TOsResult set_read_only(const std::string& path, bool read_only) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return TOsResult::from_errno(errno, "cannot read the attributes of " + path);
+    if (::stat(path.c_str(), &st) != 0)
+        return TOsResult::from_errno(errno, "cannot read the attributes of " + path);
     mode_t mode = st.st_mode & 07777;
     mode_t wanted = read_only ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
     if (wanted != mode && ::chmod(path.c_str(), wanted) != 0)
@@ -167,48 +182,58 @@ TOsResult set_read_only(const std::string& path, bool read_only) {
 
 TOsResult remove_file(const std::string& path) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return TOsResult::from_errno(errno, "cannot remove " + path);
+    if (::lstat(path.c_str(), &st) != 0)
+        return TOsResult::from_errno(errno, "cannot remove " + path);
     if (S_ISDIR(st.st_mode))
         return TOsResult::failure(ERROR_ACCESS_DENIED, "cannot remove " + path + ": it is a folder");
     if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
         return TOsResult::failure(ERROR_ACCESS_DENIED, "cannot remove " + path + ": the file is read-only");
     if (unsigned code = fault_remove(path))
         return TOsResult::failure(code, "cannot remove " + path + ": " + last_error_text(code));
-    if (::unlink(path.c_str()) != 0) return TOsResult::from_errno(errno, "cannot remove " + path);
+    if (::unlink(path.c_str()) != 0)
+        return TOsResult::from_errno(errno, "cannot remove " + path);
     return TOsResult::success();
 }
 
 TOsResult remove_tree(const std::string& path) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return TOsResult::from_errno(errno, "cannot remove " + path);
+    if (::lstat(path.c_str(), &st) != 0)
+        return TOsResult::from_errno(errno, "cannot remove " + path);
     if (!S_ISDIR(st.st_mode)) {
         // A link to a folder goes itself; what it points at stays.
-        if (::unlink(path.c_str()) != 0) return TOsResult::from_errno(errno, "cannot remove " + path);
+        if (::unlink(path.c_str()) != 0)
+            return TOsResult::from_errno(errno, "cannot remove " + path);
         return TOsResult::success();
     }
     int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return TOsResult::from_errno(errno, "cannot open " + path);
+    if (fd < 0)
+        return TOsResult::from_errno(errno, "cannot open " + path);
     std::string shown = path;
     while (shown.size() > 1 && shown.back() == '/')
         shown.pop_back();
-    if (TOsResult r = empty_folder(fd, shown); !r) return r;
+    if (TOsResult r = empty_folder(fd, shown); !r)
+        return r;
     return remove_empty_folder(path);
 }
 
 TOsResult remove_empty_folder(const std::string& path) {
-    if (::rmdir(path.c_str()) != 0) return TOsResult::from_errno(errno, "cannot remove " + path);
+    if (::rmdir(path.c_str()) != 0)
+        return TOsResult::from_errno(errno, "cannot remove " + path);
     return TOsResult::success();
 }
 
 TOsResult make_folder(const std::string& path, unsigned mode) {
-    if (::mkdir(path.c_str(), mode) != 0) return TOsResult::from_errno(errno, "cannot make folder " + path);
+    if (::mkdir(path.c_str(), mode) != 0)
+        return TOsResult::from_errno(errno, "cannot make folder " + path);
     return TOsResult::success();
 }
 
 TOsResult make_folders(const std::string& path, unsigned mode) {
-    if (path.empty()) return TOsResult::failure(ERROR_PATH_NOT_FOUND, "cannot make a folder without a name");
+    if (path.empty())
+        return TOsResult::failure(ERROR_PATH_NOT_FOUND, "cannot make a folder without a name");
     for (size_t at = 1; at <= path.size(); ++at) {
-        if (at != path.size() && path[at] != '/') continue;
+        if (at != path.size() && path[at] != '/')
+            continue;
         std::string part = path.substr(0, at);
         if (::mkdir(part.c_str(), mode) != 0 && errno != EEXIST)
             return TOsResult::from_errno(errno, "cannot make folder " + part);
@@ -222,18 +247,22 @@ TOsResult make_private_folder(const std::string& parent, const std::string& pref
     std::string pattern = parent + "/" + prefix + "XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
-    if (!::mkdtemp(buf.data())) return TOsResult::from_errno(errno, "cannot make a private folder in " + parent);
+    if (!::mkdtemp(buf.data()))
+        return TOsResult::from_errno(errno, "cannot make a private folder in " + parent);
     made = buf.data();
     return TOsResult::success();
 }
 
 TOsResult copy_file(const std::string& from, const std::string& to) {
     TFile in;
-    if (TOsResult r = in.open(from, "rb"); !r) return r;
+    if (TOsResult r = in.open(from, "rb"); !r)
+        return r;
     struct stat st {};
-    if (::fstat(in.fd(), &st) != 0) return TOsResult::from_errno(errno, "cannot read " + from);
+    if (::fstat(in.fd(), &st) != 0)
+        return TOsResult::from_errno(errno, "cannot read " + from);
     TFile out;
-    if (TOsResult r = out.open_flags(to, O_WRONLY | O_CREAT | O_EXCL, 0600); !r) return r;
+    if (TOsResult r = out.open_flags(to, O_WRONLY | O_CREAT | O_EXCL, 0600); !r)
+        return r;
     auto fail = [&](TOsResult r) {
         (void)out.close();
         ::unlink(to.c_str());
@@ -243,13 +272,16 @@ TOsResult copy_file(const std::string& from, const std::string& to) {
     std::vector<char> buf(256 * 1024);
     for (;;) {
         size_t got = in.read(buf.data(), buf.size());
-        if (in.failed()) return fail(TOsResult::failure(last_error(), "cannot read " + from));
-        if (got == 0) break;
+        if (in.failed())
+            return fail(TOsResult::failure(last_error(), "cannot read " + from));
+        if (got == 0)
+            break;
         if (out.write(buf.data(), got) != got)
             return fail(TOsResult::failure(last_error() ? last_error() : ERROR_DISK_FULL,
                                            "cannot write " + to + ": " + last_error_text(last_error())));
     }
-    if (TOsResult r = out.sync(); !r) return fail(std::move(r));
+    if (TOsResult r = out.sync(); !r)
+        return fail(std::move(r));
     struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(out.fd(), times);
     ::fchmod(out.fd(), st.st_mode & 07777);
@@ -264,7 +296,8 @@ TOsResult rename_no_replace(const std::string& from, const std::string& to) {
     if (TFileFaults* faults = file_faults())
         if (unsigned code = faults->before_rename(from, to))
             return TOsResult::failure(code, "cannot rename " + from + " to " + to + ": " + last_error_text(code));
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return TOsResult::success();
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return TOsResult::success();
     int err = errno;
     struct stat st {};
     if (err == EINVAL && ::lstat(from.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
@@ -276,7 +309,8 @@ TOsResult rename_no_replace(const std::string& from, const std::string& to) {
         err = errno;
     }
     if (err == EXDEV && ::lstat(from.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        if (TOsResult r = copy_file(from, to); !r) return r;
+        if (TOsResult r = copy_file(from, to); !r)
+            return r;
         if (::unlink(from.c_str()) != 0) {
             int unlink_err = errno;
             ::unlink(to.c_str());
@@ -289,8 +323,10 @@ TOsResult rename_no_replace(const std::string& from, const std::string& to) {
 
 TOsResult truncate_file(const std::string& path, int64_t length) {
     TFile file;
-    if (TOsResult r = file.open(path, "r+b"); !r) return r;
-    if (TOsResult r = file.truncate(length); !r) return r;
+    if (TOsResult r = file.open(path, "r+b"); !r)
+        return r;
+    if (TOsResult r = file.truncate(length); !r)
+        return r;
     return file.close();
 }
 

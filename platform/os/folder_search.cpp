@@ -14,9 +14,7 @@ namespace plat::os {
 
 namespace {
 
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool glob(std::string_view p, std::string_view n) {
     // Iterative match with one back-track point for the last '*'.
@@ -43,21 +41,26 @@ bool case_blind_less(const TSearchRec& a, const TSearchRec& b) {
     const std::string& x = a.Name;
     const std::string& y = b.Name;
     for (size_t i = 0; i < x.size() && i < y.size(); ++i)
-        if (lower(x[i]) != lower(y[i])) return lower(x[i]) < lower(y[i]);
-    if (x.size() != y.size()) return x.size() < y.size();
+        if (lower(x[i]) != lower(y[i]))
+            return lower(x[i]) < lower(y[i]);
+    if (x.size() != y.size())
+        return x.size() < y.size();
     return x < y;
 }
 
 } // namespace
 
 bool wildcard_match(std::string_view pattern, std::string_view name) {
-    if (pattern == "*.*" || pattern == "*") return true;
+    if (pattern == "*.*" || pattern == "*")
+        return true;
     bool has_dot = name.find('.') != std::string_view::npos;
     if (pattern.size() > 1 && pattern.back() == '.' && pattern != "..") {
-        if (has_dot) return false;
+        if (has_dot)
+            return false;
         pattern.remove_suffix(1);
     }
-    if (glob(pattern, name)) return true;
+    if (glob(pattern, name))
+        return true;
     if (!has_dot && pattern.size() > 2 && pattern.substr(pattern.size() - 2) == ".*")
         return glob(pattern.substr(0, pattern.size() - 2), name);
     return false;
@@ -68,7 +71,8 @@ TOsResult list_folder(const std::string& pattern, std::vector<TSearchRec>& found
     size_t slash = pattern.rfind('/');
     std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : pattern.substr(0, slash));
     std::string name_pattern = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
-    if (name_pattern.empty()) name_pattern = "*";
+    if (name_pattern.empty())
+        name_pattern = "*";
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) {
         int err = errno;
@@ -82,39 +86,50 @@ TOsResult list_folder(const std::string& pattern, std::vector<TSearchRec>& found
     int fd = ::dirfd(dir);
     while (struct dirent* entry = ::readdir(dir)) {
         std::string name = entry->d_name;
-        if (name == "." || name == ".." || !wildcard_match(name_pattern, name)) continue;
+        if (name == "." || name == ".." || !wildcard_match(name_pattern, name))
+            continue;
         struct stat st {};
-        if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
+        if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+            continue;
         TSearchRec rec;
         rec.Size = st.st_size;
         rec.Time = st.st_mtim.tv_sec;
-        if (S_ISDIR(st.st_mode)) rec.Attr |= FILE_ATTRIBUTE_DIRECTORY;
-        if (!(st.st_mode & S_IWUSR)) rec.Attr |= FILE_ATTRIBUTE_READONLY;
-        if (name[0] == '.') rec.Attr |= FILE_ATTRIBUTE_HIDDEN;
+        if (S_ISDIR(st.st_mode))
+            rec.Attr |= FILE_ATTRIBUTE_DIRECTORY;
+        if (!(st.st_mode & S_IWUSR))
+            rec.Attr |= FILE_ATTRIBUTE_READONLY;
+        if (name[0] == '.')
+            rec.Attr |= FILE_ATTRIBUTE_HIDDEN;
         if (S_ISREG(st.st_mode)) {
             bool marked = true;
             std::string full = (folder == "/" ? "" : folder) + "/" + name;
-            if (archive_marked(full, marked) && marked) rec.Attr |= FILE_ATTRIBUTE_ARCHIVE;
+            if (archive_marked(full, marked) && marked)
+                rec.Attr |= FILE_ATTRIBUTE_ARCHIVE;
         }
-        if (!rec.Attr) rec.Attr = FILE_ATTRIBUTE_NORMAL;
+        if (!rec.Attr)
+            rec.Attr = FILE_ATTRIBUTE_NORMAL;
         rec.Name = std::move(name);
         found.push_back(std::move(rec));
     }
     ::closedir(dir);
     std::sort(found.begin(), found.end(), case_blind_less);
-    if (found.empty()) return TOsResult::failure(ERROR_FILE_NOT_FOUND, "nothing matches " + pattern);
+    if (found.empty())
+        return TOsResult::failure(ERROR_FILE_NOT_FOUND, "nothing matches " + pattern);
     return TOsResult::success();
 }
 
 TOsResult folder_names(const std::string& folder, std::vector<std::string>& names) {
     names.clear();
     DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return TOsResult::from_errno(errno, "cannot list " + folder);
+    if (!dir)
+        return TOsResult::from_errno(errno, "cannot list " + folder);
     std::vector<TSearchRec> found;
     while (struct dirent* entry = ::readdir(dir)) {
         std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
+        if (name == "." || name == "..")
+            continue;
         TSearchRec rec;
         rec.Name = std::move(name);
         found.push_back(std::move(rec));
@@ -131,7 +146,8 @@ TOsResult TFolderSearch::first(const std::string& pattern, TSearchRec& rec) {
     size_t slash = pattern.rfind('/');
     folder_ = slash == std::string::npos ? "" : pattern.substr(0, slash + 1);
     TOsResult r = list_folder(pattern, matches_);
-    if (!r) return r;
+    if (!r)
+        return r;
     open_ = true;
     at_ = 1;
     rec = matches_[0];

@@ -17,8 +17,10 @@ namespace plat::os {
 namespace {
 
 int exit_code_of(int status) {
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
     return -1;
 }
 
@@ -40,7 +42,8 @@ std::vector<std::string> split_command_line(std::string_view line) {
     for (;;) {
         while (i < n && (line[i] == ' ' || line[i] == '\t'))
             ++i;
-        if (i >= n) break;
+        if (i >= n)
+            break;
         std::string arg;
         bool quoted = false;
         while (i < n) {
@@ -70,7 +73,8 @@ std::vector<std::string> split_command_line(std::string_view line) {
                 ++i;
                 continue;
             }
-            if (!quoted && (c == ' ' || c == '\t')) break;
+            if (!quoted && (c == ' ' || c == '\t'))
+                break;
             arg += c;
             ++i;
         }
@@ -97,7 +101,8 @@ TOsResult start_process(const std::string& program, const std::vector<std::strin
                         TProcess& process, bool own_group) {
     reap_forgotten();
     process = {};
-    if (program.empty()) return TOsResult::failure(ERROR_FILE_NOT_FOUND, "cannot start a program without a name");
+    if (program.empty())
+        return TOsResult::failure(ERROR_FILE_NOT_FOUND, "cannot start a program without a name");
     std::vector<char*> argv;
     std::string name = program;
     argv.push_back(name.data());
@@ -110,7 +115,8 @@ TOsResult start_process(const std::string& program, const std::vector<std::strin
     posix_spawnattr_t attr;
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attr);
-    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    if (!folder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
     sigset_t none, all;
     sigemptyset(&none);
@@ -128,20 +134,23 @@ TOsResult start_process(const std::string& program, const std::vector<std::strin
                  : posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
-    if (rc != 0) return TOsResult::from_errno(rc, "cannot start " + program);
+    if (rc != 0)
+        return TOsResult::from_errno(rc, "cannot start " + program);
     process.pid = pid;
     process.own_group = own_group;
     return TOsResult::success();
 }
 
 TOsResult wait_process(TProcess& process, int timeout_ms, int& exit_code) {
-    if (process.pid <= 0) return TOsResult::failure(ERROR_INVALID_HANDLE, "no process to wait for");
+    if (process.pid <= 0)
+        return TOsResult::failure(ERROR_INVALID_HANDLE, "no process to wait for");
     int status = 0;
     if (timeout_ms < 0) {
         pid_t got;
         while ((got = ::waitpid(process.pid, &status, 0)) < 0 && errno == EINTR) {
         }
-        if (got < 0) return TOsResult::from_errno(errno, "cannot wait for process " + std::to_string(process.pid));
+        if (got < 0)
+            return TOsResult::from_errno(errno, "cannot wait for process " + std::to_string(process.pid));
         exit_code = exit_code_of(status);
         process.pid = -1;
         return TOsResult::success();
@@ -152,19 +161,22 @@ TOsResult wait_process(TProcess& process, int timeout_ms, int& exit_code) {
     for (;;) {
         pid_t got = ::waitpid(process.pid, &status, WNOHANG);
         if (got == process.pid) {
-            if (pidfd >= 0) ::close(pidfd);
+            if (pidfd >= 0)
+                ::close(pidfd);
             exit_code = exit_code_of(status);
             process.pid = -1;
             return TOsResult::success();
         }
         if (got < 0 && errno != EINTR) {
             int err = errno;
-            if (pidfd >= 0) ::close(pidfd);
+            if (pidfd >= 0)
+                ::close(pidfd);
             return TOsResult::from_errno(err, "cannot wait for process " + std::to_string(process.pid));
         }
         int64_t left = deadline - now_ms();
         if (left <= 0) {
-            if (pidfd >= 0) ::close(pidfd);
+            if (pidfd >= 0)
+                ::close(pidfd);
             return TOsResult::failure(ERROR_WAIT_TIMEOUT, "process " + std::to_string(process.pid) + " still runs");
         }
         if (pidfd >= 0) {
@@ -184,7 +196,8 @@ TOsResult wait_process(TProcess& process, int timeout_ms, int& exit_code) {
 namespace {
 
 void signal_process(const TProcess& process, int sig) {
-    if (process.own_group) ::kill(-process.pid, sig);
+    if (process.own_group)
+        ::kill(-process.pid, sig);
     ::kill(process.pid, sig);
 }
 
@@ -194,26 +207,30 @@ bool group_alive(pid_t group) { return ::kill(-group, 0) == 0 || errno == EPERM;
 } // namespace
 
 bool end_process(TProcess& process, int grace_ms) {
-    if (process.pid <= 0) return true;
+    if (process.pid <= 0)
+        return true;
     const TProcess target = process;
     int code = 0;
     if (grace_ms > 0) {
         signal_process(target, SIGTERM);
         if (wait_process(process, grace_ms, code)) {
             // The leader has gone; members of its group that stayed on are not let off.
-            if (target.own_group && group_alive(target.pid)) ::kill(-target.pid, SIGKILL);
+            if (target.own_group && group_alive(target.pid))
+                ::kill(-target.pid, SIGKILL);
             return true;
         }
     }
     signal_process(target, SIGKILL);
     // SIGKILL cannot be caught; a process that outlives it hangs in the kernel.
-    if (wait_process(process, 1000, code)) return true;
+    if (wait_process(process, 1000, code))
+        return true;
     forget_process(process);
     return false;
 }
 
 bool process_alive(pid_t pid) {
-    if (pid <= 0) return false;
+    if (pid <= 0)
+        return false;
     return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 

@@ -30,7 +30,8 @@ TRandomSource sourcE = nullptr;
 } // namespace
 
 bool random_bytes(void* buf, size_t n) {
-    if (n == 0) return true;
+    if (n == 0)
+        return true;
     return sourcE ? sourcE(buf, n) : from_kernel(buf, n);
 }
 
@@ -43,7 +44,8 @@ bool random_below(uint64_t n, uint64_t& value) {
     const uint64_t threshold = (0 - n) % n; // 2^64 mod n
     for (;;) {
         uint64_t w = 0;
-        if (!random_bytes(&w, sizeof w)) return false;
+        if (!random_bytes(&w, sizeof w))
+            return false;
         if (w >= threshold) {
             value = w % n;
             return true;
@@ -52,7 +54,8 @@ bool random_below(uint64_t n, uint64_t& value) {
 }
 
 void random_bytes_or_stop(void* buf, size_t n) {
-    if (!random_bytes(buf, n)) stop_without_random();
+    if (!random_bytes(buf, n))
+        stop_without_random();
 }
 
 void stop_without_random() {

@@ -35,23 +35,12 @@ std::string escape(const std::string& text, bool is_name) {
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '=':
-            out += is_name ? "\\e" : "=";
-            break;
-        case ']':
-            out += is_name ? "\\b" : "]";
-            break;
-        default:
-            out += c;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '=': out += is_name ? "\\e" : "="; break;
+        case ']': out += is_name ? "\\b" : "]"; break;
+        default: out += c;
         }
     }
     return out;
@@ -94,18 +83,21 @@ TOsResult load(std::vector<TKey>& keys) {
     std::string path = settings_store_path();
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        if (!path_exists(path)) return TOsResult::success();
+        if (!path_exists(path))
+            return TOsResult::success();
         return TOsResult::from_errno(errno ? errno : EACCES, "cannot read " + path);
     }
     std::string line;
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             keys.push_back({unescape(line.substr(1, line.size() - 2)), {}});
             continue;
         }
         size_t eq = split_at(line);
-        if (keys.empty() || eq == std::string::npos) continue;
+        if (keys.empty() || eq == std::string::npos)
+            continue;
         std::string name = line.substr(0, eq);
         keys.back().values.push_back({name == "@" ? "" : unescape(name), unescape(line.substr(eq + 1))});
     }
@@ -129,10 +121,12 @@ public:
         std::string folder = config_home() + "/zelvane";
         (void)make_folders(folder, 0700);
         fd_ = ::open((folder + "/registry.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+        if (fd_ >= 0)
+            ::flock(fd_, LOCK_EX);
     }
     ~TStoreLock() {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0)
+            ::close(fd_);
     }
     TStoreLock(const TStoreLock&) = delete;
     TStoreLock& operator=(const TStoreLock&) = delete;
@@ -143,20 +137,21 @@ private:
 
 } // namespace
 
-std::string settings_store_path() {
-    return config_home() + "/zelvane/registry.conf";
-}
+std::string settings_store_path() { return config_home() + "/zelvane/registry.conf"; }
 
 TOsResult read_setting(const std::string& key, const std::string& name, std::string& value, bool& key_found) {
     key_found = false;
     std::vector<TKey> keys;
-    if (TOsResult r = load(keys); !r) return r;
+    if (TOsResult r = load(keys); !r)
+        return r;
     std::string wanted = normalise_key(key);
     for (const TKey& k : keys) {
         bool parent = k.path.size() > wanted.size() && k.path[wanted.size()] == '\\' &&
                       same_ascii_nocase(k.path.substr(0, wanted.size()), wanted);
-        if (parent) key_found = true;
-        if (!same_ascii_nocase(k.path, wanted)) continue;
+        if (parent)
+            key_found = true;
+        if (!same_ascii_nocase(k.path, wanted))
+            continue;
         key_found = true;
         for (const TValue& v : k.values)
             if (same_ascii_nocase(v.name, name)) {
@@ -164,19 +159,23 @@ TOsResult read_setting(const std::string& key, const std::string& name, std::str
                 return TOsResult::success();
             }
     }
-    if (key_found) value.clear();
+    if (key_found)
+        value.clear();
     return TOsResult::success();
 }
 
 TOsResult write_setting(const std::string& key, const std::string& name, const std::string& value) {
     std::string wanted = normalise_key(key);
-    if (wanted.empty()) return TOsResult::failure(ERROR_INVALID_PARAMETER, "cannot write a setting without a key");
+    if (wanted.empty())
+        return TOsResult::failure(ERROR_INVALID_PARAMETER, "cannot write a setting without a key");
     TStoreLock lock;
     std::vector<TKey> keys;
-    if (TOsResult r = load(keys); !r) return r;
+    if (TOsResult r = load(keys); !r)
+        return r;
     TKey* target = nullptr;
     for (TKey& k : keys)
-        if (same_ascii_nocase(k.path, wanted)) target = &k;
+        if (same_ascii_nocase(k.path, wanted))
+            target = &k;
     if (!target) {
         keys.push_back({wanted, {}});
         target = &keys.back();
@@ -187,7 +186,8 @@ TOsResult write_setting(const std::string& key, const std::string& name, const s
             v.value = value;
             replaced = true;
         }
-    if (!replaced) target->values.push_back({name, value});
+    if (!replaced)
+        target->values.push_back({name, value});
     return save(keys);
 }
 

@@ -40,9 +40,7 @@ std::string to_utf8(std::u16string_view text) {
     return out;
 }
 
-std::string to_utf8(const char16_t* text) {
-    return text ? to_utf8(std::u16string_view(text)) : std::string();
-}
+std::string to_utf8(const char16_t* text) { return text ? to_utf8(std::u16string_view(text)) : std::string(); }
 
 namespace {
 
@@ -52,18 +50,25 @@ struct TRange {
 };
 TRange continuation(unsigned char lead, size_t position) {
     if (position == 1) {
-        if (lead == 0xE0) return {0xA0, 0xBF};
-        if (lead == 0xED) return {0x80, 0x9F}; // no encoded surrogates
-        if (lead == 0xF0) return {0x90, 0xBF};
-        if (lead == 0xF4) return {0x80, 0x8F};
+        if (lead == 0xE0)
+            return {0xA0, 0xBF};
+        if (lead == 0xED)
+            return {0x80, 0x9F}; // no encoded surrogates
+        if (lead == 0xF0)
+            return {0x90, 0xBF};
+        if (lead == 0xF4)
+            return {0x80, 0x8F};
     }
     return {0x80, 0xBF};
 }
 
 size_t sequence_length(unsigned char lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
     return 0;
 }
 
@@ -90,7 +95,8 @@ size_t decode_utf8(const char* bytes, size_t n, char16_t* out) {
         for (; taken < length && i + taken < n; ++taken) {
             const auto next = static_cast<unsigned char>(bytes[i + taken]);
             const TRange range = continuation(lead, taken);
-            if (next < range.low || next > range.high) break;
+            if (next < range.low || next > range.high)
+                break;
             c = (c << 6) | (next & 0x3F);
         }
         i += taken;

@@ -33,7 +33,8 @@ std::string unescape(std::string_view field) {
             bool octal = true;
             for (size_t k = 1; k <= 3; ++k) {
                 char c = field[i + k];
-                if (c < '0' || c > '7') octal = false;
+                if (c < '0' || c > '7')
+                    octal = false;
                 v = v * 8 + (c - '0');
             }
             if (octal) {
@@ -53,26 +54,28 @@ bool has_option(std::string_view options, std::string_view wanted) {
         size_t comma = options.find(',', start);
         std::string_view option =
             options.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-        if (option == wanted) return true;
-        if (comma == std::string_view::npos) break;
+        if (option == wanted)
+            return true;
+        if (comma == std::string_view::npos)
+            break;
         start = comma + 1;
     }
     return false;
 }
 
 bool below(const std::string& path, const std::string& folder) {
-    if (folder == "/") return path.size() > 1 && path[0] == '/';
+    if (folder == "/")
+        return path.size() > 1 && path[0] == '/';
     return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
 }
 
-bool is_or_below(const std::string& path, const std::string& folder) {
-    return path == folder || below(path, folder);
-}
+bool is_or_below(const std::string& path, const std::string& folder) { return path == folder || below(path, folder); }
 
 // A mount one level below one of the removable-media folders.
 bool is_media_mount(const std::string& mount, const std::string& user) {
     for (std::string base : {"/media/" + user, "/run/media/" + user, std::string("/mnt")}) {
-        if (below(mount, base) && mount.find('/', base.size() + 1) == std::string::npos) return true;
+        if (below(mount, base) && mount.find('/', base.size() + 1) == std::string::npos)
+            return true;
     }
     return false;
 }
@@ -88,13 +91,17 @@ unsigned type_of(const std::string& fs, const std::string& dev_numbers, const st
     static const char* const network[] = {"nfs", "nfs4", "cifs",      "smb3",        "smbfs", "fuse.sshfs", "9p",
                                           "afs", "ceph", "glusterfs", "fuse.rclone", "davfs", "fuse.davfs2"};
     for (const char* n : network)
-        if (fs == n) return DRIVE_REMOTE;
-    if (fs == "iso9660" || fs == "udf") return DRIVE_CDROM;
-    if (fs == "tmpfs" || fs == "ramfs") return DRIVE_RAMDISK;
+        if (fs == n)
+            return DRIVE_REMOTE;
+    if (fs == "iso9660" || fs == "udf")
+        return DRIVE_CDROM;
+    if (fs == "tmpfs" || fs == "ramfs")
+        return DRIVE_RAMDISK;
     std::string block = sysfs + "/dev/block/" + dev_numbers;
     // A partition has no flag of its own: its disk, one level up, has it.
     for (const std::string& flag : {block + "/removable", block + "/../removable"})
-        if (first_line(flag) == "1") return DRIVE_REMOVABLE;
+        if (first_line(flag) == "1")
+            return DRIVE_REMOVABLE;
     char resolved[PATH_MAX];
     if (::realpath(block.c_str(), resolved) && std::string(resolved).find("/usb") != std::string::npos)
         return DRIVE_REMOVABLE;
@@ -115,7 +122,8 @@ std::vector<TVolume> parse_mountinfo(std::string_view mountinfo, const std::stri
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         std::string id, parent, numbers, root, mount, options, field;
-        if (!(fields >> id >> parent >> numbers >> root >> mount >> options)) continue;
+        if (!(fields >> id >> parent >> numbers >> root >> mount >> options))
+            continue;
         while (fields >> field && field != "-") {
         }
         std::string fs, source, super;
@@ -144,7 +152,8 @@ std::vector<TVolume> parse_mountinfo(std::string_view mountinfo, const std::stri
     }
     std::vector<const TMount*> media;
     for (const TMount& m : mounts)
-        if (&m != home_mount && is_media_mount(m.volume.mount_point, user)) media.push_back(&m);
+        if (&m != home_mount && is_media_mount(m.volume.mount_point, user))
+            media.push_back(&m);
     std::sort(media.begin(), media.end(),
               [](const TMount* a, const TMount* b) { return a->volume.mount_point < b->volume.mount_point; });
     for (const TMount* m : media) {
@@ -165,7 +174,8 @@ std::vector<TVolume> parse_mountinfo(std::string_view mountinfo, const std::stri
 std::vector<TVolume> volume_table() {
     {
         std::lock_guard<std::mutex> lock(tablE_mutex);
-        if (injected_tablE) return *injected_tablE;
+        if (injected_tablE)
+            return *injected_tablE;
     }
     std::ifstream in("/proc/self/mountinfo");
     std::stringstream text;
@@ -184,31 +194,37 @@ constexpr char kLetterKey[] = "Software\\Zelvane\\Volumes";
 std::string uuid_of_device(const std::string& device) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (device.empty() || device[0] != '/') return {};
+    if (device.empty() || device[0] != '/')
+        return {};
     const fs::path target = fs::canonical(device, ec);
-    if (ec) return {};
+    if (ec)
+        return {};
     for (const auto& entry : fs::directory_iterator("/dev/disk/by-uuid", ec)) {
         std::error_code link_ec;
-        if (fs::canonical(entry.path(), link_ec) == target && !link_ec) return entry.path().filename().string();
+        if (fs::canonical(entry.path(), link_ec) == target && !link_ec)
+            return entry.path().filename().string();
     }
     return {};
 }
 
 void keep_volume_letters(std::vector<TVolume>& table, const std::function<std::string(const std::string&)>& uuid_of) {
-    if (table.size() < 2) return;
+    if (table.size() < 2)
+        return;
     // Letter -> the UUID remembered for it.
     std::map<char, std::string> kept;
     for (char l = 'D'; l <= 'Z'; ++l) {
         std::string uuid;
         bool found = false;
-        if (read_setting(kLetterKey, std::string(1, l), uuid, found) && found && !uuid.empty()) kept[l] = uuid;
+        if (read_setting(kLetterKey, std::string(1, l), uuid, found) && found && !uuid.empty())
+            kept[l] = uuid;
     }
     std::set<char> taken{table.front().letter};
     std::vector<std::string> uuids(table.size());
     std::vector<bool> placed(table.size(), false);
     for (size_t i = 1; i < table.size(); ++i) {
         uuids[i] = uuid_of(table[i].device);
-        if (uuids[i].empty()) continue;
+        if (uuids[i].empty())
+            continue;
         for (const auto& [letter, uuid] : kept)
             if (uuid == uuids[i] && !taken.count(letter)) {
                 table[i].letter = letter;
@@ -218,17 +234,22 @@ void keep_volume_letters(std::vector<TVolume>& table, const std::function<std::s
             }
     }
     for (size_t i = 1; i < table.size(); ++i) {
-        if (placed[i]) continue;
+        if (placed[i])
+            continue;
         char letter = 0;
         for (char l = 'D'; l <= 'Z' && !letter; ++l)
-            if (!taken.count(l) && !kept.count(l)) letter = l;
+            if (!taken.count(l) && !kept.count(l))
+                letter = l;
         // Every free letter belongs to an absent volume: the first free one is reused.
         for (char l = 'D'; l <= 'Z' && !letter; ++l)
-            if (!taken.count(l)) letter = l;
+            if (!taken.count(l))
+                letter = l;
         table[i].letter = letter;
-        if (!letter) continue;
+        if (!letter)
+            continue;
         taken.insert(letter);
-        if (!uuids[i].empty()) (void)write_setting(kLetterKey, std::string(1, letter), uuids[i]);
+        if (!uuids[i].empty())
+            (void)write_setting(kLetterKey, std::string(1, letter), uuids[i]);
     }
     std::erase_if(table, [](const TVolume& v) { return v.letter == 0; });
     std::sort(table.begin() + 1, table.end(), [](const TVolume& a, const TVolume& b) { return a.letter < b.letter; });
@@ -240,9 +261,11 @@ void set_volume_table(std::optional<std::vector<TVolume>> table) {
 }
 
 std::optional<TVolume> volume_of_letter(char letter) {
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    if (letter >= 'a' && letter <= 'z')
+        letter = static_cast<char>(letter - 'a' + 'A');
     for (const TVolume& v : volume_table())
-        if (v.letter == letter) return v;
+        if (v.letter == letter)
+            return v;
     return std::nullopt;
 }
 
@@ -250,20 +273,25 @@ std::optional<TVolume> volume_of_path(const std::string& path) {
     std::vector<TVolume> table = volume_table();
     const TVolume* best = nullptr;
     for (const TVolume& v : table)
-        if (is_or_below(path, v.root) && (!best || v.root.size() > best->root.size())) best = &v;
-    if (best) return *best;
+        if (is_or_below(path, v.root) && (!best || v.root.size() > best->root.size()))
+            best = &v;
+    if (best)
+        return *best;
     struct stat target {};
-    if (::stat(path.c_str(), &target) != 0) return std::nullopt;
+    if (::stat(path.c_str(), &target) != 0)
+        return std::nullopt;
     for (const TVolume& v : table) {
         struct stat st {};
-        if (::stat(v.root.c_str(), &st) == 0 && st.st_dev == target.st_dev) return v;
+        if (::stat(v.root.c_str(), &st) == 0 && st.st_dev == target.st_dev)
+            return v;
     }
     return std::nullopt;
 }
 
 TOsResult volume_free_space(const TVolume& volume, uint64_t& free_bytes) {
     free_bytes = 0;
-    if (!volume.ready) return TOsResult::failure(ERROR_NOT_READY, "the drive " + volume.root + " is not ready");
+    if (!volume.ready)
+        return TOsResult::failure(ERROR_NOT_READY, "the drive " + volume.root + " is not ready");
     if (volume.free_known) {
         free_bytes = volume.free_bytes;
         return TOsResult::success();
@@ -277,7 +305,8 @@ TOsResult volume_free_space(const TVolume& volume, uint64_t& free_bytes) {
 
 TOsResult volume_information(const TVolume& volume, uint32_t& serial) {
     serial = 0;
-    if (!volume.ready) return TOsResult::failure(ERROR_NOT_READY, "the drive " + volume.root + " is not ready");
+    if (!volume.ready)
+        return TOsResult::failure(ERROR_NOT_READY, "the drive " + volume.root + " is not ready");
     struct statvfs vfs {};
     if (::statvfs(volume.root.c_str(), &vfs) != 0) {
         TOsResult r = TOsResult::from_errno(errno, "cannot read the volume of " + volume.root);

@@ -35,24 +35,17 @@ uid_t expected_uiD = 0;
 std::function<void(int)> socket_watcheR;
 
 void tell_watcher(int fd) {
-    if (socket_watcheR) socket_watcheR(fd);
+    if (socket_watcheR)
+        socket_watcheR(fd);
 }
 
-uid_t expected_uid() {
-    return expected_uiD ? expected_uiD : ::getuid();
-}
+uid_t expected_uid() { return expected_uiD ? expected_uiD : ::getuid(); }
 
-bool runtime_folder(std::string& folder, std::string& error) {
-    return private_runtime_folder(folder, error);
-}
+bool runtime_folder(std::string& folder, std::string& error) { return private_runtime_folder(folder, error); }
 
-std::string entry_name(pid_t pid, uint32_t id) {
-    return "win-" + std::to_string(pid) + "-" + std::to_string(id);
-}
+std::string entry_name(pid_t pid, uint32_t id) { return "win-" + std::to_string(pid) + "-" + std::to_string(id); }
 
-std::string socket_path(const std::string& folder, pid_t pid) {
-    return folder + "/sock-" + std::to_string(pid);
-}
+std::string socket_path(const std::string& folder, pid_t pid) { return folder + "/sock-" + std::to_string(pid); }
 
 // The start time of a process (clock ticks since boot): together with the id it names one
 // process even after the id has been handed out again.
@@ -61,11 +54,13 @@ std::string start_time(pid_t pid) {
     std::string stat;
     std::getline(in, stat);
     size_t paren = stat.rfind(')');
-    if (paren == std::string::npos) return {};
+    if (paren == std::string::npos)
+        return {};
     std::istringstream rest(stat.substr(paren + 2));
     std::string field;
     for (int i = 3; i <= 22 && rest >> field; ++i)
-        if (i == 22) return field;
+        if (i == 22)
+            return field;
     return {};
 }
 
@@ -97,10 +92,13 @@ int ms_left(TClock::time_point deadline) {
 bool read_exact(int fd, void* out, size_t n, TClock::time_point deadline) {
     char* dst = static_cast<char*>(out);
     while (n) {
-        if (!wait_for(fd, POLLIN, ms_left(deadline))) return false;
+        if (!wait_for(fd, POLLIN, ms_left(deadline)))
+            return false;
         ssize_t got = ::recv(fd, dst, n, MSG_DONTWAIT);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (got <= 0) return false;
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (got <= 0)
+            return false;
         dst += got;
         n -= static_cast<size_t>(got);
     }
@@ -111,8 +109,10 @@ bool write_all(int fd, const void* data, size_t n) {
     const char* src = static_cast<const char*>(data);
     while (n) {
         ssize_t put = ::send(fd, src, n, MSG_NOSIGNAL);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
         src += put;
         n -= static_cast<size_t>(put);
     }
@@ -133,13 +133,12 @@ uint32_t get_u32(const unsigned char* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-uint64_t get_u64(const unsigned char* p) {
-    return get_u32(p) | (static_cast<uint64_t>(get_u32(p + 4)) << 32);
-}
+uint64_t get_u64(const unsigned char* p) { return get_u32(p) | (static_cast<uint64_t>(get_u32(p + 4)) << 32); }
 
 TOsResult write_entry(uint32_t id, const std::string& class_name, const std::string& title) {
     std::string folder, error;
-    if (!runtime_folder(folder, error)) return TOsResult::failure(ERROR_ACCESS_DENIED, error);
+    if (!runtime_folder(folder, error))
+        return TOsResult::failure(ERROR_ACCESS_DENIED, error);
     if (window_message_socket() < 0)
         return TOsResult::failure(last_error() ? last_error() : ERROR_ACCESS_DENIED,
                                   "cannot listen for messages in " + folder);
@@ -147,7 +146,8 @@ TOsResult write_entry(uint32_t id, const std::string& class_name, const std::str
     // Class and title on lines of their own; a title cannot break the layout.
     auto one_line = [](std::string text) {
         for (char& c : text)
-            if (c == '\n' || c == '\r') c = ' ';
+            if (c == '\n' || c == '\r')
+                c = ' ';
         return text;
     };
     std::string text = std::to_string(pid) + "\n" + start_time(pid) + "\n" + std::to_string(id) + "\n" +
@@ -169,9 +169,7 @@ bool read_entry(const std::string& path, TWindowEntry& entry, std::string& start
 
 } // namespace
 
-void set_expected_peer_uid(uid_t uid) {
-    expected_uiD = uid;
-}
+void set_expected_peer_uid(uid_t uid) { expected_uiD = uid; }
 
 void reset_window_registry() {
     if (listen_fD >= 0) {
@@ -184,11 +182,13 @@ void reset_window_registry() {
 
 void set_window_socket_watcher(std::function<void(int fd)> watcher) {
     socket_watcheR = std::move(watcher);
-    if (listen_fD >= 0 && listen_piD == ::getpid()) tell_watcher(listen_fD);
+    if (listen_fD >= 0 && listen_piD == ::getpid())
+        tell_watcher(listen_fD);
 }
 
 int window_message_socket() {
-    if (listen_fD >= 0 && listen_piD == ::getpid()) return listen_fD;
+    if (listen_fD >= 0 && listen_piD == ::getpid())
+        return listen_fD;
     if (listen_fD >= 0) { // inherited across fork: the parent's socket, not ours
         tell_watcher(-1);
         ::close(listen_fD);
@@ -230,7 +230,8 @@ TOsResult register_window(uint32_t id, const std::string& class_name, const std:
 
 TOsResult update_window_title(uint32_t id, const std::string& title) {
     std::string folder, error;
-    if (!runtime_folder(folder, error)) return TOsResult::failure(ERROR_ACCESS_DENIED, error);
+    if (!runtime_folder(folder, error))
+        return TOsResult::failure(ERROR_ACCESS_DENIED, error);
     TWindowEntry entry;
     std::string started;
     if (!read_entry(folder + "/" + entry_name(::getpid(), id), entry, started))
@@ -240,26 +241,31 @@ TOsResult update_window_title(uint32_t id, const std::string& title) {
 
 void unregister_window(uint32_t id) {
     std::string folder, error;
-    if (runtime_folder(folder, error)) ::unlink((folder + "/" + entry_name(::getpid(), id)).c_str());
+    if (runtime_folder(folder, error))
+        ::unlink((folder + "/" + entry_name(::getpid(), id)).c_str());
 }
 
 std::vector<TWindowEntry> find_windows(const std::string& class_name, const std::string& title) {
     std::vector<TWindowEntry> found;
     std::string folder, error;
-    if (!runtime_folder(folder, error)) return found;
+    if (!runtime_folder(folder, error))
+        return found;
     DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return found;
+    if (!dir)
+        return found;
     std::vector<std::pair<std::string, std::string>> names;
     while (struct dirent* e = ::readdir(dir)) {
         std::string name = e->d_name;
-        if (name.compare(0, 4, "win-") == 0) names.emplace_back(folder + "/" + name, name);
+        if (name.compare(0, 4, "win-") == 0)
+            names.emplace_back(folder + "/" + name, name);
     }
     ::closedir(dir);
     std::vector<std::pair<int64_t, TWindowEntry>> live;
     for (const auto& [path, name] : names) {
         TWindowEntry entry;
         std::string started;
-        if (!read_entry(path, entry, started)) continue;
+        if (!read_entry(path, entry, started))
+            continue;
         if (!process_alive(entry.pid) || start_time(entry.pid) != started) {
             ::unlink(path.c_str());
             ::unlink(socket_path(folder, entry.pid).c_str());
@@ -270,7 +276,8 @@ std::vector<TWindowEntry> find_windows(const std::string& class_name, const std:
         live.emplace_back(std::strtoll(started.c_str(), nullptr, 10), std::move(entry));
     }
     std::sort(live.begin(), live.end(), [](const auto& a, const auto& b) {
-        if (a.first != b.first) return a.first < b.first;
+        if (a.first != b.first)
+            return a.first < b.first;
         return a.second.pid != b.second.pid ? a.second.pid < b.second.pid : a.second.id < b.second.id;
     });
     for (auto& [when, entry] : live)
@@ -285,7 +292,8 @@ HWND window_handle_of(const TWindowEntry& entry) {
 
 bool window_entry_of(HWND handle, pid_t& pid, uint32_t& id) {
     uint64_t value = reinterpret_cast<uintptr_t>(handle);
-    if (!value) return false;
+    if (!value)
+        return false;
     pid = (value >> 32) ? static_cast<pid_t>(value >> 32) : ::getpid();
     id = static_cast<uint32_t>(value & 0xFFFFFFFFu);
     return true;
@@ -295,7 +303,8 @@ namespace {
 
 bool socket_address(pid_t pid, struct sockaddr_un& addr, std::string& error) {
     std::string folder;
-    if (!runtime_folder(folder, error)) return false;
+    if (!runtime_folder(folder, error))
+        return false;
     std::string path = socket_path(folder, pid);
     addr = {};
     addr.sun_family = AF_UNIX;
@@ -332,9 +341,11 @@ std::string request_wire(const TWindowMessage& message, uint32_t target) {
 bool read_request(int fd, TWindowMessage& message) {
     const auto deadline = TClock::now() + std::chrono::milliseconds(REQUEST_READ_MS);
     unsigned char head[8];
-    if (!read_exact(fd, head, 8, deadline) || std::memcmp(head, MAGIC, 4) != 0) return false;
+    if (!read_exact(fd, head, 8, deadline) || std::memcmp(head, MAGIC, 4) != 0)
+        return false;
     uint32_t name_len = get_u32(head + 4);
-    if (name_len == 0 || name_len > MAX_NAME) return false;
+    if (name_len == 0 || name_len > MAX_NAME)
+        return false;
     message.name.resize(name_len);
     unsigned char tail[24];
     if (!read_exact(fd, message.name.data(), name_len, deadline) || !read_exact(fd, tail, sizeof tail, deadline))
@@ -343,15 +354,15 @@ bool read_request(int fd, TWindowMessage& message) {
     message.wparam = get_u64(tail + 4);
     message.lparam = static_cast<int64_t>(get_u64(tail + 12));
     uint32_t blocks = get_u32(tail + 20);
-    if (blocks > MAX_BLOCKS) return false;
+    if (blocks > MAX_BLOCKS)
+        return false;
     message.data.resize(static_cast<size_t>(blocks) * 8);
     return message.data.empty() || read_exact(fd, message.data.data(), message.data.size(), deadline);
 }
 
 } // namespace
 
-TOsResult send_window_message(const TWindowEntry& to, const TWindowMessage& message, int64_t& result,
-                              int timeout_ms) {
+TOsResult send_window_message(const TWindowEntry& to, const TWindowMessage& message, int64_t& result, int timeout_ms) {
     result = 0;
     const std::string& name = message.name;
     if (name.empty() || name.size() > MAX_NAME || message.data.size() % 8 != 0 ||
@@ -361,9 +372,11 @@ TOsResult send_window_message(const TWindowEntry& to, const TWindowMessage& mess
     const std::string who = "process " + std::to_string(to.pid);
     struct sockaddr_un addr {};
     std::string error;
-    if (!socket_address(to.pid, addr, error)) return TOsResult::failure(ERROR_ACCESS_DENIED, error);
+    if (!socket_address(to.pid, addr, error))
+        return TOsResult::failure(ERROR_ACCESS_DENIED, error);
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return TOsResult::from_errno(errno, "cannot make a socket");
+    if (fd < 0)
+        return TOsResult::from_errno(errno, "cannot make a socket");
     struct TCloser {
         int fd;
         ~TCloser() { ::close(fd); }
@@ -381,7 +394,8 @@ TOsResult send_window_message(const TWindowEntry& to, const TWindowMessage& mess
             return TOsResult::failure(ERROR_INVALID_WINDOW_HANDLE, who + " has no windows any more");
         return TOsResult::from_errno(errno, "cannot reach " + who);
     }
-    if (!peer_ok(fd)) return TOsResult::failure(ERROR_ACCESS_DENIED, who + " is not this user's");
+    if (!peer_ok(fd))
+        return TOsResult::failure(ERROR_ACCESS_DENIED, who + " is not this user's");
     const std::string wire = request_wire(message, to.id);
     set_send_timeout(fd, ms_left(deadline));
     bool sent = write_all(fd, wire.data(), wire.size());
@@ -389,7 +403,8 @@ TOsResult send_window_message(const TWindowEntry& to, const TWindowMessage& mess
     char reply = 0;
     // A receiver that refuses us answers at once and hangs up, perhaps before we finished.
     if (!sent) {
-        if (err == EAGAIN) return TOsResult::failure(ERROR_WAIT_TIMEOUT, who + " did not take the message");
+        if (err == EAGAIN)
+            return TOsResult::failure(ERROR_WAIT_TIMEOUT, who + " did not take the message");
         if (read_exact(fd, &reply, 1, TClock::now() + std::chrono::milliseconds(100)) && reply == 'R')
             return TOsResult::failure(ERROR_ACCESS_DENIED, who + " refused the message");
         return TOsResult::from_errno(err ? err : EPIPE, "cannot send to " + who);
@@ -399,9 +414,11 @@ TOsResult send_window_message(const TWindowEntry& to, const TWindowMessage& mess
             return TOsResult::failure(ERROR_WAIT_TIMEOUT, who + " did not answer '" + name + "' in time");
         return TOsResult::from_errno(EPIPE, who + " ended without answering");
     }
-    if (reply == 'N') return TOsResult::failure(ERROR_INVALID_WINDOW_HANDLE, who + " has no such window");
+    if (reply == 'N')
+        return TOsResult::failure(ERROR_INVALID_WINDOW_HANDLE, who + " has no such window");
     unsigned char value[8];
-    if (reply != 'A') return TOsResult::failure(ERROR_ACCESS_DENIED, who + " refused the message");
+    if (reply != 'A')
+        return TOsResult::failure(ERROR_ACCESS_DENIED, who + " refused the message");
     if (!read_exact(fd, value, sizeof value, deadline))
         return TOsResult::from_errno(EPIPE, who + " ended without answering");
     result = static_cast<int64_t>(get_u64(value));
@@ -419,15 +436,19 @@ TOsResult send_window_message(HWND window, const TWindowMessage& message, int64_
 
 int receive_window_messages(const TWindowMessageHandler& handler, int wait_ms) {
     int listener = window_message_socket();
-    if (listener < 0) return 0;
+    if (listener < 0)
+        return 0;
     int handled = 0;
     int wait = wait_ms;
     for (;;) {
-        if (wait > 0 && !wait_for(listener, POLLIN, wait)) break;
+        if (wait > 0 && !wait_for(listener, POLLIN, wait))
+            break;
         wait = 0;
         int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0 && errno == EINTR) continue;
-        if (fd < 0) break;
+        if (fd < 0 && errno == EINTR)
+            continue;
+        if (fd < 0)
+            break;
         struct TCloser {
             int fd;
             ~TCloser() { ::close(fd); }
@@ -440,12 +461,14 @@ int receive_window_messages(const TWindowMessageHandler& handler, int wait_ms) {
             continue;
         }
         TWindowMessage message;
-        if (!read_request(fd, message)) continue;
+        if (!read_request(fd, message))
+            continue;
         message.sender = cred.pid;
         // The answer goes back only once the handler has run, so the sender sees its result.
         const std::optional<int64_t> result = handler(message);
         std::string reply = result ? "A" : "N";
-        if (result) put_u64(reply, static_cast<uint64_t>(*result));
+        if (result)
+            put_u64(reply, static_cast<uint64_t>(*result));
         (void)write_all(fd, reply.data(), reply.size());
         ++handled;
     }

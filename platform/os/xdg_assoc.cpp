@@ -17,13 +17,15 @@ std::vector<std::string> split(const std::string& text, char sep) {
     std::string part;
     std::istringstream in(text);
     while (std::getline(in, part, sep))
-        if (!part.empty()) parts.push_back(part);
+        if (!part.empty())
+            parts.push_back(part);
     return parts;
 }
 
 std::string lower_ascii(std::string text) {
     for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     return text;
 }
 
@@ -58,14 +60,17 @@ bool group_value(const std::string& text, const std::string& group, const std::s
     std::string line;
     bool inside = false;
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         if (!line.empty() && line[0] == '[') {
             inside = line == "[" + group + "]";
             continue;
         }
-        if (!inside) continue;
+        if (!inside)
+            continue;
         size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
+        if (eq == std::string::npos)
+            continue;
         std::string k = line.substr(0, eq);
         while (!k.empty() && k.back() == ' ')
             k.pop_back();
@@ -111,14 +116,16 @@ std::vector<std::string> split_exec(const std::string& line) {
         } else if (c == '"') {
             quoted = any = true;
         } else if (c == ' ' || c == '\t') {
-            if (any || !arg.empty()) args.push_back(arg);
+            if (any || !arg.empty())
+                args.push_back(arg);
             arg.clear();
             any = false;
         } else {
             arg += c;
         }
     }
-    if (any || !arg.empty()) args.push_back(arg);
+    if (any || !arg.empty())
+        args.push_back(arg);
     return args;
 }
 
@@ -135,7 +142,8 @@ std::string with_value(const std::string& text, const std::string& group, const 
     bool inside = false, done = false, seen_group = false;
     while (std::getline(in, line)) {
         std::string bare = line;
-        if (!bare.empty() && bare.back() == '\r') bare.pop_back();
+        if (!bare.empty() && bare.back() == '\r')
+            bare.pop_back();
         if (!bare.empty() && bare[0] == '[') {
             if (inside && !done) {
                 out += key + "=" + value + "\n";
@@ -158,7 +166,8 @@ std::string with_value(const std::string& text, const std::string& group, const 
     }
     if (!done) {
         if (!seen_group) {
-            if (!out.empty() && (out.size() < 2 || out.compare(out.size() - 2, 2, "\n\n") != 0)) out += "\n";
+            if (!out.empty() && (out.size() < 2 || out.compare(out.size() - 2, 2, "\n\n") != 0))
+                out += "\n";
             out += "[" + group + "]\n";
         }
         out += key + "=" + value + "\n";
@@ -170,9 +179,11 @@ std::string with_value(const std::string& text, const std::string& group, const 
 bool entry_exec(const std::string& text, std::vector<std::string>& exec, std::string* name) {
     std::string line, hidden;
     (void)group_value(text, "Desktop Entry", "Exec", line);
-    if (group_value(text, "Desktop Entry", "Hidden", hidden) && hidden == "true") return false;
+    if (group_value(text, "Desktop Entry", "Hidden", hidden) && hidden == "true")
+        return false;
     exec = split_exec(unescape_value(line));
-    if (name && group_value(text, "Desktop Entry", "Name", *name)) *name = unescape_value(*name);
+    if (name && group_value(text, "Desktop Entry", "Name", *name))
+        *name = unescape_value(*name);
     return !exec.empty();
 }
 
@@ -185,7 +196,8 @@ std::string without_id(const std::string& text, const std::string& group, const 
     bool inside = false;
     while (std::getline(in, line)) {
         std::string bare = line;
-        if (!bare.empty() && bare.back() == '\r') bare.pop_back();
+        if (!bare.empty() && bare.back() == '\r')
+            bare.pop_back();
         if (!bare.empty() && bare[0] == '[') {
             inside = bare == "[" + group + "]";
         } else if (inside) {
@@ -199,9 +211,11 @@ std::string without_id(const std::string& text, const std::string& group, const 
                     std::string trimmed = have;
                     while (!trimmed.empty() && trimmed.front() == ' ')
                         trimmed.erase(0, 1);
-                    if (trimmed != id) kept += trimmed + ";";
+                    if (trimmed != id)
+                        kept += trimmed + ";";
                 }
-                if (!kept.empty()) out += key + "=" + kept + "\n";
+                if (!kept.empty())
+                    out += key + "=" + kept + "\n";
                 continue;
             }
         }
@@ -214,7 +228,8 @@ void refresh_mime_cache() {
     TProcess p;
     if (start_process("update-mime-database", {data_home() + "/mime"}, "", p)) {
         int code = 0;
-        if (!wait_process(p, 20000, code)) end_process(p);
+        if (!wait_process(p, 20000, code))
+            end_process(p);
     }
 }
 
@@ -232,7 +247,8 @@ std::string mime_type_for_extension(const std::string& extension) {
             std::istringstream fields(line);
             while (std::getline(fields, part, ':'))
                 f.push_back(part);
-            if (f.size() >= 3 && lower_ascii(f[2]) == wanted) return f[1];
+            if (f.size() >= 3 && lower_ascii(f[2]) == wanted)
+                return f[1];
         }
     }
     return "application/x-" + lower_ascii(extension);
@@ -241,7 +257,8 @@ std::string mime_type_for_extension(const std::string& extension) {
 std::string mime_type_for_file(const std::string& path) {
     std::string name = base_name(path);
     size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0) return "application/octet-stream";
+    if (dot == std::string::npos || dot == 0)
+        return "application/octet-stream";
     return mime_type_for_extension(name.substr(dot + 1));
 }
 
@@ -258,7 +275,8 @@ bool desktop_entry_exec(const std::string& desktop_id, std::vector<std::string>&
         for (const std::string& n : names) {
             std::string text = read_text(d + "/applications/" + n);
             std::string line;
-            if (text.empty() || !group_value(text, "Desktop Entry", "Exec", line)) continue;
+            if (text.empty() || !group_value(text, "Desktop Entry", "Exec", line))
+                continue;
             return entry_exec(text, exec, name);
         }
     }
@@ -269,7 +287,8 @@ bool desktop_entry_exec_at(const std::string& path, std::vector<std::string>& ex
     exec.clear();
     std::string text = read_text(path);
     std::string line;
-    if (text.empty() || !group_value(text, "Desktop Entry", "Exec", line)) return false;
+    if (text.empty() || !group_value(text, "Desktop Entry", "Exec", line))
+        return false;
     return entry_exec(text, exec, name);
 }
 
@@ -280,7 +299,8 @@ std::vector<std::string> expand_exec(const std::vector<std::string>& exec, const
             out.push_back(file);
             continue;
         }
-        if (arg == "%i" || arg == "%c" || arg == "%k") continue;
+        if (arg == "%i" || arg == "%c" || arg == "%k")
+            continue;
         std::string expanded;
         for (size_t i = 0; i < arg.size(); ++i) {
             if (arg[i] != '%' || i + 1 == arg.size()) {
@@ -304,15 +324,18 @@ bool open_with_list(const std::string& mime_type, std::vector<TOpenWithEntry>& l
     bool named = false;
     auto add = [&](const std::string& id) {
         for (const std::string& r : removed)
-            if (r == id) return;
+            if (r == id)
+                return;
         for (const std::string& have : ids)
-            if (have == id) return;
+            if (have == id)
+                return;
         ids.push_back(id);
     };
     std::vector<std::string> defaults, added;
     for (const std::string& file : mimeapps_chain()) {
         std::string text = read_text(file);
-        if (text.empty()) continue;
+        if (text.empty())
+            continue;
         std::string value;
         if (group_value(text, "Default Applications", mime_type, value)) {
             named = true;
@@ -338,7 +361,8 @@ bool open_with_list(const std::string& mime_type, std::vector<TOpenWithEntry>& l
         TOpenWithEntry entry;
         entry.desktop_id = id;
         std::vector<std::string> exec;
-        if (desktop_entry_exec(id, exec, &entry.name)) entry.program = expand_exec({exec[0]}, "").front();
+        if (desktop_entry_exec(id, exec, &entry.name))
+            entry.program = expand_exec({exec[0]}, "").front();
         list.push_back(std::move(entry));
     }
     return named;
@@ -350,12 +374,14 @@ bool default_application_command(const std::string& file, std::vector<std::strin
     open_with_list(mime_type_for_file(file), list);
     for (const TOpenWithEntry& entry : list) {
         std::vector<std::string> exec;
-        if (!desktop_entry_exec(entry.desktop_id, exec)) continue;
+        if (!desktop_entry_exec(entry.desktop_id, exec))
+            continue;
         argv = expand_exec(exec, file);
         bool has_file = false;
         for (const std::string& a : argv)
             has_file = has_file || a == file;
-        if (!has_file) argv.push_back(file);
+        if (!has_file)
+            argv.push_back(file);
         return true;
     }
     return false;
@@ -364,23 +390,24 @@ bool default_application_command(const std::string& file, std::vector<std::strin
 std::string exec_quote(const std::string& program) {
     std::string quoted = "\"";
     for (char c : program) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
-        if (c == '%') quoted += '%';
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            quoted += '\\';
+        if (c == '%')
+            quoted += '%';
         quoted += c;
     }
     quoted += "\"";
     // The value level escapes each backslash once more.
     std::string value;
     for (char c : quoted) {
-        if (c == '\\') value += '\\';
+        if (c == '\\')
+            value += '\\';
         value += c;
     }
     return value;
 }
 
-std::string exec_line_for(const std::string& program) {
-    return exec_quote(program) + " %f";
-}
+std::string exec_line_for(const std::string& program) { return exec_quote(program) + " %f"; }
 
 std::string desktop_entry_value(const std::string& text) {
     std::string value;
@@ -403,15 +430,18 @@ TOsResult unregister_file_handler(const std::string& extension, const std::strin
     std::string entry = data_home() + "/applications/" + desktop_id;
     TFileInfo info;
     if (file_info(entry, info, false) && info.exists) {
-        if (TOsResult r = remove_file(entry); !r) return r;
+        if (TOsResult r = remove_file(entry); !r)
+            return r;
     }
     std::string list_path = config_home() + "/mimeapps.list";
     std::string text = read_text(list_path);
-    if (text.empty()) return TOsResult::success();
+    if (text.empty())
+        return TOsResult::success();
     std::string mime = mime_type_for_extension(extension);
     std::string changed = without_id(text, "Default Applications", mime, desktop_id);
     changed = without_id(changed, "Added Associations", mime, desktop_id);
-    if (changed == text) return TOsResult::success();
+    if (changed == text)
+        return TOsResult::success();
     return atomic_write(list_path, changed);
 }
 
@@ -420,7 +450,8 @@ TOsResult register_file_handler(const std::string& extension, const std::string&
     std::string mime = mime_type_for_extension(extension);
     std::string ext = lower_ascii(extension);
     std::string packages = data_home() + "/mime/packages";
-    if (TOsResult r = make_folders(packages, 0700); !r) return r;
+    if (TOsResult r = make_folders(packages, 0700); !r)
+        return r;
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
                       "  <mime-type type=\"" +
@@ -434,9 +465,11 @@ TOsResult register_file_handler(const std::string& extension, const std::string&
                       "\"/>\n"
                       "  </mime-type>\n"
                       "</mime-info>\n";
-    if (TOsResult r = atomic_write(packages + "/zelvane-" + ext + ".xml", xml); !r) return r;
+    if (TOsResult r = atomic_write(packages + "/zelvane-" + ext + ".xml", xml); !r)
+        return r;
     std::string apps = data_home() + "/applications";
-    if (TOsResult r = make_folders(apps, 0700); !r) return r;
+    if (TOsResult r = make_folders(apps, 0700); !r)
+        return r;
     std::string entry = "[Desktop Entry]\n"
                         "Type=Application\n"
                         "Name=" +
@@ -450,18 +483,22 @@ TOsResult register_file_handler(const std::string& extension, const std::string&
                         ";\n"
                         "NoDisplay=true\n"
                         "Terminal=false\n";
-    if (TOsResult r = atomic_write(apps + "/" + desktop_id, entry); !r) return r;
+    if (TOsResult r = atomic_write(apps + "/" + desktop_id, entry); !r)
+        return r;
     std::string list_path = config_home() + "/mimeapps.list";
-    if (TOsResult r = make_folders(config_home(), 0700); !r) return r;
+    if (TOsResult r = make_folders(config_home(), 0700); !r)
+        return r;
     std::string text = read_text(list_path);
     std::string added = desktop_id + ";";
     std::string old;
     if (group_value(text, "Added Associations", mime, old))
         for (const std::string& id : split(old, ';'))
-            if (id != desktop_id) added += id + ";";
+            if (id != desktop_id)
+                added += id + ";";
     text = with_value(text, "Default Applications", mime, desktop_id);
     text = with_value(text, "Added Associations", mime, added);
-    if (TOsResult r = atomic_write(list_path, text); !r) return r;
+    if (TOsResult r = atomic_write(list_path, text); !r)
+        return r;
     refresh_mime_cache();
     return TOsResult::success();
 }

@@ -4,8 +4,8 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileSystemModel>
-#include <QListView>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -251,8 +251,8 @@ void TOpenDialog::PostClose() {
     });
 }
 
-bool select_folder(const String& title, const String& root, const String& start, bool new_folder_button,
-                   HWND parent, String& folder) {
+bool select_folder(const String& title, const String& root, const String& start, bool new_folder_button, HWND parent,
+                   String& folder) {
     TDialogGuard<QFileDialog> dialog(window_of_handle(parent), qstr(title));
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);

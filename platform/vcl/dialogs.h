@@ -18,8 +18,14 @@
 int message_box(HWND owner, const String& text, const String& title, unsigned type);
 bool in_paint();
 
-enum TOpenOption : unsigned { ofHideReadOnly = 1, ofPathMustExist = 2, ofFileMustExist = 4, ofNoValidate = 8,
-                              ofOverwritePrompt = 16, ofAllowMultiSelect = 32 };
+enum TOpenOption : unsigned {
+    ofHideReadOnly = 1,
+    ofPathMustExist = 2,
+    ofFileMustExist = 4,
+    ofNoValidate = 8,
+    ofOverwritePrompt = 16,
+    ofAllowMultiSelect = 32
+};
 using TOpenOptions = unsigned;
 
 class TOpenDialog : public TComponent {
@@ -72,8 +78,8 @@ public:
 // The folder chooser: shows start (or the root, or the home folder) and keeps the user at
 // or below root when start lies there; may offer a new-folder button; true with the chosen
 // folder (no trailing "/"). The parent window, when it is one of ours, owns the dialog.
-bool select_folder(const String& title, const String& root, const String& start, bool new_folder_button,
-                   HWND parent, String& folder);
+bool select_folder(const String& title, const String& root, const String& start, bool new_folder_button, HWND parent,
+                   String& folder);
 // Closes whatever dialog or box is running modally (as Cancel); false when none is.
 bool close_modal_dialog();
 
@@ -85,8 +91,8 @@ public:
     // The component that runs the dialog; null for the folder chooser.
     TOpenDialog* Component() const { return component_; }
     String Title() const;
-    String Folder() const;       // the folder it shows, without a trailing "/"
-    String TypedName() const;    // the file-name box
+    String Folder() const;    // the folder it shows, without a trailing "/"
+    String TypedName() const; // the file-name box
     // The file types as listed ("Text files (*.txt)"), and the 1-based one chosen.
     std::vector<String> Filters() const;
     int FilterIndex() const;

@@ -12,8 +12,7 @@
 void report_handler_exception(const String& message);
 String exception_text(const std::exception& e);
 
-template <typename Event, typename... Args>
-void fire(const Event& event, Args&&... args) {
+template <typename Event, typename... Args> void fire(const Event& event, Args&&... args) {
     if (!event)
         return;
     try {
@@ -26,8 +25,7 @@ void fire(const Event& event, Args&&... args) {
 }
 
 // Runs any piece of the system's code (a virtual handler, a dispatcher) the same way.
-template <typename Body>
-void guarded(Body&& body) {
+template <typename Body> void guarded(Body&& body) {
     try {
         body();
     } catch (const Exception& e) {

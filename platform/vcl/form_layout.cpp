@@ -279,8 +279,7 @@ std::map<String, TComponentMaker>& makers() {
     return table;
 }
 
-template <typename T>
-void add_class(const char16_t* name) {
+template <typename T> void add_class(const char16_t* name) {
     makers()[name] = [](TComponent* owner) -> TComponent* { return new T(owner); };
 }
 
@@ -441,8 +440,14 @@ private:
         const int screen_ppi = Screen ? Screen->PixelsPerInch() : 96;
         if (v.kind != TLayoutValue::Number || design_ppi_ <= 0 || design_ppi_ == screen_ppi)
             return v;
-        static const char16_t* const sized[] = {u"Left", u"Top", u"Width", u"Height", u"ClientWidth",
-                                                u"ClientHeight", u"Font.Height", u"HorzScrollBar.Range",
+        static const char16_t* const sized[] = {u"Left",
+                                                u"Top",
+                                                u"Width",
+                                                u"Height",
+                                                u"ClientWidth",
+                                                u"ClientHeight",
+                                                u"Font.Height",
+                                                u"HorzScrollBar.Range",
                                                 u"VertScrollBar.Range"};
         for (const char16_t* s : sized)
             if (name == s) {

@@ -15,9 +15,7 @@
 
 class TControl;
 
-inline QString qstr(const String& s) {
-    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-}
+inline QString qstr(const String& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 inline String ustr(const QString& s) {
     return String(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
 }
@@ -49,7 +47,7 @@ public:
 
     TControl* control = nullptr;
     QPointer<QWidget> widget;
-    QPointer<QWidget> client; // where child controls are placed
+    QPointer<QWidget> client;       // where child controls are placed
     bool clicks_from_mouse = false; // OnClick from a mouse release (controls without a click signal)
 
 protected:

@@ -76,8 +76,7 @@ int load_resource_string(unsigned id, char16_t* buffer, int max) {
 
 bool has_resource_string(unsigned id) { return strings().count(id) != 0; }
 
-bool parse_string_table(const std::string& text, std::vector<std::pair<unsigned, String>>& entries,
-                        String& error) {
+bool parse_string_table(const std::string& text, std::vector<std::pair<unsigned, String>>& entries, String& error) {
     std::map<unsigned, bool> seen;
     size_t pos = 0;
     int line_no = 0;

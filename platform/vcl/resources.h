@@ -20,5 +20,4 @@ bool has_resource_string(unsigned id);
 // A string table's text: lines of `<id> "<text>"`, where \n, \t, \" and \\ stand for a line
 // break, a tab, a double quote and a backslash; blank lines and lines starting with # are
 // passed over. False with the line's number for a malformed line or an id given twice.
-bool parse_string_table(const std::string& text, std::vector<std::pair<unsigned, String>>& entries,
-                        String& error);
+bool parse_string_table(const std::string& text, std::vector<std::pair<unsigned, String>>& entries, String& error);

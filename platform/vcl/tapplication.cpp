@@ -38,8 +38,8 @@ bool is_propagation(QObject* receiver, QEvent* event) {
         stamp = static_cast<QInputEvent*>(event)->timestamp();
     auto* w = qobject_cast<QWidget*>(receiver);
     auto* previous = qobject_cast<QWidget*>(last_seeN.receiver.data());
-    const bool again = last_seeN.event == event && last_seeN.type == event->type() && last_seeN.stamp == stamp &&
-                       w && previous && w != previous && w->isAncestorOf(previous);
+    const bool again = last_seeN.event == event && last_seeN.type == event->type() && last_seeN.stamp == stamp && w &&
+                       previous && w != previous && w->isAncestorOf(previous);
     last_seeN.event = event;
     last_seeN.receiver = receiver;
     last_seeN.type = event->type();
@@ -80,8 +80,7 @@ protected:
             return false;
         switch (event->type()) {
         case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            return key_event(receiver, static_cast<QKeyEvent*>(event));
+        case QEvent::KeyRelease: return key_event(receiver, static_cast<QKeyEvent*>(event));
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
@@ -110,16 +109,19 @@ protected:
             if (!form)
                 return false;
             unsigned code = WM_ACTIVATE;
-            if (event->type() == QEvent::Show || event->type() == QEvent::Hide) code = WM_SHOWWINDOW;
-            else if (event->type() == QEvent::Move) code = WM_MOVE;
-            else if (event->type() == QEvent::Resize) code = WM_SIZE;
-            else if (event->type() == QEvent::Close) code = WM_CLOSE;
+            if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+                code = WM_SHOWWINDOW;
+            else if (event->type() == QEvent::Move)
+                code = WM_MOVE;
+            else if (event->type() == QEvent::Resize)
+                code = WM_SIZE;
+            else if (event->type() == QEvent::Close)
+                code = WM_CLOSE;
             tagMSG m{form->Handle(), code, 0, 0};
             Application->PassMessage(m);
             return false; // window events always reach the window
         }
-        default:
-            return false;
+        default: return false;
         }
     }
 
@@ -180,10 +182,12 @@ QColor qcolor_of(TColor color) {
         switch (color & 0xFF) {
         case 0x05: return p.color(QPalette::Base);
         case 0x06: return p.color(QPalette::Shadow);
-        case 0x07: case 0x08: return p.color(QPalette::Text);
+        case 0x07:
+        case 0x08: return p.color(QPalette::Text);
         case 0x0D: return p.color(QPalette::Highlight);
         case 0x0E: return p.color(QPalette::HighlightedText);
-        case 0x0F: case 0x04: return p.color(QPalette::Button);
+        case 0x0F:
+        case 0x04: return p.color(QPalette::Button);
         case 0x10: return p.color(QPalette::Dark);
         case 0x11: return p.color(QPalette::Disabled, QPalette::Text);
         case 0x12: return p.color(QPalette::ButtonText);
@@ -205,9 +209,11 @@ WORD vk_of(int key, Qt::KeyboardModifiers) {
     if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
         return static_cast<WORD>(VK_F1 + (key - Qt::Key_F1));
     switch (key) {
-    case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
     case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
     case Qt::Key_Backspace: return VK_BACK;
     case Qt::Key_Insert: return VK_INSERT;
     case Qt::Key_Delete: return VK_DELETE;
@@ -332,9 +338,7 @@ void TApplication::Terminate() {
 
 void TApplication::ClearTerminated() { terminated_ = false; }
 
-TForm* TApplication::MainForm() const {
-    return object_alive(main_form_, main_form_serial_) ? main_form_ : nullptr;
-}
+TForm* TApplication::MainForm() const { return object_alive(main_form_, main_form_serial_) ? main_form_ : nullptr; }
 
 void TApplication::SetMainForm(TForm* form) {
     main_form_ = form;

@@ -48,12 +48,18 @@ void TButton::Dispatch(TMessage& message) {
 }
 
 bool TButton::SetLayoutProperty(const String& name, const TLayoutValue& v) {
-    if (name == u"Default") SetDefault(v.is_true());
-    else if (name == u"Cancel") SetCancel(v.is_true());
-    else if (name == u"WordWrap") SetWordWrap(v.is_true());
-    else if (name == u"ModalResult" && v.kind == TLayoutValue::Number) SetModalResult(v.as_int());
-    else if (name == u"Kind" || name == u"Layout" || name == u"NumGlyphs" || name == u"Spacing") return true;
-    else return TWinControl::SetLayoutProperty(name, v);
+    if (name == u"Default")
+        SetDefault(v.is_true());
+    else if (name == u"Cancel")
+        SetCancel(v.is_true());
+    else if (name == u"WordWrap")
+        SetWordWrap(v.is_true());
+    else if (name == u"ModalResult" && v.kind == TLayoutValue::Number)
+        SetModalResult(v.as_int());
+    else if (name == u"Kind" || name == u"Layout" || name == u"NumGlyphs" || name == u"Spacing")
+        return true;
+    else
+        return TWinControl::SetLayoutProperty(name, v);
     return true;
 }
 
@@ -99,9 +105,12 @@ void TCheckBox::Dispatch(TMessage& message) {
 }
 
 bool TCheckBox::SetLayoutProperty(const String& name, const TLayoutValue& v) {
-    if (name == u"Checked") SetChecked(v.is_true());
-    else if (name == u"State" || name == u"Alignment") return true;
-    else return TWinControl::SetLayoutProperty(name, v);
+    if (name == u"Checked")
+        SetChecked(v.is_true());
+    else if (name == u"State" || name == u"Alignment")
+        return true;
+    else
+        return TWinControl::SetLayoutProperty(name, v);
     return true;
 }
 
@@ -134,8 +143,11 @@ void TRadioButton::Dispatch(TMessage& message) {
 }
 
 bool TRadioButton::SetLayoutProperty(const String& name, const TLayoutValue& v) {
-    if (name == u"Checked") SetChecked(v.is_true());
-    else if (name == u"Alignment") return true;
-    else return TWinControl::SetLayoutProperty(name, v);
+    if (name == u"Checked")
+        SetChecked(v.is_true());
+    else if (name == u"Alignment")
+        return true;
+    else
+        return TWinControl::SetLayoutProperty(name, v);
     return true;
 }

@@ -12,11 +12,23 @@ class TGraphic;
 struct TCanvasTarget; // the toolkit's painter or image behind the canvas
 
 // The raster operations of a picture drawn onto the canvas (source S, destination D, brush P).
-enum TCopyMode : int { cmSrcCopy = 0x00CC0020, cmSrcAnd = 0x008800C6, cmSrcPaint = 0x00EE0086,
-                       cmSrcInvert = 0x00660046, cmMergeCopy = 0x00C000CA, cmBlackness = 0x00000042,
-                       cmDstInvert = 0x00550009, cmMergePaint = 0x00BB0226, cmNotSrcCopy = 0x00330008,
-                       cmNotSrcErase = 0x001100A6, cmPatCopy = 0x00F00021, cmPatInvert = 0x005A0049,
-                       cmPatPaint = 0x00FB0A09, cmSrcErase = 0x00440328, cmWhiteness = 0x00FF0062 };
+enum TCopyMode : int {
+    cmSrcCopy = 0x00CC0020,
+    cmSrcAnd = 0x008800C6,
+    cmSrcPaint = 0x00EE0086,
+    cmSrcInvert = 0x00660046,
+    cmMergeCopy = 0x00C000CA,
+    cmBlackness = 0x00000042,
+    cmDstInvert = 0x00550009,
+    cmMergePaint = 0x00BB0226,
+    cmNotSrcCopy = 0x00330008,
+    cmNotSrcErase = 0x001100A6,
+    cmPatCopy = 0x00F00021,
+    cmPatInvert = 0x005A0049,
+    cmPatPaint = 0x00FB0A09,
+    cmSrcErase = 0x00440328,
+    cmWhiteness = 0x00FF0062
+};
 
 class TCanvas : public TObject {
 public:

@@ -129,7 +129,8 @@ bool TPageControl::SetLayoutProperty(const String& name, const TLayoutValue& v) 
 }
 
 bool TPageControl::SetLayoutEvent(const String& name, const THandler& h) {
-    if (name == u"OnChange") return bind_handler(OnChange, h);
+    if (name == u"OnChange")
+        return bind_handler(OnChange, h);
     return TWinControl::SetLayoutEvent(name, h);
 }
 
@@ -178,8 +179,11 @@ void TTabSheet::CaptionChanged() {
 }
 
 bool TTabSheet::SetLayoutProperty(const String& name, const TLayoutValue& v) {
-    if (name == u"TabVisible") SetTabVisible(v.is_true());
-    else if (name == u"ImageIndex") return true;
-    else return TWinControl::SetLayoutProperty(name, v);
+    if (name == u"TabVisible")
+        SetTabVisible(v.is_true());
+    else if (name == u"ImageIndex")
+        return true;
+    else
+        return TWinControl::SetLayoutProperty(name, v);
     return true;
 }

@@ -78,12 +78,8 @@ bool TWidgetHost::eventFilter(QObject* watched, QEvent* event) {
         return false;
     TControl* c = control;
     switch (event->type()) {
-    case QEvent::Enter:
-        c->MouseEvent(4, mbLeft, 0, 0, 0);
-        break;
-    case QEvent::Leave:
-        c->MouseEvent(5, mbLeft, 0, 0, 0);
-        break;
+    case QEvent::Enter: c->MouseEvent(4, mbLeft, 0, 0, 0); break;
+    case QEvent::Leave: c->MouseEvent(5, mbLeft, 0, 0, 0); break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
@@ -106,8 +102,8 @@ bool TWidgetHost::eventFilter(QObject* watched, QEvent* event) {
             const bool was_pressed = pressed_;
             pressed_ = false;
             c->MouseEvent(1, button_of(me->button()), shift, p.x(), p.y());
-            if (object_alive(c) && clicks_from_mouse && was_pressed && me->button() == Qt::LeftButton &&
-                widget && widget->rect().contains(p))
+            if (object_alive(c) && clicks_from_mouse && was_pressed && me->button() == Qt::LeftButton && widget &&
+                widget->rect().contains(p))
                 guarded([c] { c->Click(); });
             // A right click opens the control's pop-up menu where the pointer is.
             if (object_alive(c) && me->button() == Qt::RightButton && c->PopupMenu()) {
@@ -130,8 +126,7 @@ bool TWidgetHost::eventFilter(QObject* watched, QEvent* event) {
         if (auto* wc = dynamic_cast<TWinControl*>(c))
             fire(wc->OnExit, wc);
         break;
-    default:
-        break;
+    default: break;
     }
     return false;
 }
@@ -155,12 +150,18 @@ QWidget* client_of(const TControl* control) {
 
 TShiftState shift_of(Qt::KeyboardModifiers m, Qt::MouseButtons b) {
     TShiftState s = 0;
-    if (m & Qt::ShiftModifier) s |= ssShift;
-    if (m & Qt::ControlModifier) s |= ssCtrl;
-    if (m & Qt::AltModifier) s |= ssAlt;
-    if (b & Qt::LeftButton) s |= ssLeft;
-    if (b & Qt::RightButton) s |= ssRight;
-    if (b & Qt::MiddleButton) s |= ssMiddle;
+    if (m & Qt::ShiftModifier)
+        s |= ssShift;
+    if (m & Qt::ControlModifier)
+        s |= ssCtrl;
+    if (m & Qt::AltModifier)
+        s |= ssAlt;
+    if (b & Qt::LeftButton)
+        s |= ssLeft;
+    if (b & Qt::RightButton)
+        s |= ssRight;
+    if (b & Qt::MiddleButton)
+        s |= ssMiddle;
     return s;
 }
 
@@ -458,26 +459,44 @@ void TControl::MouseEvent(int kind, TMouseButton button, TShiftState shift, int 
 
 bool TControl::SetLayoutProperty(const String& name, const TLayoutValue& v) {
     const bool is_num = v.kind == TLayoutValue::Number;
-    if (name == u"Left" && is_num) SetLeft(v.as_int());
-    else if (name == u"Top" && is_num) SetTop(v.as_int());
-    else if (name == u"Width" && is_num) SetWidth(v.as_int());
-    else if (name == u"Height" && is_num) SetHeight(v.as_int());
-    else if (name == u"ClientWidth" && is_num) SetClientWidth(v.as_int());
-    else if (name == u"ClientHeight" && is_num) SetClientHeight(v.as_int());
-    else if (name == u"Visible") SetVisible(v.is_true());
-    else if (name == u"Enabled") SetEnabled(v.is_true());
-    else if ((name == u"Caption" || name == u"Text") && v.kind == TLayoutValue::Text) SetCaption(v.text);
-    else if (name == u"Hint" && v.kind == TLayoutValue::Text) SetHint(v.text);
-    else if (name == u"ShowHint") SetShowHint(v.is_true());
-    else if (name == u"HelpContext" && is_num) SetHelpContext(v.as_int());
-    else if (name == u"ParentShowHint") return true;
-    else if (name == u"AutoSize") SetAutoSize(v.is_true());
-    else if (name == u"ParentFont") SetParentFont(v.is_true());
-    else if (name == u"ParentColor") SetParentColor(v.is_true());
+    if (name == u"Left" && is_num)
+        SetLeft(v.as_int());
+    else if (name == u"Top" && is_num)
+        SetTop(v.as_int());
+    else if (name == u"Width" && is_num)
+        SetWidth(v.as_int());
+    else if (name == u"Height" && is_num)
+        SetHeight(v.as_int());
+    else if (name == u"ClientWidth" && is_num)
+        SetClientWidth(v.as_int());
+    else if (name == u"ClientHeight" && is_num)
+        SetClientHeight(v.as_int());
+    else if (name == u"Visible")
+        SetVisible(v.is_true());
+    else if (name == u"Enabled")
+        SetEnabled(v.is_true());
+    else if ((name == u"Caption" || name == u"Text") && v.kind == TLayoutValue::Text)
+        SetCaption(v.text);
+    else if (name == u"Hint" && v.kind == TLayoutValue::Text)
+        SetHint(v.text);
+    else if (name == u"ShowHint")
+        SetShowHint(v.is_true());
+    else if (name == u"HelpContext" && is_num)
+        SetHelpContext(v.as_int());
+    else if (name == u"ParentShowHint")
+        return true;
+    else if (name == u"AutoSize")
+        SetAutoSize(v.is_true());
+    else if (name == u"ParentFont")
+        SetParentFont(v.is_true());
+    else if (name == u"ParentColor")
+        SetParentColor(v.is_true());
     else if (name == u"Color") {
         TColor c = 0;
-        if (is_num) c = static_cast<TColor>(v.number);
-        else if (!color_from_name(v.text, c)) return false;
+        if (is_num)
+            c = static_cast<TColor>(v.number);
+        else if (!color_from_name(v.text, c))
+            return false;
         SetColor(c);
     } else if (name.rfind(u"Font.", 0) == 0) {
         return font_->SetLayoutProperty(name.substr(5), v);
@@ -488,14 +507,22 @@ bool TControl::SetLayoutProperty(const String& name, const TLayoutValue& v) {
 }
 
 bool TControl::SetLayoutEvent(const String& name, const THandler& h) {
-    if (name == u"OnClick") return bind_handler(OnClick, h);
-    if (name == u"OnDblClick") return bind_handler(OnDblClick, h);
-    if (name == u"OnMouseEnter") return bind_handler(OnMouseEnter, h);
-    if (name == u"OnMouseLeave") return bind_handler(OnMouseLeave, h);
-    if (name == u"OnMouseDown") return bind_handler(OnMouseDown, h);
-    if (name == u"OnMouseUp") return bind_handler(OnMouseUp, h);
-    if (name == u"OnMouseMove") return bind_handler(OnMouseMove, h);
-    if (name == u"OnResize") return bind_handler(OnResize, h);
+    if (name == u"OnClick")
+        return bind_handler(OnClick, h);
+    if (name == u"OnDblClick")
+        return bind_handler(OnDblClick, h);
+    if (name == u"OnMouseEnter")
+        return bind_handler(OnMouseEnter, h);
+    if (name == u"OnMouseLeave")
+        return bind_handler(OnMouseLeave, h);
+    if (name == u"OnMouseDown")
+        return bind_handler(OnMouseDown, h);
+    if (name == u"OnMouseUp")
+        return bind_handler(OnMouseUp, h);
+    if (name == u"OnMouseMove")
+        return bind_handler(OnMouseMove, h);
+    if (name == u"OnResize")
+        return bind_handler(OnResize, h);
     return TComponent::SetLayoutEvent(name, h);
 }
 
@@ -591,18 +618,26 @@ void TWinControl::ColorChanged() {
 }
 
 bool TWinControl::SetLayoutProperty(const String& name, const TLayoutValue& v) {
-    if (name == u"TabOrder" && v.kind == TLayoutValue::Number) SetTabOrder(v.as_int());
-    else if (name == u"TabStop") SetTabStop(v.is_true());
-    else return TControl::SetLayoutProperty(name, v);
+    if (name == u"TabOrder" && v.kind == TLayoutValue::Number)
+        SetTabOrder(v.as_int());
+    else if (name == u"TabStop")
+        SetTabStop(v.is_true());
+    else
+        return TControl::SetLayoutProperty(name, v);
     return true;
 }
 
 bool TWinControl::SetLayoutEvent(const String& name, const THandler& h) {
-    if (name == u"OnKeyDown") return bind_handler(OnKeyDown, h);
-    if (name == u"OnKeyUp") return bind_handler(OnKeyUp, h);
-    if (name == u"OnKeyPress") return bind_handler(OnKeyPress, h);
-    if (name == u"OnEnter") return bind_handler(OnEnter, h);
-    if (name == u"OnExit") return bind_handler(OnExit, h);
+    if (name == u"OnKeyDown")
+        return bind_handler(OnKeyDown, h);
+    if (name == u"OnKeyUp")
+        return bind_handler(OnKeyUp, h);
+    if (name == u"OnKeyPress")
+        return bind_handler(OnKeyPress, h);
+    if (name == u"OnEnter")
+        return bind_handler(OnEnter, h);
+    if (name == u"OnExit")
+        return bind_handler(OnExit, h);
     return TControl::SetLayoutEvent(name, h);
 }
 

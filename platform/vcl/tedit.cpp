@@ -137,15 +137,20 @@ void TEdit::AdjustSize() {
 }
 
 bool TEdit::SetLayoutProperty(const String& name, const TLayoutValue& v) {
-    if (name == u"PasswordChar" && v.kind == TLayoutValue::Text) SetPasswordChar(v.text.empty() ? 0 : v.text[0]);
-    else if (name == u"MaxLength" && v.kind == TLayoutValue::Number) SetMaxLength(v.as_int());
-    else if (name == u"ReadOnly") SetReadOnly(v.is_true());
-    else return TWinControl::SetLayoutProperty(name, v);
+    if (name == u"PasswordChar" && v.kind == TLayoutValue::Text)
+        SetPasswordChar(v.text.empty() ? 0 : v.text[0]);
+    else if (name == u"MaxLength" && v.kind == TLayoutValue::Number)
+        SetMaxLength(v.as_int());
+    else if (name == u"ReadOnly")
+        SetReadOnly(v.is_true());
+    else
+        return TWinControl::SetLayoutProperty(name, v);
     return true;
 }
 
 bool TEdit::SetLayoutEvent(const String& name, const THandler& h) {
-    if (name == u"OnChange") return bind_handler(OnChange, h);
+    if (name == u"OnChange")
+        return bind_handler(OnChange, h);
     return TWinControl::SetLayoutEvent(name, h);
 }
 
@@ -237,8 +242,10 @@ bool TMemo::SetLayoutProperty(const String& name, const TLayoutValue& v) {
     } else if (name == u"MaxLength" && v.kind == TLayoutValue::Number) {
         SetMaxLength(v.as_int());
     } else if (name == u"ScrollBars" && v.kind == TLayoutValue::Ident) {
-        SetScrollBars(v.text == u"ssVertical" ? ssVertical : v.text == u"ssHorizontal" ? ssHorizontal
-                      : v.text == u"ssBoth" ? ssBoth : ssNone);
+        SetScrollBars(v.text == u"ssVertical"     ? ssVertical
+                      : v.text == u"ssHorizontal" ? ssHorizontal
+                      : v.text == u"ssBoth"       ? ssBoth
+                                                  : ssNone);
     } else if (name == u"WordWrap") {
         SetWordWrap(v.is_true());
     } else if (name == u"ReadOnly") {
@@ -250,6 +257,7 @@ bool TMemo::SetLayoutProperty(const String& name, const TLayoutValue& v) {
 }
 
 bool TMemo::SetLayoutEvent(const String& name, const THandler& h) {
-    if (name == u"OnChange") return bind_handler(OnChange, h);
+    if (name == u"OnChange")
+        return bind_handler(OnChange, h);
     return TWinControl::SetLayoutEvent(name, h);
 }

@@ -13,6 +13,4 @@ String to_string16(long long value) {
     return String(s.begin(), s.end());
 }
 
-bool same_text_ignoring_case(std::u16string_view a, std::u16string_view b) {
-    return plat::os::same_ascii_nocase(a, b);
-}
+bool same_text_ignoring_case(std::u16string_view a, std::u16string_view b) { return plat::os::same_ascii_nocase(a, b); }

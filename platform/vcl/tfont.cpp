@@ -83,8 +83,8 @@ void TFont::Assign(const TFont& other) {
 }
 
 bool TFont::SameAs(const TFont& o) const {
-    return name_ == o.name_ && height_ == o.height_ && style_ == o.style_ && color_ == o.color_ &&
-           pitch_ == o.pitch_ && orientation_ == o.orientation_;
+    return name_ == o.name_ && height_ == o.height_ && style_ == o.style_ && color_ == o.color_ && pitch_ == o.pitch_ &&
+           orientation_ == o.orientation_;
 }
 
 void TFont::changed() {
@@ -109,11 +109,16 @@ bool TFont::SetLayoutProperty(const String& name, const TLayoutValue& v) {
     } else if (name == u"Style" && v.kind == TLayoutValue::Set) {
         TFontStyles s = 0;
         for (const String& item : v.items) {
-            if (item == u"fsBold") s |= fsBold;
-            else if (item == u"fsItalic") s |= fsItalic;
-            else if (item == u"fsUnderline") s |= fsUnderline;
-            else if (item == u"fsStrikeOut") s |= fsStrikeOut;
-            else return false;
+            if (item == u"fsBold")
+                s |= fsBold;
+            else if (item == u"fsItalic")
+                s |= fsItalic;
+            else if (item == u"fsUnderline")
+                s |= fsUnderline;
+            else if (item == u"fsStrikeOut")
+                s |= fsStrikeOut;
+            else
+                return false;
         }
         SetStyle(s);
     } else if (name == u"Pitch" && v.kind == TLayoutValue::Ident) {
@@ -132,17 +137,43 @@ bool color_from_name(const String& name, TColor& color) {
         TColor value;
     };
     static const TEntry table[] = {
-        {u"clBlack", clBlack}, {u"clMaroon", clMaroon}, {u"clGreen", clGreen}, {u"clOlive", clOlive},
-        {u"clNavy", clNavy}, {u"clPurple", clPurple}, {u"clTeal", clTeal}, {u"clGray", clGray},
-        {u"clSilver", clSilver}, {u"clRed", clRed}, {u"clLime", clLime}, {u"clYellow", clYellow},
-        {u"clBlue", clBlue}, {u"clFuchsia", clFuchsia}, {u"clAqua", clAqua}, {u"clWhite", clWhite},
-        {u"clScrollBar", clScrollBar}, {u"clBackground", clBackground}, {u"clActiveCaption", clActiveCaption},
-        {u"clInactiveCaption", clInactiveCaption}, {u"clMenu", clMenu}, {u"clWindow", clWindow},
-        {u"clWindowFrame", clWindowFrame}, {u"clMenuText", clMenuText}, {u"clWindowText", clWindowText},
-        {u"clCaptionText", clCaptionText}, {u"clHighlight", clHighlight}, {u"clHighlightText", clHighlightText},
-        {u"clBtnFace", clBtnFace}, {u"clBtnShadow", clBtnShadow}, {u"clGrayText", clGrayText},
-        {u"clBtnText", clBtnText}, {u"clBtnHighlight", clBtnHighlight}, {u"clInfoText", clInfoText},
-        {u"clInfoBk", clInfoBk}, {u"clNone", clNone}, {u"clDefault", clDefault},
+        {u"clBlack", clBlack},
+        {u"clMaroon", clMaroon},
+        {u"clGreen", clGreen},
+        {u"clOlive", clOlive},
+        {u"clNavy", clNavy},
+        {u"clPurple", clPurple},
+        {u"clTeal", clTeal},
+        {u"clGray", clGray},
+        {u"clSilver", clSilver},
+        {u"clRed", clRed},
+        {u"clLime", clLime},
+        {u"clYellow", clYellow},
+        {u"clBlue", clBlue},
+        {u"clFuchsia", clFuchsia},
+        {u"clAqua", clAqua},
+        {u"clWhite", clWhite},
+        {u"clScrollBar", clScrollBar},
+        {u"clBackground", clBackground},
+        {u"clActiveCaption", clActiveCaption},
+        {u"clInactiveCaption", clInactiveCaption},
+        {u"clMenu", clMenu},
+        {u"clWindow", clWindow},
+        {u"clWindowFrame", clWindowFrame},
+        {u"clMenuText", clMenuText},
+        {u"clWindowText", clWindowText},
+        {u"clCaptionText", clCaptionText},
+        {u"clHighlight", clHighlight},
+        {u"clHighlightText", clHighlightText},
+        {u"clBtnFace", clBtnFace},
+        {u"clBtnShadow", clBtnShadow},
+        {u"clGrayText", clGrayText},
+        {u"clBtnText", clBtnText},
+        {u"clBtnHighlight", clBtnHighlight},
+        {u"clInfoText", clInfoText},
+        {u"clInfoBk", clInfoBk},
+        {u"clNone", clNone},
+        {u"clDefault", clDefault},
     };
     for (const TEntry& e : table)
         if (name == e.name) {

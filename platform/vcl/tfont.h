@@ -56,15 +56,27 @@ class TPen : public TObject {
 public:
     String ClassName() const override { return u"TPen"; }
     TColor Color() const { return color_; }
-    void SetColor(TColor color) { color_ = color; changed(); }
+    void SetColor(TColor color) {
+        color_ = color;
+        changed();
+    }
     int Width() const { return width_; }
-    void SetWidth(int width) { width_ = width < 0 ? 0 : width; changed(); }
+    void SetWidth(int width) {
+        width_ = width < 0 ? 0 : width;
+        changed();
+    }
     TPenStyle Style() const { return style_; }
-    void SetStyle(TPenStyle style) { style_ = style; changed(); }
+    void SetStyle(TPenStyle style) {
+        style_ = style;
+        changed();
+    }
     TNotifyEvent OnChange;
 
 private:
-    void changed() { if (OnChange) OnChange(this); }
+    void changed() {
+        if (OnChange)
+            OnChange(this);
+    }
     TColor color_ = clBlack;
     int width_ = 1;
     TPenStyle style_ = psSolid;
@@ -74,13 +86,22 @@ class TBrush : public TObject {
 public:
     String ClassName() const override { return u"TBrush"; }
     TColor Color() const { return color_; }
-    void SetColor(TColor color) { color_ = color; changed(); }
+    void SetColor(TColor color) {
+        color_ = color;
+        changed();
+    }
     TBrushStyle Style() const { return style_; }
-    void SetStyle(TBrushStyle style) { style_ = style; changed(); }
+    void SetStyle(TBrushStyle style) {
+        style_ = style;
+        changed();
+    }
     TNotifyEvent OnChange;
 
 private:
-    void changed() { if (OnChange) OnChange(this); }
+    void changed() {
+        if (OnChange)
+            OnChange(this);
+    }
     TColor color_ = clWhite;
     TBrushStyle style_ = bsSolid;
 };

@@ -20,8 +20,8 @@
 #include "platform/vcl/tapplication.h"
 #include "platform/vcl/tbuttons.h"
 #include "platform/vcl/tedit.h"
-#include "platform/vcl/tmenus.h"
 #include "platform/vcl/text_convert.h"
+#include "platform/vcl/tmenus.h"
 #include "platform/vcl/tscreen.h"
 
 namespace {
@@ -336,8 +336,8 @@ void TForm::do_show() {
     fire(OnShow, this);
     if (!object_alive(this) || !Visible())
         return;
-    if (!shown_once_ && (position_ == poScreenCenter || position_ == poDesktopCenter ||
-                         position_ == poMainFormCenter || position_ == poOwnerFormCenter))
+    if (!shown_once_ && (position_ == poScreenCenter || position_ == poDesktopCenter || position_ == poMainFormCenter ||
+                         position_ == poOwnerFormCenter))
         center_on_screen();
     shown_once_ = true;
     window_->layout_parts();
@@ -625,11 +625,14 @@ void TForm::ColorChanged() {
 
 bool TForm::SetLayoutProperty(const String& name, const TLayoutValue& v) {
     if (name == u"Position" && v.kind == TLayoutValue::Ident) {
-        static const std::pair<const char16_t*, TPosition> table[] = {
-            {u"poDesigned", poDesigned}, {u"poDefault", poDefault}, {u"poDefaultPosOnly", poDefaultPosOnly},
-            {u"poDefaultSizeOnly", poDefaultSizeOnly}, {u"poScreenCenter", poScreenCenter},
-            {u"poDesktopCenter", poDesktopCenter}, {u"poMainFormCenter", poMainFormCenter},
-            {u"poOwnerFormCenter", poOwnerFormCenter}};
+        static const std::pair<const char16_t*, TPosition> table[] = {{u"poDesigned", poDesigned},
+                                                                      {u"poDefault", poDefault},
+                                                                      {u"poDefaultPosOnly", poDefaultPosOnly},
+                                                                      {u"poDefaultSizeOnly", poDefaultSizeOnly},
+                                                                      {u"poScreenCenter", poScreenCenter},
+                                                                      {u"poDesktopCenter", poDesktopCenter},
+                                                                      {u"poMainFormCenter", poMainFormCenter},
+                                                                      {u"poOwnerFormCenter", poOwnerFormCenter}};
         for (auto [n, p] : table)
             if (v.text == n) {
                 position_ = p;
@@ -639,7 +642,7 @@ bool TForm::SetLayoutProperty(const String& name, const TLayoutValue& v) {
     }
     if (name == u"BorderStyle" && v.kind == TLayoutValue::Ident) {
         static const std::pair<const char16_t*, TFormBorderStyle> table[] = {
-            {u"bsNone", bsNone}, {u"bsSingle", bsSingle}, {u"bsSizeable", bsSizeable},
+            {u"bsNone", bsNone},     {u"bsSingle", bsSingle},         {u"bsSizeable", bsSizeable},
             {u"bsDialog", bsDialog}, {u"bsToolWindow", bsToolWindow}, {u"bsSizeToolWin", bsSizeToolWin}};
         for (auto [n, s] : table)
             if (v.text == n) {
@@ -651,8 +654,11 @@ bool TForm::SetLayoutProperty(const String& name, const TLayoutValue& v) {
     if (name == u"BorderIcons" && v.kind == TLayoutValue::Set) {
         TBorderIcons icons = 0;
         for (const String& i : v.items)
-            icons |= i == u"biSystemMenu" ? biSystemMenu : i == u"biMinimize" ? biMinimize
-                   : i == u"biMaximize" ? biMaximize : i == u"biHelp" ? biHelp : 0u;
+            icons |= i == u"biSystemMenu" ? biSystemMenu
+                     : i == u"biMinimize" ? biMinimize
+                     : i == u"biMaximize" ? biMaximize
+                     : i == u"biHelp"     ? biHelp
+                                          : 0u;
         SetBorderIcons(icons);
         return true;
     }
@@ -664,14 +670,38 @@ bool TForm::SetLayoutProperty(const String& name, const TLayoutValue& v) {
         last_state_ = v.text == u"wsMinimized" ? wsMinimized : v.text == u"wsMaximized" ? wsMaximized : wsNormal;
         return true;
     }
-    if (name == u"HorzScrollBar.Range" && v.kind == TLayoutValue::Number) { horz_.SetRange(v.as_int()); return true; }
-    if (name == u"VertScrollBar.Range" && v.kind == TLayoutValue::Number) { vert_.SetRange(v.as_int()); return true; }
-    if (name == u"HorzScrollBar.Increment") { horz_.SetIncrement(v.as_int()); return true; }
-    if (name == u"VertScrollBar.Increment") { vert_.SetIncrement(v.as_int()); return true; }
-    if (name == u"HorzScrollBar.Tracking") { horz_.SetTracking(v.is_true()); return true; }
-    if (name == u"VertScrollBar.Tracking") { vert_.SetTracking(v.is_true()); return true; }
-    if (name == u"HorzScrollBar.Visible") { horz_.SetVisible(v.is_true()); return true; }
-    if (name == u"VertScrollBar.Visible") { vert_.SetVisible(v.is_true()); return true; }
+    if (name == u"HorzScrollBar.Range" && v.kind == TLayoutValue::Number) {
+        horz_.SetRange(v.as_int());
+        return true;
+    }
+    if (name == u"VertScrollBar.Range" && v.kind == TLayoutValue::Number) {
+        vert_.SetRange(v.as_int());
+        return true;
+    }
+    if (name == u"HorzScrollBar.Increment") {
+        horz_.SetIncrement(v.as_int());
+        return true;
+    }
+    if (name == u"VertScrollBar.Increment") {
+        vert_.SetIncrement(v.as_int());
+        return true;
+    }
+    if (name == u"HorzScrollBar.Tracking") {
+        horz_.SetTracking(v.is_true());
+        return true;
+    }
+    if (name == u"VertScrollBar.Tracking") {
+        vert_.SetTracking(v.is_true());
+        return true;
+    }
+    if (name == u"HorzScrollBar.Visible") {
+        horz_.SetVisible(v.is_true());
+        return true;
+    }
+    if (name == u"VertScrollBar.Visible") {
+        vert_.SetVisible(v.is_true());
+        return true;
+    }
     // Read by the layout loader before the rest; the form itself answers with the screen's.
     if (name == u"PixelsPerInch" || name == u"TextHeight" || name == u"OldCreateOrder")
         return true;
@@ -683,14 +713,22 @@ bool TForm::SetLayoutProperty(const String& name, const TLayoutValue& v) {
 }
 
 bool TForm::SetLayoutEvent(const String& name, const THandler& h) {
-    if (name == u"OnShow") return bind_handler(OnShow, h);
-    if (name == u"OnHide") return bind_handler(OnHide, h);
-    if (name == u"OnPaint") return bind_handler(OnPaint, h);
-    if (name == u"OnDestroy") return bind_handler(OnDestroy, h);
-    if (name == u"OnActivate") return bind_handler(OnActivate, h);
-    if (name == u"OnClose") return bind_handler(OnClose, h);
-    if (name == u"OnCloseQuery") return bind_handler(OnCloseQuery, h);
-    if (name == u"OnCreate") return false; // construction work belongs in Create
+    if (name == u"OnShow")
+        return bind_handler(OnShow, h);
+    if (name == u"OnHide")
+        return bind_handler(OnHide, h);
+    if (name == u"OnPaint")
+        return bind_handler(OnPaint, h);
+    if (name == u"OnDestroy")
+        return bind_handler(OnDestroy, h);
+    if (name == u"OnActivate")
+        return bind_handler(OnActivate, h);
+    if (name == u"OnClose")
+        return bind_handler(OnClose, h);
+    if (name == u"OnCloseQuery")
+        return bind_handler(OnCloseQuery, h);
+    if (name == u"OnCreate")
+        return false; // construction work belongs in Create
     return TWinControl::SetLayoutEvent(name, h);
 }
 

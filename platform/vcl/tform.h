@@ -173,8 +173,7 @@ private:
 };
 
 // Builds a form in two phases: the object, then its Create.
-template <typename Form, typename... Args>
-Form* create_form(TComponent* owner, Args&&... args) {
+template <typename Form, typename... Args> Form* create_form(TComponent* owner, Args&&... args) {
     Form* form = new Form(owner, std::forward<Args>(args)...);
     try {
         form->Create();

@@ -176,7 +176,8 @@ bool TComboBox::SetLayoutProperty(const String& name, const TLayoutValue& v) {
 }
 
 bool TComboBox::SetLayoutEvent(const String& name, const THandler& h) {
-    if (name == u"OnChange") return bind_handler(OnChange, h);
+    if (name == u"OnChange")
+        return bind_handler(OnChange, h);
     return TWinControl::SetLayoutEvent(name, h);
 }
 
@@ -265,6 +266,7 @@ void TCheckListBox::SetChecked(int index, bool on) {
 }
 
 bool TCheckListBox::SetLayoutEvent(const String& name, const THandler& h) {
-    if (name == u"OnClickCheck") return bind_handler(OnClickCheck, h);
+    if (name == u"OnClickCheck")
+        return bind_handler(OnClickCheck, h);
     return TListBox::SetLayoutEvent(name, h);
 }

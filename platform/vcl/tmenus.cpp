@@ -45,9 +45,12 @@ QKeySequence sequence_of(TShortCut sc) {
     if (!key)
         return {};
     int mods = 0;
-    if (sc & scShift) mods |= Qt::SHIFT;
-    if (sc & scCtrl) mods |= Qt::CTRL;
-    if (sc & scAlt) mods |= Qt::ALT;
+    if (sc & scShift)
+        mods |= Qt::SHIFT;
+    if (sc & scCtrl)
+        mods |= Qt::CTRL;
+    if (sc & scAlt)
+        mods |= Qt::ALT;
     return QKeySequence(key | mods);
 }
 
@@ -57,18 +60,29 @@ TShortCut text_to_short_cut(const String& text) {
     TShortCut mods = 0;
     String rest = text;
     for (;;) {
-        if (rest.rfind(u"Ctrl+", 0) == 0) { mods |= scCtrl; rest = rest.substr(5); }
-        else if (rest.rfind(u"Shift+", 0) == 0) { mods |= scShift; rest = rest.substr(6); }
-        else if (rest.rfind(u"Alt+", 0) == 0) { mods |= scAlt; rest = rest.substr(4); }
-        else break;
+        if (rest.rfind(u"Ctrl+", 0) == 0) {
+            mods |= scCtrl;
+            rest = rest.substr(5);
+        } else if (rest.rfind(u"Shift+", 0) == 0) {
+            mods |= scShift;
+            rest = rest.substr(6);
+        } else if (rest.rfind(u"Alt+", 0) == 0) {
+            mods |= scAlt;
+            rest = rest.substr(4);
+        } else
+            break;
     }
     WORD vk = 0;
     if (rest.size() == 1 && ((rest[0] >= u'A' && rest[0] <= u'Z') || (rest[0] >= u'0' && rest[0] <= u'9')))
         vk = rest[0];
-    else if (rest == u"Ins") vk = VK_INSERT;
-    else if (rest == u"Del") vk = VK_DELETE;
-    else if (rest == u"Enter") vk = VK_RETURN;
-    else if (rest == u"Esc") vk = VK_ESCAPE;
+    else if (rest == u"Ins")
+        vk = VK_INSERT;
+    else if (rest == u"Del")
+        vk = VK_DELETE;
+    else if (rest == u"Enter")
+        vk = VK_RETURN;
+    else if (rest == u"Esc")
+        vk = VK_ESCAPE;
     else if (rest.size() >= 2 && rest[0] == u'F') {
         int n = 0;
         for (size_t i = 1; i < rest.size(); ++i)
@@ -102,11 +116,26 @@ void TMenuItem::changed() {
         entry->setVisible(visible_);
 }
 
-void TMenuItem::SetCaption(const String& caption) { caption_ = caption; changed(); }
-void TMenuItem::SetVisible(bool on) { visible_ = on; changed(); }
-void TMenuItem::SetEnabled(bool on) { enabled_ = on; changed(); }
-void TMenuItem::SetChecked(bool on) { checked_ = on; changed(); }
-void TMenuItem::SetShortCut(TShortCut sc) { short_cut_ = sc; changed(); }
+void TMenuItem::SetCaption(const String& caption) {
+    caption_ = caption;
+    changed();
+}
+void TMenuItem::SetVisible(bool on) {
+    visible_ = on;
+    changed();
+}
+void TMenuItem::SetEnabled(bool on) {
+    enabled_ = on;
+    changed();
+}
+void TMenuItem::SetChecked(bool on) {
+    checked_ = on;
+    changed();
+}
+void TMenuItem::SetShortCut(TShortCut sc) {
+    short_cut_ = sc;
+    changed();
+}
 
 TMenuItem* TMenuItem::Items(int index) const {
     if (index < 0 || index >= Count())
@@ -161,19 +190,28 @@ void TMenuItem::FillMenu(void* target) {
 }
 
 bool TMenuItem::SetLayoutProperty(const String& name, const TLayoutValue& v) {
-    if (name == u"Caption" && v.kind == TLayoutValue::Text) SetCaption(v.text);
-    else if (name == u"Visible") SetVisible(v.is_true());
-    else if (name == u"Enabled") SetEnabled(v.is_true());
-    else if (name == u"Checked") SetChecked(v.is_true());
-    else if (name == u"ShortCut" && v.kind == TLayoutValue::Number) SetShortCut(static_cast<TShortCut>(v.number));
-    else if (name == u"ShortCut" && v.kind == TLayoutValue::Text) SetShortCut(text_to_short_cut(v.text));
-    else if (name == u"Hint" || name == u"ImageIndex" || name == u"GroupIndex" || name == u"RadioItem") return true;
-    else return TComponent::SetLayoutProperty(name, v);
+    if (name == u"Caption" && v.kind == TLayoutValue::Text)
+        SetCaption(v.text);
+    else if (name == u"Visible")
+        SetVisible(v.is_true());
+    else if (name == u"Enabled")
+        SetEnabled(v.is_true());
+    else if (name == u"Checked")
+        SetChecked(v.is_true());
+    else if (name == u"ShortCut" && v.kind == TLayoutValue::Number)
+        SetShortCut(static_cast<TShortCut>(v.number));
+    else if (name == u"ShortCut" && v.kind == TLayoutValue::Text)
+        SetShortCut(text_to_short_cut(v.text));
+    else if (name == u"Hint" || name == u"ImageIndex" || name == u"GroupIndex" || name == u"RadioItem")
+        return true;
+    else
+        return TComponent::SetLayoutProperty(name, v);
     return true;
 }
 
 bool TMenuItem::SetLayoutEvent(const String& name, const THandler& h) {
-    if (name == u"OnClick") return bind_handler(OnClick, h);
+    if (name == u"OnClick")
+        return bind_handler(OnClick, h);
     return TComponent::SetLayoutEvent(name, h);
 }
 
@@ -220,9 +258,12 @@ bool TMenu::IsShortCut(WORD key, TShiftState shift) {
     if (key == 0 || key > 0x0FFF)
         return false;
     TShortCut sc = key;
-    if (shift & ssShift) sc |= scShift;
-    if (shift & ssCtrl) sc |= scCtrl;
-    if (shift & ssAlt) sc |= scAlt;
+    if (shift & ssShift)
+        sc |= scShift;
+    if (shift & ssCtrl)
+        sc |= scCtrl;
+    if (shift & ssAlt)
+        sc |= scAlt;
     TMenuItem* item = shortcut_item(root_.get(), sc);
     if (!item)
         return false;

@@ -79,10 +79,14 @@ void TScreen::SetCursor(TCursor cursor) {
     }
     if (cursor != crDefault && QGuiApplication::instance()) {
         Qt::CursorShape shape = Qt::ArrowCursor;
-        if (cursor == crHourGlass) shape = Qt::WaitCursor;
-        else if (cursor == crCross) shape = Qt::CrossCursor;
-        else if (cursor == crIBeam) shape = Qt::IBeamCursor;
-        else if (cursor == crHandPoint) shape = Qt::PointingHandCursor;
+        if (cursor == crHourGlass)
+            shape = Qt::WaitCursor;
+        else if (cursor == crCross)
+            shape = Qt::CrossCursor;
+        else if (cursor == crIBeam)
+            shape = Qt::IBeamCursor;
+        else if (cursor == crHandPoint)
+            shape = Qt::PointingHandCursor;
         QGuiApplication::setOverrideCursor(QCursor(shape));
         ++override_deptH;
     }

@@ -5,8 +5,7 @@
 namespace {
 
 // A widget that hands its painting to a graphic control.
-template <typename Control>
-class TPaintedWidget : public QWidget {
+template <typename Control> class TPaintedWidget : public QWidget {
 public:
     explicit TPaintedWidget(Control* control) : control_(control) {
         setFocusPolicy(Qt::NoFocus);
@@ -26,8 +25,7 @@ private:
     Control* control_;
 };
 
-template <typename Control>
-TWidgetHost* painted_host(Control* control) {
+template <typename Control> TWidgetHost* painted_host(Control* control) {
     auto* host = new TWidgetHost(control, new TPaintedWidget<Control>(control));
     host->clicks_from_mouse = true;
     return host;
@@ -94,16 +92,17 @@ void TBevel::PaintOn(void* p) {
         painter.setPen(second);
         painter.drawLine(w, 0, w, h);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
 bool TBevel::SetLayoutProperty(const String& name, const TLayoutValue& v) {
     if (name == u"Shape" && v.kind == TLayoutValue::Ident) {
         static const std::pair<const char16_t*, TBevelShape> table[] = {
-            {u"bsBox", bsBox}, {u"bsFrame", bsFrame}, {u"bsTopLine", bsTopLine}, {u"bsBottomLine", bsBottomLine},
-            {u"bsLeftLine", bsLeftLine}, {u"bsRightLine", bsRightLine}, {u"bsSpacer", bsSpacer}};
+            {u"bsBox", bsBox},           {u"bsFrame", bsFrame},
+            {u"bsTopLine", bsTopLine},   {u"bsBottomLine", bsBottomLine},
+            {u"bsLeftLine", bsLeftLine}, {u"bsRightLine", bsRightLine},
+            {u"bsSpacer", bsSpacer}};
         for (auto [n, s] : table)
             if (v.text == n) {
                 SetShape(s);
@@ -155,19 +154,15 @@ void TShape::PaintOn(void* p) {
         break;
     }
     case stEllipse:
-    case stCircle:
-        painter.drawEllipse(r);
-        break;
-    default:
-        painter.drawRect(r);
-        break;
+    case stCircle: painter.drawEllipse(r); break;
+    default: painter.drawRect(r); break;
     }
 }
 
 bool TShape::SetLayoutProperty(const String& name, const TLayoutValue& v) {
     if (name == u"Shape" && v.kind == TLayoutValue::Ident) {
         static const std::pair<const char16_t*, TShapeType> table[] = {
-            {u"stRectangle", stRectangle}, {u"stSquare", stSquare}, {u"stRoundRect", stRoundRect},
+            {u"stRectangle", stRectangle},     {u"stSquare", stSquare},   {u"stRoundRect", stRoundRect},
             {u"stRoundSquare", stRoundSquare}, {u"stEllipse", stEllipse}, {u"stCircle", stCircle}};
         for (auto [n, s] : table)
             if (v.text == n) {
@@ -177,12 +172,25 @@ bool TShape::SetLayoutProperty(const String& name, const TLayoutValue& v) {
         return false;
     }
     TColor c = 0;
-    const auto color = [&v, &c] { return v.kind == TLayoutValue::Number ? (c = static_cast<TColor>(v.number), true)
-                                                                        : color_from_name(v.text, c); };
-    if (name == u"Brush.Color" && color()) { brush_.SetColor(c); return true; }
-    if (name == u"Pen.Color" && color()) { pen_.SetColor(c); return true; }
-    if (name == u"Pen.Width") { pen_.SetWidth(v.as_int()); return true; }
-    if (name == u"Brush.Style") { brush_.SetStyle(v.text == u"bsClear" ? bsClear : bsSolid); return true; }
+    const auto color = [&v, &c] {
+        return v.kind == TLayoutValue::Number ? (c = static_cast<TColor>(v.number), true) : color_from_name(v.text, c);
+    };
+    if (name == u"Brush.Color" && color()) {
+        brush_.SetColor(c);
+        return true;
+    }
+    if (name == u"Pen.Color" && color()) {
+        pen_.SetColor(c);
+        return true;
+    }
+    if (name == u"Pen.Width") {
+        pen_.SetWidth(v.as_int());
+        return true;
+    }
+    if (name == u"Brush.Style") {
+        brush_.SetStyle(v.text == u"bsClear" ? bsClear : bsSolid);
+        return true;
+    }
     return TGraphicControl::SetLayoutProperty(name, v);
 }
 
@@ -199,10 +207,22 @@ TImage::TImage(TComponent* owner) : TGraphicControl(owner), picture_(std::make_u
 
 TImage::~TImage() = default;
 
-void TImage::SetStretch(bool on) { stretch_ = on; Invalidate(); }
-void TImage::SetCenter(bool on) { center_ = on; Invalidate(); }
-void TImage::SetProportional(bool on) { proportional_ = on; Invalidate(); }
-void TImage::SetTransparent(bool on) { transparent_ = on; Invalidate(); }
+void TImage::SetStretch(bool on) {
+    stretch_ = on;
+    Invalidate();
+}
+void TImage::SetCenter(bool on) {
+    center_ = on;
+    Invalidate();
+}
+void TImage::SetProportional(bool on) {
+    proportional_ = on;
+    Invalidate();
+}
+void TImage::SetTransparent(bool on) {
+    transparent_ = on;
+    Invalidate();
+}
 
 void TImage::AdjustSize() {
     if (AutoSize() && picture_->Graphic() && !picture_->Graphic()->Empty())
@@ -228,10 +248,14 @@ void TImage::PaintOn(void* p) {
 }
 
 bool TImage::SetLayoutProperty(const String& name, const TLayoutValue& v) {
-    if (name == u"Stretch") SetStretch(v.is_true());
-    else if (name == u"Center") SetCenter(v.is_true());
-    else if (name == u"Proportional") SetProportional(v.is_true());
-    else if (name == u"Transparent") SetTransparent(v.is_true());
+    if (name == u"Stretch")
+        SetStretch(v.is_true());
+    else if (name == u"Center")
+        SetCenter(v.is_true());
+    else if (name == u"Proportional")
+        SetProportional(v.is_true());
+    else if (name == u"Transparent")
+        SetTransparent(v.is_true());
     else if (name == u"Picture" && v.kind == TLayoutValue::Text) {
         // The picture is embedded from resources/, named by its path there.
         auto bitmap = std::make_unique<TBitmap>();
@@ -241,8 +265,8 @@ bool TImage::SetLayoutProperty(const String& name, const TLayoutValue& v) {
             return false;
         }
         picture_->SetGraphic(std::move(bitmap));
-    }
-    else return TGraphicControl::SetLayoutProperty(name, v);
+    } else
+        return TGraphicControl::SetLayoutProperty(name, v);
     return true;
 }
 
@@ -283,8 +307,10 @@ void TImageList::Draw(TCanvas* canvas, int x, int y, int index) const {
 void TImageList::Clear() { frames_.clear(); }
 
 bool TImageList::SetLayoutProperty(const String& name, const TLayoutValue& v) {
-    if (name == u"Width" && v.kind == TLayoutValue::Number) width_ = v.as_int();
-    else if (name == u"Height" && v.kind == TLayoutValue::Number) height_ = v.as_int();
+    if (name == u"Width" && v.kind == TLayoutValue::Number)
+        width_ = v.as_int();
+    else if (name == u"Height" && v.kind == TLayoutValue::Number)
+        height_ = v.as_int();
     else if (name == u"Bitmap" && v.kind == TLayoutValue::Text) {
         // A strip of frames embedded from resources/, cut at the list's width.
         TBitmap strip;
@@ -294,8 +320,9 @@ bool TImageList::SetLayoutProperty(const String& name, const TLayoutValue& v) {
             return false;
         }
         Add(strip);
-    }
-    else if (name == u"Left" || name == u"Top" || name == u"Masked" || name == u"BkColor") return true;
-    else return TComponent::SetLayoutProperty(name, v);
+    } else if (name == u"Left" || name == u"Top" || name == u"Masked" || name == u"BkColor")
+        return true;
+    else
+        return TComponent::SetLayoutProperty(name, v);
     return true;
 }

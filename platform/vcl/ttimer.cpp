@@ -63,9 +63,12 @@ void TTimer::Tick() {
 }
 
 bool TTimer::SetLayoutProperty(const String& name, const TLayoutValue& v) {
-    if (name == u"Interval" && v.kind == TLayoutValue::Number) SetInterval(static_cast<unsigned>(v.number));
-    else if (name == u"Enabled") SetEnabled(v.is_true());
-    else return TComponent::SetLayoutProperty(name, v);
+    if (name == u"Interval" && v.kind == TLayoutValue::Number)
+        SetInterval(static_cast<unsigned>(v.number));
+    else if (name == u"Enabled")
+        SetEnabled(v.is_true());
+    else
+        return TComponent::SetLayoutProperty(name, v);
     return true;
 }
 

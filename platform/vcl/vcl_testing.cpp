@@ -43,9 +43,12 @@ int qt_key(WORD vk) {
 
 Qt::KeyboardModifiers modifiers_of(TShiftState s) {
     Qt::KeyboardModifiers m;
-    if (s & ssShift) m |= Qt::ShiftModifier;
-    if (s & ssCtrl) m |= Qt::ControlModifier;
-    if (s & ssAlt) m |= Qt::AltModifier;
+    if (s & ssShift)
+        m |= Qt::ShiftModifier;
+    if (s & ssCtrl)
+        m |= Qt::ControlModifier;
+    if (s & ssAlt)
+        m |= Qt::AltModifier;
     return m;
 }
 
@@ -67,12 +70,16 @@ void press_key(TWinControl* target, WORD vk, TShiftState shift) {
         return;
     const int key = qt_key(vk);
     QString text;
-    if (vk == VK_RETURN) text = "\r";
-    else if (vk == VK_ESCAPE) text = QString(QChar(27));
-    else if (vk == VK_SPACE) text = " ";
+    if (vk == VK_RETURN)
+        text = "\r";
+    else if (vk == VK_ESCAPE)
+        text = QString(QChar(27));
+    else if (vk == VK_SPACE)
+        text = " ";
     else if (vk >= 'A' && vk <= 'Z' && !(shift & (ssCtrl | ssAlt)))
         text = QString(QChar(shift & ssShift ? vk : vk + 32));
-    else if (vk >= '0' && vk <= '9') text = QString(QChar(vk));
+    else if (vk >= '0' && vk <= '9')
+        text = QString(QChar(vk));
     QPointer<QWidget> guard(w);
     QKeyEvent press(QEvent::KeyPress, key, modifiers_of(shift), text);
     QApplication::sendEvent(w, &press);

@@ -15,8 +15,8 @@ namespace {
 
 // A box answer that found no box must not press a button of the next test's box.
 void drop_waiting_answers() {
-    for (QTimer* poll : QCoreApplication::instance()->findChildren<QTimer*>(answer_poll_name(),
-                                                                            Qt::FindDirectChildrenOnly))
+    for (QTimer* poll :
+         QCoreApplication::instance()->findChildren<QTimer*>(answer_poll_name(), Qt::FindDirectChildrenOnly))
         delete poll;
 }
 

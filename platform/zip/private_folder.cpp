@@ -49,8 +49,9 @@ TZipResult TPrivateFolder::MoveOut(const std::vector<std::pair<std::string, std:
             continue;
         for (size_t j = i; j-- > 0;)
             (void)plat::os::rename_no_replace(moves[j].second, patH + "/" + moves[j].first);
-        return TZipResult::Fail("cannot move the unpacked " + moves[i].second + " into place: " +
-                                (r.code == plat::os::ERROR_ALREADY_EXISTS ? std::string("it already exists") : r.message));
+        return TZipResult::Fail(
+            "cannot move the unpacked " + moves[i].second + " into place: " +
+            (r.code == plat::os::ERROR_ALREADY_EXISTS ? std::string("it already exists") : r.message));
     }
     return {};
 }

@@ -1,8 +1,8 @@
 // Extraction of the archive class: everything is checked before anything is written, and what is
 // written goes to a private folder first.
 #include <fcntl.h>
-#include <sys/statvfs.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,7 +64,8 @@ std::string folder_of(const std::string& path) {
 TZipResult room_for(const std::string& dest, const std::vector<TZipEntry>& entries, const std::string& archive) {
     uint64_t needed = 0;
     for (const TZipEntry& entry : entries)
-        if (!entry.is_folder) needed = entry.size > UINT64_MAX - needed ? UINT64_MAX : needed + entry.size;
+        if (!entry.is_folder)
+            needed = entry.size > UINT64_MAX - needed ? UINT64_MAX : needed + entry.size;
     uint64_t free = 0;
     bool known = false;
     if (const std::optional<plat::os::TVolume> volume = plat::os::volume_of_path(dest))
@@ -74,7 +75,8 @@ TZipResult room_for(const std::string& dest, const std::vector<TZipEntry>& entri
         known = ::statvfs(dest.c_str(), &vfs) == 0;
         free = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
     }
-    if (!known || needed <= free) return {};
+    if (!known || needed <= free)
+        return {};
     return TZipResult::Fail("not enough room on the disk to unpack " + archive + ": its content needs " +
                             std::to_string(needed) + " bytes, but only " + std::to_string(free) + " are free in " +
                             dest);
@@ -144,7 +146,7 @@ TZipResult TZipFile::ExtractAll(const std::string& dest, const TDiscardFile& dis
 
     // Every entry is judged before the first byte is written.
     std::vector<TPlanned> plan;
-    std::map<std::string, bool> seen;  // path -> is a folder
+    std::map<std::string, bool> seen; // path -> is a folder
     for (uint64_t i = 0; i < entrieS.size(); ++i) {
         const TZipEntry& entry = entrieS[i];
         std::string why = refusal(entry);

@@ -43,7 +43,7 @@ struct TFileSource {
     int fd = -1;
     uint64_t done = 0;
     zip_error_t error{};
-    std::shared_ptr<std::string> failed;  // shared with the archive, which reports it
+    std::shared_ptr<std::string> failed; // shared with the archive, which reports it
 
     TFileSource() { zip_error_init(&error); }
     ~TFileSource() {
@@ -105,14 +105,12 @@ struct TFileSource {
         }
         case ZIP_SOURCE_ERROR: return zip_error_to_data(&self->error, data, len);
         case ZIP_SOURCE_FREE:
-            delete self;  // the archive owned it since it was handed over
+            delete self; // the archive owned it since it was handed over
             return 0;
         case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                                  ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-        default:
-            zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
-            return -1;
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default: zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0); return -1;
         }
     }
 };
@@ -271,7 +269,7 @@ TZipResult TZipFile::Add(const std::string& file, const std::string& entry_name)
     zip_source_t* zs = zip_source_function(handlE->archive, TFileSource::Callback, source.get());
     if (!zs)
         return TZipResult::Fail("cannot add " + file + ": " + zip_strerror(handlE->archive));
-    source.release();  // from here the source frees it
+    source.release(); // from here the source frees it
     const zip_int64_t index = zip_file_add(handlE->archive, name.c_str(), zs, NAME_ENCODING);
     if (index < 0) {
         zip_source_free(zs);
@@ -378,7 +376,7 @@ TZipResult TZipFile::ZipDirectoryContents(const std::string& archive, const std:
     if (TZipResult r = zip.Open(archive, TMode::Write); !r)
         return r;
     if (TZipResult r = add_tree(zip, folder, ""); !r)
-        return r;  // the destructor abandons the archive; an old file of that name stays
+        return r; // the destructor abandons the archive; an old file of that name stays
     return zip.Close();
 }
 

@@ -23,20 +23,20 @@ namespace plat::zip {
 
 struct [[nodiscard]] TZipResult {
     bool ok = true;
-    std::string message;  // what failed, with the path concerned
+    std::string message; // what failed, with the path concerned
     explicit operator bool() const { return ok; }
     static TZipResult Fail(std::string text) { return {false, std::move(text)}; }
 };
 
 struct TZipEntry {
-    std::string name;  // the bytes stored: UTF-8, or a name's own bytes; a folder entry ends with '/'
+    std::string name; // the bytes stored: UTF-8, or a name's own bytes; a folder entry ends with '/'
     bool is_folder = false;
-    bool is_link = false;     // marked as a symbolic link by the archive's maker
-    bool is_special = false;  // marked as a FIFO, socket or device
+    bool is_link = false;    // marked as a symbolic link by the archive's maker
+    bool is_special = false; // marked as a FIFO, socket or device
     bool is_encrypted = false;
     uint64_t size = 0;
     time_t mtime = 0;
-    uint16_t method = 0;  // ZIP compression method number (8 deflate)
+    uint16_t method = 0; // ZIP compression method number (8 deflate)
 };
 
 // Removes one unpacked file that must not stay behind after a failed extraction. The callers
@@ -44,7 +44,7 @@ struct TZipEntry {
 // the file still exists afterwards it is unlinked anyway.
 using TDiscardFile = std::function<void(const std::string& path)>;
 
-struct TZipHandle;  // the open archive of the library underneath
+struct TZipHandle; // the open archive of the library underneath
 class TArchiveStore;
 struct TZipReadSource;
 
@@ -53,7 +53,7 @@ public:
     enum class TMode { Read, Write };
 
     TZipFile();
-    ~TZipFile();  // an archive still open for writing is abandoned: nothing is written
+    ~TZipFile(); // an archive still open for writing is abandoned: nothing is written
     TZipFile(const TZipFile&) = delete;
     TZipFile& operator=(const TZipFile&) = delete;
 
@@ -97,10 +97,10 @@ private:
     std::unique_ptr<TZipHandle> handlE;
     TMode modE = TMode::Read;
     std::string archivE;
-    TArchiveStore* storE = nullptr;  // where a written archive goes, when not to archivE
+    TArchiveStore* storE = nullptr; // where a written archive goes, when not to archivE
     std::vector<TZipEntry> entrieS;
     size_t addeD = 0;
-    std::shared_ptr<std::string> source_faileD;  // what a file source could not read, for Close
+    std::shared_ptr<std::string> source_faileD; // what a file source could not read, for Close
 };
 
 } // namespace plat::zip

@@ -11,13 +11,10 @@
 
 namespace plat::zip {
 
-
 TArchiveStore::TArchiveStore(uint64_t cap, std::string spill_path, TDiscardFile discard)
     : caP(cap), spill_patH(std::move(spill_path)), discarD(std::move(discard)) {}
 
-TArchiveStore::~TArchiveStore() {
-    Clear();
-}
+TArchiveStore::~TArchiveStore() { Clear(); }
 
 void TArchiveStore::Clear() {
     // Plain text held in memory is overwritten before the memory goes back.
@@ -37,14 +34,16 @@ bool TArchiveStore::Spill() {
         erroR = "cannot create " + spill_patH + ": " + r.message;
         return false;
     }
-    if (!Put(0, memorY.data(), memorY.size())) return false;
+    if (!Put(0, memorY.data(), memorY.size()))
+        return false;
     std::fill(memorY.begin(), memorY.end(), 0);
     std::vector<unsigned char>().swap(memorY);
     return true;
 }
 
 bool TArchiveStore::Put(uint64_t offset, const void* data, size_t n) {
-    if (filE.seek(static_cast<int64_t>(offset)) && filE.write(data, n) == n) return true;
+    if (filE.seek(static_cast<int64_t>(offset)) && filE.write(data, n) == n)
+        return true;
     const unsigned code = plat::os::last_error();
     out_of_rooM = out_of_rooM || code == plat::os::ERROR_DISK_FULL;
     erroR = "cannot write " + spill_patH + ": " + plat::os::last_error_text(code);
@@ -132,8 +131,8 @@ struct TStoreSource {
             self->write_at += len;
             return static_cast<zip_int64_t>(len);
         case ZIP_SOURCE_SEEK_WRITE: {
-            const zip_int64_t at = zip_source_seek_compute_offset(self->write_at, self->store->Size(), data, len,
-                                                                  &self->error);
+            const zip_int64_t at =
+                zip_source_seek_compute_offset(self->write_at, self->store->Size(), data, len, &self->error);
             if (at < 0)
                 return -1;
             self->write_at = static_cast<uint64_t>(at);
@@ -142,18 +141,14 @@ struct TStoreSource {
         case ZIP_SOURCE_TELL_WRITE: return static_cast<zip_int64_t>(self->write_at);
         case ZIP_SOURCE_COMMIT_WRITE: return 0;
         case ZIP_SOURCE_ROLLBACK_WRITE:
-        case ZIP_SOURCE_REMOVE:
-            self->store->Clear();
-            return 0;
+        case ZIP_SOURCE_REMOVE: self->store->Clear(); return 0;
         case ZIP_SOURCE_OPEN:
         case ZIP_SOURCE_CLOSE: return 0;
         case ZIP_SOURCE_READ:
         case ZIP_SOURCE_SEEK: return self->Fail(ZIP_ER_OPNOTSUPP);
         case ZIP_SOURCE_TELL: return 0;
         case ZIP_SOURCE_ERROR: return zip_error_to_data(&self->error, data, len);
-        case ZIP_SOURCE_FREE:
-            delete self;
-            return 0;
+        case ZIP_SOURCE_FREE: delete self; return 0;
         case ZIP_SOURCE_SUPPORTS: return ZIP_SOURCE_SUPPORTS_WRITABLE;
         default: return self->Fail(ZIP_ER_OPNOTSUPP);
         }
@@ -174,9 +169,7 @@ struct TReadSource {
     static zip_int64_t Callback(void* user, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
         auto* self = static_cast<TReadSource*>(user);
         switch (cmd) {
-        case ZIP_SOURCE_OPEN:
-            self->at = 0;
-            return 0;
+        case ZIP_SOURCE_OPEN: self->at = 0; return 0;
         case ZIP_SOURCE_READ: {
             const uint64_t n = std::min<uint64_t>(len, self->source.size - std::min(self->at, self->source.size));
             if (n > 0 && !self->source.read_at(self->at, data, static_cast<size_t>(n))) {
@@ -203,13 +196,9 @@ struct TReadSource {
         }
         case ZIP_SOURCE_TELL: return static_cast<zip_int64_t>(self->at);
         case ZIP_SOURCE_ERROR: return zip_error_to_data(&self->error, data, len);
-        case ZIP_SOURCE_FREE:
-            delete self;
-            return 0;
+        case ZIP_SOURCE_FREE: delete self; return 0;
         case ZIP_SOURCE_SUPPORTS: return ZIP_SOURCE_SUPPORTS_SEEKABLE;
-        default:
-            zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
-            return -1;
+        default: zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0); return -1;
         }
     }
 };

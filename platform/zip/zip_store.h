@@ -4,8 +4,8 @@
 //
 // TArchiveStore holds an archive being written: in memory up to a cap, so a small archive
 // never reaches the disk, and past the cap in a file the caller named (made then, mode 0600,
-// never over an existing file, written through the file layer). The file goes through the caller's discard function when the
-// store ends, since an archive of plain text must not stay behind.
+// never over an existing file, written through the file layer). The file goes through the caller's discard function
+// when the store ends, since an archive of plain text must not stay behind.
 //
 // TZipReadSource is an archive that the caller delivers piece by piece from wherever it lies,
 // e.g. deciphered from inside another file; the archive class may ask for any offset.

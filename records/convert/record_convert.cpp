@@ -101,8 +101,7 @@ void append_field(TString& text, TPhfField& to, TPhfField& from) {
     if (std::strcmp(to.name, "FONT_NAME") == 0 && std::strcmp(from.name, "FONT_NUM") == 0) {
         const double number = from.GetNum(1);
         TString font;
-        if (number >= 1 && number <= ui().screen_font_count() &&
-            ui().screen_font_name(static_cast<int>(number), font))
+        if (number >= 1 && number <= ui().screen_font_count() && ui().screen_font_name(static_cast<int>(number), font))
             text = font;
         return;
     }
@@ -143,9 +142,7 @@ void run_item(TRecord& into, TRecord& source, const unsigned char*& p) {
         if (from_field && (part.field < 1 || part.field > source.NumFields()))
             continue;
         switch (part.kind) {
-        case 'F':
-            append_field(text, to, source.field(part.field));
-            break;
+        case 'F': append_field(text, to, source.field(part.field)); break;
         case 'L':
         case 'R': {
             TString value;
@@ -154,9 +151,7 @@ void run_item(TRecord& into, TRecord& source, const unsigned char*& p) {
             text << value;
             break;
         }
-        case '\'':
-            append_bytes(text, part.literal);
-            break;
+        case '\'': append_bytes(text, part.literal); break;
         case '!':
             // The field kept its own value when the same-named fields were copied.
             skip_item(p);
@@ -165,8 +160,7 @@ void run_item(TRecord& into, TRecord& source, const unsigned char*& p) {
             keep_marker_only(to);
             skip_item(p);
             return;
-        default:
-            break;
+        default: break;
         }
     }
     skip_item(p);

@@ -52,9 +52,7 @@ bool compile_part(std::string& item, const TString& token, TRecord& source) {
     const std::string text(part ? part : "");
     switch (text[0]) {
     case '!':
-    case '*':
-        item += text[0];
-        return true;
+    case '*': item += text[0]; return true;
     case '\'': {
         // Stored between quotes with a quote inside doubled, so the compiled form always
         // says where the literal ends.
@@ -124,8 +122,7 @@ const char* copy_refusal(char source_mode, char dest_mode, int how) {
 // The file loses its records. Record 1 of an existing destination stays in the buffer as
 // the defaults of the fields that the source lacks; otherwise they start blank.
 bool empty_keeping_defaults(TPhysicalFile& file) {
-    const bool defaults =
-        file.FileMode() == 'U' && file.NumRecs("CopyFrom") > 0 && file.Read(1, nullptr, "CopyFrom");
+    const bool defaults = file.FileMode() == 'U' && file.NumRecs("CopyFrom") > 0 && file.Read(1, nullptr, "CopyFrom");
     if (!file.InitHist())
         return false;
     if (!defaults)
@@ -141,8 +138,7 @@ void report_damaged(const TString& source_name) {
 
 } // namespace
 
-bool TPhysicalFile::CopyFrom(TPhysicalFile& source, const char* conversion, int how,
-                             bool (*filter)(TPhysicalFile&)) {
+bool TPhysicalFile::CopyFrom(TPhysicalFile& source, const char* conversion, int how, bool (*filter)(TPhysicalFile&)) {
     if (const char* refusal = copy_refusal(source.mode, mode, how)) {
         debug_msg(TString(refusal).Str_ptr(), 1);
         return false;

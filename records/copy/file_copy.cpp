@@ -117,13 +117,9 @@ bool copy_ended(TCopyEnd end, const char16_t* dest, const plat::os::TFileInfo* t
         if (named(dest) && times)
             (void)plat::os::set_file_times(native_path(dest), times->atime_ns, times->mtime_ns);
         return true;
-    case TCopyEnd::stopped:
-        return true;
-    case TCopyEnd::not_replaced:
-        delete_msg(dest, "copy_file");
-        return false;
-    case TCopyEnd::failed:
-        break;
+    case TCopyEnd::stopped: return true;
+    case TCopyEnd::not_replaced: delete_msg(dest, "copy_file"); return false;
+    case TCopyEnd::failed: break;
     }
     if (error.IsAny())
         info_box(error.Str_ptr(), nullptr);

@@ -82,17 +82,13 @@ signed char convert_data(const char16_t* dest, const char16_t* src, TCopyProgres
         return 0;
     TString error;
     switch (copy_blocks(scratch.Str_ptr(), src, progress, check, error)) {
-    case TCopyEnd::copied:
-        break;
-    case TCopyEnd::not_replaced:
-        delete_msg(scratch.Str_ptr(), "copy_file");
-        return 0;
+    case TCopyEnd::copied: break;
+    case TCopyEnd::not_replaced: delete_msg(scratch.Str_ptr(), "copy_file"); return 0;
     case TCopyEnd::failed:
         if (error.IsAny())
             info_box(error.Str_ptr(), nullptr);
         return 0;
-    case TCopyEnd::stopped:
-        return 0;
+    case TCopyEnd::stopped: return 0;
     }
 
     TPhysicalFile old_file;

@@ -83,8 +83,7 @@ bool put_in_place(TPhysicalFile& made, plat::os::TAtomicFile& place, TString& de
 
 } // namespace
 
-bool copy_convert_file(TString& dest, TString& src, TPhysicalFile& layout, TListR<TConvInfo>& entries,
-                       TKeyInfo& keys) {
+bool copy_convert_file(TString& dest, TString& src, TPhysicalFile& layout, TListR<TConvInfo>& entries, TKeyInfo& keys) {
     // The reference variables outlive the files they are bound to.
     TReferences refs;
     TPhysicalFile from;

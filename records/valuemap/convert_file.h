@@ -21,5 +21,4 @@ inline constexpr const char* TO_NUM_FIELD = "TO_REC#";
 // every failure the old dest is left as it was. False when src cannot be read, the new
 // file cannot be made, filled or put in place, or when the file has neither the linking
 // fields nor the key field of keys (dest then holds an unconverted copy of src's records).
-bool copy_convert_file(TString& dest, TString& src, TPhysicalFile& layout, TListR<TConvInfo>& entries,
-                       TKeyInfo& keys);
+bool copy_convert_file(TString& dest, TString& src, TPhysicalFile& layout, TListR<TConvInfo>& entries, TKeyInfo& keys);

@@ -15,9 +15,9 @@ namespace {
 
 // Files the program and its helpers leave behind, and two sample-data files that another
 // product of the maker puts beside it, which would otherwise count as the user's text.
-const char16_t* const ALWAYS_DELETE[] = {u"REPORT.TXT",      u"IDLE.TXT",          u"LOCK.TXT",
-                                         u"THUMBS.DB",       u"BUSY.TXT",          u"DEBUG.TXT",
-                                         u"TOO_LONG.TXT",    u"SAMPLE_LETTER.TXT", u"SAMPLE_LIST.CSV"};
+const char16_t* const ALWAYS_DELETE[] = {u"REPORT.TXT",   u"IDLE.TXT",          u"LOCK.TXT",
+                                         u"THUMBS.DB",    u"BUSY.TXT",          u"DEBUG.TXT",
+                                         u"TOO_LONG.TXT", u"SAMPLE_LETTER.TXT", u"SAMPLE_LIST.CSV"};
 // The installed programs carry no ending.
 const char16_t* const PROGRAMS[] = {u"zelvane", u"uninstall", u"un-install"};
 const char16_t* const PROGRAM_ENDINGS[] = {u"RFM", u"PHF", u"CHM", u"DLL", u"ICO", u"EXE"};
@@ -92,8 +92,7 @@ void RemoveFiles(bool& ok) {
             if (!keep_data_file(name))
                 return;
             break;
-        default:
-            break;
+        default: break;
         }
     }
 }

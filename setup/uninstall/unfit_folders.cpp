@@ -31,6 +31,4 @@ bool unfit_program_folder(const std::string& folder) {
     return false;
 }
 
-bool fit_data_folder(const TString& folder) {
-    return folder.IsAny() && !is_home_or_above(native_path(folder));
-}
+bool fit_data_folder(const TString& folder) { return folder.IsAny() && !is_home_or_above(native_path(folder)); }

@@ -22,9 +22,7 @@ namespace {
 // The backup of an earlier install and the help pages, removed whole.
 const char16_t* const WHOLE_FOLDERS[] = {u"OldVersion", u"Help"};
 
-bool windows_host(const TString& host) {
-    return host.Eq(u"XP", 0) || host.Eq(u"Vista", 0) || host.Contains(u"Win", 0);
-}
+bool windows_host(const TString& host) { return host.Eq(u"XP", 0) || host.Eq(u"Vista", 0) || host.Contains(u"Win", 0); }
 
 bool is_linux_host(const TString& host) { return host.Eq(u"LX", 0); }
 

@@ -38,8 +38,7 @@ protected:
             return v;
         };
         plat::os::set_volume_table(std::vector<plat::os::TVolume>{
-            volume('C', folder, plat::os::DRIVE_FIXED, true),
-            volume('D', folder / "disk", plat::os::DRIVE_FIXED, true),
+            volume('C', folder, plat::os::DRIVE_FIXED, true), volume('D', folder / "disk", plat::os::DRIVE_FIXED, true),
             volume('E', folder / "stick", plat::os::DRIVE_REMOVABLE, true),
             volume('F', folder / "gone", plat::os::DRIVE_REMOVABLE, false)});
         num_backupS = 0;
@@ -96,7 +95,8 @@ protected:
     void mark(const std::string& name) {
         unsigned attributes = 0;
         ASSERT_TRUE(plat::os::get_file_attributes((folder / name).string(), attributes));
-        ASSERT_TRUE(plat::os::set_file_attributes((folder / name).string(), attributes | plat::os::FILE_ATTRIBUTE_ARCHIVE));
+        ASSERT_TRUE(
+            plat::os::set_file_attributes((folder / name).string(), attributes | plat::os::FILE_ATTRIBUTE_ARCHIVE));
     }
     void clear_archive_marks() {
         for (const auto& entry : fs::directory_iterator(folder))
@@ -172,7 +172,8 @@ TEST_F(TBackupTest, AFolderTargetReceivesTheKeyAndRecordFilesWithTheirMarksClear
     fs::create_directories(folder / "disk" / "bk");
     script({choose(folder / "disk" / "bk")});
     EXPECT_EQ(do_backup(nullptr, 1), 'Y') << shown();
-    for (const char* name : {"Zelvane.phf", "Profile.phf", "History.phf", "John-Smith-1.bkey", "John-Smith-1_vkey.zve"}) {
+    for (const char* name :
+         {"Zelvane.phf", "Profile.phf", "History.phf", "John-Smith-1.bkey", "John-Smith-1_vkey.zve"}) {
         EXPECT_TRUE(fs::exists(folder / "disk" / "bk" / name)) << name;
         EXPECT_FALSE(archived(folder / name)) << name;
     }

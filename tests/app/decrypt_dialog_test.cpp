@@ -22,7 +22,8 @@ TEST_F(TDecryptTest, EachKindUnderEachMethodDecryptsToTheSourceBytes) {
     const struct {
         char kind;
         char method;
-    } cases[] = {{'f', 'S'}, {'f', 'A'}, {'f', 'C'}, {'F', 'S'}, {'F', 'A'}, {'F', 'C'}, {'T', 'S'}, {'T', 'A'}, {'T', 'C'}};
+    } cases[] = {{'f', 'S'}, {'f', 'A'}, {'f', 'C'}, {'F', 'S'}, {'F', 'A'},
+                 {'F', 'C'}, {'T', 'S'}, {'T', 'A'}, {'T', 'C'}};
     make_pair("Bob-1");
     int n = 0;
     for (const auto& c : cases) {
@@ -105,9 +106,12 @@ TEST_F(TDecryptTest, ThePrivateKeysAreTriedInTurnAndTheOneThatFitsIsNamed) {
     press_ok(d);
     ASSERT_EQ(d->ModalResult(), mrOk) << to_utf8(balloon(d));
     ASSERT_EQ(sliced_messages.size(), 2u);
-    EXPECT_EQ(sliced_messages[0].rfind(u"Failed with private key " + first + u":\n", 0), 0u) << to_utf8(sliced_messages[0]);
-    EXPECT_EQ(sliced_messages[1].rfind(u"Failed with private key " + second + u":\n", 0), 0u) << to_utf8(sliced_messages[1]);
-    EXPECT_GT(sliced_messages[0].size(), (u"Failed with private key " + first + u":\n").size()) << "the engine's reason";
+    EXPECT_EQ(sliced_messages[0].rfind(u"Failed with private key " + first + u":\n", 0), 0u)
+        << to_utf8(sliced_messages[0]);
+    EXPECT_EQ(sliced_messages[1].rfind(u"Failed with private key " + second + u":\n", 0), 0u)
+        << to_utf8(sliced_messages[1]);
+    EXPECT_GT(sliced_messages[0].size(), (u"Failed with private key " + first + u":\n").size())
+        << "the engine's reason";
     ASSERT_EQ(ui_->boxes.size(), 1u);
     EXPECT_NE(ui_->boxes[0].text.find(u"\nwith the private key: " + third), std::u16string::npos);
     EXPECT_EQ(str(d->history_key), third + u".bkey");

@@ -37,8 +37,8 @@ std::string TDecryptTest::encrypt_item(char kind, const std::string& item, char 
     }
     press_ok(d);
     EXPECT_EQ(d->ModalResult(), kind == 'T' ? mrNone : mrOk) << to_utf8(balloon(d)) << shown();
-    const std::string made = kind == 'T' ? to_utf8(d->pText->Caption())
-                                         : std::filesystem::path(str(d->from_path)).string();
+    const std::string made =
+        kind == 'T' ? to_utf8(d->pText->Caption()) : std::filesystem::path(str(d->from_path)).string();
     destroy_object(d);
     ui_->boxes.clear();
     return made;

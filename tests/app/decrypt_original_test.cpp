@@ -58,7 +58,8 @@ TEST_F(TOriginalFolderTest, AnotherFolderIsAskedAboutAtTheFirstOkAndUsedAtTheSec
         press_ok(d);
         EXPECT_EQ(str(balloon(d).c_str()), str(emsG[394]));
         EXPECT_EQ(d->balloon_shape, 4);
-        EXPECT_EQ(str(d->pOriginal->Caption().c_str()), u"Save to the Original Folder: " + (folder / "docs").u16string());
+        EXPECT_EQ(str(d->pOriginal->Caption().c_str()),
+                  u"Save to the Original Folder: " + (folder / "docs").u16string());
         EXPECT_EQ(d->ModalResult(), mrNone);
         EXPECT_EQ(files_below(folder), before);
         d->BalloonClicked(d);

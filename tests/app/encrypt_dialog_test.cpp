@@ -5,6 +5,7 @@
 
 #include "app/settings/settings_record.h"
 #include "app/settings/settings_vars.h"
+#include "crypto/textblock/text_block.h"
 #include "foundation/diag/message_table.h"
 #include "foundation/passwords/password_checks.h"
 #include "foundation/ui/program_globals.h"
@@ -13,11 +14,8 @@
 #include "platform/vcl/tscreen.h"
 #include "platform/vcl/vcl_testing.h"
 #include "tests/app/encrypt_fixture.h"
-#include "crypto/textblock/text_block.h"
 
 namespace {
-
-
 
 std::u16string msg(int id) { return str(emsG[id]); }
 
@@ -58,7 +56,7 @@ TEST_F(TEncryptTest, EachKindUnderEachMethodDecryptsToTheSameBytes) {
         press_ok(d);
         ASSERT_EQ(balloon(d), String()) << shown();
         ASSERT_GE(ui_->boxes.size(), 1u);
-        const std::u16string key = c.method == 'S' ? std::u16string(SECRET)
+        const std::u16string key = c.method == 'S'   ? std::u16string(SECRET)
                                    : c.method == 'A' ? std::filesystem::path(bob_private).u16string()
                                                      : std::filesystem::path(creation_private).u16string();
         const std::u16string result = ui_->boxes[0].text;
@@ -76,8 +74,8 @@ TEST_F(TEncryptTest, EachKindUnderEachMethodDecryptsToTheSameBytes) {
         } else {
             EXPECT_EQ(d->ModalResult(), mrOk);
             const std::u16string encrypted = str(d->from_path);
-            EXPECT_NE(result.find(u":\n   " + std::filesystem::path(item).u16string() + u"\nhas been encrypted to:\n   " +
-                                  encrypted),
+            EXPECT_NE(result.find(u":\n   " + std::filesystem::path(item).u16string() +
+                                  u"\nhas been encrypted to:\n   " + encrypted),
                       std::u16string::npos)
                 << to_utf8(result);
             const std::string back = decrypt(encrypted, key);
@@ -175,7 +173,8 @@ TEST_F(TEncryptTest, TheResultIsCopiedToTheExtraFolder) {
     press_ok(d);
     ASSERT_EQ(d->ModalResult(), mrOk);
     const std::filesystem::path copy = folder / "extra" / std::filesystem::path(str(d->from_path)).filename();
-    EXPECT_EQ(read_file(copy), read_file(std::filesystem::path(str(d->from_path)))) << shown() << to_utf8(str(EXTRA_folder));
+    EXPECT_EQ(read_file(copy), read_file(std::filesystem::path(str(d->from_path))))
+        << shown() << to_utf8(str(EXTRA_folder));
     destroy_object(d);
 }
 
@@ -214,10 +213,11 @@ TEST_F(TEncryptTest, EveryRefusalIsABalloonAndEncryptsNothing) {
         SCOPED_TRACE(c.what);
         ENCRYPT_type = c.method;
         KEYS_backed_up = false;
-        const std::string item = c.kind == 'T' ? "" : c.expected == msg(342) ? (folder / "empty").string()
-                                                  : c.expected == msg(359)     ? zve
-                                                  : c.kind == 'F'              ? (folder / "full").string()
-                                                                               : file;
+        const std::string item = c.kind == 'T'            ? ""
+                                 : c.expected == msg(342) ? (folder / "empty").string()
+                                 : c.expected == msg(359) ? zve
+                                 : c.kind == 'F'          ? (folder / "full").string()
+                                                          : file;
         TEncryptDialog* d = open(c.kind, item);
         if (c.method != 'A')
             type_key(d, c.key);

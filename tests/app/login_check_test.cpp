@@ -48,23 +48,23 @@ TEST_P(TLoginCheckTest, JudgesTheTypedText) {
 constexpr char16_t M20[] = u"Kx8$vQ2#nLp4Rt7&wZ3!";
 constexpr char16_t M21[] = u"Kx8$vQ2#nLp4Rt7&wZ3!a";
 
-INSTANTIATE_TEST_SUITE_P(
-    Pick, TLoginCheckTest,
-    ::testing::Values(TCheckCase{u"", u"", 'S'}, TCheckCase{u"", u"a b", 'B'},
-                      TCheckCase{u"", u"Zq7#mK2p! x", 'B'}, TCheckCase{u"", u"Zq7#mK2p!{", 'I'},
-                      TCheckCase{u"", u"Zq7(", 'I'}, TCheckCase{u"", u"Zq7#mK2p", 'S'},
-                      TCheckCase{u"", u"Zq7#mK2p!", '8'}, TCheckCase{u"", u"summer2020", '6'},
-                      TCheckCase{u"", u"Kx8$vQ2#nLp4Rt7&wZ3", '0'}, TCheckCase{u"", u"abcdefghij", 'E'},
-                      TCheckCase{u"", u"aaaaaaaaaaaaaaaaaaa", 'E'}, TCheckCase{u"", u"aaaaaaaaaaaaaaaaaaaa", 'M'},
-                      TCheckCase{u"", M21, 'M'}));
+INSTANTIATE_TEST_SUITE_P(Pick, TLoginCheckTest,
+                         ::testing::Values(TCheckCase{u"", u"", 'S'}, TCheckCase{u"", u"a b", 'B'},
+                                           TCheckCase{u"", u"Zq7#mK2p! x", 'B'}, TCheckCase{u"", u"Zq7#mK2p!{", 'I'},
+                                           TCheckCase{u"", u"Zq7(", 'I'}, TCheckCase{u"", u"Zq7#mK2p", 'S'},
+                                           TCheckCase{u"", u"Zq7#mK2p!", '8'}, TCheckCase{u"", u"summer2020", '6'},
+                                           TCheckCase{u"", u"Kx8$vQ2#nLp4Rt7&wZ3", '0'},
+                                           TCheckCase{u"", u"abcdefghij", 'E'},
+                                           TCheckCase{u"", u"aaaaaaaaaaaaaaaaaaa", 'E'},
+                                           TCheckCase{u"", u"aaaaaaaaaaaaaaaaaaaa", 'M'}, TCheckCase{u"", M21, 'M'}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Get, TLoginCheckTest,
-    ::testing::Values(TCheckCase{u"Kx8$vQ2#nL", u"Kx8$vQ2#nL", 'Y'}, TCheckCase{u"Kx8$vQ2#nL", u"Kx8$vQ2#nl", 'F'},
-                      TCheckCase{u"Kx8$vQ2#nL", u"Kx8$vQ2#n", 'F'}, TCheckCase{u"Kx8$vQ2#nL", u"", 'F'},
-                      TCheckCase{u"Kx8$", u"Kx8$", 'Y'}, TCheckCase{u"Kx8", u"Kx8", 'F'},
-                      TCheckCase{M20, M20, 'Y'},
-                      // longer than the check goes: such a password can be picked, never confirmed
-                      TCheckCase{M21, M21, 'F'}));
+INSTANTIATE_TEST_SUITE_P(Get, TLoginCheckTest,
+                         ::testing::Values(TCheckCase{u"Kx8$vQ2#nL", u"Kx8$vQ2#nL", 'Y'},
+                                           TCheckCase{u"Kx8$vQ2#nL", u"Kx8$vQ2#nl", 'F'},
+                                           TCheckCase{u"Kx8$vQ2#nL", u"Kx8$vQ2#n", 'F'},
+                                           TCheckCase{u"Kx8$vQ2#nL", u"", 'F'}, TCheckCase{u"Kx8$", u"Kx8$", 'Y'},
+                                           TCheckCase{u"Kx8", u"Kx8", 'F'}, TCheckCase{M20, M20, 'Y'},
+                                           // longer than the check goes: such a password can be picked, never confirmed
+                                           TCheckCase{M21, M21, 'F'}));
 
 } // namespace

@@ -93,15 +93,16 @@ TEST_P(TNewPasswordTest, IsJudgedAsItIsTyped) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Letters, TNewPasswordTest,
-    ::testing::Values(TNewCase{u"Kx8$vQ2#nLp4Rt7&wZ3!", mrOk, u""},
-                      TNewCase{u"Zq7#mK2p!", mrNone, u"Then press ENTER.\n(Password strength=8/10 with 9 characters)"},
-                      TNewCase{u"summer2020", mrNone, u"Then press ENTER.\n(Password strength=6/10 with 10 characters)"},
-                      TNewCase{u"Kx8$vQ2#nLp4Rt7&wZ3", mrNone,
-                               u"Then press ENTER.\n(Password strength=10/10 with 19 characters)"},
-                      TNewCase{u"abcdefghij", mrNone, u"Password is too easy to guess"},
-                      TNewCase{u"Zq7#mK2p", mrNone, u"Password is too short"}));
+INSTANTIATE_TEST_SUITE_P(Letters, TNewPasswordTest,
+                         ::testing::Values(TNewCase{u"Kx8$vQ2#nLp4Rt7&wZ3!", mrOk, u""},
+                                           TNewCase{u"Zq7#mK2p!", mrNone,
+                                                    u"Then press ENTER.\n(Password strength=8/10 with 9 characters)"},
+                                           TNewCase{u"summer2020", mrNone,
+                                                    u"Then press ENTER.\n(Password strength=6/10 with 10 characters)"},
+                                           TNewCase{u"Kx8$vQ2#nLp4Rt7&wZ3", mrNone,
+                                                    u"Then press ENTER.\n(Password strength=10/10 with 19 characters)"},
+                                           TNewCase{u"abcdefghij", mrNone, u"Password is too easy to guess"},
+                                           TNewCase{u"Zq7#mK2p", mrNone, u"Password is too short"}));
 
 TEST_F(TAuthorizeTest, BlanksAndForbiddenCharactersVanishWithABeep) {
     script({[](TpAuthorize& d) {
@@ -251,17 +252,17 @@ TEST_P(TLetterTest, ActsOnTheLetter) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, TLetterTest,
-    ::testing::Values(TLetterCase{'Y', mrOk, mrOk, u""}, TLetterCase{'M', mrOk, mrOk, u""},
-                      TLetterCase{'7', mrNone, mrOk, u""}, TLetterCase{'0', mrNone, mrOk, u""},
-                      TLetterCase{'S', mrNone, mrNone, u"Password is too short"},
-                      TLetterCase{'B', mrNone, mrNone, u"Don't use any spaces in the password"},
-                      TLetterCase{'E', mrNone, mrNone, u"Password is too easy to guess"},
-                      TLetterCase{'I', mrNone, mrNone, u"Change the last character to something else"},
-                      TLetterCase{'Q', mrCancel, mrCancel, u""},
-                      TLetterCase{'F', mrNone, mrNone, u"Try again - 4 more attempts left"},
-                      TLetterCase{'x', mrNone, mrNone, u"Try again - 4 more attempts left"}));
+INSTANTIATE_TEST_SUITE_P(Table, TLetterTest,
+                         ::testing::Values(TLetterCase{'Y', mrOk, mrOk, u""}, TLetterCase{'M', mrOk, mrOk, u""},
+                                           TLetterCase{'7', mrNone, mrOk, u""}, TLetterCase{'0', mrNone, mrOk, u""},
+                                           TLetterCase{'S', mrNone, mrNone, u"Password is too short"},
+                                           TLetterCase{'B', mrNone, mrNone, u"Don't use any spaces in the password"},
+                                           TLetterCase{'E', mrNone, mrNone, u"Password is too easy to guess"},
+                                           TLetterCase{'I', mrNone, mrNone,
+                                                       u"Change the last character to something else"},
+                                           TLetterCase{'Q', mrCancel, mrCancel, u""},
+                                           TLetterCase{'F', mrNone, mrNone, u"Try again - 4 more attempts left"},
+                                           TLetterCase{'x', mrNone, mrNone, u"Try again - 4 more attempts left"}));
 
 TEST_F(TLoginTest, AnAnswerToTheEmptyTextSkipsTheDialog) {
     auto always = [](TString&) { return 'Y'; };

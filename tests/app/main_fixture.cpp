@@ -24,11 +24,10 @@
 #include "platform/os/window_registry.h"
 #include "platform/vcl/vcl_testing.h"
 
-const std::pair<const char*, const char*> TAppTest::kDesktopFolders[4] = {
-    {"XDG_CONFIG_HOME", "xdg/config"},
-    {"XDG_DATA_HOME", "xdg/data"},
-    {"XDG_CONFIG_DIRS", "xdg/sysconfig"},
-    {"XDG_DATA_DIRS", "xdg/sysdata"}};
+const std::pair<const char*, const char*> TAppTest::kDesktopFolders[4] = {{"XDG_CONFIG_HOME", "xdg/config"},
+                                                                          {"XDG_DATA_HOME", "xdg/data"},
+                                                                          {"XDG_CONFIG_DIRS", "xdg/sysconfig"},
+                                                                          {"XDG_DATA_DIRS", "xdg/sysdata"}};
 
 bool TAppTest::login_answer = true;
 int TAppTest::login_calls = 0;

@@ -32,13 +32,13 @@ protected:
     // The boxes' texts, one per line, for failure output.
     std::string shown() const;
 
-    std::filesystem::path folder;     // the working folder of the test
+    std::filesystem::path folder;       // the working folder of the test
     std::filesystem::path build_folder; // where the test started, for screenshots
     // The text measures are set by every form that measures its font; a test starts from the
     // ones it found.
     int saved_measures_[5] = {};
     TSize saved_border_{};
-    std::filesystem::path runtime;    // the private XDG_RUNTIME_DIR
+    std::filesystem::path runtime; // the private XDG_RUNTIME_DIR
     // The desktop's folders, below folder/xdg.
     static const std::pair<const char*, const char*> kDesktopFolders[4];
 

@@ -7,8 +7,8 @@
 #include "app/settings/settings_record.h"
 #include "crypto/pubkey/keypair/inverse_search.h"
 #include "foundation/diag/reseller.h"
-#include "platform/vcl/tedit.h"
 #include "foundation/sort/distribution_sort.h"
+#include "platform/vcl/tedit.h"
 #include "platform/vcl/tfont.h"
 #include "platform/vcl/tshapes.h"
 #include "platform/vcl/ttimer.h"
@@ -39,13 +39,19 @@ TEST_F(TMainFormTest, WindowTakesItsDesignAndItsComponentsInOrder) {
     EXPECT_TRUE(form->OnMouseDown);
 
     // The form's own components follow the base main window's, in the published order.
-    const std::vector<String> names{u"pRandom",  u"MainImageList", u"EHeading",        u"DHeading",
-                                    u"EFile",    u"DFile",         u"EFolder",         u"DFolder",
-                                    u"EText",    u"DText",         u"pVersion",        u"GearBtn",
-                                    u"GearImageList", u"KeysBtn",  u"KeysImageList",   u"pResults",
-                                    u"RecoverBtn", u"RecoverImageList", u"PeopleBtn",  u"PeopleImageList",
-                                    u"EmailBtn", u"EmailImageList", u"About",          u"HowTo",
-                                    u"Backup",   u"pIdle"};
+    const std::vector<String> names{u"pRandom",       u"MainImageList",
+                                    u"EHeading",      u"DHeading",
+                                    u"EFile",         u"DFile",
+                                    u"EFolder",       u"DFolder",
+                                    u"EText",         u"DText",
+                                    u"pVersion",      u"GearBtn",
+                                    u"GearImageList", u"KeysBtn",
+                                    u"KeysImageList", u"pResults",
+                                    u"RecoverBtn",    u"RecoverImageList",
+                                    u"PeopleBtn",     u"PeopleImageList",
+                                    u"EmailBtn",      u"EmailImageList",
+                                    u"About",         u"HowTo",
+                                    u"Backup",        u"pIdle"};
     std::vector<String> own;
     bool after_base = false;
     for (int i = 0; i < form->ComponentCount(); ++i) {
@@ -74,11 +80,10 @@ TEST_F(TMainFormTest, WindowTakesItsDesignAndItsComponentsInOrder) {
         TImageList* list;
         int width, height, frames;
     };
-    for (const TListCase& c : {TListCase{form->MainImageList, 140, 40, 9}, TListCase{form->GearImageList, 110, 110, 3},
-                               TListCase{form->KeysImageList, 156, 156, 3},
-                               TListCase{form->RecoverImageList, 110, 103, 3},
-                               TListCase{form->PeopleImageList, 116, 116, 3},
-                               TListCase{form->EmailImageList, 144, 86, 3}}) {
+    for (const TListCase& c :
+         {TListCase{form->MainImageList, 140, 40, 9}, TListCase{form->GearImageList, 110, 110, 3},
+          TListCase{form->KeysImageList, 156, 156, 3}, TListCase{form->RecoverImageList, 110, 103, 3},
+          TListCase{form->PeopleImageList, 116, 116, 3}, TListCase{form->EmailImageList, 144, 86, 3}}) {
         ASSERT_NE(c.list, nullptr);
         EXPECT_EQ(c.list->Width(), c.width) << to_utf8(c.list->Name());
         EXPECT_EQ(c.list->Height(), c.height) << to_utf8(c.list->Name());
@@ -90,12 +95,11 @@ TEST_F(TMainFormTest, WindowTakesItsDesignAndItsComponentsInOrder) {
         EXPECT_EQ(heading->Picture()->Height(), 40);
     }
 
-    const std::pair<TImage*, const char16_t*> hints[] = {
-        {form->GearBtn, u"Change various settings"},
-        {form->KeysBtn, u"Create a public/private key pair"},
-        {form->RecoverBtn, u"Recover lost/forgotten passwords/keys"},
-        {form->PeopleBtn, u"Add/Edit your contacts"},
-        {form->EmailBtn, u"Send/receive secure emails"}};
+    const std::pair<TImage*, const char16_t*> hints[] = {{form->GearBtn, u"Change various settings"},
+                                                         {form->KeysBtn, u"Create a public/private key pair"},
+                                                         {form->RecoverBtn, u"Recover lost/forgotten passwords/keys"},
+                                                         {form->PeopleBtn, u"Add/Edit your contacts"},
+                                                         {form->EmailBtn, u"Send/receive secure emails"}};
     for (auto [image, hint] : hints)
         EXPECT_EQ(image->Hint(), hint);
 
@@ -134,8 +138,8 @@ TEST_F(TMainFormTest, InterfaceHidesAndShowsImagesLabelsAndEditsButNotTheBalloon
     form->balloon_label = new TLabel(form);
     form->balloon_label->SetParent(form);
     form->Interface(false);
-    for (TControl* c : std::vector<TControl*>{form->EFile, form->KeysBtn, form->EHeading, form->HowTo,
-                                                        form->About, edit})
+    for (TControl* c :
+         std::vector<TControl*>{form->EFile, form->KeysBtn, form->EHeading, form->HowTo, form->About, edit})
         EXPECT_FALSE(c->Visible()) << to_utf8(c->Name());
     EXPECT_TRUE(form->balloon_label->Visible());
     EXPECT_TRUE(form->Bevel1->Visible());
@@ -206,7 +210,8 @@ TEST_F(TMainFormTest, CloseReportsAStuckKeySearchAndFreesTheSortArrays) {
     form->FormCloseQuery(form, can_close);
     EXPECT_TRUE(can_close);
     ASSERT_EQ(ui_->boxes.size(), 1u);
-    EXPECT_NE(ui_->boxes[0].text.find(u"FindInverse() is 'stuck' at step #7 with polynomial:\n   3x^2 + 1\nProgram will end."),
+    EXPECT_NE(ui_->boxes[0].text.find(
+                  u"FindInverse() is 'stuck' at step #7 with polynomial:\n   3x^2 + 1\nProgram will end."),
               std::u16string::npos)
         << shown();
 

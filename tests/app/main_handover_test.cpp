@@ -46,7 +46,7 @@ TEST_F(THandoverTest, BlocksCarryTheByteCountFirstAndEightBytesEachWithZeroFill)
     };
     const TCase cases[] = {
         {u"abcdefgh", {{8, 0x6867666564636261}}},
-        {u"abcdefghi", {{9, 0x6867666564636261}, {0, 0x69}}},  // seven zero bytes after the i
+        {u"abcdefghi", {{9, 0x6867666564636261}, {0, 0x69}}}, // seven zero bytes after the i
         {u"\u00E4", {{2, 0xA4C3}}},                           // UTF-8, not the low byte of the unit
         {u"\U0001F600.zve", {{8, 0x65767A2E80989FF0}}},
     };
@@ -100,7 +100,7 @@ TEST_F(THandoverTest, TheMainWindowRefusesBlocksThatMakeNoName) {
     file_to_opeN = u"kept.zve";
     struct TCase {
         const char* what;
-        std::vector<std::pair<std::uintptr_t, std::uint64_t>> blocks;  // the last one is refused
+        std::vector<std::pair<std::uintptr_t, std::uint64_t>> blocks; // the last one is refused
     };
     const TCase cases[] = {
         {"invalid UTF-8", {{2, 0xC3FF}}},

@@ -75,7 +75,7 @@ TEST_F(TIButtonTest, ShownFrameIsACopyOfThatFrameOfTheList) {
 TEST_F(TIButtonTest, ListsThatDoNotFitAreReportedAndLeaveThePictureInert) {
     struct TCase {
         const char* what;
-        int frames;  // -1: no list
+        int frames; // -1: no list
         int base;
         bool pinned;
         std::u16string text;

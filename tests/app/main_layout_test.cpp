@@ -45,14 +45,14 @@ TEST_F(TMainLayoutTest, ButtonsAndLinksTakeTheirPlacesFromTheKeyPairButtonAndThe
         {"DHeading", form->DHeading, 164, 24, 140, 40},
         {"EFile", form->EFile, 24, 64, 140, 40},
         {"DFile", form->DFile, 164, 64, 140, 40},
-        {"GearBtn", form->GearBtn, 332, 29, 110, 110},   // gap 28, centred: 64 + (40 - 110) / 2
-        {"KeysBtn", form->KeysBtn, 470, 6, 156, 156},    // 29 + (110 - 156) / 2
+        {"GearBtn", form->GearBtn, 332, 29, 110, 110}, // gap 28, centred: 64 + (40 - 110) / 2
+        {"KeysBtn", form->KeysBtn, 470, 6, 156, 156},  // 29 + (110 - 156) / 2
         {"EFolder", form->EFolder, 24, 104, 140, 40},
         {"DFolder", form->DFolder, 164, 104, 140, 40},
         {"EText", form->EText, 24, 144, 140, 40},
         {"DText", form->DText, 164, 144, 140, 40},
         {"RecoverBtn", form->RecoverBtn, 39, 223, 110, 103},
-        {"PeopleBtn", form->PeopleBtn, 241, 217, 116, 116},  // 223 + (103 - 116) / 2, toward zero
+        {"PeopleBtn", form->PeopleBtn, 241, 217, 116, 116}, // 223 + (103 - 116) / 2, toward zero
         {"EmailBtn", form->EmailBtn, 449, 232, 144, 86},
         {"HowTo", form->HowTo, 91, 365, 189, 15},
         {"About", form->About, 371, 365, 35, 15},

@@ -8,13 +8,13 @@
 #include <fstream>
 #include <string>
 
+#include "app/login/login.h"
 #include "app/perm_dialog/perm_dialog.h"
 #include "app/settings/profile.h"
 #include "app/settings/record_templates.h"
 #include "app/settings/settings_record.h"
-#include "forms/strings/message_table_load.h"
 #include "forms/balloon/balloon_hints.h"
-#include "app/login/login.h"
+#include "forms/strings/message_table_load.h"
 #include "foundation/files/file_search.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/ui/program_globals.h"

@@ -141,8 +141,8 @@ TEST_F(TPermKeysTest, AFailedRewriteNamesTheKeysStillUnderThePreviousPassword) {
     rewrite_private_key = fails_on_second;
     TPermDialog* d = show_dialog();
     d->pMasterPwClick(d->pMasterPw);
-    EXPECT_TRUE(ui_->any_text_contains(
-        u"These keys are still under the previous master password:\n   John-Smith-2_vkey.zve"))
+    EXPECT_TRUE(
+        ui_->any_text_contains(u"These keys are still under the previous master password:\n   John-Smith-2_vkey.zve"))
         << shown();
     EXPECT_TRUE(opens("John-Smith-1_vkey.zve", NEW_PW));
     EXPECT_TRUE(opens("John-Smith-2_vkey.zve", OLD_PW));

@@ -1,7 +1,7 @@
 // The settings dialog on the real widgets: what it shows, what Save accepts and refuses.
 
-#include "foundation/diag/message_table.h"
 #include "forms/text/layout_measures.h"
+#include "foundation/diag/message_table.h"
 #include "platform/vcl/vcl_testing.h"
 #include "tests/app/perm_dialog_fixture.h"
 
@@ -77,13 +77,14 @@ TEST_F(TPermDialogTest, SaveChecksTheTimes) {
         bool at_file_row;
     };
     const TCase cases[] = {
-        {u"12", u"0", u"0", u"0", 0, false},    {u"12", u"1", u"0", u"0", 313, false},
-        {u"0", u"0", u"12", u"1", 313, true},   {u"0", u"30", u"0", u"30", 391, true},
-        {u"0", u"30", u"0", u"29", 0, false},   {u"", u"", u"11", u"59", 0, false},
+        {u"12", u"0", u"0", u"0", 0, false},  {u"12", u"1", u"0", u"0", 313, false},
+        {u"0", u"0", u"12", u"1", 313, true}, {u"0", u"30", u"0", u"30", 391, true},
+        {u"0", u"30", u"0", u"29", 0, false}, {u"", u"", u"11", u"59", 0, false},
         {u"0", u"45", u"0", u"0", 0, false},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(to_utf8(std::u16string(c.hours) + u":" + c.minutes + u" / " + c.file_hours + u":" + c.file_minutes));
+        SCOPED_TRACE(
+            to_utf8(std::u16string(c.hours) + u":" + c.minutes + u" / " + c.file_hours + u":" + c.file_minutes));
         IDLE_time = 5;
         FILE_idle = 0;
         TPermDialog* d = show_dialog();

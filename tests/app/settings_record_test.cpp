@@ -15,13 +15,27 @@ struct TBinding {
 // The settings fields and their variables, in the order they are bound.
 const std::vector<TBinding>& bindings() {
     static const std::vector<TBinding> all = {
-        {"VERSE_ORDER", &VERSE_order},   {"EN_MASTER_PW", &EN_master_pw}, {"ENCRYPT_TYPE", &ENCRYPT_type},
-        {"OVER_WRITE", &OVER_write},     {"O_W_ZVE", &OVER_write_zve},    {"ENCRYPT_FNAM", &RANDOM_fname},
-        {"ENCRYPT_DNAM", &RANDOM_dir_name}, {"IDLE_TIME", &IDLE_time},    {"FILE_IDLE", &FILE_idle},
-        {"ERASE_PASSES", &ERASE_passes}, {"LAST_BACKUP", &LAST_backup},   {"BACKUP_DRIVE", &BACKUP_drive},
-        {"BACKUP_FOLDR", &BACKUP_folder}, {"FOLDER_DATE", &FOLDER_date},  {"KEYSBACKEDUP", &KEYS_backed_up},
-        {"OPEN_FILE", &OPEN_file},       {"ORIGINALPATH", &ORIGINAL_path}, {"START_VIEW", &START_view},
-        {"RE_TYPE", &RE_type},           {"PW_BKEY", &PW_bkey},           {"TEMP_FILE", &TEMP_file},
+        {"VERSE_ORDER", &VERSE_order},
+        {"EN_MASTER_PW", &EN_master_pw},
+        {"ENCRYPT_TYPE", &ENCRYPT_type},
+        {"OVER_WRITE", &OVER_write},
+        {"O_W_ZVE", &OVER_write_zve},
+        {"ENCRYPT_FNAM", &RANDOM_fname},
+        {"ENCRYPT_DNAM", &RANDOM_dir_name},
+        {"IDLE_TIME", &IDLE_time},
+        {"FILE_IDLE", &FILE_idle},
+        {"ERASE_PASSES", &ERASE_passes},
+        {"LAST_BACKUP", &LAST_backup},
+        {"BACKUP_DRIVE", &BACKUP_drive},
+        {"BACKUP_FOLDR", &BACKUP_folder},
+        {"FOLDER_DATE", &FOLDER_date},
+        {"KEYSBACKEDUP", &KEYS_backed_up},
+        {"OPEN_FILE", &OPEN_file},
+        {"ORIGINALPATH", &ORIGINAL_path},
+        {"START_VIEW", &START_view},
+        {"RE_TYPE", &RE_type},
+        {"PW_BKEY", &PW_bkey},
+        {"TEMP_FILE", &TEMP_file},
         {"EXTRA_FOLDER", &EXTRA_folder},
     };
     return all;
@@ -81,7 +95,9 @@ TEST_F(AppRecordsTest, ReadPermRefusesWhatTheStoreRefuses) {
         // Asked for under the program's own name, "Zelvane.phf" in any case would do.
         {"no settings file", {}, "1.05", u"Cannot open PERM file: " + wpath("zelvane.phf")},
         {"an extra field", extra, "1.05", u"Extra fields in PERM file:\n " + file},
-        {"the previous version", {settings_layout().begin(), settings_layout().end()}, "1.04",
+        {"the previous version",
+         {settings_layout().begin(), settings_layout().end()},
+         "1.04",
          u"Update version# in PERM file:\n   " + file + u"\nIs: 1.040 but should be: 1.050"},
     };
     for (const Case& c : cases) {

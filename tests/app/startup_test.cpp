@@ -89,7 +89,7 @@ TEST_F(TStartupTest, OtherWindowsOfOursEndTheStartOrAreHandedTheFile) {
         const char* what;
         const char* window_class;
         std::vector<std::string> args;
-        const char16_t* title;  // of the box; null: the start goes on
+        const char16_t* title; // of the box; null: the start goes on
         bool handed_over;
     };
     const TCase cases[] = {
@@ -144,7 +144,7 @@ TEST_F(TStartupTest, SettingsTheStoreRefusesEndTheStartAfterItsReport) {
     const std::vector<TFieldSpec> installed(settings_layout().begin(), settings_layout().end());
     struct TCase {
         const char* what;
-        std::vector<TFieldSpec> layout;  // empty: no settings file
+        std::vector<TFieldSpec> layout; // empty: no settings file
         const char* version;
         const char16_t* report;
     };

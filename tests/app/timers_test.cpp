@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "app/main/main_globals.h"
 #include "app/main/later_steps.h"
+#include "app/main/main_globals.h"
 #include "app/main/main_timers.h"
 #include "app/settings/profile.h"
 #include "app/settings/settings_vars.h"
+#include "app/startup/main_hooks.h"
 #include "app/view_edit/view_edit_wait.h"
 #include "crypto/random/random_source.h"
 #include "foundation/diag/messages.h"
 #include "foundation/ui/program_hooks.h"
-#include "app/startup/main_hooks.h"
 #include "platform/os/clock.h"
 #include "platform/vcl/tscreen.h"
 #include "platform/vcl/ttimer.h"
@@ -73,7 +73,9 @@ protected:
     }
     bool closed() const { return !object_alive(form, serial); }
     // Lets the queued close run.
-    bool closes() { return settle([&] { return closed(); }); }
+    bool closes() {
+        return settle([&] { return closed(); });
+    }
     void move_mouse(int x, int y) { Mouse->SetCursorPos(TPoint{x, y}); }
     void idle() {
         bool done = true;

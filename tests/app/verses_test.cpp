@@ -81,8 +81,8 @@ TEST_F(TVersesTest, ACorruptCursorOrEntryShowsVerseOneAndStartsAfresh) {
         int cursor;
         int entry; // put at the cursor's place
     };
-    for (const TCase& c : {TCase{"cursor past the order", 99, 3}, TCase{"entry 0", 1, 0},
-                           TCase{"entry past the verses", 1, 99}}) {
+    for (const TCase& c :
+         {TCase{"cursor past the order", 99, 3}, TCase{"entry 0", 1, 0}, TCase{"entry past the verses", 1, 99}}) {
         SCOPED_TRACE(c.what);
         (void)start(); // a valid order
         VERSE_order[1] = c.cursor;

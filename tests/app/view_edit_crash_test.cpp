@@ -68,7 +68,8 @@ TEST_F(TViewEditRunTest, AfterAKilledViewTheNextStartEncryptsTheEditReportsItAnd
     ::setenv(CHILD_VARIABLE, (folder.string() + "\n" + container).c_str(), 1);
     plat::os::TProcess child;
     const bool started = bool(plat::os::start_process(
-        "/proc/self/exe", {"--gtest_filter=ViewEditCrashChild.DISABLED_ViewsUntilKilled", "--gtest_also_run_disabled_tests"},
+        "/proc/self/exe",
+        {"--gtest_filter=ViewEditCrashChild.DISABLED_ViewsUntilKilled", "--gtest_also_run_disabled_tests"},
         folder.string(), child));
     ::unsetenv(CHILD_VARIABLE);
     ASSERT_TRUE(started);

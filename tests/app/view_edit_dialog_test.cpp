@@ -13,7 +13,7 @@ struct TDialogCase {
     const char* file;   // the plain file's name
     const char* viewer; // the test application's mode
     int file_idle;
-    TModalResult closed; // mrOk: the dialog closes
+    TModalResult closed;  // mrOk: the dialog closes
     const char16_t* told; // what the dialog blinks, if anything
     bool edited;
 };
@@ -52,13 +52,13 @@ TEST_P(TViewEditDialog, TheRunEndsAsTheViewerDidAndTheDialogSaysSo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, TViewEditDialog,
-    ::testing::Values(
-        TDialogCase{"unchanged", 'S', "notes.txt", "view 300", 0, mrOk, nullptr, false},
-        TDialogCase{"edited", 'S', "notes.txt", "edit 400 rewritten", 0, mrOk, nullptr, true},
-        TDialogCase{"editedPublicKey", 'A', "notes.txt", "edit 400 rewritten", 0, mrOk, nullptr, true},
-        TDialogCase{"tooLong", 'S', "notes.txt", "wait", 1, mrNone,
-                    u"The view/edit window has been closed because it was open too long.", false},
-        TDialogCase{"notOpenable", 'S', "tool.sh", "view 300", 0, mrNone, u"Error: O when trying to open file", false}),
+    ::testing::Values(TDialogCase{"unchanged", 'S', "notes.txt", "view 300", 0, mrOk, nullptr, false},
+                      TDialogCase{"edited", 'S', "notes.txt", "edit 400 rewritten", 0, mrOk, nullptr, true},
+                      TDialogCase{"editedPublicKey", 'A', "notes.txt", "edit 400 rewritten", 0, mrOk, nullptr, true},
+                      TDialogCase{"tooLong", 'S', "notes.txt", "wait", 1, mrNone,
+                                  u"The view/edit window has been closed because it was open too long.", false},
+                      TDialogCase{"notOpenable", 'S', "tool.sh", "view 300", 0, mrNone,
+                                  u"Error: O when trying to open file", false}),
     [](const ::testing::TestParamInfo<TDialogCase>& i) { return std::string(i.param.name); });
 
 } // namespace

@@ -57,7 +57,8 @@ std::string TViewEditRunTest::encrypt_sample(const std::string& name, const std:
 }
 
 std::u16string TViewEditRunTest::kept_key(char type) {
-    if (type == 'A' || type == 'a') return u"Ann-Lee-.bkey";
+    if (type == 'A' || type == 'a')
+        return u"Ann-Lee-.bkey";
     TString key(SECRET);
     TString master(MASTER);
     EXPECT_TRUE(encrypt_key(key, master, true));
@@ -103,7 +104,8 @@ std::string TViewEditRunTest::viewer_log() const { return read_file(log_path); }
 std::vector<std::string> TViewEditRunTest::work_folders() const {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(runtime))
-        if (e.path().filename() != "zelvane") names.push_back(e.path().filename().string());
+        if (e.path().filename() != "zelvane")
+            names.push_back(e.path().filename().string());
     return names;
 }
 

@@ -40,8 +40,8 @@ protected:
     std::string settings_bytes() const;
 
     std::filesystem::path log_path;
-    TString copy;         // the copy the last view ran with
-    TString work_folder;  // its work folder
+    TString copy;        // the copy the last view ran with
+    TString work_folder; // its work folder
 
 private:
     int saved_minute_ = 0;

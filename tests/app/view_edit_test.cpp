@@ -6,13 +6,13 @@
 #include <functional>
 #include <memory>
 
+#include "app/encrypt/save_extra.h"
 #include "app/settings/record_templates.h"
 #include "app/settings/settings_record.h"
 #include "app/settings/settings_vars.h"
 #include "app/view_edit/view_edit.h"
 #include "app/view_edit/view_edit_wait.h"
 #include "app/view_edit/view_wait.h"
-#include "app/encrypt/save_extra.h"
 #include "forms/message/message_box.h"
 #include "foundation/files/native_path.h"
 #include "platform/os/file_faults.h"
@@ -40,13 +40,15 @@ private:
 
 TpMessageBox* shown_message_box() {
     for (TForm* f : TForm::Forms())
-        if (auto* box = dynamic_cast<TpMessageBox*>(f); box && box->Visible()) return box;
+        if (auto* box = dynamic_cast<TpMessageBox*>(f); box && box->Visible())
+            return box;
     return nullptr;
 }
 
 bool pid_running(const std::string& log) {
     const size_t at = log.find("pid ");
-    if (at == std::string::npos) return false;
+    if (at == std::string::npos)
+        return false;
     const pid_t pid = std::atoi(log.c_str() + at + 4);
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -291,7 +293,8 @@ TEST_F(TViewEditRunTest, AWorkFolderThatCannotBeDeletedIsToldAndAfterACrashLeftT
     TString folder16(work_folder);
     const std::u16string told = u"\nThe temporary folder:\n  " + str(folder16) +
                                 u"\ncan't be deleted, probably because the decrypted\nfile is still open - close it!";
-    EXPECT_NE(ui_->boxes[0].text.find(u"viewed but not edited,\nso it will just be erased." + told), std::u16string::npos)
+    EXPECT_NE(ui_->boxes[0].text.find(u"viewed but not edited,\nso it will just be erased." + told),
+              std::u16string::npos)
         << shown();
     EXPECT_EQ(ui_->boxes[1].text, ui_->boxes[0].text + u"\n\nAnd manually delete the temporary folder.");
     EXPECT_FALSE(std::filesystem::exists(str(copy)));

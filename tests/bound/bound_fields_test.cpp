@@ -3,8 +3,8 @@
 // and whole-file copies, and the undo of a record change towards the screen.
 
 #include <cfloat>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
@@ -82,13 +82,13 @@ TEST_F(TBoundFieldsTest, NumbersAndDatesShowByTheFieldsRules) {
         long long value;
         const char16_t* shown;
     } cases[] = {
-        {"SINCE", 'D', 4, 19950000, u"1995"},  // a bare year
-        {"DUE", 'D', 4, 0, u"???"},             // no date
+        {"SINCE", 'D', 4, 19950000, u"1995"}, // a bare year
+        {"DUE", 'D', 4, 0, u"???"},           // no date
         {"DUE", 'D', 4, -5, u"???"},
-        {"ENV#", 'N', 0x90, 0, u""},            // an envelope number not yet given
+        {"ENV#", 'N', 0x90, 0, u""}, // an envelope number not yet given
         {"ENV#", 'N', 0x90, 12, u"12"},
         {"COUNT", 'N', 0x90, 0, u"0"},
-        {"SMALL", 'N', 0x40, -7, u"-7"},        // a short variable
+        {"SMALL", 'N', 0x40, -7, u"-7"}, // a short variable
         {"BIG", 'N', 0xF0, 123456789012LL, u"123456789012"},
     };
     for (const auto& c : cases) {
@@ -98,10 +98,22 @@ TEST_F(TBoundFieldsTest, NumbersAndDatesShowByTheFieldsRules) {
         short s = 0;
         long long h = 0;
         switch (f.var_type) {
-        case 'L': l = static_cast<int32_t>(c.value); f.LinkVar(l, edit); break;
-        case 'I': i = static_cast<int>(c.value); f.LinkVar(i, edit); break;
-        case 'i': s = static_cast<short>(c.value); f.LinkVar(s, edit); break;
-        default: h = c.value; f.LinkVar(h, edit); break;
+        case 'L':
+            l = static_cast<int32_t>(c.value);
+            f.LinkVar(l, edit);
+            break;
+        case 'I':
+            i = static_cast<int>(c.value);
+            f.LinkVar(i, edit);
+            break;
+        case 'i':
+            s = static_cast<short>(c.value);
+            f.LinkVar(s, edit);
+            break;
+        default:
+            h = c.value;
+            f.LinkVar(h, edit);
+            break;
         }
         edit->SetCaption(u"old");
         f.CopyVarToScreen(nullptr);
@@ -195,11 +207,17 @@ TEST_F(TBoundFieldsTest, TypedNumbersBeyondTheVariableAreClamped) {
         const char16_t* typed;
         double stored;
     } cases[] = {
-        {0x90, u"9e9", INT_MAX},     {0x90, u"-99999999999", INT_MIN}, {0x90, u"nan", 0}, {0x90, u"42.9", 42},
-        {0x90, u"-42.9", -42},       {0x40, u"99999", SHRT_MAX},       {0x40, u"-70000", SHRT_MIN},
+        {0x90, u"9e9", INT_MAX},
+        {0x90, u"-99999999999", INT_MIN},
+        {0x90, u"nan", 0},
+        {0x90, u"42.9", 42},
+        {0x90, u"-42.9", -42},
+        {0x40, u"99999", SHRT_MAX},
+        {0x40, u"-70000", SHRT_MIN},
         {0xF0, u"9999999999999e9", static_cast<double>(LLONG_MAX)},
         {0xF0, u"-9999999999999e9", static_cast<double>(LLONG_MIN)},
-        {0x52, u"12.5", 12.5},       {0x52, u"nan", 0},
+        {0x52, u"12.5", 12.5},
+        {0x52, u"nan", 0},
     };
     for (const auto& c : cases) {
         TPhfField& f = one_field("AMOUNT", 'N', 0, c.size);
@@ -210,10 +228,26 @@ TEST_F(TBoundFieldsTest, TypedNumbersBeyondTheVariableAreClamped) {
         double got = 0;
         edit->SetCaption(c.typed);
         switch (f.var_type) {
-        case 'I': f.LinkVar(i, edit); f.CopyScreenToVar(nullptr); got = i; break;
-        case 'i': f.LinkVar(s, edit); f.CopyScreenToVar(nullptr); got = s; break;
-        case 'H': f.LinkVar(h, edit); f.CopyScreenToVar(nullptr); got = static_cast<double>(h); break;
-        case 'F': f.LinkVar(fl, edit); f.CopyScreenToVar(nullptr); got = fl; break;
+        case 'I':
+            f.LinkVar(i, edit);
+            f.CopyScreenToVar(nullptr);
+            got = i;
+            break;
+        case 'i':
+            f.LinkVar(s, edit);
+            f.CopyScreenToVar(nullptr);
+            got = s;
+            break;
+        case 'H':
+            f.LinkVar(h, edit);
+            f.CopyScreenToVar(nullptr);
+            got = static_cast<double>(h);
+            break;
+        case 'F':
+            f.LinkVar(fl, edit);
+            f.CopyScreenToVar(nullptr);
+            got = fl;
+            break;
         default: ADD_FAILURE() << "kind " << f.var_type;
         }
         EXPECT_EQ(got, c.stored) << f.var_type << " " << to_utf8(String(c.typed));
@@ -297,7 +331,7 @@ TEST_F(TBoundFieldsTest, RecordAndFileCopiesAndTheirRefusals) {
     EXPECT_EQ(file.CopyScreenToVars(nullptr), nullptr);
     EXPECT_EQ(name, u"Bea");
     EXPECT_EQ(file.record.ToggleItem(memo), 255);
-    EXPECT_EQ(file.record.ToggleItem(edit), 0);  // shown there, but no attribute list
+    EXPECT_EQ(file.record.ToggleItem(edit), 0); // shown there, but no attribute list
     file.record.SetMaxChars();
     EXPECT_EQ(edit->MaxLength(), 20);
     file.record.CopyScreenToRec(nullptr);
@@ -326,7 +360,7 @@ TEST_F(TBoundFieldsTest, TheFieldReportNamesTheListsChoices) {
     TPhfField& f = one_field("SEX", 'A', 0, 1);
     char code = 'F';
     ASSERT_EQ(f.LinkVar(code, edit, &sex), ' ');
-    f.CopyVarToScreen(memo);  // a list's field shows only in its own control
+    f.CopyVarToScreen(memo); // a list's field shows only in its own control
     const auto shown = boxes();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find(u"!-> TEdit in CopyVarToScreen()\n   pAttribute:\n  Male\n  Female\n  Unknown  FieldId:"),

@@ -160,7 +160,8 @@ TEST(HeaderTest, FileHeadersDecode) {
         bool lower1 = false, plus1 = false, lower2 = false, plus2 = false;
         const auto* h = reinterpret_cast<const unsigned char*>(c.h);
         EXPECT_EQ(get_header(h, type, lower1, plus1, packing, lower2, plus2), c.ok) << c.h;
-        if (!c.ok) continue;
+        if (!c.ok)
+            continue;
         EXPECT_EQ(type, c.type) << c.h;
         EXPECT_EQ(packing, c.packing) << c.h;
         EXPECT_EQ(lower1, c.lower1) << c.h;
@@ -233,7 +234,8 @@ TEST_F(ChecksumTest, KnownAnswerVectors) {
             std::copy(data.begin(), data.end(), file_blocK);
             block_leN = static_cast<int>(data.size());
             ASSERT_EQ(add_checksum(key), !fails);
-            if (fails) continue;
+            if (fails)
+                continue;
             EXPECT_EQ(to_hex(file_blocK + data.size(), 3), g.get("Out"));
             int stored = 0, computed = 0;
             EXPECT_TRUE(checksum_ok(stored, computed, key));
@@ -242,7 +244,8 @@ TEST_F(ChecksumTest, KnownAnswerVectors) {
             setup_charset(all_charS, ALL_CHAR_SIZE);
             TString text(utf16(in).c_str());
             ASSERT_EQ(add_checksum(text, key), !fails);
-            if (fails) continue;
+            if (fails)
+                continue;
             EXPECT_EQ(to_utf8(str(text)), g.get("Out"));
             int stored = 0, computed = 0;
             EXPECT_TRUE(checksum_ok(stored, computed, text, key));

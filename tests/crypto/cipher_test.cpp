@@ -23,10 +23,14 @@ struct TSetChoice {
 };
 
 TSetChoice set_named(const std::string& name) {
-    if (name == "url_charS") return {url_charS, URL_SIZE};
-    if (name == "allowed_charS") return {allowed_charS, ALLOWED_SIZE};
-    if (name == "msg_charS") return {msg_charS, MSG_CHAR_SIZE};
-    if (name == "all_charS") return {all_charS, ALL_CHAR_SIZE};
+    if (name == "url_charS")
+        return {url_charS, URL_SIZE};
+    if (name == "allowed_charS")
+        return {allowed_charS, ALLOWED_SIZE};
+    if (name == "msg_charS")
+        return {msg_charS, MSG_CHAR_SIZE};
+    if (name == "all_charS")
+        return {all_charS, ALL_CHAR_SIZE};
     return {nullptr, 256};
 }
 
@@ -87,7 +91,8 @@ TEST_F(CipherTest, EncipheredDataMatchesTheFrozenVectors) {
                 in = value;
                 continue;
             }
-            if (name != "Out") continue;
+            if (name != "Out")
+                continue;
             TString err;
             if (bytes) {
                 auto data = in.rfind("pattern:", 0) == 0 ? pattern(std::stoul(in.substr(8))) : from_hex(in);
@@ -267,8 +272,8 @@ TEST_F(CipherTest, RunsTogetherMatchEachRunAlone) {
         {"byte", 2, 2 * 17 + 1},             // the shortest runs, a one-byte tail
         {"byte", 3, 3 * 8},
         {"byte", 1001, 1001 * 8 * 3 - 7},
-        {"byte", 4096, 4096 * 5},            // fewer runs than lanes
-        {"url_charS", 64, 64 * 12},          // an alphabet goes run by run
+        {"byte", 4096, 4096 * 5},   // fewer runs than lanes
+        {"url_charS", 64, 64 * 12}, // an alphabet goes run by run
     };
     uint32_t seed = 0x9e3779b9u;
     for (const TCase& c : cases)

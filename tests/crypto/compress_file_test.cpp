@@ -24,9 +24,7 @@ namespace {
 
 using TBytes = std::vector<unsigned char>;
 
-TBytes bytes_of(const std::string& s) {
-    return TBytes(s.begin(), s.end());
-}
+TBytes bytes_of(const std::string& s) { return TBytes(s.begin(), s.end()); }
 
 TBytes concat(std::initializer_list<TBytes> parts) {
     TBytes all;
@@ -404,8 +402,8 @@ TEST_F(CompressFileTest, ASourceIsErasedOnlyWhenItsNameComesBack) {
     };
     const TCase cases[] = {
         {"a_b.txt", "a_b_txt.zvc", true},
-        {"notes", "notes.zvc", false},                // no extension: not expanded by name at all
-        {"my_file", "my_file.zvc", false},            // would come back as "my.file"
+        {"notes", "notes.zvc", false},                 // no extension: not expanded by name at all
+        {"my_file", "my_file.zvc", false},             // would come back as "my.file"
         {"long.markdown", "long_markdown.zvc", false}, // an extension of more than four letters
     };
     for (const TCase& c : cases) {
@@ -431,7 +429,8 @@ TEST_F(CompressFileTest, DamagedFilesAreRefusedAndReplaceNothing) {
         const char16_t* detail; // the developer's test box, where the token can be named
     };
     const TCase cases[] = {
-        {"an id past the index", concat({head, {1, 2}}), u"Invalid id in compressed file: 2\nsize=1 pos=9 infreq_len=0"},
+        {"an id past the index", concat({head, {1, 2}}),
+         u"Invalid id in compressed file: 2\nsize=1 pos=9 infreq_len=0"},
         {"id 0", concat({head, {1, 0}}), u"Invalid id in compressed file: 0\nsize=1 pos=9"},
         {"a run of 0 bytes", concat({head, {241, 0}}), u"Invalid id in compressed file: 0\nsize=1 pos=8"},
         {"cut inside a two-byte token", concat({head, {1, 241}}), u"Compressed file ends inside a token: pos=9"},

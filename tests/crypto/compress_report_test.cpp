@@ -37,14 +37,13 @@ protected:
     // Not slot 0: an entry number of 0 also means "not in the table".
     static int empty_primary_slot() {
         for (int k = 1; k < HASH_MOD; ++k)
-            if (!hash_tablE[k].pattern && hash_tablE[k].next == -1) return k;
+            if (!hash_tablE[k].pattern && hash_tablE[k].next == -1)
+                return k;
         return -1;
     }
 };
 
-bool holds(const std::u16string& text, const std::u16string& part) {
-    return text.find(part) != std::u16string::npos;
-}
+bool holds(const std::u16string& text, const std::u16string& part) { return text.find(part) != std::u16string::npos; }
 
 TEST_F(ReportTest, HashStatsFindsMisplacedMissingAndForeignEntries) {
     build();

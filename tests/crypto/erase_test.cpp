@@ -9,9 +9,9 @@
 
 #include "crypto/erase/erase_plain.h"
 #include "crypto/erase/secure_erase.h"
+#include "foundation/ui/program_globals.h"
 #include "platform/os/file_faults.h"
 #include "platform/os/user_dirs.h"
-#include "foundation/ui/program_globals.h"
 #include "tests/crypto/engine_fixture.h"
 #include "tests/crypto/zve_support.h"
 

@@ -81,7 +81,8 @@ TEST_F(NamesTest, OrigSuffixRestoresTheSourceName) {
 
 bool all_digits_or_upper(const std::string& s) {
     for (char c : s)
-        if (index_in_set(digit_chaR, DIGIT_SIZE, static_cast<unsigned char>(c)) < 0) return false;
+        if (index_in_set(digit_chaR, DIGIT_SIZE, static_cast<unsigned char>(c)) < 0)
+            return false;
     return true;
 }
 

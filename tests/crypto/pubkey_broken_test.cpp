@@ -26,7 +26,8 @@ std::map<std::string, TRefusal> refusals() {
     std::ifstream in(pubkey_data("broken/refusals.txt"));
     for (std::string line; std::getline(in, line);) {
         const size_t eq = line.find(" = "), bar = line.find(" | ");
-        if (line.empty() || line[0] == '#' || eq == std::string::npos || bar == std::string::npos) continue;
+        if (line.empty() || line[0] == '#' || eq == std::string::npos || bar == std::string::npos)
+            continue;
         TRefusal r{line[eq + 3], line.substr(bar + 3)};
         for (size_t at; (at = r.text.find("\\n")) != std::string::npos;)
             r.text.replace(at, 2, "\n");

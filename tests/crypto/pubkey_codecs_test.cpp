@@ -50,9 +50,9 @@ TEST_F(CodecTest, ByteCodeReadsBalancedAndReportsTheEnd) {
         int v;
     };
     TDiskFile none;
-    for (const Case& c : {Case{"fe0d", -4093, 'Y', -1}, Case{"fe0d", 4093, 'Y', 4092}, Case{"f60f", -4093, 'Y', 2046}, Case{"f610", -4093, 'Y', -2046},
-                          Case{"02", -3, 'Y', -1}, Case{"01", -3, 'Y', 1}, Case{"ff", -3, 'P', 255},
-                          Case{"ef", 0, 'F', -9}, Case{"", 0, 'F', -9}}) {
+    for (const Case& c : {Case{"fe0d", -4093, 'Y', -1}, Case{"fe0d", 4093, 'Y', 4092}, Case{"f60f", -4093, 'Y', 2046},
+                          Case{"f610", -4093, 'Y', -2046}, Case{"02", -3, 'Y', -1}, Case{"01", -3, 'Y', 1},
+                          Case{"ff", -3, 'P', 255}, Case{"ef", 0, 'F', -9}, Case{"", 0, 'F', -9}}) {
         load_block(from_hex(c.hex));
         int v = -9;
         EXPECT_EQ(decompress(none, v, c.m), c.result) << c.hex;
@@ -149,9 +149,9 @@ TEST_F(CodecTest, TextCodeKnownAnswers) {
         char result;
         int v, pos;
     };
-    for (const Read& r : {Read{u"\\3", -4093, 'Y', -1, 2}, Read{u"\\3", 4093, 'Y', 4092, 2}, Read{u"~", 0, 'P', 0, 1},
-                          Read{u"=", 0, 'E', -1, 1}, Read{u"F", 0, 'F', 0, 1}, Read{u"F=", 0, 'E', 0, 2},
-                          Read{u"", 0, 'F', 0, 0}}) {
+    for (const Read& r :
+         {Read{u"\\3", -4093, 'Y', -1, 2}, Read{u"\\3", 4093, 'Y', 4092, 2}, Read{u"~", 0, 'P', 0, 1},
+          Read{u"=", 0, 'E', -1, 1}, Read{u"F", 0, 'F', 0, 1}, Read{u"F=", 0, 'E', 0, 2}, Read{u"", 0, 'F', 0, 0}}) {
         TString t(r.text);
         int pos = 0, v = 0;
         EXPECT_EQ(decompress(t, pos, v, r.m), r.result) << to_utf8(r.text);

@@ -12,9 +12,9 @@
 #include "crypto/pubkey/keypair/key_pair.h"
 #include "crypto/state/engine_state.h"
 #include "crypto/textblock/text_block.h"
-#include "tests/crypto/pubkey_fixture.h"
 #include "foundation/sort/distribution_sort.h"
 #include "foundation/ui/program_globals.h"
+#include "tests/crypto/pubkey_fixture.h"
 #include "tests/crypto/zve_container_support.h"
 #include "tests/crypto/zve_support.h"
 
@@ -36,9 +36,11 @@ protected:
     bool make_keys(const char* stem, TString& pub, TString& priv) {
         TKeyPair pair;
         TString error;
-        if (!make_key_pair(pair, nullptr, error)) return false;
+        if (!make_key_pair(pair, nullptr, error))
+            return false;
         pub = wide(dir_ / (std::string(stem) + ".bkey"));
-        if (save_public_key(pair, pub.Str_ptr()) <= 0 || save_private_key(pair, nullptr) <= 0) return false;
+        if (save_public_key(pair, pub.Str_ptr()) <= 0 || save_private_key(pair, nullptr) <= 0)
+            return false;
         priv = wide(dir_ / (std::string(stem) + ".vkey")); // not on disk: taken from the memory block
         TString err;
         return encrypt_private(priv, err);

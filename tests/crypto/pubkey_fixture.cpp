@@ -16,9 +16,7 @@ void PubkeyTest::TearDown() {
     EngineTest::TearDown();
 }
 
-std::string pubkey_data(const char* name) {
-    return std::string(ZELVANE_TEST_DATA) + "/pubkey/" + name;
-}
+std::string pubkey_data(const char* name) { return std::string(ZELVANE_TEST_DATA) + "/pubkey/" + name; }
 
 TPolynomial make_poly(int modulus, const std::vector<long long>& coefficients) {
     TPolynomial p(modulus);
@@ -37,7 +35,8 @@ std::vector<long long> poly_terms(const TPolynomial& p) {
 
 std::vector<unsigned char> stored_bytes(TPolynomial& p) {
     block_leN = 0;
-    if (!p.AppendFile(nullptr)) return {};
+    if (!p.AppendFile(nullptr))
+        return {};
     return std::vector<unsigned char>(file_blocK, file_blocK + block_leN);
 }
 

@@ -39,7 +39,8 @@ TPolynomial parse_terms(int modulus, const std::string& text) {
         int i = 0;
         long long v = 0;
         int used = 0;
-        if (std::sscanf(text.c_str() + at, " %d:%lld%n", &i, &v, &used) != 2) break;
+        if (std::sscanf(text.c_str() + at, " %d:%lld%n", &i, &v, &used) != 2)
+            break;
         p.Set(i, v);
         at += static_cast<size_t>(used);
     }
@@ -100,7 +101,8 @@ TEST_F(FormatTest, EveryMethodRoundTripsAtTheRingCorners) {
                     std::uniform_int_distribution<int> index(0, n - 1), value(-(std::abs(m) / 2), std::abs(m) / 2);
                     for (int k = 0; k < weight; ++k)
                         p.Set(index(gen), value(gen));
-                    if (p.Order() < 0) continue;
+                    if (p.Order() < 0)
+                        continue;
                     const auto bytes = stored_bytes(p);
                     ASSERT_FALSE(bytes.empty()) << n << " " << q << " " << weight;
                     TPolynomial back(0);
@@ -162,10 +164,10 @@ TEST_F(FormatTest, ReadersRefuseWhatTheyCannotRead) {
         const char* hex;
         char result;
     };
-    for (const Case& c : {Case{"4a3030", 'U'}, Case{"5a3030", 'U'}, Case{"533030", 'S'}, Case{"4530", 'E'},
-                          Case{"457030", 'E'}, Case{"4530300102", 'E'}, Case{"44303001", 'E'}, Case{"44303001ff", 'E'},
-                          Case{"46305e01ff02", 'E'}, Case{"47305e00ff03", 'E'}, Case{"4830300001ff01", 'E'},
-                          Case{"4930300001ff01ff", 'E'}}) {
+    for (const Case& c :
+         {Case{"4a3030", 'U'}, Case{"5a3030", 'U'}, Case{"533030", 'S'}, Case{"4530", 'E'}, Case{"457030", 'E'},
+          Case{"4530300102", 'E'}, Case{"44303001", 'E'}, Case{"44303001ff", 'E'}, Case{"46305e01ff02", 'E'},
+          Case{"47305e00ff03", 'E'}, Case{"4830300001ff01", 'E'}, Case{"4930300001ff01ff", 'E'}}) {
         TPolynomial p(-3);
         p.Set(3, 1);
         EXPECT_EQ(read_bytes(p, from_hex(c.hex)), c.result) << c.hex;
@@ -288,7 +290,8 @@ TEST_F(KeyFileTest, TwoPolynomialsAndNothingElse) {
     EXPECT_EQ(read_poly(k1, k2, 0, 0, path("kept.bkey").c_str()), 'Y');
     EXPECT_TRUE(k2.Eq(b));
     int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_)) files += entry.is_regular_file();
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+        files += entry.is_regular_file();
     EXPECT_EQ(files, 2); // pair.bkey and kept.bkey
 }
 

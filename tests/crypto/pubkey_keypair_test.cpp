@@ -209,7 +209,8 @@ TEST_F(KeyPairTest, ExactInversesAtTheRingCorners) {
             RING_ORDER = n;
             TPolynomial a(-q), inv(0), product(-q);
             a.Random(q == 3 ? 547 : 273, n - 1);
-            if (!exact_inverse(inv, a, q)) continue;
+            if (!exact_inverse(inv, a, q))
+                continue;
             product.Multiply(a, inv);
             EXPECT_EQ(poly_terms(product), (std::vector<long long>{1})) << n << " " << q;
         }

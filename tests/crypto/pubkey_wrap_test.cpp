@@ -24,20 +24,18 @@
 
 namespace {
 
-std::u16string u16(const std::string& s) {
-    return std::u16string(s.begin(), s.end());
-}
+std::u16string u16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 class WrapTest : public PubkeyTest {
 protected:
     void SetUp() override {
         PubkeyTest::SetUp();
         // A folder of its own: other checkouts on the machine run the same test at the same time.
-        std::string pattern = (std::filesystem::temp_directory_path() /
-                               ("pubkey_wrap_" +
-                                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                                "-XXXXXX"))
-                                  .string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() /
+             ("pubkey_wrap_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+              "-XXXXXX"))
+                .string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
     }
@@ -75,10 +73,8 @@ TEST_F(WrapTest, StoreAndRecallGroupNineCharactersFromTheEnd) {
         int highest_group_end; // last coefficient index the groups may reach
         const char16_t* recalled;
     };
-    for (const Case& c : {Case{u"abcdefghi", 36, u"abcdefghi"},
-                          Case{u"Zabcdefghi", 73, u"Zabcdefghi"},
-                          Case{u"x0bcdefghi", 73, u"x0bcdefghi"},
-                          Case{u"00abcdefghi", 36, u"abcdefghi"},
+    for (const Case& c : {Case{u"abcdefghi", 36, u"abcdefghi"}, Case{u"Zabcdefghi", 73, u"Zabcdefghi"},
+                          Case{u"x0bcdefghi", 73, u"x0bcdefghi"}, Case{u"00abcdefghi", 36, u"abcdefghi"},
                           Case{u"123456789012345678901234567890123456789012345", 184,
                                u"123456789012345678901234567890123456789012345"}}) {
         TString key(c.key);
@@ -108,8 +104,8 @@ TEST_F(WrapTest, WrapAndUnwrapAcrossRings) {
     struct Ring {
         int n, q;
     };
-    for (const Ring ring : {Ring{821, 4093}, Ring{821, 4283}, Ring{857, 4093}, Ring{857, 4283}, Ring{838, 4177},
-                            Ring{826, 4211}}) {
+    for (const Ring ring :
+         {Ring{821, 4093}, Ring{821, 4283}, Ring{857, 4093}, Ring{857, 4283}, Ring{838, 4177}, Ring{826, 4211}}) {
         RING_ORDER = ring.n;
         NTRU_Q = ring.q;
         TKeyPair pair;

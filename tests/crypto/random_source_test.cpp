@@ -89,7 +89,7 @@ protected:
     }
 
     bool UsedTimerDigits() const {
-        const auto keys = bank_keys();  // before keys_of resets the engine
+        const auto keys = bank_keys(); // before keys_of resets the engine
         return keys == keys_of(TIMER_DIGITS) && rng_nexT == 0 && uI->slices >= 28;
     }
 
@@ -113,7 +113,7 @@ TEST_F(RandomSource, GoodReplyKeysTheBankWithOneGeneratorPer14Digits) {
         EXPECT_GE(count, 28);
         EXPECT_LE(count, 70);
         EXPECT_EQ(num_RNG, (count - 1) / 14 + 1);
-        const auto keys = bank_keys();  // before keys_of resets the engine
+        const auto keys = bank_keys(); // before keys_of resets the engine
         EXPECT_EQ(keys, keys_of(digits(count).c_str())) << line_feed;
         EXPECT_EQ(uI->slices, 0) << "no wait for the timer";
         reset_engine_state();
@@ -133,11 +133,14 @@ TEST_F(RandomSource, FailedRequestFallsBackOnTheTimerDigits) {
         {"one digit short", [&] { Answer([](int n) { return digits(n - 1); }); }},
         {"carriage return and line feed", [&] { Answer([](int n) { return digits(n) + "\r\n"; }); }},
         {"not hex", [&] { Answer([](int n) { return "g" + digits(n - 1); }); }},
-        {"time-out", [&] { serveR.Hang(); web_page_options().timeout = 200ms; }},
+        {"time-out",
+         [&] {
+             serveR.Hang();
+             web_page_options().timeout = 200ms;
+         }},
         {"redirect", [&] { serveR.Reply(http_reply("302 Found", digits(28), "Location: /elsewhere\r\n")); }},
         {"server error", [&] { serveR.Reply(http_reply("500 Internal Server Error", digits(28))); }},
-        {"certificate refused",
-         [&] { RANDOM_host = ("127.0.0.1:" + std::to_string(unverified.Port())).c_str(); }},
+        {"certificate refused", [&] { RANDOM_host = ("127.0.0.1:" + std::to_string(unverified.Port())).c_str(); }},
         {"no host", [&] { RANDOM_host = ""; }},
     };
     for (const Case& c : cases) {

@@ -16,7 +16,8 @@ namespace {
 class EntropyTest : public EngineTest {
 protected:
     float of(const std::string& content) {
-        const auto path = std::filesystem::temp_directory_path() / ("zelvane_entropy_" + std::to_string(::getpid()) + ".txt");
+        const auto path =
+            std::filesystem::temp_directory_path() / ("zelvane_entropy_" + std::to_string(::getpid()) + ".txt");
         std::ofstream(path, std::ios::binary) << content;
         TDiskFile file;
         const std::u16string name = path.u16string();

@@ -122,7 +122,8 @@ TEST_F(ScramblerTest, Base64BadCharacterIsReportedWithItsSurroundings) {
     bool invalid_box = false;
     for (const auto& t : texts) {
         char_box = char_box || t.find(u"Char: @ found in base64 text") != std::u16string::npos;
-        invalid_box = invalid_box || t.find(u"Invalid base64 char: \n  T\n  W\n  @ <= bad\n  u") != std::u16string::npos;
+        invalid_box =
+            invalid_box || t.find(u"Invalid base64 char: \n  T\n  W\n  @ <= bad\n  u") != std::u16string::npos;
     }
     EXPECT_TRUE(char_box);
     EXPECT_TRUE(invalid_box);

@@ -113,13 +113,15 @@ TEST_F(TextBlockTest, DamagedForeignAndWrongKeyBlocksAreRefusedCleanly) {
         // A secret key typed for a public-key block is no path to open, and never shown.
         {"public-key block, typed key", u"1AU" + block, u"Typed-Secret-77", u"when reading the symmetrical pw"},
         {"empty", u"", KEY, u"Cannot read header of text"},
-        {"wrong key, no checksum", [] {
+        {"wrong key, no checksum",
+         [] {
              TString t(u"no checksum here");
              TString k(KEY);
              TString e;
              encrypt_str(t, k, 'S', false, false, e);
              return str(t);
-         }(), u"Another-key-42", u"The key does not fit this text"},
+         }(),
+         u"Another-key-42", u"The key does not fit this text"},
     };
     for (const auto& c : cases) {
         TString text(c.block.c_str());

@@ -6,13 +6,15 @@
 
 std::string TVectorGroup::get(const std::string& name) const {
     for (const auto& [n, v] : rows)
-        if (n == name) return v;
+        if (n == name)
+            return v;
     return {};
 }
 
 bool TVectorGroup::has(const std::string& name) const {
     for (const auto& row : rows)
-        if (row.first == name) return true;
+        if (row.first == name)
+            return true;
     return false;
 }
 
@@ -23,20 +25,24 @@ std::vector<TVectorGroup> read_vectors(const std::string& file_name) {
     TVectorGroup current;
     int number = 0;
     auto flush = [&] {
-        if (!current.rows.empty()) groups.push_back(current);
+        if (!current.rows.empty())
+            groups.push_back(current);
         current = {};
     };
     while (std::getline(in, line)) {
         ++number;
-        if (!line.empty() && line[0] == '#') continue;
+        if (!line.empty() && line[0] == '#')
+            continue;
         const auto eq = line.find(" =");
         if (eq == std::string::npos) {
             flush();
             continue;
         }
         std::string value = line.substr(eq + 2);
-        if (!value.empty() && value[0] == ' ') value.erase(0, 1);
-        if (current.rows.empty()) current.line = number;
+        if (!value.empty() && value[0] == ' ')
+            value.erase(0, 1);
+        if (current.rows.empty())
+            current.line = number;
         current.rows.emplace_back(line.substr(0, eq), value);
     }
     flush();

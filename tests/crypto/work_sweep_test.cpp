@@ -27,7 +27,8 @@ protected:
         ZveTest::SetUp();
         const char* old = std::getenv("XDG_STATE_HOME");
         had_state_ = old != nullptr;
-        if (old) old_state_ = old;
+        if (old)
+            old_state_ = old;
         ::setenv("XDG_STATE_HOME", state_.path().c_str(), 1);
     }
     void TearDown() override {

@@ -21,13 +21,12 @@ bool ZveTest::encrypt(TString& path, TString& key, char type, bool keep, TString
 
 size_t body_offset(const std::vector<unsigned char>& bytes) {
     for (size_t i = 3; i < bytes.size(); ++i)
-        if (bytes[i] == 0) return i + 1;
+        if (bytes[i] == 0)
+            return i + 1;
     return bytes.size();
 }
 
-std::u16string wide_u(const std::string& utf8) {
-    return str(wide(utf8));
-}
+std::u16string wide_u(const std::string& utf8) { return str(wide(utf8)); }
 
 #include <cstring>
 

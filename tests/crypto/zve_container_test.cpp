@@ -9,10 +9,10 @@
 #include "crypto/container/container.h"
 #include "crypto/state/engine_state.h"
 #include "foundation/diag/debug_msg.h"
-#include "platform/os/file_faults.h"
-#include "platform/os/volumes.h"
 #include "foundation/ui/program_globals.h"
 #include "foundation/ui/ui_service.h"
+#include "platform/os/file_faults.h"
+#include "platform/os/volumes.h"
 #include "tests/crypto/engine_fixture.h"
 #include "tests/crypto/zve_container_support.h"
 #include "tests/crypto/zve_support.h"
@@ -31,11 +31,20 @@ struct TSizeCase {
 
 TEST_F(ContainerTest, FilesRoundTripAtTheBlockEdges) {
     const TSizeCase cases[] = {
-        {1, false, 'u'},     {1, true, 'u'},      {32763, false, 'u'},        {32764, false, 'U'},
-        {32767, false, 'U'}, {32768, false, 'U'}, {32769, false, 'U'},        {3 * 32768 + 5, false, 'U'},
-        {32763, true, 'C'},  {32769, true, 'C'},  {3 * 32768 + 5, true, 'C'},
+        {1, false, 'u'},
+        {1, true, 'u'},
+        {32763, false, 'u'},
+        {32764, false, 'U'},
+        {32767, false, 'U'},
+        {32768, false, 'U'},
+        {32769, false, 'U'},
+        {3 * 32768 + 5, false, 'U'},
+        {32763, true, 'C'},
+        {32769, true, 'C'},
+        {3 * 32768 + 5, true, 'C'},
         // Enough runs for the cipher to take several at once, over more than one read.
-        {40 * 32768 + 17, false, 'U'}, {40 * 32768 + 17, true, 'C'},
+        {40 * 32768 + 17, false, 'U'},
+        {40 * 32768 + 17, true, 'C'},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.size) + (c.compressible ? " compressible" : " noise"));
@@ -517,8 +526,10 @@ TEST_F(ContainerTest, OutputThatWouldBeTheContainerItselfIsRefused) {
         bool keep;
     };
     const TCase cases[] = {
-        {"renamed, keep off", false, false, false}, {"renamed, keep on", false, false, true},
-        {"linked, keep off", false, true, false},   {"folder renamed, keep off", true, false, false},
+        {"renamed, keep off", false, false, false},
+        {"renamed, keep on", false, false, true},
+        {"linked, keep off", false, true, false},
+        {"folder renamed, keep off", true, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

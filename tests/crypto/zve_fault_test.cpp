@@ -52,9 +52,7 @@ void arm(plat::os::TFailingFiles& files, const TFaultCase& c, size_t total, cons
     }
 }
 
-bool starts_with(const TString& text, const std::string& start) {
-    return narrow(text).rfind(start, 0) == 0;
-}
+bool starts_with(const TString& text, const std::string& start) { return narrow(text).rfind(start, 0) == 0; }
 
 struct TContent {
     const char* what;
@@ -78,7 +76,8 @@ TEST_F(ContainerFaultTest, EncryptLeavesTheSourceAndNothingElse) {
             total = read_bytes(narrow(path)).size();
         }
         for (const auto& c : FAULTS) {
-            if (c.fault == TFault::FullAfter && c.room(total) >= total) continue;
+            if (c.fault == TFault::FullAfter && c.room(total) >= total)
+                continue;
             for (bool keep : {false, true}) {
                 SCOPED_TRACE(std::string(content(kind).what) + ", " + c.what + (keep ? ", keep" : ""));
                 TTempDir dir;
@@ -117,10 +116,12 @@ TEST_F(ContainerFaultTest, DecryptLeavesTheContainerAndNoPlainText) {
                 const auto container = read_bytes(narrow(path));
                 // The decrypted work file: the body without its marker (the content, or its archive).
                 const size_t total = container.size() - body_offset(container) - 1;
-                if (c.fault == TFault::FullAfter && c.room(total) >= total) continue;
+                if (c.fault == TFault::FullAfter && c.room(total) >= total)
+                    continue;
                 // Packed content is unpacked straight from the container into the private
                 // folder of the unpacking: no archive of its own is written, or flushed.
-                if (kind == 1 && c.fault == TFault::Sync) continue;
+                if (kind == 1 && c.fault == TFault::Sync)
+                    continue;
                 bool done = true;
                 {
                     plat::os::TFailingFiles files;
@@ -179,8 +180,8 @@ TEST_F(PubkeyFaultTest, FullDiskInTheKeyBlockIsToldAndLosesNothing) {
         size_t bytes;
     };
     // The first header is 3 bytes, the key block some hundreds; the first run follows.
-    for (const TRoom room : {TRoom{"in the first header", 2}, TRoom{"in the key block", 100},
-                             TRoom{"in the first run", 5000}}) {
+    for (const TRoom room :
+         {TRoom{"in the first header", 2}, TRoom{"in the key block", 100}, TRoom{"in the first run", 5000}}) {
         for (bool keep : {false, true}) {
             SCOPED_TRACE(std::string(room.what) + (keep ? ", keep" : ""));
             TTempDir dir;
@@ -197,8 +198,8 @@ TEST_F(PubkeyFaultTest, FullDiskInTheKeyBlockIsToldAndLosesNothing) {
             EXPECT_FALSE(reported(u"in append_epw")); // no "Debug:" box for a full disk
             EXPECT_EQ(read_bytes(file), bytes);
             EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a.bin"});
-            EXPECT_TRUE(
-                starts_with(err, "Cannot save to file: " + dir / "a_bin.zve" + "\nThere may not enough room on the disk/CD."))
+            EXPECT_TRUE(starts_with(err, "Cannot save to file: " + dir / "a_bin.zve" +
+                                             "\nThere may not enough room on the disk/CD."))
                 << narrow(err);
         }
     }

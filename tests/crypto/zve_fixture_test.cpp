@@ -27,15 +27,9 @@ const char16_t* const FIXTURE_KEY = u"Frozen-Key_2026!";
 const char16_t* const FIXTURE_MASTER = u"Master-Pass9!";
 const std::string TEXT = "The quick brown fox jumps over the lazy dog. 0123456789\n";
 
-std::string data(const std::string& name) {
-    return std::string(ZELVANE_TEST_DATA) + "/zve/" + name;
-}
-bool writing() {
-    return std::getenv("ZELVANE_WRITE_ZVE_FIXTURES") != nullptr;
-}
-std::vector<unsigned char> text_bytes() {
-    return {TEXT.begin(), TEXT.end()};
-}
+std::string data(const std::string& name) { return std::string(ZELVANE_TEST_DATA) + "/zve/" + name; }
+bool writing() { return std::getenv("ZELVANE_WRITE_ZVE_FIXTURES") != nullptr; }
+std::vector<unsigned char> text_bytes() { return {TEXT.begin(), TEXT.end()}; }
 
 // The folder of the folder fixture, with fixed times so that its archive is the same each run.
 void make_fixture_folder(const std::string& top) {
@@ -98,7 +92,8 @@ protected:
 TEST_F(ZveFixture, FileContainer) {
     check_or_write("hello_txt.zve", make_file(text_bytes(), "/zelvane/fixture/hello.txt"));
     check_or_write("blocks_bin.zve", make_file(noise(40000, 11), "/zelvane/fixture/blocks.bin"));
-    if (writing()) return;
+    if (writing())
+        return;
     const auto hello = read_bytes(data("hello_txt.zve"));
     EXPECT_EQ(std::string(hello.begin(), hello.begin() + 3), "1Su");
     for (const auto& [name, content] : {std::pair{std::string("hello_txt.zve"), text_bytes()},
@@ -114,7 +109,8 @@ TEST_F(ZveFixture, FolderContainer) {
     const auto bytes = make_folder();
     EXPECT_EQ(bytes, make_folder()) << "the folder container is not reproducible";
     check_or_write("Album.zve", bytes);
-    if (writing()) return;
+    if (writing())
+        return;
     TTempDir out;
     TString result, err;
     ASSERT_TRUE(decrypt_copy("Album.zve", FIXTURE_KEY, out, result, err)) << narrow(err);
@@ -126,7 +122,8 @@ TEST_F(ZveFixture, FolderContainer) {
 
 TEST_F(ZveFixture, PrivateKeyContainer) {
     check_or_write("Fixture-1_vkey.zve", make_private());
-    if (writing()) return;
+    if (writing())
+        return;
     TTempDir out;
     TString result, err;
     block_leN = 0;

@@ -26,7 +26,8 @@ TTempDir::~TTempDir() {
     // Read-only files and folders left by a test must not stop the clean-up.
     for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec))
-        if (!it->is_symlink()) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        if (!it->is_symlink())
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(path_, ec);
 }
 
@@ -64,9 +65,7 @@ TString wide(const std::string& utf8) {
     return out;
 }
 
-std::string narrow(const TString& text) {
-    return to_utf8(str(text));
-}
+std::string narrow(const TString& text) { return to_utf8(str(text)); }
 
 std::vector<unsigned char> noise(size_t n, unsigned seed) {
     std::vector<unsigned char> out(n);
@@ -113,6 +112,4 @@ TFixedRandom::TFixedRandom() {
     previous_ = plat::os::set_random_source(fixed_fill);
 }
 
-TFixedRandom::~TFixedRandom() {
-    (void)plat::os::set_random_source(previous_);
-}
+TFixedRandom::~TFixedRandom() { (void)plat::os::set_random_source(previous_); }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/os/random_bytes.h"
 #include "foundation/text/tstring.h"
+#include "platform/os/random_bytes.h"
 #include "tests/support/text_printers.h"
 
 // A fresh folder under the system's temporary folder, removed with everything in it.

@@ -125,7 +125,9 @@ protected:
         return control;
     }
     // Lets the boxes put off until after the answers come up.
-    void settle() { (void)wait_until([] { return false; }, 50); }
+    void settle() {
+        (void)wait_until([] { return false; }, 50);
+    }
 
 private:
     TScopedRuntimeFolder runtime_;

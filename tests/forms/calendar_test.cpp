@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "forms/calendar/add_calendar.h"
+#include "forms/strings/message_table_load.h"
 #include "foundation/dates/tymd.h"
 #include "foundation/diag/message_table.h"
-#include "forms/strings/message_table_load.h"
 #include "foundation/ui/program_hooks.h"
 #include "platform/vcl/tcalendar.h"
 #include "platform/vcl/tedit.h"

@@ -16,8 +16,8 @@ protected:
 };
 
 TEST_F(TPlacementTest, CentringOnOneAndTwoMonitors) {
-    Screen->SetTestMonitors({TMonitor(0, {0, 0, 1000, 800}, {0, 0, 1000, 760}),
-                             TMonitor(1, {1000, 0, 2600, 1200}, {1000, 0, 2600, 1160})});
+    Screen->SetTestMonitors(
+        {TMonitor(0, {0, 0, 1000, 800}, {0, 0, 1000, 760}), TMonitor(1, {1000, 0, 2600, 1200}, {1000, 0, 2600, 1160})});
     EXPECT_EQ(get_monitor_num(1500, 10), 1);
     EXPECT_EQ(get_monitor_num(-5, 10), 0);
     int left = -1, top = -1;

@@ -45,7 +45,7 @@ TEST_F(TControlsTest, KindsComeFromTheOwnClassNameAgainstTheLists) {
     EXPECT_EQ(which_ptr(form, u"t", SET_ITEM_KINDS), 10);
     EXPECT_EQ(which_ptr(form, u"t", GET_STRING_KINDS), 9);
     EXPECT_TRUE(ui_->boxes.empty());
-    EXPECT_EQ(which_ptr(edit, u"t", u"tedit"), 1); // plain entries ignore case
+    EXPECT_EQ(which_ptr(edit, u"t", u"tedit"), 1);    // plain entries ignore case
     EXPECT_EQ(which_ptr(form, u"x", u"*dialog"), -1); // the substring test regards case
     EXPECT_EQ(which_ptr(edit, u"t", nullptr), 0);
     EXPECT_EQ(which_ptr(bit, u"here", GET_STRING_KINDS), -1);
@@ -71,8 +71,8 @@ TEST_F(TControlsTest, ADeadControlIsReportedAndNeverFollowed) {
 }
 
 TEST_F(TControlsTest, SetAndGetTextForEveryKind) {
-    std::vector<TControl*> controls = {add<TEdit>(u"e"), add<TMemo>(u"m"), add<TButton>(u"b"),
-                                       add<TLabel>(u"l"), add<TCheckBox>(u"c"), add<TRadioButton>(u"r"),
+    std::vector<TControl*> controls = {add<TEdit>(u"e"),      add<TMemo>(u"m"),     add<TButton>(u"b"),
+                                       add<TLabel>(u"l"),     add<TCheckBox>(u"c"), add<TRadioButton>(u"r"),
                                        add<TComboBox>(u"co"), add<TGroupBox>(u"g"), form};
     for (TControl* c : controls) {
         set_item(c, u"  Key file  ");

@@ -68,8 +68,8 @@ TEST_F(TCreatorsTest, CaptionedControlsMeasureTheHookedCaptionForEachSizeLeftAtZ
         {"button, height given", create_TButton(form, u"OK", 0, 0, 0, 40, nullptr), 45, 40},
         {"button, width given", create_TButton(form, u"OK", 0, 0, 60, 0, nullptr), 60, 30},
         // a caption wider than the cap is sized for the cap
-        {"button, long caption", create_TButton(form, long_caption.c_str(), 0, 0, 0, 0, nullptr),
-         BUTTON_WIDTH_CAP + 15, 30},
+        {"button, long caption", create_TButton(form, long_caption.c_str(), 0, 0, 0, 0, nullptr), BUTTON_WIDTH_CAP + 15,
+         30},
         // a label keeps its automatic size unless both sizes are given
         {"label, automatic", create_TLabel(form, u"abc", 0, 0, 0, 20, nullptr, true), 40, 15},
         {"label, sized", create_TLabel(form, u"abc", 0, 0, 50, 20, nullptr, true), 50, 20},

@@ -80,8 +80,7 @@ TEST_F(TFileDialogTest, OpenShowsTheFilterAndGivesTheChosenFileLeavingTheCurrent
         EXPECT_FALSE(d.Saving());
         EXPECT_EQ(d.Title(), u"Choose a file to decrypt");
         EXPECT_EQ(d.Folder(), u16((root / "in").string()));
-        EXPECT_EQ(d.Filters(),
-                  (std::vector<String>{u"Text files (*.txt)", u"Encrypted Files/Folders (*.zve)"}));
+        EXPECT_EQ(d.Filters(), (std::vector<String>{u"Text files (*.txt)", u"Encrypted Files/Folders (*.zve)"}));
         EXPECT_EQ(d.FilterIndex(), 2);
         // Whatever the dialog does to the current folder is undone afterwards.
         ASSERT_TRUE(plat::os::change_folder(elsewhere));
@@ -114,8 +113,8 @@ TEST_F(TFileDialogTest, AnUnansweredDialogClosesByItsTimerAndCountsAsIdle) {
         file->close_timer->SetInterval(10);
     }});
     TString path(u"kept.zve");
-    EXPECT_FALSE(open_dialog(path, nullptr, u"Open", u"Encrypted (*.zve)|*.zve|", u16(root.string()).c_str(),
-                             u"zve", 30));
+    EXPECT_FALSE(
+        open_dialog(path, nullptr, u"Open", u"Encrypted (*.zve)|*.zve|", u16(root.string()).c_str(), u"zve", 30));
     EXPECT_EQ(str(path), u"kept.zve");
     ASSERT_FALSE(idle.empty());
     EXPECT_EQ(idle.front(), 1800000);

@@ -33,8 +33,8 @@ TEST_F(TFontTest, GetFontGivesOneStyleOrNone) {
     const struct {
         int style;
         TFontStyles expected;
-    } cases[] = {{-1, default_style}, {0, fsBold}, {1, fsItalic}, {2, fsUnderline}, {3, fsStrikeOut},
-                 {4, 0},              {7, 0},      {-2, 0}};
+    } cases[] = {{-1, default_style}, {0, fsBold}, {1, fsItalic}, {2, fsUnderline},
+                 {3, fsStrikeOut},    {4, 0},      {7, 0},        {-2, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.style);
         std::unique_ptr<TFont> font = get_font(10, fpDefault, nullptr, c.style, 0);

@@ -16,7 +16,8 @@ TEST_F(TPictureDialogTest, AFileOfAnotherTypeIsRefusedAndTheDialogAsksAgain) {
     script({[&](TDialogOnScreen& d) {
                 EXPECT_EQ(d.Component()->ClassName(), u"TOpenPictureDialog");
                 EXPECT_EQ(d.Title(), u"Choose a picture");
-                EXPECT_EQ(d.Filters(), std::vector<String>{u"Image Files (JPG,JPEG,BMP,PDF) (*.JPG *.JPEG *.bmp *.pdf)"});
+                EXPECT_EQ(d.Filters(),
+                          std::vector<String>{u"Image Files (JPG,JPEG,BMP,PDF) (*.JPG *.JPEG *.bmp *.pdf)"});
                 EXPECT_EQ(d.Folder(), u16((root / "pics").string()));
                 names_offered.push_back(d.Component()->FileName);
                 d.Choose(u16(notes));

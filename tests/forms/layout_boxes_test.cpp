@@ -45,9 +45,9 @@ TEST_F(TBoxesTest, ABoxFramesItsContentsWithTheDefaults) {
     EXPECT_FALSE(making_boX);
     EXPECT_EQ(box_start_X, 94);
     EXPECT_EQ(box_end_Y, 120);
-    EXPECT_EQ(red_run(107, 80, 100), 2); // the left side: 2 pixels of red
-    EXPECT_TRUE(white(110, 107));        // no fill
-    EXPECT_EQ(canvas()->Pen()->Width(), 1);      // pen and brush as they were
+    EXPECT_EQ(red_run(107, 80, 100), 2);    // the left side: 2 pixels of red
+    EXPECT_TRUE(white(110, 107));           // no fill
+    EXPECT_EQ(canvas()->Pen()->Width(), 1); // pen and brush as they were
     EXPECT_EQ(canvas()->Brush()->Style(), bsClear);
 }
 
@@ -113,14 +113,11 @@ TEST_F(TBoxesTest, SizeGroups) {
         bool relative;
     };
     const Case cases[] = {
-        {u"(3:1;2)", 0, 7, {1, 2, 2}, true},
-        {u"x,(3A:1)", 2, 8, {1, 1, 1}, false},
-        {u"(2:4;5;6)", 0, 9, {4, 5}, true},
-        {u"(2)", 0, 3, {1, 1}, true},
-        {u"(0:5)", 0, 5, {9}, true},  // nothing changes
-        {u"(-1:5)", 0, 6, {9}, true},
-        {u"(2:1", 0, 0, {9}, true},   // no ")"
-        {u"2:1)", 0, 0, {9}, true},   // no "("
+        {u"(3:1;2)", 0, 7, {1, 2, 2}, true}, {u"x,(3A:1)", 2, 8, {1, 1, 1}, false},
+        {u"(2:4;5;6)", 0, 9, {4, 5}, true},  {u"(2)", 0, 3, {1, 1}, true},
+        {u"(0:5)", 0, 5, {9}, true},                                     // nothing changes
+        {u"(-1:5)", 0, 6, {9}, true},        {u"(2:1", 0, 0, {9}, true}, // no ")"
+        {u"2:1)", 0, 0, {9}, true},                                      // no "("
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(to_utf8(c.args));
@@ -137,8 +134,7 @@ TEST_F(TBoxesTest, SizeGroups) {
 }
 
 TEST_F(TBoxesTest, AbsoluteRowsAreInchesFromTheItem) {
-    frames({item(u"$GRID=1,255,0,16777215,(3A:1),(1:1)", 100, 0), text_at(100, 10, 140, 24),
-            item(u"$ENDBOX=", 0, 0)});
+    frames({item(u"$GRID=1,255,0,16777215,(3A:1),(1:1)", 100, 0), text_at(100, 10, 140, 24), item(u"$ENDBOX=", 0, 0)});
     EXPECT_FALSE(relative_roW);
     EXPECT_TRUE(relative_coL);
     EXPECT_EQ(sizes(grid_rowS), (std::vector<double>{100, 100, 100}));
@@ -171,8 +167,8 @@ TEST_F(TBoxesTest, CellFills) {
         clear_page();
         // Contents from (100, 100) to (240, 174): the box (97, 97)-(243, 177), cells of
         // 73 by 40 pixels.
-        frames({item(c.box, 100, 100), text_at(100, 100, 140, 114), text_at(200, 160, 240, 174),
-                item(u"$ENDBOX=", 0, 0)});
+        frames(
+            {item(c.box, 100, 100), text_at(100, 100, 140, 114), text_at(200, 160, 240, 174), item(u"$ENDBOX=", 0, 0)});
         EXPECT_EQ(green(150, 130), c.cell_11);
         EXPECT_EQ(green(200, 110), c.cell_12);
         EXPECT_EQ(green(120, 150), c.cell_21);
@@ -238,10 +234,8 @@ TEST_F(TBoxesTest, SizesToPixels) {
     };
     prt_xunitS = 600;
     const Case cases[] = {
-        {{1, 3}, 0, 100, true, 'S', {25, 75}, 100},
-        {{1, 2}, 10, 0, false, 'S', {100, 200}, 310},
-        {{1, 0.5}, 10, 0, false, 'P', {600, 300}, 910},
-        {{0, 0}, 0, 100, true, 'S', {0, 0}, 100},
+        {{1, 3}, 0, 100, true, 'S', {25, 75}, 100},        {{1, 2}, 10, 0, false, 'S', {100, 200}, 310},
+        {{1, 0.5}, 10, 0, false, 'P', {600, 300}, 910},    {{0, 0}, 0, 100, true, 'S', {0, 0}, 100},
         {{1, 1, 1}, 0, 100, true, 'S', {33, 33, 33}, 100},
     };
     for (const Case& c : cases) {

@@ -72,12 +72,15 @@ TEST_F(TImagesTest, LoadingTellsTheUserWhatWentWrong) {
     const Case cases[] = {
         {upath("LOGO.JPG"), "x", u"TJPEGImage", u""},
         {data("sample.bmp"), nullptr, u"TBitmap", u""},
-        {u"", "Displaying Main Window", u"", u"Graphics file:\n   Blank\ndoes not exist (while Displaying Main Window)"},
+        {u"", "Displaying Main Window", u"",
+         u"Graphics file:\n   Blank\ndoes not exist (while Displaying Main Window)"},
         {upath("none.bmp"), nullptr, u"", u"Graphics file:\n   " + upath("none.bmp") + u"\ndoes not exist"},
         {upath("none.bmp"), "", u"", u"Graphics file:\n   " + upath("none.bmp") + u"\ndoes not exist"},
         {upath("logo.gif"), "x", u"",
-         u"The file: " + upath("logo.gif") + u"\n   is not a valid image type.\n   (Image files should be bitmap or JPEG)"},
-        {upath("broken.jpg"), "x", u"", u"Cannot open graphics file:\n   " + upath("broken.jpg") + u"\n   (JPEG error: "},
+         u"The file: " + upath("logo.gif") +
+             u"\n   is not a valid image type.\n   (Image files should be bitmap or JPEG)"},
+        {upath("broken.jpg"), "x", u"",
+         u"Cannot open graphics file:\n   " + upath("broken.jpg") + u"\n   (JPEG error: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(to_utf8(c.file));

@@ -24,10 +24,10 @@ TEST_F(TItemTest, PlacementFollowsTheAlignment) {
         {u"abcd", 100, u'C', 0, 80, 120, 14},
         {u"abcd", 100, u'L', 20, 100, 140, 20},
         {u"ab\nlonger", 10, u'L', 0, 10, 70, 28},
-        {u"abcd", -5, u'R', 0, 0, 40, 14},                    // negative x: at the left edge
-        {u"$IMAGE=2;a.bmp", -5, u'L', 0, -5, 135, 28},        // a picture keeps it, twice as tall
-        {u"$IMAGE=2;a.bmp", 50, u'r', 0, 50, 190, 28},        // and is placed by its own rules
-        {u"\nabcd", 30, u'R', 0, 30, 30, 0},                  // an empty item
+        {u"abcd", -5, u'R', 0, 0, 40, 14},             // negative x: at the left edge
+        {u"$IMAGE=2;a.bmp", -5, u'L', 0, -5, 135, 28}, // a picture keeps it, twice as tall
+        {u"$IMAGE=2;a.bmp", 50, u'r', 0, 50, 190, 28}, // and is placed by its own rules
+        {u"\nabcd", 30, u'R', 0, 30, 30, 0},           // an empty item
         {u"", 30, u'L', 0, 30, 30, 0},
     };
     for (const Case& c : cases) {
@@ -103,11 +103,11 @@ TEST_F(TItemTest, OverlapOnOneLineAndOfPictures) {
     };
     // The second item is always (50, 10)-(90, 24).
     const Case cases[] = {
-        {u"a", 10, 10, 50, 24, 2, true},   // touching, g = 0
-        {u"a", 10, 10, 50, 24, 0, false},  // g = -1
-        {u"a", 10, 10, 48, 24, 4, true},   // g = 1 on both sides bridges one pixel
+        {u"a", 10, 10, 50, 24, 2, true},  // touching, g = 0
+        {u"a", 10, 10, 50, 24, 0, false}, // g = -1
+        {u"a", 10, 10, 48, 24, 4, true},  // g = 1 on both sides bridges one pixel
         {u"a", 10, 10, 47, 24, 4, false},
-        {u"a", 10, 11, 60, 25, 2, false},  // different tops
+        {u"a", 10, 11, 60, 25, 2, false}, // different tops
         {u"$IMAGE=1;p.bmp", 10, 0, 60, 11, 2, true},
         {u"$IMAGE=1;p.bmp", 10, 0, 60, 9, 2, false},
     };
@@ -198,10 +198,8 @@ TEST_F(TItemTest, CellPositions) {
     };
     // Cells are CHAR_W - 1 = 9 pixels wide.
     const Case cases[] = {
-        {u"abc", 0, 30, 0, 14, u'L', 1, 1, 3, 1},
-        {u"abc", 90, 120, 28, 42, u'L', 3, 11, 3, 11},
-        {u"abc", 60, 90, 6, 20, u'R', 1, 9, 3, 11},
-        {u"Food:Meat", 0, 90, 13, 27, u'C', 2, 0, 10, 5},
+        {u"abc", 0, 30, 0, 14, u'L', 1, 1, 3, 1},   {u"abc", 90, 120, 28, 42, u'L', 3, 11, 3, 11},
+        {u"abc", 60, 90, 6, 20, u'R', 1, 9, 3, 11}, {u"Food:Meat", 0, 90, 13, 27, u'C', 2, 0, 10, 5},
         {u"x", 0, 10, 7, 7, u'L', 8, 1, 1, 1}, // no height counts as 1
     };
     for (const Case& c : cases) {
@@ -230,7 +228,8 @@ TEST_F(TItemTest, SavingWritesTextsAndPageNumbersButNotOtherCommands) {
     }
     std::ifstream in(to_utf8(file));
     std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(written, "\xEF\xBB\xBF" "abc $PAGE=PT");
+    EXPECT_EQ(written, "\xEF\xBB\xBF"
+                       "abc $PAGE=PT");
 }
 
 TEST_F(TItemTest, RotatedItemsComeFirstThenLinesThenColumns) {
@@ -270,7 +269,7 @@ TEST_F(TItemTest, MarkersMoveBesideTheirNeighbour) {
     const Case cases[] = {
         {u'(', u"$BOX=1,2,3,4", 300, 99},
         {u')', u"$ENDBOX=", 300, 101},
-        {u'(', u"$GRID=1,2,3,4,(2A:1)", 50, 50},   // absolute sizes: only ever moves left
+        {u'(', u"$GRID=1,2,3,4,(2A:1)", 50, 50}, // absolute sizes: only ever moves left
         {u'(', u"$GRID=1,2,3,4,(2A:1)", 150, 99},
     };
     TWtext1 neighbour;
@@ -341,9 +340,9 @@ TEST_F(TItemTest, FreeHelpers) {
         int mode;
         const char16_t* name;
     };
-    for (const Mode& m : {Mode{cmSrcCopy, u"cmSrcCopy"}, Mode{cmWhiteness, u"cmWhiteness"},
-                          Mode{cmPatPaint, u"cmPatPaint"}, Mode{cmNotSrcErase, u"cmNotSrcErase"},
-                          Mode{0x1234, u"CopyMode???"}}) {
+    for (const Mode& m :
+         {Mode{cmSrcCopy, u"cmSrcCopy"}, Mode{cmWhiteness, u"cmWhiteness"}, Mode{cmPatPaint, u"cmPatPaint"},
+          Mode{cmNotSrcErase, u"cmNotSrcErase"}, Mode{0x1234, u"CopyMode???"}}) {
         canvas.SetCopyMode(m.mode);
         EXPECT_EQ(std::u16string(copymode_msg(&canvas)), m.name);
     }

@@ -26,9 +26,9 @@ TEST_F(TListsTest, BlocksBreakIntoLines) {
     const Case cases[] = {
         {u"", 70, {}, 70, 14},
         {u"one two", 100, {u"one two"}, 70, 14},
-        {u"one two three", 80, {u"one two", u"three"}, 70, 28},  // the blank at the break belongs to neither
+        {u"one two three", 80, {u"one two", u"three"}, 70, 28}, // the blank at the break belongs to neither
         {u"one\ntwo", 100, {u"one", u"two"}, 30, 28},
-        {u"one\n\ntwo", 100, {u"one", u"two"}, 30, 42},         // an empty line still takes its height
+        {u"one\n\ntwo", 100, {u"one", u"two"}, 30, 42}, // an empty line still takes its height
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(to_utf8(c.text));
@@ -106,11 +106,9 @@ TEST_F(TListsTest, EmptyBracketPairsGo) {
         int a_after, b_after;
     };
     const Case cases[] = {
-        {u" ()  ", 5, 0, u"   ", 3, 0},
-        {u"( )", 3, 2, u"( )", 3, 2},
-        {u"()()x", 5, -1, u"x", 1, -1},
-        {u"(()) ", 5, 1, u" ", 1, 1},   // a pair left empty by the inner one goes too
-        {u"x()", 1, 3, u"x", 1, 3},     // indexes before the pair stay
+        {u" ()  ", 5, 0, u"   ", 3, 0}, {u"( )", 3, 2, u"( )", 3, 2},
+        {u"()()x", 5, -1, u"x", 1, -1}, {u"(()) ", 5, 1, u" ", 1, 1}, // a pair left empty by the inner one goes too
+        {u"x()", 1, 3, u"x", 1, 3},                                   // indexes before the pair stay
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(to_utf8(c.kinds));
@@ -179,9 +177,9 @@ TEST_F(TListsTest, PreparingPlacesMarkersBesideTheirItems) {
 
 TEST_F(TListsTest, OverlapOfListItems) {
     TListR<TWtext1> list("overlap");
-    add(list, u"abcd", 0, 0);     // 0..40
-    add(list, u"abcd", 40, 0);    // touches
-    add(list, u"abcd", 39, 13);   // one pixel across and down
+    add(list, u"abcd", 0, 0);   // 0..40
+    add(list, u"abcd", 40, 0);  // touches
+    add(list, u"abcd", 39, 13); // one pixel across and down
     add(list, u"$BOX=1", 0, 0);
     EXPECT_FALSE(is_overlap(list, 1, 2));
     EXPECT_TRUE(is_overlap(list, 1, 3));

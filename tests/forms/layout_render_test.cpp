@@ -59,12 +59,9 @@ TEST_F(TRenderTest, PictureSpecsSetTheSize) {
         int width;
     };
     const Case cases[] = {
-        {u"2;", u'L', 325, 10},
-        {u"H2;", u'L', 200, 6},
-        {u"h2;", u'L', 185, 5},   // 650 / 3.5
-        {u"", u'L', 650, 20},     // no ";": the file at its own size
-        {u"0;", u'L', 650, 20},
-        {u"h2;", u'l', 185, 5},   // standing on the line
+        {u"2;", u'L', 325, 10}, {u"H2;", u'L', 200, 6}, {u"h2;", u'L', 185, 5}, // 650 / 3.5
+        {u"", u'L', 650, 20},                                                   // no ";": the file at its own size
+        {u"0;", u'L', 650, 20}, {u"h2;", u'l', 185, 5},                         // standing on the line
         {u"H2;", u'c', 200, 6},
     };
     for (const Case& c : cases) {
@@ -197,7 +194,10 @@ TEST_F(TRenderTest, PageNumbers) {
     };
     set_page_info(2, 3);
     const Case cases[] = {
-        {u"PT", u'S', u"Page # of T"}, {u"pt", u'P', u"Page 2 of 3"}, {u"AP", u'D', u"Pg 2"}, {u"", u'D', u"2"},
+        {u"PT", u'S', u"Page # of T"},
+        {u"pt", u'P', u"Page 2 of 3"},
+        {u"AP", u'D', u"Pg 2"},
+        {u"", u'D', u"2"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(page_number_text(c.flags, c.mode), c.shown) << to_utf8(c.flags);
@@ -338,8 +338,8 @@ TEST_F(TRenderTest, ClassesAndFontCommands) {
         const char16_t* text;
         char16_t kind;
     };
-    const Case cases[] = {{u"plain", u'T'},      {u"$PAGE=P", u'T'},   {u"$SQUARE=50", u'T'}, {u"$BOX=1", u'B'},
-                          {u"$GRID=1", u'B'},    {u"$ENDBOX=", u'b'},  {u"$BOLD=T", u'F'},    {u"$COLOR=255", u'F'},
+    const Case cases[] = {{u"plain", u'T'},      {u"$PAGE=P", u'T'},    {u"$SQUARE=50", u'T'}, {u"$BOX=1", u'B'},
+                          {u"$GRID=1", u'B'},    {u"$ENDBOX=", u'b'},   {u"$BOLD=T", u'F'},    {u"$COLOR=255", u'F'},
                           {u"$IMAGE=1;a", u'X'}, {u"$PRINTER=x", u'X'}, {u"$FONTS=1", u'X'}};
     for (const Case& c : cases) {
         TWtext1 w;

@@ -43,32 +43,57 @@ TEST_F(TTextFileTest, ItemsBecomeLinesOfTheirMode) {
     const std::u16string rule100 = u16(rule('=', 100));
     const std::u16string rule_letter = u16(rule('=', 100, 50));
     const FileCase cases[] = {
-        {"blank mode leaves one blank after an item", u' ', false,
+        {"blank mode leaves one blank after an item",
+         u' ',
+         false,
          {{u"abcdefghijk", 1, 1, 11, 1}, {u"x", 10, 1, 1, 10}, {u"far", 20, 2, 3, 20}},
          "abcdefghijk x\n                   far"},
-        {"an earlier line is written on the current one", u' ', false,
-         {{u"one", 1, 3, 3, 1}, {u"two", 1, 2, 3, 1}}, "\n\none two"},
-        {"comma stops over a title and a header", u',', false,
+        {"an earlier line is written on the current one",
+         u' ',
+         false,
+         {{u"one", 1, 3, 3, 1}, {u"two", 1, 2, 3, 1}},
+         "\n\none two"},
+        {"comma stops over a title and a header",
+         u',',
+         false,
          {{u"Title", 28, 1, 5, 30},
-          {u"A", 5, 2, 1, 5}, {u"B", 20, 2, 1, 20}, {u"C", 40, 2, 1, 40},
-          {u"a", 5, 3, 1, 5}, {u"b", 21, 3, 1, 21}, {u"c", 39, 3, 1, 39},
-          {u"p", 5, 5, 1, 5}, {u"q", 30, 5, 1, 30}, {u"r", 39, 5, 1, 39},
-          {u"a", 5, 6, 1, 5}, {u"b", 21, 6, 1, 21}, {u"c", 39, 6, 1, 39}},
+          {u"A", 5, 2, 1, 5},
+          {u"B", 20, 2, 1, 20},
+          {u"C", 40, 2, 1, 40},
+          {u"a", 5, 3, 1, 5},
+          {u"b", 21, 3, 1, 21},
+          {u"c", 39, 3, 1, 39},
+          {u"p", 5, 5, 1, 5},
+          {u"q", 30, 5, 1, 30},
+          {u"r", 39, 5, 1, 39},
+          {u"a", 5, 6, 1, 5},
+          {u"b", 21, 6, 1, 21},
+          {u"c", 39, 6, 1, 39}},
          ",\"Title\"\n,\"A\",\"B\",\"C\"\n,\"a\",\"b\",\"c\"\n\n,\"p\",,\"q\",\"r\"\n,\"a\",\"b\",,\"c\""},
-        {"two items at one stop share a field", u',', false,
-         {{u"x", 5, 1, 1, 5}, {u"y", 6, 1, 1, 6}}, ",\"x\"\"y\""},
-        {"semicolons split into quoted fields", u';', false,
-         {{u"a;Food:Meat;c", 1, 1, 13, 1}}, "\"a\",\"Food: Meat\",\"c\""},
-        {"more commas than semicolons stay as they are", u';', false,
-         {{u"a;b,c,d", 1, 1, 7, 1}}, "a;b,c,d"},
-        {"a rule is cut to the line", u' ', false, {{rule100.c_str(), 1, 1, 100, 1}},
+        {"two items at one stop share a field", u',', false, {{u"x", 5, 1, 1, 5}, {u"y", 6, 1, 1, 6}}, ",\"x\"\"y\""},
+        {"semicolons split into quoted fields",
+         u';',
+         false,
+         {{u"a;Food:Meat;c", 1, 1, 13, 1}},
+         "\"a\",\"Food: Meat\",\"c\""},
+        {"more commas than semicolons stay as they are", u';', false, {{u"a;b,c,d", 1, 1, 7, 1}}, "a;b,c,d"},
+        {"a rule is cut to the line",
+         u' ',
+         false,
+         {{rule100.c_str(), 1, 1, 100, 1}},
          "==================================================================================="},
         {"a rule with a letter is kept", u' ', false, {{rule_letter.c_str(), 1, 1, 100, 1}}, nullptr},
-        {"a sub-category gets a blank after its colon", u' ', false,
-         {{u"Food:Meat", 1, 1, 9, 1}, {u"Drink :Tea", 1, 2, 10, 1}}, "Food: Meat\nDrink :Tea"},
+        {"a sub-category gets a blank after its colon",
+         u' ',
+         false,
+         {{u"Food:Meat", 1, 1, 9, 1}, {u"Drink :Tea", 1, 2, 10, 1}},
+         "Food: Meat\nDrink :Tea"},
         {"blank texts write nothing", u' ', false, {{u"  ", 1, 4, 2, 1}, {u"", 1, 4, 0, 1}}, ""},
-        {"pages in blank mode", u' ', true,
-         {{nullptr, 3}, {u"a", 1, 2, 1, 1}, {nullptr, 0}, {u"b", 1, 1, 1, 1}}, "a\n\fb"},
+        {"pages in blank mode",
+         u' ',
+         true,
+         {{nullptr, 3}, {u"a", 1, 2, 1, 1}, {nullptr, 0}, {u"b", 1, 1, 1, 1}},
+         "a\n\fb"},
         {"pages in comma mode", u',', true, {{nullptr, 0}, {nullptr, 0}}, "\n\n\n"},
         {"pages without breaks", u' ', false, {{nullptr, 0}, {nullptr, 0}}, "\n"},
     };
@@ -117,7 +142,8 @@ TEST_F(TTextFileTest, AppendingKeepsWhatTheFileHeld) {
         out.Add(append ? u"second" : u"first", 1, 1, 5, 1);
         out.Close();
     }
-    EXPECT_EQ(read_all(path("a.txt")), "\xEF\xBB\xBF" "firstsecond");
+    EXPECT_EQ(read_all(path("a.txt")), "\xEF\xBB\xBF"
+                                       "firstsecond");
 }
 
 TEST_F(TTextFileTest, TabStopsStartAfreshOrFindTheirPlace) {
@@ -139,16 +165,12 @@ TEST_F(TTextFileTest, RulesAndSubCategories) {
         bool sub_cat;
     };
     const Case cases[] = {
-        {u"==========", false, false}, // ten marks are not a rule
+        {u"==========", false, false},    // ten marks are not a rule
         {u"-=-=- \t*_*_*", false, false}, // ten marks among blanks
-        {u"-=-=- \t*_*_*_", true, false},
-        {u"===========x", false, false},
-        {u"Food:Meat", false, true},
-        {u"Food :Meat", false, false},
-        {u"Food: Meat", false, false},
-        {u":Meat", false, false},
-        {u"Food:", false, false},
-        {u"", false, false},
+        {u"-=-=- \t*_*_*_", true, false}, {u"===========x", false, false},
+        {u"Food:Meat", false, true},      {u"Food :Meat", false, false},
+        {u"Food: Meat", false, false},    {u":Meat", false, false},
+        {u"Food:", false, false},         {u"", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(to_utf8(c.text));

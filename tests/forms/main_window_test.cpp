@@ -226,8 +226,8 @@ TEST_F(TMainWindowTest, TheMousePointerComesToTheCentreOfAControlItIsOutside) {
     ASSERT_TRUE(window_rect(form->Handle(), r));
     const TPoint centre{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
 
-    const TPoint outside[] = {{r.Left - 1, r.Top + 5}, {r.Right + 1, r.Top + 5}, {r.Left + 5, r.Top - 1},
-                              {r.Left + 5, r.Bottom + 1}};
+    const TPoint outside[] = {
+        {r.Left - 1, r.Top + 5}, {r.Right + 1, r.Top + 5}, {r.Left + 5, r.Top - 1}, {r.Left + 5, r.Bottom + 1}};
     for (const TPoint p : outside) {
         Mouse->SetCursorPos(p);
         move_mouse(form);

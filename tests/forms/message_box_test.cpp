@@ -3,10 +3,10 @@
 #include <functional>
 
 #include "forms/message/message_box.h"
+#include "forms/text/layout_measures.h"
 #include "forms/ui/vcl_ui_service.h"
 #include "foundation/diag/debug_msg.h"
 #include "foundation/diag/messages.h"
-#include "forms/text/layout_measures.h"
 #include "platform/vcl/vcl_testing.h"
 
 namespace {
@@ -131,8 +131,8 @@ TEST_F(TMessageBoxTest, CornerPlacementIsLeftAlignedAboveTheTaskBar) {
         EXPECT_EQ(box->pMessage->Alignment(), TAlignment::taLeftJustify);
         box->pButton1->Click();
     });
-    EXPECT_EQ(msg_box(nullptr, owner->Handle(), u"Problem", u"Debug:", u"OK", nullptr, u"Cancel",
-                      TAlignment::taCenter, 0, false),
+    EXPECT_EQ(msg_box(nullptr, owner->Handle(), u"Problem", u"Debug:", u"OK", nullptr, u"Cancel", TAlignment::taCenter,
+                      0, false),
               3);
     when_shown([](TpMessageBox* box) {
         EXPECT_EQ(box->Left(), (1280 - box->Width()) / 2);

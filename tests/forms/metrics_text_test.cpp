@@ -71,13 +71,14 @@ TEST_F(TMetricsTest, FitTextBreaksAfterTheLastFittingWord) {
         return s;
     }();
     const Case cases[] = {
-        {u"one two three", 7 * 8, false, 7, 49},     // "one two" fits, "one two three" does not
-        {u"one two\nthree four", -1, false, 7, 49},   // unlimited: up to the LF
+        {u"one two three", 7 * 8, false, 7, 49},    // "one two" fits, "one two three" does not
+        {u"one two\nthree four", -1, false, 7, 49}, // unlimited: up to the LF
         {u"one two three", -1, false, 13, 91},
-        {u"abcdefghij", 7 * 4, false, 4, 28},         // a word too wide is split where it fits
-        {u"one two", 0, false, 7, 49},                // width 0: the whole text
-        {mail_line.c_str(), 10000, true, 80, 560},    // mail lines stop at 80 characters
-        {u"Subject: a b c d e f g h i j k l m n o p q r s t u v w x y z a b c d e f g h i j k l m\nnext", 10, true, 86, 602},
+        {u"abcdefghij", 7 * 4, false, 4, 28},      // a word too wide is split where it fits
+        {u"one two", 0, false, 7, 49},             // width 0: the whole text
+        {mail_line.c_str(), 10000, true, 80, 560}, // mail lines stop at 80 characters
+        {u"Subject: a b c d e f g h i j k l m n o p q r s t u v w x y z a b c d e f g h i j k l m\nnext", 10, true, 86,
+         602},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(fit(c.text, c.width, c.mail), c.result) << to_utf8(c.text);

@@ -6,9 +6,9 @@
 #include "forms/ui/vcl_ui_service.h"
 #include "foundation/diag/messages.h"
 #include "foundation/ui/program_hooks.h"
-#include "platform/vcl/vcl_testing.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/ttimer.h"
+#include "platform/vcl/vcl_testing.h"
 #include "platform/vcl/window_messages.h"
 #include "tests/support/request_sender.h"
 

@@ -50,7 +50,13 @@ private:
 };
 
 TEST_F(DateParse, TypedDates) {
-    struct Case { const char16_t* typed; char order; bool no_year_ok, no_day_ok; int32_t want; std::u16string shown; };
+    struct Case {
+        const char16_t* typed;
+        char order;
+        bool no_year_ok, no_day_ok;
+        int32_t want;
+        std::u16string shown;
+    };
     const Case cases[] = {
         {u"today", 'M', false, false, 20260310, u"Mar 10, 2026"},
         {u"Today", 0, false, false, 20260310, u"Mar 10, 2026"},
@@ -69,7 +75,7 @@ TEST_F(DateParse, TypedDates) {
         {u"12524", 'M', false, false, 20240125, u"Jan 25, 2024"}, // five digits get a leading 0
         {u"Jan 5", 0, true, false, 105, u"Jan 5"},
         {u"Jan 5", 0, false, false, 0, u""},
-        {u"1/5", 'M', true, false, 0, u""},        // one separator and no month name
+        {u"1/5", 'M', true, false, 0, u""},         // one separator and no month name
         {u"1/5/2024/7", 'M', false, false, 0, u""}, // three separators: no month name either
         {u"Feb 30 2024", 0, false, false, 0, u""},
         {u"Jan 32 2024", 0, false, false, 0, u""},
@@ -110,7 +116,12 @@ TEST_F(DateParse, NumbersWithoutAnOrderSettingAreReported) {
 }
 
 TEST_F(DateParse, ImpossibleOrderOffersTheSwitch) {
-    struct Case { int answer; int32_t want; char order_after; int saves; };
+    struct Case {
+        int answer;
+        int32_t want;
+        char order_after;
+        int saves;
+    };
     const Case cases[] = {{mb::IDYES, 20240513, 'D', 1}, {mb::IDNO, 0, 'M', 0}};
     for (const Case& c : cases) {
         set_order('M');
@@ -124,8 +135,9 @@ TEST_F(DateParse, ImpossibleOrderOffersTheSwitch) {
         ASSERT_EQ(ui_->boxes.size(), 1u);
         EXPECT_EQ(ui_->boxes[0].title, u"Date Format:");
         EXPECT_EQ(ui_->boxes[0].type, mb::YESNO);
-        EXPECT_EQ(ui_->boxes[0].text,
-                  u"Do you want to switch the date format\n   from mm/dd/yy to dd/mm/yy?\n(Because date is: 13/5/2024)");
+        EXPECT_EQ(
+            ui_->boxes[0].text,
+            u"Do you want to switch the date format\n   from mm/dd/yy to dd/mm/yy?\n(Because date is: 13/5/2024)");
     }
 }
 
@@ -172,7 +184,11 @@ TEST_F(DateParse, SwitchFormatAsksAndFlips) {
 }
 
 TEST_F(DateParse, GetDateWithADefaultYear) {
-    struct Case { const char16_t* typed; int32_t default_date; int32_t want; };
+    struct Case {
+        const char16_t* typed;
+        int32_t default_date;
+        int32_t want;
+    };
     const Case cases[] = {
         {u"Jan 5", 20230601, 20230105},
         {u"Jan 5 2024", 20230601, 20240105},
@@ -189,9 +205,12 @@ TEST_F(DateParse, GetDateWithADefaultYear) {
 }
 
 TEST_F(DateParse, Pieces) {
-    struct Sep { const char16_t* text; int count; };
-    for (const Sep s : {Sep{u"12/31/2024", 2}, Sep{u"12-31/2024", 1}, Sep{u"20241231", 0}, Sep{u"", 0},
-                        Sep{nullptr, 0}, Sep{u"1.2.3.4", 3}})
+    struct Sep {
+        const char16_t* text;
+        int count;
+    };
+    for (const Sep s : {Sep{u"12/31/2024", 2}, Sep{u"12-31/2024", 1}, Sep{u"20241231", 0}, Sep{u"", 0}, Sep{nullptr, 0},
+                        Sep{u"1.2.3.4", 3}})
         EXPECT_EQ(num_separators(s.text), s.count) << (s.text ? to_utf8(s.text) : "null");
 
     int pos = 0;
@@ -227,9 +246,12 @@ TEST_F(DateParse, Pieces) {
 }
 
 TEST_F(DateParse, TwoDigitYearWindowFollowsTheClock) {
-    struct Case { const char16_t* text; int year; };
-    const Case cases[] = {{u"0", 2000}, {u"36", 2036}, {u"37", 1937}, {u"99", 1999},
-                          {u"150", 0}, {u"1499", 0},  {u"1500", 1500}, {u"20245", 2024}};
+    struct Case {
+        const char16_t* text;
+        int year;
+    };
+    const Case cases[] = {{u"0", 2000}, {u"36", 2036}, {u"37", 1937},   {u"99", 1999},
+                          {u"150", 0},  {u"1499", 0},  {u"1500", 1500}, {u"20245", 2024}};
     for (const Case& c : cases) {
         TYmd t(20240101); // a given date: the clock is read on demand
         ASSERT_EQ(t.clock_year, 0);

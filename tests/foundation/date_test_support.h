@@ -24,9 +24,9 @@ inline int64_t utc_seconds(int y, int m, int d, int hh = 0, int mm = 0, int ss =
 }
 
 inline plat::os::TTimeLocale english_locale(const char* date_format = "%m/%d/%Y", const char* time_format = "%r") {
-    static const char16_t* const long_names[12] = {u"January", u"February", u"March",     u"April",
-                                                   u"May",     u"June",     u"July",      u"August",
-                                                   u"September", u"October", u"November", u"December"};
+    static const char16_t* const long_names[12] = {u"January",   u"February", u"March",    u"April",
+                                                   u"May",       u"June",     u"July",     u"August",
+                                                   u"September", u"October",  u"November", u"December"};
     static const char16_t* const short_names[12] = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
                                                     u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
     plat::os::TTimeLocale locale;
@@ -40,10 +40,10 @@ inline plat::os::TTimeLocale english_locale(const char* date_format = "%m/%d/%Y"
 }
 
 inline plat::os::TTimeLocale french_locale() {
-    static const char16_t* const long_names[12] = {u"janvier", u"février", u"mars",      u"avril",
-                                                   u"mai",     u"juin",    u"juillet",   u"août",
+    static const char16_t* const long_names[12] = {u"janvier",   u"février", u"mars",     u"avril",
+                                                   u"mai",       u"juin",    u"juillet",  u"août",
                                                    u"septembre", u"octobre", u"novembre", u"décembre"};
-    static const char16_t* const short_names[12] = {u"janv.", u"févr.", u"mars", u"avr.", u"mai",  u"juin",
+    static const char16_t* const short_names[12] = {u"janv.", u"févr.", u"mars",  u"avr.", u"mai",  u"juin",
                                                     u"juil.", u"août",  u"sept.", u"oct.", u"nov.", u"déc."};
     plat::os::TTimeLocale locale;
     for (int i = 0; i < 12; ++i) {

@@ -67,12 +67,14 @@ TEST_F(DateText, MonthNamesAreCutToTwentyCharacters) {
 }
 
 TEST_F(DateText, CompactForm) {
-    struct Case { int32_t date; bool two, three; std::u16string want; };
+    struct Case {
+        int32_t date;
+        bool two, three;
+        std::u16string want;
+    };
     const Case cases[] = {
-        {20240105, false, false, u"5Jan2024"},
-        {20240105, true, true, u"5Jan24"},
-        {20240905, false, false, u"5Sept2024"},
-        {20240905, true, true, u"5Sep24"},
+        {20240105, false, false, u"5Jan2024"},  {20240105, true, true, u"5Jan24"},
+        {20240905, false, false, u"5Sept2024"}, {20240905, true, true, u"5Sep24"},
         {20050105, true, false, u"5Jan5"},
     };
     for (const Case& c : cases) {
@@ -83,7 +85,12 @@ TEST_F(DateText, CompactForm) {
 }
 
 TEST_F(DateText, NamedFormats) {
-    struct Case { int32_t date; const char16_t* format; bool known; std::u16string want; };
+    struct Case {
+        int32_t date;
+        const char16_t* format;
+        bool known;
+        std::u16string want;
+    };
     const Case cases[] = {
         {20240105, u"", true, u"Jan 5, 2024"},
         {20240105, u"DMY", true, u"5Jan2024"},
@@ -138,7 +145,12 @@ TEST_F(DateText, FormatWordIsUpperCasedInPlace) {
 }
 
 TEST_F(DateText, AppendDateNormalisesAndWritesBack) {
-    struct Case { int32_t date; bool allow_zero; std::u16string want; int32_t after; };
+    struct Case {
+        int32_t date;
+        bool allow_zero;
+        std::u16string want;
+        int32_t after;
+    };
     const Case cases[] = {
         {0, false, u"???", 0},
         {-3, false, u"???", -3},

@@ -22,9 +22,14 @@ namespace {
 using DateTime = FixedDateWorld;
 
 TEST_F(DateTime, StampFieldsAroundNoonAndMidnight) {
-    struct Case { int hh, mm; int hour12; const char* am_pm; int hm; };
+    struct Case {
+        int hh, mm;
+        int hour12;
+        const char* am_pm;
+        int hm;
+    };
     const Case cases[] = {
-        {0, 5, 12, "am", 5}, {9, 5, 9, "am", 905}, {12, 5, 12, "pm", 1205},
+        {0, 5, 12, "am", 5},    {9, 5, 9, "am", 905},     {12, 5, 12, "pm", 1205},
         {13, 0, 1, "pm", 1300}, {23, 59, 11, "pm", 2359},
     };
     for (const Case& c : cases) {
@@ -54,7 +59,12 @@ TEST_F(DateTime, StampFollowsTheLocalZoneAndComparesDatesOnly) {
 }
 
 TEST_F(DateTime, TimeOfDayFollowsTheLocaleTimeForm) {
-    struct Case { const char* t_fmt; const char16_t* windows_form; int hh; std::u16string want; };
+    struct Case {
+        const char* t_fmt;
+        const char16_t* windows_form;
+        int hh;
+        std::u16string want;
+    };
     const Case cases[] = {
         {"%l:%M %p", u"h:mm AMPM", 9, u"9:05am"},
         {"%I:%M %p", u"hh:mm AMPM", 9, u"09:05am"},
@@ -78,7 +88,10 @@ TEST_F(DateTime, TimeOfDayFollowsTheLocaleTimeForm) {
 }
 
 TEST_F(DateTime, AddTwoDigits) {
-    struct Case { int n; std::u16string want; };
+    struct Case {
+        int n;
+        std::u16string want;
+    };
     for (const Case& c : {Case{7, u"07"}, Case{12, u"12"}, Case{12345, u"9999"}, Case{-3, u"00"}}) {
         TString text;
         add2digits(text, c.n);
@@ -96,7 +109,11 @@ TEST_F(DateTime, ModificationDateOfAFile) {
     TString name(folder);
     name << u"/stamp é.txt";
 
-    struct Case { int64_t t; int32_t date; int hhmm; };
+    struct Case {
+        int64_t t;
+        int32_t date;
+        int hhmm;
+    };
     const Case cases[] = {
         {utc_seconds(2024, 1, 5, 9, 41), 20240105, 941},
         {utc_seconds(1985, 6, 1, 23, 0), 20850601, 2300}, // years before 1990 read a century on
@@ -132,7 +149,12 @@ TEST_F(DateTime, DatesInControls) {
     auto previous = set_ui_service(std::move(owned));
     TControl* control = reinterpret_cast<TControl*>(&ui);
 
-    struct Case { int32_t date; bool allow_zero; std::u16string shown; int32_t after; };
+    struct Case {
+        int32_t date;
+        bool allow_zero;
+        std::u16string shown;
+        int32_t after;
+    };
     const Case cases[] = {
         {0, false, u"???", 0},
         {0, true, u"Mar 10, 2026", 20260310},
@@ -165,7 +187,13 @@ protected:
 };
 
 TEST_F(FiscalYear, EndsAndStartsAroundTheYearEnd) {
-    struct Case { int year_end; int32_t date; int k; int32_t end, start; int start_year; };
+    struct Case {
+        int year_end;
+        int32_t date;
+        int k;
+        int32_t end, start;
+        int start_year;
+    };
     const Case cases[] = {
         {331, 20240415, 0, 20250331, 20240401, 2024},
         {331, 20240331, 0, 20240331, 20230401, 2023},

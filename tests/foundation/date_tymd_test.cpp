@@ -11,18 +11,20 @@ namespace {
 using TYmdTest = FixedDateWorld;
 
 TEST_F(TYmdTest, AssignmentNormalisesEveryPart) {
-    struct Case { int32_t in; int32_t date; int year, month, day; };
+    struct Case {
+        int32_t in;
+        int32_t date;
+        int year, month, day;
+    };
     const Case cases[] = {
-        {20240000, 20240101, 2024, 0, 0},   // a year alone keeps month and day 0
-        {240105, 19240105, 1924, 1, 5},     // two-digit years are 19xx
-        {3000101, 15000101, 1500, 1, 1},    // year 300 becomes 1500
-        {20230229, 20230201, 2023, 2, 1},   // no 29 February in 2023
-        {20240229, 20240229, 2024, 2, 29},
-        {19000229, 19000201, 1900, 2, 1},   // 1900 is no leap year
-        {20000229, 20000229, 2000, 2, 29},  // 2000 is
-        {99999999, 99991201, 9999, 12, 1},
-        {20231315, 20231215, 2023, 12, 15}, // month clamped
-        {1231, 1231, 0, 12, 31},            // day and month without a year
+        {20240000, 20240101, 2024, 0, 0},                                      // a year alone keeps month and day 0
+        {240105, 19240105, 1924, 1, 5},                                        // two-digit years are 19xx
+        {3000101, 15000101, 1500, 1, 1},                                       // year 300 becomes 1500
+        {20230229, 20230201, 2023, 2, 1},                                      // no 29 February in 2023
+        {20240229, 20240229, 2024, 2, 29}, {19000229, 19000201, 1900, 2, 1},   // 1900 is no leap year
+        {20000229, 20000229, 2000, 2, 29},                                     // 2000 is
+        {99999999, 99991201, 9999, 12, 1}, {20231315, 20231215, 2023, 12, 15}, // month clamped
+        {1231, 1231, 0, 12, 31},                                               // day and month without a year
     };
     for (const Case& c : cases) {
         const TYmd t(c.in);
@@ -56,11 +58,14 @@ TEST_F(TYmdTest, BrokenClockIsReportedAndFallsBackToDecember2014) {
 }
 
 TEST_F(TYmdTest, AddingDaysCrossesMonthsYearsAndLeapDays) {
-    struct Case { int32_t from; int n; int32_t want; };
+    struct Case {
+        int32_t from;
+        int n;
+        int32_t want;
+    };
     const Case cases[] = {
-        {20240131, 30, 20240301}, {20240301, -1, 20240229}, {20231231, 1, 20240101},
-        {20240101, -1, 20231231}, {20230301, -1, 20230228}, {20240101, 366, 20250101},
-        {20240315, 0, 20240315},  {20000101, -36524, 19000101},
+        {20240131, 30, 20240301}, {20240301, -1, 20240229},  {20231231, 1, 20240101}, {20240101, -1, 20231231},
+        {20230301, -1, 20230228}, {20240101, 366, 20250101}, {20240315, 0, 20240315}, {20000101, -36524, 19000101},
     };
     for (const Case& c : cases) {
         TYmd t(c.from);
@@ -70,12 +75,15 @@ TEST_F(TYmdTest, AddingDaysCrossesMonthsYearsAndLeapDays) {
 }
 
 TEST_F(TYmdTest, AddMonthKeepsTheDayOrMovesToTheMonthEnd) {
-    struct Case { int32_t from; int n; int32_t want; };
+    struct Case {
+        int32_t from;
+        int n;
+        int32_t want;
+    };
     const Case cases[] = {
-        {20240131, 1, 20240229},   {20230131, 1, 20230228}, {20230228, 1, 20230331}, // last day stays last
-        {20240430, 1, 20240531},   {20240315, -13, 20230215}, {20241215, 1, 20250115},
-        {20240115, -1, 20231215},  {20240115, 24, 20260115}, {20240115, -12, 20230115},
-        {20240229, 12, 20250228},
+        {20240131, 1, 20240229},  {20230131, 1, 20230228},   {20230228, 1, 20230331}, // last day stays last
+        {20240430, 1, 20240531},  {20240315, -13, 20230215}, {20241215, 1, 20250115},  {20240115, -1, 20231215},
+        {20240115, 24, 20260115}, {20240115, -12, 20230115}, {20240229, 12, 20250228},
     };
     for (const Case& c : cases) {
         TYmd t(c.from);
@@ -85,16 +93,15 @@ TEST_F(TYmdTest, AddMonthKeepsTheDayOrMovesToTheMonthEnd) {
 }
 
 TEST_F(TYmdTest, YearMonthAndHalfMonthDifferences) {
-    struct Case { int32_t from, to; int years, months, halves; };
+    struct Case {
+        int32_t from, to;
+        int years, months, halves;
+    };
     const Case cases[] = {
-        {20000102, 20030101, 2, 36, 72},
-        {20030101, 20000102, -2, -36, -72},
-        {20240115, 20240131, 0, 1, 2},
-        {20240131, 20240115, 0, 0, -2},
-        {20240201, 20240301, 0, 1, 2},
-        {20240301, 20240201, 0, -1, -2}, // backwards mirrors forwards
-        {20240101, 20240131, 0, 1, 2},
-        {20240101, 20240110, 0, 0, 0},
+        {20000102, 20030101, 2, 36, 72}, {20030101, 20000102, -2, -36, -72},
+        {20240115, 20240131, 0, 1, 2},   {20240131, 20240115, 0, 0, -2},
+        {20240201, 20240301, 0, 1, 2},   {20240301, 20240201, 0, -1, -2}, // backwards mirrors forwards
+        {20240101, 20240131, 0, 1, 2},   {20240101, 20240110, 0, 0, 0},
         {20240301, 20240301, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -106,13 +113,17 @@ TEST_F(TYmdTest, YearMonthAndHalfMonthDifferences) {
 }
 
 TEST_F(TYmdTest, DayAndWeekDifferences) {
-    struct Case { int32_t from, to; bool business; int days; };
+    struct Case {
+        int32_t from, to;
+        bool business;
+        int days;
+    };
     const Case cases[] = {
-        {20240201, 20240301, false, 29},  {20240301, 20240201, false, -29},
-        {20240105, 20240112, true, 5},    {20240112, 20240105, true, -5},
-        {20240106, 20240107, true, 0},    // Saturday to Sunday
+        {20240201, 20240301, false, 29},    {20240301, 20240201, false, -29},
+        {20240105, 20240112, true, 5},      {20240112, 20240105, true, -5},
+        {20240106, 20240107, true, 0}, // Saturday to Sunday
         {20240101, 14991231, false, -9999}, {20240101, 20240101, false, 0},
-        {19881230, 19890105, true, 4},    // days before 1989 never count
+        {19881230, 19890105, true, 4}, // days before 1989 never count
     };
     for (const Case& c : cases)
         EXPECT_EQ(TYmd(c.from).DayDiff(c.to, c.business), c.days) << c.from << " -> " << c.to;
@@ -125,7 +136,10 @@ TEST_F(TYmdTest, DayAndWeekDifferences) {
 }
 
 TEST_F(TYmdTest, DayWeekIsGregorianFrom1989On) {
-    struct Case { int32_t date; int weekday; };
+    struct Case {
+        int32_t date;
+        int weekday;
+    };
     const Case cases[] = {
         {19880615, 0}, {19881231, 0}, {19890101, 1}, {20240101, 2}, {20240105, 6},
         {20240106, 7}, {21000301, 2}, {24000229, 3}, {20260310, 3},
@@ -135,11 +149,15 @@ TEST_F(TYmdTest, DayWeekIsGregorianFrom1989On) {
 }
 
 TEST_F(TYmdTest, BusinessDaysSkipWeekendsAndEndBefore1989) {
-    struct Case { int32_t from; int n; int32_t want; };
+    struct Case {
+        int32_t from;
+        int n;
+        int32_t want;
+    };
     const Case cases[] = {
-        {20240105, 1, 20240108},  // Friday + 1 is Monday
-        {20240105, 5, 20240112},  {20240108, -1, 20240105}, {20240106, 1, 20240108},
-        {20240110, 0, 20240110},  {19881230, 1, 19890102},
+        {20240105, 1, 20240108}, // Friday + 1 is Monday
+        {20240105, 5, 20240112}, {20240108, -1, 20240105}, {20240106, 1, 20240108},
+        {20240110, 0, 20240110}, {19881230, 1, 19890102},
     };
     for (const Case& c : cases) {
         TYmd t(c.from);

@@ -11,10 +11,14 @@ namespace {
 using DiagLog = DiagWorld;
 
 TEST_F(DiagLog, EntryFormsInBothBuilds) {
-    struct Case { TBuildVariant build; const char16_t* text; std::string entry; };
+    struct Case {
+        TBuildVariant build;
+        const char16_t* text;
+        std::string entry;
+    };
     const Case cases[] = {
-        {TBuildVariant::main_program, u"OK", "Mar 10, 2026  02:07pm   OK\n"},           // 2 characters: one line
-        {TBuildVariant::main_program, u"abc", "Mar 10, 2026  02:07pm\n   abc\n"},       // 3: two lines
+        {TBuildVariant::main_program, u"OK", "Mar 10, 2026  02:07pm   OK\n"},     // 2 characters: one line
+        {TBuildVariant::main_program, u"abc", "Mar 10, 2026  02:07pm\n   abc\n"}, // 3: two lines
         {TBuildVariant::main_program, u"X", "Mar 10, 2026  02:07pm   X\n"},
         {TBuildVariant::main_program, nullptr, "Mar 10, 2026  02:07pm   \n"},
         {TBuildVariant::installer, u"abc", "abc\n"},
@@ -32,8 +36,9 @@ TEST_F(DiagLog, EntryFormsInBothBuilds) {
 
 TEST_F(DiagLog, LogIsPrivateUtf8) {
     append_debug(u"Gr\u00fc\u00dfe \u20ac \U0001F600 line\nnext");
-    EXPECT_EQ(log(), "Mar 10, 2026  02:07pm\n   Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac \xf0\x9f\x98\x80 line\nnext\n");
-    struct stat st{};
+    EXPECT_EQ(log(), "Mar 10, 2026  02:07pm\n   Gr\xc3\xbc\xc3\x9f"
+                     "e \xe2\x82\xac \xf0\x9f\x98\x80 line\nnext\n");
+    struct stat st {};
     ASSERT_EQ(::stat((folder_ + "/Debug.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
@@ -60,7 +65,8 @@ TEST_F(DiagLog, OverLongTextIsReportedFirstThenLoggedWhole) {
     EXPECT_EQ(ui_->boxes[0].text, u"Max string length in str_len()");
     const std::string want = "Mar 10, 2026  02:07pm\n   Max string length in str_len()\n"
                              "Mar 10, 2026  02:07pm   OK\n"
-                             "Mar 10, 2026  02:07pm\n   " + std::string(73001, 'a') + "\n";
+                             "Mar 10, 2026  02:07pm\n   " +
+                             std::string(73001, 'a') + "\n";
     EXPECT_EQ(log(), want);
 }
 

@@ -48,7 +48,7 @@ TEST_F(Messages, HourglassNestsAndBoxesLiftIt) {
     auto owned = std::make_unique<TCursorWatch>();
     TCursorWatch& ui = *owned;
     auto previous = set_ui_service(std::move(owned));
-    ui.cursor = 7; // whatever was up before the work began
+    ui.cursor = 7;      // whatever was up before the work began
     remove_hourglass(); // without a matching show: nothing changes
     EXPECT_EQ(num_callS, 0);
     EXPECT_EQ(ui.cursor, 7);
@@ -124,9 +124,12 @@ TEST_F(Messages, TraceMarkersStep) {
     trace(u"off");
     EXPECT_TRUE(ui_->boxes.empty());
     enable_tracE = true;
-    struct Step { const char16_t* in; std::u16string shown; };
-    const Step steps[] = {{u"", u"A"},  {nullptr, u"B"}, {u"Z", u"Z"}, {u"", u"a"},
-                          {u"z", u"z"}, {u"", u"0"},      {u"9", u"9"}, {u"", u"A9"}, {u"", u"B9"}};
+    struct Step {
+        const char16_t* in;
+        std::u16string shown;
+    };
+    const Step steps[] = {{u"", u"A"}, {nullptr, u"B"}, {u"Z", u"Z"}, {u"", u"a"}, {u"z", u"z"},
+                          {u"", u"0"}, {u"9", u"9"},    {u"", u"A9"}, {u"", u"B9"}};
     for (const Step& s : steps) {
         trace(s.in);
         EXPECT_EQ(ui_->boxes.back().text, s.shown);
@@ -157,9 +160,12 @@ TEST_F(Messages, ListDump) {
 }
 
 TEST_F(Messages, Beep1SoundsAtMostOncePerSecond) {
-    struct Step { uint32_t tick; bool sounds; };
+    struct Step {
+        uint32_t tick;
+        bool sounds;
+    };
     const Step steps[] = {
-        {50000, true}, {50999, false}, {51000, false}, {51001, true},
+        {50000, true},       {50999, false},       {51000, false},      {51001, true},
         {0xFFFFFF00u, true}, {0x000002E0u, false}, {0x000002E9u, true}, // 1,001 ms across the wrap
     };
     for (const Step& s : steps) {

@@ -41,12 +41,18 @@ protected:
 };
 
 TEST_F(Problem, BeforeTheMainFormAPlainBoxOfTheModeIsShown) {
-    struct Case { unsigned mode; int answer; bool result; const char* logged; int quits; };
+    struct Case {
+        unsigned mode;
+        int answer;
+        bool result;
+        const char* logged;
+        int quits;
+    };
     const Case cases[] = {
         {1, mb::IDOK, true, "OK", 0},
         {1, mb::IDCANCEL, false, "X", 1}, // Cancel ends the program
         {0, mb::IDOK, true, "OK", 0},
-        {0, mb::IDCANCEL, true, "X", 0},  // closed by its frame: logged, but the work goes on
+        {0, mb::IDCANCEL, true, "X", 0}, // closed by its frame: logged, but the work goes on
     };
     std::string want;
     for (const Case& c : cases) {
@@ -71,13 +77,17 @@ TEST_F(Problem, OnceTheMainFormExistsItsOwnBoxShowsTheBlock) {
     fill_main_block();
     main_forM = fake_form();
     ui_->foreground = reinterpret_cast<HWND>(&form_);
-    struct Case { unsigned mode; int answer; bool result; const char* logged; int quits; };
+    struct Case {
+        unsigned mode;
+        int answer;
+        bool result;
+        const char* logged;
+        int quits;
+    };
     const Case cases[] = {
-        {1, 3, true, "OK", 0},
-        {1, 5, false, "X", 1}, // Cancel
-        {1, 2, false, "X", 1}, // closed by its frame counts as Cancel
-        {0, 3, true, "OK", 0},
-        {0, 2, true, "X", 0},  // mode 0: logged "X", carries on
+        {1, 3, true, "OK", 0}, {1, 5, false, "X", 1}, // Cancel
+        {1, 2, false, "X", 1},                        // closed by its frame counts as Cancel
+        {0, 3, true, "OK", 0}, {0, 2, true, "X", 0},  // mode 0: logged "X", carries on
     };
     std::string want;
     for (const Case& c : cases) {
@@ -148,7 +158,7 @@ TEST_F(Problem, OverloadsFormatTheirValues) {
     emsG[393] = u"Message 393";
     debug_msg(static_cast<short>(393), 1);
     const std::vector<std::u16string> want = {u"direct",          u"Cannot open Profile.phf", u"n=-3 m=70000",
-                                              u"Bad size 4 of 8", u"x=1.50 y=0.25",          u"code 5/4294967295",
+                                              u"Bad size 4 of 8", u"x=1.50 y=0.25",           u"code 5/4294967295",
                                               u"Message 393"};
     EXPECT_EQ(ui_->texts(), want);
 }

@@ -27,16 +27,19 @@ protected:
 };
 
 TEST_F(Reseller, PlaceholdersAreFilled) {
-    struct Case { const char16_t* source; std::u16string want; };
+    struct Case {
+        const char16_t* source;
+        std::u16string want;
+    };
     const Case cases[] = {
-        {u"*PROD and *PROD", u"Zelvane and Zelvane"},               // every *PROD
-        {u"Call *TEL or *TEL", u"Call 555-0100 or *TEL"},            // only the first *TEL
+        {u"*PROD and *PROD", u"Zelvane and Zelvane"},     // every *PROD
+        {u"Call *TEL or *TEL", u"Call 555-0100 or *TEL"}, // only the first *TEL
         {u"By *SELLER, *SELLER", u"By Acme, *SELLER"},
         {u"See[ our site *WWW]. Done", u"See our site www.acme.example. Done"},
         {u"Mail[ *EMAIL] now", u"Mail help@acme.example now"},
-        {u"an *organization", u"an organization"},                  // no article is changed
+        {u"an *organization", u"an organization"}, // no article is changed
         {u"a *PROD", u"a Zelvane"},
-        {u"*tel stays", u"*tel stays"},                             // letter case counts
+        {u"*tel stays", u"*tel stays"}, // letter case counts
     };
     for (const Case& c : cases) {
         TString text;

@@ -15,9 +15,7 @@
 
 namespace {
 
-TString T(const char16_t* s) {
-    return TString(s);
-}
+TString T(const char16_t* s) { return TString(s); }
 
 TEST(FilePaths, SplitIntoFolderNameAndSuffix) {
     struct {
@@ -202,7 +200,8 @@ std::vector<std::u16string> search_all(const TString& pattern) {
 TEST_F(FileTest, SearchLoopsReturnEachNameOnceAndNest) {
     for (const char* f : {"b.phf", "A.PHF", "note.txt", "sub1/x.phf", "sub1/b.phf", "sub2/y.phf"}) {
         std::string name = f;
-        if (name.find('/') != std::string::npos) (void)plat::os::make_folders(path(name.substr(0, name.find('/'))));
+        if (name.find('/') != std::string::npos)
+            (void)plat::os::make_folders(path(name.substr(0, name.find('/'))));
         write(f, "x");
     }
     TString pattern = wpath("*.phf");
@@ -216,7 +215,8 @@ TEST_F(FileTest, SearchLoopsReturnEachNameOnceAndNest) {
     TString outer = wpath("*.*");
     while (file_search(folder, outer.Str_ptr(), true)) {
         seen.push_back(str(folder));
-        if (!folder.Contains(u"SUB")) continue;
+        if (!folder.Contains(u"SUB"))
+            continue;
         TString inner = wpath("");
         inner << TString(folder).ToLower() << u"/*.phf";
         for (const auto& n : search_all(inner))

@@ -22,11 +22,11 @@ protected:
         const auto shown = ui_->boxes;
         forget();
         if (shown.size() != 1)
-            return ::testing::AssertionFailure() << shown.size() << " reports instead of one holding \""
-                                                 << to_utf8(text) << "\"";
+            return ::testing::AssertionFailure()
+                   << shown.size() << " reports instead of one holding \"" << to_utf8(text) << "\"";
         if (shown[0].text.find(text) == std::u16string::npos)
-            return ::testing::AssertionFailure() << "report \"" << to_utf8(shown[0].text) << "\" lacks \""
-                                                 << to_utf8(text) << "\"";
+            return ::testing::AssertionFailure()
+                   << "report \"" << to_utf8(shown[0].text) << "\" lacks \"" << to_utf8(text) << "\"";
         return ::testing::AssertionSuccess();
     }
 

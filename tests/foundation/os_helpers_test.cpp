@@ -16,9 +16,7 @@
 
 namespace {
 
-bool shift_held() {
-    return true;
-}
+bool shift_held() { return true; }
 
 TEST_F(FileTest, SystemNameIsLinuxUnlessTheUserSaysOtherwise) {
     TString name, details;

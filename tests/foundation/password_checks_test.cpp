@@ -20,8 +20,9 @@ TEST(PasswordChecks, WeakWordsAreShortUpperCaseWords) {
 }
 
 TEST(PasswordChecks, EasyPasswordsScoreZero) {
-    const char16_t* easy[] = {u"",          u"aAaAaAaAa", u"zzzzzzzzzzzz", u"123456789", u"abcdefghij",
-                              u"ABCDEFGHIJK", u"x9Password!", u"qwErTy2024#", u"7#Letmein", u"%&'()*+,-./"};
+    const char16_t* easy[] = {u"",           u"aAaAaAaAa",   u"zzzzzzzzzzzz", u"123456789",
+                              u"abcdefghij", u"ABCDEFGHIJK", u"x9Password!",  u"qwErTy2024#",
+                              u"7#Letmein",  u"%&'()*+,-./"};
     for (const char16_t* pw : easy) {
         const TString s(pw);
         EXPECT_TRUE(easy_pw(s)) << to_utf8(pw);
@@ -32,15 +33,20 @@ TEST(PasswordChecks, EasyPasswordsScoreZero) {
 }
 
 TEST(PasswordChecks, StrengthScores) {
-    struct Case { const char16_t* pw; int inarow; int inseq; int score; };
+    struct Case {
+        const char16_t* pw;
+        int inarow;
+        int inseq;
+        int score;
+    };
     const Case cases[] = {
-        {u"k7m2p9x4r", 1, 2, 6},               // nine, lower case and digits
-        {u"k7m2p", 1, 2, 5},                   // the same with five
-        {u"kqmwpzxtr", 1, 2, 5},               // nine lower-case letters only
-        {u"qxabcz", 1, 3, 4},                  // six letters holding a run of three
-        {u"SrnJashu!E$A9TpRP3@z", 1, 2, 10},   // twenty, all four classes
-        {u"SrnJashu!S$A9SpRP3@z", 3, 2, 9},    // one character three times
-        {u"Ka7$mQ2%pW9&xR4!tZ8@", 1, 2, 9},    // classes in a strict rota: their string holds a progression of 4
+        {u"k7m2p9x4r", 1, 2, 6},             // nine, lower case and digits
+        {u"k7m2p", 1, 2, 5},                 // the same with five
+        {u"kqmwpzxtr", 1, 2, 5},             // nine lower-case letters only
+        {u"qxabcz", 1, 3, 4},                // six letters holding a run of three
+        {u"SrnJashu!E$A9TpRP3@z", 1, 2, 10}, // twenty, all four classes
+        {u"SrnJashu!S$A9SpRP3@z", 3, 2, 9},  // one character three times
+        {u"Ka7$mQ2%pW9&xR4!tZ8@", 1, 2, 9},  // classes in a strict rota: their string holds a progression of 4
     };
     for (const Case& c : cases) {
         const TString s(c.pw);
@@ -66,12 +72,23 @@ TEST(PasswordChecks, ProgressionsAndRepeats) {
 }
 
 TEST(PasswordChecks, Difference) {
-    struct Case { const char16_t* a; const char16_t* b; int d; };
+    struct Case {
+        const char16_t* a;
+        const char16_t* b;
+        int d;
+    };
     const Case cases[] = {
-        {u"secretkey", u"secretkey", 0}, {u"secretkey", u"Xsecretkey", 1}, {u"secretkey", u"secretkeyX", 1},
-        {u"secretkey", u"secrXtkey", 1}, {u"secretkey", u"secrtkey", 1},   {u"secretkey", u"secreXtkey", 1},
-        {u"secretkey", u"Xecretkez", 2}, {u"abcdefgh", u"abXdefYh", 2},   {u"", u"abc", 3},
-        {u"abc", u"", 3},                {u"", u"", 0},
+        {u"secretkey", u"secretkey", 0},
+        {u"secretkey", u"Xsecretkey", 1},
+        {u"secretkey", u"secretkeyX", 1},
+        {u"secretkey", u"secrXtkey", 1},
+        {u"secretkey", u"secrtkey", 1},
+        {u"secretkey", u"secreXtkey", 1},
+        {u"secretkey", u"Xecretkez", 2},
+        {u"abcdefgh", u"abXdefYh", 2},
+        {u"", u"abc", 3},
+        {u"abc", u"", 3},
+        {u"", u"", 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(difference(TString(c.a), TString(c.b)), c.d) << to_utf8(c.a) << " / " << to_utf8(c.b);

@@ -91,14 +91,14 @@ TEST_F(DistributionSort, Helpers) {
     EXPECT_EQ(move_value(100, 200, 40), 140);
     EXPECT_EQ(move_value(1000, 0, 110), -100);
     // The difference and the product wrap around in 32 bits.
-    EXPECT_EQ(move_value(-2000000000, 2000000000, 50), -2000000000 + static_cast<int>(
-                                                                          static_cast<int32_t>(4000000000u * 50u) / 100));
+    EXPECT_EQ(move_value(-2000000000, 2000000000, 50),
+              -2000000000 + static_cast<int>(static_cast<int32_t>(4000000000u * 50u) / 100));
     struct Case {
         const char16_t* text;
         int key;
     };
-    for (const Case c : {Case{u"ABC", 786}, Case{u"Ab", 29}, Case{u"abcdef", 786}, Case{u"a1c", -1},
-                         Case{u"", 0}, Case{u"a-b", 731}, Case{u"\u0141", 1}}) { // only the low 8 bits count
+    for (const Case c : {Case{u"ABC", 786}, Case{u"Ab", 29}, Case{u"abcdef", 786}, Case{u"a1c", -1}, Case{u"", 0},
+                         Case{u"a-b", 731}, Case{u"\u0141", 1}}) { // only the low 8 bits count
         EXPECT_EQ(key_val3(TString(c.text)), c.key) << to_utf8(c.text);
     }
 }

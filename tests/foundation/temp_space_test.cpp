@@ -8,19 +8,22 @@
 namespace {
 
 class TempSpace : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         const char* old = std::getenv("TMPDIR");
         had_ = old != nullptr;
-        if (had_) old_ = old;
+        if (had_)
+            old_ = old;
         setenv("TMPDIR", "/usr/share/", 1); // any existing folder outside /tmp
     }
     void TearDown() override {
-        if (had_) setenv("TMPDIR", old_.c_str(), 1);
-        else unsetenv("TMPDIR");
+        if (had_)
+            setenv("TMPDIR", old_.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
     }
 
-  private:
+private:
     bool had_ = false;
     std::string old_;
 };

@@ -30,7 +30,10 @@ TEST(TextChars, Classes) {
 }
 
 TEST(TextChars, NoAccent) {
-    struct Case { char16_t c; char16_t plain; };
+    struct Case {
+        char16_t c;
+        char16_t plain;
+    };
     for (const auto& c : {Case{u'\u00E9', u'e'}, Case{u'\u00F1', u'X'}, Case{u'\u05E1', u'S'}, Case{u'\u05D0', u'A'},
                           Case{u'\u05EA', u'T'}, Case{u'\u00C6', u'X'}, Case{u'\u00D8', u'X'}, Case{u'\u00FF', u'X'},
                           Case{u'\u00C5', u'A'}, Case{u'\u00DD', u'Y'}, Case{u'z', u'z'}, Case{u'\u20AC', u'X'}})
@@ -120,7 +123,12 @@ TEST(TextChars, BufferEdits) {
 }
 
 TEST(TextChars, NameCapitalisation) {
-    struct Case { const char16_t* text; bool lower_rest; bool at_start; std::u16string result; };
+    struct Case {
+        const char16_t* text;
+        bool lower_rest;
+        bool at_start;
+        std::u16string result;
+    };
     const Case cases[] = {
         {u"john van der berg", true, false, u"John van Der Berg"},
         {u"PO BOX 5", true, false, u"PO Box 5"},

@@ -17,17 +17,16 @@ struct TMatchCase {
 
 TEST(TextMatch, ResultsAndFlags) {
     const TMatchCase cases[] = {
-        {u"", u"", 0, 4},          {nullptr, u"", 0, 4},       {u"", u"a", 0, 0},        {u"a", nullptr, 0, 1},
-        {u"abc", u"abd", 0, 0},    {u"abd", u"abc", 0, 1},     {u"ab", u"abc", 0, 2},    {u"abc", u"ab", 0, 3},
-        {u"ABC", u"abc", 1, 4},    {u"ABC", u"abc", 0, 0},     {u"abc", u"ABD", 1, 0},   {u"_", u"a", 1, 0},
-        {u"12", u"12.0", 0, 4},    {u"12", u"12.0", 2, 2},     {u"12", u"123", 0, 2},    {u"123", u"12", 0, 1},
-        {u"10", u"9", 0, 1},       {u"10", u"9", 2, 0},        {u"1,000", u"1000", 0, 4}, {u"-5", u"3", 0, 0},
-        {u"a-b c", u"A.BC", 4, 4}, {u"ab", u"A-B-C", 4, 2},    {u"abd", u"a.b.c", 4, 1}, {u"12", u"12.5", 0, 0},
+        {u"", u"", 0, 4},          {nullptr, u"", 0, 4},    {u"", u"a", 0, 0},         {u"a", nullptr, 0, 1},
+        {u"abc", u"abd", 0, 0},    {u"abd", u"abc", 0, 1},  {u"ab", u"abc", 0, 2},     {u"abc", u"ab", 0, 3},
+        {u"ABC", u"abc", 1, 4},    {u"ABC", u"abc", 0, 0},  {u"abc", u"ABD", 1, 0},    {u"_", u"a", 1, 0},
+        {u"12", u"12.0", 0, 4},    {u"12", u"12.0", 2, 2},  {u"12", u"123", 0, 2},     {u"123", u"12", 0, 1},
+        {u"10", u"9", 0, 1},       {u"10", u"9", 2, 0},     {u"1,000", u"1000", 0, 4}, {u"-5", u"3", 0, 0},
+        {u"a-b c", u"A.BC", 4, 4}, {u"ab", u"A-B-C", 4, 2}, {u"abd", u"a.b.c", 4, 1},  {u"12", u"12.5", 0, 0},
         {u"\u00E9", u"e", 0, 1},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(match(c.a, c.b, c.flags), c.code)
-            << to_utf8(c.a) << " vs " << to_utf8(c.b) << " flags " << c.flags;
+        EXPECT_EQ(match(c.a, c.b, c.flags), c.code) << to_utf8(c.a) << " vs " << to_utf8(c.b) << " flags " << c.flags;
 }
 
 TEST(TextMatch, EightBitTextsTakePartSignedWidened) {
@@ -42,7 +41,10 @@ TEST(TextMatch, EightBitTextsTakePartSignedWidened) {
 }
 
 TEST(TextNumbers, IsNumeric) {
-    struct Case { const char16_t* text; bool numeric; };
+    struct Case {
+        const char16_t* text;
+        bool numeric;
+    };
     for (const auto& c : {Case{u"+5", true}, Case{u"5+", false}, Case{u"1.2.3", false}, Case{u" , ", false},
                           Case{u"-", false}, Case{u"1 2", true}, Case{u"1,000", true}, Case{u"", false},
                           Case{u"-.5", true}, Case{u"1e5", false}, Case{u"--1", false}})
@@ -52,11 +54,13 @@ TEST(TextNumbers, IsNumeric) {
 }
 
 TEST(TextNumbers, StrFloatIsLenient) {
-    struct Case { const char16_t* text; double value; };
+    struct Case {
+        const char16_t* text;
+        double value;
+    };
     for (const auto& c : {Case{u"$1,234.50", 1234.5}, Case{u"-12", -12}, Case{u"12-", -12}, Case{u"1E5", 100000},
-                          Case{u"1E15", 10}, Case{u"1E-5", -15}, Case{u"1.2.3", 1.2}, Case{u"", 0},
-                          Case{u"abc", 0}, Case{u"+7", 7}, Case{u"5+3", 5}, Case{u".5", 0.5},
-                          Case{u"E5", 0}, Case{u"12 345", 12345},
+                          Case{u"1E15", 10}, Case{u"1E-5", -15}, Case{u"1.2.3", 1.2}, Case{u"", 0}, Case{u"abc", 0},
+                          Case{u"+7", 7}, Case{u"5+3", 5}, Case{u".5", 0.5}, Case{u"E5", 0}, Case{u"12 345", 12345},
                           // 15 digits at most: the 16th and later are never read
                           Case{u"1234567890123456789", 123456789012345.0},
                           // 17 characters at most, decimal symbols included

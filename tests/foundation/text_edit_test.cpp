@@ -99,9 +99,12 @@ TEST(TStringTakeout, TextsAndPositions) {
 }
 
 TEST(TStringTrim, RemoveTruncateAndWhitespace) {
-    struct Case { int n; std::u16string truncated; };
-    for (const auto& c : {Case{3, u"abc"}, Case{-2, u"abcd"}, Case{6, u"abcdef"}, Case{-7, u"abcdef"},
-                          Case{-6, u""}, Case{0, u""}}) {
+    struct Case {
+        int n;
+        std::u16string truncated;
+    };
+    for (const auto& c :
+         {Case{3, u"abc"}, Case{-2, u"abcd"}, Case{6, u"abcdef"}, Case{-7, u"abcdef"}, Case{-6, u""}, Case{0, u""}}) {
         TString s(u"abcdef");
         s.Truncate(c.n);
         EXPECT_EQ(str(s), c.truncated) << c.n;
@@ -147,7 +150,10 @@ TEST(TStringWords, GetWord) {
 }
 
 TEST(TStringClasses, ReducedAbbreviatedAndFiltered) {
-    struct Case { const char16_t* text; std::u16string abbreviated; };
+    struct Case {
+        const char16_t* text;
+        std::u16string abbreviated;
+    };
     for (const auto& c : {Case{u"hello world", u"HW"}, Case{u"New-York city", u"N-YC"}, Case{u"abc123def", u"A123D"},
                           Case{u"  x  ", u"X"}, Case{u"\u00E9t\u00E9 ok", u"\u00E9O"}}) {
         TString s(c.text);

@@ -34,7 +34,10 @@ TEST(TextHex, Writers) {
     insert_hex(xy, 0xAB, 1);
     EXPECT_EQ(str(xy), u"xaby");
 
-    struct Case { long long v; std::u16string text; };
+    struct Case {
+        long long v;
+        std::u16string text;
+    };
     for (const auto& c : {Case{0, u"00"}, Case{255, u"ff"}, Case{256, u"0100"}, Case{0xFFFFFFFFFFLL, u"ffffffffff"},
                           Case{-1, u"ffffffffffffffff"}}) {
         TString t(u"=");
@@ -44,11 +47,17 @@ TEST(TextHex, Writers) {
 }
 
 TEST(TextHex, ReadersMoveOnlyOnSuccess) {
-    struct Case { const char16_t* text; int start; bool four; int value; int pos; };
+    struct Case {
+        const char16_t* text;
+        int start;
+        bool four;
+        int value;
+        int pos;
+    };
     for (const auto& c : {Case{u"4F", 0, false, 79, 1}, Case{u"G1", 0, false, 49, 0}, Case{u"1G", 0, false, 50, 0},
                           Case{u"x4f", 1, false, 79, 2}, Case{u"4", 0, false, 50, 0}, Case{u"4f", 2, false, 49, 2},
-                          Case{u"4f", -1, false, 49, -1}, Case{u"00e9", 0, true, 233, 3}, Case{u"00E9", 0, true, 233, 3},
-                          Case{u"00e", 0, true, 63, 0}, Case{u"0x00", 0, true, 63, 0},
+                          Case{u"4f", -1, false, 49, -1}, Case{u"00e9", 0, true, 233, 3},
+                          Case{u"00E9", 0, true, 233, 3}, Case{u"00e", 0, true, 63, 0}, Case{u"0x00", 0, true, 63, 0},
                           // only the low 8 bits of a character are read
                           Case{u"\u0141\u0130", 0, false, 0xA0, 1}}) {
         TString s(c.text);

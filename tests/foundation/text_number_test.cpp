@@ -35,11 +35,15 @@ protected:
 };
 
 TEST_F(NumberText, Integers) {
-    struct Case { long long v; char16_t grouping; std::u16string text; };
-    for (const auto& c : {Case{0, 0, u"0"}, Case{-7, 0, u"-7"}, Case{1234567, u',', u"1,234,567"},
-                          Case{1234567, 0, u"1234567"}, Case{-123, u',', u"-123"}, Case{-1234, u',', u"-1,234"},
-                          Case{123456, u',', u"123,456"}, Case{100, u'.', u"100"},
-                          Case{std::numeric_limits<long long>::min(), u',', u"-9,223,372,036,854,775,808"}}) {
+    struct Case {
+        long long v;
+        char16_t grouping;
+        std::u16string text;
+    };
+    for (const auto& c :
+         {Case{0, 0, u"0"}, Case{-7, 0, u"-7"}, Case{1234567, u',', u"1,234,567"}, Case{1234567, 0, u"1234567"},
+          Case{-123, u',', u"-123"}, Case{-1234, u',', u"-1,234"}, Case{123456, u',', u"123,456"},
+          Case{100, u'.', u"100"}, Case{std::numeric_limits<long long>::min(), u',', u"-9,223,372,036,854,775,808"}}) {
         GROUPING_SYMBOL_INT = c.grouping;
         EXPECT_EQ(text_of(c.v), c.text) << c.v;
     }
@@ -54,13 +58,16 @@ TEST_F(NumberText, IntegerAppendReturnsTheNewLength) {
 }
 
 TEST_F(NumberText, FloatingPointFollowsDecimalsAndGrouping) {
-    struct Case { short decimals; double x; std::u16string text; };
+    struct Case {
+        short decimals;
+        double x;
+        std::u16string text;
+    };
     for (const auto& c : {Case{-1, 1234.5, u"1,234.5"}, Case{-1, 2.0, u"2"}, Case{-1, 0.04, u"0"},
                           Case{-1, 0.05, u"0.1"}, Case{-1, -0.04, u"-0"}, Case{-1, 1234567.25, u"1,234,567.3"},
-                          Case{-1, -0.0, u"0"}, Case{-1, 0.96, u"1"}, Case{1, 0.96, u"1.0"},
-                          Case{2, 2.5, u"2.50"}, Case{-2, 2.5, u"2.50"}, Case{-2, 2.001, u"2"},
-                          Case{0, 2.5, u"3"}, Case{0, 1234.4, u"1234"}, Case{3, -1234.5678, u"-1,234.568"},
-                          Case{18, 1.5, u"1.500000000000000000"}}) {
+                          Case{-1, -0.0, u"0"}, Case{-1, 0.96, u"1"}, Case{1, 0.96, u"1.0"}, Case{2, 2.5, u"2.50"},
+                          Case{-2, 2.5, u"2.50"}, Case{-2, 2.001, u"2"}, Case{0, 2.5, u"3"}, Case{0, 1234.4, u"1234"},
+                          Case{3, -1234.5678, u"-1,234.568"}, Case{18, 1.5, u"1.500000000000000000"}}) {
         DECIMALS = c.decimals;
         EXPECT_EQ(text_of(c.x), c.text) << c.decimals << " " << c.x;
     }
@@ -128,7 +135,10 @@ TEST_F(NumberText, PowerAndReaders) {
     EXPECT_EQ(power(7, -2), 1);
     EXPECT_EQ(power(-2, 3), -8);
 
-    struct Case { const char16_t* text; int value; };
+    struct Case {
+        const char16_t* text;
+        int value;
+    };
     for (const auto& c : {Case{u"12345678", 9999999}, Case{u"12.9", 12}, Case{u"-12.9", -12}, Case{u"", 0},
                           Case{u"9E9", 9999999}, Case{u"-9E9", -9999999}})
         EXPECT_EQ(TString(c.text).GetInt(), c.value) << to_utf8(c.text);
@@ -147,13 +157,16 @@ TEST_F(NumberText, DecimalSymbols) {
 }
 
 TEST_F(NumberText, TypedNumbersAndAmounts) {
-    struct Case { const char16_t* text; bool valid; };
+    struct Case {
+        const char16_t* text;
+        bool valid;
+    };
     for (const auto& c : {Case{u"- 12.5", true}, Case{u"", true}, Case{u"1.2.3", false}, Case{u"+-1", false},
                           Case{u"12a", false}, Case{u"12\rx", true}, Case{u"\t3 ", true}})
         EXPECT_EQ(valid_float(c.text), c.valid) << to_utf8(c.text);
 
-    for (const auto& c : {Case{u"$ 1,234.50", true}, Case{u"$12 USD", true}, Case{u"12 USD", false},
-                          Case{u"", true}, Case{u"12", true}, Case{u"$", false}})
+    for (const auto& c : {Case{u"$ 1,234.50", true}, Case{u"$12 USD", true}, Case{u"12 USD", false}, Case{u"", true},
+                          Case{u"12", true}, Case{u"$", false}})
         EXPECT_EQ(isamount(c.text), c.valid) << to_utf8(c.text);
     CURRENCY_SYMBOL = u"";
     EXPECT_TRUE(isamount(u"12 USD"));

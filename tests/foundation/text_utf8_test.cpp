@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "foundation/text/tstring.h"
-#include "platform/os/utf.h"
 #include "foundation/text/utf_codec.h"
+#include "platform/os/utf.h"
 #include "tests/support/text_printers.h"
 #include "tests/support/ui_double.h"
 
@@ -82,8 +82,7 @@ TEST(TStringUtf8, FieldSlotsMatchTheVectors) {
         TString s;
         s.Set_string(v.text.c_str(), static_cast<int>(v.text.size()));
         std::vector<char> field(static_cast<size_t>(v.width) + 1, '#');
-        EXPECT_EQ(s.SaveToUtf8(field.data(), v.width, v.name.empty() ? nullptr : v.name.c_str()), v.result)
-            << v.field;
+        EXPECT_EQ(s.SaveToUtf8(field.data(), v.width, v.name.empty() ? nullptr : v.name.c_str()), v.result) << v.field;
         EXPECT_EQ(hex_of(field.data(), v.width), v.field);
         EXPECT_EQ(field[static_cast<size_t>(v.width)], '#') << "wrote past the slot";
         const bool cut = !s.IsEmpty() && !s.FitUtf8(v.width);
@@ -153,11 +152,14 @@ TEST(TStringUtf8, CopyFromBytes) {
 }
 
 TEST(TStringUtf8, MalformedBytesBecomeReplacementCharacters) {
-    struct Case { std::string bytes; std::u16string text; };
-    for (const auto& c : {Case{"a\x80z", u"a\uFFFDz"}, Case{"\xC3", u"\uFFFD"}, Case{"\xC0\xAF", u"\uFFFD\uFFFD"},
-                          Case{"\xE2\x82", u"\uFFFD"}, Case{"\xE2\x82x", u"\uFFFDx"},
-                          Case{"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"}, Case{"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
-                          Case{"\xFF", u"\uFFFD"}}) {
+    struct Case {
+        std::string bytes;
+        std::u16string text;
+    };
+    for (const auto& c :
+         {Case{"a\x80z", u"a\uFFFDz"}, Case{"\xC3", u"\uFFFD"}, Case{"\xC0\xAF", u"\uFFFD\uFFFD"},
+          Case{"\xE2\x82", u"\uFFFD"}, Case{"\xE2\x82x", u"\uFFFDx"}, Case{"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+          Case{"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"}, Case{"\xFF", u"\uFFFD"}}) {
         TString s;
         EXPECT_TRUE(s.CopyFromUtf8(c.bytes.data(), static_cast<int>(c.bytes.size())));
         EXPECT_EQ(str(s), c.text) << hex_of(c.bytes.data(), static_cast<int>(c.bytes.size()));
@@ -189,7 +191,10 @@ TEST(TStringViews, EightBitModes) {
 }
 
 TEST(TStringViews, Utf7) {
-    struct Case { const char16_t* text; std::string form; };
+    struct Case {
+        const char16_t* text;
+        std::string form;
+    };
     for (const auto& c : {Case{u"Hi Mom -\u263A-!", "Hi Mom -+Jjo--!"}, Case{u"1 + 1", "1 +- 1"},
                           Case{u"\u65E5\u672C\u8A9E", "+ZeVnLIqe-"}, Case{u"A\u2262\u0391.", "A+ImIDkQ-."},
                           Case{u"~\\", "+AH4AXA-"}, Case{u"", ""}}) {

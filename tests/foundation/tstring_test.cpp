@@ -21,7 +21,10 @@ TEST(TStringBuffer, EmptyAssignmentLeavesTwoUnitBuffer) {
 }
 
 TEST(TStringBuffer, SizedConstructorReservesAtLeastTwoUnits) {
-    struct Case { int n; int capacity; };
+    struct Case {
+        int n;
+        int capacity;
+    };
     for (const Case c : {Case{0, 2}, Case{-5, 2}, Case{10, 11}}) {
         TString s(c.n);
         EXPECT_EQ(s.Capacity(), c.capacity) << c.n;
@@ -46,7 +49,10 @@ TEST(TStringBuffer, AppendGrowsByAThird) {
 }
 
 TEST(TStringCopy, TakesFirstOrLastCharacters) {
-    struct Case { int n; std::u16string expected; };
+    struct Case {
+        int n;
+        std::u16string expected;
+    };
     const TString source(u"abcdef");
     for (const auto& c : {Case{2, u"ab"}, Case{-3, u"def"}, Case{-10, u"abcdef"}, Case{10, u"abcdef"}, Case{0, u""}}) {
         TString s;
@@ -112,7 +118,11 @@ TEST(TStringAppend, SelfAppendIsSafe) {
 }
 
 TEST(TStringInsert, PositionRules) {
-    struct Case { bool at; int pos; std::u16string expected; };
+    struct Case {
+        bool at;
+        int pos;
+        std::u16string expected;
+    };
     for (const auto& c : {Case{false, -1, u"xabcde"}, Case{true, -1, u"abcdxe"}, Case{true, 100, u"abcdex"},
                           Case{true, 2, u"abxcde"}, Case{true, -100, u"xabcde"}}) {
         TString s(u"abcde");
@@ -136,7 +146,11 @@ TEST(TStringInsert, PositionRules) {
 }
 
 TEST(TStringAccess, BlankAndAny) {
-    struct Case { const char16_t* text; bool any; bool blank; };
+    struct Case {
+        const char16_t* text;
+        bool any;
+        bool blank;
+    };
     for (const auto& c : {Case{u"", false, false}, Case{u" \t", false, true}, Case{u" a", true, false}}) {
         const TString s(c.text);
         EXPECT_EQ(s.IsAny(), c.any) << to_utf8(c.text);

@@ -16,8 +16,8 @@ const std::vector<TColumn> SOURCE = {
     {"NAME", 'A', 12}, {"FIRST", 'A', 10}, {"LAST", 'A', 10}, {"SALUTE", 'A', 20}, {"COMENT", 'A', 20},
 };
 const std::vector<TColumn> DEST = {
-    {"NAME", 'A', 12},   {"FULL", 'A', 24}, {"SALUTATION", 'A', 12}, {"DEAR", 'A', 12},
-    {"VERSION_NUM", 'N', 0x32}, {"X", 'A', 12},
+    {"NAME", 'A', 12}, {"FULL", 'A', 24},          {"SALUTATION", 'A', 12},
+    {"DEAR", 'A', 12}, {"VERSION_NUM", 'N', 0x32}, {"X", 'A', 12},
 };
 
 std::string bytes(std::initializer_list<int> list) {
@@ -105,9 +105,12 @@ TEST_F(ConvertCopy, GetPartCutsAtTheFirstSlash) {
         const char* dest;
         const char16_t* result;
     } cases[] = {
-        {u"a/b/c", 'L', "DEAR", u"a"},        {u"a/b/c", 'R', "DEAR", u"b/c"},
-        {u"abc", 'L', "DEAR", u"abc"},        {u"abc", 'R', "DEAR", u""},
-        {u"Dr. J Doe/x", 'L', "SALUTATION", u"Dr.JDoe"}, {u"/x", 'L', "DEAR", u""},
+        {u"a/b/c", 'L', "DEAR", u"a"},
+        {u"a/b/c", 'R', "DEAR", u"b/c"},
+        {u"abc", 'L', "DEAR", u"abc"},
+        {u"abc", 'R', "DEAR", u""},
+        {u"Dr. J Doe/x", 'L', "SALUTATION", u"Dr.JDoe"},
+        {u"/x", 'L', "DEAR", u""},
     };
     for (const TCase& c : cases) {
         TString v(c.value);
@@ -162,7 +165,8 @@ TEST_F(CopyFromFiles, ARetypedFieldLosesNoRecordSilently) {
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_NE(shown[0].find(u"Field: COUNT -type mismatch in ="), std::u16string::npos);
     EXPECT_NE(shown[1].find(u"Field: COUNT -type mismatch in ="), std::u16string::npos);
-    EXPECT_EQ(shown[2], u"The file:\n   " + wpath("old.phf") + u"\nhad some damaged records.\n\nPlease check your data.");
+    EXPECT_EQ(shown[2],
+              u"The file:\n   " + wpath("old.phf") + u"\nhad some damaged records.\n\nPlease check your data.");
     EXPECT_TRUE(rows_of("new.phf", {"NAME"}).empty());
 }
 
@@ -268,7 +272,8 @@ TEST_F(CopyFromFiles, ASourceThatCannotBeReadToItsEndIsAFailedCopy) {
     EXPECT_FALSE(copy("new.phf", "old.phf", nullptr));
     const auto shown = texts();
     ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.back(), u"The file:\n   " + wpath("old.phf") + u"\nhad some damaged records.\n\nPlease check your data.");
+    EXPECT_EQ(shown.back(),
+              u"The file:\n   " + wpath("old.phf") + u"\nhad some damaged records.\n\nPlease check your data.");
     EXPECT_EQ(rows_of("new.phf", {"NAME"}), (std::vector<TRow>{{"a"}}));
 }
 

@@ -140,8 +140,8 @@ TEST_F(FileCopy, AFailureAtEveryStepLeavesTheDestinationIntact) {
     } cases[] = {
         {"open the source", [](plat::os::TFailingFiles& f) { f.fail_next_open(32, 1, "src.bin"); },
          u"Missing or cannot open:", u"Missing or cannot open:"},
-        {"create the copy", [](plat::os::TFailingFiles& f) { f.fail_next_open(5, 1, ".tmp"); },
-         u"Cannot create file: ", u"Cannot create file: "},
+        {"create the copy", [](plat::os::TFailingFiles& f) { f.fail_next_open(5, 1, ".tmp"); }, u"Cannot create file: ",
+         u"Cannot create file: "},
         {"write a block", [](plat::os::TFailingFiles& f) { f.disk_full_after(12000, ".tmp"); },
          u"Cannot write to file: ", u"Cannot write to file: "},
         {"flush to disk", [](plat::os::TFailingFiles& f) { f.fail_next_sync(5); }, u"Cannot write to file: ",

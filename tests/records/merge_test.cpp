@@ -122,8 +122,16 @@ TEST_F(MergeTest, KeyIndexCountsLettersOfEitherCaseAndNothingElse) {
         const char* key;
         int index;
     } cases[] = {
-        {"   ", 1},       {"A  ", 2},       {" A ", 28},   {"  A", 730},   {"ZZZ", 19683}, {"zzz", 19683},
-        {"SMI  7", 1 + 19 + 27 * 13 + 729 * 9}, {"smi", 1 + 19 + 27 * 13 + 729 * 9}, {"", 1}, {"A", 2},
+        {"   ", 1},
+        {"A  ", 2},
+        {" A ", 28},
+        {"  A", 730},
+        {"ZZZ", 19683},
+        {"zzz", 19683},
+        {"SMI  7", 1 + 19 + 27 * 13 + 729 * 9},
+        {"smi", 1 + 19 + 27 * 13 + 729 * 9},
+        {"", 1},
+        {"A", 2},
         {"1-@", 1},
     };
     for (const auto& c : cases)
@@ -136,8 +144,8 @@ TEST_F(MergeTest, IncNameStepsThePrefixLikeAnOdometer) {
         const char* after;
         bool result;
     } cases[] = {
-        {"SMI  7", "SMJ  7", true}, {"SMZ", "SNA", true},  {"AZZ", "BAA", true}, {"ZZZ", "AAA", false},
-        {"SM ", "SM!", true},       {"smz", "sna", true},  {"zzz", "aaa", false}, {"S", "S !", true},
+        {"SMI  7", "SMJ  7", true}, {"SMZ", "SNA", true}, {"AZZ", "BAA", true},  {"ZZZ", "AAA", false},
+        {"SM ", "SM!", true},       {"smz", "sna", true}, {"zzz", "aaa", false}, {"S", "S !", true},
     };
     for (const auto& c : cases) {
         TString key(c.before);
@@ -254,11 +262,11 @@ TEST_F(MergeTest, MergeAddsWhatIsMissingWithFreshKeysAndMapsEveryMovedRecord) {
 
     // Found records stay where they are; a new record takes the next number of its prefix,
     // even when its own key ("SMI  9") is free in the destination.
-    EXPECT_EQ(people_of("Dest.phf"), (std::vector<std::string>{"SMI  1|Smith Ann", "SMI  2|Smith Bob",
-                                                               "JON  1|Jones Cy", "SMI  3|Smythe Dan",
-                                                               "SMI  4|Smith Eve"}));
-    EXPECT_EQ(entries(keys), (std::vector<std::string>{"JON  1>JON  1#3", "SMI  2>SMI  3#4", "SMI  9>SMI  4#5",
-                                                       "SMI  5>SMI  1#1"}));
+    EXPECT_EQ(people_of("Dest.phf"),
+              (std::vector<std::string>{"SMI  1|Smith Ann", "SMI  2|Smith Bob", "JON  1|Jones Cy", "SMI  3|Smythe Dan",
+                                        "SMI  4|Smith Eve"}));
+    EXPECT_EQ(entries(keys),
+              (std::vector<std::string>{"JON  1>JON  1#3", "SMI  2>SMI  3#4", "SMI  9>SMI  4#5", "SMI  5>SMI  1#1"}));
     ASSERT_FALSE(ui2_->progress.empty());
     EXPECT_EQ(ui2_->progress[0].text, u"Adding from record# 1 to: " + wpath("Dest.phf"));
     EXPECT_EQ(ui2_->progress[0].ms, 70);

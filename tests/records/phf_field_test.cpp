@@ -72,7 +72,8 @@ TEST_F(CellVectors, EveryFrozenCellEncodesAndDecodesExactly) {
     const auto blocks = read_vectors("cells.vec");
     ASSERT_FALSE(blocks.empty());
     for (const auto& b : blocks) {
-        const std::string where = b.at("Type") + " size " + b.at("Size") + (b.count("Set") ? " set " + b.at("Set") : "");
+        const std::string where =
+            b.at("Type") + " size " + b.at("Size") + (b.count("Set") ? " set " + b.at("Set") : "");
         SCOPED_TRACE(where);
         const auto size = static_cast<uint8_t>(std::stoi(b.at("Size"), nullptr, 16));
         TOneField one("X", b.at("Type")[0], 0, size);

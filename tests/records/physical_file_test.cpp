@@ -97,7 +97,8 @@ TEST_F(PhfFile, CreateWritesTheFrozenHeaderAndHistoryArea) {
     EXPECT_TRUE(quiet());
     // Record files hold the user's settings and history: only the owner may read them.
     const auto perms = std::filesystem::status(path("new.phf")).permissions();
-    EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(perms & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     // The encoder alone gives the same header bytes.
     std::vector<uint8_t> header;
     ASSERT_TRUE(encode_phf_header(l, 2, header));
@@ -118,11 +119,11 @@ TEST_F(PhfFile, CreateWithoutHistoryAndWithSingleElementArrays) {
     f.Close();
     const auto bytes = read_bytes(path("h0.phf"));
     ASSERT_EQ(bytes.size(), 8u + 14 + 15 + 2);
-    EXPECT_EQ(bytes[8 + 12], 'A');          // one element: written as a single value
-    EXPECT_EQ(bytes[8 + 14 + 12], 'n');     // three: an array
+    EXPECT_EQ(bytes[8 + 12], 'A');      // one element: written as a single value
+    EXPECT_EQ(bytes[8 + 14 + 12], 'n'); // three: an array
     EXPECT_EQ(bytes[8 + 14 + 13], 3);
     EXPECT_EQ(bytes[8 + 14 + 14], 0xF4);
-    EXPECT_EQ(bytes.back(), 1);             // the pointer is 1 with no slots
+    EXPECT_EQ(bytes.back(), 1); // the pointer is 1 with no slots
     ASSERT_TRUE(f.Open(wpath("h0.phf").c_str(), 'U'));
     EXPECT_EQ(f.record.field(1).elements, 0);
     EXPECT_EQ(f.record.field(2).width, 7);
@@ -175,9 +176,10 @@ TEST_F(PhfFile, ReadHeaderRefusesDamagedAndForeignFiles) {
         EXPECT_EQ(f.FileMode(), ' ');
         EXPECT_FALSE(f.Write());
         forget();
-        EXPECT_EQ(read_bytes(path(f_name)), std::filesystem::exists(std::string(ZELVANE_TEST_DATA) + "/records/" + f_name)
-                                                 ? fixture(f_name)
-                                                 : read_bytes(path(f_name)));
+        EXPECT_EQ(read_bytes(path(f_name)),
+                  std::filesystem::exists(std::string(ZELVANE_TEST_DATA) + "/records/" + f_name)
+                      ? fixture(f_name)
+                      : read_bytes(path(f_name)));
         // The copy library's silent open makes none of the header's own reports.
         TPhysicalFile silent;
         EXPECT_FALSE(silent.Open(p.c_str(), 'I', "copy_data"));

@@ -155,15 +155,15 @@ protected:
     void SetUp() override {
         RecordTest::SetUp();
         r.Setup(9, 0, 3);
-        r.AddField("SMALL", 'N', 0, 0x30);  // 'i'
-        r.AddField("BIG", 'N', 0, 0x70);    // 'I'
-        r.AddField("WHEN", 'D', 0, 4);      // 'L'
-        r.AddField("PRICE", 'N', 0, 0x52);  // 'F'
-        r.AddField("TEXT", 'A', 0, 5);      // 'S'
-        r.AddField("FLAG", 'B', 0, 0x10);   // 'B'
-        r.AddField("DAYS", 'n', 7, 0x30);   // int array
-        r.AddField("C", 'A', 0, 1);         // 'C'
-        r.AddField("HUGE", 'N', 0, 0xF0);   // 'H'
+        r.AddField("SMALL", 'N', 0, 0x30); // 'i'
+        r.AddField("BIG", 'N', 0, 0x70);   // 'I'
+        r.AddField("WHEN", 'D', 0, 4);     // 'L'
+        r.AddField("PRICE", 'N', 0, 0x52); // 'F'
+        r.AddField("TEXT", 'A', 0, 5);     // 'S'
+        r.AddField("FLAG", 'B', 0, 0x10);  // 'B'
+        r.AddField("DAYS", 'n', 7, 0x30);  // int array
+        r.AddField("C", 'A', 0, 1);        // 'C'
+        r.AddField("HUGE", 'N', 0, 0xF0);  // 'H'
         r.Init();
     }
     TRecord r;
@@ -320,8 +320,8 @@ TEST_F(Binding, VarChangedToleratesRoundingOfDoubles) {
         double field;
         double var;
         bool differs;
-    } const cases[] = {{1.0, 1.0000000000001, false}, {1.001, 1.0, true}, {1.5, 1.0, true}, {0.0, 0.0, false},
-                       {1.0, 0.0, true}};
+    } const cases[] = {
+        {1.0, 1.0000000000001, false}, {1.001, 1.0, true}, {1.5, 1.0, true}, {0.0, 0.0, false}, {1.0, 0.0, true}};
     for (const auto& c : cases) {
         f.SetNum(c.field, 1);
         v = c.var;

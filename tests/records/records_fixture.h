@@ -86,8 +86,8 @@ protected:
             return failure;
         }
         if (boxes[0].text.find(text) == std::u16string::npos)
-            return ::testing::AssertionFailure() << "box \"" << to_utf8(boxes[0].text) << "\" lacks \""
-                                                 << to_utf8(text) << "\"";
+            return ::testing::AssertionFailure()
+                   << "box \"" << to_utf8(boxes[0].text) << "\" lacks \"" << to_utf8(text) << "\"";
         return ::testing::AssertionSuccess();
     }
     ::testing::AssertionResult quiet() {
@@ -95,8 +95,8 @@ protected:
         forget();
         if (boxes.empty())
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << boxes.size() << " unexpected boxes, first \""
-                                             << to_utf8(boxes[0].text) << "\"";
+        return ::testing::AssertionFailure()
+               << boxes.size() << " unexpected boxes, first \"" << to_utf8(boxes[0].text) << "\"";
     }
 
     TScopedUiDouble ui_;

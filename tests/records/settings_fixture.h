@@ -43,8 +43,8 @@ protected:
     std::filesystem::path work_base() const {
         const std::string here = previous_dir_.string();
         const char* tmpdir = std::getenv("TMPDIR");
-        const bool in_temp = here.rfind("/tmp/", 0) == 0 ||
-                             (tmpdir && *tmpdir && here.rfind(std::string(tmpdir) + "/", 0) == 0);
+        const bool in_temp =
+            here.rfind("/tmp/", 0) == 0 || (tmpdir && *tmpdir && here.rfind(std::string(tmpdir) + "/", 0) == 0);
         const char* home = std::getenv("HOME");
         if (!in_temp || !home || !*home)
             return previous_dir_;

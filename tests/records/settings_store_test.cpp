@@ -133,14 +133,10 @@ TEST_F(SettingsTest, OnlyTemporarySpaceOrAFolderNamedTempMakesSettingsReadOnly) 
         std::string at;
         bool temp;
     } cases[] = {
-        {"/tmp/Zelvane.phf", true},
-        {"/tmp/deeper/Zelvane.phf", true},
-        {path("TEMP/a/Zelvane.phf"), true},
-        {path("temp/Zelvane.phf"), true},
-        {path("attempt/Zelvane.phf"), false},
-        {path("my_temp_files/Zelvane.phf"), false},
-        {path("Temperature.phf"), false},
-        {"/tmpfiles/Zelvane.phf", false},
+        {"/tmp/Zelvane.phf", true},           {"/tmp/deeper/Zelvane.phf", true},
+        {path("TEMP/a/Zelvane.phf"), true},   {path("temp/Zelvane.phf"), true},
+        {path("attempt/Zelvane.phf"), false}, {path("my_temp_files/Zelvane.phf"), false},
+        {path("Temperature.phf"), false},     {"/tmpfiles/Zelvane.phf", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(in_temp_folder(TString(widen(c.at).c_str())), c.temp) << c.at;

@@ -28,14 +28,13 @@ TEST_F(SettingsTest, VersionFromTheTextBehindAMarkerInTheProgram) {
         std::string tail; // what follows the marker and its NUL
         float version;
     } cases[] = {
-        {"1.07\0junk"s, 1.07f},
-        {"2.5\r\n"s, 2.5f},
-        {"123456\0"s, 123456.0f},
-        {"1.07abc"s, 0.0f}, // seven characters
+        {"1.07\0junk"s, 1.07f}, {"2.5\r\n"s, 2.5f}, {"123456\0"s, 123456.0f}, {"1.07abc"s, 0.0f}, // seven characters
         {"beta\0"s, 0.0f},
     };
     for (const auto& c : cases) {
-        write_bytes(path("prog.exe"), "\x7f" "ELF....ZVVE"s + "ZVVER\0"s + c.tail);
+        write_bytes(path("prog.exe"), "\x7f"
+                                      "ELF....ZVVE"s +
+                                          "ZVVER\0"s + c.tail);
         EXPECT_FLOAT_EQ(version_num(wpath("prog.exe").c_str(), u"ZVVER"), c.version) << c.tail;
     }
     EXPECT_TRUE(quiet());

@@ -127,7 +127,7 @@ protected:
         in.SetBefore(1);
         while (in.Read(NEXT_REC)) {
             TRow r{to_utf8(str(v.from_key)), v.from_rec, to_utf8(str(v.to_key)), v.to_rec, v.code,
-                   to_utf8(str(v.name)), v.amount};
+                   to_utf8(str(v.name)),     v.amount};
             out.push_back(text_of(r, layout));
         }
         return out;
@@ -187,9 +187,8 @@ TEST_F(ValueMapTest, CharacterMapsChangeTextsAndSingleCharacters) {
         char value;
         char expected;
     } chars[] = {
-        {"abc", "xyz", 'b', 'y'},   {"abc", "xyz", 'q', 'q'},    {"abc", "xyz", '\x01', ' '},
-        {" ab", "_xy", '\x01', '_'}, {" ab", "_xy", ' ', '_'},    {"abc", "x", 'b', 'b'},
-        {"abc", "x", 'a', 'x'},     {"a", "xyz", 'a', 'x'},
+        {"abc", "xyz", 'b', 'y'}, {"abc", "xyz", 'q', 'q'}, {"abc", "xyz", '\x01', ' '}, {" ab", "_xy", '\x01', '_'},
+        {" ab", "_xy", ' ', '_'}, {"abc", "x", 'b', 'b'},   {"abc", "x", 'a', 'x'},      {"a", "xyz", 'a', 'x'},
     };
     for (const auto& c : chars) {
         fill_chars(from, c.from);
@@ -222,9 +221,9 @@ TEST_F(ValueMapTest, NumberMapsAndOffsets) {
         int value;
         int expected;
     } cases[] = {
-        {&map, 2, 20},          {&map, 1, 10},        {&map, 3, 3},          {&map, 0, 0},
-        {&offset, 5, 1005},     {&offset, 0, 0},      {&offset, -3, -3},     {&offset, INT_MAX - 10, INT_MAX},
-        {&uneven, 1, 10},       {&uneven, 2, 2},
+        {&map, 2, 20},      {&map, 1, 10},   {&map, 3, 3},      {&map, 0, 0},
+        {&offset, 5, 1005}, {&offset, 0, 0}, {&offset, -3, -3}, {&offset, INT_MAX - 10, INT_MAX},
+        {&uneven, 1, 10},   {&uneven, 2, 2},
     };
     for (const auto& c : cases) {
         c.entry->linked = true;
@@ -336,8 +335,7 @@ TEST_F(ValueMapTest, AFileWithTheKeyFieldFollowsOneRecord) {
     merged_keys(keys);
     EXPECT_TRUE(convert("Gifts2.phf", "Gifts.phf", "Gifts.phf", entries, keys));
     EXPECT_TRUE(quiet());
-    EXPECT_EQ(rows_of("Gifts2.phf", TLayout::keyed),
-              (std::vector<std::string>{"SMI  4/5 x y 1005", "XYZ  1/1 q q 0"}));
+    EXPECT_EQ(rows_of("Gifts2.phf", TLayout::keyed), (std::vector<std::string>{"SMI  4/5 x y 1005", "XYZ  1/1 q q 0"}));
 }
 
 TEST_F(ValueMapTest, AFileThatRefersToNoKeyedRecordIsCopiedUnconverted) {
@@ -374,12 +372,11 @@ TEST_F(ValueMapTest, TheOldDestinationSurvivesEveryFailure) {
         {"missing source", [](plat::os::TFailingFiles&) {}, "Missing.phf", u"Missing.phf is missing"},
         {"refused rename", [](plat::os::TFailingFiles& f) { f.fail_next_rename(5); }, "Links.phf",
          u"Cannot replace file"},
-        {"failed flush", [](plat::os::TFailingFiles& f) { f.fail_next_sync(5); }, "Links.phf",
-         u"Cannot replace file"},
+        {"failed flush", [](plat::os::TFailingFiles& f) { f.fail_next_sync(5); }, "Links.phf", u"Cannot replace file"},
         {"full disk", [](plat::os::TFailingFiles& f) { f.disk_full_after(200, ".tmp"); }, "Links.phf",
          u"Cannot save to file"},
-        {"cannot open the new file", [](plat::os::TFailingFiles& f) { f.fail_next_open(32, 1, ".tmp"); },
-         "Links.phf", u"Cannot create file"},
+        {"cannot open the new file", [](plat::os::TFailingFiles& f) { f.fail_next_open(32, 1, ".tmp"); }, "Links.phf",
+         u"Cannot create file"},
     };
     for (const auto& c : cases) {
         TListR<TConvInfo> entries("entries");

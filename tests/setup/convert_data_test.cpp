@@ -21,8 +21,11 @@ struct TCol {
 // The installed file's older layout and the package's template.
 // The renames show in COMMENT_REC#, which numbers the records that had a COMMENTS text.
 const std::vector<TCol> OLD_LAYOUT = {{"VERSION_NUM", 'N', 0x32}, {"NAME", 'A', 20}, {"COMMENTS", 'A', 10}};
-const std::vector<TCol> NEW_LAYOUT = {{"VERSION_NUM", 'N', 0x32}, {"NAME", 'A', 20}, {"COMMENT_REC#", 'N', 0x50},
-                                      {"FONT_NAME", 'A', 10},      {"DEAR", 'A', 10}};
+const std::vector<TCol> NEW_LAYOUT = {{"VERSION_NUM", 'N', 0x32},
+                                      {"NAME", 'A', 20},
+                                      {"COMMENT_REC#", 'N', 0x50},
+                                      {"FONT_NAME", 'A', 10},
+                                      {"DEAR", 'A', 10}};
 
 } // namespace
 
@@ -125,7 +128,8 @@ TEST_F(ConvertData, TheInstalledFileSurvivesEveryFailure) {
         {"damaged template", good ^ 0x0101, [](plat::os::TFailingFiles&) {}},
         {"full disk", good, [](plat::os::TFailingFiles& f) { f.disk_full_after(100); }},
         {"refused replace", good, [&](plat::os::TFailingFiles& f) { f.fail_next_rename(5, path(".Zelvane")); }},
-        {"installed file held", good, [&](plat::os::TFailingFiles& f) { f.fail_next_open(32, 1, path("Zelvane.phf")); }},
+        {"installed file held", good,
+         [&](plat::os::TFailingFiles& f) { f.fail_next_open(32, 1, path("Zelvane.phf")); }},
     };
     for (const TCase& c : cases) {
         int code = c.code;

@@ -251,8 +251,8 @@ TEST(InstallTypeRules, DataFileNames) {
         const char16_t* name;
         bool data;
     } cases[] = {
-        {u"Notes.txt", true}, {u"Profile.phf", true}, {u"a.b.phf", false}, {u".phf", false},
-        {u"picture.JPG", true}, {u"zelvane", false},  {u"run.bat", true},  {u"Help.chm", false},
+        {u"Notes.txt", true},   {u"Profile.phf", true}, {u"a.b.phf", false}, {u".phf", false},
+        {u"picture.JPG", true}, {u"zelvane", false},    {u"run.bat", true},  {u"Help.chm", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(is_data_file(TString(c.name)), c.data) << to_utf8(c.name);
@@ -266,9 +266,9 @@ TEST(InstallTypeRules, EachFolderChangesTheCopyAndTheShortcuts) {
         const char16_t* entry;
         bool client;
     } entries[] = {
-        {u"setup", true},        {u"zelvane", true},     {u"Help", true},         {u"Zelvane.phf", true},
-        {u"ZELVANE.PHF", true},  {u"Profile.phf", false}, {u"History.phf", false}, {u"Notes.txt", false},
-        {u"zelvane.ico", true},  {u"Zelvane.exe", true},  {u"banner.jpg", true},   {u"Ntru.bkey", false},
+        {u"setup", true},       {u"zelvane", true},      {u"Help", true},         {u"Zelvane.phf", true},
+        {u"ZELVANE.PHF", true}, {u"Profile.phf", false}, {u"History.phf", false}, {u"Notes.txt", false},
+        {u"zelvane.ico", true}, {u"Zelvane.exe", true},  {u"banner.jpg", true},   {u"Ntru.bkey", false},
     };
     for (const Entry& e : entries)
         EXPECT_EQ(client_installs(TString(e.entry), settings), e.client) << to_utf8(e.entry);
@@ -315,7 +315,8 @@ TEST_F(InstallType, CheckDiskRefusesAFloppyForAPackageOnDisks) {
         } else {
             ASSERT_EQ(ui_->boxes.size(), 1u);
             EXPECT_EQ(ui_->boxes[0].title, u"Bad Install:");
-            EXPECT_EQ(ui_->boxes[0].text, u"Installing from drive: " + std::u16string(1, char16_t(c.drive)) + u"\nCD files");
+            EXPECT_EQ(ui_->boxes[0].text,
+                      u"Installing from drive: " + std::u16string(1, char16_t(c.drive)) + u"\nCD files");
         }
     }
 }

@@ -62,9 +62,9 @@ TEST_F(InstallTypeWizard, AClientTakesOnlyTheProgramsFiles) {
         const char16_t* entry;
         bool alone, client;
     } cases[] = {
-        {u"setup", true, true},           {u"zelvane", true, true},       {u"Help", true, true},
-        {u"Zelvane.phf", true, true},     {u"Profile.phf", true, false},  {u"History.phf", true, false},
-        {u"Notes.txt", true, false},      {u"SETUP.PHF", false, false},   {u"tool64.exe", false, false},
+        {u"setup", true, true},       {u"zelvane", true, true},      {u"Help", true, true},
+        {u"Zelvane.phf", true, true}, {u"Profile.phf", true, false}, {u"History.phf", true, false},
+        {u"Notes.txt", true, false},  {u"SETUP.PHF", false, false},  {u"tool64.exe", false, false},
     };
     for (const Case& c : cases) {
         form_->server_data_folder = u"";

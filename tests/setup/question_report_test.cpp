@@ -18,7 +18,6 @@ std::u16string frozen(const char* file) {
     return std::u16string(bytes.begin(), bytes.end());
 }
 
-
 TReportParts fixture_parts() {
     TReportParts p;
     p.version = 1.42f;
@@ -75,8 +74,8 @@ TEST_F(QuestionReport, LongLinesBreakAtTheFirstBlankPastFortyCharacters) {
     auto framed = [&](const std::u16string& body) { return u"\n" + rule + u"\n" + body + u"\n" + rule + u"\n"; };
     const std::u16string solid(100, u'x');
     // 41 letters, then words: each line goes on to the first blank beyond 40 characters.
-    const std::u16string words = std::u16string(41, u'a') + u" b" + std::u16string(39, u'c') + u" d e " +
-                                 std::u16string(45, u'f') + u" g";
+    const std::u16string words =
+        std::u16string(41, u'a') + u" b" + std::u16string(39, u'c') + u" d e " + std::u16string(45, u'f') + u" g";
     struct Case {
         const char* name;
         std::u16string in;

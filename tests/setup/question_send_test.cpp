@@ -124,7 +124,12 @@ TEST_F(QuestionSend, FailuresAreShownWithTheirStepThenTheContactText) {
         std::string error_start;
         size_t requests;
     } cases[] = {
-        {"time-out", [&] { server_.Hang(); question_post_options().timeout = 300ms; }, "999: ", 3},
+        {"time-out",
+         [&] {
+             server_.Hang();
+             question_post_options().timeout = 300ms;
+         },
+         "999: ", 3},
         {"refused certificate", [&] { set_host("127.0.0.1:" + std::to_string(unverified.Port())); }, "999: ", 0},
         {"server error", [&] { server_.Reply(http_reply("503 Service Unavailable", "busy")); },
          "151: HTTP protocol error. 503 Service Unavailable", 3},
@@ -157,8 +162,8 @@ TEST_F(QuestionSend, AnUnreachablePageIsTriedOnce) {
     next_error = "11004: Could not resolve host: questions.example";
     TQuestionDialog* d = send();
     EXPECT_EQ(posts, 1);
-    EXPECT_EQ(boxes(), (std::vector<std::u16string>{u"Invalid page submission", u"The website did not respond!",
-                                                    contact()}));
+    EXPECT_EQ(boxes(),
+              (std::vector<std::u16string>{u"Invalid page submission", u"The website did not respond!", contact()}));
     EXPECT_EQ(d->ModalResult(), mrOk);
     destroy_object(d);
 }
@@ -176,7 +181,7 @@ TEST_F(QuestionSend, TheHourglassShowsDuringThePost) {
 TEST_F(QuestionSend, WithoutAUsableHostNothingIsPosted) {
     post_formP = record_post;
     for (const std::string& host : {std::string(""), std::string("evil.example/other?x="),
-                                   std::string("user@evil.example"), std::string("two words")}) {
+                                    std::string("user@evil.example"), std::string("two words")}) {
         SCOPED_TRACE(host);
         ui_->boxes.clear();
         set_host(host);

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 
-
 #include "forms/ui/vcl_ui_service.h"
 #include "foundation/build_variant.h"
 #include "foundation/diag/debug_msg.h"

@@ -52,8 +52,8 @@ TEST_F(Shortcuts, BothEntriesInTheGroupAndOnTheDesktop) {
         EXPECT_EQ(mode_of(on_desktop), 0755u) << on_desktop;
         const std::string text = read_all(in_group);
         EXPECT_EQ(text, read_all(on_desktop));
-        EXPECT_EQ(text, "[Desktop Entry]\nType=Application\nName=" + native_path(TString(item_nameS[i])) +
-                            "\nExec=\"" + targets[i] + "\"\nPath=" + folder + "\nIcon=" + folder +
+        EXPECT_EQ(text, "[Desktop Entry]\nType=Application\nName=" + native_path(TString(item_nameS[i])) + "\nExec=\"" +
+                            targets[i] + "\"\nPath=" + folder + "\nIcon=" + folder +
                             "/zelvane.png\nTerminal=false\nCategories=Utility;\n");
         EXPECT_EQ(validate(in_group), "") << in_group;
         EXPECT_EQ(validate(on_desktop), "") << on_desktop;

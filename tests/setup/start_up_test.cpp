@@ -81,10 +81,10 @@ TEST_F(StartUp, TheModeComesFromTheFileNameAlone) {
         const char16_t* path;
         bool uninstall;
     };
-    for (const TCase c : {TCase{u"/opt/pkg/setup", false}, TCase{u"/opt/pkg/Setup", false},
-                          TCase{u"/home/u/Zelvane/uninstall", true}, TCase{u"/home/u/Zelvane/UnInstall", true},
-                          TCase{u"/home/u/Zelvane/un-install", true}, TCase{u"/home/uninstall/setup", false},
-                          TCase{u"/home/u/uninstall.old", false}})
+    for (const TCase c :
+         {TCase{u"/opt/pkg/setup", false}, TCase{u"/opt/pkg/Setup", false}, TCase{u"/home/u/Zelvane/uninstall", true},
+          TCase{u"/home/u/Zelvane/UnInstall", true}, TCase{u"/home/u/Zelvane/un-install", true},
+          TCase{u"/home/uninstall/setup", false}, TCase{u"/home/u/uninstall.old", false}})
         EXPECT_EQ(is_uninstaller_name(c.path), c.uninstall) << to_utf8(c.path);
 }
 

@@ -110,7 +110,8 @@ TEST_F(UninstallBoxes, TheQuestionsAndTheReportOfWhatIsLeft) {
 TEST_F(UninstallBoxes, TheReportOfAWholeRun) {
     const std::string folder = install();
     std::filesystem::remove(png("uninstall_report_done.png"));
-    TScriptedBoxes boxes({{QMessageBox::Yes, {}}, {QMessageBox::Yes, {}}, {QMessageBox::Ok, png("uninstall_report_done.png")}});
+    TScriptedBoxes boxes(
+        {{QMessageBox::Yes, {}}, {QMessageBox::Yes, {}}, {QMessageBox::Ok, png("uninstall_report_done.png")}});
     run();
     ASSERT_EQ(boxes.texts.size(), 3u);
     EXPECT_EQ(boxes.texts[2], u"All program components have been deleted.");

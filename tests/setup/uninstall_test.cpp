@@ -104,13 +104,13 @@ TEST_F(UninstallRun, WhichFilesGo) {
         char expected;
     };
     const TCase cases[] = {
-        {u"Profile.phf", 'Y'},   {u"Ntru.bkey", 'Y'},        {u"x_vkey.zve", 'Y'},     {u"Help.chm", 'Y'},
-        {u"README", 'F'},        {u"notes.txt", 'N'},        {u"archive.tar.gz", 'Y'}, {u"notes.txt.bak", 'Y'},
-        {u"zelvane", 'Y'},       {u"uninstall", 'Y'},        {u"un-install", 'Y'},     {u"UNINSTALL", 'Y'},
-        {u"my.photos", 'F'},     {u"shortcut.jpg", 'Y'},     {u"linked.txt", 'N'},     {u"pipe.dat", 'F'},
-        {u"debug.txt", 'Y'},     {u"Thumbs.db", 'Y'},        {u"SAMPLE_LETTER.TXT", 'Y'},
-        {u"FIXSECURITY.BAT", 'Y'}, {u"fixsecurity.bat", 'N'}, {u".hidden", 'F'},       {u"report.CSV", 'N'},
-        {u"Zelvane.EXE", 'Y'},   {u"picture.JPG", 'Y'},
+        {u"Profile.phf", 'Y'},     {u"Ntru.bkey", 'Y'},    {u"x_vkey.zve", 'Y'},        {u"Help.chm", 'Y'},
+        {u"README", 'F'},          {u"notes.txt", 'N'},    {u"archive.tar.gz", 'Y'},    {u"notes.txt.bak", 'Y'},
+        {u"zelvane", 'Y'},         {u"uninstall", 'Y'},    {u"un-install", 'Y'},        {u"UNINSTALL", 'Y'},
+        {u"my.photos", 'F'},       {u"shortcut.jpg", 'Y'}, {u"linked.txt", 'N'},        {u"pipe.dat", 'F'},
+        {u"debug.txt", 'Y'},       {u"Thumbs.db", 'Y'},    {u"SAMPLE_LETTER.TXT", 'Y'}, {u"FIXSECURITY.BAT", 'Y'},
+        {u"fixsecurity.bat", 'N'}, {u".hidden", 'F'},      {u"report.CSV", 'N'},        {u"Zelvane.EXE", 'Y'},
+        {u"picture.JPG", 'Y'},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(CanDelete(TString(c.name)), c.expected) << native_path(TString(c.name));

@@ -135,9 +135,8 @@ TEST_F(WizardTest, PageTurnMovesTheFolderControlsUp) {
     const int heading_top = form_->InstallHeading->Top();
     std::vector<std::pair<TControl*, int>> moved;
     for (TControl* c : std::initializer_list<TControl*>{form_->pInstallFolder, form_->pBrowseInstall,
-                                                         form_->RestoreHeading, form_->pRestoreFolder,
-                                                         form_->pRestoreDX, form_->pBrowseRestore,
-                                                         form_->pDontRestore})
+                                                        form_->RestoreHeading, form_->pRestoreFolder, form_->pRestoreDX,
+                                                        form_->pBrowseRestore, form_->pDontRestore})
         moved.emplace_back(c, c->Top());
     accept_agreement();
     EXPECT_EQ(caption_of(form_->pAccept), u"Install");
@@ -221,11 +220,31 @@ TEST_F(WizardTest, NewFolderChecksTheChosenFolder) {
     };
     const TCase cases[] = {
         {"fixed", plat::os::DRIVE_FIXED, false, {}, true, nullptr},
-        {"cd-rom, no", plat::os::DRIVE_CDROM, false, {mb::IDNO}, false, u"Cannot install to a CD-ROM drive\n       Try again?"},
-        {"ram disk, no", plat::os::DRIVE_RAMDISK, false, {mb::IDNO}, false, u"Cannot determine the drive type for:\n   "},
+        {"cd-rom, no",
+         plat::os::DRIVE_CDROM,
+         false,
+         {mb::IDNO},
+         false,
+         u"Cannot install to a CD-ROM drive\n       Try again?"},
+        {"ram disk, no",
+         plat::os::DRIVE_RAMDISK,
+         false,
+         {mb::IDNO},
+         false,
+         u"Cannot determine the drive type for:\n   "},
         {"create fails, no", plat::os::DRIVE_FIXED, true, {mb::IDNO}, false, u"Cannot create folder: "},
-        {"create fails, yes, then no", plat::os::DRIVE_FIXED, true, {mb::IDYES, mb::IDNO}, false, u"Cannot create folder: "},
-        {"unknown volume", 0, false, {}, true, u"There seems to be a problem with the\nfolder you are trying to install to:\n   "},
+        {"create fails, yes, then no",
+         plat::os::DRIVE_FIXED,
+         true,
+         {mb::IDYES, mb::IDNO},
+         false,
+         u"Cannot create folder: "},
+        {"unknown volume",
+         0,
+         false,
+         {},
+         true,
+         u"There seems to be a problem with the\nfolder you are trying to install to:\n   "},
     };
     add_settings(1.05f);
     show_form();

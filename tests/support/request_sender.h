@@ -4,8 +4,8 @@
 // while the test's loop runs, and reports how it went.
 
 #include <csignal>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -84,4 +84,3 @@ private:
     pid_t pid_ = -1;
     int report_[2] = {-1, -1};
 };
-

@@ -23,8 +23,8 @@ short TUiDouble::message_box(HWND owner, const char16_t* text, const char16_t* t
 }
 
 int TUiDouble::form_msg_box(TBaseForm*, HWND corner, const char16_t* text, const char16_t* title,
-                            const char16_t* button1, const char16_t* button2, const char16_t* button3, TBoxAlign,
-                            int, bool beep_on_show) {
+                            const char16_t* button1, const char16_t* button2, const char16_t* button3, TBoxAlign, int,
+                            bool beep_on_show) {
     TShownBox box;
     box.text = text_of(text);
     box.title = text_of(title);

@@ -56,7 +56,9 @@ public:
     void set_clipboard_text(const char16_t* text) override { clipboard.emplace_back(text ? text : u""); }
     void beep(unsigned type) override { beeps.push_back(type); }
     void post_quit(int) override { ++quits; }
-    void set_item(TControl*, const char16_t* text, const char16_t*) override { items_set.emplace_back(text ? text : u""); }
+    void set_item(TControl*, const char16_t* text, const char16_t*) override {
+        items_set.emplace_back(text ? text : u"");
+    }
     void get_string_item(TString&, TControl*, bool) override {}
 
     // The texts of all boxes shown so far, in order.

@@ -14,8 +14,10 @@ unsigned char nibble_bufF = 0;
 int nibble_indeX = 0;
 
 int get_block(TDiskFile& f, unsigned char* buf, int n) {
-    if (n <= 0) return 0;
-    if (f.IsOpen()) return static_cast<int>(f.Get_block(buf, static_cast<unsigned>(n)));
+    if (n <= 0)
+        return 0;
+    if (f.IsOpen())
+        return static_cast<int>(f.Get_block(buf, static_cast<unsigned>(n)));
     int got = 0;
     while (got < n && block_poS < block_leN && block_poS < FILE_BLOCK_CAPACITY)
         buf[got++] = file_blocK[block_poS++];
@@ -23,22 +25,27 @@ int get_block(TDiskFile& f, unsigned char* buf, int n) {
 }
 
 bool put_block(TDiskFile* f, const unsigned char* buf, int n) {
-    if (n < 0) return false;
-    if (f) return f->Put_block(buf, static_cast<unsigned>(n));
-    if (block_leN < 0 || block_leN > FILE_BLOCK_CAPACITY - n) return false;
+    if (n < 0)
+        return false;
+    if (f)
+        return f->Put_block(buf, static_cast<unsigned>(n));
+    if (block_leN < 0 || block_leN > FILE_BLOCK_CAPACITY - n)
+        return false;
     std::memcpy(file_blocK + block_leN, buf, static_cast<size_t>(n));
     block_leN += n;
     return true;
 }
 
 char at_end(TDiskFile& f) {
-    if (f.IsOpen()) return f.At_end() == 1 ? 'L' : 'Y';
+    if (f.IsOpen())
+        return f.At_end() == 1 ? 'L' : 'Y';
     return block_poS >= block_leN ? 'L' : 'Y';
 }
 
 int in_list(const int* a, int v, int n) {
     for (int i = 0; i < n; ++i)
-        if (a[i] == v) return i;
+        if (a[i] == v)
+            return i;
     return -1;
 }
 
@@ -47,9 +54,7 @@ int in_list(const int* a, int v, int n) {
 namespace {
 
 // A balanced residue back from the stored residue 0..|m|-1.
-int balance(int v, int m) {
-    return m < 0 && v > -(m / 2) ? v + m : v;
-}
+int balance(int v, int m) { return m < 0 && v > -(m / 2) ? v + m : v; }
 
 int take_byte(TDiskFile& f) {
     unsigned char b = 0;
@@ -59,8 +64,10 @@ int take_byte(TDiskFile& f) {
 } // namespace
 
 bool compress(unsigned char* buf, int& len, int v, int m) {
-    if (v < 0) v += m;
-    if (v < 0 || v > BYTE_CODE_MAX) return false;
+    if (v < 0)
+        v += m;
+    if (v < 0 || v > BYTE_CODE_MAX)
+        return false;
     if (v <= BYTE_CODE_ONE) {
         buf[0] = static_cast<unsigned char>(v);
         len = 1;
@@ -75,12 +82,15 @@ bool compress(unsigned char* buf, int& len, int v, int m) {
 
 char decompress(TDiskFile& f, int& v, int m) {
     const int first = take_byte(f);
-    if (first < 0) return 'F';
+    if (first < 0)
+        return 'F';
     v = first;
-    if (first == BYTE_CODE_END) return 'P';
+    if (first == BYTE_CODE_END)
+        return 'P';
     if (first > BYTE_CODE_ONE) {
         const int second = take_byte(f);
-        if (second < 0) return 'F';
+        if (second < 0)
+            return 'F';
         v = ((first - (BYTE_CODE_ONE + 1)) << 8 | second) + BYTE_CODE_ONE + 1;
     }
     v = balance(v, m);
@@ -90,7 +100,8 @@ char decompress(TDiskFile& f, int& v, int m) {
 // ---------------------------------------------------------------- nibble code
 
 bool save_nibble(unsigned char* buf, int& pos, int v) {
-    if (v < 0 || v > 15 || pos < 0) return false;
+    if (v < 0 || v > 15 || pos < 0)
+        return false;
     unsigned char& b = buf[pos / 2];
     if (pos % 2 == 0)
         b = static_cast<unsigned char>(v);
@@ -101,14 +112,14 @@ bool save_nibble(unsigned char* buf, int& pos, int v) {
 }
 
 bool compress(unsigned char* buf, int& pos, int v) {
-    if (v < 0 || v > NIBBLE_CODE_MAX) return false;
-    if (v < 10) return save_nibble(buf, pos, v);
+    if (v < 0 || v > NIBBLE_CODE_MAX)
+        return false;
+    if (v < 10)
+        return save_nibble(buf, pos, v);
     return save_nibble(buf, pos, 10 + (v - 10) / 16) && save_nibble(buf, pos, (v - 10) % 16);
 }
 
-void prepare_nibble() {
-    nibble_indeX = 0;
-}
+void prepare_nibble() { nibble_indeX = 0; }
 
 int read_nibble(TDiskFile& f) {
     if (nibble_indeX == 1) {
@@ -116,7 +127,8 @@ int read_nibble(TDiskFile& f) {
         return nibble_bufF >> 4;
     }
     const int b = take_byte(f);
-    if (b < 0) return -1;
+    if (b < 0)
+        return -1;
     nibble_bufF = static_cast<unsigned char>(b);
     nibble_indeX = 1;
     return nibble_bufF & 0x0F;
@@ -124,11 +136,14 @@ int read_nibble(TDiskFile& f) {
 
 char decompress(TDiskFile& f, int& v) {
     const int n = read_nibble(f);
-    if (n < 0) return 'F';
-    if (n == NIBBLE_CODE_END) return 'P';
+    if (n < 0)
+        return 'F';
+    if (n == NIBBLE_CODE_END)
+        return 'P';
     if (n >= 10) {
         const int k = read_nibble(f);
-        if (k < 0) return 'F';
+        if (k < 0)
+            return 'F';
         v = 16 * n + k - 150;
     } else {
         v = n;
@@ -139,8 +154,10 @@ char decompress(TDiskFile& f, int& v) {
 // ---------------------------------------------------------------- text code
 
 bool compress(TString& s, int v, int m) {
-    if (v < 0) v += m;
-    if (v < 0 || v > P2MAX) return false;
+    if (v < 0)
+        v += m;
+    if (v < 0 || v > P2MAX)
+        return false;
     if (v <= P1MAX) {
         s << static_cast<char16_t>(msg_charS[v]);
         return true;
@@ -152,15 +169,20 @@ bool compress(TString& s, int v, int m) {
 }
 
 char decompress(TString& s, int& pos, int& v, int m) {
-    if (pos < 0 || pos >= s.Length()) return 'F';
+    if (pos < 0 || pos >= s.Length())
+        return 'F';
     const char16_t c = s.Str_ptr()[pos++];
-    if (c == TEXT_CODE_END) return 'P';
+    if (c == TEXT_CODE_END)
+        return 'P';
     v = index_in_set(msg_charS, MSG_CHAR_SIZE, c);
-    if (v < 0) return 'E';
+    if (v < 0)
+        return 'E';
     if (v > P1MAX) {
-        if (pos >= s.Length()) return 'F';
+        if (pos >= s.Length())
+            return 'F';
         const int low = index_in_set(msg_charS, MSG_CHAR_SIZE, s.Str_ptr()[pos++]);
-        if (low < 0) return 'E';
+        if (low < 0)
+            return 'E';
         v = (v - 1 - P1MAX) * MSG_CHAR_SIZE + low + P1MAX + 1;
     }
     v = balance(v, m);

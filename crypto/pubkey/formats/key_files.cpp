@@ -1,17 +1,15 @@
 // Key files: two stored polynomials in a file or in the memory block.
 #include "crypto/pubkey/formats/key_files.h"
 
-#include "crypto/workfile/work_file.h"
 #include "crypto/pubkey/formats/poly_format.h"
 #include "crypto/state/engine_state.h"
+#include "crypto/workfile/work_file.h"
 #include "foundation/files/disk_file.h"
 #include "foundation/text/tstring.h"
 
 namespace {
 
-bool has_path(const char16_t* path) {
-    return path && path[0];
-}
+bool has_path(const char16_t* path) { return path && path[0]; }
 
 } // namespace
 
@@ -24,8 +22,10 @@ int save_poly(TPolynomial& p1, TPolynomial& p2, char16_t, char16_t, const char16
     // save never costs the key that was there; a private key left half written is erased.
     TWorkFile work(true);
     const TString target(path);
-    if (!work.Create(target, "key")) return 0;
-    if (!p1.AppendFile(&work.File()) || !p2.AppendFile(&work.File())) return 0;
+    if (!work.Create(target, "key"))
+        return 0;
+    if (!p1.AppendFile(&work.File()) || !p2.AppendFile(&work.File()))
+        return 0;
     const int size = work.File().Size();
     return work.Finish() && work.Publish(target) ? size : 0;
 }
@@ -33,22 +33,28 @@ int save_poly(TPolynomial& p1, TPolynomial& p2, char16_t, char16_t, const char16
 char read_poly(TPolynomial& p1, TPolynomial& p2, char16_t, char16_t, const char16_t* path) {
     TDiskFile f;
     if (has_path(path)) {
-        if (!f.Open(path, u"rb", nullptr, true)) return '1';
+        if (!f.Open(path, u"rb", nullptr, true))
+            return '1';
     } else {
         block_poS = 0;
     }
     const char r1 = p1.Read(f);
-    if (r1 == 'E') return '1';
-    if (r1 == 'L' || r1 == 'S') return 'Y';
+    if (r1 == 'E')
+        return '1';
+    if (r1 == 'L' || r1 == 'S')
+        return 'Y';
     const char r2 = p2.Read(f);
-    if (r2 == 'L') return 'Y';
-    if (r2 == 'E') return methoD;
+    if (r2 == 'L')
+        return 'Y';
+    if (r2 == 'E')
+        return methoD;
     return '3';
 }
 
 bool save_array(const char16_t* path, TListN<int>& list) {
     TDiskFile f;
-    if (!f.Open(path, u"wt", nullptr, true)) return false;
+    if (!f.Open(path, u"wt", nullptr, true))
+        return false;
     bool ok = true;
     for (int k = 1; k <= list.Num_ele(); ++k) {
         TString line;

@@ -23,9 +23,12 @@ char read_d(TPolynomial& p, TString& s) {
     for (;;) {
         int i = 0, v = 0;
         const char r = decompress(s, pos, i, 0);
-        if (r == 'P') return finish(s, pos);
-        if (r != 'Y') return 'E';
-        if (decompress(s, pos, v, p.Modulus()) != 'Y') return 'E';
+        if (r == 'P')
+            return finish(s, pos);
+        if (r != 'Y')
+            return 'E';
+        if (decompress(s, pos, v, p.Modulus()) != 'Y')
+            return 'E';
         p.Set(i, v);
     }
 }
@@ -35,9 +38,12 @@ char read_e(TPolynomial& p, TString& s) {
     for (int i = 0;; ++i) {
         int v = 0;
         const char r = decompress(s, pos, v, p.Modulus());
-        if (r == 'P') return finish(s, pos);
-        if (r != 'Y' || i >= RING_ORDER) return 'E';
-        if (v != 0) p.Set(i, v);
+        if (r == 'P')
+            return finish(s, pos);
+        if (r != 'Y' || i >= RING_ORDER)
+            return 'E';
+        if (v != 0)
+            p.Set(i, v);
     }
 }
 
@@ -45,7 +51,8 @@ char read_e(TPolynomial& p, TString& s) {
 
 bool TPolynomial::AppendStr(TString& s) {
     const int d = Order();
-    if (d < 0) return false;
+    if (d < 0)
+        return false;
     const int M = std::abs(modulus_);
     if (M == 3) {
         debug_msg(u"Converting poly mod 3 to string is not setup", 1);
@@ -59,16 +66,20 @@ bool TPolynomial::AppendStr(TString& s) {
     const char method = smallest_method(*this, P1MAX);
     methoD = method;
     unsigned char header[3];
-    if (!save_header(header, static_cast<char>(method - 'A' + 'a'), modulus_)) return false;
+    if (!save_header(header, static_cast<char>(method - 'A' + 'a'), modulus_))
+        return false;
     // Built apart so that a value that cannot be coded leaves the caller's text as it was.
     TString out;
     for (const unsigned char c : header)
         out << static_cast<char16_t>(c);
     for (int i = 0; i <= d; ++i) {
         const long long c = coeff_[i];
-        if (method == 'D' && c == 0) continue;
-        if (method == 'D' && !compress(out, i, RING_ORDER)) return false;
-        if (!compress(out, static_cast<int>(reduce_coefficient(c, M)), M)) return false;
+        if (method == 'D' && c == 0)
+            continue;
+        if (method == 'D' && !compress(out, i, RING_ORDER))
+            return false;
+        if (!compress(out, static_cast<int>(reduce_coefficient(c, M)), M))
+            return false;
     }
     out << TEXT_CODE_END;
     s << out;
@@ -76,19 +87,23 @@ bool TPolynomial::AppendStr(TString& s) {
 }
 
 char TPolynomial::ReadStr(TString& s) {
-    if (s.Length() < 3) return 'E';
+    if (s.Length() < 3)
+        return 'E';
     unsigned char header[3];
     for (int i = 0; i < 3; ++i) {
         const char16_t c = s.Str_ptr()[i];
-        if (c > 0x7F) return 'E';
+        if (c > 0x7F)
+            return 'E';
         header[i] = static_cast<unsigned char>(c);
     }
     char method = 0;
     int m = 0;
-    if (!get_header(method, m, header)) return 'E';
+    if (!get_header(method, m, header))
+        return 'E';
     Zero();
     modulus_ = m;
-    if (method >= 'a' && method <= 'z') method = static_cast<char>(method - 'a' + 'A');
+    if (method >= 'a' && method <= 'z')
+        method = static_cast<char>(method - 'a' + 'A');
     methoD = method;
     set_text_code_range(m);
     switch (method) {

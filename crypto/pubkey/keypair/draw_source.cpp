@@ -12,26 +12,32 @@ TDrawSource poly_draW = TDrawSource::kernel;
 unsigned long long kernel_below(unsigned long long n) {
     uint64_t v = 0;
     // Without the kernel's generator no key may be made at all.
-    if (!plat::os::random_below(n, v)) plat::os::stop_without_random();
+    if (!plat::os::random_below(n, v))
+        plat::os::stop_without_random();
     return v;
 }
 
 long long draw_value(long long lo, long long hi) {
-    if (hi <= lo) return lo;
-    if (poly_draW == TDrawSource::bank) return random(lo, hi);
+    if (hi <= lo)
+        return lo;
+    if (poly_draW == TDrawSource::bank)
+        return random(lo, hi);
     return lo + static_cast<long long>(kernel_below(static_cast<unsigned long long>(hi - lo) + 1));
 }
 
 bool draw_seq(TListN<int>& out, int n, TListN<int>& pool) {
-    if (poly_draW == TDrawSource::bank) return random_seq(out, n, pool);
+    if (poly_draW == TDrawSource::bank)
+        return random_seq(out, n, pool);
     const int size = pool.Num_ele();
-    if (size < n || n < 0) return false;
+    if (size < n || n < 0)
+        return false;
     out.Stretch(n);
     int k = size;
     for (int t = 1; t <= n; ++t) {
         const int r = static_cast<int>(draw_value(1, k));
         out[t] = pool[r];
-        if (r != k) pool.Swap(r, k);
+        if (r != k)
+            pool.Swap(r, k);
         --k;
     }
     pool.Stretch(size - n);

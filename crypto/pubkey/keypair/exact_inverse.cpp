@@ -27,7 +27,8 @@ int64_t inverse_mod(int64_t a, int64_t p) {
 
 // a -= c * x^shift * b
 void sub_scaled(TPoly& a, const TPoly& b, int64_t c, size_t shift, int64_t p) {
-    if (a.size() < b.size() + shift) a.resize(b.size() + shift, 0);
+    if (a.size() < b.size() + shift)
+        a.resize(b.size() + shift, 0);
     for (size_t i = 0; i < b.size(); ++i)
         a[i + shift] = mod(a[i + shift] - c * b[i], p);
 }
@@ -36,7 +37,8 @@ void sub_scaled(TPoly& a, const TPoly& b, int64_t c, size_t shift, int64_t p) {
 
 bool exact_inverse(TPolynomial& out, const TPolynomial& a, int p) {
     const int n = RING_ORDER;
-    if (p < 2 || n < 1) return false;
+    if (p < 2 || n < 1)
+        return false;
     TPoly r1(static_cast<size_t>(n), 0);
     for (int i = 0; i <= a.Upper(); ++i)
         r1[static_cast<size_t>(i % n)] = mod(r1[static_cast<size_t>(i % n)] + a.Coeff(i), p);
@@ -54,14 +56,16 @@ bool exact_inverse(TPolynomial& out, const TPolynomial& a, int p) {
             sub_scaled(r0, r1, c, shift, p);
             sub_scaled(s0, s1, c, shift, p);
             trim(r0);
-            if (r0.empty()) break;
+            if (r0.empty())
+                break;
         }
         trim(s0);
         std::swap(r0, r1);
         std::swap(s0, s1);
     }
     // r0 is the gcd; only a constant one gives an inverse.
-    if (r0.size() != 1) return false;
+    if (r0.size() != 1)
+        return false;
     const int64_t scale = inverse_mod(r0[0], p);
     TPoly inv(static_cast<size_t>(n), 0);
     for (size_t i = 0; i < s0.size(); ++i)

@@ -12,9 +12,7 @@ namespace {
 
 constexpr long long REMAINDER_LIMIT = 4000000000LL;
 
-bool is_one(const TFPolynomial& p) {
-    return p.Order() == 0 && p.Num(0) == 1 && p.Den(0) == 1;
-}
+bool is_one(const TFPolynomial& p) { return p.Order() == 0 && p.Num(0) == 1 && p.Den(0) == 1; }
 
 // x := a - q * b, reduced, scaled by num/den and simplified.
 void next_coefficient(TFPolynomial& x, TFPolynomial& a, TFPolynomial& q, TFPolynomial& b, long long num,
@@ -49,11 +47,13 @@ char TFPolynomial::FindInverse() {
     while (R.Order() >= 0) {
         R.Mod();
         TFPolynomial Q(m);
-        if (!Divide(Q, R)) return 'D';
+        if (!Divide(Q, R))
+            return 'D';
         Q.Simplify();
         long long n = 1, d = 1;
         GetLC(n, d);
-        if (d > REMAINDER_LIMIT) return 'L';
+        if (d > REMAINDER_LIMIT)
+            return 'L';
         MultiplyBy(0, d, n);
         TFPolynomial D1(m), D2(m);
         next_coefficient(D1, A, Q, B, d, n);
@@ -71,7 +71,8 @@ char TFPolynomial::FindInverse() {
     TFPolynomial P(m);
     P.Multiply(A, f0);
     if (is_one(P)) {
-        if (!is_one(*this)) return '1';
+        if (!is_one(*this))
+            return '1';
         Assign(A);
         return 'Y';
     }

@@ -20,18 +20,15 @@ constexpr long long BIG_DENOMINATOR = 2000000000LL;
 
 TFPolynomial::TFPolynomial(int modulus) : TPolynomial(modulus) {}
 
-TFPolynomial::TFPolynomial(const TFPolynomial& p) : TPolynomial(p.modulus_) {
-    Assign(p);
-}
+TFPolynomial::TFPolynomial(const TFPolynomial& p) : TPolynomial(p.modulus_) { Assign(p); }
 
-TFPolynomial::~TFPolynomial() {
-    den_.clear();
-}
+TFPolynomial::~TFPolynomial() { den_.clear(); }
 
 void TFPolynomial::Stretch(int n) {
     const int old_upper = upper_;
     TPolynomial::Stretch(n);
-    if (static_cast<int>(den_.size()) != capacity_) den_.resize(static_cast<size_t>(capacity_), 1);
+    if (static_cast<int>(den_.size()) != capacity_)
+        den_.resize(static_cast<size_t>(capacity_), 1);
     for (int i = old_upper + 1; i <= upper_; ++i)
         den(i) = 1;
     if (static_cast<int>(den_.size()) != capacity_) {
@@ -47,16 +44,20 @@ void TFPolynomial::Zero() {
 }
 
 void TFPolynomial::Set(int i, long long num, long long den_value) {
-    if (i < 0) return;
-    if (i > upper_) Stretch(i);
-    if (i > upper_) return;
+    if (i < 0)
+        return;
+    if (i > upper_)
+        Stretch(i);
+    if (i > upper_)
+        return;
     simplify(num, den_value);
     coeff_[i] = num;
     den(i) = num == 0 ? 1 : den_value;
 }
 
 void TFPolynomial::Assign(const TFPolynomial& p) {
-    if (&p == this) return;
+    if (&p == this)
+        return;
     Stretch(p.upper_);
     for (int i = 0; i <= upper_; ++i) {
         coeff_[i] = p.coeff_[i];
@@ -78,9 +79,11 @@ void TFPolynomial::Assign(const TPolynomial& p) {
 }
 
 void TFPolynomial::add_scaled(TFPolynomial& p, int s) {
-    if (p.upper_ > upper_) Stretch(p.upper_);
+    if (p.upper_ > upper_)
+        Stretch(p.upper_);
     for (int i = 0; i <= p.upper_; ++i) {
-        if (p.coeff_[i] == 0) continue;
+        if (p.coeff_[i] == 0)
+            continue;
         long long a = coeff_[i], b = den(i);
         add_fractions(a, b, s * p.coeff_[i], p.den_[static_cast<size_t>(i)]);
         coeff_[i] = a;
@@ -100,13 +103,9 @@ void TFPolynomial::Subtract(TFPolynomial& p1, TFPolynomial& p2) {
     Assign(diff);
 }
 
-void TFPolynomial::AddTo(TFPolynomial& p) {
-    add_scaled(p, 1);
-}
+void TFPolynomial::AddTo(TFPolynomial& p) { add_scaled(p, 1); }
 
-void TFPolynomial::SubtractFrom(TFPolynomial& p) {
-    add_scaled(p, -1);
-}
+void TFPolynomial::SubtractFrom(TFPolynomial& p) { add_scaled(p, -1); }
 
 void TFPolynomial::MultiplyBy(int shift, long long num, long long den_value) {
     TFPolynomial copy(*this);
@@ -122,7 +121,8 @@ void TFPolynomial::MultiplyBy(TFPolynomial& p, int shift, long long num, long lo
     Stretch(std::max(d + shift, -1));
     Zero();
     for (int i = 0; i <= d; ++i) {
-        if (p.coeff_[i] == 0 || i + shift < 0) continue;
+        if (p.coeff_[i] == 0 || i + shift < 0)
+            continue;
         long long a = p.coeff_[i], b = p.den_[static_cast<size_t>(i)];
         multiply_fractions(a, b, num, den_value);
         Set(i + shift, a, b);
@@ -150,7 +150,8 @@ void TFPolynomial::Multiply(TFPolynomial& p1, TFPolynomial& p2) {
     for (int k = 0; k <= upper_; ++k) {
         long long a = 0, b = 1;
         for (int i = std::max(0, k - p2.upper_); i <= std::min(k, p1.upper_); ++i) {
-            if (p1.coeff_[i] == 0 || p2.coeff_[k - i] == 0) continue;
+            if (p1.coeff_[i] == 0 || p2.coeff_[k - i] == 0)
+                continue;
             long long c = p1.coeff_[i], d = p1.den_[static_cast<size_t>(i)];
             multiply_fractions(c, d, p2.coeff_[k - i], p2.den_[static_cast<size_t>(k - i)]);
             add_fractions(a, b, c, d);
@@ -163,13 +164,16 @@ void TFPolynomial::Multiply(TFPolynomial& p1, TFPolynomial& p2) {
 }
 
 void TFPolynomial::Mod() {
-    if (modulus_ == 0) return;
+    if (modulus_ == 0)
+        return;
     const int am = std::abs(modulus_);
     for (int i = 0; i <= upper_; ++i) {
-        if (coeff_[i] == 0) continue;
+        if (coeff_[i] == 0)
+            continue;
         long long a = coeff_[i], b = den(i);
         mod_fraction(a, b, am);
-        if (modulus_ < 0 && gt(a, b, am / 2, 1)) a -= static_cast<long long>(am) * b;
+        if (modulus_ < 0 && gt(a, b, am / 2, 1))
+            a -= static_cast<long long>(am) * b;
         coeff_[i] = a;
         den(i) = a == 0 ? 1 : b;
     }
@@ -186,13 +190,15 @@ bool TFPolynomial::ModXN_1() {
 bool TFPolynomial::Divide(TFPolynomial& quotient, TFPolynomial& divisor) {
     quotient.Zero();
     const int dd = divisor.Order();
-    if (dd < 0) return false;
+    if (dd < 0)
+        return false;
     long long c = 0, d = 1;
     divisor.GetLC(c, d);
     for (int deg = Order(); deg >= dd; deg = Order()) {
         long long a = 0, b = 1;
         GetLC(a, b);
-        if (b > DIVIDE_LIMIT / abs64(c)) return false;
+        if (b > DIVIDE_LIMIT / abs64(c))
+            return false;
         long long fn = a, fd = b;
         multiply_fractions(fn, fd, d, c);
         simplify(fn, fd);
@@ -204,7 +210,8 @@ bool TFPolynomial::Divide(TFPolynomial& quotient, TFPolynomial& divisor) {
         quotient.Set(shift, fn, fd);
         // A leading coefficient that the modulus cannot cancel (no inverse of its
         // denominator) would make the loop run for ever.
-        if (Order() >= deg) return false;
+        if (Order() >= deg)
+            return false;
     }
     return true;
 }
@@ -212,7 +219,8 @@ bool TFPolynomial::Divide(TFPolynomial& quotient, TFPolynomial& divisor) {
 long long TFPolynomial::CommonDen(long long& pow2) {
     long long l = 1;
     for (int i = 0; i <= upper_ && l >= 1; ++i)
-        if (coeff_[i] != 0) l = common_denom(l, den(i));
+        if (coeff_[i] != 0)
+            l = common_denom(l, den(i));
     if (l < 1) {
         debug_msg(u"Common denominator: %d out of range", static_cast<int>(l), 0, 1);
         pow2 = 1;
@@ -225,10 +233,13 @@ long long TFPolynomial::CommonDen(long long& pow2) {
 char TFPolynomial::Simplify(long long& pow2, long long& odd) {
     const long long l = CommonDen(pow2);
     odd = l == 0 ? 0 : l / pow2;
-    if (l == 0) return 'E';
-    if (l == 1) return 'N';
+    if (l == 0)
+        return 'E';
+    if (l == 1)
+        return 'N';
     for (int i = 0; i <= upper_; ++i) {
-        if (coeff_[i] == 0) continue;
+        if (coeff_[i] == 0)
+            continue;
         long long a = coeff_[i], b = den(i);
         multiply_fractions(a, b, l, 1);
         coeff_[i] = a;
@@ -250,10 +261,12 @@ char TFPolynomial::ToInt() {
 
 bool TFPolynomial::Simplify() {
     // Without a modulus the fractions are exact rationals and stay as they are.
-    if (modulus_ == 0) return true;
+    if (modulus_ == 0)
+        return true;
     long long pow2 = 1, odd = 1;
     const char r = Simplify(pow2, odd);
-    if (r == 'E') return false;
+    if (r == 'E')
+        return false;
     if (r == 'Y') {
         const long long inverse = get_int_inverse(odd, modulus_);
         if (inverse == 0) {
@@ -263,7 +276,8 @@ bool TFPolynomial::Simplify() {
             return false;
         }
         for (int i = 0; i <= upper_; ++i) {
-            if (coeff_[i] == 0) continue;
+            if (coeff_[i] == 0)
+                continue;
             long long a = coeff_[i] % std::abs(modulus_), b = 1;
             multiply_fractions(a, b, inverse, 1);
             a %= std::abs(modulus_);
@@ -278,13 +292,15 @@ bool TFPolynomial::Simplify() {
 
 bool TFPolynomial::IntCoeff() const {
     for (int i = 0; i <= upper_; ++i)
-        if (coeff_[i] != 0 && den_[static_cast<size_t>(i)] != 1) return false;
+        if (coeff_[i] != 0 && den_[static_cast<size_t>(i)] != 1)
+            return false;
     return true;
 }
 
 bool TFPolynomial::BigFraction() const {
     for (int i = 0; i <= upper_; ++i)
-        if (coeff_[i] != 0 && abs64(den_[static_cast<size_t>(i)]) > BIG_DENOMINATOR) return true;
+        if (coeff_[i] != 0 && abs64(den_[static_cast<size_t>(i)]) > BIG_DENOMINATOR)
+            return true;
     return false;
 }
 
@@ -302,14 +318,17 @@ void TFPolynomial::GetLCx(long long& num, long long& den_value) const {
 
 char TFPolynomial::SameCoeff(TFPolynomial& p) {
     const int d = Order();
-    if (d != p.Order()) return 0;
+    if (d != p.Order())
+        return 0;
     for (int i = 0; i <= d; ++i)
-        if (coeff_[i] != p.coeff_[i] || (coeff_[i] != 0 && den(i) != p.den(i))) return 'N';
+        if (coeff_[i] != p.coeff_[i] || (coeff_[i] != 0 && den(i) != p.den(i)))
+            return 'N';
     return 'Y';
 }
 
 bool TFPolynomial::Eq(TFPolynomial& p) {
-    if (SameCoeff(p) == 'Y') return true;
+    if (SameCoeff(p) == 'Y')
+        return true;
     const int m = -std::abs(modulus_);
     TFPolynomial x(m), y(m);
     x.Assign(*this);
@@ -318,7 +337,8 @@ bool TFPolynomial::Eq(TFPolynomial& p) {
     const long long l = common_denom(x.CommonDen(p2a), y.CommonDen(p2b));
     x.MultiplyBy(0, l, 1);
     y.MultiplyBy(0, l, 1);
-    if (x.SameCoeff(y) == 'Y' || (x.Order() < 0 && y.Order() < 0)) return true;
+    if (x.SameCoeff(y) == 'Y' || (x.Order() < 0 && y.Order() < 0))
+        return true;
     const bool was = DEBUG_POLY;
     DEBUG_POLY = true;
     TString text(u"Eq(): ");
@@ -332,7 +352,8 @@ bool TFPolynomial::Eq(TFPolynomial& p) {
 }
 
 void TFPolynomial::Swap(TFPolynomial& p) {
-    if (&p == this) return;
+    if (&p == this)
+        return;
     const int n = std::max(Order(), p.Order());
     Stretch(n);
     p.Stretch(n);

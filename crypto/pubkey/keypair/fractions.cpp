@@ -18,26 +18,31 @@ bool simplify(long long& a, long long& b) {
         b = wrap_sub(0, b);
     }
     const long long g = gcd(a, b);
-    if (g <= 1) return false;
+    if (g <= 1)
+        return false;
     a /= g;
     b /= g;
     return true;
 }
 
 long long common_denom(long long b, long long d) {
-    if (b == d || d == 1) return b;
-    if (b == 1) return d;
+    if (b == d || d == 1)
+        return b;
+    if (b == 1)
+        return d;
     const __int128 l = static_cast<__int128>(abs64(d)) * (abs64(b) / gcd(b, d));
     return l > static_cast<__int128>(0x7fffffffffffffffLL) ? 0 : static_cast<long long>(l);
 }
 
 int num_bits(long long x) {
-    if (x <= 0) return -1;
+    if (x <= 0)
+        return -1;
     return 63 - __builtin_clzll(static_cast<unsigned long long>(x));
 }
 
 int num_bits(long long x, long long y) {
-    if (x < y) return -1;
+    if (x < y)
+        return -1;
     int k = 0;
     while (k < 63 && (x >> (k + 1)) >= y)
         ++k;
@@ -50,7 +55,8 @@ void add_fractions(long long& a, long long& b, long long c, long long d) {
         b = d;
         return;
     }
-    if (c == 0) return;
+    if (c == 0)
+        return;
     const long long g = gcd(b, d);
     const long long bg = b / g;
     a = wrap_add(wrap_mul(a, d / g), wrap_mul(c, bg));
@@ -75,9 +81,11 @@ void mod_fraction(long long& a, long long& b, int m) {
         a = -a;
         b = -b;
     }
-    if (abs64(a) / m >= b) a %= b * m;
+    if (abs64(a) / m >= b)
+        a %= b * m;
     simplify(a, b);
-    if (a < 0) a += static_cast<long long>(m) * b;
+    if (a < 0)
+        a += static_cast<long long>(m) * b;
 }
 
 void multiply_fractions(long long& a, long long& b, long long c, long long d) {
@@ -107,7 +115,8 @@ bool gt(long long a, long long b, long long c, long long d) {
 }
 
 long long even_factors(long long x) {
-    if (x == 0) return 0;
+    if (x == 0)
+        return 0;
     const auto u = static_cast<unsigned long long>(x);
     return static_cast<long long>(u & (~u + 1));
 }

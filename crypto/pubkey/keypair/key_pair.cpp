@@ -42,13 +42,11 @@
 
 namespace {
 
-constexpr int R_MAGNITUDE = 5;   // |r_i| <= 11 / 2
+constexpr int R_MAGNITUDE = 5;     // |r_i| <= 11 / 2
 constexpr int MESSAGE_TERMS = 185; // five key groups of 37 trits
 constexpr int MAX_ATTEMPTS = 64;
 
-int odd(int c) {
-    return c | 1;
-}
+int odd(int c) { return c | 1; }
 
 bool draw_ternary(TPolynomial& p, int count) {
     p.SetMod(0);
@@ -58,17 +56,11 @@ bool draw_ternary(TPolynomial& p, int count) {
 
 } // namespace
 
-int pair_weight_f(int n) {
-    return odd(2 * n / 3);
-}
+int pair_weight_f(int n) { return odd(2 * n / 3); }
 
-int pair_weight_g() {
-    return 121;
-}
+int pair_weight_g() { return 121; }
 
-int pair_weight_b(int n) {
-    return odd(2 * n / 3);
-}
+int pair_weight_b(int n) { return odd(2 * n / 3); }
 
 long long wrap_bound(const TPolynomial& a, const TPolynomial& b) {
     const int n = RING_ORDER;
@@ -115,15 +107,20 @@ bool make_key_pair(TKeyPair& pair, const TString* creation_key, TString& error) 
     TScopedDrawSource source(creation_key ? TDrawSource::bank : TDrawSource::kernel);
     for (int attempt = 0; attempt < MAX_ATTEMPTS; ++attempt) {
         TPolynomial f(-3), g(-3), b(-3), fq(-q), p1(-3);
-        if (!draw_ternary(f, pair_weight_f(n)) || !exact_inverse(fq, f, q)) continue;
-        if (!draw_ternary(g, pair_weight_g())) continue;
-        if (!draw_ternary(b, pair_weight_b(n)) || !exact_inverse(p1, b, 3)) continue;
-        if (wrap_bound(g, b) > (q - 1) / 2) continue;
+        if (!draw_ternary(f, pair_weight_f(n)) || !exact_inverse(fq, f, q))
+            continue;
+        if (!draw_ternary(g, pair_weight_g()))
+            continue;
+        if (!draw_ternary(b, pair_weight_b(n)) || !exact_inverse(p1, b, 3))
+            continue;
+        if (wrap_bound(g, b) > (q - 1) / 2)
+            continue;
         TPolynomial k(b), g11(g);
         k.SetMod(-3);
         g11.SetMod(0);
         g11.SetMod(-11);
-        if (!width_ok(k, g11)) continue;
+        if (!width_ok(k, g11))
+            continue;
         g.SetMod(0);
         g.SetMod(-q);
         b.SetMod(0);
@@ -148,10 +145,6 @@ bool make_key_pair(TKeyPair& pair, const TString* creation_key, TString& error) 
     return false;
 }
 
-int save_public_key(TKeyPair& pair, const char16_t* path) {
-    return save_poly(pair.h1, pair.h2, 0, 0, path);
-}
+int save_public_key(TKeyPair& pair, const char16_t* path) { return save_poly(pair.h1, pair.h2, 0, 0, path); }
 
-int save_private_key(TKeyPair& pair, const char16_t* path) {
-    return save_poly(pair.P1, pair.f, 0, 0, path);
-}
+int save_private_key(TKeyPair& pair, const char16_t* path) { return save_poly(pair.P1, pair.f, 0, 0, path); }

@@ -16,9 +16,7 @@ namespace {
 constexpr int SECURE_MIN = 71;
 constexpr int COUNTER_DIGITS = 20;
 
-long long cycled(long long c) {
-    return c > 0 ? -1 : c + 1;
-}
+long long cycled(long long c) { return c > 0 ? -1 : c + 1; }
 
 } // namespace
 
@@ -30,7 +28,8 @@ int TPolynomial::Random(int count, int order) {
     }
     Stretch(order);
     int c = count;
-    if (c == 0) c = SECURE_MIN + 2 * static_cast<int>(draw_value(0, (n_ring / 3 - SECURE_MIN) / 2));
+    if (c == 0)
+        c = SECURE_MIN + 2 * static_cast<int>(draw_value(0, (n_ring / 3 - SECURE_MIN) / 2));
     if (c > order + 1) {
         debug_msg(u"Random() order is too big: %d", order, 0, 1);
         return 0;
@@ -79,7 +78,8 @@ void TPolynomial::AdvanceStep(char mode, int k) {
             return;
         }
         coeff_[current_] = cycled(coeff_[current_]);
-        if (++steps_ < 3) return;
+        if (++steps_ < 3)
+            return;
         current_ = current_ == 0 ? upper_ : current_ - 1;
         if (current_ == start_) {
             current_ = -1;
@@ -91,26 +91,28 @@ void TPolynomial::AdvanceStep(char mode, int k) {
     }
     case 'U':
     case 'L': {
-        if (mode == 'L' && upper_ < COUNTER_DIGITS - 1) Stretch(COUNTER_DIGITS - 1);
+        if (mode == 'L' && upper_ < COUNTER_DIGITS - 1)
+            Stretch(COUNTER_DIGITS - 1);
         for (;;) {
             if (mode == 'U') {
                 for (int i = upper_; i >= 0; --i) {
                     coeff_[i] = cycled(coeff_[i]);
-                    if (coeff_[i] != 0) break;
+                    if (coeff_[i] != 0)
+                        break;
                 }
             } else {
                 for (int i = 0; i < COUNTER_DIGITS; ++i) {
                     coeff_[i] = cycled(coeff_[i]);
-                    if (coeff_[i] != 0) break;
+                    if (coeff_[i] != 0)
+                        break;
                 }
             }
-            if (Order() >= 0) return;
+            if (Order() >= 0)
+                return;
             Stretch(upper_ + 1);
         }
     }
-    case 'R':
-        Random(0, RING_ORDER - 1);
-        return;
+    case 'R': Random(0, RING_ORDER - 1); return;
     case 'G':
         if (std::abs(k) >= 2) {
             MultiplyBy(0, get_int_inverse(k, NTRU_Q));
@@ -122,50 +124,56 @@ void TPolynomial::AdvanceStep(char mode, int k) {
         int number = 0;
         int flipped = 0;
         for (int i = 0; i <= upper_ && flipped < COUNTER_DIGITS; ++i) {
-            if (coeff_[i] == 0 || ++number < k) continue;
+            if (coeff_[i] == 0 || ++number < k)
+                continue;
             coeff_[i] = -coeff_[i];
             ++flipped;
-            if (coeff_[i] > 0) break;
+            if (coeff_[i] > 0)
+                break;
         }
         return;
     }
-    default:
-        return;
+    default: return;
     }
 }
 
 bool TPolynomial::Advance(char mode, int k) {
     switch (mode) {
     case 'N':
-    case 'G':
-        AdvanceStep(mode, k);
-        return true;
+    case 'G': AdvanceStep(mode, k); return true;
     case '1':
     case 'U':
     case 'L':
     case 'R':
         for (;;) {
-            if (mode == '1' && current_ < 0) return false;
+            if (mode == '1' && current_ < 0)
+                return false;
             AdvanceStep(mode, k);
-            if (mode == '1' && current_ < 0) return false;
-            if (IsSecure()) return true;
-            if (std::abs(modulus_) != 3) return false; // no step can make it pass
+            if (mode == '1' && current_ < 0)
+                return false;
+            if (IsSecure())
+                return true;
+            if (std::abs(modulus_) != 3)
+                return false; // no step can make it pass
         }
-    default:
-        return IsSecure();
+    default: return IsSecure();
     }
 }
 
 long long TPolynomial::PValue(int x, int* positives, int* negatives) {
-    if (x == 0) return Coeff(0);
+    if (x == 0)
+        return Coeff(0);
     int pos = 0, neg = 0;
     for (int i = 0; i <= upper_; ++i) {
         pos += coeff_[i] > 0;
         neg += coeff_[i] < 0;
     }
-    if (positives) *positives = pos;
-    if (negatives) *negatives = neg;
-    if (modulus_ == 0) return 0;
+    if (positives)
+        *positives = pos;
+    if (negatives)
+        *negatives = neg;
+    if (modulus_ == 0)
+        return 0;
     const long long am = std::abs(static_cast<long long>(modulus_));
     long long v = 0;
     if (x == 1 || x == -1) {

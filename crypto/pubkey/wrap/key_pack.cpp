@@ -16,7 +16,8 @@ void drop_leading_zeros(TString& key) {
     int n = 0;
     while (n < key.Length() && key.Str_ptr()[n] == u'0')
         ++n;
-    if (n > 0) key.Takeout(0, n);
+    if (n > 0)
+        key.Takeout(0, n);
 }
 
 } // namespace
@@ -58,7 +59,8 @@ void TPolynomial::Recall(TString& key) {
         long long v = 0, power = 1;
         for (int k = 0; k < GROUP_TRITS; ++k) {
             long long t = Coeff(s + k);
-            if (t < 0) t += 3;
+            if (t < 0)
+                t += 3;
             v += t * power;
             power *= 3;
         }

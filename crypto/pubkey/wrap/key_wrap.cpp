@@ -17,30 +17,36 @@ namespace {
 constexpr int MIN_KEY = 9;
 constexpr int MAX_KEY = 45;
 
-bool has_path(const char16_t* path) {
-    return path && path[0];
-}
+bool has_path(const char16_t* path) { return path && path[0]; }
 
 // The read_poly rule over an open source, with the polynomials given.
 char read_two(TPolynomial& p1, TPolynomial& p2, TDiskFile& source) {
     const char r1 = p1.Read(source);
-    if (r1 == 'E') return '1';
-    if (r1 == 'L' || r1 == 'S') return 'Y';
+    if (r1 == 'E')
+        return '1';
+    if (r1 == 'L' || r1 == 'S')
+        return 'Y';
     const char r2 = p2.Read(source);
-    if (r2 == 'L') return 'Y';
-    if (r2 == 'E') return methoD;
+    if (r2 == 'L')
+        return 'Y';
+    if (r2 == 'E')
+        return methoD;
     return '3';
 }
 
 // The public key: h1 and h2, both needed.
 char read_public(TPolynomial& h1, TPolynomial& h2, const char16_t* pub) {
     TDiskFile f;
-    if (!f.Open(pub, u"rb", nullptr, true)) return '1';
+    if (!f.Open(pub, u"rb", nullptr, true))
+        return '1';
     const char r1 = h1.Read(f);
-    if (r1 != 'Y') return '1';
+    if (r1 != 'Y')
+        return '1';
     const char r2 = h2.Read(f);
-    if (r2 == 'L') return 'Y';
-    if (r2 == 'E') return methoD;
+    if (r2 == 'L')
+        return 'Y';
+    if (r2 == 'E')
+        return methoD;
     return '3';
 }
 
@@ -48,7 +54,8 @@ char read_public(TPolynomial& h1, TPolynomial& h2, const char16_t* pub) {
 char read_private(TPolynomial& P1, TPolynomial& f, const char16_t* priv) {
     TDiskFile file;
     if (has_path(priv)) {
-        if (!file.Open(priv, u"rb", nullptr, true)) return '1';
+        if (!file.Open(priv, u"rb", nullptr, true))
+            return '1';
         return read_two(P1, f, file);
     }
     block_poS = 0;
@@ -58,8 +65,10 @@ char read_private(TPolynomial& P1, TPolynomial& f, const char16_t* priv) {
 }
 
 char unwrap(TPolynomial& e, char read, TPolynomial& P1, TPolynomial& f, int n0, int q0, TString& key) {
-    if (RING_ORDER != n0) return 'N';
-    if (NTRU_Q != q0) return 'Q';
+    if (RING_ORDER != n0)
+        return 'N';
+    if (NTRU_Q != q0)
+        return 'Q';
     TPolynomial m(-3);
     decrypt_msg(m, e, P1, f);
     m.Recall(key);
@@ -116,12 +125,14 @@ int append_epw(TString& key, TDiskFile& out, const char16_t* pub) {
         debug_msg(text.Str_ptr(), 1);
         return -1;
     }
-    if (!m.Store(key)) return -3;
+    if (!m.Store(key))
+        return -3;
     encrypt_msg(e, m, h1, h2);
     m.Zero();
     if (!e.AppendFile(&out)) {
         // A full disk is no inconsistency: the caller says so.
-        if (!out.Ran_out_of_room()) debug_msg(u"Cannot append (in append_epw)", 1);
+        if (!out.Ran_out_of_room())
+            debug_msg(u"Cannot append (in append_epw)", 1);
         return -2;
     }
     return out.Size();
@@ -133,8 +144,10 @@ int append_epw(TString& key, TString& out, const char16_t* pub) {
         return 0;
     }
     TPolynomial m(-3), e(-NTRU_Q), h1(-NTRU_Q), h2(-NTRU_Q);
-    if (read_public(h1, h2, pub) != 'Y') return -1;
-    if (!m.Store(key)) return -3;
+    if (read_public(h1, h2, pub) != 'Y')
+        return -1;
+    if (!m.Store(key))
+        return -3;
     encrypt_msg(e, m, h1, h2);
     m.Zero();
     if (!e.AppendStr(out)) {
@@ -160,7 +173,8 @@ char read_epw_with(const char16_t* priv, TString& key, ReadBlock read_block, cha
     const int n0 = RING_ORDER, q0 = NTRU_Q;
     const char read = read_block(e);
     char r = read == 'E' ? damaged : read == 'U' ? unknown : 0;
-    if (!r) r = unwrap(e, read == 'S' ? 'L' : read, P1, f, n0, q0, key);
+    if (!r)
+        r = unwrap(e, read == 'S' ? 'L' : read, P1, f, n0, q0, key);
     forget(P1, f);
     return r;
 }
@@ -168,9 +182,11 @@ char read_epw_with(const char16_t* priv, TString& key, ReadBlock read_block, cha
 } // namespace
 
 char read_epw(TDiskFile& in, const char16_t* priv, TString& key) {
-    return read_epw_with(priv, key, [&](TPolynomial& e) { return e.Read(in); }, 'h', 'u');
+    return read_epw_with(
+        priv, key, [&](TPolynomial& e) { return e.Read(in); }, 'h', 'u');
 }
 
 char read_epw(TString& text, const char16_t* priv, TString& key) {
-    return read_epw_with(priv, key, [&](TPolynomial& e) { return e.ReadStr(text); }, 'H', 'U');
+    return read_epw_with(
+        priv, key, [&](TPolynomial& e) { return e.ReadStr(text); }, 'H', 'U');
 }

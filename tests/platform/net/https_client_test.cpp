@@ -59,7 +59,8 @@ TEST_F(HttpsClient, StatusOtherThanSuccessIsAnErrorTextWithItsCodeFirst) {
     const std::string elsewhere = "Location: " + serveR.Url("/elsewhere") + "\r\n";
     const Case cases[] = {
         {"302 Found", elsewhere, 302, "151: HTTP protocol error. 302 Found"},
-        {"301 Moved Permanently", "Location: http://127.0.0.1:1/\r\n", 301, "151: HTTP protocol error. 301 Moved Permanently"},
+        {"301 Moved Permanently", "Location: http://127.0.0.1:1/\r\n", 301,
+         "151: HTTP protocol error. 301 Moved Permanently"},
         {"302 Something Else", elsewhere, 302, "151: HTTP protocol error. 302 Found"},
         {"404 Not Found", "", 404, "151: HTTP protocol error. 404 Not Found"},
         {"500 Internal Server Error", "", 500, "151: HTTP protocol error. 500 Internal Server Error"},
@@ -95,8 +96,8 @@ TEST_F(HttpsClient, CertificateThatDoesNotVerifyIsRefusedBeforeAnyRequest) {
         TRequestOptions options = optionS;
         if (!c.explicit_ca)
             options.ca_file.clear();
-        for (const TReply& reply : {https_get(server.Url("/x"), options),
-                                    https_post_form(server.Url("/x"), "answers", "text", options)}) {
+        for (const TReply& reply :
+             {https_get(server.Url("/x"), options), https_post_form(server.Url("/x"), "answers", "text", options)}) {
             EXPECT_EQ(reply.code, NET_FAILED) << c.name;
             EXPECT_THAT(reply.error, StartsWith("999: ")) << c.name;
             EXPECT_EQ(reply.body, "") << c.name;
@@ -108,8 +109,8 @@ TEST_F(HttpsClient, CertificateThatDoesNotVerifyIsRefusedBeforeAnyRequest) {
 TEST_F(HttpsClient, ServerThatNeverAnswersTimesOut) {
     serveR.Hang();
     optionS.timeout = 300ms;
-    for (const TReply& reply : {https_get(serveR.Url("/slow"), optionS),
-                                https_post_form(serveR.Url("/slow"), "answers", "text", optionS)}) {
+    for (const TReply& reply :
+         {https_get(serveR.Url("/slow"), optionS), https_post_form(serveR.Url("/slow"), "answers", "text", optionS)}) {
         EXPECT_EQ(reply.code, NET_FAILED);
         EXPECT_THAT(reply.error, StartsWith("999: "));
         EXPECT_THAT(reply.error, HasSubstr("timed out"));
@@ -127,9 +128,9 @@ TEST_F(HttpsClient, RefusedConnectionIsAnErrorText) {
 
 TEST_F(HttpsClient, OnlyHttpsAddressesAreRequested) {
     const std::string port = std::to_string(serveR.Port());
-    for (const std::string& url : {"http://127.0.0.1:" + port + "/x", "ftp://127.0.0.1:" + port + "/x",
-                                  "127.0.0.1:" + port + "/x", std::string("file:///etc/passwd"),
-                                  std::string("https://"), std::string("")}) {
+    for (const std::string& url :
+         {"http://127.0.0.1:" + port + "/x", "ftp://127.0.0.1:" + port + "/x", "127.0.0.1:" + port + "/x",
+          std::string("file:///etc/passwd"), std::string("https://"), std::string("")}) {
         for (const TReply& reply : {https_get(url, optionS), https_post_form(url, "answers", "a", optionS)}) {
             EXPECT_EQ(reply.code, NET_FAILED) << url;
             EXPECT_EQ(reply.error, "999: Only https addresses are allowed") << url;

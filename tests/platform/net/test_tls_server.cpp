@@ -1,6 +1,7 @@
 #include "tests/platform/net/test_tls_server.h"
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -9,7 +10,6 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
-#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -59,8 +59,8 @@ std::shared_ptr<TKeyPair> make_certificate(const std::string& common_name, const
     X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
     X509_set_pubkey(cert, pair->key);
     X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>(common_name.c_str()), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name.c_str()),
+                               -1, -1, 0);
     X509* signer = issuer ? issuer->cert : cert;
     X509_set_issuer_name(cert, X509_get_subject_name(signer));
     add_extension(cert, signer, NID_subject_key_identifier, "hash");
@@ -107,8 +107,8 @@ std::string TTestCa::WritePem(const std::string& folder) const {
 }
 
 std::string http_reply(const std::string& status, const std::string& body, const std::string& headers) {
-    return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) +
-           "\r\nConnection: close\r\n" + headers + "\r\n" + body;
+    return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n" +
+           headers + "\r\n" + body;
 }
 
 TTlsServer::TTlsServer(std::shared_ptr<TKeyPair> certificate) : certificatE(std::move(certificate)) {
@@ -195,7 +195,7 @@ void TTlsServer::Serve() {
 void TTlsServer::Handle(int client) {
     SSL* ssl = SSL_new(static_cast<SSL_CTX*>(ctX));
     SSL_set_fd(ssl, client);
-    if (SSL_accept(ssl) != 1) {  // e.g. the client refused our certificate
+    if (SSL_accept(ssl) != 1) { // e.g. the client refused our certificate
         ERR_clear_error();
         SSL_free(ssl);
         return;

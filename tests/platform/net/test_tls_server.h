@@ -11,7 +11,7 @@
 // and the certificates live only as long as the test.
 namespace nettest {
 
-struct TKeyPair;  // an OpenSSL key with its certificate
+struct TKeyPair; // an OpenSSL key with its certificate
 
 class TTestCa {
 public:
@@ -33,7 +33,7 @@ private:
 struct TRequest {
     std::string method;
     std::string target;
-    std::string head;  // the request line and the headers as received
+    std::string head; // the request line and the headers as received
     std::string body;
 };
 
@@ -63,7 +63,7 @@ private:
     bool WaitReadable(int fd) const;
 
     std::shared_ptr<TKeyPair> certificatE;
-    void* ctX = nullptr;  // SSL_CTX
+    void* ctX = nullptr; // SSL_CTX
     int listeN = -1;
     int wakE[2] = {-1, -1};
     int porT = 0;

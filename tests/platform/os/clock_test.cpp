@@ -20,10 +20,14 @@ TEST(Clock, OverridesFixNowAndTicksUntilCleared) {
 }
 
 TEST(Clock, LocalTimeFollowsTheFixedOffset) {
-    struct Case { int64_t t; int offset; TLocalTime want; };
+    struct Case {
+        int64_t t;
+        int offset;
+        TLocalTime want;
+    };
     const Case cases[] = {
-        {1704456000, 0, {2024, 1, 5, 12, 0, 0, 5}},         // Fri 5 Jan 2024 12:00 UTC
-        {1704456000, 13 * 3600, {2024, 1, 6, 1, 0, 0, 6}},  // next day east of UTC
+        {1704456000, 0, {2024, 1, 5, 12, 0, 0, 5}},            // Fri 5 Jan 2024 12:00 UTC
+        {1704456000, 13 * 3600, {2024, 1, 6, 1, 0, 0, 6}},     // next day east of UTC
         {1709164800 + 59, -3600, {2024, 2, 28, 23, 0, 59, 3}}, // 29 Feb 00:00:59 UTC, one hour west
         {0, 0, {1970, 1, 1, 0, 0, 0, 4}},
     };

@@ -2,8 +2,8 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/os/process.h"
 #include "platform/os/settings_store.h"

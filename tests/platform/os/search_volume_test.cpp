@@ -79,9 +79,7 @@ TEST_F(FolderSearch, IteratesAndReportsTheSystemsCodes) {
     EXPECT_TRUE(rec.Attr & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::string fixture_mountinfo() {
-    return read_all(ZELVANE_TEST_DATA "/files/mountinfo.txt");
-}
+std::string fixture_mountinfo() { return read_all(ZELVANE_TEST_DATA "/files/mountinfo.txt"); }
 
 TEST(VolumeTable, FromAFixtureMountinfo) {
     TTempFolder sys;

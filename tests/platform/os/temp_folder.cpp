@@ -10,12 +10,11 @@
 #include "platform/os/file_ops.h"
 #include "platform/os/user_dirs.h"
 
-TTempFolder::TTempFolder() {
-    (void)plat::os::make_private_folder(plat::os::temp_folder(), "zelvane-test-", path_);
-}
+TTempFolder::TTempFolder() { (void)plat::os::make_private_folder(plat::os::temp_folder(), "zelvane-test-", path_); }
 
 TTempFolder::~TTempFolder() {
-    if (path_.empty()) return;
+    if (path_.empty())
+        return;
     // Tests leave read-only files behind on purpose; make them removable first.
     std::vector<std::string> stack{path_};
     while (!stack.empty()) {
@@ -25,7 +24,8 @@ TTempFolder::~TTempFolder() {
         if (DIR* dir = ::opendir(folder.c_str())) {
             while (dirent* e = ::readdir(dir)) {
                 std::string name = e->d_name;
-                if (name == "." || name == "..") continue;
+                if (name == "." || name == "..")
+                    continue;
                 struct stat st {};
                 std::string path = folder + "/" + name;
                 if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
@@ -56,7 +56,8 @@ std::string listing(const std::string& folder) {
     if (DIR* dir = ::opendir(folder.c_str())) {
         while (dirent* e = ::readdir(dir)) {
             std::string name = e->d_name;
-            if (name != "." && name != "..") names.push_back(name);
+            if (name != "." && name != "..")
+                names.push_back(name);
         }
         ::closedir(dir);
     }

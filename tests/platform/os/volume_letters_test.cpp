@@ -43,9 +43,11 @@ protected:
 };
 
 TEST_F(VolumeLetters, AStickKeepsItsLetterInANewRun) {
-    EXPECT_EQ(run({"/dev/a", "/dev/b"}), (std::map<std::string, char>{{"/dev/home", 'C'}, {"/dev/a", 'D'}, {"/dev/b", 'E'}}));
+    EXPECT_EQ(run({"/dev/a", "/dev/b"}),
+              (std::map<std::string, char>{{"/dev/home", 'C'}, {"/dev/a", 'D'}, {"/dev/b", 'E'}}));
     // Without a, b is still E; a new stick takes neither a's letter nor b's.
-    EXPECT_EQ(run({"/dev/b", "/dev/c"}), (std::map<std::string, char>{{"/dev/home", 'C'}, {"/dev/b", 'E'}, {"/dev/c", 'F'}}));
+    EXPECT_EQ(run({"/dev/b", "/dev/c"}),
+              (std::map<std::string, char>{{"/dev/home", 'C'}, {"/dev/b", 'E'}, {"/dev/c", 'F'}}));
     // Every stick back, in another mount order.
     EXPECT_EQ(run({"/dev/c", "/dev/net", "/dev/a", "/dev/b"}),
               (std::map<std::string, char>{

@@ -16,7 +16,8 @@ namespace {
 bool wait_for_file(const std::string& path, int ms) {
     for (auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
          std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(std::chrono::milliseconds(10)))
-        if (!read_all(path).empty()) return true;
+        if (!read_all(path).empty())
+            return true;
     return false;
 }
 
@@ -33,7 +34,8 @@ TEST(WindowPeer, AnswersAsToldAndWritesDownWhatItGot) {
     } cases[] = {{"1", ERROR_SUCCESS, 1}, {"0", ERROR_SUCCESS, 0}, {"never", ERROR_WAIT_TIMEOUT, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply);
-        const std::string log = folder / (std::string("log-") + c.reply), ready = folder / (std::string("ready-") + c.reply);
+        const std::string log = folder / (std::string("log-") + c.reply),
+                          ready = folder / (std::string("ready-") + c.reply);
         TProcess peer;
         ASSERT_TRUE(start_process(ZELVANE_WINDOW_PEER,
                                   {"--class", "TpSetupForm", "--title", "Quenor Installer", "--log", log, "--ready",

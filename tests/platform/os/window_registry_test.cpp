@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <csignal>
+#include <cstdlib>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,24 +41,29 @@ protected:
         ASSERT_GE(child_, 0);
         if (child_ == 0) {
             reset_window_registry();
-            if (mode == TPeerMode::refuse) set_expected_peer_uid(::getuid() + 1);
+            if (mode == TPeerMode::refuse)
+                set_expected_peer_uid(::getuid() + 1);
             bool ok =
                 register_window(7, "TZVMainForm", "Data Zelvane") && register_window(8, "TProgressMsgWindow", "x");
             (void)!::write(ready_[1], ok ? "R" : "F", 1);
-            if (mode == TPeerMode::sleep_before_taking) ::sleep(5);
+            if (mode == TPeerMode::sleep_before_taking)
+                ::sleep(5);
             std::string seen;
             auto serve = [&](const TWindowMessage& m) -> std::optional<int64_t> {
-                if (mode == TPeerMode::sleep_in_handler) ::sleep(5);
+                if (mode == TPeerMode::sleep_in_handler)
+                    ::sleep(5);
                 seen += m.name + ":" + std::to_string(m.target) + ":" + std::to_string(m.wparam) + ":" +
                         std::to_string(m.lparam) + ":" + std::to_string(m.data.size()) + ":" +
                         std::to_string(m.sender == ::getppid()) + ";";
-                if (m.target != 7 && m.target != 8) return std::nullopt;
+                if (m.target != 7 && m.target != 8)
+                    return std::nullopt;
                 return answer;
             };
             for (auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(serve_ms);
                  std::chrono::steady_clock::now() < until;)
                 receive_window_messages(serve, 50);
-            if (seen.empty()) seen = "none";
+            if (seen.empty())
+                seen = "none";
             (void)!::write(report_[1], seen.data(), seen.size());
             ::_exit(0);
         }
@@ -161,8 +166,7 @@ TEST_F(WindowRegistry, APeerOfAnotherUserIsRefusedBothWays) {
     auto mains = find_windows("TZVMainForm", "");
     ASSERT_EQ(mains.size(), 1u);
     int64_t result = 7;
-    EXPECT_EQ(send_window_message(mains[0], request("zelvane.activate", 0, 0, 8), result).code,
-              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(send_window_message(mains[0], request("zelvane.activate", 0, 0, 8), result).code, ERROR_ACCESS_DENIED);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(peer_report(), "none");
 

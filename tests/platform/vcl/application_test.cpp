@@ -156,7 +156,12 @@ TEST_F(TApplicationTest, TerminateEndsModalRunsBoxesAndFileDialogsAsCancelled) {
     const TCase cases[] = {
         {"modal form", [] { return create_form<TSampleForm>(nullptr)->ShowModal(); }, mrCancel},
         {"message box", [owner] { return message_box(owner->Handle(), u"Replace it?", u"Question:", 0x24); }, 2},
-        {"file dialog", [] { TOpenDialog d(nullptr); return d.Execute() ? 1 : 0; }, 0},
+        {"file dialog",
+         [] {
+             TOpenDialog d(nullptr);
+             return d.Execute() ? 1 : 0;
+         },
+         0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,15 +3,15 @@
 #include <QAction>
 #include <QMenuBar>
 
+#include "platform/vcl/qt_bridge.h"
 #include "platform/vcl/tbuttons.h"
 #include "platform/vcl/tcanvas.h"
 #include "platform/vcl/tcontainers.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/tlabel.h"
 #include "platform/vcl/tlists.h"
-#include "platform/vcl/tprogressbar.h"
-#include "platform/vcl/qt_bridge.h"
 #include "platform/vcl/tmenus.h"
+#include "platform/vcl/tprogressbar.h"
 #include "platform/vcl/vcl_testing.h"
 
 namespace {

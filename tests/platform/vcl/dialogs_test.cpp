@@ -53,8 +53,8 @@ TEST_F(TDialogTest, FiltersAreListedAsPairsAndTheChosenTypeComesBack) {
     });
     ASSERT_TRUE(dialog.Execute());
     // "*.*" would match only names with a dot; every file is "*".
-    EXPECT_EQ(listed, (std::vector<String>{u"Text (*.txt)", u"Pictures (*.bmp *.jpg)", u"Encrypted (*.ZVE)",
-                                           u"Any File (*)"}));
+    EXPECT_EQ(listed,
+              (std::vector<String>{u"Text (*.txt)", u"Pictures (*.bmp *.jpg)", u"Encrypted (*.ZVE)", u"Any File (*)"}));
     EXPECT_EQ(shown_index, 2);
     EXPECT_EQ(dialog.FileName, from_utf8(folder + "/picture.jpg"));
     EXPECT_EQ(dialog.FilterIndex, 2);

@@ -88,8 +88,13 @@ TEST_F(TObjectModelTest, OwnVisibleAndEnabledDifferFromTheEffectiveState) {
 
 TEST_F(TObjectModelTest, WindowedControlsHaveLiveHandlesAndGraphicControlsNone) {
     TForm* form = create_form<TSampleForm>(nullptr);
-    std::vector<TControl*> windowed = {form, new TEdit(form), new TButton(form), new TMemo(form),
-                                       new TComboBox(form), new TCheckListBox(form), new TGroupBox(form)};
+    std::vector<TControl*> windowed = {form,
+                                       new TEdit(form),
+                                       new TButton(form),
+                                       new TMemo(form),
+                                       new TComboBox(form),
+                                       new TCheckListBox(form),
+                                       new TGroupBox(form)};
     std::vector<HWND> seen;
     for (TControl* c : windowed) {
         const auto value = reinterpret_cast<std::intptr_t>(c->Handle());

@@ -77,8 +77,8 @@ TEST_F(TPictureOutputTest, JpegPicturesTakeTheDefaultDecoding) {
             for (int shift : {0, 8, 16})
                 far += std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF)) > 40;
         }
-    EXPECT_GT(differ, 0);    // two decodings ...
-    EXPECT_LT(far, 60);      // ... of one picture
+    EXPECT_GT(differ, 0); // two decodings ...
+    EXPECT_LT(far, 60);   // ... of one picture
 }
 
 class TPrinterTest : public TPictureOutputTest {

@@ -163,8 +163,8 @@ TEST_F(TWindowRequestTest, SendsInsideTheProcessAtOnceAndOnlyRegisteredMessagesL
     EXPECT_EQ(result, 42);
     ASSERT_EQ(target->seen.size(), 1u);
 
-    const auto elsewhere = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(
-        (static_cast<std::uint64_t>(::getpid() + 1) << 32) | 5u));
+    const auto elsewhere =
+        reinterpret_cast<HWND>(static_cast<std::uintptr_t>((static_cast<std::uint64_t>(::getpid() + 1) << 32) | 5u));
     result = 7;
     EXPECT_FALSE(send_message_timeout(elsewhere, WM_CLOSE, 0, 0, result));
     EXPECT_EQ(plat::os::last_error(), plat::os::ERROR_INVALID_PARAMETER);

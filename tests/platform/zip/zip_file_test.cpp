@@ -1,7 +1,7 @@
 #include "platform/zip/zip_file.h"
 
-#include <gmock/gmock.h>
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,9 +34,7 @@ std::string read(const fs::path& path) {
     return out.str();
 }
 
-void write(const fs::path& path, const std::string& data) {
-    std::ofstream(path, std::ios::binary) << data;
-}
+void write(const fs::path& path, const std::string& data) { std::ofstream(path, std::ios::binary) << data; }
 
 time_t mtime_of(const fs::path& path) {
     struct stat st {};
@@ -59,7 +57,8 @@ std::map<std::string, std::string> tree(const fs::path& root) {
     return items;
 }
 
-const std::map<std::string, std::string>& entries_by_name(const TZipFile& zip, std::map<std::string, std::string>& out) {
+const std::map<std::string, std::string>& entries_by_name(const TZipFile& zip,
+                                                          std::map<std::string, std::string>& out) {
     for (const TZipEntry& e : zip.Entries())
         out[e.name] = e.is_folder ? "folder" : "file";
     return out;
@@ -93,11 +92,15 @@ TEST_F(ZipFile, FolderRoundTripKeepsNamesEmptyFoldersAndTimes) {
     for (int i = 0; i < 5000; ++i)
         mixed += static_cast<char>((i * 7919) % 251);
     write(src / "sub" / "b.bin", mixed);
-    write(src / "\xC3\x9C" "bersicht \xE2\x9C\x93.txt", "utf-8 name");
+    write(src / "\xC3\x9C"
+                "bersicht \xE2\x9C\x93.txt",
+          "utf-8 name");
     write(src / "zero", "");
     write(src / "caf\xE9.txt", "a Latin-1 name, not UTF-8");
-    for (const char* p : {"a.txt", "sub/b.bin", "zero", "\xC3\x9C" "bersicht \xE2\x9C\x93.txt", "caf\xE9.txt",
-                          "sub/empty", "sub"})
+    for (const char* p : {"a.txt", "sub/b.bin", "zero",
+                          "\xC3\x9C"
+                          "bersicht \xE2\x9C\x93.txt",
+                          "caf\xE9.txt", "sub/empty", "sub"})
         set_mtime(src / p, STAMP);
 
     const fs::path archive = root / "src.zip";
@@ -106,14 +109,15 @@ TEST_F(ZipFile, FolderRoundTripKeepsNamesEmptyFoldersAndTimes) {
     TZipFile zip;
     ASSERT_TRUE(zip.Open(archive, TMode::Read));
     std::map<std::string, std::string> names;
-    EXPECT_EQ(entries_by_name(zip, names),
-              (std::map<std::string, std::string>{{"a.txt", "file"},
-                                                  {"sub/", "folder"},
-                                                  {"sub/b.bin", "file"},
-                                                  {"sub/empty/", "folder"},
-                                                  {"\xC3\x9C" "bersicht \xE2\x9C\x93.txt", "file"},
-                                                  {"caf\xE9.txt", "file"},
-                                                  {"zero", "file"}}));
+    EXPECT_EQ(entries_by_name(zip, names), (std::map<std::string, std::string>{{"a.txt", "file"},
+                                                                               {"sub/", "folder"},
+                                                                               {"sub/b.bin", "file"},
+                                                                               {"sub/empty/", "folder"},
+                                                                               {"\xC3\x9C"
+                                                                                "bersicht \xE2\x9C\x93.txt",
+                                                                                "file"},
+                                                                               {"caf\xE9.txt", "file"},
+                                                                               {"zero", "file"}}));
     for (const TZipEntry& e : zip.Entries()) {
         if (!e.is_folder) {
             EXPECT_EQ(e.method, 8) << e.name;
@@ -217,12 +221,15 @@ TEST_F(ZipFile, ArchiveOfAnotherMakerComesOutWithItsFoldersNamesAndTimes) {
     const fs::path dest = Dir("dest");
     fs::create_directory_symlink(dest, root / "linked");
     ASSERT_TRUE(zip.ExtractAll(root / "linked"));
-    const std::string greeting = "Gr\xC3\xBC\xC3\x9F" "e\n";
+    const std::string greeting = "Gr\xC3\xBC\xC3\x9F"
+                                 "e\n";
     std::string body;
     for (int i = 0; i < 50; ++i)
         body += greeting;
     EXPECT_EQ(tree(dest), (std::map<std::string, std::string>{{"Fotos", "/"},
-                                                              {"Fotos/\xC3\x9C" "bersicht.txt", body},
+                                                              {"Fotos/\xC3\x9C"
+                                                               "bersicht.txt",
+                                                               body},
                                                               {"leer", "/"},
                                                               {"readme.txt", "read me\n"}}));
     std::tm stamp{};
@@ -487,12 +494,21 @@ TEST_F(ZipFile, SourceThatFailsOrIsNoArchiveIsRefused) {
 TEST(ZipEntryNames, OnlyNamesBelowTheDestinationPass) {
     struct Case {
         std::string name;
-        std::string parts;  // joined, or empty when refused
+        std::string parts; // joined, or empty when refused
     };
     const Case cases[] = {
-        {"a.txt", "a.txt"},          {"dir/", "dir"},         {"a/b/c", "a/b/c"},  {"a\\b", "a/b"},
-        {"./a//b/./c", "a/b/c"},     {"..a/b..", "..a/b.."},  {"..", ""},          {"a/../b", ""},
-        {"a\\..\\..\\b", ""},        {"/etc/passwd", ""},     {"\\x", ""},         {"", ""},
+        {"a.txt", "a.txt"},
+        {"dir/", "dir"},
+        {"a/b/c", "a/b/c"},
+        {"a\\b", "a/b"},
+        {"./a//b/./c", "a/b/c"},
+        {"..a/b..", "..a/b.."},
+        {"..", ""},
+        {"a/../b", ""},
+        {"a\\..\\..\\b", ""},
+        {"/etc/passwd", ""},
+        {"\\x", ""},
+        {"", ""},
         {"./", ""},
     };
     for (const Case& c : cases) {

@@ -24,7 +24,8 @@ const char* log_path = nullptr;
 
 void note(const std::string& line) {
     const int fd = ::open(log_path, O_WRONLY | O_CREAT | O_APPEND, 0600);
-    if (fd < 0) return;
+    if (fd < 0)
+        return;
     const std::string text = line + "\n";
     (void)!::write(fd, text.data(), text.size());
     ::close(fd);
@@ -49,7 +50,8 @@ std::string read_file(const char* path) {
 
 bool write_file(const char* path, const std::string& text) {
     FILE* f = std::fopen(path, "wb");
-    if (!f) return false;
+    if (!f)
+        return false;
     const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     return std::fclose(f) == 0 && ok;
 }
@@ -58,7 +60,8 @@ bool write_file(const char* path, const std::string& text) {
 
 int main(int argc, char** argv) {
     // The file is the last argument, as the desktop entry's %f puts it.
-    if (argc < 4) return 2;
+    if (argc < 4)
+        return 2;
     const std::string mode = argv[1];
     log_path = argv[2];
     const char* file = argv[argc - 1];
@@ -71,7 +74,8 @@ int main(int argc, char** argv) {
     std::snprintf(bits, sizeof bits, "%03o", static_cast<unsigned>(st.st_mode & 0777));
     note("pid " + std::to_string(::getpid()));
     note(std::string("open ") + bits + " " + read_file(file));
-    if (mode == "quick") return 0;
+    if (mode == "quick")
+        return 0;
     if (mode == "wait" || mode == "hang") {
         std::signal(SIGTERM, mode == "wait" ? on_term : SIG_IGN);
         note("ready");
@@ -85,13 +89,15 @@ int main(int argc, char** argv) {
     }
     if ((mode == "edit" || mode == "edit-same-second") && argc == 6) {
         const char* text = argv[argc - 2];
-        if (!write_file(file, text)) return 4;
+        if (!write_file(file, text))
+            return 4;
         note("saved");
         if (mode == "edit-same-second") {
             // The new content under the old whole second: only the fraction tells the change.
             struct timespec times[2] = {st.st_atim, st.st_mtim};
             times[1].tv_nsec = (st.st_mtim.tv_nsec + 1) % 1000000000;
-            if (times[1].tv_nsec == st.st_mtim.tv_nsec) times[1].tv_nsec = 0;
+            if (times[1].tv_nsec == st.st_mtim.tv_nsec)
+                times[1].tv_nsec = 0;
             (void)::utimensat(AT_FDCWD, file, times, 0);
         }
         ::usleep(static_cast<useconds_t>(std::atoi(argv[3])) * 1000);

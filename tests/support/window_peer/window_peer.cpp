@@ -58,14 +58,22 @@ bool parse(int argc, char** argv, TOptions& options) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
         const std::string value = argv[i + 1];
-        if (key == "--class") options.window_class = value;
-        else if (key == "--title") options.title = value;
-        else if (key == "--log") options.log = value;
-        else if (key == "--ready") options.ready = value;
-        else if (key == "--reply" && value == "never") options.never = true;
-        else if (key == "--reply") options.reply = std::stoll(value);
-        else if (key == "--seconds") options.seconds = std::stoi(value);
-        else return false;
+        if (key == "--class")
+            options.window_class = value;
+        else if (key == "--title")
+            options.title = value;
+        else if (key == "--log")
+            options.log = value;
+        else if (key == "--ready")
+            options.ready = value;
+        else if (key == "--reply" && value == "never")
+            options.never = true;
+        else if (key == "--reply")
+            options.reply = std::stoll(value);
+        else if (key == "--seconds")
+            options.seconds = std::stoi(value);
+        else
+            return false;
     }
     return argc % 2 == 1 && !options.window_class.empty() && !options.log.empty() && options.seconds > 0;
 }
@@ -98,10 +106,13 @@ std::string log_line(const plat::os::TWindowMessage& m) {
 int main(int argc, char** argv) {
     TOptions options;
     try {
-        if (!parse(argc, argv, options)) throw std::invalid_argument("usage");
+        if (!parse(argc, argv, options))
+            throw std::invalid_argument("usage");
     } catch (const std::exception&) {
-        std::fprintf(stderr, "usage: %s --class NAME --title TEXT --log FILE [--reply N|never] [--ready FILE] "
-                             "[--seconds S]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s --class NAME --title TEXT --log FILE [--reply N|never] [--ready FILE] "
+                     "[--seconds S]\n",
+                     argv[0]);
         return 2;
     }
     std::signal(SIGTERM, on_signal);
@@ -118,7 +129,8 @@ int main(int argc, char** argv) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(options.seconds);
     auto serve = [&](const plat::os::TWindowMessage& m) -> std::optional<int64_t> {
         (void)plat::os::append_file(options.log, log_line(m));
-        if (m.target != WINDOW_ID) return std::nullopt;
+        if (m.target != WINDOW_ID)
+            return std::nullopt;
         if (options.never) {
             while (!stop_requesteD && std::chrono::steady_clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
