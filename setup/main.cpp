@@ -9,13 +9,20 @@
 #include "platform/vcl/tapplication.h"
 #include "platform/vcl/tform.h"
 #include "records/copy/record_upgrade.h"
+#include "setup/question_dialog.h"
 #include "setup/setup_globals.h"
 #include "setup/start_up.h"
+#include "setup/uninstall/questionnaire_seam.h"
 
 int main(int argc, char** argv) {
     // Before anything reads a record file: the installer's settings rules and renames.
     set_build_variant(TBuildVariant::installer);
     SPECIFIC_CONVERSION = SETUP_CONVERSION;
+    // The uninstaller offers the questionnaire through its seam; this program brings it.
+    questionnaire_runneR = [](const TQuestionnaireStart& start) {
+        TString name = start.user_name;
+        run_questionnaire(dynamic_cast<TBaseForm*>(start.owner), start.version, name);
+    };
     // The boxes need the window system, and other installers must see our windows.
     start_application();
     install_vcl_ui_service();

@@ -18,10 +18,7 @@ class DesktopTest : public SetupTest {
 protected:
     void SetUp() override {
         SetupTest::SetUp();
-        for (const char* v : VARS) {
-            const char* value = std::getenv(v);
-            saved_env_.emplace_back(value ? std::optional<std::string>(value) : std::nullopt);
-        }
+        saved_env_.emplace(std::vector<const char*>(std::begin(VARS), std::end(VARS)));
         home_ = dir_ / "home";
         for (const char* f : {"home/.config", "home/.local/share", "home/Desktop", "sysconfig", "sysdata"})
             std::filesystem::create_directories(dir_ / f);
@@ -32,12 +29,7 @@ protected:
         ::setenv("XDG_DATA_DIRS", (dir_ / "sysdata").c_str(), 1);
     }
     void TearDown() override {
-        for (size_t i = 0; i < std::size(VARS); ++i) {
-            if (saved_env_[i])
-                ::setenv(VARS[i], saved_env_[i]->c_str(), 1);
-            else
-                ::unsetenv(VARS[i]);
-        }
+        saved_env_.reset();
         SetupTest::TearDown();
     }
 
@@ -66,5 +58,5 @@ protected:
     static constexpr const char* VARS[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CONFIG_DIRS",
                                            "XDG_DATA_DIRS"};
     std::filesystem::path home_;
-    std::vector<std::optional<std::string>> saved_env_;
+    std::optional<TSavedEnv> saved_env_;
 };

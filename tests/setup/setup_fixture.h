@@ -10,12 +10,38 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "foundation/diag/message_table.h"
 #include "foundation/files/file_utils.h"
 #include "records/copy/record_upgrade.h"
 #include "setup/setup_globals.h"
 #include "tests/records/settings_fixture.h"
+
+// Environment variables that a test changes, given back as they were when it ends.
+class TSavedEnv {
+public:
+    explicit TSavedEnv(std::vector<const char*> names) : names_(std::move(names)) {
+        for (const char* n : names_) {
+            const char* value = std::getenv(n);
+            values_.emplace_back(value ? std::optional<std::string>(value) : std::nullopt);
+        }
+    }
+    ~TSavedEnv() {
+        for (size_t i = 0; i < names_.size(); ++i) {
+            if (values_[i])
+                ::setenv(names_[i], values_[i]->c_str(), 1);
+            else
+                ::unsetenv(names_[i]);
+        }
+    }
+    TSavedEnv(const TSavedEnv&) = delete;
+    TSavedEnv& operator=(const TSavedEnv&) = delete;
+
+private:
+    std::vector<const char*> names_;
+    std::vector<std::optional<std::string>> values_;
+};
 
 class SetupTest : public SettingsTest {
 protected:

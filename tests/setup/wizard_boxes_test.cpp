@@ -59,11 +59,16 @@ TEST_F(WizardBoxesTest, ADamagedFileIsNotInstalledAndTheRestIs) {
     add_entry("last.txt", "last");
     fs::create_directories(install_path());
     write_bytes(installed("extra.txt"), "previous content");
-    String seen;
+    // The damaged file's box, then the closing box, which says that files were left out
+    // (the answers are taken in the order they were set up).
+    String seen, closing;
     fs::remove(png("setup_damaged_file.png"));
     answer_next_box(mb::IDOK, &seen, png("setup_damaged_file.png"));
+    answer_next_box(mb::IDOK, &closing);
     install();
     EXPECT_NE(seen.find(u"has been damaged"), String::npos) << to_utf8(seen);
+    EXPECT_EQ(closing.rfind(u"The software will probably still work\nTo start Data Zelvane:", 0), 0u)
+        << to_utf8(closing);
     EXPECT_TRUE(fs::exists(png("setup_damaged_file.png")));
     EXPECT_EQ(read_all(installed("extra.txt")), "previous content");
     EXPECT_EQ(read_all(installed("last.txt")), "last");

@@ -46,6 +46,14 @@ protected:
         write_bytes(installed("Profile.phf"), "the user's profile");
     }
     bool no_box_holds(const std::u16string& part) { return !ui_->any_text_contains(part); }
+    // Every box since the last check was the closing box of a complete install.
+    ::testing::AssertionResult only_closing_boxes() {
+        for (const auto& box : ui_->boxes)
+            if (box.title != u"Setup has completed successfully.")
+                return ::testing::AssertionFailure() << "a box \"" << to_utf8(box.title) << "\": " << to_utf8(box.text);
+        ui_->boxes.clear();
+        return ::testing::AssertionSuccess();
+    }
 };
 
 TEST_F(WizardCopyTest, AFullPackageInstallsIntoTheUsersDataFolder) {
@@ -54,7 +62,22 @@ TEST_F(WizardCopyTest, AFullPackageInstallsIntoTheUsersDataFolder) {
     ::setenv("sfxname", (temp_ / "ZV-Full.run").c_str(), 1);
     install();
     EXPECT_TRUE(form_->closed);
-    EXPECT_TRUE(quiet()); // here no desktop entries are made, so no closing box
+    // The closing box names the downloaded package and the desktop entry, which was made
+    // with the one in the program group; the first entry's program is the one to start.
+    ASSERT_EQ(ui_->boxes.size(), 1u);
+    EXPECT_EQ(ui_->boxes[0].title, u"Setup has completed successfully.");
+    EXPECT_EQ(ui_->boxes[0].text, u"The file: ZV-Full.run (which you downloaded), has\nbeen put in the folder where "
+                                  u"Data Zelvane is installed.\nA copy will be saved to your backup the first time\n"
+                                  u"you do a backup.\n\nTo start Data Zelvane:\nGo to your desktop and double-click "
+                                  u"the Data Zelvane icon.\n");
+    ui_->boxes.clear();
+    for (const char* entry : {"Data-Zelvane.desktop", "Uninstall-Data-Zelvane.desktop"}) {
+        EXPECT_TRUE(fs::exists(desktop_path() / entry)) << entry;
+        EXPECT_TRUE(fs::exists(data_ / "applications/Zelvane" / entry)) << entry;
+    }
+    EXPECT_EQ(form_->start_program, TString(widen(installed("zelvane")).c_str()));
+    EXPECT_EQ(form_->start_folder, TString(widen(install_path().string()).c_str()));
+    EXPECT_EQ(form_->pMessage->Caption(), u"Creating Desktop and Start Menu shortcuts..12");
     EXPECT_EQ(read_all(installed("zelvane")), "#!/bin/sh\necho zelvane\n");
     EXPECT_EQ(mode_of(installed("zelvane")), 0700u);
     EXPECT_EQ(mode_of(installed("Zelvane.phf")), 0600u);
@@ -236,7 +259,7 @@ TEST_F(WizardCopyTest, TheSamplePairIsMadeOnceAndNeverReplaced) {
     form_ = nullptr;
     install();
     EXPECT_EQ(read_all(installed(to_utf8(SAMPLE_VKEY))), first);
-    EXPECT_TRUE(quiet());
+    EXPECT_TRUE(only_closing_boxes());
 }
 
 TEST_F(WizardCopyTest, VersionQuestions) {
@@ -348,7 +371,7 @@ TEST_F(WizardCopyTest, AnUpdateConvertsTheSettingsKeepingTheirValues) {
     make_settings(installed("Zelvane.phf"), old);
     const std::string before = read_all(installed("Zelvane.phf"));
     install();
-    EXPECT_TRUE(quiet());
+    EXPECT_TRUE(only_closing_boxes());
     TPhysicalFile in;
     ASSERT_TRUE(in.Open(widen(installed("Zelvane.phf")).c_str(), 'I'));
     ASSERT_TRUE(in.Read(1));
@@ -362,30 +385,54 @@ TEST_F(WizardCopyTest, AnUpdateConvertsTheSettingsKeepingTheirValues) {
     EXPECT_EQ(read_all(installed("zelvane")), "#!/bin/sh\necho new\n");
 }
 
+// The closing box on each host, with the desktop folder there and without it. Without it
+// the desktop entries cannot be saved: the failure is told in the diagnostic box, and the
+// closing box is the one of an install whose entries were not all made.
 TEST_F(WizardCopyTest, TheClosingBoxOnEachHost) {
     struct TCase {
         const char16_t* host;
-        const char16_t* title; // null: no box
+        bool desktop;
+        const char16_t* title; // null: no closing box
         const char16_t* start;
     };
     const TCase cases[] = {
-        {u"LX", nullptr, nullptr},
-        {u"Mac", u"Setup has completed", u"To start Data Zelvane:\nGo to the 'Launchpad'"},
-        {u"Win10", u"SETUP PARTIALLY COMPLETED !!!", u"The software was installed but some program icons"},
+        {u"LX", true, u"Setup has completed successfully.",
+         u"To start Data Zelvane:\nGo to your desktop and double-click the Data Zelvane icon.\n"},
+        {u"LX", false, nullptr, nullptr},
+        {u"Mac", true, u"Setup has completed", u"To start Data Zelvane:\nGo to the 'Launchpad'"},
+        {u"Win10", true, u"Setup has completed successfully.",
+         u"To start Data Zelvane:\nGo to your desktop and double-click the Data Zelvane icon.\n\nDo you want to "
+         u"start Data Zelvane now?"},
+        {u"Win10", false, u"SETUP PARTIALLY COMPLETED !!!", u"The software was installed but some program icons"},
     };
     usual_package();
     for (const TCase& c : cases) {
+        SCOPED_TRACE(to_utf8(c.host) + (c.desktop ? " with a desktop" : " without a desktop"));
         overide_OS = c.host;
         fs::remove_all(install_path());
+        fs::remove_all(desktop_path());
+        if (c.desktop)
+            fs::create_directories(desktop_path());
+        ui_->answers.assign({mb::IDNO}); // the offer to start the program
+        werroR = u"";                    // each run of the installer starts without errors
+        num_werroR = 0;
         install();
+        std::vector<TShownBox> closing;
+        for (const auto& box : ui_->boxes)
+            if (box.text.find(u"IPersistFile->Save:(Desktop)") == std::u16string::npos)
+                closing.push_back(box);
+        EXPECT_EQ(ui_->boxes.size() - closing.size(), c.desktop ? 0u : 1u) << "the diagnostic box";
         if (!c.title) {
-            EXPECT_TRUE(quiet()) << to_utf8(c.host);
+            EXPECT_TRUE(closing.empty()) << to_utf8(closing[0].title);
         } else {
-            ASSERT_EQ(ui_->boxes.size(), 1u) << to_utf8(c.host);
-            EXPECT_EQ(ui_->boxes[0].title, c.title);
-            EXPECT_EQ(ui_->boxes[0].text.rfind(c.start, 0), 0u) << to_utf8(ui_->boxes[0].text);
-            ui_->boxes.clear();
+            ASSERT_EQ(closing.size(), 1u);
+            EXPECT_EQ(closing[0].title, c.title);
+            EXPECT_EQ(closing[0].text.rfind(c.start, 0), 0u) << to_utf8(closing[0].text);
         }
+        // Without a desktop the menu group gets its entries all the same.
+        EXPECT_TRUE(fs::exists(data_ / "applications/Zelvane/Data-Zelvane.desktop") ||
+                    c.host == std::u16string(u"Mac"));
+        ui_->boxes.clear();
         destroy_object(form_);
         form_ = nullptr;
     }

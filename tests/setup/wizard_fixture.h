@@ -1,11 +1,14 @@
 #pragma once
 
 // What the wizard tests share: a package folder in temporary space (so the wizard sees an
-// unpacked package), its manifest in the installer's globals, the user's data folder as
-// $XDG_DATA_HOME, one fixed volume, a scripted folder picker and the real form.
+// unpacked package), its manifest in the installer's globals, a home of its own (HOME,
+// $XDG_CONFIG_HOME, its desktop folder, the user's data folder as $XDG_DATA_HOME) so that the
+// install's desktop entries and association stay inside the test's folder, one fixed
+// volume, a scripted folder picker and the real form.
 
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,8 +34,11 @@ protected:
         data_ = home_ / "data";
         fs::create_directories(pkg_);
         fs::create_directories(data_);
-        if (const char* x = std::getenv("XDG_DATA_HOME"))
-            saved_data_home_ = x;
+        fs::create_directories(home_ / ".config");
+        fs::create_directories(desktop_path());
+        saved_env_.emplace(std::vector<const char*>{"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"});
+        ::setenv("HOME", home_.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home_ / ".config").c_str(), 1);
         ::setenv("XDG_DATA_HOME", data_.c_str(), 1);
         ::unsetenv("sfxname");
         set_volumes(plat::os::DRIVE_FIXED);
@@ -55,10 +61,7 @@ protected:
         package_sizeP = saved_size_;
         pick_folderP = saved_pick_;
         plat::os::set_volume_table(std::nullopt);
-        if (saved_data_home_.empty())
-            ::unsetenv("XDG_DATA_HOME");
-        else
-            ::setenv("XDG_DATA_HOME", saved_data_home_.c_str(), 1);
+        saved_env_.reset();
         ::unsetenv("sfxname");
         NUM_disks = 0;
         SU_DISK_type = 0;
@@ -140,6 +143,7 @@ protected:
     }
     std::string installed(const std::string& name) const { return (install_path() / name).string(); }
     fs::path install_path() const { return data_ / "Zelvane"; }
+    fs::path desktop_path() const { return home_ / "Desktop"; }
     std::string png(const std::string& name) const { return (build_folder_ / name).string(); }
 
     static bool scripted_pick(TString& folder, TComponent*, const char16_t* title) {
@@ -159,7 +163,7 @@ protected:
     fs::path pkg_;
     fs::path home_; // the fixed volume's root; the package lies outside it
     fs::path data_;
-    std::string saved_data_home_;
+    std::optional<TSavedEnv> saved_env_;
     TMakeFolder saved_make_ = nullptr;
     TFileSize saved_size_ = nullptr;
     TPickFolder saved_pick_ = pick_folderP;
