@@ -203,12 +203,14 @@ int setup_main(const std::string& program, const std::vector<std::string>& args)
     while (is_prog_running(WINDOW_CLASS, RUNNING_MSG, u"Duplicate Program:")) {
     }
     if (!uninstalL || runs_in_temp()) {
+        // An uninstall that is declined or refused turns uninstalL off; its copy still goes.
+        const bool temporary_copy = uninstalL;
         if (go_ahead) {
             if (Application)
                 Application->SetTitle(u"Software Setup");
             run_setup_wizard();
         }
-        if (uninstalL)
+        if (temporary_copy)
             remove_own_temp_folder();
     } else if (go_ahead) {
         run_in_temp('U');

@@ -269,6 +269,9 @@ uninstall)
         sleep 0.02
     done
     [ -n "$seen" ] || fail "no executable copy in a private folder below $TMPDIR"
+    # The copy asks first; No leaves the program where it is.
+    w=$(wait_shown "Confirm Uninstall:" "" 30) || fail "the copy did not ask to confirm the uninstall"
+    press "$w" Escape
     zv_wait_exit "$ZV_PID" 15
     [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
     # The copy removes its own folder when it ends.
@@ -277,6 +280,7 @@ uninstall)
         sleep 0.1
     done
     [ ! -d "$seen" ] || fail "the temporary copy's folder stays"
+    [ -x "$E2E_RUN/prog/zelvane" ] || fail "the program was removed after No"
     ;;
 install)
     e2e_setup install
