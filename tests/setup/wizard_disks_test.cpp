@@ -15,11 +15,11 @@ class WizardDisksTest : public WizardTest {};
 TEST_F(WizardDisksTest, TheDiskPrompts) {
     struct TCase {
         const char* what;
-        int disks;         // NUM_DISKS of the manifest
-        int current;       // the disk being copied
-        int asked;         // the highest disk asked for before
-        int n;             // the disk wanted
-        int answer;        // to the prompt, when there is one
+        int disks;               // NUM_DISKS of the manifest
+        int current;             // the disk being copied
+        int asked;               // the highest disk asked for before
+        int n;                   // the disk wanted
+        int answer;              // to the prompt, when there is one
         const char16_t* caption; // null: no prompt
         bool result;
     };

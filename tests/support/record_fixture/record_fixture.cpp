@@ -37,18 +37,17 @@ constexpr uint8_t YES_NO = 0x10;
 constexpr uint8_t PATH = 255;
 
 const std::vector<TColumn> PREVIOUS_SETTINGS = {
-    {"VERSION_NUM", 'N', 0, 0x32}, {"VERSE_ORDER", 'n', 51, 0x30}, {"EN_MASTER_PW", 'A', 0, 32},
-    {"ENCRYPT_TYPE", 'A', 0, 1},   {"OVER_WRITE", 'B', 0, YES_NO}, {"O_W_ZVE", 'B', 0, YES_NO},
+    {"VERSION_NUM", 'N', 0, 0x32},    {"VERSE_ORDER", 'n', 51, 0x30},   {"EN_MASTER_PW", 'A', 0, 32},
+    {"ENCRYPT_TYPE", 'A', 0, 1},      {"OVER_WRITE", 'B', 0, YES_NO},   {"O_W_ZVE", 'B', 0, YES_NO},
     {"ENCRYPT_FNAM", 'B', 0, YES_NO}, {"ENCRYPT_DNAM", 'B', 0, YES_NO}, {"IDLE_TIME", 'N', 0, 0x40},
-    {"ERASE_PASSES", 'N', 0, 0x10}, {"LAST_BACKUP", 'D', 0, 4},      {"BACKUP_DRIVE", 'A', 0, 2},
-    {"BACKUP_FOLDR", 'a', 2, PATH}, {"FOLDER_DATE", 'B', 0, YES_NO}, {"KEYSBACKEDUP", 'B', 0, YES_NO},
-    {"OPEN_FILE", 'A', 0, PATH},    {"ORIGINALPATH", 'A', 0, PATH},  {"START_VIEW", 'N', 0, 0xF0},
-    {"RE_TYPE", 'A', 0, 1},         {"PW_BKEY", 'A', 0, PATH},       {"TEMP_FILE", 'A', 0, PATH},
+    {"ERASE_PASSES", 'N', 0, 0x10},   {"LAST_BACKUP", 'D', 0, 4},       {"BACKUP_DRIVE", 'A', 0, 2},
+    {"BACKUP_FOLDR", 'a', 2, PATH},   {"FOLDER_DATE", 'B', 0, YES_NO},  {"KEYSBACKEDUP", 'B', 0, YES_NO},
+    {"OPEN_FILE", 'A', 0, PATH},      {"ORIGINALPATH", 'A', 0, PATH},   {"START_VIEW", 'N', 0, 0xF0},
+    {"RE_TYPE", 'A', 0, 1},           {"PW_BKEY", 'A', 0, PATH},        {"TEMP_FILE", 'A', 0, PATH},
 };
 const std::vector<TValue> SETTINGS_VALUES = {
-    {"VERSION_NUM", 0, "1.04"}, {"VERSE_ORDER", 1, "7"},       {"IDLE_TIME", 0, "45"},
-    {"ERASE_PASSES", 0, "5"},   {"LAST_BACKUP", 0, "20260101"}, {"BACKUP_DRIVE", 0, "--"},
-    {"KEYSBACKEDUP", 0, "1"},   {"FOLDER_DATE", 0, "1"},
+    {"VERSION_NUM", 0, "1.04"},     {"VERSE_ORDER", 1, "7"},   {"IDLE_TIME", 0, "45"},   {"ERASE_PASSES", 0, "5"},
+    {"LAST_BACKUP", 0, "20260101"}, {"BACKUP_DRIVE", 0, "--"}, {"KEYSBACKEDUP", 0, "1"}, {"FOLDER_DATE", 0, "1"},
 };
 
 const std::vector<TColumn> PREVIOUS_PROFILE = {
@@ -59,8 +58,15 @@ const std::vector<TValue> PROFILE_VALUES = {
 const std::vector<TColumn> HISTORY = {
     {"DATE", 'D', 0, 4}, {"TIME", 'N', 0, 0x40}, {"ACTION", 'A', 0, 2}, {"PATH", 'A', 0, PATH}, {"KEY", 'A', 0, 160}};
 const std::vector<std::vector<TValue>> HISTORY_RECORDS = {
-    {{"DATE", 0, "20251201"}, {"TIME", 0, "900"}, {"ACTION", 0, "KA"}, {"PATH", 0, "Ann_Example"}, {"KEY", 0, "Ann_Example"}},
-    {{"DATE", 0, "20260102"}, {"TIME", 0, "930"}, {"ACTION", 0, "fA"}, {"PATH", 0, "/home/ann/letter.txt"},
+    {{"DATE", 0, "20251201"},
+     {"TIME", 0, "900"},
+     {"ACTION", 0, "KA"},
+     {"PATH", 0, "Ann_Example"},
+     {"KEY", 0, "Ann_Example"}},
+    {{"DATE", 0, "20260102"},
+     {"TIME", 0, "930"},
+     {"ACTION", 0, "fA"},
+     {"PATH", 0, "/home/ann/letter.txt"},
      {"KEY", 0, "Ann_Example"}},
 };
 
