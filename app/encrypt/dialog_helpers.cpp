@@ -40,6 +40,10 @@ void shift_down(TBlinkMsgDialog* form, TControl* control) {
     control->Show();
 }
 
+void align_before(TLabel* heading, TControl* control) {
+    heading->SetLeft(control->Left() - OBJ_GAP - heading->Width());
+}
+
 void fix_hint(TEdit* edit) {
     String hint = edit->Hint();
     for (size_t at = hint.find(u"\\n"); at != String::npos; at = hint.find(u"\\n", at + 1))

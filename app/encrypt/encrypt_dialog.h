@@ -109,6 +109,8 @@ void set_caption(TControl* control, TString& what);
 void set_caption(TControl* control, const char* key, TString& value);
 // Makes room below a control that has just been enlarged and shows it.
 void shift_down(TBlinkMsgDialog* form, TControl* control);
+// Moves a heading so that it ends OBJ_GAP before the control it heads.
+void align_before(TLabel* heading, TControl* control);
 // Hints are stored with "\n" escapes; this makes them line breaks.
 void fix_hint(TEdit* edit);
 // The key names of the working folder's files of the pattern ("*.bkey"), without the
