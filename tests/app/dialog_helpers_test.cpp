@@ -21,8 +21,8 @@ TEST(TDialogHelpersTest, OnlyTheContainersSuffixInAnyCaseIsAContainer) {
     const struct {
         const char16_t* path;
         bool container;
-    } cases[] = {{u"/home/a/report.zve", true}, {u"report.ZvE", true}, {u"report.zve.txt", false},
-                 {u"report.zvex", false},        {u"report_zve", false}, {u"/home/a.zve/report", false}};
+    } cases[] = {{u"/home/a/report.zve", true}, {u"report.ZvE", true},  {u"report.zve.txt", false},
+                 {u"report.zvex", false},       {u"report_zve", false}, {u"/home/a.zve/report", false}};
     for (const auto& c : cases)
         EXPECT_EQ(is_zve(TString(c.path)), c.container) << "case " << (&c - cases);
 }
