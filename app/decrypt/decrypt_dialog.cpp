@@ -26,11 +26,6 @@ constexpr char16_t ENCRYPTED_FILTER[] = u"Encrypted Files/Folders (*.zve)|*.zve|
 
 template <class T> T* find(TForm* form, const char16_t* name) { return dynamic_cast<T*>(form->FindComponent(name)); }
 
-// Ends OBJ_GAP before the control it heads.
-void align_before(TLabel* heading, TControl* control) {
-    heading->SetLeft(control->Left() - OBJ_GAP - heading->Width());
-}
-
 } // namespace
 
 TDecryptDialog::TDecryptDialog(TComponent* owner, char kind)

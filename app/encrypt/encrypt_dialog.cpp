@@ -35,11 +35,6 @@ void place_beside(TControl* box, TControl* button) {
     box->SetTop(button->Top() + (button->Height() - box->Height()) / 2);
 }
 
-// Ends OBJ_GAP before the control it heads.
-void align_before(TLabel* heading, TControl* control) {
-    heading->SetLeft(control->Left() - OBJ_GAP - heading->Width());
-}
-
 } // namespace
 
 TEncryptDialog::TEncryptDialog(TComponent* owner, char kind)

@@ -1,6 +1,7 @@
 #include "forms/message/message_box.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "forms/controls/control_values.h"
 #include "forms/metrics/text_measure.h"
@@ -8,6 +9,7 @@
 #include "foundation/diag/messages.h"
 #include "foundation/ui/program_hooks.h"
 #include "foundation/ui/ui_service.h"
+#include "platform/vcl/text_metrics.h"
 #include "platform/vcl/tscreen.h"
 
 namespace {
@@ -95,6 +97,16 @@ void copy_custom(TString& field, const char* text) {
 
 const char16_t* text_or_empty(const TString& s) { return s.Str_ptr() ? s.Str_ptr() : u""; }
 
+// The label sets its lines a line spacing apart (leading, whole pixels), where text_size
+// counts the bare font height: measured so, a long text's last line would be cut off.
+TSize label_text_size(const TString& text, TCanvas* canvas) {
+    TSize size = text_size(text_or_empty(text), canvas, 0);
+    const std::u16string_view s = text_or_empty(text);
+    const int lines = 1 + static_cast<int>(std::count(s.begin(), s.end(), u'\n'));
+    size.cy = std::max(size.cy, lines * text_metrics().LineSpacing(*canvas->Font()));
+    return size;
+}
+
 template <class Make> int run_box(Make make) {
     const HWND focus = ui().focus_window();
     TpMessageBox* box = make();
@@ -164,12 +176,12 @@ void TpMessageBox::place_message() {
     const bool hebrew = title_text.Contains(u"Hebrew");
     TCanvas* canvas = Canvas();
     canvas->Font()->Assign(*pMessage->Font());
-    TSize size = text_size(text_or_empty(message_text), canvas, 0);
+    TSize size = label_text_size(message_text, canvas);
     if (!hebrew && size.cx > pMessage->Width()) {
         TFont* font = pMessage->Font();
         font->SetStyle(font->Style() & ~fsBold);
         canvas->Font()->Assign(*font);
-        size = text_size(text_or_empty(message_text), canvas, 0);
+        size = label_text_size(message_text, canvas);
     }
     // A text taller or wider than the screen allows scrolls in the memo instead.
     const int screen_w = Screen ? Screen->Width() : 1024;

@@ -16,6 +16,16 @@ public:
         const QString s = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
         return {metrics.horizontalAdvance(s), metrics.height()};
     }
+    int LineSpacing(const TFont& font) override {
+        if (!QGuiApplication::instance())
+            return 16;
+        // Measured as a label sets a text: each line starts on a whole pixel, so the step can
+        // exceed lineSpacing() by the fraction that the integer metrics round away.
+        const QFontMetrics metrics(qfont_of(font));
+        const QRect room(0, 0, 1 << 20, 1 << 20);
+        return metrics.boundingRect(room, Qt::AlignLeft, QStringLiteral("X\nX")).height() -
+               metrics.boundingRect(room, Qt::AlignLeft, QStringLiteral("X")).height();
+    }
 };
 
 class TFixedMetrics final : public TTextMetrics {
@@ -24,6 +34,7 @@ public:
     TSize TextExtent(const TFont&, std::u16string_view text) override {
         return {static_cast<int>(text.size()) * char_width_, line_height_};
     }
+    int LineSpacing(const TFont&) override { return line_height_; }
 
 private:
     int char_width_;

@@ -14,6 +14,9 @@ public:
     virtual ~TTextMetrics() = default;
     // The extent of one line of text (no line breaks); an empty text has the line height.
     virtual TSize TextExtent(const TFont& font, std::u16string_view text) = 0;
+    // How far apart a label sets the lines of a multi-line text: the line height, the font's
+    // leading and the rounding to whole pixels, which TextExtent's height leaves out.
+    virtual int LineSpacing(const TFont& font) = 0;
 };
 
 // The provider in force: the toolkit's own font metrics unless one was installed.

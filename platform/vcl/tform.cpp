@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <iostream>
+#include <string_view>
+#include <utility>
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -623,6 +625,25 @@ void TForm::ColorChanged() {
     }
 }
 
+namespace {
+
+// One of a scroll bar's own layout properties, named without the bar's prefix.
+bool set_scroll_bar_property(TControlScrollBar& bar, std::u16string_view name, const TLayoutValue& v) {
+    if (name == u"Range" && v.kind == TLayoutValue::Number)
+        bar.SetRange(v.as_int());
+    else if (name == u"Increment")
+        bar.SetIncrement(v.as_int());
+    else if (name == u"Tracking")
+        bar.SetTracking(v.is_true());
+    else if (name == u"Visible")
+        bar.SetVisible(v.is_true());
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
 bool TForm::SetLayoutProperty(const String& name, const TLayoutValue& v) {
     if (name == u"Position" && v.kind == TLayoutValue::Ident) {
         static const std::pair<const char16_t*, TPosition> table[] = {{u"poDesigned", poDesigned},
@@ -670,38 +691,11 @@ bool TForm::SetLayoutProperty(const String& name, const TLayoutValue& v) {
         last_state_ = v.text == u"wsMinimized" ? wsMinimized : v.text == u"wsMaximized" ? wsMaximized : wsNormal;
         return true;
     }
-    if (name == u"HorzScrollBar.Range" && v.kind == TLayoutValue::Number) {
-        horz_.SetRange(v.as_int());
-        return true;
-    }
-    if (name == u"VertScrollBar.Range" && v.kind == TLayoutValue::Number) {
-        vert_.SetRange(v.as_int());
-        return true;
-    }
-    if (name == u"HorzScrollBar.Increment") {
-        horz_.SetIncrement(v.as_int());
-        return true;
-    }
-    if (name == u"VertScrollBar.Increment") {
-        vert_.SetIncrement(v.as_int());
-        return true;
-    }
-    if (name == u"HorzScrollBar.Tracking") {
-        horz_.SetTracking(v.is_true());
-        return true;
-    }
-    if (name == u"VertScrollBar.Tracking") {
-        vert_.SetTracking(v.is_true());
-        return true;
-    }
-    if (name == u"HorzScrollBar.Visible") {
-        horz_.SetVisible(v.is_true());
-        return true;
-    }
-    if (name == u"VertScrollBar.Visible") {
-        vert_.SetVisible(v.is_true());
-        return true;
-    }
+    for (auto [prefix, bar] : {std::pair{std::u16string_view(u"HorzScrollBar."), &horz_},
+                               std::pair{std::u16string_view(u"VertScrollBar."), &vert_}})
+        if (name.starts_with(prefix) &&
+            set_scroll_bar_property(*bar, std::u16string_view(name).substr(prefix.size()), v))
+            return true;
     // Read by the layout loader before the rest; the form itself answers with the screen's.
     if (name == u"PixelsPerInch" || name == u"TextHeight" || name == u"OldCreateOrder")
         return true;

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/settings/settings_vars.h"
+#include "forms/text/layout_measures.h"
 #include "foundation/diag/message_table.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/tscreen.h"
@@ -17,6 +18,25 @@ namespace {
 
 std::u16string msg(int id) { return str(emsG[id]); }
 std::u16string u16(const std::string& s) { return std::filesystem::path(s).u16string(); }
+
+// The headings' captions change with the kind: each is moved to end a gap before its box.
+TEST_F(TDecryptTest, EachHeadingEndsAGapBeforeItsBoxInBothDialogs) {
+    const std::string file = write_file("plain.txt", CONTENT_TEXT);
+    write_file("docs/a.txt", CONTENT_TEXT);
+    auto ends_before = [](const TLabel* heading, const TControl* box) {
+        return heading->Left() + heading->Width() + OBJ_GAP == box->Left();
+    };
+    for (char kind : {'f', 'F'}) {
+        const std::string item = kind == 'f' ? file : (folder / "docs").string();
+        TEncryptDialog* e = open(kind, item);
+        EXPECT_TRUE(ends_before(e->FromHeading, e->pFromName)) << kind;
+        EXPECT_TRUE(ends_before(e->ToHeading, e->pToFolder)) << kind;
+        destroy_object(e);
+        TDecryptDialog* d = open_decrypt(kind, item);
+        EXPECT_TRUE(ends_before(d->FromHeading, d->pFromName)) << kind;
+        destroy_object(d);
+    }
+}
 
 TEST_F(TDecryptTest, EachKindUnderEachMethodDecryptsToTheSourceBytes) {
     const struct {

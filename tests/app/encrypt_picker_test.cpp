@@ -3,72 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <functional>
-
 #include "app/main/later_steps.h"
 #include "app/settings/settings_vars.h"
 #include "foundation/diag/message_table.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/tedit.h"
-#include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
 #include "tests/app/encrypt_fixture.h"
+#include "tests/app/picker_fixture.h"
 
 namespace {
 
-class TEncryptPickerTest : public TEncryptTest {
-protected:
-    void SetUp() override {
-        TEncryptTest::SetUp();
-        // The toolkit keeps the file dialog's own settings under the first configuration
-        // folder it saw and writes them at exit: a folder that outlives the test.
-        const std::filesystem::path config = build_folder / "qt-test-config";
-        std::filesystem::create_directories(config);
-        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        watch_dialogs([this](TDialogOnScreen& d) {
-            ++pickers_seen;
-            if (picker)
-                picker(d);
-        });
-        watcher_ = std::make_unique<TTimer>(nullptr);
-        watcher_->SetInterval(10);
-        watcher_->OnTimer = [this](TObject*) { watch(); };
-        watcher_->SetEnabled(true);
-    }
-    void TearDown() override {
-        watcher_.reset();
-        watch_dialogs(nullptr);
-        EXPECT_FALSE(left_open) << "a dialog was left open";
-        TEncryptTest::TearDown();
-    }
-    void watch() {
-        for (TForm* f : TForm::Forms()) {
-            auto* d = dynamic_cast<TEncryptDialog*>(f);
-            if (!d || !d->Showing() || d->ModalResult() != mrNone)
-                continue;
-            if (d != seen_) {
-                seen_ = d;
-                ticks_ = 0;
-                if (on_dialog)
-                    on_dialog(*d);
-            } else if (++ticks_ > 300) {
-                left_open = true;
-                d->SetModalResult(mrCancel);
-            }
-        }
-    }
-
-    std::function<void(TDialogOnScreen&)> picker;
-    std::function<void(TEncryptDialog&)> on_dialog;
-    int pickers_seen = 0;
-    bool left_open = false;
-
-private:
-    std::unique_ptr<TTimer> watcher_;
-    TEncryptDialog* seen_ = nullptr;
-    int ticks_ = 0;
-};
+using TEncryptPickerTest = TPickerTest<TEncryptTest, TEncryptDialog>;
 
 TEST_F(TEncryptPickerTest, AFileWithoutAnExtensionIsChosenThroughAnyFileAndEncrypted) {
     ENCRYPT_type = 'S';

@@ -2,11 +2,14 @@
 
 #include <functional>
 
+#include <QLabel>
+
 #include "forms/message/message_box.h"
 #include "forms/text/layout_measures.h"
 #include "forms/ui/vcl_ui_service.h"
 #include "foundation/diag/debug_msg.h"
 #include "foundation/diag/messages.h"
+#include "platform/vcl/qt_bridge.h"
 #include "platform/vcl/vcl_testing.h"
 
 namespace {
@@ -70,6 +73,34 @@ TEST_F(TMessageBoxTest, ScreenshotWithTheRealFont) {
     msg_box(nullptr, u"The file was encrypted.\nDo you want to keep the original?", u"Question:", u"Yes", nullptr,
             u"No", TAlignment::taCenter, 0, false);
     EXPECT_GE(label_w, line_w);
+}
+
+// The label sets its lines further apart than the font's height (leading, whole pixels): the
+// box is made tall enough for every line of a long text, the last one too.
+TEST_F(TMessageBoxTest, EveryLineOfALongTextIsShownWhole) {
+    use_real_metrics();
+    const String text = u"The folder could not be encrypted:\n"
+                        u"   /home/user/Documents/Reports\n"
+                        u"Some of its files are open in another program.\n"
+                        u"Close them and try again.\n"
+                        u"Nothing was changed.\n"
+                        u"The original folder is kept as it was.\n"
+                        u"No container was written.\n"
+                        u"This is the last line of the message.";
+    int needed = 0, given = 0, text_bottom = 0, buttons_top = 0;
+    when_shown([&](TpMessageBox* box) {
+        const auto* label = static_cast<const QLabel*>(widget_of(box->pMessage));
+        needed = label->heightForWidth(label->width());
+        given = label->height();
+        text_bottom = box->pMessage->Top() + box->pMessage->Height();
+        buttons_top = box->pButton1->Top();
+        EXPECT_TRUE(grab_to_png(box, "message_box_long.png"));
+        box->pButton1->Click();
+    });
+    msg_box(nullptr, text.c_str(), u"Problem:", u"OK", nullptr, nullptr, TAlignment::taCenter, 0, false);
+    EXPECT_GT(needed, 0);
+    EXPECT_LE(needed, given);
+    EXPECT_LE(text_bottom, buttons_top);
 }
 
 TEST_F(TMessageBoxTest, TwoButtonsSideBySideAndTheSecondRowCut) {

@@ -182,6 +182,33 @@ TEST_F(TFormTest, ScrollRangesAndClientSizeAreTheFormsOwn) {
     EXPECT_EQ(form->VertScrollBar()->Position(), 100);
 }
 
+// A layout sets each scroll bar's own properties and leaves the other bar as it was.
+TEST_F(TFormTest, LayoutScrollBarPropertiesGoToTheirOwnBar) {
+    auto number = [](long long n) { return TLayoutValue{TLayoutValue::Number, n, {}, {}}; };
+    auto ident = [](const char16_t* t) { return TLayoutValue{TLayoutValue::Ident, 0, t, {}}; };
+    for (const bool horizontal : {true, false}) {
+        auto* form = create_form<TSampleForm>(nullptr);
+        const String prefix = horizontal ? u"HorzScrollBar." : u"VertScrollBar.";
+        EXPECT_TRUE(form->SetLayoutProperty(prefix + u"Range", number(640)));
+        EXPECT_TRUE(form->SetLayoutProperty(prefix + u"Increment", number(12)));
+        EXPECT_TRUE(form->SetLayoutProperty(prefix + u"Tracking", ident(u"True")));
+        EXPECT_TRUE(form->SetLayoutProperty(prefix + u"Visible", ident(u"False")));
+        // A range that is not a number is not the bar's.
+        EXPECT_FALSE(form->SetLayoutProperty(prefix + u"Range", ident(u"wide")));
+        TControlScrollBar* set = horizontal ? form->HorzScrollBar() : form->VertScrollBar();
+        TControlScrollBar* other = horizontal ? form->VertScrollBar() : form->HorzScrollBar();
+        EXPECT_EQ(set->Range(), 640);
+        EXPECT_EQ(set->Increment(), 12);
+        EXPECT_TRUE(set->Tracking());
+        EXPECT_FALSE(set->Visible());
+        EXPECT_EQ(other->Range(), 0);
+        EXPECT_EQ(other->Increment(), 8);
+        EXPECT_FALSE(other->Tracking());
+        EXPECT_TRUE(other->Visible());
+        form->Free();
+    }
+}
+
 TEST_F(TFormTest, ABoxAskedForDuringAPaintWaitsUntilThePaintIsOver) {
     auto* form = create_form<TSampleForm>(nullptr);
     int answered_in_paint = -1;
