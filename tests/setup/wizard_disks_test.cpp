@@ -74,9 +74,12 @@ TEST_F(WizardDisksTest, TwoDisksAskForTheSecondOnce) {
     NUM_disks = 2;
     usual_package();
     install();
-    ASSERT_EQ(ui_->boxes.size(), 1u);
+    // The closing box, where desktop entries are made, may follow the one prompt.
+    ASSERT_GE(ui_->boxes.size(), 1u);
     EXPECT_EQ(ui_->boxes[0].title, u"Setup Message");
     EXPECT_NE(ui_->boxes[0].text.find(u"\"Disk #2\""), std::u16string::npos);
+    for (size_t i = 1; i < ui_->boxes.size(); ++i)
+        EXPECT_EQ(ui_->boxes[i].text.find(u"Please insert"), std::u16string::npos) << to_utf8(ui_->boxes[i].text);
     EXPECT_EQ(form_->disk_number, 2);
     EXPECT_FALSE(form_->cancel_flag);
     EXPECT_EQ(read_all(installed("zelvane")), "#!/bin/sh\necho zelvane\n");
