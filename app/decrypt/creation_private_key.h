@@ -6,8 +6,8 @@
 // with this object.
 
 #include <memory>
-#include <string>
 
+#include "app/encrypt/creation_key.h"
 #include "foundation/text/tstring.h"
 
 struct TKeyPair;
@@ -22,13 +22,12 @@ public:
     // Derives the pair and writes the private-key container; false with an error text.
     bool Make(const TString& creation_key, TString& error);
     // The container ("..._vkey.zve"), which the engine opens with the master password.
-    const TString& Path() const { return path_; }
+    const TString& Path() const { return key_.path; }
     // Writes the pair's public key to that file; false when it cannot be written.
     bool SavePublic(const TString& file);
     void Remove();
 
 private:
     std::unique_ptr<TKeyPair> pair_;
-    TString path_;
-    std::string folder_;
+    TKeyFolder key_;
 };

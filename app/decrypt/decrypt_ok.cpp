@@ -21,9 +21,6 @@
 
 namespace {
 
-constexpr int KEY_RANGE_MSG = 319;
-constexpr int KEY_SHORT_MSG = 320;
-constexpr int KEY_LONG_MSG = 321;
 constexpr int CHECK_KEY_MSG = 327;
 constexpr int NO_PRIVATE_FITS_MSG = 328;
 constexpr int NOT_ENCRYPTED_MSG = 329;
@@ -31,9 +28,6 @@ constexpr int CHOOSE_FILE_MSG = 338;
 constexpr int NO_FILE_MSG = 339;
 constexpr int NO_TEXT_MSG = 343;
 constexpr int SAVE_TO_MSG = 393;
-
-constexpr int MIN_KEY = 9;
-constexpr int MAX_KEY = 45;
 
 // The work folder of a View/Edit that did not get as far as the viewer.
 void remove_work_folder(const TString& folder) {
@@ -78,13 +72,7 @@ bool TDecryptDialog::CheckItem() {
 }
 
 bool TDecryptDialog::CheckKey(const TString& key) {
-    int refusal = 0;
-    if (key.IsEmpty())
-        refusal = KEY_RANGE_MSG;
-    else if (key.Length() < MIN_KEY)
-        refusal = KEY_SHORT_MSG;
-    else if (key.Length() > MAX_KEY)
-        refusal = KEY_LONG_MSG;
+    const int refusal = key_length_refusal(key);
     if (refusal)
         ShowBalloonFocus(refusal, pPassword);
     return refusal == 0;

@@ -15,12 +15,6 @@ namespace {
 constexpr int NOT_ENCRYPTED_MSG = 329;
 constexpr int ASYMMETRIC_MSG = 341;
 
-bool is_zve(const TString& path) {
-    TString suffix;
-    get_suffix(suffix, path);
-    return suffix.Eq(u"zve", match_flag::no_case);
-}
-
 } // namespace
 
 void TDecryptDialog::ShowFile() {

@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr int KEY_RANGE_MSG = 319;
-constexpr int KEY_SHORT_MSG = 320;
-constexpr int KEY_LONG_MSG = 321;
 constexpr int CREATION_PAIR_MSG = 322;
 constexpr int CREATION_PUBLIC_MSG = 323;
 constexpr int CREATION_PRIVATE_MSG = 331;
@@ -25,9 +22,6 @@ constexpr int CREATION_FAILED_MSG = 333;
 constexpr int SAVE_PUBLIC_MSG = 334;
 constexpr int SAVE_PRIVATE_MSG = 335;
 constexpr int ENCRYPT_PRIVATE_MSG = 336;
-
-constexpr int MIN_KEY = 9;
-constexpr int MAX_KEY = 45;
 
 void tell(int id, const TString& reason, TForm* form) {
     TString text(emsG[id]);
@@ -100,10 +94,7 @@ bool TCreateKeysDialog::CreatePair() {
     if (creation) {
         get_string_item(key, pPassword, true);
         key.TrimBlanks();
-        const int refusal = key.IsEmpty()            ? KEY_RANGE_MSG
-                            : key.Length() < MIN_KEY ? KEY_SHORT_MSG
-                            : key.Length() > MAX_KEY ? KEY_LONG_MSG
-                                                     : 0;
+        const int refusal = key_length_refusal(key);
         if (refusal) {
             ShowBalloonFocus(refusal, pPassword);
             return false;

@@ -10,6 +10,25 @@ bool creation_key_pair(TKeyPair& pair, const TString& creation_key, TString& err
     return make_key_pair(pair, &creation_key, error);
 }
 
+bool TKeyFolder::Make() {
+    std::error_code ec;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+    return !ec && plat::os::make_private_folder(temp.string(), "zv-key-", folder);
+}
+
+TString TKeyFolder::File(const char* name) const {
+    return TString((std::filesystem::path(folder) / name).u16string().c_str());
+}
+
+void TKeyFolder::Remove() {
+    if (!path.IsEmpty())
+        (void)delete_file(path.Str_ptr());
+    path = u"";
+    if (!folder.empty())
+        (void)plat::os::remove_tree(folder);
+    folder.clear();
+}
+
 TCreationPublicKey::~TCreationPublicKey() { Remove(); }
 
 bool TCreationPublicKey::Make(const TString& creation_key, TString& error) {
@@ -17,29 +36,16 @@ bool TCreationPublicKey::Make(const TString& creation_key, TString& error) {
     TKeyPair pair;
     if (!creation_key_pair(pair, creation_key, error))
         return false;
-    std::error_code ec;
-    const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
-    std::string made;
-    if (ec || !plat::os::make_private_folder(temp.string(), "zv-key-", made)) {
+    if (!key_.Make()) {
         error = u"Cannot make a private folder for the public key";
         return false;
     }
-    folder_ = made;
-    TString file((std::filesystem::path(made) / "creation.bkey").u16string().c_str());
+    const TString file = key_.File("creation.bkey");
     if (save_public_key(pair, file.Str_ptr()) == 0) {
         error = u"Cannot save the public key created with this creation key";
         Remove();
         return false;
     }
-    path_ = file;
+    key_.path = file;
     return true;
-}
-
-void TCreationPublicKey::Remove() {
-    if (!path_.IsEmpty())
-        (void)delete_file(path_.Str_ptr());
-    path_ = u"";
-    if (!folder_.empty())
-        (void)plat::os::remove_tree(folder_);
-    folder_.clear();
 }

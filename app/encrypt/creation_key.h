@@ -14,6 +14,19 @@ struct TKeyPair;
 // The key pair of a creation key (the same key gives the same pair).
 bool creation_key_pair(TKeyPair& pair, const TString& creation_key, TString& error);
 
+// The private work folder a key made from a creation key is written into, and that file.
+struct TKeyFolder {
+    // Makes a new folder below the system's temporary folder; false when none can be made.
+    bool Make();
+    // The file inside the folder of that name; the file is not made.
+    TString File(const char* name) const;
+    // Deletes the file (when set) and the folder.
+    void Remove();
+
+    TString path; // the key file, once written
+    std::string folder;
+};
+
 class TCreationPublicKey {
 public:
     TCreationPublicKey() = default;
@@ -25,11 +38,10 @@ public:
     // an error text when the pair or the file cannot be made.
     bool Make(const TString& creation_key, TString& error);
     // The public-key file ("...bkey"); empty until made.
-    const TString& Path() const { return path_; }
+    const TString& Path() const { return key_.path; }
     // Deletes the file and its folder now.
-    void Remove();
+    void Remove() { key_.Remove(); }
 
 private:
-    TString path_;
-    std::string folder_;
+    TKeyFolder key_;
 };

@@ -4,6 +4,7 @@
 #include "forms/controls/control_values.h"
 #include "forms/text/layout_measures.h"
 #include "foundation/files/file_search.h"
+#include "foundation/files/file_utils.h"
 #include "foundation/text/text_compare.h"
 #include "platform/vcl/tedit.h"
 
@@ -42,6 +43,25 @@ void shift_down(TBlinkMsgDialog* form, TControl* control) {
 
 void align_before(TLabel* heading, TControl* control) {
     heading->SetLeft(control->Left() - OBJ_GAP - heading->Width());
+}
+
+int key_length_refusal(const TString& key) {
+    constexpr int KEY_RANGE_MSG = 319;
+    constexpr int KEY_SHORT_MSG = 320;
+    constexpr int KEY_LONG_MSG = 321;
+    constexpr int MIN_KEY = 9;
+    constexpr int MAX_KEY = 45;
+    if (key.IsEmpty())
+        return KEY_RANGE_MSG;
+    if (key.Length() < MIN_KEY)
+        return KEY_SHORT_MSG;
+    return key.Length() > MAX_KEY ? KEY_LONG_MSG : 0;
+}
+
+bool is_zve(const TString& path) {
+    TString suffix;
+    get_suffix(suffix, path);
+    return suffix.Eq(u"zve", match_flag::no_case);
 }
 
 void fix_hint(TEdit* edit) {

@@ -111,6 +111,11 @@ void set_caption(TControl* control, const char* key, TString& value);
 void shift_down(TBlinkMsgDialog* form, TControl* control);
 // Moves a heading so that it ends OBJ_GAP before the control it heads.
 void align_before(TLabel* heading, TControl* control);
+// The message that refuses a key by its length (none, under 9 or over 45 characters), 0
+// for a key of a length every dialog that takes one accepts.
+int key_length_refusal(const TString& key);
+// Whether the path ends in the containers' suffix ".zve" (any case).
+bool is_zve(const TString& path);
 // Hints are stored with "\n" escapes; this makes them line breaks.
 void fix_hint(TEdit* edit);
 // The key names of the working folder's files of the pattern ("*.bkey"), without the

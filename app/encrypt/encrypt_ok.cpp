@@ -24,9 +24,6 @@
 
 namespace {
 
-constexpr int KEY_RANGE_MSG = 319;
-constexpr int KEY_SHORT_MSG = 320;
-constexpr int KEY_LONG_MSG = 321;
 constexpr int CANT_ENCRYPT_MSG = 324;
 constexpr int EMPTY_FOLDER_MSG = 342;
 constexpr int NO_TEXT_MSG = 343;
@@ -36,29 +33,15 @@ constexpr int LOST_SECRET_MSG = 351;
 constexpr int ENCRYPTED_MSG = 359;
 constexpr int BACKUP_FIRST_MSG = 387;
 
-constexpr int MIN_KEY = 9;
-constexpr int MAX_KEY = 45;
 constexpr int MIN_STRENGTH = 6;
-
-bool is_zve(const TString& path) {
-    TString suffix;
-    get_suffix(suffix, path);
-    return suffix.Eq(u"zve", match_flag::no_case);
-}
 
 } // namespace
 
 bool TEncryptDialog::CheckKey(TString& key) {
     get_string_item(key, pPassword, true);
     key.TrimBlanks();
-    int refusal = 0;
-    if (key.IsEmpty())
-        refusal = KEY_RANGE_MSG;
-    else if (key.Length() < MIN_KEY)
-        refusal = KEY_SHORT_MSG;
-    else if (key.Length() > MAX_KEY)
-        refusal = KEY_LONG_MSG;
-    else if (pw_strength(key) < MIN_STRENGTH)
+    int refusal = key_length_refusal(key);
+    if (refusal == 0 && pw_strength(key) < MIN_STRENGTH)
         refusal = EASY_KEY_MSG;
     if (refusal)
         ShowBalloonFocus(refusal, pPassword);

@@ -10,6 +10,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/os/spawn_setup.h"
+
 extern char** environ;
 
 namespace plat::os {
@@ -103,37 +105,11 @@ TOsResult start_process(const std::string& program, const std::vector<std::strin
     process = {};
     if (program.empty())
         return TOsResult::failure(ERROR_FILE_NOT_FOUND, "cannot start a program without a name");
-    std::vector<char*> argv;
-    std::string name = program;
-    argv.push_back(name.data());
-    std::vector<std::string> copies(args);
-    for (std::string& a : copies)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attr;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attr);
-    if (!folder.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    if (own_group) {
-        flags |= POSIX_SPAWN_SETPGROUP;
-        posix_spawnattr_setpgroup(&attr, 0);
-    }
-    posix_spawnattr_setflags(&attr, flags);
+    TSpawnSetup spawn(program, args, folder, own_group);
     pid_t pid = -1;
-    int rc = program.find('/') == std::string::npos
-                 ? posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), environ)
-                 : posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
+    const int rc = program.find('/') == std::string::npos
+                       ? posix_spawnp(&pid, program.c_str(), spawn.actions(), spawn.attributes(), spawn.argv(), environ)
+                       : posix_spawn(&pid, program.c_str(), spawn.actions(), spawn.attributes(), spawn.argv(), environ);
     if (rc != 0)
         return TOsResult::from_errno(rc, "cannot start " + program);
     process.pid = pid;

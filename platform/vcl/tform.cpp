@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <iostream>
+#include <string_view>
+#include <utility>
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -475,14 +477,17 @@ bool TForm::CloseRequested() {
     return false;
 }
 
-TButton* TForm::DefaultButton() const {
-    std::vector<const TWinControl*> stack{this};
+namespace {
+
+// The first shown and enabled button below the form, depth first, that has the flag set.
+TButton* flagged_button(const TWinControl* form, bool (TButton::*flag)() const) {
+    std::vector<const TWinControl*> stack{form};
     while (!stack.empty()) {
         const TWinControl* p = stack.back();
         stack.pop_back();
         for (int i = 0; i < p->ControlCount(); ++i) {
             TControl* c = p->Controls(i);
-            if (auto* b = dynamic_cast<TButton*>(c); b && b->Default() && b->Showing() && b->EffectiveEnabled())
+            if (auto* b = dynamic_cast<TButton*>(c); b && (b->*flag)() && b->Showing() && b->EffectiveEnabled())
                 return b;
             if (auto* wc = dynamic_cast<TWinControl*>(c))
                 stack.push_back(wc);
@@ -491,21 +496,11 @@ TButton* TForm::DefaultButton() const {
     return nullptr;
 }
 
-TButton* TForm::CancelButton() const {
-    std::vector<const TWinControl*> stack{this};
-    while (!stack.empty()) {
-        const TWinControl* p = stack.back();
-        stack.pop_back();
-        for (int i = 0; i < p->ControlCount(); ++i) {
-            TControl* c = p->Controls(i);
-            if (auto* b = dynamic_cast<TButton*>(c); b && b->Cancel() && b->Showing() && b->EffectiveEnabled())
-                return b;
-            if (auto* wc = dynamic_cast<TWinControl*>(c))
-                stack.push_back(wc);
-        }
-    }
-    return nullptr;
-}
+} // namespace
+
+TButton* TForm::DefaultButton() const { return flagged_button(this, &TButton::Default); }
+
+TButton* TForm::CancelButton() const { return flagged_button(this, &TButton::Cancel); }
 
 bool TForm::KeyDown(TWinControl* target, WORD& key, TShiftState shift) {
     // Shortcuts of the main menu come before the controls see the key.
@@ -623,6 +618,25 @@ void TForm::ColorChanged() {
     }
 }
 
+namespace {
+
+// One of a scroll bar's own layout properties, named without the bar's prefix.
+bool set_scroll_bar_property(TControlScrollBar& bar, std::u16string_view name, const TLayoutValue& v) {
+    if (name == u"Range" && v.kind == TLayoutValue::Number)
+        bar.SetRange(v.as_int());
+    else if (name == u"Increment")
+        bar.SetIncrement(v.as_int());
+    else if (name == u"Tracking")
+        bar.SetTracking(v.is_true());
+    else if (name == u"Visible")
+        bar.SetVisible(v.is_true());
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
 bool TForm::SetLayoutProperty(const String& name, const TLayoutValue& v) {
     if (name == u"Position" && v.kind == TLayoutValue::Ident) {
         static const std::pair<const char16_t*, TPosition> table[] = {{u"poDesigned", poDesigned},
@@ -670,38 +684,11 @@ bool TForm::SetLayoutProperty(const String& name, const TLayoutValue& v) {
         last_state_ = v.text == u"wsMinimized" ? wsMinimized : v.text == u"wsMaximized" ? wsMaximized : wsNormal;
         return true;
     }
-    if (name == u"HorzScrollBar.Range" && v.kind == TLayoutValue::Number) {
-        horz_.SetRange(v.as_int());
-        return true;
-    }
-    if (name == u"VertScrollBar.Range" && v.kind == TLayoutValue::Number) {
-        vert_.SetRange(v.as_int());
-        return true;
-    }
-    if (name == u"HorzScrollBar.Increment") {
-        horz_.SetIncrement(v.as_int());
-        return true;
-    }
-    if (name == u"VertScrollBar.Increment") {
-        vert_.SetIncrement(v.as_int());
-        return true;
-    }
-    if (name == u"HorzScrollBar.Tracking") {
-        horz_.SetTracking(v.is_true());
-        return true;
-    }
-    if (name == u"VertScrollBar.Tracking") {
-        vert_.SetTracking(v.is_true());
-        return true;
-    }
-    if (name == u"HorzScrollBar.Visible") {
-        horz_.SetVisible(v.is_true());
-        return true;
-    }
-    if (name == u"VertScrollBar.Visible") {
-        vert_.SetVisible(v.is_true());
-        return true;
-    }
+    for (auto [prefix, bar] : {std::pair{std::u16string_view(u"HorzScrollBar."), &horz_},
+                               std::pair{std::u16string_view(u"VertScrollBar."), &vert_}})
+        if (name.starts_with(prefix) &&
+            set_scroll_bar_property(*bar, std::u16string_view(name).substr(prefix.size()), v))
+            return true;
     // Read by the layout loader before the rest; the form itself answers with the screen's.
     if (name == u"PixelsPerInch" || name == u"TextHeight" || name == u"OldCreateOrder")
         return true;

@@ -6,6 +6,7 @@
 
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/tbuttons.h"
+#include "platform/vcl/tcontainers.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
@@ -64,6 +65,36 @@ TEST_F(TFormTest, ALayoutFormRunsModallyAndItsDefaultAndCancelButtonsAnswerEnter
     form->Show();
     Application->ProcessMessages();
     EXPECT_TRUE(grab_to_png(form, "sample_dialog.png"));
+}
+
+// Enter and Escape go to the first such button that can be pressed, also inside a panel.
+TEST_F(TFormTest, TheDefaultAndCancelButtonsAreTheShownEnabledOnesAtAnyDepth) {
+    auto* form = create_form<TSampleForm>(nullptr);
+    auto button = [form](TWinControl* parent, bool is_default) {
+        auto* b = new TButton(form);
+        b->SetParent(parent);
+        if (is_default)
+            b->SetDefault(true);
+        else
+            b->SetCancel(true);
+        return b;
+    };
+    TButton* disabled_ok = button(form, true);
+    disabled_ok->SetEnabled(false);
+    TButton* hidden_cancel = button(form, false);
+    hidden_cancel->Hide();
+    auto* panel = new TPanel(form);
+    panel->SetParent(form);
+    TButton* ok = button(panel, true);
+    TButton* cancel = button(panel, false);
+    form->Show();
+    Application->ProcessMessages();
+    EXPECT_EQ(form->DefaultButton(), ok);
+    EXPECT_EQ(form->CancelButton(), cancel);
+    panel->Hide();
+    EXPECT_EQ(form->DefaultButton(), nullptr);
+    EXPECT_EQ(form->CancelButton(), nullptr);
+    form->Free();
 }
 
 TEST_F(TFormTest, LayoutSizesAreScaledFromTheDesignResolution) {
@@ -180,6 +211,33 @@ TEST_F(TFormTest, ScrollRangesAndClientSizeAreTheFormsOwn) {
     Application->ProcessMessages();
     form->VertScrollBar()->SetPosition(100);
     EXPECT_EQ(form->VertScrollBar()->Position(), 100);
+}
+
+// A layout sets each scroll bar's own properties and leaves the other bar as it was.
+TEST_F(TFormTest, LayoutScrollBarPropertiesGoToTheirOwnBar) {
+    auto number = [](long long n) { return TLayoutValue{TLayoutValue::Number, n, {}, {}}; };
+    auto ident = [](const char16_t* t) { return TLayoutValue{TLayoutValue::Ident, 0, t, {}}; };
+    for (const bool horizontal : {true, false}) {
+        auto* form = create_form<TSampleForm>(nullptr);
+        const String prefix = horizontal ? u"HorzScrollBar." : u"VertScrollBar.";
+        EXPECT_TRUE(form->SetLayoutProperty(prefix + u"Range", number(640)));
+        EXPECT_TRUE(form->SetLayoutProperty(prefix + u"Increment", number(12)));
+        EXPECT_TRUE(form->SetLayoutProperty(prefix + u"Tracking", ident(u"True")));
+        EXPECT_TRUE(form->SetLayoutProperty(prefix + u"Visible", ident(u"False")));
+        // A range that is not a number is not the bar's.
+        EXPECT_FALSE(form->SetLayoutProperty(prefix + u"Range", ident(u"wide")));
+        TControlScrollBar* set = horizontal ? form->HorzScrollBar() : form->VertScrollBar();
+        TControlScrollBar* other = horizontal ? form->VertScrollBar() : form->HorzScrollBar();
+        EXPECT_EQ(set->Range(), 640);
+        EXPECT_EQ(set->Increment(), 12);
+        EXPECT_TRUE(set->Tracking());
+        EXPECT_FALSE(set->Visible());
+        EXPECT_EQ(other->Range(), 0);
+        EXPECT_EQ(other->Increment(), 8);
+        EXPECT_FALSE(other->Tracking());
+        EXPECT_TRUE(other->Visible());
+        form->Free();
+    }
 }
 
 TEST_F(TFormTest, ABoxAskedForDuringAPaintWaitsUntilThePaintIsOver) {
