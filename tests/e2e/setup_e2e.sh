@@ -380,6 +380,8 @@ update)
     e2e_setup update
     private_tmp
     read_boxes
+    # A desktop to put the entries on, so that no box reports them missing.
+    mkdir -p "$HOME/Desktop"
     inst="$XDG_DATA_HOME/Zelvane"
     # An installation of the previous release: its program and uninstaller, the user's
     # records in that release's layouts, the user's key pair and the help pages.
