@@ -13,10 +13,6 @@
 
 namespace {
 
-template <typename T> T* component(TComponent* owner, const char16_t* name) {
-    return dynamic_cast<T*>(owner->FindComponent(name));
-}
-
 int current_year() {
     plat::os::TLocalTime t;
     return plat::os::local_time(plat::os::now(), t) ? t.year : 0;
@@ -36,14 +32,14 @@ void TAboutDialog::PublishHandlers() {
 
 void TAboutDialog::Create() {
     TBaseForm::Create();
-    IC_QUENOR = component<TImage>(this, u"IC_QUENOR");
-    Label3 = component<TLabel>(this, u"Label3");
-    pProgVersion = component<TLabel>(this, u"pProgVersion");
-    pWinVersion = component<TLabel>(this, u"pWinVersion");
-    pNotice = component<TLabel>(this, u"pNotice");
-    pOk = component<TButton>(this, u"pOk");
-    pPopupMenu = component<TPopupMenu>(this, u"pPopupMenu");
-    pExit = component<TMenuItem>(this, u"pExit");
+    IC_QUENOR = find_component<TImage>(this, u"IC_QUENOR");
+    Label3 = find_component<TLabel>(this, u"Label3");
+    pProgVersion = find_component<TLabel>(this, u"pProgVersion");
+    pWinVersion = find_component<TLabel>(this, u"pWinVersion");
+    pNotice = find_component<TLabel>(this, u"pNotice");
+    pOk = find_component<TButton>(this, u"pOk");
+    pPopupMenu = find_component<TPopupMenu>(this, u"pPopupMenu");
+    pExit = find_component<TMenuItem>(this, u"pExit");
 }
 
 void fill_notice_years(TString& notice, const char16_t* first_year, int this_year) {

@@ -21,10 +21,6 @@
 
 namespace {
 
-template <typename T> T* component(TComponent* owner, const char16_t* name) {
-    return dynamic_cast<T*>(owner->FindComponent(name));
-}
-
 TString message(int id) {
     TString text(emsG[id]);
     text.ReplaceAll(u"*PROD", product_NAME.Str_ptr());
@@ -155,16 +151,16 @@ void TBackupDialog::PublishHandlers() {
 
 void TBackupDialog::Create() {
     TBlinkMsgDialog::Create();
-    pBackupMsg = component<TLabel>(this, u"pBackupMsg");
-    DriveLabel = component<TLabel>(this, u"DriveLabel");
-    pBackupDriveDX = component<TComboBox>(this, u"pBackupDriveDX");
-    pFolderDate = component<TCheckBox>(this, u"pFolderDate");
-    pFolderDateCont = component<TLabel>(this, u"pFolderDateCont");
-    FolderLabel = component<TLabel>(this, u"FolderLabel");
-    pFolder = component<TEdit>(this, u"pFolder");
-    pBrowse = component<TButton>(this, u"pBrowse");
-    pDontExit = component<TButton>(this, u"pDontExit");
-    pDriveTimer = component<TTimer>(this, u"pDriveTimer");
+    pBackupMsg = find_component<TLabel>(this, u"pBackupMsg");
+    DriveLabel = find_component<TLabel>(this, u"DriveLabel");
+    pBackupDriveDX = find_component<TComboBox>(this, u"pBackupDriveDX");
+    pFolderDate = find_component<TCheckBox>(this, u"pFolderDate");
+    pFolderDateCont = find_component<TLabel>(this, u"pFolderDateCont");
+    FolderLabel = find_component<TLabel>(this, u"FolderLabel");
+    pFolder = find_component<TEdit>(this, u"pFolder");
+    pBrowse = find_component<TButton>(this, u"pBrowse");
+    pDontExit = find_component<TButton>(this, u"pDontExit");
+    pDriveTimer = find_component<TTimer>(this, u"pDriveTimer");
 }
 
 void TBackupDialog::FormShow(TObject* sender) {

@@ -24,8 +24,6 @@ constexpr int NO_PRIVATE_KEYS_MSG = 337;
 constexpr int SAVE_TO_MSG = 393;
 constexpr char16_t ENCRYPTED_FILTER[] = u"Encrypted Files/Folders (*.zve)|*.zve|";
 
-template <class T> T* find(TForm* form, const char16_t* name) { return dynamic_cast<T*>(form->FindComponent(name)); }
-
 } // namespace
 
 TDecryptDialog::TDecryptDialog(TComponent* owner, char kind)
@@ -52,23 +50,23 @@ void TDecryptDialog::Create() {
     ++ignore_count;
     TBlinkMsgDialog::Create();
     ignore_count = std::max(0, ignore_count - 1);
-    FromHeading = find<TLabel>(this, u"FromHeading");
-    pFromName = find<TEdit>(this, u"pFromName");
-    pBrowse = find<TButton>(this, u"pBrowse");
-    DecryptionType = find<TLabel>(this, u"DecryptionType");
-    Label2 = find<TLabel>(this, u"Label2");
-    pPwHeading = find<TLabel>(this, u"pPwHeading");
-    pPassword = find<TEdit>(this, u"pPassword");
-    pSameEncrypted = find<TCheckBox>(this, u"pSameEncrypted");
-    pOriginal = find<TCheckBox>(this, u"pOriginal");
-    ToHeading = find<TLabel>(this, u"ToHeading");
-    pToFolder = find<TEdit>(this, u"pToFolder");
-    pBrowseFolder = find<TButton>(this, u"pBrowseFolder");
-    pEraseOriginal = find<TCheckBox>(this, u"pEraseOriginal");
-    NumPasses = find<TLabel>(this, u"NumPasses");
-    pText = find<TMemo>(this, u"pText");
-    pPaste = find<TButton>(this, u"pPaste");
-    pViewEdit = find<TButton>(this, u"pViewEdit");
+    FromHeading = find_component<TLabel>(this, u"FromHeading");
+    pFromName = find_component<TEdit>(this, u"pFromName");
+    pBrowse = find_component<TButton>(this, u"pBrowse");
+    DecryptionType = find_component<TLabel>(this, u"DecryptionType");
+    Label2 = find_component<TLabel>(this, u"Label2");
+    pPwHeading = find_component<TLabel>(this, u"pPwHeading");
+    pPassword = find_component<TEdit>(this, u"pPassword");
+    pSameEncrypted = find_component<TCheckBox>(this, u"pSameEncrypted");
+    pOriginal = find_component<TCheckBox>(this, u"pOriginal");
+    ToHeading = find_component<TLabel>(this, u"ToHeading");
+    pToFolder = find_component<TEdit>(this, u"pToFolder");
+    pBrowseFolder = find_component<TButton>(this, u"pBrowseFolder");
+    pEraseOriginal = find_component<TCheckBox>(this, u"pEraseOriginal");
+    NumPasses = find_component<TLabel>(this, u"NumPasses");
+    pText = find_component<TMemo>(this, u"pText");
+    pPaste = find_component<TButton>(this, u"pPaste");
+    pViewEdit = find_component<TButton>(this, u"pViewEdit");
     caption_template_ = Caption();
     from_template_ = FromHeading->Caption();
     erase_template_ = pEraseOriginal->Caption();

@@ -27,8 +27,6 @@ constexpr int SAVE_TO_MSG = 393;
 constexpr char16_t KEY_CHARS_NOTE[] = u"\nDon't type blanks or\nthese characters: {}%()\\=";
 constexpr char16_t NO_KEYS[] = u"    (No public keys)";
 
-template <class T> T* find(TForm* form, const char16_t* name) { return dynamic_cast<T*>(form->FindComponent(name)); }
-
 // Beside a radio button, vertically centred on it.
 void place_beside(TControl* box, TControl* button) {
     box->SetLeft(button->Left() + button->Width() + OBJ_GAP);
@@ -57,25 +55,25 @@ void TEncryptDialog::PublishHandlers() {
 
 void TEncryptDialog::Create() {
     TBlinkMsgDialog::Create();
-    FromHeading = find<TLabel>(this, u"FromHeading");
-    pFromName = find<TEdit>(this, u"pFromName");
-    pBrowse = find<TButton>(this, u"pBrowse");
-    ToHeading = find<TLabel>(this, u"ToHeading");
-    pToFolder = find<TEdit>(this, u"pToFolder");
-    pBrowseFolder = find<TButton>(this, u"pBrowseFolder");
-    BlankTo = find<TLabel>(this, u"BlankTo");
-    pSymmetric = find<TRadioButton>(this, u"pSymmetric");
-    pAsymmetricKey = find<TRadioButton>(this, u"pAsymmetricKey");
-    pPublicKeyDX = find<TComboBox>(this, u"pPublicKeyDX");
-    pAsymmetricPw = find<TRadioButton>(this, u"pAsymmetricPw");
-    pPassword = find<TEdit>(this, u"pPassword");
-    Label2 = find<TLabel>(this, u"Label2");
-    pRandomFFName = find<TCheckBox>(this, u"pRandomFFName");
-    pEraseOriginal = find<TCheckBox>(this, u"pEraseOriginal");
-    NumPasses = find<TLabel>(this, u"NumPasses");
-    pText = find<TMemo>(this, u"pText");
-    pPaste = find<TButton>(this, u"pPaste");
-    Setup = find<TTimer>(this, u"Setup");
+    FromHeading = find_component<TLabel>(this, u"FromHeading");
+    pFromName = find_component<TEdit>(this, u"pFromName");
+    pBrowse = find_component<TButton>(this, u"pBrowse");
+    ToHeading = find_component<TLabel>(this, u"ToHeading");
+    pToFolder = find_component<TEdit>(this, u"pToFolder");
+    pBrowseFolder = find_component<TButton>(this, u"pBrowseFolder");
+    BlankTo = find_component<TLabel>(this, u"BlankTo");
+    pSymmetric = find_component<TRadioButton>(this, u"pSymmetric");
+    pAsymmetricKey = find_component<TRadioButton>(this, u"pAsymmetricKey");
+    pPublicKeyDX = find_component<TComboBox>(this, u"pPublicKeyDX");
+    pAsymmetricPw = find_component<TRadioButton>(this, u"pAsymmetricPw");
+    pPassword = find_component<TEdit>(this, u"pPassword");
+    Label2 = find_component<TLabel>(this, u"Label2");
+    pRandomFFName = find_component<TCheckBox>(this, u"pRandomFFName");
+    pEraseOriginal = find_component<TCheckBox>(this, u"pEraseOriginal");
+    NumPasses = find_component<TLabel>(this, u"NumPasses");
+    pText = find_component<TMemo>(this, u"pText");
+    pPaste = find_component<TButton>(this, u"pPaste");
+    Setup = find_component<TTimer>(this, u"Setup");
     init_sizes(Canvas());
 }
 

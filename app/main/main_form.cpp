@@ -36,10 +36,6 @@ const char16_t* const kEmailsText =
     u"your email, using the\npublic key of the receiver, then pasting it\ninto your email.\nThey can decrypt it "
     u"using their private key.";
 
-template <typename T> T* component(TComponent* owner, const char16_t* name) {
-    return dynamic_cast<T*>(owner->FindComponent(name));
-}
-
 } // namespace
 
 TZVMainForm::TZVMainForm(TComponent* owner) : TBaseMain(owner) {
@@ -85,32 +81,32 @@ void TZVMainForm::PublishHandlers() {
 
 void TZVMainForm::Create() {
     TBaseMain::Create();
-    pRandom = component<TTimer>(this, u"pRandom");
-    MainImageList = component<TImageList>(this, u"MainImageList");
-    EHeading = component<TImage>(this, u"EHeading");
-    DHeading = component<TImage>(this, u"DHeading");
-    EFile = component<TImage>(this, u"EFile");
-    DFile = component<TImage>(this, u"DFile");
-    EFolder = component<TImage>(this, u"EFolder");
-    DFolder = component<TImage>(this, u"DFolder");
-    EText = component<TImage>(this, u"EText");
-    DText = component<TImage>(this, u"DText");
-    pVersion = component<TTimer>(this, u"pVersion");
-    GearBtn = component<TImage>(this, u"GearBtn");
-    GearImageList = component<TImageList>(this, u"GearImageList");
-    KeysBtn = component<TImage>(this, u"KeysBtn");
-    KeysImageList = component<TImageList>(this, u"KeysImageList");
-    pResults = component<TLabel>(this, u"pResults");
-    RecoverBtn = component<TImage>(this, u"RecoverBtn");
-    RecoverImageList = component<TImageList>(this, u"RecoverImageList");
-    PeopleBtn = component<TImage>(this, u"PeopleBtn");
-    PeopleImageList = component<TImageList>(this, u"PeopleImageList");
-    EmailBtn = component<TImage>(this, u"EmailBtn");
-    EmailImageList = component<TImageList>(this, u"EmailImageList");
-    About = component<TLabel>(this, u"About");
-    HowTo = component<TLabel>(this, u"HowTo");
-    Backup = component<TLabel>(this, u"Backup");
-    pIdle = component<TTimer>(this, u"pIdle");
+    pRandom = find_component<TTimer>(this, u"pRandom");
+    MainImageList = find_component<TImageList>(this, u"MainImageList");
+    EHeading = find_component<TImage>(this, u"EHeading");
+    DHeading = find_component<TImage>(this, u"DHeading");
+    EFile = find_component<TImage>(this, u"EFile");
+    DFile = find_component<TImage>(this, u"DFile");
+    EFolder = find_component<TImage>(this, u"EFolder");
+    DFolder = find_component<TImage>(this, u"DFolder");
+    EText = find_component<TImage>(this, u"EText");
+    DText = find_component<TImage>(this, u"DText");
+    pVersion = find_component<TTimer>(this, u"pVersion");
+    GearBtn = find_component<TImage>(this, u"GearBtn");
+    GearImageList = find_component<TImageList>(this, u"GearImageList");
+    KeysBtn = find_component<TImage>(this, u"KeysBtn");
+    KeysImageList = find_component<TImageList>(this, u"KeysImageList");
+    pResults = find_component<TLabel>(this, u"pResults");
+    RecoverBtn = find_component<TImage>(this, u"RecoverBtn");
+    RecoverImageList = find_component<TImageList>(this, u"RecoverImageList");
+    PeopleBtn = find_component<TImage>(this, u"PeopleBtn");
+    PeopleImageList = find_component<TImageList>(this, u"PeopleImageList");
+    EmailBtn = find_component<TImage>(this, u"EmailBtn");
+    EmailImageList = find_component<TImageList>(this, u"EmailImageList");
+    About = find_component<TLabel>(this, u"About");
+    HowTo = find_component<TLabel>(this, u"HowTo");
+    Backup = find_component<TLabel>(this, u"Backup");
+    pIdle = find_component<TTimer>(this, u"pIdle");
     // Layouts have no cursor property; the links take the hand here.
     for (TLabel* link : {About, HowTo, Backup})
         if (link)

@@ -17,10 +17,6 @@ namespace {
 // Longest time the two time rows accept, in minutes.
 constexpr int MAX_MINUTES = 12 * 60;
 
-template <typename T> T* component(TComponent* owner, const char16_t* name) {
-    return dynamic_cast<T*>(owner->FindComponent(name));
-}
-
 void place_right_of(TControl* control, TControl* left, int gap) {
     control->SetLeft(left->Left() + left->Width() + gap);
 }
@@ -65,25 +61,25 @@ void TPermDialog::PublishHandlers() {
 
 void TPermDialog::Create() {
     TBlinkMsgDialog::Create();
-    CloseProgIdle = component<TCheckBox>(this, u"CloseProgIdle");
-    pHour = component<TEdit>(this, u"pHour");
-    Minute = component<TLabel>(this, u"Minute");
-    pMasterPw = component<TButton>(this, u"pMasterPw");
-    Label1 = component<TLabel>(this, u"Label1");
-    pNumPasses = component<TEdit>(this, u"pNumPasses");
-    Label2 = component<TLabel>(this, u"Label2");
-    pName = component<TEdit>(this, u"pName");
-    Hour = component<TLabel>(this, u"Hour");
-    pMinute = component<TEdit>(this, u"pMinute");
-    Label4 = component<TLabel>(this, u"Label4");
-    pFileHour = component<TEdit>(this, u"pFileHour");
-    FileHour = component<TLabel>(this, u"FileHour");
-    pFileMinute = component<TEdit>(this, u"pFileMinute");
-    FileMinute = component<TLabel>(this, u"FileMinute");
-    FileHeading = component<TLabel>(this, u"FileHeading");
-    Label3 = component<TLabel>(this, u"Label3");
-    pBrowse = component<TButton>(this, u"pBrowse");
-    pExtraFolder = component<TEdit>(this, u"pExtraFolder");
+    CloseProgIdle = find_component<TCheckBox>(this, u"CloseProgIdle");
+    pHour = find_component<TEdit>(this, u"pHour");
+    Minute = find_component<TLabel>(this, u"Minute");
+    pMasterPw = find_component<TButton>(this, u"pMasterPw");
+    Label1 = find_component<TLabel>(this, u"Label1");
+    pNumPasses = find_component<TEdit>(this, u"pNumPasses");
+    Label2 = find_component<TLabel>(this, u"Label2");
+    pName = find_component<TEdit>(this, u"pName");
+    Hour = find_component<TLabel>(this, u"Hour");
+    pMinute = find_component<TEdit>(this, u"pMinute");
+    Label4 = find_component<TLabel>(this, u"Label4");
+    pFileHour = find_component<TEdit>(this, u"pFileHour");
+    FileHour = find_component<TLabel>(this, u"FileHour");
+    pFileMinute = find_component<TEdit>(this, u"pFileMinute");
+    FileMinute = find_component<TLabel>(this, u"FileMinute");
+    FileHeading = find_component<TLabel>(this, u"FileHeading");
+    Label3 = find_component<TLabel>(this, u"Label3");
+    pBrowse = find_component<TButton>(this, u"pBrowse");
+    pExtraFolder = find_component<TEdit>(this, u"pExtraFolder");
 }
 
 void TPermDialog::FormShow(TObject* sender) {

@@ -3,6 +3,7 @@
 // side by side in one thread lets those loads overlap. The result is byte for byte what each
 // run would give on its own.
 #include <algorithm>
+#include <cstddef>
 
 #include "crypto/cipher/pair_table.h"
 #include "crypto/cipher/scramble.h"
@@ -12,49 +13,85 @@
 namespace {
 
 // Runs taken through the passes together: enough loads in flight to hide their latency,
-// few enough that the runs being worked on and the table stay in the caches.
+// few enough that every lane's carry stays in a register (more lanes spill, and runs 32 KiB
+// apart then also crowd the same cache sets).
 constexpr int LANES = 8;
 
+// The lanes are K runs lying `stride` bytes apart from base. With the stride known when
+// compiling (S > 0) every lane is a fixed offset from one pointer, so the unrolled lanes keep
+// their carries in registers; the byte stores cannot then make the compiler reload a lane's
+// pointer, as they would with an array of pointers. S == 0 takes the stride as given.
+template <int K, int S> struct TLanes {
+    unsigned char* base;
+    ptrdiff_t stride;
+    ptrdiff_t step() const { return S > 0 ? S : stride; }
+};
+
 // The backward pass over pairs from, ..., to of every lane (see the one-run pass).
-template <int K> void backward_lanes(unsigned char* const* d, int from, int to, const uint16_t* table) {
+template <int K, int S> void backward_lanes(TLanes<K, S> d, int from, int to, const uint16_t* table) {
+    const ptrdiff_t s = d.step();
     unsigned carry[K];
+#pragma GCC unroll 16
     for (int k = 0; k < K; ++k)
-        carry[k] = d[k][from + 1];
-    for (int p = from; p >= to; --p)
+        carry[k] = d.base[k * s + from + 1];
+    for (int p = from; p >= to; --p) {
+        unsigned char* const q = d.base + p;
+#pragma GCC unroll 16
         for (int k = 0; k < K; ++k) {
-            const uint16_t v = table[(static_cast<unsigned>(d[k][p]) << 8) | carry[k]];
-            d[k][p + 1] = static_cast<unsigned char>(v & 255);
+            const uint16_t v = table[(static_cast<unsigned>(q[k * s]) << 8) | carry[k]];
+            q[k * s + 1] = static_cast<unsigned char>(v & 255);
             carry[k] = v >> 8;
         }
+    }
+#pragma GCC unroll 16
     for (int k = 0; k < K; ++k)
-        d[k][to] = static_cast<unsigned char>(carry[k]);
+        d.base[k * s + to] = static_cast<unsigned char>(carry[k]);
 }
 
-template <int K> void forward_lanes(unsigned char* const* d, int from, int to, const uint16_t* table) {
+template <int K, int S> void forward_lanes(TLanes<K, S> d, int from, int to, const uint16_t* table) {
+    const ptrdiff_t s = d.step();
     unsigned carry[K];
+#pragma GCC unroll 16
     for (int k = 0; k < K; ++k)
-        carry[k] = d[k][from];
-    for (int p = from; p <= to; ++p)
+        carry[k] = d.base[k * s + from];
+    for (int p = from; p <= to; ++p) {
+        unsigned char* const q = d.base + p;
+#pragma GCC unroll 16
         for (int k = 0; k < K; ++k) {
-            const uint16_t v = table[(carry[k] << 8) | d[k][p + 1]];
-            d[k][p] = static_cast<unsigned char>(v >> 8);
+            const uint16_t v = table[(carry[k] << 8) | q[k * s + 1]];
+            q[k * s] = static_cast<unsigned char>(v >> 8);
             carry[k] = v & 255;
         }
+    }
+#pragma GCC unroll 16
     for (int k = 0; k < K; ++k)
-        d[k][to + 1] = static_cast<unsigned char>(carry[k]);
+        d.base[k * s + to + 1] = static_cast<unsigned char>(carry[k]);
 }
 
 // K runs of n >= 2 bytes each.
-template <int K> void passes_lanes(unsigned char* const* d, int n, bool encipher) {
+template <int K, int S> void passes_lanes(TLanes<K, S> d, int n, bool encipher) {
     if (encipher) {
-        backward_lanes<K>(d, n - 2, 0, trans_matriX.cell);
+        backward_lanes(d, n - 2, 0, trans_matriX.cell);
         if (n >= 3)
-            forward_lanes<K>(d, 1, n - 2, trans_matriX.cell);
+            forward_lanes(d, 1, n - 2, trans_matriX.cell);
     } else {
         if (n >= 3)
-            backward_lanes<K>(d, n - 2, 1, decoding_matriX.cell);
-        forward_lanes<K>(d, 0, n - 2, decoding_matriX.cell);
+            backward_lanes(d, n - 2, 1, decoding_matriX.cell);
+        forward_lanes(d, 0, n - 2, decoding_matriX.cell);
     }
+}
+
+// Every whole group of LANES runs from data on; returns how many runs it took.
+long long lanes_of_runs(unsigned char* data, long long whole, int run_len, bool encipher) {
+    long long done = 0;
+    for (; done + LANES <= whole; done += LANES) {
+        unsigned char* const base = data + done * run_len;
+        if (run_len == FILE_BLOCK_SIZE)
+            passes_lanes(TLanes<LANES, FILE_BLOCK_SIZE>{base, run_len}, run_len, encipher);
+        else
+            passes_lanes(TLanes<LANES, 0>{base, run_len}, run_len, encipher);
+    }
+    return done;
 }
 
 } // namespace
@@ -76,12 +113,7 @@ bool scramble_runs(unsigned char* data, long long total, int run_len, char mode,
             return false; // the same checks as one run
         if (!encipher)
             init_sym_decoding();
-        unsigned char* lanes[LANES];
-        for (; done + LANES <= whole; done += LANES) {
-            for (int k = 0; k < LANES; ++k)
-                lanes[k] = data + (done + k) * run_len;
-            passes_lanes<LANES>(lanes, run_len, encipher);
-        }
+        done = lanes_of_runs(data, whole, run_len, encipher);
     }
     for (long long at = done * run_len; at < total; at += run_len) {
         const int n = static_cast<int>(std::min<long long>(run_len, total - at));

@@ -477,14 +477,17 @@ bool TForm::CloseRequested() {
     return false;
 }
 
-TButton* TForm::DefaultButton() const {
-    std::vector<const TWinControl*> stack{this};
+namespace {
+
+// The first shown and enabled button below the form, depth first, that has the flag set.
+TButton* flagged_button(const TWinControl* form, bool (TButton::*flag)() const) {
+    std::vector<const TWinControl*> stack{form};
     while (!stack.empty()) {
         const TWinControl* p = stack.back();
         stack.pop_back();
         for (int i = 0; i < p->ControlCount(); ++i) {
             TControl* c = p->Controls(i);
-            if (auto* b = dynamic_cast<TButton*>(c); b && b->Default() && b->Showing() && b->EffectiveEnabled())
+            if (auto* b = dynamic_cast<TButton*>(c); b && (b->*flag)() && b->Showing() && b->EffectiveEnabled())
                 return b;
             if (auto* wc = dynamic_cast<TWinControl*>(c))
                 stack.push_back(wc);
@@ -493,21 +496,11 @@ TButton* TForm::DefaultButton() const {
     return nullptr;
 }
 
-TButton* TForm::CancelButton() const {
-    std::vector<const TWinControl*> stack{this};
-    while (!stack.empty()) {
-        const TWinControl* p = stack.back();
-        stack.pop_back();
-        for (int i = 0; i < p->ControlCount(); ++i) {
-            TControl* c = p->Controls(i);
-            if (auto* b = dynamic_cast<TButton*>(c); b && b->Cancel() && b->Showing() && b->EffectiveEnabled())
-                return b;
-            if (auto* wc = dynamic_cast<TWinControl*>(c))
-                stack.push_back(wc);
-        }
-    }
-    return nullptr;
-}
+} // namespace
+
+TButton* TForm::DefaultButton() const { return flagged_button(this, &TButton::Default); }
+
+TButton* TForm::CancelButton() const { return flagged_button(this, &TButton::Cancel); }
 
 bool TForm::KeyDown(TWinControl* target, WORD& key, TShiftState shift) {
     // Shortcuts of the main menu come before the controls see the key.

@@ -88,3 +88,9 @@ private:
     String name_;
     std::vector<TComponent*> components_;
 };
+
+// The owner's component of that name as the type asked for: null when it has none of the
+// name or that one is of another type.
+template <class T> T* find_component(const TComponent* owner, const String& name) {
+    return dynamic_cast<T*>(owner->FindComponent(name));
+}

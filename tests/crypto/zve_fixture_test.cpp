@@ -105,19 +105,25 @@ TEST_F(ZveFixture, FileContainer) {
     }
 }
 
+// A folder's archive is deflated at zlib's default level. Album.zve holds the same folder as
+// earlier versions wrote it, deflated at the highest level: no longer what an encrypt gives,
+// it must decrypt all the same, since inflating does not depend on the level.
 TEST_F(ZveFixture, FolderContainer) {
     const auto bytes = make_folder();
     EXPECT_EQ(bytes, make_folder()) << "the folder container is not reproducible";
-    check_or_write("Album.zve", bytes);
+    check_or_write("Album_deflate6.zve", bytes);
     if (writing())
         return;
-    TTempDir out;
-    TString result, err;
-    ASSERT_TRUE(decrypt_copy("Album.zve", FIXTURE_KEY, out, result, err)) << narrow(err);
-    EXPECT_EQ(narrow(result), out / "Album");
-    EXPECT_EQ(read_bytes(out / "Album/sub/data.bin"), noise(3000, 9));
-    EXPECT_EQ(read_bytes(out / "Album/\xc3\xa9t\xc3\xa9.txt"), text_bytes());
-    EXPECT_TRUE(fs::is_directory(out / "Album/empty"));
+    for (const char* name : {"Album_deflate6.zve", "Album.zve"}) {
+        SCOPED_TRACE(name);
+        TTempDir out;
+        TString result, err;
+        ASSERT_TRUE(decrypt_copy(name, FIXTURE_KEY, out, result, err)) << narrow(err);
+        EXPECT_EQ(narrow(result), out / "Album");
+        EXPECT_EQ(read_bytes(out / "Album/sub/data.bin"), noise(3000, 9));
+        EXPECT_EQ(read_bytes(out / "Album/\xc3\xa9t\xc3\xa9.txt"), text_bytes());
+        EXPECT_TRUE(fs::is_directory(out / "Album/empty"));
+    }
 }
 
 TEST_F(ZveFixture, PrivateKeyContainer) {

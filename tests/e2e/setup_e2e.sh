@@ -1,18 +1,46 @@
 #!/usr/bin/env bash
 # The installer from its package: the package script and its stub, the manifest read, the
-# second installer, the wait for the main program and the uninstaller's temporary copy.
+# second installer, the wait for the main program, the uninstaller's temporary copy, and
+# installs: new, over a damaged package, as an update of the previous release, a restore.
 #
-#   setup_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR SOURCE_DIR     (under xvfb-run)
+#   setup_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR SOURCE_DIR [RECORD_FIXTURE ZVE_PROBE]
+#                                     (under xvfb-run; damaged and update also under dbus-run-session)
 
 SCENARIO=$1
 ZV_PROGRAM_DIR=$2
 ZV_PEER=$3
 ZV_BUILD_DIR=$4
 SOURCE_DIR=$5
+RECORD_FIXTURE=${6:-}
+ZVE_PROBE=${7:-}
 . "$(dirname "$0")/e2e_lib.sh"
 
 SETUP="$ZV_BUILD_DIR/setup/setup"
 MANIFEST_TOOL="$ZV_BUILD_DIR/tools/zelvane_setup_manifest"
+
+# What the boxes say, read from the accessibility bus of the run's own session bus: the
+# programs started from here on export their windows there. Each box's texts go into
+# BOX_LOG before it is answered, the wizard's into WIZARD_LOG once it is shown.
+BOX_TEXT="$(dirname "$0")/box_text.py"
+read_boxes() {
+    [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || fail "no session bus: run this scenario under dbus-run-session"
+    /usr/bin/python3 -c 'import dbus; dbus.SessionBus().get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(dbus_interface="org.a11y.Bus")' ||
+        fail "no accessibility bus"
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    BOX_LOG="$E2E_RUN/boxes.txt"
+    WIZARD_LOG="$E2E_RUN/wizard.txt"
+    : >"$BOX_LOG"
+}
+
+# Appends a line "TITLE text" to the log for every label of the window of that title.
+log_texts() {
+    local title=$1 log=$2 i
+    for ((i = 0; i < 20; i++)); do
+        /usr/bin/python3 "$BOX_TEXT" "$title" >"$E2E_RUN/texts.out" 2>/dev/null && break
+        sleep 0.2
+    done
+    awk -v t="$title" '{ print t " " $0 }' "$E2E_RUN/texts.out" >>"$log"
+}
 
 # The run's own private temporary folder.
 private_tmp() {
@@ -70,12 +98,13 @@ ACCEPT_Y=342
 # agreement to its end, Accept, then Install; every box after that is answered with Return
 # until the installer ends. The boxes' titles in BOXES.
 drive_wizard() {
-    local pid=$1 w box i
+    local pid=$1 w box i logged=""
     w=$(wait_window "Quenor Installer" 30) || fail "no wizard"
     # The installer itself, so that a failing run ends it too.
     i=$(xdotool getwindowpid "$w" 2>/dev/null) && E2E_PIDS+=("$i")
     xdotool search --sync --onlyvisible --name "^Quenor Installer\$" >/dev/null 2>&1
     sleep 1
+    [ -n "${WIZARD_LOG:-}" ] && log_texts "Quenor Installer" "$WIZARD_LOG"
     click_in "$w" $ACCEPT_X $ACCEPT_Y
     box=$(wait_window "Info:" 20) || fail "no reading hint for an Accept before reading"
     press "$box" Return
@@ -106,6 +135,13 @@ drive_wizard() {
             "" | "Quenor Installer") continue ;;
             esac
             BOXES="$BOXES|$title"
+            case " $logged " in
+            *" $box "*) ;;
+            *)
+                logged="$logged $box"
+                [ -n "${BOX_LOG:-}" ] && log_texts "$title" "$BOX_LOG"
+                ;;
+            esac
             xdotool windowfocus --sync "$box" key Return 2>/dev/null
             sleep 0.3
         done
@@ -310,6 +346,7 @@ install)
 damaged)
     e2e_setup damaged
     private_tmp
+    read_boxes
     make_package
     inst="$XDG_DATA_HOME/Zelvane"
     install_package "$E2E_RUN/ZV-Full.run"
@@ -326,10 +363,73 @@ damaged)
     zv_wait_exit "$ZV_PID" 10
     [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
     case $BOXES in *"|Info:"*) ;; *) fail "no box about the damaged file (boxes: $BOXES)" ;; esac
+    # The box names the package's file and tells where to get another copy.
+    grep -qxF "Info: File: $TMPDIR/unpacked/zelvane\\nhas been damaged\\n\\nObtain another copy of this file:\\nby downloading it from:  www.zelvane.example\\nor by calling Zelvane Software at:\\n    +1 555 0142" "$BOX_LOG" ||
+        fail "the box does not say the program has been damaged: $(cat "$BOX_LOG")"
+    [ "$(grep -c "has been damaged" "$BOX_LOG")" = 1 ] || fail "more than the program reported damaged: $(cat "$BOX_LOG")"
     cmp -s "$inst/zelvane" "$E2E_RUN/zelvane.before" || fail "the damaged program replaced the installed one"
     [ -x "$inst/uninstall" ] || fail "the rest was not installed"
     grep -q "newer help" "$inst/Help/contents.htm" || fail "the help pages were not installed"
     [ -d "$inst/OldVersion" ] && [ -f "$inst/OldVersion/Zelvane.phf" ] || fail "no copy of the data in OldVersion"
+    ;;
+update)
+    e2e_setup update
+    private_tmp
+    read_boxes
+    inst="$XDG_DATA_HOME/Zelvane"
+    # An installation of the previous release: its program and uninstaller, the user's
+    # records in that release's layouts, the user's key pair and the help pages.
+    mkdir -p "$inst/Help"
+    printf '#!/bin/sh\necho previous\n' >"$inst/zelvane"
+    chmod 700 "$inst/zelvane"
+    cp "$SETUP" "$inst/uninstall"
+    cp "$E2E_RUN/prog/Ntru.bkey" "$E2E_RUN/prog/Ntru.vkey" "$inst/"
+    echo "previous help" >"$inst/Help/contents.htm"
+    "$RECORD_FIXTURE" previous "$inst" || fail "cannot write the previous release's records"
+    mkdir "$E2E_RUN/before"
+    cp "$inst"/*.phf "$inst"/Ntru.* "$E2E_RUN/before/"
+    "$SOURCE_DIR/scripts/package" --update --build "$ZV_BUILD_DIR" --stage "$E2E_RUN/stage" \
+        --out "$E2E_RUN/ZV-UPGRADE.run" >>"$E2E_RUN/package.out" 2>&1 || fail "no update package: $(cat "$E2E_RUN/package.out")"
+    install_package "$E2E_RUN/ZV-UPGRADE.run"
+    grep -qxF "Quenor Installer Software Update: Data Zelvane  V 1.05" "$WIZARD_LOG" ||
+        fail "the wizard does not announce the update: $(cat "$WIZARD_LOG")"
+    # The previous version was found: no version question, nothing reported.
+    case $BOXES in *"No Previous Version:"* | *"Old Version:"* | *"Info:"* | *"Debug:"*)
+        fail "boxes: $(cat "$BOX_LOG")" ;;
+    esac
+    # The records before the update are kept as they were.
+    for f in Zelvane.phf Profile.phf History.phf Ntru.bkey; do
+        cmp -s "$inst/OldVersion/$f" "$E2E_RUN/before/$f" || fail "OldVersion does not hold the previous $f"
+    done
+    # The records are in the package's layouts and keep the user's values; a field new in
+    # this release has the package's start value, one it dropped is gone.
+    field() { "$RECORD_FIXTURE" field "$inst/$1" "$2" 2>>"$E2E_RUN/fields.err"; }
+    for check in "Zelvane.phf VERSION_NUM 1.05" "Zelvane.phf IDLE_TIME 45" "Zelvane.phf ERASE_PASSES 5" \
+        "Zelvane.phf KEYSBACKEDUP 1" "Zelvane.phf LAST_BACKUP 20260101" "Zelvane.phf FILE_IDLE 10" \
+        "Profile.phf NAME Ann Example" "Profile.phf EMAIL ann@example.org" "Profile.phf TEL# 555 0100" \
+        "Profile.phf SMTP_PORT 0"; do
+        read -r file name value <<<"$check"
+        got=$(field "$file" "$name") || fail "$file lacks $name: $(cat "$E2E_RUN/fields.err")"
+        [ "$got" = "$value" ] || fail "$file: $name is \"$got\", not \"$value\""
+    done
+    field Zelvane.phf EXTRA_FOLDER >/dev/null || fail "the settings lack the new EXTRA_FOLDER"
+    ! field Profile.phf FAX# >/dev/null || fail "the profile still has the dropped FAX#"
+    "$ZVE_PROBE" history "$inst/History.phf" >"$E2E_RUN/history.out" || fail "cannot read the history"
+    [ "$(cat "$E2E_RUN/history.out")" = "$(printf 'KA Ann_Example\nfA /home/ann/letter.txt')" ] ||
+        fail "the history is not the user's: $(cat "$E2E_RUN/history.out")"
+    # The user's keys stay; the program, the help pages and the uninstaller are the package's.
+    for f in Ntru.bkey Ntru.vkey; do cmp -s "$inst/$f" "$E2E_RUN/before/$f" || fail "$f was replaced"; done
+    cmp -s "$inst/zelvane" "$E2E_RUN/stage/zelvane" || fail "the program was not updated"
+    diff -r "$E2E_RUN/stage/Help" "$inst/Help" >/dev/null || fail "the help pages were not updated"
+    [ -x "$inst/un-install" ] && [ ! -e "$inst/uninstall" ] || fail "the new uninstaller does not take the other name"
+    cmp -s "$inst/ZV-UPGRADE.run" "$E2E_RUN/ZV-UPGRADE.run" || fail "the package is not kept as ZV-UPGRADE.run"
+    [ ! -e "$inst/NEWFILE.PHF" ] || fail "a conversion's temporary file was left"
+    tmp_empty
+    # The updated program reads its converted settings and shows its first window.
+    (cd "$inst" && exec ./zelvane) >>"$E2E_RUN/zelvane.out" 2>&1 &
+    ZV_PID=$!
+    E2E_PIDS+=("$ZV_PID")
+    wait_window "User Authorization:" 30 >/dev/null || fail "the updated program showed no first window: $(cat "$E2E_RUN/zelvane.out")"
     ;;
 restore)
     e2e_setup restore

@@ -70,4 +70,16 @@ TEST_F(WizardBoxesTest, ADamagedFileIsNotInstalledAndTheRestIs) {
     EXPECT_FALSE(form_->all_copied);
 }
 
+TEST_F(WizardBoxesTest, TheNextDiskPrompt) {
+    NUM_disks = 2;
+    usual_package();
+    String seen;
+    fs::remove(png("setup_insert_disk.png"));
+    answer_next_box(mb::IDCANCEL, &seen, png("setup_insert_disk.png"));
+    install();
+    EXPECT_EQ(seen, u"Please insert the disk labeled\n    \"Disk #2\" into drive  :");
+    EXPECT_TRUE(fs::exists(png("setup_insert_disk.png")));
+    EXPECT_TRUE(form_->cancel_flag);
+}
+
 } // namespace

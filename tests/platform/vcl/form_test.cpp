@@ -6,6 +6,7 @@
 
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/tbuttons.h"
+#include "platform/vcl/tcontainers.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
@@ -64,6 +65,36 @@ TEST_F(TFormTest, ALayoutFormRunsModallyAndItsDefaultAndCancelButtonsAnswerEnter
     form->Show();
     Application->ProcessMessages();
     EXPECT_TRUE(grab_to_png(form, "sample_dialog.png"));
+}
+
+// Enter and Escape go to the first such button that can be pressed, also inside a panel.
+TEST_F(TFormTest, TheDefaultAndCancelButtonsAreTheShownEnabledOnesAtAnyDepth) {
+    auto* form = create_form<TSampleForm>(nullptr);
+    auto button = [form](TWinControl* parent, bool is_default) {
+        auto* b = new TButton(form);
+        b->SetParent(parent);
+        if (is_default)
+            b->SetDefault(true);
+        else
+            b->SetCancel(true);
+        return b;
+    };
+    TButton* disabled_ok = button(form, true);
+    disabled_ok->SetEnabled(false);
+    TButton* hidden_cancel = button(form, false);
+    hidden_cancel->Hide();
+    auto* panel = new TPanel(form);
+    panel->SetParent(form);
+    TButton* ok = button(panel, true);
+    TButton* cancel = button(panel, false);
+    form->Show();
+    Application->ProcessMessages();
+    EXPECT_EQ(form->DefaultButton(), ok);
+    EXPECT_EQ(form->CancelButton(), cancel);
+    panel->Hide();
+    EXPECT_EQ(form->DefaultButton(), nullptr);
+    EXPECT_EQ(form->CancelButton(), nullptr);
+    form->Free();
 }
 
 TEST_F(TFormTest, LayoutSizesAreScaledFromTheDesignResolution) {

@@ -48,6 +48,11 @@ TEST_F(TObjectModelTest, OwnerAndParentAreSeparateTreesInCreationOrder) {
     EXPECT_EQ(box->Controls(0), first);
     EXPECT_EQ(first->Owner(), form);
     EXPECT_EQ(first->Parent(), box);
+    // Found by name through the owner, whatever the parent, only as the type it is.
+    EXPECT_EQ(find_component<TEdit>(form, u"pFirst"), first);
+    EXPECT_EQ(find_component<TLabel>(form, u"pFirst"), nullptr);
+    EXPECT_EQ(find_component<TEdit>(form, u"pNone"), nullptr);
+    EXPECT_EQ(find_component<TEdit>(box, u"pFirst"), nullptr);
 
     // Names are unique per owner; the same name under another owner is fine.
     EXPECT_THROW(second->SetName(u"pFirst"), Exception);
