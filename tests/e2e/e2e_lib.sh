@@ -64,7 +64,7 @@ e2e_setup() {
     mkdir -p "$root"
     E2E_RUN="$root/$name-$$-$RANDOM"
     rm -rf "$E2E_RUN"
-    mkdir -p "$E2E_RUN/prog" "$E2E_RUN/home/.config" "$E2E_RUN/home/.local/share" "$E2E_RUN/files"
+    mkdir -p "$E2E_RUN/prog" "$E2E_RUN/home/.config" "$E2E_RUN/home/.local/share" "$E2E_RUN/home/Desktop" "$E2E_RUN/files"
     mkdir -m 700 "$E2E_RUN/run"
     cp -r "$ZV_PROGRAM_DIR/zelvane" "$ZV_PROGRAM_DIR/Help" "$E2E_RUN/prog/" || fail "cannot copy the program"
     local f

@@ -42,6 +42,14 @@ log_texts() {
     awk -v t="$title" '{ print t " " $0 }' "$E2E_RUN/texts.out" >>"$log"
 }
 
+# The home, desktop and XDG folders of a user whose home is DIR, made when missing.
+user_home() {
+    mkdir -p "$1/.config" "$1/.local/share" "$1/Desktop"
+    export HOME=$1
+    export XDG_CONFIG_HOME="$1/.config"
+    export XDG_DATA_HOME="$1/.local/share"
+}
+
 # The run's own private temporary folder.
 private_tmp() {
     mkdir -m 700 "$E2E_RUN/tmp"
@@ -341,11 +349,11 @@ install)
     [ "$(stat -c %a "$inst")" = 700 ] || fail "the program folder is not private"
     tmp_empty
     # Another user's installation has a key pair of its own.
-    export XDG_DATA_HOME="$E2E_RUN/other"
-    mkdir -p "$XDG_DATA_HOME"
+    user_home "$E2E_RUN/other"
     install_package "$E2E_RUN/ZV-Full.run"
     [ -f "$XDG_DATA_HOME/Zelvane/Ntru.vkey" ] || fail "no key pair in the second installation"
     ! cmp -s "$XDG_DATA_HOME/Zelvane/Ntru.vkey" "$inst/Ntru.vkey" || fail "two installations share a private key"
+    user_home "$E2E_RUN/home"
     # The installed program starts, reads its settings and asks for the master password.
     (cd "$inst" && exec ./zelvane) >>"$E2E_RUN/zelvane.out" 2>&1 &
     ZV_PID=$!
@@ -385,8 +393,6 @@ update)
     e2e_setup update
     private_tmp
     read_boxes
-    # A desktop to put the entries on, so that no box reports them missing.
-    mkdir -p "$HOME/Desktop"
     inst="$XDG_DATA_HOME/Zelvane"
     # An installation of the previous release: its program and uninstaller, the user's
     # records in that release's layouts, the user's key pair and the help pages.
@@ -447,13 +453,12 @@ restore)
     private_tmp
     make_package
     # A backup of another installation, with the package beside it.
-    export XDG_DATA_HOME="$E2E_RUN/other"
-    mkdir -p "$XDG_DATA_HOME"
+    user_home "$E2E_RUN/other"
     install_package "$E2E_RUN/ZV-Full.run"
     mkdir "$E2E_RUN/backup"
     cp "$XDG_DATA_HOME/Zelvane"/*.phf "$XDG_DATA_HOME/Zelvane"/Ntru.* "$E2E_RUN/backup/"
     cp "$E2E_RUN/ZV-Full.run" "$E2E_RUN/backup/"
-    export XDG_DATA_HOME="$HOME/.local/share"
+    user_home "$E2E_RUN/home"
     inst="$XDG_DATA_HOME/Zelvane"
     install_package "$E2E_RUN/ZV-Full.run"
     cmp -s "$inst/Ntru.vkey" "$E2E_RUN/backup/Ntru.vkey" && fail "the two installations share a key before the restore"
