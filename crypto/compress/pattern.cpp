@@ -23,7 +23,8 @@ namespace {
 
 // The pool: cells of one pattern each, taken from chunks that live for the run. A freed
 // cell goes to the head of the free list and is the next one handed out.
-union TCell {
+// A cell is one cache line, so that a pattern never straddles two.
+union alignas(64) TCell {
     TCell* next;
     alignas(TFPattern) unsigned char bytes[sizeof(TFPattern)];
 };
@@ -51,6 +52,10 @@ void* TFPattern::operator new(std::size_t size) {
     }
     TCell* cell = free_celL;
     free_celL = cell->next;
+    // A freed cell has long left the caches by the time it is handed out again: fetch the
+    // next one now, while the caller fills this one.
+    if (free_celL)
+        __builtin_prefetch(free_celL, 1);
     return cell;
 }
 
