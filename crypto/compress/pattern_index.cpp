@@ -114,14 +114,19 @@ int TFPIndex::sweep(int first, char mode, int limit, bool stop_at_kept) {
     TFPattern** const slots = Slots(1, n);
     if (!slots || first < 1)
         return 0;
-    // The patterns lie all over the pool: those a few steps ahead are asked for early.
+    // The patterns lie all over the pool, their slots all over the hash table: those a few
+    // steps ahead are asked for early, the pattern first, then its slot.
     constexpr int AHEAD = 16;
+    constexpr int NEARER = 8;
     const auto which = static_cast<TWhichPass>(pass);
     int deleted = 0;
     int lowest = n + 1;
     for (int i = n; i >= first && deleted < limit; --i) {
         if (i - AHEAD >= first)
             __builtin_prefetch(slots[i - 1 - AHEAD]);
+        if (i - NEARER >= first)
+            if (const int h = slots[i - 1 - NEARER]->hash; h >= 0 && h < HASH_MOD)
+                __builtin_prefetch(&hash_tablE[h]);
         TFPattern* const p = slots[i - 1];
         if (!p->Delete(mode, which)) {
             if (stop_at_kept)
