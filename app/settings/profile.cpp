@@ -50,7 +50,8 @@ bool save_profile() {
         debug_msg(u"Profile is closed", 1);
         return false;
     }
-    return profilE.Update(1);
+    // Into the file at once: a program ended by force must not lose what the user saved.
+    return profilE.Update(1) && profilE.Flush();
 }
 
 void close_profile() {

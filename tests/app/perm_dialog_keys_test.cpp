@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "app/main/later_steps.h"
 #include "app/settings/history.h"
 #include "app/settings/sample_pair.h"
 #include "crypto/container/container.h"
@@ -10,7 +11,26 @@
 #include "records/physical_file.h"
 #include "tests/app/perm_dialog_fixture.h"
 
+// Last: the toolkit's keyword macros would rename members of the headers above.
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
 namespace {
+
+// Counts the windows shown while it watches.
+class TWindowShows : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow())
+                ++count;
+        return false;
+    }
+};
 
 constexpr char16_t OTHER_PW[] = u"Qq3#hJ9$dW-other";
 
@@ -194,6 +214,26 @@ TEST_F(TPermKeysTest, TheSamplePairBecomesTheUsersOnTheFirstSave) {
         EXPECT_TRUE(ui_->any_text_contains(c.report)) << shown();
         destroy_object(d);
     }
+}
+
+// A later start of a user who still has the sample pair: the start timer gives it the
+// user's key names through a dialog that never shows.
+TEST_F(TPermKeysTest, TheStartTimersSampleStepTakesOverThePairUnseen) {
+    TString err;
+    ASSERT_EQ(make_sample_pair(TString(folder.c_str()), err), 'Y') << to_utf8(str(err));
+    ui_->boxes.clear();
+    TWindowShows shows;
+    qApp->installEventFilter(&shows);
+    run_sample_key_update(nullptr);
+    qApp->removeEventFilter(&shows);
+    EXPECT_EQ(shows.count, 0);
+    EXPECT_FALSE(exists("Ntru.bkey"));
+    EXPECT_FALSE(exists("Ntru.vkey"));
+    EXPECT_TRUE(exists("John-Smith-1.bkey"));
+    EXPECT_TRUE(opens("John-Smith-1_vkey.zve", OLD_PW));
+    EXPECT_TRUE(ui_->any_text_contains(u"John-Smith-1_vkey.zve")) << shown();
+    for (TForm* f : TForm::Forms())
+        EXPECT_NE(f->ClassName(), u"TPermDialog");
 }
 
 TEST_F(TPermKeysTest, MissingSampleFilesAreNamed) {

@@ -87,6 +87,24 @@ TEST_F(AppRecordsTest, TheProfileIsOpenedOnceReadAndSaved) {
     EXPECT_EQ(profilE.NumRecs("test"), 1);
 }
 
+// The program may be ended at any time after the settings dialog's Save (killed, the session
+// ended): what was saved must already be in the file, not in the open file's buffer.
+TEST_F(AppRecordsTest, ASavedProfileIsInTheFileWhileTheProfileStaysOpen) {
+    TString p = tpath("Profile.phf");
+    ASSERT_TRUE(write_profile_record(p));
+    ASSERT_TRUE(read_profile());
+    profile_namE = u"Ann Lee";
+    ASSERT_TRUE(save_profile());
+    TPhysicalFile other;
+    ASSERT_TRUE(other.Open(wpath("Profile.phf").c_str(), 'I', nullptr));
+    TString name;
+    ASSERT_TRUE(other.LinkVar(name, "NAME", NO_SCREEN_FIELD, nullptr, nullptr));
+    ASSERT_TRUE(other.Read(NEXT_REC));
+    other.Close();
+    EXPECT_EQ(str(name), u"Ann Lee");
+    close_profile();
+}
+
 TEST_F(HistoryTest, EachEntryKeepsItsKeyEncipheredOrInTheClearByItsAction) {
     struct Case {
         const char* action;

@@ -1,5 +1,6 @@
 #include "tests/app/main_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "app/main/splash.h"
 #include "app/main/verses.h"
 #include "app/settings/profile.h"
+#include "forms/metrics/text_measure.h"
 #include "foundation/diag/reseller.h"
 #include "foundation/numeric/random_order.h"
 #include "platform/vcl/shown_pixels.h"
@@ -128,6 +130,28 @@ TEST_F(TSplashTest, WithAPendingFileNeitherBannerNorVerseAndTheButtonsFollowTheF
     paint();
     EXPECT_TRUE(form->EFile->Visible());
     EXPECT_TRUE(file_to_opeN.IsEmpty());
+}
+
+// The verses are public-domain texts: the reference names their translation, never another.
+TEST_F(TSplashTest, TheReferenceIsFollowedByTheVersesTranslation) {
+    use_real_metrics();
+    show();
+    use_verse(u"WWWW", u"Psalm 23:1");
+    color_indeX = 0;
+    TShownPixels px;
+    ASSERT_TRUE(grab_shown_pixels(form, px));
+    int right = -1;
+    for (int y = form->ClientHeight() / 2; y < px.height; ++y)
+        for (int x = 0; x < px.width; ++x)
+            if (px.At(x, y) == verse_coloR[0])
+                right = std::max(right, x);
+    TCanvas& canvas = *form->Canvas();
+    const int h = font_sizE.cy;
+    const int reference_end = 4 * h + text_size(u"WWWW", &canvas, 0).cx + text_size(u"Psalm 23:1", &canvas, 0).cx;
+    const int suffix = text_size(VERSE_source, &canvas, 0).cx;
+    EXPECT_EQ(std::u16string(VERSE_source), u" (KJV)");
+    EXPECT_GT(right, reference_end + suffix / 2);
+    EXPECT_LE(right, reference_end + suffix + 2);
 }
 
 TEST_F(TSplashTest, TheMakersLogoIsLoadedOnceAndAMissingOneReportedOnce) {

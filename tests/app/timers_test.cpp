@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/backup/backup_dialog.h"
 #include "app/main/later_steps.h"
 #include "app/main/main_globals.h"
 #include "app/main/main_timers.h"
@@ -125,6 +126,14 @@ TEST_F(TTimersTest, FirstStartTickRekeysEndsTheSplashAndRunsTheFirstRunSteps) {
         {"first run names the user", u"", u"Bob", true, {"settings"}, false},
         {"first run left without a name", u"", u"", false, {"settings"}, true},
     };
+    // Nothing of a first run left without a name is worth a backup: its close offers none.
+    static int backups_offered = 0;
+    backups_offered = 0;
+    const TBackupDialogRun saved_run = run_backup_dialog;
+    run_backup_dialog = [](TBackupDialog*) {
+        ++backups_offered;
+        return static_cast<int>(mrCancel);
+    };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         if (closed()) {
@@ -147,6 +156,7 @@ TEST_F(TTimersTest, FirstStartTickRekeysEndsTheSplashAndRunsTheFirstRunSteps) {
         EXPECT_EQ(shutting_dowN, c.closes);
         if (c.closes) {
             EXPECT_TRUE(closes());
+            EXPECT_EQ(backups_offered, 0);
             continue;
         }
         EXPECT_FALSE(inititializE);
@@ -156,6 +166,7 @@ TEST_F(TTimersTest, FirstStartTickRekeysEndsTheSplashAndRunsTheFirstRunSteps) {
         Application->ProcessMessages();
         EXPECT_FALSE(closed());
     }
+    run_backup_dialog = saved_run;
     EXPECT_TRUE(ui_->boxes.empty()) << shown();
 }
 

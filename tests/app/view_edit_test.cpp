@@ -16,6 +16,7 @@
 #include "forms/message/message_box.h"
 #include "foundation/files/native_path.h"
 #include "platform/os/file_faults.h"
+#include "platform/vcl/tapplication.h"
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
 #include "platform/vcl/window_messages.h"
@@ -191,6 +192,31 @@ TEST_F(TViewEditRunTest, AFileHandedToARunningProgramWaitsForTheUsersOk) {
     EXPECT_EQ(seen, HANDED_OVER_TEXT);
     EXPECT_TRUE(flag_during);
     EXPECT_TRUE(work_folders().empty());
+}
+
+// A close queued meanwhile ends every dialog's run, never the wait for the viewer: the copy
+// is still open there, and only the viewer's end may finish the run.
+TEST_F(TViewEditRunTest, AQueuedCloseLeavesTheViewToTheViewer) {
+    const std::string container = encrypt_sample("notes.txt", OLD_TEXT);
+    const std::string before = read_file(container);
+    set_viewer("view 800");
+    bool queued = false;
+    TTicker closer(100, [&] {
+        if (view_edit_waitinG && !queued) {
+            queued = true;
+            Application->Terminate();
+        }
+    });
+    const char result = view(container);
+    const bool terminated = Application->Terminated();
+    Application->ClearTerminated();
+    EXPECT_EQ(result, 'Y');
+    EXPECT_TRUE(queued);
+    EXPECT_TRUE(terminated);
+    EXPECT_NE(viewer_log().find("done"), std::string::npos) << viewer_log();
+    EXPECT_EQ(viewer_log().find("term"), std::string::npos) << viewer_log();
+    EXPECT_TRUE(work_folders().empty());
+    EXPECT_EQ(read_file(container), before);
 }
 
 TEST_F(TViewEditRunTest, AHandedOverFileStillEndsWhenTheTimeRunsOut) {

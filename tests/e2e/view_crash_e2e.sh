@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# The program killed while a decrypted copy is open in View/Edit, and started again: the
+# next start finishes the run (the copy encrypted again when it was changed, erased when
+# not), says so in a box that names the encrypted file, and leaves no work folder; the
+# start after that has nothing left to finish.
+#
+#   view_crash_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR PROBE     (under xvfb-run)
+#
+# SCENARIO: view (the viewer only reads the copy) or edit (it writes the copy at once).
+
+SCENARIO=$1
+ZV_PROGRAM_DIR=$2
+ZV_PEER=$3
+ZV_BUILD_DIR=$4
+PROBE=$5
+. "$(dirname "$0")/e2e_lib.sh"
+
+PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
+SECRET='Zq7#mK2p!Xw9'
+
+case $SCENARIO in
+view | edit) ;;
+*) fail "unknown scenario $SCENARIO" ;;
+esac
+
+# Logs in with the stored master password; LOGIN_BOX is a box shown after it, if one comes
+# within ten seconds. The login takes the password as soon as it is complete, so a Return
+# typed after it would answer that box: it is pressed only when the login stays.
+log_in_again() {
+    local w i
+    zv_start
+    w=$(wait_window "User Authorization:" 20) || fail "no login at the next start"
+    type_into "$w" "$PASSWORD"
+    for ((i = 0; i < 30; i++)); do
+        [ -z "$(xdotool search --onlyvisible --name "^User Authorization:\$" 2>/dev/null)" ] && break
+        sleep 0.1
+    done
+    [ "$i" -lt 30 ] || xdotool key Return
+    LOGIN_BOX=""
+    for ((i = 0; i < 100; i++)); do
+        LOGIN_BOX=$(xdotool search --onlyvisible --name "^Info:\$" 2>/dev/null | head -1)
+        [ -n "$LOGIN_BOX" ] && return 0
+        sleep 0.1
+    done
+}
+
+e2e_setup "view_crash_$SCENARIO"
+# The desktop of this run, in the user's own folders: text files open in a script that
+# notes its start and stays open. The program refreshes the user's MIME cache when it
+# registers its own type, so text files get a package of their own there, not a cache
+# written by hand.
+mkdir -p "$E2E_RUN/sysdata" "$E2E_RUN/sysconfig" "$XDG_DATA_HOME/mime/packages" "$XDG_DATA_HOME/applications"
+export XDG_DATA_DIRS="$E2E_RUN/sysdata"
+export XDG_CONFIG_DIRS="$E2E_RUN/sysconfig"
+cat >"$XDG_DATA_HOME/mime/packages/zv-test-text.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<mime-info xmlns="http://www.freedesktop.org/standards/shared-mime-info">
+  <mime-type type="text/plain"><glob pattern="*.txt"/></mime-type>
+</mime-info>
+XML
+update-mime-database "$XDG_DATA_HOME/mime" >/dev/null 2>&1 || printf '50:text/plain:*.txt\n' >"$XDG_DATA_HOME/mime/globs2"
+grep -q 'text/plain:\*\.txt' "$XDG_DATA_HOME/mime/globs2" || fail "no MIME type for text files"
+viewer="$E2E_RUN/viewer.sh"
+viewer_log="$E2E_RUN/viewer.log"
+cat >"$viewer" <<SCRIPT
+#!/bin/sh
+echo "ran \$\$ \$1" >>"$viewer_log"
+[ "$SCENARIO" = edit ] && printf 'second draft\n' >"\$1"
+exec sleep 120
+SCRIPT
+chmod 700 "$viewer"
+cat >"$XDG_DATA_HOME/applications/zv-test-sleeper.desktop" <<ENTRY
+[Desktop Entry]
+Type=Application
+Name=Test sleeper
+Exec="$viewer" %f
+MimeType=text/plain;
+ENTRY
+printf '[Default Applications]\ntext/plain=zv-test-sleeper.desktop\n' >"$XDG_CONFIG_HOME/mimeapps.list"
+
+plain="$E2E_RUN/files/letter.txt"
+printf 'first draft\n' >"$plain"
+encrypted=$("$PROBE" encrypt "$plain" "$SECRET") || fail "the engine cannot encrypt the sample"
+rm -f "$plain"
+before=$(od -An -tx1 "$encrypted" | tr -d ' \n')
+
+# A first start, up to View/Edit of the encrypted file.
+zv_start
+w=$(wait_window "User Authorization:" 20) || fail "no login"
+log_in "$w"
+w=$(wait_other_window "User Authorization:" "$w" 10) || fail "no confirmation asked"
+log_in "$w"
+if warning=$(wait_shown "Info:" "" 5 2>/dev/null); then press "$warning" Return; fi
+main=$(wait_window "The Data Zelvane" 20) || fail "no main window"
+first_run_settings "Ada Lovelace" "$warning"
+sleep 1
+# "Decrypt File" stands right of "Encrypt File", one picture's width (140) further.
+focus_window "$main"
+xdotool mousemove --window "$main" 234 84 sleep 0.3 click 1
+picker=$(wait_window "Choose a file to decrypt:" 15) || fail "no file dialog"
+type_into "$picker" "$encrypted"
+xdotool key Return
+dialog=$(wait_window "Decrypt A File:" 15) || fail "no decrypt dialog"
+type_into "$dialog" "$SECRET"
+# View/Edit: at (290, 280), 100 by 25, of the 574 x 312 design, scaled to the screen's font.
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+xdotool mousemove --window "$dialog" $((WIDTH * 340 / 574)) $((HEIGHT * 292 / 312)) sleep 0.3 click 1
+for ((i = 0; i < 150; i++)); do [ -s "$viewer_log" ] && break; sleep 0.1; done
+read -r _ viewer_pid copy <"$viewer_log" 2>/dev/null || fail "the viewer never started"
+[ -f "$copy" ] || fail "the viewer got no copy: $copy"
+case $copy in "$XDG_RUNTIME_DIR"/*) ;; *) fail "the copy lies outside the private runtime folder: $copy" ;; esac
+work_folder=$(dirname "$copy")
+sleep 1
+[ -n "$(find_window "Decrypt A File:")" ] || fail "the decrypt dialog did not wait for the viewer"
+
+# Killed during the wait; the viewer goes too, as after a crash of the session.
+kill -9 "$ZV_PID"
+zv_wait_exit "$ZV_PID" 10
+kill "$viewer_pid" 2>/dev/null
+[ -d "$work_folder" ] || fail "the work folder went with the killed program"
+
+log_in_again
+[ -n "$LOGIN_BOX" ] || fail "no report of the interrupted view after the login"
+press "$LOGIN_BOX" Return
+wait_shown "The Data Zelvane" "" 20 >/dev/null || fail "no main window after the report"
+[ ! -e "$work_folder" ] || fail "the work folder is left: $(ls -la "$work_folder")"
+left=$(find "$XDG_RUNTIME_DIR" -mindepth 1 -maxdepth 1 ! -name zelvane)
+[ -z "$left" ] || fail "a work folder is left: $left"
+[ "$(ls "$E2E_RUN/files")" = "$(basename "$encrypted")" ] || fail "files beside the encrypted one: $(ls "$E2E_RUN/files")"
+after=$(od -An -tx1 "$encrypted" | tr -d ' \n')
+mkdir -p "$E2E_RUN/out"
+result=$("$PROBE" decrypt "$encrypted" "$SECRET" "$E2E_RUN/out") || fail "the engine cannot decrypt the result"
+if [ "$SCENARIO" = view ]; then
+    [ "$before" = "$after" ] || fail "the viewed file was written again"
+else
+    [ "$(cat "$result")" = "second draft" ] || fail "the encrypted file holds: $(cat "$result")"
+fi
+
+# The run is over: the next start has nothing to finish.
+kill -9 "$ZV_PID"
+zv_wait_exit "$ZV_PID" 10
+log_in_again
+[ -z "$LOGIN_BOX" ] || fail "a box after the next login"
+wait_shown "The Data Zelvane" "" 20 >/dev/null || fail "no main window at the next start"
+# Nor did either kill lose the name the first start saved: no first run's settings dialog
+# once the splash has gone.
+sleep 5
+[ -z "$(xdotool search --onlyvisible --name "^Settings:\$" 2>/dev/null)" ] || fail "the user's name was lost"
+pass
