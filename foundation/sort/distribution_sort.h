@@ -262,7 +262,7 @@ private:
     // that orders before another seldom falls in a later class, so each class's stretch is
     // sorted by itself (a few dozen objects each); when the stretches then join in order the
     // whole is the stable sort, since equal keys never changed places. When they do not,
-    // the whole is merged over again, which gives the same stable order either way.
+    // the whole is sorted over again, which gives the same stable order either way.
     void merge_by_keys() {
         for (int from = 0; from < count_;) {
             int to = from + 1;
