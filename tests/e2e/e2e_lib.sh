@@ -14,6 +14,7 @@
 #   press WIN KEY       focuses the window and presses the key
 #   wait_shown TITLE OLD S  likewise, only a shown (mapped) window other than OLD
 #   first_run_settings NAME [OLD]  answers a first start's settings dialog with NAME
+#   first_start_view_edit FILE KEY  a first start up to View/Edit of an encrypted file
 #   peer_start ARGS...  the window peer (class, title, reply) with its log and ready file
 #   fail TEXT / pass    the verdict; pass removes the run folder
 #
@@ -216,6 +217,35 @@ first_run_settings() {
         sleep 0.1
     done
     fail "the settings dialog stayed open"
+}
+
+# A first start up to View/Edit: the master password ($PASSWORD) picked and confirmed, the
+# name given, then "Decrypt File" on ENCRYPTED with the secret key SECRET and a click on
+# View/Edit. VIEW_DIALOG is the decrypt dialog, left waiting for the viewer.
+first_start_view_edit() {
+    local encrypted=$1 secret=$2 w warning="" main picker
+    zv_start
+    w=$(wait_window "User Authorization:" 20) || fail "no login"
+    log_in "$w"
+    w=$(wait_other_window "User Authorization:" "$w" 10) || fail "no confirmation asked"
+    log_in "$w"
+    if warning=$(wait_shown "Info:" "" 5 2>/dev/null); then press "$warning" Return; fi
+    main=$(wait_window "The Data Zelvane" 20) || fail "no main window"
+    first_run_settings "Ada Lovelace" "$warning"
+    sleep 1
+    # "Decrypt File" stands right of "Encrypt File", one picture's width (140) further.
+    focus_window "$main"
+    xdotool mousemove --window "$main" 234 84 sleep 0.3 click 1
+    picker=$(wait_window "Choose a file to decrypt:" 15) || fail "no file dialog"
+    type_into "$picker" "$encrypted"
+    xdotool key Return
+    VIEW_DIALOG=$(wait_window "Decrypt A File:" 15) || fail "no decrypt dialog"
+    type_into "$VIEW_DIALOG" "$secret"
+    # View/Edit: at (290, 280), 100 by 25, of the 574 x 312 design; the dialog is scaled to
+    # the screen's font.
+    local WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$VIEW_DIALOG")"
+    xdotool mousemove --window "$VIEW_DIALOG" $((WIDTH * 340 / 574)) $((HEIGHT * 292 / 312)) sleep 0.3 click 1
 }
 
 peer_start() {

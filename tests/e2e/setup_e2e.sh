@@ -96,7 +96,8 @@ ACCEPT_Y=342
 
 # Drives the wizard of the running installer: Accept before reading (the hint), the
 # agreement to its end, Accept, then Install; every box after that is answered with Return
-# until the installer ends. The boxes' titles in BOXES.
+# until the installer ends; a problem report among them fails the run. The boxes' titles
+# in BOXES.
 drive_wizard() {
     local pid=$1 w box i logged=""
     w=$(wait_window "Quenor Installer" 30) || fail "no wizard"
@@ -127,7 +128,11 @@ drive_wizard() {
     click_in "$w" $ACCEPT_X $ACCEPT_Y
     BOXES=""
     for ((i = 0; i < 600; i++)); do
-        kill -0 "$pid" 2>/dev/null || return 0
+        if ! kill -0 "$pid" 2>/dev/null; then
+            # A problem report is a failed install, whatever else it did.
+            case $BOXES in *"|Debug:"*) fail "the install reported a problem (boxes: $BOXES)" ;; esac
+            return 0
+        fi
         for box in $(xdotool search --onlyvisible --name . 2>/dev/null); do
             [ "$box" = "$w" ] && continue
             title=$(xdotool getwindowname "$box" 2>/dev/null)

@@ -39,27 +39,7 @@ encrypted=$("$PROBE" encrypt "$plain" "$SECRET") || fail "the engine cannot encr
 rm -f "$plain"
 before=$(od -An -tx1 "$encrypted" | tr -d ' \n')
 
-zv_start
-w=$(wait_window "User Authorization:" 20) || fail "no login"
-log_in "$w"
-w=$(wait_other_window "User Authorization:" "$w" 10) || fail "no confirmation asked"
-log_in "$w"
-if warning=$(wait_shown "Info:" "" 5 2>/dev/null); then press "$warning" Return; fi
-main=$(wait_window "The Data Zelvane" 20) || fail "no main window"
-first_run_settings "Ada Lovelace" "$warning"
-sleep 1
-# "Decrypt File" stands right of "Encrypt File", one picture's width (140) further.
-focus_window "$main"
-xdotool mousemove --window "$main" 234 84 sleep 0.3 click 1
-picker=$(wait_window "Choose a file to decrypt:" 15) || fail "no file dialog"
-type_into "$picker" "$encrypted"
-xdotool key Return
-dialog=$(wait_window "Decrypt A File:" 15) || fail "no decrypt dialog"
-type_into "$dialog" "$SECRET"
-# View/Edit: at (290, 280), 100 by 25, of the 574 x 312 design; the dialog is scaled to the
-# screen's font.
-eval "$(xdotool getwindowgeometry --shell "$dialog")"
-xdotool mousemove --window "$dialog" $((WIDTH * 340 / 574)) $((HEIGHT * 292 / 312)) sleep 0.3 click 1
+first_start_view_edit "$encrypted" "$SECRET"
 for ((i = 0; i < 150; i++)); do grep -q saved "$viewer_log" 2>/dev/null && break; sleep 0.1; done
 grep -q "^open 600 first draft" "$viewer_log" || fail "the viewer did not get the private copy: $(cat "$viewer_log" 2>/dev/null)"
 # The viewer stays open four seconds, then the run finishes and the dialog closes.
