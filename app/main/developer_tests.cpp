@@ -185,10 +185,17 @@ void TZVMainForm::DisplayGraph(int mode) {
         most = values[i] > most ? values[i] : most;
     const int columns = count == 100 ? 10 : 4;
     const int cell = 12;
+    // The paint before this one may have left the brush clear, which would fill nothing.
+    TBrush* brush = canvas->Brush();
+    const TColor colour = brush->Color();
+    const TBrushStyle style = brush->Style();
+    brush->SetStyle(bsSolid);
     for (int i = 0; i < count; ++i) {
         const int shade = 255 - values[i] * 255 / most;
-        canvas->Brush()->SetColor(rgb_color(shade, shade, 255));
+        brush->SetColor(rgb_color(shade, shade, 255));
         const int x = 10 + (i % columns) * cell, y = 10 + (i / columns) * cell;
         canvas->Rectangle(x, y, x + cell, y + cell);
     }
+    brush->SetColor(colour);
+    brush->SetStyle(style);
 }

@@ -13,6 +13,12 @@ void test_code();
 // The polynomial typed into the box as terms ("3x^2 - x + 5"; letters taken as upper case,
 // blanks ignored); false when the text is not a polynomial.
 bool get_poly(TPolynomial& p, TEdit* box);
+// The public-key round trip under the sample pair of the working folder, after re-keying
+// the generator from fresh entropy: a ".txt" file as a text block (read back with blanks and
+// line breaks put into it), any other file as a file, whose source waits as
+// "<name>-orig.<ext>" for the comparison. The report gives both times in ms and "Same" or
+// "Diff"; false, with nothing touched, when the source cannot be read or "-orig" exists.
+bool test_enc_dec(TString& path, TString* report = nullptr);
 // The pattern compression of a text file: "<name>-scrub.txt" holds the scrubbed text and
 // "<name>-comp.txt" its compressed form; the report is also handed back.
 bool test_compression(TString& path, TString* report = nullptr);

@@ -3,14 +3,22 @@
 
 #include "tests/app/main_fixture.h"
 
+#include <QColor>
+#include <QImage>
+#include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "app/main/developer_tests.h"
+#include "crypto/random/random_source.h"
 #include "crypto/ring/polynomial.h"
 #include "crypto/state/engine_state.h"
 #include "foundation/diag/messages.h"
 #include "foundation/text/tstring.h"
+#include "platform/vcl/tapplication.h"
 #include "platform/vcl/tedit.h"
+#include "platform/vcl/ttimer.h"
+#include "platform/vcl/vcl_testing.h"
 
 namespace {
 
@@ -61,6 +69,61 @@ TEST_F(TDeveloperTest, TheGeneratorListShowsOnlyInTestMode) {
     const std::u16string& text = ui_->boxes[0].text;
     EXPECT_NE(text.find(u"Generators from a hex text:\n  #1 offset="), std::u16string::npos) << to_utf8(text);
     EXPECT_NE(text.find(u"Generators from a password:\n  #1 offset="), std::u16string::npos) << to_utf8(text);
+}
+
+// Each cell of the graph is as blue as its value is frequent: the most frequent one full blue,
+// one that never came white. Cells run row by row, 10 to a row (4 for the timer digits),
+// 12 pixels square from (10, 10).
+TEST_F(TDeveloperTest, TheGraphShadesEachCellByHowOftenItsValueCame) {
+    char saved_timer[sizeof rng_timeR];
+    std::memcpy(saved_timer, rng_timeR, sizeof rng_timeR);
+    struct TCase {
+        int mode;
+        const char* what;
+        int columns;
+        std::vector<int> white, blue; // cells
+    };
+    const TCase cases[] = {
+        {1, "distribution counts 0..99", 10, {0}, {99}},
+        {2, "drawn numbers, only 0..49", 10, {50, 99}, {0, 49}},
+        {3, "timer digits, all 'f' but one '0'", 4, {1, 14}, {15}},
+    };
+    for (int i = 0; i < 100; ++i)
+        disT[i] = i;
+    for (int i = 0; i < 10000; ++i)
+        rnumbeR[i] = i % 50;
+    std::memset(rng_timeR, 'f', 28);
+    rng_timeR[0] = '0';
+    rng_timeR[28] = '\0';
+
+    make_program_records(folder);
+    TZVMainForm* form = make_main();
+    form->Show();
+    Application->ProcessMessages();
+    // The start is over.
+    form->pVersion->SetEnabled(false);
+    form->startup_state = 0;
+    // A developer looks at the graph on the bare window: its controls would hide most of it.
+    for (int i = 0; i < form->ControlCount(); ++i)
+        form->Controls(i)->SetVisible(false);
+    int mode = 0;
+    form->OnPaint = [&](TObject*) { form->DisplayGraph(mode); };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        mode = c.mode;
+        const std::string png = (build_folder / ("main_graph_mode" + std::to_string(c.mode) + ".png")).string();
+        ASSERT_TRUE(grab_to_png(form, png));
+        const QImage shot(QString::fromStdString(png));
+        auto centre = [&](int cell) {
+            return QColor(shot.pixel(10 + (cell % c.columns) * 12 + 6, 10 + (cell / c.columns) * 12 + 6));
+        };
+        for (int cell : c.white)
+            EXPECT_EQ(centre(cell), QColor(255, 255, 255)) << "cell " << cell;
+        for (int cell : c.blue)
+            EXPECT_EQ(centre(cell), QColor(0, 0, 255)) << "cell " << cell;
+    }
+    form->OnPaint = nullptr; // the window outlives this test's locals
+    std::memcpy(rng_timeR, saved_timer, sizeof rng_timeR);
 }
 
 } // namespace
