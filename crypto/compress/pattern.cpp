@@ -21,36 +21,41 @@ unsigned char pattern_gaP[PATTERN_BLOCK];
 
 namespace {
 
-// The pool: cells of one pattern each, taken from chunks that live for the run. A freed
-// cell goes to the head of the free list and is the next one handed out.
-union TCell {
-    TCell* next;
-    alignas(TFPattern) unsigned char bytes[sizeof(TFPattern)];
+// The pool: cells of one pattern each, taken from chunks that live for the run. A cell is one
+// cache line, so that a pattern never straddles two. The free cells are kept on a stack of
+// their own rather than chained through themselves: a freed cell has long left the caches
+// by the time it is handed out again, and a chain would have to read it to find the next.
+struct alignas(64) TCell {
+    unsigned char bytes[sizeof(TFPattern)];
 };
 constexpr int CELLS_PER_CHUNK = 4096;
-// The chunks are never given back: the index is a module-level object whose patterns are
-// deleted at exit, after any ordinary static pool would already be gone.
+// Neither is ever given back: the index is a module-level object whose patterns are deleted
+// at exit, after any ordinary static pool would already be gone.
 std::vector<std::unique_ptr<TCell[]>>& chunks() {
     static auto* all = new std::vector<std::unique_ptr<TCell[]>>;
     return *all;
 }
-TCell* free_celL = nullptr;
+// Room for every cell there is, so that giving one back never allocates.
+std::vector<TCell*>& free_cells() {
+    static auto* all = new std::vector<TCell*>;
+    return *all;
+}
 
 } // namespace
 
 void* TFPattern::operator new(std::size_t size) {
     if (size != sizeof(TFPattern))
         return ::operator new(size);
-    if (!free_celL) {
+    std::vector<TCell*>& free = free_cells();
+    if (free.empty()) {
         auto chunk = std::make_unique<TCell[]>(CELLS_PER_CHUNK);
-        for (int k = CELLS_PER_CHUNK - 1; k >= 0; --k) {
-            chunk[k].next = free_celL;
-            free_celL = &chunk[k];
-        }
+        free.reserve((chunks().size() + 1) * CELLS_PER_CHUNK);
+        for (int k = CELLS_PER_CHUNK - 1; k >= 0; --k)
+            free.push_back(&chunk[k]);
         chunks().push_back(std::move(chunk));
     }
-    TCell* cell = free_celL;
-    free_celL = cell->next;
+    TCell* const cell = free.back();
+    free.pop_back();
     return cell;
 }
 
@@ -61,9 +66,7 @@ void TFPattern::operator delete(void* p, std::size_t size) noexcept {
         ::operator delete(p);
         return;
     }
-    TCell* cell = static_cast<TCell*>(p);
-    cell->next = free_celL;
-    free_celL = cell;
+    free_cells().push_back(static_cast<TCell*>(p));
 }
 
 int bytes_saved(int len, int freq, int id_len) { return (len - id_len) * freq - (len + 1); }

@@ -69,8 +69,8 @@ public:
     static void* operator new(std::size_t size);
     static void operator delete(void* p, std::size_t size) noexcept;
 
+    static constexpr int cap = MAX_PATTERN_LEN;
     int len = 0;
-    int cap = MAX_PATTERN_LEN;
     unsigned char pEntry[MAX_PATTERN_LEN] = {};
     int freq[3] = {0, 0, 0};
     int saved1 = -60;
@@ -78,6 +78,8 @@ public:
     int id = 0;
     int hash = -1; // primary slot while the table holds the pattern
 };
+// One cache line each: a cleaning reads every pattern of the index, several times over.
+static_assert(sizeof(TFPattern) <= 64);
 
 inline bool TFPattern::Delete(char mode, TWhichPass p) const {
     if (mode == 'M')

@@ -77,14 +77,20 @@ int add_patterns(int w, int n) {
         new_block(n);
     advance_sums(w, n);
     const int step = ALL_PATTERNS ? 1 : w;
-    // The table is far larger than the caches: fetch the slot of a candidate a few
-    // positions ahead while this one is counted.
+    // The table and the patterns are far larger than the caches: fetch the slot of a
+    // candidate a few positions ahead while this one is counted, and the pattern in the slot
+    // fetched so for a nearer one.
     constexpr int AHEAD = 8;
+    constexpr int NEARER = 4;
     int counted = 0;
     for (int pos = 0; pos <= n - w; pos += step) {
         const int ahead = pos + AHEAD * step;
         if (ahead <= n - w)
             __builtin_prefetch(&hash_tablE[with_length(sum_at[ahead], w)]);
+        const int nearer = pos + NEARER * step;
+        if (nearer <= n - w)
+            if (const TFPattern* p = hash_tablE[with_length(sum_at[nearer], w)].pattern)
+                __builtin_prefetch(p);
         if (!pattern_indeX.AddHash(file_blocK + pos, w, with_length(sum_at[pos], w)))
             return -1;
         ++counted;

@@ -2,6 +2,7 @@
 #include "crypto/compress/pattern_index.h"
 
 #include <climits>
+#include <utility>
 #include <vector>
 
 #include "crypto/charset/character_sets.h"
@@ -108,29 +109,42 @@ int TFPIndex::Add(TFPattern& p) {
     return 0;
 }
 
-int TFPIndex::sweep(int first, char mode, int limit) {
+int TFPIndex::sweep(int first, char mode, int limit, bool stop_at_kept) {
     const int n = Num_ele();
-    std::vector<char> gone(static_cast<size_t>(n) + 1, 0);
+    TFPattern** const slots = Slots(1, n);
+    if (!slots || first < 1)
+        return 0;
+    // The patterns lie all over the pool, their slots all over the hash table: those a few
+    // steps ahead are asked for early, the pattern first, then its slot.
+    constexpr int AHEAD = 16;
+    constexpr int NEARER = 8;
+    const auto which = static_cast<TWhichPass>(pass);
     int deleted = 0;
+    int lowest = n + 1;
     for (int i = n; i >= first && deleted < limit; --i) {
-        TFPattern& p = (*this)[i];
-        if (!p.Delete(mode, static_cast<TWhichPass>(pass)))
+        if (i - AHEAD >= first)
+            __builtin_prefetch(slots[i - 1 - AHEAD]);
+        if (i - NEARER >= first)
+            if (const int h = slots[i - 1 - NEARER]->hash; h >= 0 && h < HASH_MOD)
+                __builtin_prefetch(&hash_tablE[h]);
+        TFPattern* const p = slots[i - 1];
+        if (!p->Delete(mode, which)) {
+            if (stop_at_kept)
+                break;
             continue;
-        delete_hash_entry(&p);
+        }
+        delete_hash_entry(p);
         ToDelete(i);
-        gone[static_cast<size_t>(i)] = 1;
+        lowest = i;
         ++deleted;
     }
     if (deleted == 0)
         return 0;
-    int to = 1;
-    for (int i = 1; i <= n; ++i) {
-        if (gone[static_cast<size_t>(i)])
-            continue;
-        if (to != i)
-            Swap(to, i);
-        ++to;
-    }
+    // The gaps close from the lowest one on, the order of the rest kept.
+    int to = lowest;
+    for (int i = lowest; i <= n; ++i)
+        if (slots[i - 1])
+            std::swap(slots[to++ - 1], slots[i - 1]);
     Stretch(n - deleted);
     return deleted;
 }
@@ -156,13 +170,15 @@ bool TFPIndex::Clean(char mode) {
         clean_timE += plat::os::tick_count() - start;
         return true;
     }
-    int deleted = sweep(first, mode, quota);
+    int deleted = sweep(first, mode, quota, false);
     if (mode == 'C' || mode == 'I') {
         // Each further sweep cuts the least frequent patterns under a threshold one higher.
+        // Sorted by the counts of the first pass, those under it are the last ones, so in
+        // that pass the sweep ends at the first pattern it keeps.
         while (deleted < quota && Num_ele() > 0) {
-            SortFreq();
+            const bool sorted = SortFreq();
             ++freq_offseT;
-            deleted += sweep(1, 'C', quota - deleted);
+            deleted += sweep(1, 'C', quota - deleted, sorted && pass == FIRST_PASS);
         }
     }
     clean_timE += plat::os::tick_count() - start;
@@ -176,9 +192,12 @@ bool TFPIndex::Clean(char mode) {
     return false;
 }
 
-void TFPIndex::SortFreq() {
+bool TFPIndex::SortFreq() {
     sort_bY = 'F';
+    // Without its work arrays the sort leaves the list as it was.
+    const bool can_sort = class_counT != nullptr;
     sort<TFPattern>(*this, 1, true);
+    return can_sort;
 }
 
 void TFPIndex::Calc(int one_size) {

@@ -38,7 +38,8 @@ public:
     bool AddHash(const unsigned char* bytes, int n, int h);
     int Add(TFPattern& p);
     bool Clean(char mode);
-    void SortFreq();
+    // Orders by the counts of the first pass; false when it could not sort.
+    bool SortFreq();
     void Sort();
     void Calc(int one_size);
     void NumSaved(int& all_one, int& actual);
@@ -56,8 +57,9 @@ public:
 
 private:
     // Deletes, from last toward first, up to `limit` patterns that the mode drops, then
-    // closes the gaps in one move. Returns how many went.
-    int sweep(int first, char mode, int limit);
+    // closes the gaps in one move. Returns how many went. stop_at_kept: the ones the mode
+    // drops are known to be the last ones, so the sweep ends at the first it keeps.
+    int sweep(int first, char mode, int limit, bool stop_at_kept);
     // Appends a new pattern of these bytes, counted once in the current pass.
     TFPattern* append(const unsigned char* bytes, int n);
 };

@@ -107,28 +107,7 @@ void clear_classes() {
     }
 }
 
-int clamp_key(int key) { return inrange(key, min_valuE, max_valuE); }
-
-int class_of(int clamped_key) {
-    if (value_rangE == 1)
-        return 0;
-    const double position = (static_cast<double>(clamped_key) - static_cast<double>(min_valuE)) /
-                            static_cast<double>(value_rangE) * num_classeS;
-    // A range that wrapped around (or to nothing) gives a position outside the classes, or
-    // none at all; it goes to the nearest class.
-    if (!(position > 0))
-        return 0;
-    if (position >= num_classeS1)
-        return num_classeS1;
-    return static_cast<int>(position);
-}
-
 void count_key(int clamped_key) { count_in_class(class_of(clamped_key), clamped_key); }
-
-void count_in_class(int c, int clamped_key) {
-    ++class_counT[c];
-    class_valuE[c] = wrap_add(class_valuE[c], clamped_key);
-}
 
 bool settle_or_adjust(int count) {
     int fullest = 0;

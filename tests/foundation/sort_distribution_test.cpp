@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/foundation/list_report_helpers.h"
@@ -276,6 +277,76 @@ TEST_F(DistributionSort, MergeGivesTheInsertionPassOrderForAStrictWeakOrder) {
             EXPECT_EQ(order[1], order[0]);
             forget();
         }
+}
+
+// The same with order keys read once (as the pattern index sorts): each class is sorted by
+// itself, a class of one key left as it is, one of a few keys or of thousands dealt out, one of
+// more merged, and when a key that orders first lies in a later class the whole is sorted
+// again. Every way must give the order of the plain stable sort (that of the insertion pass,
+// as above) over what permute left.
+enum class TShape { FOLLOWS_KEY, ONE_CLASS, AGAINST_KEY };
+TShape value_shapE = TShape::FOLLOWS_KEY;
+
+struct TShaped {
+    int key = 0;
+    int id = 0;
+    TShaped() = default;
+    TShaped(int k, int i) : key(k), id(i) {}
+    int Value() const {
+        switch (value_shapE) {
+        case TShape::FOLLOWS_KEY: return key / 7;
+        case TShape::ONE_CLASS: return 0;
+        case TShape::AGAINST_KEY: return -(key / 5);
+        }
+        return 0;
+    }
+    std::pair<long long, long long> Parts() const { return {key / 16, key % 16}; }
+    bool operator<(const TShaped& b) const { return Parts() < b.Parts(); }
+};
+struct TOrderKeyed : TShaped {
+    using TShaped::TShaped;
+    std::pair<long long, long long> OrderKey() const { return Parts(); }
+};
+
+template <class T> std::vector<int> ids_after_sort(const char* name, const std::vector<int>& in) {
+    TListR<T> list(name);
+    const int count = static_cast<int>(in.size());
+    list.Stretch(count, 1);
+    for (int k = 0; k < count; ++k)
+        list.Init(k + 1, new T(in[static_cast<size_t>(k)], k + 1));
+    sort(list, 1, true);
+    std::vector<int> ids;
+    for (int i = 1; i <= count; ++i)
+        ids.push_back(list[i].id);
+    return ids;
+}
+
+TEST_F(DistributionSort, KeyedMergeGivesTheStableOrder) {
+    struct TCase {
+        TShape shape;
+        int count;
+        int distinct;
+    };
+    const TCase cases[] = {
+        {TShape::FOLLOWS_KEY, 20000, 1},   {TShape::FOLLOWS_KEY, 20000, 40}, {TShape::FOLLOWS_KEY, 20000, 9000},
+        {TShape::ONE_CLASS, 20000, 3},     {TShape::ONE_CLASS, 20000, 3000}, {TShape::ONE_CLASS, 30000, 100000},
+        {TShape::AGAINST_KEY, 20000, 300}, {TShape::AGAINST_KEY, 57, 5},     {TShape::FOLLOWS_KEY, 3, 2},
+    };
+    TKeyGen gen(11);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.shape)) + ": " + std::to_string(c.count) + " objects, " +
+                     std::to_string(c.distinct) + " keys");
+        value_shapE = c.shape;
+        std::vector<int> in;
+        for (int k = 0; k < c.count; ++k)
+            in.push_back(gen.below(c.distinct) * 3);
+        // Lists of names of their own: a range remembered from another case would hide the shape.
+        const std::string name = "keyed-" + std::to_string(&c - cases);
+        EXPECT_EQ(ids_after_sort<TOrderKeyed>((name + "-merge").c_str(), in),
+                  ids_after_sort<TShaped>((name + "-plain").c_str(), in));
+        forget();
+    }
+    value_shapE = TShape::FOLLOWS_KEY;
 }
 
 } // namespace
