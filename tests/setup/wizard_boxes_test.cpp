@@ -87,4 +87,15 @@ TEST_F(WizardBoxesTest, TheNextDiskPrompt) {
     EXPECT_TRUE(form_->cancel_flag);
 }
 
+TEST_F(WizardBoxesTest, TheClosingBoxOfACompleteInstall) {
+    usual_package();
+    String seen;
+    fs::remove(png("setup_closing_box.png"));
+    answer_next_box(mb::IDOK, &seen, png("setup_closing_box.png"));
+    install();
+    EXPECT_EQ(seen, u"To start Data Zelvane:\nGo to your desktop and double-click the Data Zelvane icon.\n");
+    EXPECT_TRUE(fs::exists(png("setup_closing_box.png")));
+    EXPECT_TRUE(form_->closed);
+}
+
 } // namespace
