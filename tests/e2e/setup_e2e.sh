@@ -214,6 +214,9 @@ damaged)
     grep -qxF "Info: File: $TMPDIR/unpacked/zelvane\\nhas been damaged\\n\\nObtain another copy of this file:\\nby downloading it from:  www.zelvane.example\\nor by calling Zelvane Software at:\\n    +1 555 0142" "$BOX_LOG" ||
         fail "the box does not say the program has been damaged: $(cat "$BOX_LOG")"
     [ "$(grep -c "has been damaged" "$BOX_LOG")" = 1 ] || fail "more than the program reported damaged: $(cat "$BOX_LOG")"
+    # The install does not end as a success.
+    grep -q "^Some files were not copied\. The software will probably still work" "$BOX_LOG" ||
+        fail "the closing box does not say that a file was not copied: $(cat "$BOX_LOG")"
     cmp -s "$inst/zelvane" "$E2E_RUN/zelvane.before" || fail "the damaged program replaced the installed one"
     [ -x "$inst/uninstall" ] || fail "the rest was not installed"
     grep -q "newer help" "$inst/Help/contents.htm" || fail "the help pages were not installed"
@@ -240,10 +243,12 @@ update)
     install_package "$E2E_RUN/ZV-UPGRADE.run"
     grep -qxF "Quenor Installer Software Update: Data Zelvane  V 1.05" "$WIZARD_LOG" ||
         fail "the wizard does not announce the update: $(cat "$WIZARD_LOG")"
-    # The previous version was found: no version question, nothing reported.
+    # The previous version was found: no version question, nothing reported, all copied.
     case $BOXES in *"No Previous Version:"* | *"Old Version:"* | *"Info:"* | *"Debug:"*)
         fail "boxes: $(cat "$BOX_LOG")" ;;
     esac
+    grep -q "^Setup has completed successfully\. The file: ZV-UPGRADE.run (which you downloaded)" "$BOX_LOG" ||
+        fail "the closing box does not report a complete update: $(cat "$BOX_LOG")"
     # The records before the update are kept as they were.
     for f in Zelvane.phf Profile.phf History.phf Ntru.bkey; do
         cmp -s "$inst/OldVersion/$f" "$E2E_RUN/before/$f" || fail "OldVersion does not hold the previous $f"
