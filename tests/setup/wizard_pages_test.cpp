@@ -119,13 +119,24 @@ TEST_F(WizardTest, OutsideTemporarySpaceTheWizardAsksFirst) {
 }
 
 TEST_F(WizardTest, UninstallModeRunsTheUninstallAndCloses) {
+    // The uninstaller works in the program folder it was started in.
+    fs::create_directories(install_path());
+    make_program(installed("zelvane"));
+    const fs::path cwd = fs::current_path();
+    fs::current_path(install_path());
     uninstalL = true;
-    // Whatever the uninstall asks, the answer is No: nothing of the fixture is removed.
+    // Whatever the uninstall asks, the answer is No: nothing is removed.
     for (int i = 0; i < 4; ++i)
         ui_->answers.push_back(mb::IDNO);
     show_form();
+    fs::current_path(cwd);
     EXPECT_EQ(caption_of(form_->pVersionMsg), u"Uninstall Software");
     EXPECT_TRUE(form_->closed);
+    EXPECT_EQ(form_->install_folder, TString(widen(install_path().string()).c_str()));
+    ASSERT_EQ(ui_->boxes.size(), 1u);
+    EXPECT_EQ(ui_->boxes[0].title, u"Confirm Uninstall:");
+    ui_->boxes.clear();
+    EXPECT_TRUE(fs::exists(installed("zelvane")));
 }
 
 TEST_F(WizardTest, PageTurnMovesTheFolderControlsUp) {
