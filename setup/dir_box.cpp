@@ -14,8 +14,6 @@ constexpr char16_t READ_ONLY_TEXT[] = u"You should not install in this folder be
 constexpr char16_t NETWORK_TEXT[] = u"Don't install to a network folder";
 constexpr char16_t FORM_TEXT[] = u"Folder name must start with C:\\, D:\\, etc.";
 
-template <class T> T* child(TForm& form, const char16_t* name) { return dynamic_cast<T*>(form.FindComponent(name)); }
-
 bool on_network_volume(const std::string& path) {
     const std::optional<plat::os::TVolume> volume = plat::os::volume_of_path(path);
     return volume && volume->drive_type == plat::os::DRIVE_REMOTE;
@@ -55,13 +53,13 @@ void TpDirBox::PublishHandlers() {
 
 void TpDirBox::Create() {
     TBaseForm::Create();
-    Label1 = child<TLabel>(*this, u"Label1");
-    Label2 = child<TLabel>(*this, u"Label2");
-    pDirectory = child<TEdit>(*this, u"pDirectory");
-    pConvertMsg = child<TLabel>(*this, u"pConvertMsg");
-    pOK = child<TButton>(*this, u"pOK");
-    pCancel = child<TButton>(*this, u"pCancel");
-    pBrowse = child<TButton>(*this, u"pBrowse");
+    Label1 = find_component<TLabel>(this, u"Label1");
+    Label2 = find_component<TLabel>(this, u"Label2");
+    pDirectory = find_component<TEdit>(this, u"pDirectory");
+    pConvertMsg = find_component<TLabel>(this, u"pConvertMsg");
+    pOK = find_component<TButton>(this, u"pOK");
+    pCancel = find_component<TButton>(this, u"pCancel");
+    pBrowse = find_component<TButton>(this, u"pBrowse");
 }
 
 void TpDirBox::FormShow(TObject*) {

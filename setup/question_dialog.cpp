@@ -18,8 +18,6 @@ constexpr int PRODUCT_NAME_LENGTH = 10;
 // A TString that never held text has no buffer; the controls take "" for it.
 const char16_t* text_of(const TString& s) { return s.Str_ptr() ? s.Str_ptr() : u""; }
 
-template <class T> T* child(TForm& form, const char16_t* name) { return dynamic_cast<T*>(form.FindComponent(name)); }
-
 } // namespace
 
 TQuestionDialog::TQuestionDialog(TComponent* owner, float installed, TString& name, TString& t1, TString& t2)
@@ -40,23 +38,23 @@ void TQuestionDialog::PublishHandlers() {
 
 void TQuestionDialog::Create() {
     TBaseForm::Create();
-    pInstructions = child<TLabel>(*this, u"pInstructions");
+    pInstructions = find_component<TLabel>(this, u"pInstructions");
     for (int i = 0; i < NUM_REASONS; ++i) {
         const String name = u"pChoice" + String(1, static_cast<char16_t>(u'1' + i));
-        pChoice[i] = child<TButton>(*this, name.c_str());
+        pChoice[i] = find_component<TButton>(this, name.c_str());
     }
-    pDetails = child<TMemo>(*this, u"pDetails");
-    pPersonalHeading = child<TLabel>(*this, u"pPersonalHeading");
-    pNameHeading = child<TLabel>(*this, u"pNameHeading");
-    pName = child<TEdit>(*this, u"pName");
-    pEmailHeading = child<TLabel>(*this, u"pEmailHeading");
-    pEmail = child<TEdit>(*this, u"pEmail");
-    pTelHeading = child<TLabel>(*this, u"pTelHeading");
-    pTelNum = child<TEdit>(*this, u"pTelNum");
-    pOptional = child<TLabel>(*this, u"pOptional");
-    pContinuePB = child<TButton>(*this, u"pContinuePB");
-    pBackPB = child<TButton>(*this, u"pBackPB");
-    pTimer = child<TTimer>(*this, u"pTimer");
+    pDetails = find_component<TMemo>(this, u"pDetails");
+    pPersonalHeading = find_component<TLabel>(this, u"pPersonalHeading");
+    pNameHeading = find_component<TLabel>(this, u"pNameHeading");
+    pName = find_component<TEdit>(this, u"pName");
+    pEmailHeading = find_component<TLabel>(this, u"pEmailHeading");
+    pEmail = find_component<TEdit>(this, u"pEmail");
+    pTelHeading = find_component<TLabel>(this, u"pTelHeading");
+    pTelNum = find_component<TEdit>(this, u"pTelNum");
+    pOptional = find_component<TLabel>(this, u"pOptional");
+    pContinuePB = find_component<TButton>(this, u"pContinuePB");
+    pBackPB = find_component<TButton>(this, u"pBackPB");
+    pTimer = find_component<TTimer>(this, u"pTimer");
 }
 
 void TQuestionDialog::FormShow(TObject*) {

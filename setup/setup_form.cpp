@@ -48,33 +48,29 @@ void TpSetupForm::PublishHandlers() {
     Publish(u"pDontRestoreClick", TNotifyEvent([this](TObject* s) { pDontRestoreClick(s); }));
 }
 
-template <class T> static T* part(TForm* form, const char16_t* name) {
-    return dynamic_cast<T*>(form->FindComponent(name));
-}
-
 void TpSetupForm::Create() {
     TBaseForm::Create();
-    pVersionMsg = part<TLabel>(this, u"pVersionMsg");
-    Label2 = part<TLabel>(this, u"Label2");
-    pVersion = part<TLabel>(this, u"pVersion");
-    pLicense = part<TMemo>(this, u"pLicense");
-    pAccept = part<TButton>(this, u"pAccept");
-    pReject = part<TButton>(this, u"pReject");
-    pDiskName = part<TLabel>(this, u"pDiskName");
-    pMessage = part<TLabel>(this, u"pMessage");
-    pProgressBar = part<TProgressBar>(this, u"pProgressBar");
-    InstallHeading = part<TLabel>(this, u"InstallHeading");
-    pInstallFolder = part<TEdit>(this, u"pInstallFolder");
-    pBrowseInstall = part<TButton>(this, u"pBrowseInstall");
-    RestoreHeading = part<TLabel>(this, u"RestoreHeading");
-    pRestoreFolder = part<TEdit>(this, u"pRestoreFolder");
-    pRestoreDX = part<TComboBox>(this, u"pRestoreDX");
-    pBrowseRestore = part<TButton>(this, u"pBrowseRestore");
-    pDontRestore = part<TButton>(this, u"pDontRestore");
-    Image1 = part<TImage>(this, u"Image1");
-    pNotice = part<TLabel>(this, u"pNotice");
-    pPopup = part<TPopupMenu>(this, u"pPopup");
-    pExit = part<TMenuItem>(this, u"pExit");
+    pVersionMsg = find_component<TLabel>(this, u"pVersionMsg");
+    Label2 = find_component<TLabel>(this, u"Label2");
+    pVersion = find_component<TLabel>(this, u"pVersion");
+    pLicense = find_component<TMemo>(this, u"pLicense");
+    pAccept = find_component<TButton>(this, u"pAccept");
+    pReject = find_component<TButton>(this, u"pReject");
+    pDiskName = find_component<TLabel>(this, u"pDiskName");
+    pMessage = find_component<TLabel>(this, u"pMessage");
+    pProgressBar = find_component<TProgressBar>(this, u"pProgressBar");
+    InstallHeading = find_component<TLabel>(this, u"InstallHeading");
+    pInstallFolder = find_component<TEdit>(this, u"pInstallFolder");
+    pBrowseInstall = find_component<TButton>(this, u"pBrowseInstall");
+    RestoreHeading = find_component<TLabel>(this, u"RestoreHeading");
+    pRestoreFolder = find_component<TEdit>(this, u"pRestoreFolder");
+    pRestoreDX = find_component<TComboBox>(this, u"pRestoreDX");
+    pBrowseRestore = find_component<TButton>(this, u"pBrowseRestore");
+    pDontRestore = find_component<TButton>(this, u"pDontRestore");
+    Image1 = find_component<TImage>(this, u"Image1");
+    pNotice = find_component<TLabel>(this, u"pNotice");
+    pPopup = find_component<TPopupMenu>(this, u"pPopup");
+    pExit = find_component<TMenuItem>(this, u"pExit");
     main_forM = this;
     main_wiN = Handle();
     // A tool window cannot be resized on most desktops here; the user may need more room.
