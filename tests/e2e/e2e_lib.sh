@@ -262,6 +262,39 @@ peer_start() {
     fail "the window peer did not register its window"
 }
 
+# Text files open in EXEC (an Exec line without its file argument) on this run's desktop.
+# The program registers its own type in the user's folders at start, so the viewer's entry
+# and the default lie in the system-wide ones.
+use_text_viewer() {
+    local exec=$1
+    mkdir -p "$E2E_RUN/sysdata/mime" "$E2E_RUN/sysdata/applications" "$E2E_RUN/sysconfig"
+    export XDG_DATA_DIRS="$E2E_RUN/sysdata"
+    export XDG_CONFIG_DIRS="$E2E_RUN/sysconfig"
+    printf '50:text/plain:*.txt\n' >"$E2E_RUN/sysdata/mime/globs2"
+    cat >"$E2E_RUN/sysdata/applications/zv-test-viewer.desktop" <<ENTRY
+[Desktop Entry]
+Type=Application
+Name=Test viewer
+Exec=$exec %f
+MimeType=text/plain;
+ENTRY
+    printf '[Default Applications]\ntext/plain=zv-test-viewer.desktop\n' >"$E2E_RUN/sysconfig/mimeapps.list"
+}
+
+# A letter "first draft" encrypted by the engine under SECRET, its clear copy removed:
+# SAMPLE is the container's path.
+make_sample_container() {
+    local plain="$E2E_RUN/files/letter.txt"
+    printf 'first draft\n' >"$plain"
+    SAMPLE=$("$PROBE" encrypt "$plain" "$1") || fail "the engine cannot encrypt the sample"
+    rm -f "$plain"
+}
+
+# The hex bytes of a file.
+hex_of_file() {
+    od -An -v -tx1 "$1" | tr -d ' \n'
+}
+
 # The hex bytes of a text.
 hex_of() {
     printf '%s' "$1" | od -An -v -tx1 | tr -d ' \n'

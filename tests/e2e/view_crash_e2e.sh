@@ -45,21 +45,7 @@ log_in_again() {
 }
 
 e2e_setup "view_crash_$SCENARIO"
-# The desktop of this run, in the user's own folders: text files open in a script that
-# notes its start and stays open. The program refreshes the user's MIME cache when it
-# registers its own type, so text files get a package of their own there, not a cache
-# written by hand.
-mkdir -p "$E2E_RUN/sysdata" "$E2E_RUN/sysconfig" "$XDG_DATA_HOME/mime/packages" "$XDG_DATA_HOME/applications"
-export XDG_DATA_DIRS="$E2E_RUN/sysdata"
-export XDG_CONFIG_DIRS="$E2E_RUN/sysconfig"
-cat >"$XDG_DATA_HOME/mime/packages/zv-test-text.xml" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<mime-info xmlns="http://www.freedesktop.org/standards/shared-mime-info">
-  <mime-type type="text/plain"><glob pattern="*.txt"/></mime-type>
-</mime-info>
-XML
-update-mime-database "$XDG_DATA_HOME/mime" >/dev/null 2>&1 || printf '50:text/plain:*.txt\n' >"$XDG_DATA_HOME/mime/globs2"
-grep -q 'text/plain:\*\.txt' "$XDG_DATA_HOME/mime/globs2" || fail "no MIME type for text files"
+# The desktop of this run: text files open in a script that notes its start and stays open.
 viewer="$E2E_RUN/viewer.sh"
 viewer_log="$E2E_RUN/viewer.log"
 cat >"$viewer" <<SCRIPT
@@ -69,20 +55,10 @@ echo "ran \$\$ \$1" >>"$viewer_log"
 exec sleep 120
 SCRIPT
 chmod 700 "$viewer"
-cat >"$XDG_DATA_HOME/applications/zv-test-sleeper.desktop" <<ENTRY
-[Desktop Entry]
-Type=Application
-Name=Test sleeper
-Exec="$viewer" %f
-MimeType=text/plain;
-ENTRY
-printf '[Default Applications]\ntext/plain=zv-test-sleeper.desktop\n' >"$XDG_CONFIG_HOME/mimeapps.list"
-
-plain="$E2E_RUN/files/letter.txt"
-printf 'first draft\n' >"$plain"
-encrypted=$("$PROBE" encrypt "$plain" "$SECRET") || fail "the engine cannot encrypt the sample"
-rm -f "$plain"
-before=$(od -An -tx1 "$encrypted" | tr -d ' \n')
+use_text_viewer "\"$viewer\""
+make_sample_container "$SECRET"
+encrypted=$SAMPLE
+before=$(hex_of_file "$encrypted")
 
 first_start_view_edit "$encrypted" "$SECRET"
 for ((i = 0; i < 150; i++)); do [ -s "$viewer_log" ] && break; sleep 0.1; done
@@ -107,7 +83,7 @@ wait_shown "The Data Zelvane" "" 20 >/dev/null || fail "no main window after the
 left=$(find "$XDG_RUNTIME_DIR" -mindepth 1 -maxdepth 1 ! -name zelvane)
 [ -z "$left" ] || fail "a work folder is left: $left"
 [ "$(ls "$E2E_RUN/files")" = "$(basename "$encrypted")" ] || fail "files beside the encrypted one: $(ls "$E2E_RUN/files")"
-after=$(od -An -tx1 "$encrypted" | tr -d ' \n')
+after=$(hex_of_file "$encrypted")
 mkdir -p "$E2E_RUN/out"
 result=$("$PROBE" decrypt "$encrypted" "$SECRET" "$E2E_RUN/out") || fail "the engine cannot decrypt the result"
 if [ "$SCENARIO" = view ]; then

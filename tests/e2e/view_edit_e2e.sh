@@ -17,27 +17,12 @@ PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
 SECRET='Zq7#mK2p!Xw9'
 
 e2e_setup view_edit
-# The desktop of this run: text files open in the test application. The program registers
-# its own type in the user's folders at start, so these lie in the system-wide ones.
-mkdir -p "$E2E_RUN/sysdata/mime" "$E2E_RUN/sysdata/applications" "$E2E_RUN/sysconfig"
-export XDG_DATA_DIRS="$E2E_RUN/sysdata"
-export XDG_CONFIG_DIRS="$E2E_RUN/sysconfig"
-printf '50:text/plain:*.txt\n' >"$E2E_RUN/sysdata/mime/globs2"
+# The desktop of this run: text files open in the test application.
 viewer_log="$E2E_RUN/viewer.log"
-cat >"$E2E_RUN/sysdata/applications/zv-test-viewer.desktop" <<ENTRY
-[Desktop Entry]
-Type=Application
-Name=Test viewer
-Exec="$VIEW_APP" edit "$viewer_log" 4000 rewritten %f
-MimeType=text/plain;
-ENTRY
-printf '[Default Applications]\ntext/plain=zv-test-viewer.desktop\n' >"$E2E_RUN/sysconfig/mimeapps.list"
-
-plain="$E2E_RUN/files/letter.txt"
-printf 'first draft\n' >"$plain"
-encrypted=$("$PROBE" encrypt "$plain" "$SECRET") || fail "the engine cannot encrypt the sample"
-rm -f "$plain"
-before=$(od -An -tx1 "$encrypted" | tr -d ' \n')
+use_text_viewer "\"$VIEW_APP\" edit \"$viewer_log\" 4000 rewritten"
+make_sample_container "$SECRET"
+encrypted=$SAMPLE
+before=$(hex_of_file "$encrypted")
 
 first_start_view_edit "$encrypted" "$SECRET"
 for ((i = 0; i < 150; i++)); do grep -q saved "$viewer_log" 2>/dev/null && break; sleep 0.1; done
@@ -46,7 +31,7 @@ grep -q "^open 600 first draft" "$viewer_log" || fail "the viewer did not get th
 for ((i = 0; i < 150; i++)); do [ -z "$(find_window "Decrypt A File:")" ] && break; sleep 0.1; done
 no_window "Decrypt A File:"
 grep -q done "$viewer_log" || fail "the viewer did not end: $(cat "$viewer_log")"
-after=$(od -An -tx1 "$encrypted" | tr -d ' \n')
+after=$(hex_of_file "$encrypted")
 [ "$before" != "$after" ] || fail "the encrypted file was not written again"
 mkdir -p "$E2E_RUN/out"
 result=$("$PROBE" decrypt "$encrypted" "$SECRET" "$E2E_RUN/out") || fail "the engine cannot decrypt the result"
