@@ -21,16 +21,8 @@ e2e_setup decrypt_file
 source_file="$E2E_RUN/files/notes.txt"
 printf 'line one\nline two \001\377\n' >"$source_file"
 cp "$source_file" "$E2E_RUN/source.txt"
-zv_start
-w=$(wait_window "User Authorization:" 20) || fail "no login"
-log_in "$w"
-w=$(wait_other_window "User Authorization:" "$w" 10) || fail "no confirmation asked"
-log_in "$w"
-warning=""
-if warning=$(wait_shown "Info:" "" 5 2>/dev/null); then press "$warning" Return; fi
-main=$(wait_window "The Data Zelvane" 20) || fail "no main window"
-first_run_settings "Ada Lovelace" "$warning"
-sleep 1
+first_start_to_main
+main=$MAIN warning=$WARNING
 
 # The container, made by the encrypt dialog ("Encrypt File" at (94, 84) of the client area).
 focus_window "$main"

@@ -14,7 +14,10 @@
 #   press WIN KEY       focuses the window and presses the key
 #   wait_shown TITLE OLD S  likewise, only a shown (mapped) window other than OLD
 #   first_run_settings NAME [OLD]  answers a first start's settings dialog with NAME
+#   first_start_to_main  a first start up to the main window's buttons (MAIN, WARNING)
 #   first_start_view_edit FILE KEY  a first start up to View/Edit of an encrypted file
+#   use_text_viewer EXEC  text files open in EXEC on this run's desktop
+#   make_sample_container KEY  an encrypted letter (SAMPLE); hex_of_file FILE its bytes
 #   peer_start ARGS...  the window peer (class, title, reply) with its log and ready file
 #   fail TEXT / pass    the verdict; pass removes the run folder
 #
@@ -219,23 +222,31 @@ first_run_settings() {
     fail "the settings dialog stayed open"
 }
 
-# A first start up to View/Edit: the master password ($PASSWORD) picked and confirmed, the
-# name given, then "Decrypt File" on ENCRYPTED with the secret key SECRET and a click on
-# View/Edit. VIEW_DIALOG is the decrypt dialog, left waiting for the viewer.
-first_start_view_edit() {
-    local encrypted=$1 secret=$2 w warning="" main picker
+# A first start up to the main window's buttons: the master password ($PASSWORD) picked
+# and confirmed, the advice to keep it answered when it comes, the name "Ada Lovelace"
+# given. MAIN is the main window, WARNING the advice box ("" when none came).
+first_start_to_main() {
+    local w
     zv_start
     w=$(wait_window "User Authorization:" 20) || fail "no login"
     log_in "$w"
     w=$(wait_other_window "User Authorization:" "$w" 10) || fail "no confirmation asked"
     log_in "$w"
-    if warning=$(wait_shown "Info:" "" 5 2>/dev/null); then press "$warning" Return; fi
-    main=$(wait_window "The Data Zelvane" 20) || fail "no main window"
-    first_run_settings "Ada Lovelace" "$warning"
+    WARNING=""
+    if WARNING=$(wait_shown "Info:" "" 5 2>/dev/null); then press "$WARNING" Return; else WARNING=""; fi
+    MAIN=$(wait_window "The Data Zelvane" 20) || fail "no main window"
+    first_run_settings "Ada Lovelace" "$WARNING"
     sleep 1
+}
+
+# A first start up to View/Edit: first_start_to_main, then "Decrypt File" on ENCRYPTED with
+# the secret key SECRET and a click on View/Edit. VIEW_DIALOG is the decrypt dialog, left waiting for the viewer.
+first_start_view_edit() {
+    local encrypted=$1 secret=$2 picker
+    first_start_to_main
     # "Decrypt File" stands right of "Encrypt File", one picture's width (140) further.
-    focus_window "$main"
-    xdotool mousemove --window "$main" 234 84 sleep 0.3 click 1
+    focus_window "$MAIN"
+    xdotool mousemove --window "$MAIN" 234 84 sleep 0.3 click 1
     picker=$(wait_window "Choose a file to decrypt:" 15) || fail "no file dialog"
     type_into "$picker" "$encrypted"
     xdotool key Return

@@ -16,18 +16,8 @@ SECRET='Zq7#mK2p!Xw9'
 e2e_setup encrypt_file
 source_file="$E2E_RUN/files/notes.txt"
 printf 'line one\nline two \001\377\n' >"$source_file"
-zv_start
-w=$(wait_window "User Authorization:" 20) || fail "no login"
-log_in "$w"
-w=$(wait_other_window "User Authorization:" "$w" 10) || fail "no confirmation asked"
-log_in "$w"
-# The warning about a forgotten master password, when it comes.
-warning=""
-if warning=$(wait_shown "Info:" "" 5 2>/dev/null); then press "$warning" Return; fi
-main=$(wait_window "The Data Zelvane" 20) || fail "no main window"
-# Once the verse splash has gone, a first start asks for the user's name; the buttons follow.
-first_run_settings "Ada Lovelace" "$warning"
-sleep 1
+first_start_to_main
+main=$MAIN warning=$WARNING
 # "Encrypt File" lies below the encrypt heading: its centre is 70 right and 60 down of the
 # heading's corner at (24, 24) of the client area.
 focus_window "$main"

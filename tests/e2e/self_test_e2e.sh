@@ -34,16 +34,8 @@ wait_report() {
 e2e_setup self_test
 printf 'A small file for the cipher test.\nSecond line.\n' >"$E2E_RUN/prog/File-Small.txt"
 cp "$E2E_RUN/prog/File-Small.txt" "$E2E_RUN/files/original.txt"
-zv_start
-w=$(wait_window "User Authorization:" 20) || fail "no login"
-log_in "$w"
-w=$(wait_other_window "User Authorization:" "$w" 10) || fail "no confirmation asked"
-log_in "$w"
-warning=""
-if warning=$(wait_shown "Info:" "" 5 2>/dev/null); then press "$warning" Return; fi
-main=$(wait_window "The Data Zelvane" 20) || fail "no main window"
-first_run_settings "Ada Lovelace" "$warning"
-sleep 1
+first_start_to_main
+main=$MAIN warning=$WARNING
 
 # "pResults" is a label, which has no window of its own: found, answering -1 after the
 # first of its two name blocks answered "name not complete".
