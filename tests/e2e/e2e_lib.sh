@@ -13,6 +13,7 @@
 #   type_into WIN TEXT  focuses the window (no window manager runs, so windowfocus) and types
 #   press WIN KEY       focuses the window and presses the key
 #   wait_shown TITLE OLD S  likewise, only a shown (mapped) window other than OLD
+#   log_in WIN / log_in_stored WIN  the master password at a first / a later start
 #   first_run_settings NAME [OLD]  answers a first start's settings dialog with NAME
 #   first_start_to_main  a first start up to the main window's buttons (MAIN, WARNING)
 #   first_start_view_edit FILE KEY  a first start up to View/Edit of an encrypted file
@@ -163,6 +164,19 @@ press() {
 # Types the run's master password ($PASSWORD, set by the scenario) into a login and sends it.
 log_in() {
     type_into "$1" "$PASSWORD"
+    xdotool key Return
+}
+
+# The same at a later start, where the login takes the stored password as soon as it is
+# complete: a Return typed after it would answer whatever box comes next, so it is pressed
+# only when the login stays open.
+log_in_stored() {
+    local i
+    type_into "$1" "$PASSWORD"
+    for ((i = 0; i < 30; i++)); do
+        [ -z "$(xdotool search --onlyvisible --name "^User Authorization:\$" 2>/dev/null)" ] && return 0
+        sleep 0.1
+    done
     xdotool key Return
 }
 

@@ -54,7 +54,7 @@ log_in_again() {
     local w
     zv_start
     w=$(wait_window "User Authorization:" 20) || fail "no login at the next start"
-    log_in "$w"
+    log_in_stored "$w"
     MAIN=$(wait_shown "The Data Zelvane" "" 20) || fail "the stored master password was not accepted"
     # The buttons come once the verse splash has gone.
     sleep 4

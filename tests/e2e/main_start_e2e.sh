@@ -119,7 +119,7 @@ first_login)
     # The next start asks once and takes the stored password.
     zv_start
     w=$(wait_window "User Authorization:" 20) || fail "no login at the next start"
-    log_in "$w"
+    log_in_stored "$w"
     wait_window "The Data Zelvane" 20 >/dev/null || fail "the stored master password was not accepted"
     ;;
 login_handover)

@@ -24,18 +24,12 @@ view | edit) ;;
 esac
 
 # Logs in with the stored master password; LOGIN_BOX is a box shown after it, if one comes
-# within ten seconds. The login takes the password as soon as it is complete, so a Return
-# typed after it would answer that box: it is pressed only when the login stays.
+# within ten seconds.
 log_in_again() {
     local w i
     zv_start
     w=$(wait_window "User Authorization:" 20) || fail "no login at the next start"
-    type_into "$w" "$PASSWORD"
-    for ((i = 0; i < 30; i++)); do
-        [ -z "$(xdotool search --onlyvisible --name "^User Authorization:\$" 2>/dev/null)" ] && break
-        sleep 0.1
-    done
-    [ "$i" -lt 30 ] || xdotool key Return
+    log_in_stored "$w"
     LOGIN_BOX=""
     for ((i = 0; i < 100; i++)); do
         LOGIN_BOX=$(xdotool search --onlyvisible --name "^Info:\$" 2>/dev/null | head -1)
