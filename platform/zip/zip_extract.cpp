@@ -13,6 +13,7 @@
 #include "platform/os/file.h"
 #include "platform/os/volumes.h"
 #include "platform/zip/entry_names.h"
+#include "platform/zip/entry_reader.h"
 #include "platform/zip/private_folder.h"
 #include "platform/zip/zip_file.h"
 #include "platform/zip/zip_handle.h"
@@ -20,6 +21,11 @@
 namespace plat::zip {
 
 namespace {
+
+// Unpacked content is written in pieces of this size: the checksum then reads what was just
+// inflated from the cache, and a large file takes few writes. (Pieces of a megabyte made the
+// kernel's copy several times slower in a process that had just written much.)
+constexpr uint64_t UNPACK_PIECE = 256 * 1024;
 
 struct TPlanned {
     uint64_t index = 0;
@@ -86,40 +92,29 @@ TZipResult room_for(const std::string& dest, const std::vector<TZipEntry>& entri
 
 TZipResult TZipFile::Unpack(uint64_t index, const std::string& path) {
     const TZipEntry& entry = entrieS[index];
-    zip_file_t* in = zip_fopen_index(handlE->archive, index, 0);
-    if (!in)
-        return TZipResult::Fail("cannot read the entry " + entry.name + ": " + zip_strerror(handlE->archive));
     plat::os::TFile out;
-    if (plat::os::TOsResult r = out.open_flags(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666); !r) {
-        zip_fclose(in);
+    if (plat::os::TOsResult r = out.open_flags(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666); !r)
         return TZipResult::Fail("cannot create the file of the entry " + entry.name + ": " + r.message);
-    }
+    // The disk space is reserved at once where the file system can: the kernel then spends
+    // less on each write. The size of the file still grows with what is written.
+    if (entry.size > 0)
+        (void)fallocate(out.fd(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(entry.size));
+    TEntryReader in(handlE->archive, index, entry);
+    std::vector<unsigned char> buffer(std::clamp<uint64_t>(entry.size, 4096, UNPACK_PIECE));
     std::string failure;
-    std::vector<char> buffer(1 << 16);
-    uint64_t total = 0;
     for (;;) {
-        const zip_int64_t n = zip_fread(in, buffer.data(), buffer.size());
-        if (n < 0) {
-            failure = std::string("damaged entry: ") + zip_file_strerror(in);
+        size_t n = 0;
+        if (TZipResult r = in.Read(buffer.data(), buffer.size(), n); !r) {
+            failure = r.message;
             break;
         }
         if (n == 0)
             break;
-        total += static_cast<uint64_t>(n);
-        // Never more than the archive said, which is what the free space was checked for.
-        if (total > entry.size) {
-            failure = "damaged entry: its size does not match";
-            break;
-        }
-        if (out.write(buffer.data(), static_cast<size_t>(n)) != static_cast<size_t>(n)) {
+        if (out.write(buffer.data(), n) != n) {
             failure = plat::os::last_error_text(plat::os::last_error());
             break;
         }
     }
-    if (failure.empty() && total != entry.size)
-        failure = "damaged entry: its size does not match";
-    if (zip_fclose(in) != 0 && failure.empty())
-        failure = "damaged entry";
     if (failure.empty()) {
         if (plat::os::TOsResult r = out.flush(); !r)
             failure = r.message;

@@ -337,6 +337,8 @@ TZipResult TZipFile::ReadEntries() {
         entry.size = st.valid & ZIP_STAT_SIZE ? st.size : 0;
         entry.mtime = st.valid & ZIP_STAT_MTIME ? st.mtime : 0;
         entry.method = st.valid & ZIP_STAT_COMP_METHOD ? st.comp_method : 0;
+        entry.crc_known = st.valid & ZIP_STAT_CRC;
+        entry.crc = entry.crc_known ? st.crc : 0;
         entry.is_encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
         entry.is_folder = !entry.name.empty() && (entry.name.back() == '/' || entry.name.back() == '\\');
         zip_uint8_t opsys = 0;

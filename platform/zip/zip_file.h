@@ -37,6 +37,8 @@ struct TZipEntry {
     uint64_t size = 0;
     time_t mtime = 0;
     uint16_t method = 0; // ZIP compression method number (8 deflate)
+    uint32_t crc = 0;    // the checksum of the content, when crc_known
+    bool crc_known = false;
 };
 
 // Removes one unpacked file that must not stay behind after a failed extraction. The callers

@@ -2,6 +2,7 @@
 """Writes the ZIP fixtures of the archive tests: archives from another maker, and crafted ones
 that extraction must refuse. Run it here to make them again; the files are checked in."""
 import zipfile
+import zlib
 
 STAMP = (2001, 2, 3, 4, 5, 6)
 
@@ -68,3 +69,36 @@ archive("encrypted.zip", [(entry("secret.txt", method=zipfile.ZIP_STORED), b"not
 patch_headers("encrypted.zip", 6, 8, lambda flags: flags | 1)
 archive("unknown_method.zip", [(entry("odd.txt", method=zipfile.ZIP_STORED), b"odd method")])
 patch_headers("unknown_method.zip", 8, 10, lambda method: 97)
+
+
+def patch_word(path, offset_local, offset_central, value):
+    """Sets one 32-bit field in the local and the central header of the only entry."""
+    data = bytearray(open(path, "rb").read())
+    for signature, offset in ((b"PK\x03\x04", offset_local), (b"PK\x01\x02", offset_central)):
+        at = data.find(signature) + offset
+        data[at:at + 4] = value.to_bytes(4, "little")
+    open(path, "wb").write(data)
+
+
+def deflated(path, content, stream, size=None, crc=None):
+    """An archive of one deflated entry whose data is the raw deflate stream given, claiming
+    the size and checksum given (those of content unless told)."""
+    archive(path, [(entry("x.txt", method=zipfile.ZIP_STORED), stream)])
+    patch_headers(path, 8, 10, lambda method: 8)
+    patch_word(path, 14, 16, zlib.crc32(content) if crc is None else crc)
+    patch_word(path, 22, 24, len(content) if size is None else size)
+
+
+def raw_deflate(content, finish=True):
+    packer = zlib.compressobj(6, zlib.DEFLATED, -15)
+    return packer.compress(content) + packer.flush(zlib.Z_FINISH if finish else zlib.Z_SYNC_FLUSH)
+
+
+# Deflated entries whose content is damaged: the inflating and the checks find each only while
+# the entry is being written.
+CONTENT = b"deflated content of a damaged entry\n" * 40
+deflated("deflate_bad_crc.zip", CONTENT, raw_deflate(CONTENT), crc=zlib.crc32(CONTENT) ^ 1)
+deflated("deflate_broken.zip", CONTENT, b"\x07" + raw_deflate(CONTENT)[1:])
+deflated("deflate_cut.zip", CONTENT, raw_deflate(CONTENT, finish=False))
+deflated("deflate_longer.zip", CONTENT, raw_deflate(CONTENT), size=len(CONTENT) - 1)
+deflated("deflate_shorter.zip", CONTENT, raw_deflate(CONTENT), size=len(CONTENT) + 1)

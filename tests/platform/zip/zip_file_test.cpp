@@ -278,6 +278,60 @@ TEST_F(ZipFile, CraftedArchivesAreRefusedBeforeAnythingIsWritten) {
     }
 }
 
+// Large entries are inflated in many pieces: a run of one letter just past a whole number of
+// pieces has its compressed data used up while the last bytes of its content are still owed;
+// varied lines take many pieces of compressed data.
+TEST_F(ZipFile, LargeEntriesComeOutWholeAndIntact) {
+    std::string lines;
+    for (uint64_t x = 88172645463325252ull; lines.size() < (6u << 20);) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        lines += "line " + std::to_string(x % 100000) + " of the varied text\n";
+    }
+    const std::string contents[] = {std::string((6u << 20) + 100, 'r'), lines};
+    const fs::path src = Dir("src");
+    for (size_t i = 0; i < std::size(contents); ++i)
+        write(src / ("large" + std::to_string(i) + ".txt"), contents[i]);
+    const fs::path archive = root / "large.zip";
+    ASSERT_TRUE(TZipFile::ZipDirectoryContents(archive, src));
+    TZipFile zip;
+    ASSERT_TRUE(zip.Open(archive, TMode::Read));
+    const fs::path dest = Dir("dest");
+    ASSERT_TRUE(zip.ExtractAll(dest));
+    for (size_t i = 0; i < std::size(contents); ++i)
+        EXPECT_TRUE(read(dest / ("large" + std::to_string(i) + ".txt")) == contents[i]) << i;
+}
+
+// Damage inside a deflated entry shows only while it is unpacked: the extraction fails with the
+// damage named, and nothing of the entry stays, in the destination or beside it.
+TEST_F(ZipFile, DamagedContentFailsTheExtractionAndLeavesNothing) {
+    struct Case {
+        const char* fixture;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"deflate_bad_crc.zip", "CRC error"},
+        {"deflate_broken.zip", "invalid block type"},
+        {"deflate_cut.zip", "the compressed data ends early"},
+        {"deflate_longer.zip", "its size does not match"},
+        {"deflate_shorter.zip", "its size does not match"},
+    };
+    for (const Case& c : cases) {
+        for (const bool sole : {false, true}) {
+            const fs::path dest = Dir(std::string(sole ? "sole_" : "all_") + c.fixture);
+            std::vector<std::string> discarded;
+            const auto discard = [&](const std::string& path) { discarded.push_back(path); };
+            TZipFile zip;
+            ASSERT_TRUE(zip.Open(DATA + c.fixture, TMode::Read)) << c.fixture;
+            const auto result = sole ? zip.ExtractSoleFile(dest / "x.txt", discard) : zip.ExtractAll(dest, discard);
+            EXPECT_FALSE(result.ok) << c.fixture;
+            EXPECT_THAT(result.message, HasSubstr("damaged entry: " + std::string(c.reason))) << c.fixture;
+            EXPECT_THAT(result.message, HasSubstr("x.txt")) << c.fixture;
+            EXPECT_TRUE(tree(dest).empty()) << c.fixture;
+            EXPECT_EQ(discarded.size(), 1u) << c.fixture;
+        }
+    }
+}
+
 TEST_F(ZipFile, DamagedOrForeignFilesDoNotOpen) {
     for (const char* fixture : {"truncated.zip", "not_a_zip.zip", "missing.zip"}) {
         TZipFile zip;
