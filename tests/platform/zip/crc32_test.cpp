@@ -1,5 +1,7 @@
 #include "platform/zip/crc32.h"
 
+#include "platform/zip/crc32_kernels.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -16,22 +18,23 @@ TEST(Crc32, GivesTheStandardCheckValue) {
     EXPECT_EQ(crc32_update(0, "", 0), 0u);
 }
 
-// Every length around the folding's steps of 16 and 64 bytes, at every alignment, continued
-// from a running value, gives what zlib gives.
-TEST(Crc32, AgreesWithZlibAtEveryLengthAndAlignment) {
+// Every kernel this processor has, at every length around the folds' steps of 16, 64 and 256
+// bytes, at every alignment, continued from a running value, gives what zlib gives.
+TEST(Crc32, EveryKernelAgreesWithZlibAtEveryLengthAndAlignment) {
     std::vector<unsigned char> data(1200);
     uint32_t x = 2463534242u;
     for (unsigned char& c : data) {
         x ^= x << 13, x ^= x >> 17, x ^= x << 5;
         c = static_cast<unsigned char>(x);
     }
-    for (size_t offset = 0; offset < 16; ++offset)
-        for (size_t n = 0; n + offset <= data.size(); n += n < 300 ? 1 : 61) {
-            const auto before = static_cast<uint32_t>(offset * 0x9E3779B9u);
-            ASSERT_EQ(crc32_update(before, data.data() + offset, n),
-                      crc32(before, data.data() + offset, static_cast<uInt>(n)))
-                << "offset " << offset << ", " << n << " bytes";
-        }
+    for (const auto kernel : plat::zip::crc32_kernels::available())
+        for (size_t offset = 0; offset < 16; ++offset)
+            for (size_t n = 0; n + offset <= data.size(); n += n < 600 ? 1 : 61) {
+                const auto before = static_cast<uint32_t>(offset * 0x9E3779B9u);
+                ASSERT_EQ(plat::zip::crc32_kernels::update_with(kernel, before, data.data() + offset, n),
+                          crc32(before, data.data() + offset, static_cast<uInt>(n)))
+                    << "kernel " << static_cast<int>(kernel) << ", offset " << offset << ", " << n << " bytes";
+            }
 }
 
 TEST(Crc32, ContinuesOverPiecesAsOverTheWhole) {
