@@ -24,13 +24,9 @@ cp "$source_file" "$E2E_RUN/source.txt"
 first_start_to_main
 main=$MAIN warning=$WARNING
 
-# The container, made by the encrypt dialog ("Encrypt File" at (94, 84) of the client area).
-focus_window "$main"
-xdotool mousemove --window "$main" 94 84 sleep 0.3 click 1
-picker=$(wait_window "Choose a file to encrypt:" 15) || fail "no file dialog to encrypt"
-type_into "$picker" "$source_file"
-xdotool key Return
-dialog=$(wait_window "Encrypt A File:" 15) || fail "no encrypt dialog"
+# The container, made by the encrypt dialog.
+pick_from_main encrypt "$source_file"
+dialog=$DIALOG
 type_into "$dialog" "$SECRET"
 xdotool key Return
 box=$(wait_shown "Info:" "$warning" 20) || fail "no result box of the encryption"
@@ -44,13 +40,8 @@ for ((i = 0; i < 50; i++)); do [ -f "$encrypted" ] && [ -z "$(find_window "Encry
 [ -f "$encrypted" ] || fail "no container: $(listing)"
 rm -f "$source_file"
 
-# "Decrypt File" lies right of "Encrypt File", one button (140) further.
-focus_window "$main"
-xdotool mousemove --window "$main" 234 84 sleep 0.3 click 1
-picker=$(wait_window "Choose a file to decrypt:" 15) || fail "no file dialog to decrypt"
-type_into "$picker" "$encrypted"
-xdotool key Return
-dialog=$(wait_shown "Decrypt A File:" "" 15) || fail "no decrypt dialog"
+pick_from_main decrypt "$encrypted"
+dialog=$DIALOG
 before=$(listing)
 type_into "$dialog" "$WRONG"
 xdotool key Return

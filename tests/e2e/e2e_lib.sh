@@ -16,6 +16,7 @@
 #   log_in WIN / log_in_stored WIN  the master password at a first / a later start
 #   first_run_settings NAME [OLD]  answers a first start's settings dialog with NAME
 #   first_start_to_main  a first start up to the main window's buttons (MAIN, WARNING)
+#   pick_from_main encrypt|decrypt FILE  the main window's button, FILE picked; DIALOG follows
 #   first_start_view_edit FILE KEY  a first start up to View/Edit of an encrypted file
 #   use_text_viewer EXEC  text files open in EXEC on this run's desktop
 #   make_sample_container KEY  an encrypted letter (SAMPLE); hex_of_file FILE its bytes
@@ -253,18 +254,32 @@ first_start_to_main() {
     sleep 1
 }
 
+# Clicks "Encrypt File" or "Decrypt File" in MAIN and picks FILE in the file dialog that
+# follows. DIALOG is the encrypt or decrypt dialog, shown and waiting for its key.
+pick_from_main() {
+    local what=$1 file=$2 x picker
+    # "Encrypt File" lies below the encrypt heading, its centre at (94, 84) of the client
+    # area; "Decrypt File" one button (140) further right.
+    case $what in
+        encrypt) x=94 ;;
+        decrypt) x=234 ;;
+        *) fail "pick_from_main: no button \"$what\"" ;;
+    esac
+    focus_window "$MAIN"
+    xdotool mousemove --window "$MAIN" "$x" 84 sleep 0.3 click 1
+    picker=$(wait_window "Choose a file to $what:" 15) || fail "no file dialog to $what"
+    type_into "$picker" "$file"
+    xdotool key Return
+    DIALOG=$(wait_shown "${what^} A File:" "" 15) || fail "no $what dialog"
+}
+
 # A first start up to View/Edit: first_start_to_main, then "Decrypt File" on ENCRYPTED with
 # the secret key SECRET and a click on View/Edit. VIEW_DIALOG is the decrypt dialog, left waiting for the viewer.
 first_start_view_edit() {
-    local encrypted=$1 secret=$2 picker
+    local encrypted=$1 secret=$2
     first_start_to_main
-    # "Decrypt File" stands right of "Encrypt File", one picture's width (140) further.
-    focus_window "$MAIN"
-    xdotool mousemove --window "$MAIN" 234 84 sleep 0.3 click 1
-    picker=$(wait_window "Choose a file to decrypt:" 15) || fail "no file dialog"
-    type_into "$picker" "$encrypted"
-    xdotool key Return
-    VIEW_DIALOG=$(wait_window "Decrypt A File:" 15) || fail "no decrypt dialog"
+    pick_from_main decrypt "$encrypted"
+    VIEW_DIALOG=$DIALOG
     type_into "$VIEW_DIALOG" "$secret"
     # View/Edit: at (290, 280), 100 by 25, of the 574 x 312 design; the dialog is scaled to
     # the screen's font.

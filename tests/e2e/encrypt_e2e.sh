@@ -18,14 +18,8 @@ source_file="$E2E_RUN/files/notes.txt"
 printf 'line one\nline two \001\377\n' >"$source_file"
 first_start_to_main
 main=$MAIN warning=$WARNING
-# "Encrypt File" lies below the encrypt heading: its centre is 70 right and 60 down of the
-# heading's corner at (24, 24) of the client area.
-focus_window "$main"
-xdotool mousemove --window "$main" 94 84 sleep 0.3 click 1
-picker=$(wait_window "Choose a file to encrypt:" 15) || fail "no file dialog"
-type_into "$picker" "$source_file"
-xdotool key Return
-dialog=$(wait_window "Encrypt A File:" 15) || fail "no encrypt dialog"
+pick_from_main encrypt "$source_file"
+dialog=$DIALOG
 type_into "$dialog" "$SECRET"
 xdotool key Return
 result_box=$(wait_shown "Info:" "$warning" 20) || fail "no result box"
