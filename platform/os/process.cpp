@@ -1,6 +1,7 @@
 #include "platform/os/process.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <mutex>
 #include <poll.h>
@@ -29,10 +30,10 @@ int exit_code_of(int status) {
 std::mutex forgotten_mutex;
 std::vector<pid_t> forgotteN;
 
-int64_t now_ms() {
-    struct timespec ts {};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+// Milliseconds left until deadline, rounded up: a wait never ends before its time is out.
+int ms_until(std::chrono::steady_clock::time_point deadline) {
+    return static_cast<int>(
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
 }
 
 } // namespace
@@ -133,7 +134,7 @@ TOsResult wait_process(TProcess& process, int timeout_ms, int& exit_code) {
     }
     // A process descriptor wakes the wait the moment the child ends; no polling with sleeps.
     int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, process.pid, 0));
-    int64_t deadline = now_ms() + timeout_ms;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
         pid_t got = ::waitpid(process.pid, &status, WNOHANG);
         if (got == process.pid) {
@@ -149,7 +150,7 @@ TOsResult wait_process(TProcess& process, int timeout_ms, int& exit_code) {
                 ::close(pidfd);
             return TOsResult::from_errno(err, "cannot wait for process " + std::to_string(process.pid));
         }
-        int64_t left = deadline - now_ms();
+        const int left = ms_until(deadline);
         if (left <= 0) {
             if (pidfd >= 0)
                 ::close(pidfd);
@@ -159,7 +160,7 @@ TOsResult wait_process(TProcess& process, int timeout_ms, int& exit_code) {
             struct pollfd p {
                 pidfd, POLLIN, 0
             };
-            ::poll(&p, 1, static_cast<int>(left));
+            ::poll(&p, 1, left);
         } else {
             struct timespec ts {
                 0, 5 * 1000000
