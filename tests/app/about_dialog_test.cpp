@@ -10,6 +10,7 @@
 #include "platform/vcl/tshapes.h"
 #include "platform/vcl/vcl_testing.h"
 #include "platform/vcl/window_messages.h"
+#include "tests/support/layout_check.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST_F(TAboutTest, ScreenshotOfTheAboutDialog) {
     use_real_metrics();
     plat::os::set_test_now(JUNE_2025);
     TAboutDialog* d = show();
-    EXPECT_TRUE(grab_to_png(d, (build_folder / "about_dialog.png").string()));
+    expect_finished_look(d, "about_dialog", (build_folder / "about_dialog.png").string());
 }
 
 } // namespace

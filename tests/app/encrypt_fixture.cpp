@@ -15,6 +15,7 @@
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/vcl_testing.h"
 #include "records/physical_file.h"
+#include "tests/support/layout_check.h"
 
 void TEncryptTest::SetUp() {
     TAppTest::SetUp();
@@ -148,5 +149,5 @@ int TEncryptTest::creation_folders() {
 
 void TEncryptTest::screenshot(TForm* form, const std::string& name) const {
     Application->ProcessMessages();
-    EXPECT_TRUE(grab_to_png(form, (build_folder / (name + ".png")).string())) << name;
+    expect_finished_look(form, name, (build_folder / (name + ".png")).string());
 }

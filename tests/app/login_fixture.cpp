@@ -7,6 +7,7 @@
 #include "foundation/diag/message_table.h"
 #include "foundation/ui/program_globals.h"
 #include "platform/vcl/vcl_testing.h"
+#include "tests/support/layout_check.h"
 
 namespace {
 constexpr int WATCH_MS = 5;
@@ -71,7 +72,7 @@ TLoginTest::TStep TLoginTest::escape() {
 
 void TLoginTest::screenshot(TpAuthorize& d, const std::string& name) {
     Application->ProcessMessages();
-    EXPECT_TRUE(grab_to_png(&d, name + ".png")) << name;
+    expect_finished_look(&d, name, name + ".png");
 }
 
 void TLoginTest::watch() {

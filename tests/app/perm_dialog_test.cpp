@@ -4,6 +4,7 @@
 #include "foundation/diag/message_table.h"
 #include "platform/vcl/vcl_testing.h"
 #include "tests/app/perm_dialog_fixture.h"
+#include "tests/support/layout_check.h"
 
 namespace {
 
@@ -169,11 +170,11 @@ TEST_F(TPermDialogTest, Screenshots) {
     IDLE_time = 60;
     FILE_idle = 30;
     TPermDialog* d = show_dialog();
-    EXPECT_TRUE(grab_to_png(d, (build_folder / "perm_dialog.png").string()));
+    expect_finished_look(d, "perm_dialog", (build_folder / "perm_dialog.png").string());
     destroy_object(d);
     profile_namE = u"";
     d = show_dialog(true, true);
-    EXPECT_TRUE(grab_to_png(d, (build_folder / "perm_dialog_first_run.png").string()));
+    expect_finished_look(d, "perm_dialog_first_run", (build_folder / "perm_dialog_first_run.png").string());
 }
 
 } // namespace

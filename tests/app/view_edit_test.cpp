@@ -21,6 +21,7 @@
 #include "platform/vcl/vcl_testing.h"
 #include "platform/vcl/window_messages.h"
 #include "tests/app/view_edit_fixture.h"
+#include "tests/support/layout_check.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ TEST_F(TViewEditRunTest, AFileHandedToARunningProgramWaitsForTheUsersOk) {
         if (TpMessageBox* box = shown_message_box(); box && seen.empty()) {
             seen = str(box->message_text);
             flag_during = view_edit_waitinG;
-            EXPECT_TRUE(grab_to_png(box, (build_folder / "view_edit_handed_over.png").string()));
+            expect_finished_look(box, "view_edit_handed_over", (build_folder / "view_edit_handed_over.png").string());
             box->pButton1->Click();
         }
     });

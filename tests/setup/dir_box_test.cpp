@@ -4,6 +4,7 @@
 #include "platform/vcl/vcl_testing.h"
 #include "setup/dir_box.h"
 #include "tests/forms/dialogs_fixture.h"
+#include "tests/support/layout_check.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ TEST_F(DirBox, Screenshot) {
     box->pDirectory->SetCaption(u"/home/ann/Program Files/Zelvane");
     click_at(box->pOK);
     Application->ProcessMessages();
-    EXPECT_TRUE(grab_to_png(box, "dir_box_error.png"));
+    expect_finished_look(box, "dir_box_error", "dir_box_error.png");
     destroy_object(box);
 }
 

@@ -6,6 +6,7 @@
 #include "setup/install_type.h"
 #include "tests/forms/dialogs_fixture.h"
 #include "tests/setup/question_fixture.h"
+#include "tests/support/layout_check.h"
 
 namespace {
 
@@ -234,7 +235,7 @@ TEST_F(InstallType, Screenshot) {
         for (TForm* f : TForm::Forms())
             if (auto* box = dynamic_cast<TpMessageBox*>(f); box && box->Showing()) {
                 shot.SetEnabled(false);
-                EXPECT_TRUE(grab_to_png(box, "install_type.png"));
+                expect_finished_look(box, "install_type", "install_type.png");
                 box->pButton1->Click();
                 return;
             }

@@ -18,6 +18,7 @@
 #include "setup/uninstall/questionnaire_seam.h"
 #include "setup/web_form.h"
 #include "tests/forms/forms_fixture.h"
+#include "tests/support/layout_check.h"
 
 // Points HOME and the XDG folders at a private folder for the lifetime of a test.
 class TPrivateHome {
@@ -93,7 +94,7 @@ protected:
     }
     static void screenshot(TForm& form, const std::string& name) {
         Application->ProcessMessages();
-        EXPECT_TRUE(grab_to_png(&form, name + ".png")) << name;
+        expect_finished_look(&form, name, name + ".png");
     }
 
     TPrivateHome home_;
