@@ -1,5 +1,7 @@
 #include "platform/vcl/vcl_testing_layout.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -21,8 +23,8 @@ std::string utf8(const String& s) { return qstr(s).toStdString(); }
 
 // Controls whose own area is a frame or a backdrop: others lie on them by design.
 bool is_backdrop(const TControl* c) {
-    static const char16_t* const kinds[] = {u"TBevel", u"TShape", u"TImage", u"TGroupBox", u"TPageControl",
-                                            u"TTabSheet", u"TPanel"};
+    static const char16_t* const kinds[] = {u"TBevel",       u"TShape",    u"TImage", u"TGroupBox",
+                                            u"TPageControl", u"TTabSheet", u"TPanel"};
     const String name = c->ClassName();
     for (const char16_t* k : kinds)
         if (name == k)
@@ -30,9 +32,23 @@ bool is_backdrop(const TControl* c) {
     return false;
 }
 
-// The widget's rectangle in the coordinates of the form's client area.
+// What a control covers in its parent: a label only its text (a label's box is often laid
+// wider than its text, as room for longer texts), any other control its whole box.
+QRect covered(QWidget* w) {
+    auto* label = qobject_cast<QLabel*>(w);
+    if (!label || label->text().isEmpty())
+        return w->geometry();
+    const QRect room = label->contentsRect();
+    const QFontMetrics fm(label->font());
+    const int flags = (label->wordWrap() ? Qt::TextWordWrap : 0) | static_cast<int>(label->alignment());
+    const QRect text = fm.boundingRect(room, flags, label->text()).intersected(room);
+    return text.translated(w->pos());
+}
+
+// The rectangle in the coordinates of the form's client area.
 QRect rect_in_form(QWidget* w, QWidget* client) {
-    return QRect(w->mapTo(client, QPoint(0, 0)), w->size());
+    const QRect r = covered(w);
+    return QRect(w->parentWidget()->mapTo(client, r.topLeft()), r.size());
 }
 
 class TAuditor {
@@ -61,10 +77,15 @@ private:
         std::vector<TControl*> seen;
         for (int i = 0; i < parent->ControlCount(); ++i) {
             TControl* c = parent->Controls(i);
-            if (!shown(c))
+            // A control laid wholly beyond the form's edges (a wizard's later page) is not in view.
+            if (!shown(c) || !rect_in_form(widget_of(c), client_).intersects(client_->rect()))
+                continue;
+            // An empty label shows nothing that could be cut or crowded.
+            if (auto* label = qobject_cast<QLabel*>(widget_of(c)); label && label->text().isEmpty())
                 continue;
             check_text(c);
             check_edges(c);
+            check_colour(c);
             for (TControl* other : seen)
                 check_overlap(c, other);
             seen.push_back(c);
@@ -98,12 +119,18 @@ private:
         const int flags = label.wordWrap() ? Qt::TextWordWrap : 0;
         const QRect need = fm.boundingRect(QRect(0, 0, label.wordWrap() ? room.width() : 1 << 20, 1 << 20),
                                            flags | Qt::AlignLeft | Qt::AlignTop, text);
-        if (need.width() > room.width() + 1)
+        int widest = 0; // a line's advance, which is what the layout measured
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            widest = std::max(widest, fm.horizontalAdvance(line));
+        if (!label.wordWrap() && widest > room.width())
+            report(c, "text needs " + std::to_string(widest) + " px wide, has " + std::to_string(room.width()) +
+                          " (\"" + text.left(40).toStdString() + "\")");
+        if (label.wordWrap() && need.width() > room.width() + 1)
             report(c, "text needs " + std::to_string(need.width()) + " px wide, has " + std::to_string(room.width()) +
                           " (\"" + text.left(40).toStdString() + "\")");
         if (need.height() > room.height() + 1)
-            report(c, "text needs " + std::to_string(need.height()) + " px high, has " +
-                          std::to_string(room.height()) + " (\"" + text.left(40).toStdString() + "\")");
+            report(c, "text needs " + std::to_string(need.height()) + " px high, has " + std::to_string(room.height()) +
+                          " (\"" + text.left(40).toStdString() + "\")");
     }
 
     void check_button(const TControl* c, const QAbstractButton& button, const QFontMetrics& fm) {
@@ -134,7 +161,28 @@ private:
                           " (\"" + text.left(40).toStdString() + "\")");
     }
 
+    // The colour a widget shows behind its content: its own fill, else what lies under it.
+    static QColor backdrop(const QWidget* w) {
+        for (; w; w = w->parentWidget())
+            if (w->autoFillBackground() || w->isWindow())
+                return w->palette().color(w->backgroundRole());
+        return {};
+    }
+
+    // A control that fills its area with another colour than its parent's shows as a strip.
+    void check_colour(const TControl* c) {
+        const QWidget* w = widget_of(c);
+        if (is_backdrop(c) || !w->autoFillBackground() || !w->parentWidget() || c->Name() == u"pBalloonText")
+            return;
+        const QColor own = w->palette().color(w->backgroundRole());
+        const QColor under = backdrop(w->parentWidget());
+        if (own.alpha() != 0 && own != under)
+            report(c, "paints " + own.name().toStdString() + " on its parent's " + under.name().toStdString());
+    }
+
     void check_edges(const TControl* c) {
+        if (is_backdrop(c))
+            return;
         const QRect r = rect_in_form(widget_of(c), client_);
         const int right_room = client_->width() - (r.x() + r.width());
         const int bottom_room = client_->height() - (r.y() + r.height());
@@ -156,8 +204,8 @@ private:
     void check_overlap(const TControl* a, const TControl* b) {
         if (is_backdrop(a) || is_backdrop(b) || designed(a, b))
             return;
-        const QRect ra = widget_of(a)->geometry();
-        const QRect rb = widget_of(b)->geometry();
+        const QRect ra = covered(widget_of(a));
+        const QRect rb = covered(widget_of(b));
         if (ra.intersects(rb))
             report(a, "overlaps " + utf8(b->Name()) + " by " + std::to_string(ra.intersected(rb).width()) + "x" +
                           std::to_string(ra.intersected(rb).height()) + " px");

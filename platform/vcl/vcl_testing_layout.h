@@ -12,9 +12,9 @@
 #include "platform/vcl/tform.h"
 
 struct TLayoutAudit {
-    std::string state;          // what the user did to get here ("first run", "public key")
-    int gap = 3;                // the layout gap a control keeps from its form's edges
-    std::string png_path;       // the screenshot of the state; none when empty
+    std::string state;    // what the user did to get here ("first run", "public key")
+    int gap = 3;          // the layout gap a control keeps from its form's edges
+    std::string png_path; // the screenshot of the state; none when empty
     // Pairs of component names that the design lays over each other (a caption inside its frame).
     std::vector<std::pair<String, String>> designed_overlaps;
 };

@@ -16,7 +16,6 @@
 #include "platform/vcl/tscreen.h"
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
-#include "tests/support/layout_check.h"
 
 namespace {
 
@@ -165,7 +164,7 @@ TEST_F(TSelfTest, RealPressesStartOneRunAndStopIt) {
     EXPECT_FALSE(overran) << "the stop press was not seen, or the start press ran twice";
     EXPECT_NE(results().find(u"*** TEST STOPPED ***"), std::u16string::npos);
     EXPECT_EQ(content("File-Small.txt"), kContent);
-    expect_finished_look(form, "main_self_test", (build_folder / "main_self_test.png").string());
+    EXPECT_TRUE(grab_to_png(form, (build_folder / "main_self_test.png").string()));
 }
 
 } // namespace

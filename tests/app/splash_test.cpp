@@ -92,6 +92,24 @@ TEST_F(TSplashTest, TheSplashStaysThirtyMillisecondsACharacterAndAtLeastTwoSecon
     EXPECT_FALSE(form->pVersion->Enabled());
 }
 
+// A desktop repaints a splash often; the verse still stays its time once, not from the last
+// repaint on.
+TEST_F(TSplashTest, RepaintsDoNotPostponeTheEndOfTheSplash) {
+    show();
+    inititializE = true;
+    profile_namE = u"Ann Example";
+    use_verse(u"Short verse");
+    paint();
+    ASSERT_EQ(form->pVersion->Interval(), 2000u);
+    EXPECT_TRUE(wait_until(
+        [&] {
+            paint();
+            return form->startup_state == 0;
+        },
+        3500))
+        << "the splash was still shown after 3.5 s of repaints";
+}
+
 TEST_F(TSplashTest, TheVerseKeepsItsColourThroughRepaintsAndTheButtonsStayHidden) {
     show();
     use_verse(u"WWWWWWWWWW MMMMMMMMMM WWWWWWWWWW");
