@@ -148,8 +148,8 @@ TEST_F(TDecryptTest, ThePrivateKeysAreTriedInTurnAndTheOneThatFitsIsNamed) {
     ASSERT_EQ(ui_->boxes.size(), 1u);
     EXPECT_NE(ui_->boxes[0].text.find(u"\nwith the private key: " + third), std::u16string::npos);
     EXPECT_EQ(str(d->history_key), third + u".bkey");
-    EXPECT_TRUE(d->pMessage->Caption().empty()) << "the other keys' failures stay after the one that fitted: "
-                                                << to_utf8(d->pMessage->Caption());
+    EXPECT_TRUE(d->pMessage->Caption().empty())
+        << "the other keys' failures stay after the one that fitted: " << to_utf8(d->pMessage->Caption());
     EXPECT_EQ(read_file(source), CONTENT_TEXT);
     destroy_object(d);
 }
