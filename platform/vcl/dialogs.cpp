@@ -20,6 +20,7 @@
 #include "platform/vcl/qt_bridge.h"
 #include "platform/vcl/tapplication.h"
 #include "platform/vcl/tcontrol.h"
+#include "platform/vcl/tform.h"
 #include "platform/vcl/window_messages.h"
 
 namespace {
@@ -238,6 +239,8 @@ void set_up(QFileDialog& dialog, const TOpenDialog& from, bool saving) {
         dialog.setDirectory(qstr(from.InitialDir));
     else if (const QString last = last_folder(kind_of(from, saving)); !last.isEmpty())
         dialog.setDirectory(last);
+    else // not the toolkit's last folder, which another kind of picker left
+        dialog.setDirectory(QDir::homePath());
     if (!from.FileName.empty())
         dialog.selectFile(qstr(from.FileName));
     centre_over_owner(dialog);

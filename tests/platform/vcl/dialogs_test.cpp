@@ -88,9 +88,9 @@ TEST_F(TDialogTest, PickersOpenCentredOverTheWindowAndWhereTheirKindWasLastLeft)
             }
         });
     };
-    auto near_middle = [&] {
-        return std::abs((frame.Left + frame.Right) / 2 - middle.X) <= 2 &&
-               std::abs((frame.Top + frame.Bottom) / 2 - middle.Y) <= 2;
+    auto near_middle = [&] { // the frame's borders aside
+        return std::abs((frame.Left + frame.Right) / 2 - middle.x) <= 8 &&
+               std::abs((frame.Top + frame.Bottom) / 2 - middle.y) <= 8;
     };
     TOpenDialog open(nullptr);
     open.Filter = u"Text (*.txt)|*.txt";
