@@ -177,7 +177,7 @@ bool TpSetupForm::NewFolder(bool browse) {
                 pInstallFolder->SetText(install_folder.Str_ptr());
             }
         } else if (volume->drive_type == plat::os::DRIVE_CDROM) {
-            error = u"Cannot install to a CD-ROM drive";
+            error = u"Cannot install to a CD or DVD";
         } else if (!accepted_drive(volume->drive_type)) {
             error = u"Cannot determine the drive type for:\n   ";
             error << install_folder;

@@ -165,7 +165,8 @@ notes)
     answer_uninstall
     confirmations_asked
     box_said "Data File Found:" 'File: notes.txt\nmay contain data so it will not be deleted\n\n      Continue uninstalling?'
-    box_said "Info:" "Some files or folders were not deleted from your computer\n\nDelete them using the 'File System'"
+    box_said "Info:" "The folder\n   $INST\nhas been kept: it holds files that may contain data."
+    box_said "Info:" "All program components have been deleted."
     [ "$(ls -A "$INST")" = notes.txt ] || fail "the install folder holds: $(ls -A "$INST")"
     [ "$(cat "$INST/notes.txt")" = "my notes" ] || fail "notes.txt was changed"
     [ ! -e "$GROUP" ] || fail "the menu group stays"

@@ -77,7 +77,7 @@ TEST_F(WizardCopyTest, AFullPackageInstallsIntoTheUsersDataFolder) {
     }
     EXPECT_EQ(form_->start_program, TString(widen(installed("zelvane")).c_str()));
     EXPECT_EQ(form_->start_folder, TString(widen(install_path().string()).c_str()));
-    EXPECT_EQ(form_->pMessage->Caption(), u"Creating Desktop and Start Menu shortcuts..12");
+    EXPECT_EQ(form_->pMessage->Caption(), u"Creating the menu and desktop entries..12");
     EXPECT_EQ(read_all(installed("zelvane")), "#!/bin/sh\necho zelvane\n");
     EXPECT_EQ(mode_of(installed("zelvane")), 0700u);
     EXPECT_EQ(mode_of(installed("Zelvane.phf")), 0600u);
@@ -92,6 +92,23 @@ TEST_F(WizardCopyTest, AFullPackageInstallsIntoTheUsersDataFolder) {
     EXPECT_EQ(mode_of(install_path().string()), 0700u);
     EXPECT_EQ(form_->pProgressBar->Position(), 100);
     EXPECT_TRUE(form_->all_copied);
+}
+
+TEST_F(WizardCopyTest, ADamagedFileKeepsTheEarlierPackageCopy) {
+    usual_package();
+    add_entry("quenor.jpg", "the logo");
+    FILE_parity[FILE_parity.Upper()] ^= 1; // the file no longer matches its checksum
+    earlier_installation(1.0f);
+    write_bytes(installed("ZV-Full.run"), "the good package");
+    write_bytes((temp_ / "ZV-Full.run").string(), "a damaged package");
+    ::setenv("sfxname", (temp_ / "ZV-Full.run").c_str(), 1);
+    install();
+    EXPECT_FALSE(form_->all_copied);
+    EXPECT_TRUE(ui_->any_text_contains(u"has been damaged"));
+    EXPECT_TRUE(ui_->any_text_contains(u"The software will probably still work\n"));
+    EXPECT_FALSE(ui_->any_text_contains(u"(which you downloaded)"));
+    EXPECT_EQ(read_all(installed("ZV-Full.run")), "the good package");
+    EXPECT_FALSE(fs::exists(installed("quenor.jpg")));
 }
 
 TEST_F(WizardCopyTest, TheUninstallerAlternatesItsNameOverInstalls) {
@@ -419,7 +436,7 @@ TEST_F(WizardCopyTest, TheClosingBoxOnEachHost) {
         install();
         std::vector<TShownBox> closing;
         for (const auto& box : ui_->boxes)
-            if (box.text.find(u"IPersistFile->Save:(Desktop)") == std::u16string::npos)
+            if (box.text.find(u"Cannot save the desktop entry:") == std::u16string::npos)
                 closing.push_back(box);
         EXPECT_EQ(ui_->boxes.size() - closing.size(), c.desktop ? 0u : 1u) << "the diagnostic box";
         if (!c.title) {

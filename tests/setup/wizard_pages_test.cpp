@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "forms/text/layout_measures.h"
 #include "foundation/diag/messages.h"
 #include "foundation/os/os_helpers.h"
 #include "foundation/ui/program_globals.h"
@@ -108,10 +109,11 @@ TEST_F(WizardTest, OutsideTemporarySpaceTheWizardAsksFirst) {
     for (int answer : {mb::IDNO, mb::IDYES}) {
         ui_->answers.push_back(answer);
         show_form();
+        ASSERT_EQ(ui_->boxes.size(), 1u);
+        EXPECT_EQ(ui_->boxes[0].title, u"Package Error:");
         const auto t = texts();
-        ASSERT_EQ(t.size(), 1u);
         EXPECT_EQ(t[0], u"Files have been expanded into folder:\n     " + widen(elsewhere.string()) +
-                            u"/\ninstead of a TEMP folder\n\n       Try to continue?");
+                            u"/\ninstead of a temporary folder\n\n       Try to continue?");
         EXPECT_EQ(form_->closed, answer == mb::IDNO);
         destroy_object(form_);
         form_ = nullptr;
@@ -130,6 +132,8 @@ TEST_F(WizardTest, UninstallModeRunsTheUninstallAndCloses) {
         ui_->answers.push_back(mb::IDNO);
     show_form();
     fs::current_path(cwd);
+    // The boxes of the uninstall measure on the wizard's canvas, as the main window's do.
+    EXPECT_EQ(global_DCP, form_->Canvas());
     EXPECT_EQ(caption_of(form_->pVersionMsg), u"Uninstall Software");
     EXPECT_TRUE(form_->closed);
     EXPECT_EQ(form_->install_folder, TString(widen(install_path().string()).c_str()));
@@ -137,6 +141,9 @@ TEST_F(WizardTest, UninstallModeRunsTheUninstallAndCloses) {
     EXPECT_EQ(ui_->boxes[0].title, u"Confirm Uninstall:");
     ui_->boxes.clear();
     EXPECT_TRUE(fs::exists(installed("zelvane")));
+    destroy_object(form_);
+    form_ = nullptr;
+    EXPECT_EQ(global_DCP, nullptr);
 }
 
 TEST_F(WizardTest, PageTurnMovesTheFolderControlsUp) {
@@ -236,7 +243,7 @@ TEST_F(WizardTest, NewFolderChecksTheChosenFolder) {
          false,
          {mb::IDNO},
          false,
-         u"Cannot install to a CD-ROM drive\n       Try again?"},
+         u"Cannot install to a CD or DVD\n       Try again?"},
         {"ram disk, no",
          plat::os::DRIVE_RAMDISK,
          false,
