@@ -1,6 +1,8 @@
 #include "setup/program_files.h"
 
 #include <initializer_list>
+
+#include "platform/vcl/program_icon.h"
 #include "setup/setup_globals.h"
 
 namespace {
@@ -38,7 +40,7 @@ bool made_for_the_program(const TString& name) {
     for (const char16_t* n : {sfx_full_namE, sfx_fu_namE, sfx_pu_namE})
         if (name.Eq(n, 1))
             return true;
-    for (int size : ICON_SIZES)
+    for (int size : plat::vcl::PROGRAM_ICON_SIZES)
         if (name.Eq(icon_file_name(size), 1))
             return true;
     for (const char16_t* ending : KEY_ENDINGS)

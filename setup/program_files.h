@@ -6,9 +6,8 @@
 
 #include "foundation/text/tstring.h"
 
-// The program icon at the sizes desktops ask for: "zelvane-16.png" and so on, and the
-// largest also as "zelvane.png", which the desktop entries name.
-inline constexpr int ICON_SIZES[] = {16, 32, 48, 64, 128, 256};
+// The program icon's file at one size ("zelvane-16.png"); the largest is also
+// "zelvane.png", which the desktop entries name.
 TString icon_file_name(int size);
 
 // A file the package installs or the install or the program writes by name (its record

@@ -134,8 +134,9 @@ bool CreateItems(TShortcutFields& f, const std::function<void(const TString&)>& 
     // becomes their handler. A failure is reported with the rest but leaves the
     // shortcuts' result alone.
     const TString program = in_folder(f.install_folder, TString(secure_exE[0]));
-    if (const plat::os::TOsResult r = plat::os::register_file_handler("zve", ZVE_HANDLER_ID, native_path(program),
-                                                                      native_path(TString(window_titlE)));
+    const TString icon = in_folder(f.install_folder, TString(SHORTCUT_ICON));
+    if (const plat::os::TOsResult r = plat::os::register_file_handler(
+            "zve", ZVE_HANDLER_ID, native_path(program), native_path(TString(window_titlE)), native_path(icon));
         !r)
         (void)show_error(u"File association: ", static_cast<int>(r.code));
     return saved;

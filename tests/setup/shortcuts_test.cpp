@@ -58,6 +58,10 @@ TEST_F(Shortcuts, BothEntriesInTheGroupAndOnTheDesktop) {
         EXPECT_EQ(validate(in_group), "") << in_group;
         EXPECT_EQ(validate(on_desktop), "") << on_desktop;
     }
+    // The hidden entry that opens encrypted files shows the same icon.
+    const std::string handler = home(".local/share/applications/" + std::string(ZVE_HANDLER_ID));
+    EXPECT_NE(read_all(handler).find("\nIcon=" + folder + "/zelvane.png\n"), std::string::npos) << read_all(handler);
+    EXPECT_EQ(validate(handler), "") << handler;
     EXPECT_EQ(native_path(f.start_program), folder + "/zelvane");
     EXPECT_EQ(native_path(f.start_folder), folder);
     ASSERT_FALSE(statuses.empty());

@@ -272,7 +272,9 @@ TEST_F(WizardTest, NewFolderChecksTheChosenFolder) {
             set_volumes(c.volume);
         else
             plat::os::set_volume_table(std::vector<plat::os::TVolume>{});
-        make_folderP = c.create_fails ? +[](const TString&) { return false; } : saved_make_;
+        // A folder below a file can never be made.
+        if (c.create_fails)
+            write_bytes((home_ / "Chosen").string(), "a file");
         const fs::path target = home_ / "Chosen" / c.name;
         picks_ = {target.string(), target.string(), target.string()};
         picked_titles_.clear();
@@ -291,12 +293,29 @@ TEST_F(WizardTest, NewFolderChecksTheChosenFolder) {
         if (!c.volume) {
             EXPECT_EQ(picked_titles_.back(), u"Please find the folder to install to:") << c.name;
         }
-        EXPECT_EQ(fs::is_directory(target), c.result) << c.name;
+        // Nothing is made before Install, whatever the answer.
+        EXPECT_FALSE(fs::exists(target)) << c.name;
+        EXPECT_FALSE(form_->folder_created) << c.name;
         if (c.result) {
             EXPECT_EQ(form_->install_folder, TString(widen(target.string()).c_str())) << c.name;
         }
         fs::remove_all(home_ / "Chosen");
     }
+}
+
+TEST_F(WizardTest, TheChosenFolderIsMadeByInstallOnly) {
+    usual_package();
+    show_form();
+    accept_agreement();
+    const fs::path target = home_ / "My programs" / "Zelvane";
+    picks_ = {target.string()};
+    form_->pBrowseInstall->Click();
+    EXPECT_EQ(form_->install_folder, TString(widen(target.string()).c_str()));
+    EXPECT_EQ(form_->pInstallFolder->Text(), widen(target.string()));
+    EXPECT_FALSE(fs::exists(target.parent_path()));
+    form_->pAccept->Click();
+    EXPECT_TRUE(fs::is_directory(target));
+    EXPECT_TRUE(fs::exists(target / "zelvane"));
 }
 
 } // namespace
