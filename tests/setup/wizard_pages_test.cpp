@@ -10,6 +10,7 @@
 #include "platform/os/clock.h"
 #include "platform/vcl/vcl_testing.h"
 #include "setup/items.h"
+#include "tests/forms/shown_texts.h"
 #include "tests/setup/wizard_fixture.h"
 
 namespace {
@@ -67,6 +68,7 @@ TEST_F(WizardTest, UpdateAgreementScreenshot) {
     SU_DISK_type = 'U';
     add_settings(1.05f);
     show_form();
+    EXPECT_TRUE(shows(form_, {u"Software Update: Data Zelvane  V 1.05", u"USER AGREEMENT", u"Accept", u"Reject"}));
     EXPECT_TRUE(grab_to_png(form_, png("setup_agreement_update.png")));
 }
 
