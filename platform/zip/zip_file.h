@@ -103,6 +103,13 @@ private:
     std::vector<TZipEntry> entrieS;
     size_t addeD = 0;
     std::shared_ptr<std::string> source_faileD; // what a file source could not read, for Close
+    // Entries whose segment starts go into their record once the archive is written.
+    struct TSegmentsOf {
+        std::string name;
+        uint64_t segments;
+        std::shared_ptr<std::vector<uint64_t>> starts;
+    };
+    std::vector<TSegmentsOf> segmenteD;
 };
 
 } // namespace plat::zip
