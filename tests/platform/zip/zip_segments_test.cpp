@@ -17,6 +17,7 @@
 #include "platform/zip/block_deflate.h"
 #include "platform/zip/zip_file.h"
 #include "platform/zip/zip_store.h"
+#include "tests/support/work_folder.h"
 
 namespace {
 
@@ -45,9 +46,7 @@ std::string text(size_t size) {
 
 class ZipSegments : public testing::Test {
 protected:
-    ZipSegments() {
-        char pattern[] = "/tmp/zelvane-segments-XXXXXX";
-        root = mkdtemp(pattern);
+    ZipSegments() : root(make_work_folder("segments")) {
         content = text(3 * SEGMENT_BYTES + 777);
         std::ofstream(root / "big.txt", std::ios::binary) << content;
     }
