@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "platform/os/file.h"
+#include "platform/os/file_ops.h"
 #include "platform/os/volumes.h"
 #include "platform/zip/entry_names.h"
 #include "platform/zip/entry_reader.h"
@@ -115,8 +117,10 @@ TZipResult TZipFile::Unpack(uint64_t index, const std::string& path) {
             break;
         }
     }
+    // On the disk itself before it can take the place of anything: the caller erases the
+    // container once the result is in place.
     if (failure.empty()) {
-        if (plat::os::TOsResult r = out.flush(); !r)
+        if (plat::os::TOsResult r = out.sync(); !r)
             failure = r.message;
     }
     if (failure.empty()) {
@@ -187,6 +191,14 @@ TZipResult TZipFile::ExtractAll(const std::string& dest, const TDiscardFile& dis
         utimensat(AT_FDCWD, (work.Path() + "/" + join_parts(p->parts, p->parts.size())).c_str(), times,
                   AT_SYMLINK_NOFOLLOW);
     }
+    // Every folder made holds entries that must reach the disk with it, the implied ones too.
+    std::set<std::string> made;
+    for (const TPlanned& p : plan)
+        for (size_t k = 1; k <= (p.folder ? p.parts.size() : p.parts.size() - 1); ++k)
+            made.insert(join_parts(p.parts, k));
+    for (const std::string& folder : made)
+        if (plat::os::TOsResult r = plat::os::sync_dir(work.Path() + "/" + folder); !r)
+            return TZipResult::Fail("cannot extract into " + dest + ": " + r.message);
 
     std::vector<std::pair<std::string, std::string>> moves;
     for (const TPlanned& p : plan) {
