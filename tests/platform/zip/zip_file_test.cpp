@@ -257,6 +257,7 @@ TEST_F(ZipFile, CraftedArchivesAreRefusedBeforeAnythingIsWritten) {
         {"bad_crc.zip", "second.txt"},
         {"encrypted.zip", "encrypted entry"},
         {"unknown_method.zip", "compression method 97"},
+        {"overlap.zip", "its entries overlap each other"},
     };
     for (const Case& c : cases) {
         const fs::path dest = Dir(std::string("dest_") + c.fixture);
