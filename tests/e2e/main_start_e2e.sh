@@ -2,7 +2,7 @@
 # The start of the real program: the installer's window, a running copy, the hand-over of
 # a start file, and the master-password login.
 #
-#   main_start_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR     (under xvfb-run)
+#   main_start_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR     (through run_display.sh)
 
 SCENARIO=$1
 ZV_PROGRAM_DIR=$2
@@ -107,13 +107,7 @@ first_login)
     log_in "$w"
     # A new master password is followed by the advice to keep it safe, when that box comes
     # up before the main window does.
-    for ((i = 0; i < 200; i++)); do
-        [ -n "$(find_window "The Data Zelvane")" ] && break
-        info=$(find_window "Info:")
-        [ -n "$info" ] && { press "$info" Return; break; }
-        sleep 0.1
-    done
-    wait_window "The Data Zelvane" 20 >/dev/null || fail "the main window did not follow the confirmation"
+    advice_then_main
     [ "$(cksum <"$E2E_RUN/prog/Zelvane.phf")" != "$before" ] || fail "the new master password was not stored"
     kill "$ZV_PID"; wait "$ZV_PID" 2>/dev/null
     # The next start asks once and takes the stored password.
@@ -146,11 +140,7 @@ login_handover)
     zv_wait_exit "$second" 5
     [ "$ZV_RC" = 0 ] || fail "the second copy ended with $ZV_RC"
     kill -0 "$first" 2>/dev/null || fail "the first copy ended"
-    for ((i = 0; i < 50; i++)); do
-        above "$login" "$other" && break
-        sleep 0.1
-    done
-    above "$login" "$other" || fail "the login was not brought forward"
+    try_until 30 above "$login" "$other" || fail "the login was not brought forward"
     no_window "Info:"
     ;;
 *)
