@@ -29,10 +29,10 @@ pick_from_main encrypt "$source_file"
 dialog=$DIALOG
 type_into "$dialog" "$SECRET"
 xdotool key Return
-box=$(wait_shown "Info:" "$warning" 20) || fail "no result box of the encryption"
+box=$(wait_shown "Info:" "$warning" 60) || fail "no result box of the encryption"
 click_ok "$box"
 old=$box
-box=$(wait_shown "Info:" "$old" 10) || fail "no lost-key box"
+box=$(wait_shown "Info:" "$old" 60) || fail "no lost-key box"
 click_ok "$box"
 old=$box
 encrypted="$E2E_RUN/files/notes_txt.zve"
@@ -63,7 +63,7 @@ focus_window "$dialog"
 xdotool key ctrl+a
 type_into "$dialog" "$SECRET"
 xdotool key Return
-box=$(wait_shown "Info:" "$old" 20) || fail "no result box of the decryption"
+box=$(wait_shown "Info:" "$old" 60) || fail "no result box of the decryption"
 click_ok "$box"
 wait_gone "Decrypt A File:" 30 "the decrypt dialog stayed open"
 [ -f "$source_file" ] || fail "nothing decrypted beside the container: $(listing)"

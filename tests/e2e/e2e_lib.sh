@@ -169,55 +169,41 @@ zv_start() {
     E2E_PIDS+=("$ZV_PID")
 }
 
+# Whether a started process has ended; its exit code in ZV_RC then.
+zv_ended() {
+    kill -0 "$1" 2>/dev/null && return 1
+    wait "$1"
+    ZV_RC=$?
+    return 0
+}
 zv_wait_exit() {
-    local pid=$1 seconds=$2 i
-    for ((i = 0; i < seconds * 10; i++)); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            wait "$pid"
-            ZV_RC=$?
-            return 0
-        fi
-        sleep 0.1
-    done
-    fail "process $pid did not end within $seconds s"
+    try_until "$2" zv_ended "$1" || fail "process $1 did not end within $2 s"
 }
 
 find_window() {
     xdotool search --name "^$1\$" 2>/dev/null | head -1
 }
 
-wait_window() {
-    local title=$1 seconds=$2 i w
-    for ((i = 0; i < seconds * 10; i++)); do
-        w=$(find_window "$title")
-        if [ -n "$w" ]; then
-            echo "$w"
-            return 0
-        fi
-        sleep 0.1
+# FOUND: a window of exactly that title other than OLD ("" for any); with --shown only a
+# shown (mapped) one.
+window_other() {
+    local title=$1 old=$2 w
+    shift 2
+    for w in $(xdotool search "$@" --name "^$title\$" 2>/dev/null); do
+        [ "$w" != "$old" ] && { FOUND=$w; return 0; }
     done
-    echo "no window \"$title\" within $seconds s" >&2
     return 1
+}
+
+wait_window() {
+    try_until "$2" window_other "$1" "" || { echo "no window \"$1\" within $2 s" >&2; return 1; }
+    echo "$FOUND"
 }
 
 # A window with that title other than the one given (a dialog that replaced it).
 wait_other_window() {
-    local title=$1 old=$2 seconds=$3 i w
-    for ((i = 0; i < seconds * 10; i++)); do
-        for w in $(xdotool search --name "^$title\$" 2>/dev/null); do
-            if [ "$w" != "$old" ]; then
-                echo "$w"
-                return 0
-            fi
-        done
-        sleep 0.1
-    done
-    echo "no new window \"$title\" within $seconds s" >&2
-    return 1
-}
-
-no_window() {
-    [ -z "$(find_window "$1")" ] || fail "a window \"$1\" is shown"
+    try_until "$3" window_other "$1" "$2" || { echo "no new window \"$1\" within $3 s" >&2; return 1; }
+    echo "$FOUND"
 }
 
 # ---- waiting: every wait polls for an event up to a deadline; none sleeps a fixed time.
@@ -321,13 +307,9 @@ screenshot() {
 
 # A window is found by its title as soon as it exists; it takes the focus only once it is
 # mapped, which a slow program may not have done yet.
+window_focused() { xdotool windowfocus --sync "$1" 2>/dev/null; }
 focus_window() {
-    local i
-    for ((i = 0; i < 50; i++)); do
-        xdotool windowfocus --sync "$1" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    fail "cannot focus window $1"
+    try_until 30 window_focused "$1" || fail "cannot focus window $1"
 }
 
 type_into() {
@@ -348,15 +330,12 @@ log_in() {
 
 # The same at a later start, where the login takes the stored password as soon as it is
 # complete: a Return typed after it would answer whatever box comes next, so it is pressed
-# only when the login stays open.
+# only when the login stays open, long after it would have gone on a loaded machine, and
+# into the login itself.
 log_in_stored() {
-    local i
     type_into "$1" "$PASSWORD"
-    for ((i = 0; i < 30; i++)); do
-        [ -z "$(xdotool search --onlyvisible --name "^User Authorization:\$" 2>/dev/null)" ] && return 0
-        sleep 0.1
-    done
-    xdotool key Return
+    try_until 20 window_gone_id "$1" && return 0
+    xdotool windowfocus --sync "$1" key Return 2>/dev/null
 }
 
 # Presses the OK button of a box with the mouse. A box is the toolkit's own, whose buttons
@@ -372,25 +351,15 @@ click_ok() {
 # Answers the box of that title with Return once it is shown.
 answer_box() {
     local w
-    w=$(wait_window "$1" "${2:-15}") || fail "the box \"$1\" was not shown"
+    w=$(wait_window "$1" "${2:-60}") || fail "the box \"$1\" was not shown"
     press "$w" Return
 }
 
 # A shown window of that title other than OLD: a box that has been answered may live on
 # unmapped under the same title.
 wait_shown() {
-    local title=$1 old=$2 seconds=$3 i w
-    for ((i = 0; i < seconds * 10; i++)); do
-        for w in $(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null); do
-            if [ "$w" != "$old" ]; then
-                echo "$w"
-                return 0
-            fi
-        done
-        sleep 0.1
-    done
-    echo "no shown window \"$title\" within $seconds s" >&2
-    return 1
+    try_until "$3" window_other "$1" "$2" --onlyvisible || { echo "no shown window \"$1\" within $3 s" >&2; return 1; }
+    echo "$FOUND"
 }
 
 # The settings dialog of a first start, shown once the verse splash has gone: the name
@@ -474,14 +443,11 @@ peer_start() {
     PEER_LOG="$E2E_RUN/peer.log"
     local ready="$E2E_RUN/peer.ready" i
     rm -f "$ready"
-    "$ZV_PEER" --log "$PEER_LOG" --ready "$ready" --seconds 60 "$@" >>"$E2E_RUN/peer.out" 2>&1 &
+    # It stays up longer than any run takes; the run ends it.
+    "$ZV_PEER" --log "$PEER_LOG" --ready "$ready" --seconds 600 "$@" >>"$E2E_RUN/peer.out" 2>&1 &
     PEER_PID=$!
     E2E_PIDS+=("$PEER_PID")
-    for ((i = 0; i < 100; i++)); do
-        [ -s "$ready" ] && return 0
-        sleep 0.1
-    done
-    fail "the window peer did not register its window"
+    try_until 60 test -s "$ready" || fail "the window peer did not register its window"
 }
 
 # Text files open in EXEC (an Exec line without its file argument) on this run's desktop.

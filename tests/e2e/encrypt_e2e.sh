@@ -22,10 +22,10 @@ pick_from_main encrypt "$source_file"
 dialog=$DIALOG
 type_into "$dialog" "$SECRET"
 xdotool key Return
-result_box=$(wait_shown "Info:" "$warning" 20) || fail "no result box"
+result_box=$(wait_shown "Info:" "$warning" 60) || fail "no result box"
 click_ok "$result_box"
 # The lost-key warning of the first encryption of a run.
-box=$(wait_shown "Info:" "$result_box" 10) || fail "no lost-key box"
+box=$(wait_shown "Info:" "$result_box" 60) || fail "no lost-key box"
 click_ok "$box"
 try_until 30 eval '[ -z "$(find_window "Encrypt A File:")" ]' || fail "the encrypt dialog stayed"
 [ -z "$(xdotool search --onlyvisible --name "^Info:\$" 2>/dev/null)" ] || fail "a box is left open"

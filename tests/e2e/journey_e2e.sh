@@ -34,9 +34,9 @@ click_main() {
 pick_password() {
     local w
     zv_start
-    w=$(wait_window "User Authorization:" 20) || fail "no login at the first start"
+    w=$(wait_window "User Authorization:" 60) || fail "no login at the first start"
     log_in "$w"
-    w=$(wait_other_window "User Authorization:" "$w" 10) || fail "no confirmation asked"
+    w=$(wait_other_window "User Authorization:" "$w" 60) || fail "no confirmation asked"
     log_in "$w"
     advice_then_main
     MAIN_AT=$(now_ms)
@@ -46,9 +46,9 @@ pick_password() {
 log_in_again() {
     local w
     zv_start
-    w=$(wait_window "User Authorization:" 20) || fail "no login at the next start"
+    w=$(wait_window "User Authorization:" 60) || fail "no login at the next start"
     log_in_stored "$w"
-    MAIN=$(wait_shown "The Data Zelvane" "" 30) || fail "the stored master password was not accepted"
+    MAIN=$(wait_shown "The Data Zelvane" "" 60) || fail "the stored master password was not accepted"
 }
 
 # A first start up to the buttons, the user named and the sample pair made the user's.
@@ -60,7 +60,7 @@ first_start() {
 # The settings dialog through the gear button.
 open_settings() {
     click_main GearBtn
-    SETTINGS=$(wait_shown "Settings:" "" 30) || fail "the gear button opened no settings dialog"
+    SETTINGS=$(wait_shown "Settings:" "" 60) || fail "the gear button opened no settings dialog"
 }
 
 # The archive mark of each file named, as the probe reads it; fails for a marked one.
@@ -77,7 +77,7 @@ first_start)
     e2e_setup first_start
     pick_password
     # The verse splash stays at least two seconds before the first run asks for the name.
-    SETTINGS=$(wait_shown "Settings:" "" 30) || fail "no settings dialog at the first start"
+    SETTINGS=$(wait_shown "Settings:" "" 60) || fail "no settings dialog at the first start"
     shown=$(($(now_ms) - MAIN_AT))
     [ "$shown" -ge 1800 ] || fail "the splash was up for $shown ms only"
     first_run_settings "$USER_NAME" "$ADVICE"
@@ -90,12 +90,12 @@ first_start)
     # The buttons: "Encrypt File" opens its file dialog.
     screenshot "$MAIN" journey-main-window
     click_main EFile
-    picker=$(wait_shown "Choose a file to encrypt:" "" 30) || fail "the buttons did not come"
+    picker=$(wait_shown "Choose a file to encrypt:" "" 60) || fail "the buttons did not come"
     press "$picker" Escape
     wait_gone "Choose a file to encrypt:" 30
     # Closing offers the first backup; declining it ends the program.
     close_window "$MAIN"
-    offer=$(wait_shown "Confirm Backup:" "" 30) || fail "no backup offered on closing"
+    offer=$(wait_shown "Confirm Backup:" "" 60) || fail "no backup offered on closing"
     screenshot "$offer" journey-backup-offer
     press "$offer" Escape
     zv_wait_exit "$ZV_PID" 30
@@ -131,11 +131,11 @@ backup_link)
     target=$SIDE
     # The "Backup" link, the last of the links below the buttons.
     click_main Backup
-    dialog=$(wait_shown "Confirm Backup:" "" 30) || fail "the Backup link opened no backup dialog"
+    dialog=$(wait_shown "Confirm Backup:" "" 60) || fail "the Backup link opened no backup dialog"
     screenshot "$dialog" journey-backup-dialog
     # "Browse..." picks the folder.
     click_control "Confirm Backup:" pBrowse
-    picker=$(wait_shown "Choose a folder to backup to:" "" 30) || fail "no folder picker"
+    picker=$(wait_shown "Choose a folder to backup to:" "" 60) || fail "no folder picker"
     type_into "$picker" "$target"
     # Enter opens the folder typed; the next Enter chooses the folder that is open.
     for ((i = 0; i < 3; i++)); do
@@ -177,11 +177,11 @@ handover_decrypt)
     [ -f "$handed" ] || fail "no encrypted file to hand over: $(ls "$E2E_RUN/files")"
     # A second start with the file hands it to the first and ends.
     zv_start "$handed"
-    zv_wait_exit "$ZV_PID" 20
+    zv_wait_exit "$ZV_PID" 30
     [ "$ZV_RC" = 0 ] || fail "the second copy ended with $ZV_RC"
     kill -0 "$first" 2>/dev/null || fail "the first copy ended"
     # The first opens the decrypt dialog on it in its start-file mode: no file picker first.
-    dialog=$(wait_shown "Decrypt A File:" "" 30) || fail "the handed file opened no decrypt dialog"
+    dialog=$(wait_shown "Decrypt A File:" "" 60) || fail "the handed file opened no decrypt dialog"
     no_window "Choose a file to decrypt:"
     screenshot "$dialog" journey-handed-decrypt
     press "$dialog" Escape

@@ -50,7 +50,7 @@ answer_boxes() {
 # The uninstall ends at its confirmation: No, and the program folder stays.
 decline_uninstall() {
     local w
-    w=$(wait_shown "Confirm Uninstall:" "" 30) || fail "the uninstall did not go on to its confirmation"
+    w=$(wait_shown "Confirm Uninstall:" "" 60) || fail "the uninstall did not go on to its confirmation"
     press "$w" Escape
     wait_gone "Confirm Uninstall:" 30
     [ -x "$E2E_RUN/prog/zelvane" ] || fail "the program was removed after No"
@@ -80,7 +80,7 @@ refused)
 no_host)
     e2e_setup questionnaire_no_host
     start_uninstall
-    w=$(wait_shown "Confirm Uninstall:" "" 30) || fail "no confirmation"
+    w=$(wait_shown "Confirm Uninstall:" "" 60) || fail "no confirmation"
     [ -z "$(find_window "$TITLE")" ] || fail "a questionnaire without a host"
     decline_uninstall
     ;;

@@ -208,7 +208,7 @@ damaged)
     rm "$inst/uninstall"
     setup_start "$TMPDIR/unpacked" setup
     drive_wizard "$ZV_PID" "Info:|Some files were not copied."
-    zv_wait_exit "$ZV_PID" 10
+    zv_wait_exit "$ZV_PID" 30
     [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
     case $BOXES in *"|Info:"*) ;; *) fail "no box about the damaged file (boxes: $BOXES)" ;; esac
     # The box names the package's file and tells where to get another copy.

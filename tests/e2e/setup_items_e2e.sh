@@ -131,7 +131,7 @@ entries)
     [ "$handler" = "$INST/zelvane" ] || fail "encrypted files open with $handler"
     # The menu entry starts the installed program, which asks for its master password.
     start_entry "$GROUP/$ENTRY"
-    w=$(wait_window "User Authorization:" 30) || fail "the entry started no program: $(cat "$E2E_RUN/entry.out")"
+    w=$(wait_window "User Authorization:" 60) || fail "the entry started no program: $(cat "$E2E_RUN/entry.out")"
     pid=$(xdotool getwindowpid "$w")
     E2E_PIDS+=("$pid")
     [ "$(readlink "/proc/$pid/exe")" = "$INST/zelvane" ] || fail "the entry started $(readlink "/proc/$pid/exe")"

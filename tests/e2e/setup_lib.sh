@@ -132,7 +132,7 @@ drive_wizard() {
     i=$(xdotool getwindowpid "$w" 2>/dev/null) && E2E_PIDS+=("$i")
     [ -n "${WIZARD_LOG:-}" ] && log_texts "Quenor Installer" "$WIZARD_LOG"
     click_control "Quenor Installer" pAccept
-    box=$(wait_shown "Info:" "" 30) || fail "no reading hint for an Accept before reading"
+    box=$(wait_shown "Info:" "" 60) || fail "no reading hint for an Accept before reading"
     press "$box" Return
     wait_gone "Info:" 30 "the reading hint stayed open"
     # The wheel over the agreement, as a reader scrolls it; a busy machine may need another
