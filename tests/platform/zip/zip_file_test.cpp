@@ -16,6 +16,7 @@
 #include "platform/os/file_faults.h"
 #include "platform/zip/entry_names.h"
 #include "platform/zip/zip_store.h"
+#include "tests/support/work_folder.h"
 
 namespace {
 
@@ -66,10 +67,7 @@ const std::map<std::string, std::string>& entries_by_name(const TZipFile& zip,
 
 class ZipFile : public testing::Test {
 protected:
-    ZipFile() {
-        char pattern[] = "/tmp/zelvane-zip-XXXXXX";
-        root = mkdtemp(pattern);
-    }
+    ZipFile() { root = make_work_folder("zip"); }
     ~ZipFile() override { fs::remove_all(root); }
 
     // The folder and archive are made fresh for each test below the private root.
