@@ -18,7 +18,8 @@ endif()
 # visible but do not stop it, since it is the other compiler.
 if(ZELVANE_FUZZ)
     list(REMOVE_ITEM ZELVANE_WARNINGS -Werror)
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -g)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -g
+                        -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/coverage_ignore.txt)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
