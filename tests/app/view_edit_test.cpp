@@ -178,9 +178,6 @@ TEST_F(TViewEditRunTest, AFileHandedToARunningProgramWaitsForTheUsersOk) {
     use_real_metrics();
     const std::string container = encrypt_sample("notes.txt", OLD_TEXT);
     set_viewer("quick");
-    // The quick viewer ends at once; on a busy machine its start alone can take longer than
-    // the fixture's short limit, which would make it an ordinary view.
-    view_handed_over_mS = 10000;
     String seen;
     bool flag_during = false;
     TTicker press(50, [&] {
