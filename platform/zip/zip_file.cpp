@@ -117,6 +117,7 @@ TZipResult TZipFile::Open(const std::string& archive, TMode mode) {
     modE = mode;
     archivE = archive;
     storE = nullptr;
+    read_sourcE.reset();
     addeD = 0;
     entrieS.clear();
     source_faileD = std::make_shared<std::string>();
@@ -168,7 +169,10 @@ TZipResult TZipFile::Open(const TZipReadSource& source, const std::string& label
     zip_source_t* src = make_read_source(source, &error);
     zip_error_fini(&error);
     storE = nullptr;
-    return OpenSource(src, ZIP_RDONLY | ZIP_CHECKCONS, TMode::Read, label);
+    TZipResult r = OpenSource(src, ZIP_RDONLY | ZIP_CHECKCONS, TMode::Read, label);
+    if (r)
+        read_sourcE = std::make_shared<TZipReadSource>(source);
+    return r;
 }
 
 TZipResult TZipFile::Add(const std::string& file, const std::string& entry_name) {
