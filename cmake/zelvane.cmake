@@ -64,6 +64,7 @@ function(zelvane_test target folder)
     target_compile_definitions(${target} PRIVATE ZELVANE_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} zelvane_test_main GTest::gtest GTest::gmock)
+    # Labelled "unit": scripts/test runs these programs whole and shuffled, and ctest the rest.
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS unit)
 endfunction()
