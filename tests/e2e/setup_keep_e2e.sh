@@ -8,7 +8,7 @@
 #   declined  the same question answered No: every installed file stays as it was
 #
 #   setup_keep_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR SOURCE_DIR
-#                                     (under xvfb-run and dbus-run-session)
+#                                     (through run_display.sh --session-bus)
 
 SCENARIO=$1
 ZV_PROGRAM_DIR=$2
@@ -111,7 +111,7 @@ read_boxes
 make_package
 INST="$XDG_DATA_HOME/Zelvane"
 GROUP="$XDG_DATA_HOME/applications/Zelvane"
-install_package "$E2E_RUN/ZV-Full.run"
+install_package "$E2E_RUN/ZV-Full.run" "$DONE_BOX"
 [ -x "$INST/zelvane" ] || fail "nothing installed in $INST"
 for f in zelvane.png quenor.jpg; do [ -f "$INST/$f" ] || fail "no $f installed"; done
 encrypt_with_installed
