@@ -10,6 +10,7 @@
 
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/event_call.h"
+#include "platform/vcl/program_icon.h"
 #include "platform/vcl/qt_bridge.h"
 #include "platform/vcl/text_convert.h"
 #include "platform/vcl/tform.h"
@@ -293,6 +294,7 @@ TApplication* start_application() {
         substitute_layout_fonts();
     }
     Application = new TApplication;
+    plat::vcl::use_program_icon();
     Screen = new TScreen;
     Mouse = new TMouse;
     auto* filter = new TAppFilter;

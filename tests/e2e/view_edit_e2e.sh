@@ -7,7 +7,7 @@
 #   append   appends a line after two seconds and ends at once: an application that ran and
 #            ended on its own is done with the copy, so no question comes
 #
-#   view_edit_e2e.sh PROGRAM_DIR WINDOW_PEER BUILD_DIR PROBE VIEW_APP [rewrite|append]   (under xvfb-run)
+#   view_edit_e2e.sh PROGRAM_DIR WINDOW_PEER BUILD_DIR PROBE VIEW_APP [rewrite|append]   (through run_display.sh)
 
 ZV_PROGRAM_DIR=$1
 ZV_PEER=$2
@@ -35,15 +35,11 @@ encrypted=$SAMPLE
 before=$(hex_of_file "$encrypted")
 
 first_start_view_edit "$encrypted" "$SECRET"
-for ((i = 0; i < 150; i++)); do grep -q saved "$viewer_log" 2>/dev/null && break; sleep 0.1; done
+try_until 60 grep -q saved "$viewer_log" 2>/dev/null
 grep -q "^open 600 first draft" "$viewer_log" || fail "the viewer did not get the private copy: $(cat "$viewer_log" 2>/dev/null)"
 # The viewer ends (after four seconds, or at once after its save), then the run finishes
 # and the dialog closes, without asking whether the document is still open somewhere.
-for ((i = 0; i < 150; i++)); do
-    [ -z "$(find_window "Decrypt A File:")" ] && break
-    no_window "Info:"
-    sleep 0.1
-done
+try_until 60 eval 'no_window "Info:"; [ -z "$(find_window "Decrypt A File:")" ]'
 no_window "Decrypt A File:"
 [ "$SCENARIO" = append ] || grep -q done "$viewer_log" || fail "the viewer did not end: $(cat "$viewer_log")"
 after=$(hex_of_file "$encrypted")
