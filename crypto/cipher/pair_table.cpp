@@ -248,6 +248,8 @@ bool init_sym_encoding(TString& key) {
             return true;
     if (!deal_tables(key))
         return false;
+    // Kept with its decoding table built, which a restore would otherwise lose every time.
+    init_sym_decoding();
     remember_keying(text);
     return true;
 }

@@ -1,8 +1,8 @@
 #include "crypto/container/body_runs.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
-#include <vector>
 
 #include "crypto/cipher/scramble.h"
 #include "crypto/state/engine_state.h"
@@ -15,18 +15,32 @@ namespace {
 // the file is read and written in large pieces. With threads, each gets as many.
 constexpr long long RUNS_PER_BATCH = 32;
 
-char one_thread(const TBodyRead& read, const TBodyWrite& write, char mode, TString& err) {
-    std::vector<unsigned char> batch(static_cast<size_t>(RUNS_PER_BATCH * FILE_BLOCK_SIZE));
-    const auto size = static_cast<long long>(batch.size());
+// The batch size for the runs still expected: whole runs (a batch must end where a run does),
+// never more than `most`; all of `most` when nothing is known.
+long long batch_size(long long most, long long expected) {
+    if (expected < 0)
+        return most;
+    const long long runs = std::max(1LL, (expected + FILE_BLOCK_SIZE - 1) / FILE_BLOCK_SIZE);
+    return std::min(most, runs * FILE_BLOCK_SIZE);
+}
+
+// A batch is not cleared when it is made: only the bytes read into it are ever used.
+std::unique_ptr<unsigned char[]> new_batch(long long size) {
+    return std::make_unique_for_overwrite<unsigned char[]>(static_cast<size_t>(size));
+}
+
+char one_thread(const TBodyRead& read, const TBodyWrite& write, char mode, TString& err, long long expected) {
+    const long long size = batch_size(RUNS_PER_BATCH * FILE_BLOCK_SIZE, expected);
+    const auto batch = new_batch(size);
     for (;;) {
-        const long long got = read(batch.data(), size);
+        const long long got = read(batch.get(), size);
         if (got < 0)
             return 'R';
         if (got == 0)
             return 'Y';
-        if (!scramble_runs(batch.data(), got, FILE_BLOCK_SIZE, mode, err))
+        if (!scramble_runs(batch.get(), got, FILE_BLOCK_SIZE, mode, err))
             return 'C';
-        if (!write(batch.data(), got))
+        if (!write(batch.get(), got))
             return 'W';
         if (got < size)
             return 'Y';
@@ -59,31 +73,33 @@ bool write_pieces(const TBodyWrite& write, const unsigned char* data, long long 
 
 } // namespace
 
-char body_runs(const TBodyRead& read, const TBodyWrite& write, char mode, TString& err) {
+char body_runs(const TBodyRead& read, const TBodyWrite& write, char mode, TString& err, long long expected) {
     plat::os::TWorkerPool pool;
     if (pool.Size() == 1)
-        return one_thread(read, write, mode, err);
+        return one_thread(read, write, mode, err, expected);
     // Two batches: the threads encipher one while this thread writes the one before it and
     // reads the one after, so the disk and the cipher keep each other busy. The batches
     // outlive the runs in flight, which are waited for however the loop ends.
-    const auto size = static_cast<long long>(pool.Size()) * RUNS_PER_BATCH * FILE_BLOCK_SIZE;
-    std::vector<unsigned char> ready(static_cast<size_t>(size)), next(static_cast<size_t>(size));
+    const long long size =
+        batch_size(static_cast<long long>(pool.Size()) * RUNS_PER_BATCH * FILE_BLOCK_SIZE, expected);
+    auto ready = new_batch(size);
+    auto next = new_batch(size);
     TRunsInFlight flight(pool);
-    long long got = read_pieces(read, ready.data(), size);
+    long long got = read_pieces(read, ready.get(), size);
     if (got < 0)
         return 'R';
     if (got == 0)
         return 'Y';
-    if (!flight.Start(ready.data(), got, FILE_BLOCK_SIZE, mode, err))
+    if (!flight.Start(ready.get(), got, FILE_BLOCK_SIZE, mode, err))
         return 'C';
     for (;;) {
-        const long long more = got < size ? 0 : read_pieces(read, next.data(), size);
+        const long long more = got < size ? 0 : read_pieces(read, next.get(), size);
         flight.Wait();
         if (more < 0)
             return 'R';
-        if (more > 0 && !flight.Start(next.data(), more, FILE_BLOCK_SIZE, mode, err))
+        if (more > 0 && !flight.Start(next.get(), more, FILE_BLOCK_SIZE, mode, err))
             return 'C';
-        if (!write_pieces(write, ready.data(), got))
+        if (!write_pieces(write, ready.get(), got))
             return 'W';
         if (more == 0)
             return 'Y';

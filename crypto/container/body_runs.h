@@ -14,5 +14,6 @@ using TBodyWrite = std::function<bool(const unsigned char* data, long long n)>;
 
 // Takes everything `read` still has through the cipher (mode 'E' enciphers, 'D' deciphers)
 // and hands it to `write`, in the order read. 'Y' done, 'R' reading failed, 'W' writing
-// failed, 'C' the cipher refused (err says why).
-char body_runs(const TBodyRead& read, const TBodyWrite& write, char mode, TString& err);
+// failed, 'C' the cipher refused (err says why). `expected`, when known (>= 0), is how many
+// bytes `read` should give: no batch is made larger than they need, and more are still taken.
+char body_runs(const TBodyRead& read, const TBodyWrite& write, char mode, TString& err, long long expected = -1);

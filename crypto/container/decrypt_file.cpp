@@ -345,7 +345,7 @@ bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep
                     return static_cast<long long>(in.Get_block(to, static_cast<unsigned>(n)));
                 },
                 [&](const unsigned char* data, long long n) { return output.Write(data, static_cast<unsigned>(n)); },
-                'D', e);
+                'D', e, static_cast<long long>(in.Size()) - in.Get_pos());
             if (r == 'C')
                 return fail(err, u"Cannot un-scramble a block");
             if (r == 'W')

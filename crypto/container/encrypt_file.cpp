@@ -304,7 +304,7 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
         const char r = body_runs(
             read_content,
             [&](const unsigned char* data, long long n) { return output.Write(data, static_cast<unsigned>(n)); }, 'E',
-            e);
+            e, length - FILE_BLOCK_SIZE);
         if (r == 'C')
             return fail(err, u"Cannot scramble a block");
         if (r == 'W')

@@ -51,11 +51,14 @@ unsigned worker_count() {
 
 void set_worker_count(std::optional<unsigned> n) { chosen_counT = n; }
 
-TWorkerPool::TWorkerPool(unsigned workers) {
-    workers = std::clamp(workers, 1u, MOST_WORKERS);
-    threadS.reserve(workers - 1);
-    for (unsigned i = 1; i < workers; ++i)
-        threadS.emplace_back([this](std::stop_token stop) { Serve(stop); });
+TWorkerPool::TWorkerPool(unsigned workers) : helperS(std::clamp(workers, 1u, MOST_WORKERS) - 1) {}
+
+void TWorkerPool::Start() {
+    std::call_once(starteD, [this] {
+        threadS.reserve(helperS);
+        for (unsigned i = 0; i < helperS; ++i)
+            threadS.emplace_back([this](std::stop_token stop) { Serve(stop); });
+    });
 }
 
 TWorkerPool::~TWorkerPool() {
@@ -83,10 +86,11 @@ void TWorkerPool::Serve(std::stop_token stop) {
 }
 
 void TWorkerPool::Post(std::function<void()> task) {
-    if (threadS.empty()) {
+    if (helperS == 0) {
         task();
         return;
     }
+    Start();
     {
         std::lock_guard lock(locK);
         taskS.push_back(std::move(task));
@@ -97,7 +101,7 @@ void TWorkerPool::Post(std::function<void()> task) {
 void TWorkerPool::Run(size_t count, const std::function<void(size_t)>& job) {
     if (count == 0)
         return;
-    const size_t helpers = std::min(threadS.size(), count - 1);
+    const size_t helpers = std::min<size_t>(helperS, count - 1);
     if (helpers == 0) {
         for (size_t i = 0; i < count; ++i)
             job(i);

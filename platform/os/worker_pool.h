@@ -24,14 +24,15 @@ void set_worker_count(std::optional<unsigned> n);
 
 class TWorkerPool {
 public:
-    // A pool of `workers` threads in all, the calling thread one of them: workers - 1 threads
-    // are started, none for 1.
+    // A pool of `workers` threads in all, the calling thread one of them: workers - 1 threads,
+    // none for 1, started when the first task is handed to them, so that a call whose work is
+    // too small to share out starts none.
     explicit TWorkerPool(unsigned workers = worker_count());
     ~TWorkerPool(); // waits for every task posted
     TWorkerPool(const TWorkerPool&) = delete;
     TWorkerPool& operator=(const TWorkerPool&) = delete;
 
-    unsigned Size() const { return static_cast<unsigned>(threadS.size()) + 1; }
+    unsigned Size() const { return helperS + 1; }
 
     // Calls job(i) for every i below count, spread over the threads and the calling thread;
     // returns when every call has returned.
@@ -42,7 +43,11 @@ public:
     void Post(std::function<void()> task);
 
 private:
+    void Start();
     void Serve(std::stop_token stop);
+
+    unsigned helperS = 0;
+    std::once_flag starteD;
 
     std::mutex locK;
     std::condition_variable_any wakE;
