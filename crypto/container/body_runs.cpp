@@ -80,8 +80,7 @@ char body_runs(const TBodyRead& read, const TBodyWrite& write, char mode, TStrin
     // Two batches: the threads encipher one while this thread writes the one before it and
     // reads the one after, so the disk and the cipher keep each other busy. The batches
     // outlive the runs in flight, which are waited for however the loop ends.
-    const long long size =
-        batch_size(static_cast<long long>(pool.Size()) * RUNS_PER_BATCH * FILE_BLOCK_SIZE, expected);
+    const long long size = batch_size(static_cast<long long>(pool.Size()) * RUNS_PER_BATCH * FILE_BLOCK_SIZE, expected);
     auto ready = new_batch(size);
     auto next = new_batch(size);
     TRunsInFlight flight(pool);

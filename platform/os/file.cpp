@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/os/archive_mark.h"
 #include "platform/os/ascii_case.h"
@@ -51,6 +53,7 @@ TFile& TFile::operator=(TFile&& other) noexcept {
         failed_ = other.failed_;
         capacity_ = other.capacity_;
         buffer_ = std::move(other.buffer_);
+        buffer_size_ = std::exchange(other.buffer_size_, 0);
         pos_ = other.pos_;
         read_start_ = other.read_start_;
         read_len_ = other.read_len_;
@@ -67,7 +70,17 @@ void TFile::reset() {
     readable_ = writable_ = append_ = text_ = changed_ = eof_ = failed_ = false;
     pos_ = read_start_ = write_start_ = 0;
     read_len_ = write_len_ = 0;
-    buffer_.clear();
+}
+
+char* TFile::buffer() {
+    if (buffer_size_ < capacity_) {
+        auto larger = std::make_unique_for_overwrite<char[]>(capacity_);
+        if (write_len_)
+            std::memcpy(larger.get(), buffer_.get(), write_len_);
+        buffer_ = std::move(larger);
+        buffer_size_ = capacity_;
+    }
+    return buffer_.get();
 }
 
 TOsResult TFile::open(const std::string& path, std::string_view mode) {
@@ -143,8 +156,8 @@ void TFile::set_buffer_size(size_t bytes) {
     (void)flush_pending();
     read_len_ = 0;
     capacity_ = bytes;
-    buffer_.clear();
-    buffer_.shrink_to_fit();
+    buffer_.reset();
+    buffer_size_ = 0;
 }
 
 size_t TFile::read(void* out, size_t n) {
@@ -161,7 +174,7 @@ size_t TFile::read(void* out, size_t n) {
         if (read_len_ && pos_ >= read_start_ && pos_ < read_start_ + static_cast<int64_t>(read_len_)) {
             size_t at = static_cast<size_t>(pos_ - read_start_);
             size_t take = std::min(n - done, read_len_ - at);
-            std::memcpy(dst + done, buffer_.data() + at, take);
+            std::memcpy(dst + done, buffer_.get() + at, take);
             done += take;
             pos_ += static_cast<int64_t>(take);
             continue;
@@ -183,8 +196,7 @@ size_t TFile::read(void* out, size_t n) {
             pos_ += got;
             continue;
         }
-        buffer_.resize(capacity_);
-        ssize_t got = ::pread(fd_, buffer_.data(), capacity_, pos_);
+        ssize_t got = ::pread(fd_, buffer(), capacity_, pos_);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -227,7 +239,7 @@ TOsResult TFile::flush_pending() {
         return TOsResult::success();
     size_t n = write_len_;
     write_len_ = 0;
-    size_t put = raw_write(buffer_.data(), n);
+    size_t put = raw_write(buffer_.get(), n);
     if (append_) {
         struct stat st {};
         if (::fstat(fd_, &st) == 0)
@@ -278,11 +290,9 @@ size_t TFile::write(const void* data, size_t n) {
             pos_ += static_cast<int64_t>(bytes);
         }
     } else if (bytes) {
-        if (buffer_.size() < capacity_)
-            buffer_.resize(capacity_);
         if (!write_len_)
             write_start_ = pos_;
-        std::memcpy(buffer_.data() + write_len_, src, bytes);
+        std::memcpy(buffer() + write_len_, src, bytes);
         write_len_ += bytes;
         pos_ += static_cast<int64_t>(bytes);
     }

@@ -2,9 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/os/last_error.h"
 
@@ -65,6 +65,7 @@ private:
     TOsResult flush_pending();
     size_t raw_write(const char* data, size_t n);
     void reset();
+    char* buffer();
 
     int fd_ = -1;
     std::string path_;
@@ -76,7 +77,10 @@ private:
     bool eof_ = false;
     bool failed_ = false;
     size_t capacity_ = 64 * 1024;
-    std::vector<char> buffer_;
+    // Made at the first read or write that needs it, and not cleared: only the bytes read or
+    // copied into it are ever used, so a file read in a few small pieces touches little of it.
+    std::unique_ptr<char[]> buffer_;
+    size_t buffer_size_ = 0;
     int64_t pos_ = 0;
     // Read window: buffer_[0, read_len_) holds the bytes from read_start_ on.
     int64_t read_start_ = 0;

@@ -6,6 +6,7 @@
 #include <climits>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -19,10 +20,24 @@ namespace {
 
 TZipResult damaged(const std::string& why) { return TZipResult::Fail("damaged entry: " + why); }
 
+// Bytes that are not cleared when they grow: the reads and inflate write every byte used.
+struct TRoom {
+    std::unique_ptr<unsigned char[]> bytes;
+    size_t size = 0;
+
+    unsigned char* At_least(size_t n) {
+        if (size < n) {
+            bytes = std::make_unique_for_overwrite<unsigned char[]>(n);
+            size = n;
+        }
+        return bytes.get();
+    }
+};
+
 // One segment on its way: its bytes read by the calling thread, inflated by a worker, handed
 // out by the calling thread. A slot is reused only when its output has been handed out.
 struct TPiece {
-    std::vector<unsigned char> in, out;
+    TRoom in, out;
     size_t in_size = 0, out_size = 0;
     bool last = false;
     z_stream stream{};
@@ -50,13 +65,13 @@ struct TPiece {
             return;
         }
         // One byte more than the segment's size, so that a segment giving more shows.
-        out.resize(out_size + 1);
-        stream.next_in = in.data();
+        const size_t room = out_size + 1;
+        stream.next_in = in.bytes.get();
         stream.avail_in = static_cast<uInt>(in_size);
-        stream.next_out = out.data();
-        stream.avail_out = static_cast<uInt>(out.size());
+        stream.next_out = out.At_least(room);
+        stream.avail_out = static_cast<uInt>(room);
         const int r = inflate(&stream, Z_SYNC_FLUSH);
-        const size_t made = out.size() - stream.avail_out;
+        const size_t made = room - stream.avail_out;
         if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR)
             failure = stream.msg ? stream.msg : "the compressed data is broken";
         else if (last && r != Z_STREAM_END)
@@ -83,9 +98,9 @@ struct TSegmentInflate::TState {
     TZipResult Start() {
         TPiece& p = *pieces[started % pieces.size()];
         p.in_size = static_cast<size_t>(starts[started + 1] - starts[started]);
-        p.in.resize(p.in_size);
+        unsigned char* const in = p.in.At_least(p.in_size);
         for (size_t got = 0; got < p.in_size;) {
-            const zip_int64_t n = zip_fread(file, p.in.data() + got, p.in_size - got);
+            const zip_int64_t n = zip_fread(file, in + got, p.in_size - got);
             if (n < 0)
                 return damaged(zip_file_strerror(file));
             if (n == 0)
@@ -145,7 +160,7 @@ TZipResult TSegmentInflate::Read(unsigned char* buffer, size_t room, size_t& got
     if (!p.failure.empty())
         return damaged(p.failure);
     got = std::min(room, p.out_size - s.out_at);
-    std::memcpy(buffer, p.out.data() + s.out_at, got);
+    std::memcpy(buffer, p.out.bytes.get() + s.out_at, got);
     s.out_at += got;
     if (s.out_at == p.out_size) {
         s.out_at = 0;

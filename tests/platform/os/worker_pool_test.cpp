@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
@@ -55,6 +56,36 @@ TEST(WorkerPool, PostedTasksRunOnTheThreadsAndAreWaitedFor) {
     std::thread::id on;
     alone.Post([&] { on = std::this_thread::get_id(); });
     EXPECT_EQ(on, std::this_thread::get_id());
+}
+
+size_t threads_of_this_process() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+// A call with too little work to share out starts no thread: a pool starts its threads when
+// the first task is handed to them.
+TEST(WorkerPool, ThreadsStartWithTheFirstTaskHandedOut) {
+    const size_t before = threads_of_this_process();
+    TWorkerPool pool(4);
+    EXPECT_EQ(pool.Size(), 4u);
+    EXPECT_LE(threads_of_this_process(), before);
+    pool.Run(1, [](size_t) {}); // one job: the calling thread takes it
+    EXPECT_LE(threads_of_this_process(), before);
+    std::atomic<bool> release{false};
+    std::atomic<int> running{0};
+    for (int i = 0; i < 3; ++i)
+        pool.Post([&] {
+            ++running;
+            while (!release)
+                std::this_thread::yield();
+        });
+    while (running < 3)
+        std::this_thread::yield();
+    EXPECT_GE(threads_of_this_process(), 4u);
+    release = true;
 }
 
 // Restores ZELVANE_WORKERS as the test found it.
