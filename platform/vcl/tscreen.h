@@ -95,6 +95,11 @@ TClipboard* Clipboard();
 // Lock is on. Caps Lock is followed from the key events the program sees, since the
 // toolkit has no query for it; tests may set it.
 bool key_down(WORD vk);
+// Whether Shift is held at this moment, as the X server knows it, so that it is right before
+// any window of the program has seen a key (at start); Qt's modifier state elsewhere.
+bool shift_key_held();
+// Tests hold or release Shift; nullopt asks the window system again.
+void set_test_shift_state(std::optional<bool> held);
 bool caps_lock_on();
 void set_caps_lock(bool on);
 // Asks the X server for the Caps Lock state, which is then followed from there; false,
