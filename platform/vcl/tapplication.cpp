@@ -7,8 +7,11 @@
 #include <QPalette>
 #include <QTimer>
 
+#include <string>
+
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/event_call.h"
+#include "platform/vcl/platform_choice.h"
 #include "platform/vcl/qt_bridge.h"
 #include "platform/vcl/text_convert.h"
 #include "platform/vcl/tform.h"
@@ -266,9 +269,17 @@ TApplication* start_application() {
     if (Application)
         return Application;
     if (!QApplication::instance()) {
-        static int argc = 1;
+        // The choice travels as an argument, not through the environment, so the programs
+        // this one starts (a file's usual application) make their own.
+        static std::string platform = chosen_platform(session_facts());
         static char name[] = "zelvane";
-        static char* argv[] = {name, nullptr};
+        static char option[] = "-platform";
+        static char* argv[] = {name, nullptr, nullptr, nullptr};
+        static int argc = 1;
+        if (!platform.empty()) {
+            argv[argc++] = option;
+            argv[argc++] = platform.data();
+        }
         new QApplication(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
         // The layouts name fonts that Linux desktops rarely have; DejaVu stands in.
