@@ -98,6 +98,8 @@ public:
     int FilterIndex() const;
     bool Saving() const;
     bool NewFolderAllowed() const;
+    // The form whose window the dialog stands over; null when none.
+    HWND OverForm() const;
     // Goes into a folder as a double-click on it does.
     void EnterFolder(const String& folder);
     // Types the name (a full path goes to its folder first) and presses Open or Save.
