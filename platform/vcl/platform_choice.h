@@ -8,7 +8,7 @@
 #include <string>
 
 struct TSessionFacts {
-    std::string requested;       // the platform the environment asks for (QT_QPA_PLATFORM), may be empty
+    std::string requested;        // the platform the environment asks for (QT_QPA_PLATFORM), may be empty
     bool wayland_session = false; // WAYLAND_DISPLAY set, or XDG_SESSION_TYPE "wayland"
     bool x_display = false;       // DISPLAY set: an X server (XWayland on a Wayland session)
     bool xcb_plugin = false;      // the toolkit's X11 platform is installed

@@ -158,8 +158,8 @@ private:
             return false;
         const bool press = event->type() == QEvent::KeyPress;
         if (!event->isAutoRepeat())
-            follow_caps_lock(carries_keyboard_state(*event), event->nativeModifiers(),
-                             event->key() == Qt::Key_CapsLock, press);
+            follow_caps_lock(carries_keyboard_state(*event), event->nativeModifiers(), event->key() == Qt::Key_CapsLock,
+                             press);
         TWinControl* target = windowed_control_of(w);
         if (!target)
             return false;
