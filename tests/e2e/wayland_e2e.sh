@@ -33,8 +33,11 @@ start_weston() {
     local log="$E2E_RUN/weston.log" i xwayland=()
     [ "$1" = xwayland ] && xwayland=(--xwayland)
     WAYLAND_SOCKET_NAME="zv-wayland-$$"
-    weston --backend=x11-backend.so "${xwayland[@]}" --idle-time=0 --socket="$WAYLAND_SOCKET_NAME" \
-        --width=1024 --height=768 --log="$log" >"$E2E_RUN/weston.out" 2>&1 &
+    # No fading windows: a screenshot shows the windows that are there.
+    printf '[shell]\nanimation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n' \
+        >"$E2E_RUN/weston.ini"
+    weston --config="$E2E_RUN/weston.ini" --backend=x11-backend.so "${xwayland[@]}" --idle-time=0 \
+        --socket="$WAYLAND_SOCKET_NAME" --width=1024 --height=768 --log="$log" >"$E2E_RUN/weston.out" 2>&1 &
     E2E_PIDS+=("$!")
     for ((i = 0; i < 150; i++)); do
         [ -S "$XDG_RUNTIME_DIR/$WAYLAND_SOCKET_NAME" ] &&
