@@ -105,6 +105,13 @@ private:
     size_t addeD = 0;
     std::shared_ptr<std::string> source_faileD;  // what a file source could not read, for Close
     std::shared_ptr<TZipReadSource> read_sourcE; // the caller's archive, when read from one
+    // Entries whose segment starts go into their record once the archive is written.
+    struct TSegmentsOf {
+        std::string name;
+        uint64_t segments;
+        std::shared_ptr<std::vector<uint64_t>> starts;
+    };
+    std::vector<TSegmentsOf> segmenteD;
 };
 
 } // namespace plat::zip
