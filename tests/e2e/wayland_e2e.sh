@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The real program on a Wayland desktop: weston, its output a window inside the virtual X
-# display of xvfb-run (so xdotool can drive it), started by this run with or without
-# XWayland. The program is left to choose its platform itself (no QT_QPA_PLATFORM).
+# The real program on a Wayland desktop: weston, its output a window inside the run's
+# virtual X display (so xdotool can drive it), started by this run with XWayland. The
+# program is left to choose its platform itself (no QT_QPA_PLATFORM).
 #
-#   wayland_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR SCREEN_SHOT PROBE   (under xvfb-run)
+#   wayland_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR SCREEN_SHOT PROBE   (through run_display.sh)
 #
 #   centred   with XWayland: the program runs through it, and its first-start login, the
 #             splash and the main window are centred on the output as on X11
@@ -11,10 +11,8 @@
 #             decrypt dialog comes forward with the keyboard
 #   idle      with XWayland: with an idle time of one minute, the program stays open while
 #             the user moves the pointer over it and closes itself once the user stops
-#   native    without XWayland: the program runs on Wayland itself, its login takes the
-#             password, and a hand-over says where the running copy is
 #
-# Screenshots of the compositor's output go to BUILD_DIR/wayland-SCENARIO-*.png.
+# Screenshots of the compositor's output go to BUILD_DIR/e2e-shots/wayland-SCENARIO-*.png.
 
 SCENARIO=$1
 ZV_PROGRAM_DIR=$2
@@ -57,7 +55,8 @@ start_weston() {
 }
 
 shot() {
-    DISPLAY=$OUTER_DISPLAY "$SHOT" "$ZV_BUILD_DIR/wayland-$SCENARIO-$1.png" || fail "no screenshot $1"
+    mkdir -p "$ZV_BUILD_DIR/e2e-shots"
+    DISPLAY=$OUTER_DISPLAY "$SHOT" "$ZV_BUILD_DIR/e2e-shots/wayland-$SCENARIO-$1.png" || fail "no screenshot $1"
 }
 
 # The window's centre lies at the output's centre; its frame's title bar may lift it a little.
