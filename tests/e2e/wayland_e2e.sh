@@ -94,13 +94,29 @@ to_main() {
     ADVICE=$advice
 }
 
-# The idle time (minutes) typed into the settings dialog's minute box, at (248, 22) of
-# the 633 x 193 design, and saved.
+# Weston's X window manager tells a window where it lies inside its frame, not on the
+# screen, so the places the program gives for its controls are off by the frame's position:
+# the settings dialog's name box is clicked inside its window, at (560, 87) of the 633 x 193
+# design (the dialog is scaled to the screen's font).
+first_run_settings() {
+    local name=$1 old=${2:-} w box WIDTH HEIGHT
+    w=$(wait_shown "Settings:" "" 30) || fail "no settings dialog at the first start"
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    focus_window "$w"
+    xdotool mousemove --window "$w" $((WIDTH * 560 / 633)) $((HEIGHT * 87 / 193)) click 1
+    type_into "$w" "$name"
+    xdotool key Return
+    box=$(wait_shown "Info:" "$old" 30) || fail "no report of the key pair"
+    press "$box" Return
+    wait_gone "Settings:" 30 "the settings dialog stayed open"
+}
+
+# The idle time (minutes) typed into the settings dialog's minute box, at (248, 22) of the design.
 set_idle_minutes() {
-    local WIDTH HEIGHT i
+    local WIDTH HEIGHT
     focus_window "$SETTINGS"
     eval "$(xdotool getwindowgeometry --shell "$SETTINGS")"
-    xdotool mousemove --window "$SETTINGS" $((WIDTH * 250 / 633)) $((HEIGHT * 22 / 193)) sleep 0.2 click --repeat 2 1
+    xdotool mousemove --window "$SETTINGS" $((WIDTH * 250 / 633)) $((HEIGHT * 22 / 193)) click --repeat 2 --delay 80 1
     xdotool key ctrl+a BackSpace
     type_into "$SETTINGS" "$1"
 }
