@@ -70,6 +70,8 @@ centred() {
         fail "$what is not centred: $W x $H at $X,$Y on $SW x $SH"
 }
 
+window_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+
 # The first start up to the main window: the password picked and confirmed, the advice
 # answered when it comes. LOGIN is the first login, MAIN the main window.
 first_login() {
@@ -80,18 +82,11 @@ first_login() {
 }
 
 to_main() {
-    local w i advice
+    local w
     log_in "$LOGIN"
     w=$(wait_other_window "User Authorization:" "$LOGIN" 10) || fail "no confirmation asked"
     log_in "$w"
-    for ((i = 0; i < 200; i++)); do
-        [ -n "$(xdotool search --onlyvisible --name "^The Data Zelvane\$" 2>/dev/null)" ] && break
-        advice=$(xdotool search --onlyvisible --name "^Info:\$" 2>/dev/null | head -1)
-        [ -n "$advice" ] && { press "$advice" Return; break; }
-        sleep 0.1
-    done
-    MAIN=$(wait_shown "The Data Zelvane" "" 20) || fail "no main window after the login"
-    ADVICE=$advice
+    advice_then_main
 }
 
 # Weston's X window manager tells a window where it lies inside its frame, not on the
@@ -150,12 +145,9 @@ handover)
     [ "$ZV_RC" = 0 ] || fail "the second copy ended with $ZV_RC"
     kill -0 "$first" 2>/dev/null || fail "the first copy ended"
     dialog=$(wait_shown "Decrypt A File:" "" 15) || fail "the handed file opened no decrypt dialog"
-    for ((i = 0; i < 50; i++)); do
-        [ "$(xdotool getactivewindow 2>/dev/null)" = "$dialog" ] && break
-        sleep 0.1
-    done
+    try_until 5 window_active "$dialog"
     shot decrypt
-    [ "$(xdotool getactivewindow 2>/dev/null)" = "$dialog" ] || fail "the decrypt dialog did not get the keyboard"
+    window_active "$dialog" || fail "the decrypt dialog did not get the keyboard"
     press "$dialog" Escape
     ;;
 idle)
