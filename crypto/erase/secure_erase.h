@@ -17,6 +17,6 @@ inline constexpr int ERASE_BLOCK = 16384;
 inline constexpr int ERASE_RENAME_TRIES = 64;
 
 // Erases the file, or the folder with everything in it; true when everything is gone.
-bool erase_file(TString& path);
+[[nodiscard]] bool erase_file(TString& path);
 // Erases every entry of the folder, then the folder; appends '/' to path when it has none.
-bool erase_folder(TString& path);
+[[nodiscard]] bool erase_folder(TString& path);

@@ -68,6 +68,7 @@ char CanDelete(const TString& name) {
 void RemoveFiles(bool& ok) {
     const std::string folder = plat::os::current_folder();
     std::vector<std::string> names;
+    // An unreadable folder gives no names; its own removal then fails and is reported.
     (void)plat::os::folder_names(folder, names);
     for (const std::string& native : names) {
         TString name;
@@ -75,7 +76,7 @@ void RemoveFiles(bool& ok) {
         switch (CanDelete(name)) {
         case 'Y': {
             plat::os::TFileInfo info;
-            (void)plat::os::file_info(native, info, false);
+            (void)plat::os::file_info(native, info, false); // unknown: not a link, delete_file decides
             // A link goes itself; delete_file would look through it.
             const bool deleted = info.is_link ? plat::os::remove_file(native).ok() : delete_file(name.Str_ptr());
             if (!deleted) {
