@@ -11,6 +11,7 @@
 #include "crypto/charset/character_sets.h"
 #include "crypto/cipher/scramble.h"
 #include "foundation/diag/messages.h"
+#include "platform/os/worker_pool.h"
 #include "tests/crypto/engine_fixture.h"
 #include "tests/crypto/vector_file.h"
 #include "tests/support/text_printers.h"
@@ -273,6 +274,7 @@ TEST_F(CipherTest, RunsTogetherMatchEachRunAlone) {
         {"byte", 3, 3 * 8},
         {"byte", 1001, 1001 * 8 * 3 - 7},
         {"byte", 4096, 4096 * 5},   // fewer runs than lanes
+        {"byte", 64, 64 * 100 + 5}, // many shares for the threads
         {"url_charS", 64, 64 * 12}, // an alphabet goes run by run
     };
     uint32_t seed = 0x9e3779b9u;
@@ -292,6 +294,16 @@ TEST_F(CipherTest, RunsTogetherMatchEachRunAlone) {
             for (long long at = 0; at < c.total; at += c.run_len)
                 ASSERT_TRUE(scramble(alone.data() + at, static_cast<int>(std::min<long long>(c.run_len, c.total - at)),
                                      mode, err));
+            // Shared out over threads, the runs come out the same.
+            for (const unsigned threads : {1u, 3u, 8u}) {
+                SCOPED_TRACE(std::to_string(threads) + " threads");
+                auto shared = data;
+                plat::os::TWorkerPool pool(threads);
+                TRunsInFlight flight(pool);
+                ASSERT_TRUE(flight.Start(shared.data(), c.total, c.run_len, mode, err));
+                flight.Wait();
+                EXPECT_TRUE(shared == alone);
+            }
             ASSERT_TRUE(scramble_runs(data.data(), c.total, c.run_len, mode, err));
             EXPECT_TRUE(data == alone);
         }
@@ -299,6 +311,11 @@ TEST_F(CipherTest, RunsTogetherMatchEachRunAlone) {
     unsigned char data[64] = {};
     TString err;
     EXPECT_FALSE(scramble_runs(data, 64, 8, 'E', err)); // tables not set up
+    EXPECT_FALSE(err.IsEmpty());
+    std::vector<unsigned char> many(32768 * 16);
+    plat::os::TWorkerPool pool(4);
+    TRunsInFlight flight(pool);
+    EXPECT_FALSE(flight.Start(many.data(), static_cast<long long>(many.size()), 32768, 'D', err));
     EXPECT_FALSE(err.IsEmpty());
 }
 
