@@ -327,6 +327,29 @@ TOsResult rename_no_replace(const std::string& from, const std::string& to) {
     return TOsResult::from_errno(err, "cannot rename " + from + " to " + to);
 }
 
+TOsResult sync_dir(const std::string& folder) {
+    if (TFileFaults* faults = file_faults())
+        if (unsigned code = faults->before_sync(folder))
+            return TOsResult::failure(code, "cannot flush the folder " + folder + " to disk: " + last_error_text(code));
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return TOsResult::from_errno(errno, "cannot open the folder " + folder);
+    const int synced = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    if (synced != 0)
+        return TOsResult::from_errno(err, "cannot flush the folder " + folder + " to disk");
+    return TOsResult::success();
+}
+
+TOsResult sync_dir_of(const std::string& path) {
+    std::string p = path;
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    const size_t slash = p.rfind('/');
+    return sync_dir(slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash)));
+}
+
 TOsResult truncate_file(const std::string& path, int64_t length) {
     TFile file;
     if (TOsResult r = file.open(path, "r+b"); !r)

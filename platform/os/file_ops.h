@@ -66,6 +66,11 @@ TOsResult rename_no_replace(const std::string& from, const std::string& to);
 // Copies a regular file to a new name; fails with ERROR_ALREADY_EXISTS when `to` exists.
 TOsResult copy_file(const std::string& from, const std::string& to);
 TOsResult truncate_file(const std::string& path, int64_t length);
+// Flushes a folder's entries (names made, moved or removed in it) to the disk: until then a
+// power cut can undo a rename that has already returned.
+TOsResult sync_dir(const std::string& folder);
+// The same for the folder that holds path.
+TOsResult sync_dir_of(const std::string& path);
 // Sets a file's last-access and last-modification times (nanoseconds since 1970, as
 // file_info gives them; links followed).
 TOsResult set_file_times(const std::string& path, int64_t atime_ns, int64_t mtime_ns);

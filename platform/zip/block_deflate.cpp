@@ -11,10 +11,12 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/os/worker_pool.h"
 #include "platform/zip/crc32.h"
+#include "platform/zip/zip_store.h"
 
 namespace plat::zip {
 
@@ -76,6 +78,8 @@ struct TSlot {
 
 struct TBlockDeflate {
     std::string path;
+    std::shared_ptr<std::vector<uint64_t>> starts;
+    uint64_t handed_bytes = 0; // deflated bytes handed out
     uint64_t size = 0;
     time_t mtime = 0;
     std::shared_ptr<std::string> failed_text;
@@ -134,6 +138,9 @@ struct TBlockDeflate {
         crc = 0;
         finished = false;
         tail.clear();
+        handed_bytes = 0;
+        if (starts)
+            starts->clear();
         // Two blocks per thread in flight keep every thread busy while this one reads and
         // hands out; a small file starts no thread at all.
         const unsigned threads = static_cast<unsigned>(std::min<uint64_t>(plat::os::worker_count(), blocks));
@@ -207,6 +214,8 @@ struct TBlockDeflate {
                     return Fail(ZIP_ER_INTERNAL, 0, "cannot deflate");
                 current_ready = true;
                 out_at = 0;
+                if (starts && handed > 0 && handed % SEGMENT_BLOCKS == 0)
+                    starts->push_back(handed_bytes);
                 crc = handed == 0 ? s.crc
                                   : static_cast<uint32_t>(crc32_combine(crc, s.crc, static_cast<z_off_t>(s.in_size)));
             }
@@ -214,6 +223,7 @@ struct TBlockDeflate {
             std::memcpy(data + given, s.out.data() + out_at, n);
             given += n;
             out_at += n;
+            handed_bytes += n;
             if (out_at == s.out_size) {
                 current_ready = false;
                 ++handed;
@@ -254,11 +264,88 @@ struct TBlockDeflate {
     }
 };
 
+void put_le(std::vector<unsigned char>& out, uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+uint64_t get_le(const unsigned char* in, int bytes) {
+    uint64_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = value << 8 | in[i];
+    return value;
+}
+
 } // namespace
 
+uint64_t segments_of(uint64_t size) { return std::max<uint64_t>(1, (size + SEGMENT_BYTES - 1) / SEGMENT_BYTES); }
+
+std::vector<unsigned char> segments_field(uint64_t segments, const std::vector<uint64_t>& starts) {
+    std::vector<unsigned char> field;
+    // An entry's extra fields share 64 KiB; past 29 GB the file inflates as one stream.
+    if (segments < 2 || segments > 7000)
+        return field;
+    put_le(field, SEGMENT_BYTES, 4);
+    for (uint64_t i = 1; i < segments; ++i)
+        put_le(field, i - 1 < starts.size() ? starts[i - 1] : 0, 8);
+    return field;
+}
+
+std::vector<uint64_t> segment_starts(const unsigned char* field, size_t length, uint64_t size, uint64_t packed) {
+    const uint64_t segments = segments_of(size);
+    if (!field || length != 4 + 8 * (segments - 1) || get_le(field, 4) != SEGMENT_BYTES)
+        return {};
+    std::vector<uint64_t> starts;
+    uint64_t last = 0;
+    for (uint64_t i = 1; i < segments; ++i) {
+        const uint64_t at = get_le(field + 4 + 8 * (i - 1), 8);
+        if (at <= last || at >= packed)
+            return {};
+        starts.push_back(at);
+        last = at;
+    }
+    return starts;
+}
+
+bool write_segment_starts(TArchiveStore& store, const std::string& name, const std::vector<unsigned char>& field) {
+    // The archive was written without a comment, so its end record is its last 22 bytes.
+    constexpr size_t END_RECORD = 22;
+    const uint64_t size = store.Size();
+    unsigned char end[END_RECORD];
+    if (size < END_RECORD || !store.ReadAt(size - END_RECORD, end, END_RECORD) || get_le(end, 4) != 0x06054b50)
+        return false;
+    const uint64_t directory_size = get_le(end + 12, 4), directory_at = get_le(end + 16, 4);
+    if (directory_at == 0xffffffff || directory_at + directory_size > size)
+        return false;
+    std::vector<unsigned char> directory(static_cast<size_t>(directory_size));
+    if (!store.ReadAt(directory_at, directory.data(), directory.size()))
+        return false;
+    constexpr size_t RECORD = 46;
+    for (size_t at = 0; at + RECORD <= directory.size();) {
+        const unsigned char* record = directory.data() + at;
+        if (get_le(record, 4) != 0x02014b50)
+            return false;
+        const size_t name_length = get_le(record + 28, 2), extra_length = get_le(record + 30, 2),
+                     comment_length = get_le(record + 32, 2);
+        const size_t extra_at = at + RECORD + name_length, next = extra_at + extra_length + comment_length;
+        if (next > directory.size())
+            return false;
+        const std::string_view entry(reinterpret_cast<const char*>(record + RECORD), name_length);
+        for (size_t e = extra_at; entry == name && e + 4 <= extra_at + extra_length;) {
+            const uint64_t id = get_le(directory.data() + e, 2), length = get_le(directory.data() + e + 2, 2);
+            if (id == SEGMENTS_FIELD_ID && length == field.size())
+                return store.WriteAt(directory_at + e + 4, field.data(), field.size());
+            e += 4 + length;
+        }
+        at = next;
+    }
+    return false;
+}
+
 zip_source_t* block_deflate_source(zip_t* archive, const std::string& path, uint64_t size, time_t mtime,
-                                   std::shared_ptr<std::string> failed) {
+                                   std::shared_ptr<std::string> failed, std::shared_ptr<std::vector<uint64_t>> starts) {
     auto source = std::make_unique<TBlockDeflate>();
+    source->starts = std::move(starts);
     source->path = path;
     source->size = size;
     source->mtime = mtime;

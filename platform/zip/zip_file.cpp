@@ -97,6 +97,7 @@ void TZipFile::Abandon() {
         zip_discard(handlE->archive);
     handlE.reset();
     entrieS.clear();
+    segmenteD.clear();
 }
 
 TZipResult TZipFile::Discard(TZipResult why) {
@@ -117,8 +118,10 @@ TZipResult TZipFile::Open(const std::string& archive, TMode mode) {
     modE = mode;
     archivE = archive;
     storE = nullptr;
+    read_sourcE.reset();
     addeD = 0;
     entrieS.clear();
+    segmenteD.clear();
     source_faileD = std::make_shared<std::string>();
     return mode == TMode::Read ? ReadEntries() : TZipResult{};
 }
@@ -142,6 +145,7 @@ TZipResult TZipFile::OpenSource(zip_source_t* source, int flags, TMode mode, con
     archivE = label;
     addeD = 0;
     entrieS.clear();
+    segmenteD.clear();
     source_faileD = std::make_shared<std::string>();
     return mode == TMode::Read ? ReadEntries() : TZipResult{};
 }
@@ -168,7 +172,10 @@ TZipResult TZipFile::Open(const TZipReadSource& source, const std::string& label
     zip_source_t* src = make_read_source(source, &error);
     zip_error_fini(&error);
     storE = nullptr;
-    return OpenSource(src, ZIP_RDONLY | ZIP_CHECKCONS, TMode::Read, label);
+    TZipResult r = OpenSource(src, ZIP_RDONLY | ZIP_CHECKCONS, TMode::Read, label);
+    if (r)
+        read_sourcE = std::make_shared<TZipReadSource>(source);
+    return r;
 }
 
 TZipResult TZipFile::Add(const std::string& file, const std::string& entry_name) {
@@ -182,8 +189,12 @@ TZipResult TZipFile::Add(const std::string& file, const std::string& entry_name)
     const std::string name = entry_name.empty() ? base_name(file) : entry_name;
     // The file is opened only when the archive is written: the source then refuses a link or
     // anything but the regular file of the size seen here, instead of packing something else.
-    zip_source_t* zs =
-        block_deflate_source(handlE->archive, file, static_cast<uint64_t>(st.st_size), st.st_mtime, source_faileD);
+    // In an archive of our own, a file of several segments is told where they begin.
+    const uint64_t segments = segments_of(static_cast<uint64_t>(st.st_size));
+    const std::vector<unsigned char> field = storE ? segments_field(segments, {}) : std::vector<unsigned char>();
+    auto starts = field.empty() ? nullptr : std::make_shared<std::vector<uint64_t>>();
+    zip_source_t* zs = block_deflate_source(handlE->archive, file, static_cast<uint64_t>(st.st_size), st.st_mtime,
+                                            source_faileD, starts);
     if (!zs)
         return TZipResult::Fail("cannot add " + file + ": " + zip_strerror(handlE->archive));
     const zip_int64_t index = zip_file_add(handlE->archive, name.c_str(), zs, NAME_ENCODING);
@@ -195,6 +206,12 @@ TZipResult TZipFile::Add(const std::string& file, const std::string& entry_name)
     if (zip_set_file_compression(handlE->archive, i, ZIP_CM_DEFLATE, DEFLATE_LEVEL) != 0 ||
         zip_file_set_mtime(handlE->archive, i, st.st_mtime, 0) != 0)
         return TZipResult::Fail("cannot add " + file + ": " + zip_strerror(handlE->archive));
+    if (starts) {
+        if (zip_file_extra_field_set(handlE->archive, i, SEGMENTS_FIELD_ID, ZIP_EXTRA_FIELD_NEW, field.data(),
+                                     static_cast<zip_uint16_t>(field.size()), ZIP_FL_CENTRAL) != 0)
+            return TZipResult::Fail("cannot add " + file + ": " + zip_strerror(handlE->archive));
+        segmenteD.push_back({name, segments, starts});
+    }
     ++addeD;
     return {};
 }
@@ -237,6 +254,12 @@ TZipResult TZipFile::Close() {
         return Discard(TZipResult::Fail("cannot write the ZIP file " + archivE + ": " + why));
     }
     handlE.reset();
+    for (const TSegmentsOf& s : segmenteD)
+        if (!write_segment_starts(*storE, s.name, segments_field(s.segments, *s.starts)))
+            return TZipResult::Fail(
+                "cannot write the ZIP file " + archivE + ": " +
+                (storE->Error().empty() ? "its record of " + s.name + " is missing" : storE->Error()));
+    segmenteD.clear();
     return {};
 }
 

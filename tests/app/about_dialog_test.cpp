@@ -10,6 +10,7 @@
 #include "platform/vcl/tshapes.h"
 #include "platform/vcl/vcl_testing.h"
 #include "platform/vcl/window_messages.h"
+#include "tests/forms/shown_texts.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ TEST_F(TAboutTest, ScreenshotOfTheAboutDialog) {
     use_real_metrics();
     plat::os::set_test_now(JUNE_2025);
     TAboutDialog* d = show();
+    EXPECT_TRUE(shows(d, {u"About Data Zelvane:", u"Version #:", u"1.05 (64-bit)", u"Copyright (c) 2023-2025", u"OK"}));
     EXPECT_TRUE(grab_to_png(d, (build_folder / "about_dialog.png").string()));
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/diag/message_table.h"
 #include "foundation/ui/program_globals.h"
 #include "platform/vcl/vcl_testing.h"
+#include "tests/forms/shown_texts.h"
 
 namespace {
 constexpr int WATCH_MS = 5;
@@ -69,8 +70,9 @@ TLoginTest::TStep TLoginTest::escape() {
     return [](TpAuthorize& d) { press_key(d.pPassword, VK_ESCAPE); };
 }
 
-void TLoginTest::screenshot(TpAuthorize& d, const std::string& name) {
+void TLoginTest::screenshot(TpAuthorize& d, const std::string& name, std::initializer_list<std::u16string> texts) {
     Application->ProcessMessages();
+    EXPECT_TRUE(shows(&d, texts)) << name;
     EXPECT_TRUE(grab_to_png(&d, name + ".png")) << name;
 }
 

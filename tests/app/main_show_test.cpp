@@ -14,6 +14,7 @@
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
 #include "platform/vcl/window_messages.h"
+#include "tests/forms/shown_texts.h"
 
 namespace {
 
@@ -152,6 +153,7 @@ TEST_F(TMainShowTest, ScreenshotOfTheFinishedStartWithOneButtonUnderTheMouse) {
     form->KeysBtn->OnMouseEnter(form->KeysBtn);
     EXPECT_EQ(form->KeysIBtn.Shown(), 1);
     Application->ProcessMessages();
+    EXPECT_TRUE(shows(form, {u"The Data Zelvane", u"About", u"How To Use The Data Zelvane", u"Backup"}));
     EXPECT_TRUE(grab_to_png(form, (build_folder / "main_window.png").string()));
 }
 

@@ -77,39 +77,65 @@ TEST_F(CipherTest, DealtTablesMatchTheFrozenVectors) {
     EXPECT_EQ(boxes(), 0u);
 }
 
+// The group's texts and bytes enciphered under the tables keyed now, against its frozen outputs.
+void expect_frozen_outputs(const TVectorGroup& g) {
+    const bool bytes = g.get("Set") == "byte";
+    const bool salt = g.get("Salt") == "1";
+    std::string in;
+    for (const auto& [name, value] : g.rows) {
+        if (name == "In") {
+            in = value;
+            continue;
+        }
+        if (name != "Out")
+            continue;
+        TString err;
+        if (bytes) {
+            auto data = in.rfind("pattern:", 0) == 0 ? pattern(std::stoul(in.substr(8))) : from_hex(in);
+            const auto plain = data;
+            ASSERT_TRUE(scramble(data.data(), static_cast<int>(data.size()), 'E', err));
+            if (value.rfind("fnv64:", 0) == 0)
+                EXPECT_EQ("fnv64:" + fnv64(data.data(), data.size()), value);
+            else
+                EXPECT_EQ(to_hex(data.data(), data.size()), value);
+            ASSERT_TRUE(scramble(data.data(), static_cast<int>(data.size()), 'D', err));
+            EXPECT_TRUE(data == plain);
+        } else {
+            TString text(utf16(in).c_str());
+            ASSERT_TRUE(scramble(text, 'E', salt, err)) << to_utf8(str(err));
+            EXPECT_EQ(to_utf8(str(text)), value);
+        }
+    }
+}
+
 TEST_F(CipherTest, EncipheredDataMatchesTheFrozenVectors) {
     const auto groups = read_vectors(data_file("scramble.vec"));
     ASSERT_GE(groups.size(), 6u);
     for (const auto& g : groups) {
         SCOPED_TRACE("group at line " + std::to_string(g.line));
         reset_engine_state();
-        const bool bytes = g.get("Set") == "byte";
         ASSERT_TRUE(key_tables(g.get("Set"), g.get("Key")));
-        const bool salt = g.get("Salt") == "1";
-        std::string in;
-        for (const auto& [name, value] : g.rows) {
-            if (name == "In") {
-                in = value;
-                continue;
-            }
-            if (name != "Out")
-                continue;
-            TString err;
-            if (bytes) {
-                auto data = in.rfind("pattern:", 0) == 0 ? pattern(std::stoul(in.substr(8))) : from_hex(in);
-                const auto plain = data;
-                ASSERT_TRUE(scramble(data.data(), static_cast<int>(data.size()), 'E', err));
-                if (value.rfind("fnv64:", 0) == 0)
-                    EXPECT_EQ("fnv64:" + fnv64(data.data(), data.size()), value);
-                else
-                    EXPECT_EQ(to_hex(data.data(), data.size()), value);
-                ASSERT_TRUE(scramble(data.data(), static_cast<int>(data.size()), 'D', err));
-                EXPECT_TRUE(data == plain);
-            } else {
-                TString text(utf16(in).c_str());
-                ASSERT_TRUE(scramble(text, 'E', salt, err)) << to_utf8(str(err));
-                EXPECT_EQ(to_utf8(str(text)), value);
-            }
+        expect_frozen_outputs(g);
+    }
+    EXPECT_EQ(boxes(), 0u);
+}
+
+// A keying restored from the memo leaves tables and generator bank as the deal did: the frozen
+// outputs (salts drawn from the bank included) come out the same after another key came between.
+TEST_F(CipherTest, RestoredKeyingsGiveTheFrozenOutputs) {
+    struct TMemo {
+        TMemo() { set_keying_memo(true); }
+        ~TMemo() { set_keying_memo(false); }
+    } memo;
+    const auto groups = read_vectors(data_file("scramble.vec"));
+    for (const auto& g : groups) {
+        SCOPED_TRACE("group at line " + std::to_string(g.line));
+        for (int round = 0; round < 2; ++round) {
+            reset_engine_state();
+            ASSERT_TRUE(key_tables(g.get("Set"), g.get("Key")));
+            ASSERT_TRUE(key_tables(g.get("Set"), "Another-Key_77"));
+            ASSERT_TRUE(key_tables(g.get("Set"), g.get("Key")));
+            expect_frozen_outputs(g);
         }
     }
     EXPECT_EQ(boxes(), 0u);

@@ -121,9 +121,7 @@ TEST_F(ContainerFaultTest, DecryptLeavesTheContainerAndNoPlainText) {
                 if (c.fault == TFault::FullAfter && c.room(total) >= total)
                     continue;
                 // Packed content is unpacked straight from the container into the private
-                // folder of the unpacking: no archive of its own is written, or flushed.
-                if (kind == 1 && c.fault == TFault::Sync)
-                    continue;
+                // folder of the unpacking: the faults strike the unpacked files there.
                 bool done = true;
                 {
                     plat::os::TFailingFiles files;

@@ -17,13 +17,13 @@
 #include "platform/os/clock.h"
 #include "tests/support/text_printers.h"
 #include "tests/support/ui_double.h"
+#include "tests/support/work_folder.h"
 
 class RecordTest : public ::testing::Test {
 protected:
     void SetUp() override {
         previous_dir_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/zelvane-records-XXXXXX";
-        dir_ = mkdtemp(pattern);
+        dir_ = make_work_folder("records");
         std::filesystem::current_path(dir_);
         plat::os::set_test_now(1773151620); // 2026-03-10 14:07 UTC
         plat::os::set_test_utc_offset(0);

@@ -4,6 +4,7 @@
 #include "platform/vcl/vcl_testing.h"
 #include "setup/dir_box.h"
 #include "tests/forms/dialogs_fixture.h"
+#include "tests/forms/shown_texts.h"
 
 namespace {
 
@@ -143,6 +144,7 @@ TEST_F(DirBox, Screenshot) {
     box->pDirectory->SetCaption(u"/home/ann/Program Files/Zelvane");
     click_at(box->pOK);
     Application->ProcessMessages();
+    EXPECT_TRUE(shows(box, {u"/home/ann/Program Files/Zelvane", u"You should not install in this folder", u"OK"}));
     EXPECT_TRUE(grab_to_png(box, "dir_box_error.png"));
     destroy_object(box);
 }

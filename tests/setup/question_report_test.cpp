@@ -6,7 +6,6 @@
 #include <iterator>
 
 #include "foundation/diag/reseller.h"
-#include "foundation/text/number_text.h"
 #include "setup/question_report.h"
 #include "tests/support/text_printers.h"
 
@@ -34,16 +33,12 @@ TReportParts fixture_parts() {
     return p;
 }
 
-class QuestionReport : public ::testing::Test {
-protected:
-    void TearDown() override { DECIMALS = -1; }
-};
+class QuestionReport : public ::testing::Test {};
 
 TEST_F(QuestionReport, FixtureProfileAndFixedDateGiveTheFrozenReport) {
     TString report;
     build_report(report, fixture_parts());
     EXPECT_EQ(str(report), frozen("question_report.txt"));
-    EXPECT_EQ(DECIMALS, 3);
 }
 
 TEST_F(QuestionReport, ReportLeavesOutWhatIsEmpty) {

@@ -9,6 +9,7 @@
 #include "platform/os/clock.h"
 #include "platform/vcl/vcl_testing.h"
 #include "setup/items.h"
+#include "tests/forms/shown_texts.h"
 #include "tests/setup/wizard_fixture.h"
 
 namespace {
@@ -66,6 +67,7 @@ TEST_F(WizardTest, UpdateAgreementScreenshot) {
     SU_DISK_type = 'U';
     add_settings(1.05f);
     show_form();
+    EXPECT_TRUE(shows(form_, {u"Software Update: Data Zelvane  V 1.05", u"USER AGREEMENT", u"Accept", u"Reject"}));
     EXPECT_TRUE(grab_to_png(form_, png("setup_agreement_update.png")));
 }
 
@@ -260,12 +262,13 @@ TEST_F(WizardTest, NewFolderChecksTheChosenFolder) {
     add_settings(1.05f);
     show_form();
     accept_agreement();
+    const TMakeFolder real_make = make_folderP;
     for (const TCase& c : cases) {
         if (c.volume)
             set_volumes(c.volume);
         else
             plat::os::set_volume_table(std::vector<plat::os::TVolume>{});
-        make_folderP = c.create_fails ? +[](const TString&) { return false; } : saved_make_;
+        make_folderP = c.create_fails ? +[](const TString&) { return false; } : real_make;
         const fs::path target = home_ / "Chosen" / c.name;
         picks_ = {target.string(), target.string(), target.string()};
         picked_titles_.clear();

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "tests/platform/net/test_tls_server.h"
+#include "tests/support/work_folder.h"
 
 namespace {
 
@@ -20,8 +21,7 @@ using testing::StartsWith;
 class HttpsClient : public testing::Test {
 protected:
     HttpsClient() : cA("Zelvane test CA"), serveR(cA.Issue("IP:127.0.0.1")) {
-        char pattern[] = "/tmp/zelvane-net-XXXXXX";
-        foldeR = mkdtemp(pattern);
+        foldeR = make_work_folder("net").string();
         optionS.ca_file = cA.WritePem(foldeR);
         optionS.timeout = 2s;
     }

@@ -6,6 +6,7 @@
 
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/ttimer.h"
+#include "tests/support/work_folder.h"
 
 namespace {
 
@@ -13,9 +14,7 @@ class TDialogTest : public TVclTest {
 protected:
     void SetUp() override {
         TVclTest::SetUp();
-        std::string pattern = (std::filesystem::temp_directory_path() / "fdialogs-vcl-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        folder = make_work_folder("fdialogs-vcl").string();
         std::ofstream(folder + "/picture.jpg") << "x";
         // A dialog or box that a faulty run leaves up is closed, and the test fails.
         guard_ = std::make_unique<TTimer>(nullptr);

@@ -17,6 +17,7 @@
 #include "platform/os/worker_pool.h"
 #include "platform/zip/zip_file.h"
 #include "platform/zip/zip_store.h"
+#include "tests/support/work_folder.h"
 
 namespace {
 
@@ -56,10 +57,7 @@ std::string content(size_t size, uint64_t seed) {
 
 class BlockDeflate : public testing::Test {
 protected:
-    BlockDeflate() {
-        char pattern[] = "/tmp/zelvane-blocks-XXXXXX";
-        root = mkdtemp(pattern);
-    }
+    BlockDeflate() : root(make_work_folder("blocks")) {}
     ~BlockDeflate() override { fs::remove_all(root); }
     fs::path root;
 };
