@@ -1,6 +1,7 @@
 // The folder page: where to install, and which backup to restore from.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -63,6 +64,18 @@ std::optional<plat::os::TVolume> volume_holding(const TString& folder) {
     if (path.empty())
         return std::nullopt;
     return plat::os::volume_of_path(path.string());
+}
+
+// A missing folder can be made when the nearest folder above it that exists lets the user
+// write into it; "/" itself is never made.
+bool can_be_made(const TString& folder) {
+    std::filesystem::path path(native_path(folder));
+    if (path.empty() || path == path.root_path())
+        return false;
+    std::error_code ec;
+    while (!path.empty() && !std::filesystem::exists(path, ec))
+        path = path.parent_path();
+    return !path.empty() && std::filesystem::is_directory(path, ec) && ::access(path.c_str(), W_OK | X_OK) == 0;
 }
 
 bool accepted_drive(unsigned type) {
@@ -177,18 +190,16 @@ bool TpSetupForm::NewFolder(bool browse) {
                 pInstallFolder->SetText(install_folder.Str_ptr());
             }
         } else if (volume->drive_type == plat::os::DRIVE_CDROM) {
-            error = u"Cannot install to a CD-ROM drive";
+            error = u"Cannot install to a CD or DVD";
         } else if (!accepted_drive(volume->drive_type)) {
             error = u"Cannot determine the drive type for:\n   ";
             error << install_folder;
         }
-        if (error.IsEmpty() && !is_a_folder(install_folder.Str_ptr()) && !install_folder.Eq(u"/")) {
-            if (make_folderP(install_folder)) {
-                folder_created = true;
-            } else {
-                error = u"Cannot create folder: ";
-                error << install_folder;
-            }
+        // The folder is made by Install, not by choosing it: a choice the user changes or
+        // cancels must leave nothing behind. Here it is only checked that it can be made.
+        if (error.IsEmpty() && !is_a_folder(install_folder.Str_ptr()) && !can_be_made(install_folder)) {
+            error = u"Cannot create folder: ";
+            error << install_folder;
         }
         if (error.IsEmpty()) {
             drop_trailing_slash(install_folder);

@@ -1,5 +1,6 @@
 #include "crypto/container/body_runs.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,30 @@ char one_thread(const TBodyRead& read, const TBodyWrite& write, char mode, TStri
     }
 }
 
+// The disk is read and written in pieces no larger than this: the kernel copies large pieces
+// into and out of the page cache several times slower than pieces of a few hundred KiB.
+constexpr long long PIECE = 256 * 1024;
+
+long long read_pieces(const TBodyRead& read, unsigned char* to, long long n) {
+    long long got = 0;
+    while (got < n) {
+        const long long one = read(to + got, std::min(PIECE, n - got));
+        if (one < 0)
+            return one;
+        got += one;
+        if (one < std::min(PIECE, n - got + one))
+            break; // the end of the content
+    }
+    return got;
+}
+
+bool write_pieces(const TBodyWrite& write, const unsigned char* data, long long n) {
+    for (long long at = 0; at < n; at += PIECE)
+        if (!write(data + at, std::min(PIECE, n - at)))
+            return false;
+    return true;
+}
+
 } // namespace
 
 char body_runs(const TBodyRead& read, const TBodyWrite& write, char mode, TString& err) {
@@ -44,7 +69,7 @@ char body_runs(const TBodyRead& read, const TBodyWrite& write, char mode, TStrin
     const auto size = static_cast<long long>(pool.Size()) * RUNS_PER_BATCH * FILE_BLOCK_SIZE;
     std::vector<unsigned char> ready(static_cast<size_t>(size)), next(static_cast<size_t>(size));
     TRunsInFlight flight(pool);
-    long long got = read(ready.data(), size);
+    long long got = read_pieces(read, ready.data(), size);
     if (got < 0)
         return 'R';
     if (got == 0)
@@ -52,13 +77,13 @@ char body_runs(const TBodyRead& read, const TBodyWrite& write, char mode, TStrin
     if (!flight.Start(ready.data(), got, FILE_BLOCK_SIZE, mode, err))
         return 'C';
     for (;;) {
-        const long long more = got < size ? 0 : read(next.data(), size);
+        const long long more = got < size ? 0 : read_pieces(read, next.data(), size);
         flight.Wait();
         if (more < 0)
             return 'R';
         if (more > 0 && !flight.Start(next.data(), more, FILE_BLOCK_SIZE, mode, err))
             return 'C';
-        if (!write(ready.data(), got))
+        if (!write_pieces(write, ready.data(), got))
             return 'W';
         if (more == 0)
             return 'Y';

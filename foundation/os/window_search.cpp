@@ -80,10 +80,8 @@ bool is_prog_running(const char16_t* window_class, const char16_t* message, cons
     plat::os::TWindowEntry entry;
     if (!lasting_window(window_class, u"", entry))
         return false;
-    TString text(message ? message : u"");
-    text << u"\n   (handle=" << static_cast<long long>(reinterpret_cast<uintptr_t>(plat::os::window_handle_of(entry)))
-         << u")";
-    msg_box(text.Str_ptr(), title, mb::OK);
+    // The message as it stands: a window's handle means nothing to the user.
+    msg_box(message ? message : u"", title, mb::OK);
     bring_to_front(entry);
     return true;
 }

@@ -228,6 +228,20 @@ TOsResult remove_empty_folder(const std::string& path) {
     return TOsResult::success();
 }
 
+TOsResult add_owner_rights(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return TOsResult::from_errno(errno, "cannot read " + path);
+    if (S_ISLNK(st.st_mode) || st.st_uid != ::geteuid())
+        return TOsResult::from_errno(EPERM, "not the user's own: " + path);
+    const mode_t wanted = S_ISDIR(st.st_mode) ? S_IRWXU : (S_IRUSR | S_IWUSR);
+    if ((st.st_mode & wanted) == wanted)
+        return TOsResult::success();
+    if (::chmod(path.c_str(), (st.st_mode & 07777) | wanted) != 0)
+        return TOsResult::from_errno(errno, "cannot change the rights of " + path);
+    return TOsResult::success();
+}
+
 TOsResult make_folder(const std::string& path, unsigned mode) {
     if (::mkdir(path.c_str(), mode) != 0)
         return TOsResult::from_errno(errno, "cannot make folder " + path);

@@ -54,6 +54,9 @@ TOsResult remove_file(const std::string& path);
 // read-only file stops nothing else but leaves its folder in place, and the result says so.
 TOsResult remove_tree(const std::string& path);
 TOsResult remove_empty_folder(const std::string& path);
+// Gives the owner back the right to read and write a file (and to open a folder) when it
+// belongs to this user; a link, or a file of another user, is left alone and refused.
+TOsResult add_owner_rights(const std::string& path);
 TOsResult make_folder(const std::string& path, unsigned mode = 0777);
 // Makes the folder and any missing parents.
 TOsResult make_folders(const std::string& path, unsigned mode = 0777);

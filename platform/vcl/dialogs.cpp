@@ -355,6 +355,15 @@ void TDialogOnScreen::Choose(const String& path) {
     press_ok(d);
 }
 
+void TDialogOnScreen::TypeAndOpen(const String& text) {
+    QFileDialog* d = file_dialog(dialog_);
+    if (auto* edit = d->findChild<QLineEdit*>("fileNameEdit"))
+        edit->setText(qstr(text));
+    else
+        d->selectFile(qstr(text));
+    press_ok(d);
+}
+
 void TDialogOnScreen::PressOk() { press_ok(file_dialog(dialog_)); }
 
 void TDialogOnScreen::Cancel() { file_dialog(dialog_)->reject(); }

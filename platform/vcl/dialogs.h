@@ -102,6 +102,9 @@ public:
     void EnterFolder(const String& folder);
     // Types the name (a full path goes to its folder first) and presses Open or Save.
     void Choose(const String& path);
+    // Types the text into the file-name box as it stands (a full path too) and presses Open
+    // or Save, as a user who types a path does.
+    void TypeAndOpen(const String& text);
     // Presses Open or Save with what the dialog holds.
     void PressOk();
     void Cancel();

@@ -9,6 +9,7 @@
 
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/event_call.h"
+#include "platform/vcl/program_icon.h"
 #include "platform/vcl/qt_bridge.h"
 #include "platform/vcl/text_convert.h"
 #include "platform/vcl/tform.h"
@@ -281,6 +282,7 @@ TApplication* start_application() {
         QFont::insertSubstitution("Times New Roman", "DejaVu Serif");
     }
     Application = new TApplication;
+    plat::vcl::use_program_icon();
     Screen = new TScreen;
     Mouse = new TMouse;
     auto* filter = new TAppFilter;

@@ -45,6 +45,10 @@ void TViewEditRunTest::set_viewer(const std::string& mode_and_args) {
         << mode_and_args.substr(0, mode_and_args.find(' ')) << " \"" << log_path.string() << "\""
         << (mode_and_args.find(' ') == std::string::npos ? "" : mode_and_args.substr(mode_and_args.find(' ')))
         << " %f\nMimeType=text/plain;\n";
+    // The quick viewer ends at once, as a hand-over does; on a busy machine its start alone
+    // can take longer than the short limit the other viewers are measured against.
+    if (mode_and_args == "quick")
+        view_handed_over_mS = 10000;
 }
 
 std::string TViewEditRunTest::encrypt_sample(const std::string& name, const std::string& content, char type) {

@@ -52,9 +52,7 @@ private:
     plat::os::TFileFaults* previous_;
 };
 
-bool under(const std::string& path, const std::string& root) {
-    return path == root || path.rfind(root + "/", 0) == 0;
-}
+bool under(const std::string& path, const std::string& root) { return path == root || path.rfind(root + "/", 0) == 0; }
 
 // Where the erase of the source begins: the open for its first overwrite (a write to the
 // source, or its flush, rename or removal, whichever comes first). Reading it does not count.

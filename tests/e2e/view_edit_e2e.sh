@@ -4,7 +4,7 @@
 # for text files in this run, rewrites the copy and ends. Afterwards the encrypted file
 # holds the new content and no work folder is left.
 #
-#   view_edit_e2e.sh PROGRAM_DIR WINDOW_PEER BUILD_DIR PROBE VIEW_APP     (under xvfb-run)
+#   view_edit_e2e.sh PROGRAM_DIR WINDOW_PEER BUILD_DIR PROBE VIEW_APP     (through run_display.sh)
 
 ZV_PROGRAM_DIR=$1
 ZV_PEER=$2
@@ -25,10 +25,10 @@ encrypted=$SAMPLE
 before=$(hex_of_file "$encrypted")
 
 first_start_view_edit "$encrypted" "$SECRET"
-for ((i = 0; i < 150; i++)); do grep -q saved "$viewer_log" 2>/dev/null && break; sleep 0.1; done
+try_until 60 grep -q saved "$viewer_log" 2>/dev/null
 grep -q "^open 600 first draft" "$viewer_log" || fail "the viewer did not get the private copy: $(cat "$viewer_log" 2>/dev/null)"
 # The viewer stays open four seconds, then the run finishes and the dialog closes.
-for ((i = 0; i < 150; i++)); do [ -z "$(find_window "Decrypt A File:")" ] && break; sleep 0.1; done
+try_until 60 eval '[ -z "$(find_window "Decrypt A File:")" ]'
 no_window "Decrypt A File:"
 grep -q done "$viewer_log" || fail "the viewer did not end: $(cat "$viewer_log")"
 after=$(hex_of_file "$encrypted")

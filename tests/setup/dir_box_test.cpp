@@ -11,7 +11,7 @@ namespace {
 constexpr char16_t READ_ONLY[] =
     u"You should not install in this folder because it\nis read-only and so files in it cannot be updated.";
 constexpr char16_t NETWORK[] = u"Don't install to a network folder";
-constexpr char16_t FORM[] = u"Folder name must start with C:\\, D:\\, etc.";
+constexpr char16_t FORM[] = u"Folder name must be a full path, starting with /";
 
 class DirBox : public TDialogsTest {
 protected:

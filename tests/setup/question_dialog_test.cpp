@@ -178,7 +178,7 @@ TEST_F(QuestionDialog, ReportCarriesTheProfileNameTheDateAndTheAnswers) {
     TString today;
     append_today(today);
     const std::u16string expected = u"Uninstalling: Data Zelvane V1.500    " + std::u16string(today.Str_ptr()) +
-                                    u"\r\nAnn Lee\r\nReseller A, Key 42\r\nWindows LX  Linux\r\n\r\n"
+                                    u"\r\nAnn Lee\r\nReseller A, Key 42\r\nLinux\r\n\r\n"
                                     u"I cannot get the software to do what I want:\r\nEncrypt a whole drive.\r\n"
                                     u"\r\nName: Ann\r\nTel#: 555-0100";
     EXPECT_NE(std::u16string(today.Str_ptr()).find(u"2026"), std::u16string::npos);

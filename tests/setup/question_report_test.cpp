@@ -51,7 +51,7 @@ TEST_F(QuestionReport, ReportLeavesOutWhatIsEmpty) {
     TString report;
     build_report(report, p);
     EXPECT_EQ(str(report), u"Uninstalling: Data Zelvane V1.050    March 14, 2026\r\n"
-                           u"Windows LX  Linux\r\n\r\n"
+                           u"Linux\r\n\r\n"
                            u"I had a problem using it (save 25-50% by reporting it):\r\n"
                            u"It stopped at start.\r\nTwice.\r\n"
                            u"\r\nTel#: 555-0100");

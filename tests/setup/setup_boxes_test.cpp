@@ -116,7 +116,7 @@ TEST_F(SetupBoxes, TheTwoDuplicateProgramBoxes) {
         answer_next_box(1, &seen, png(c.png));
         TString window_class(c.window_class);
         EXPECT_TRUE(is_prog_running(window_class.Str_ptr(), c.message, u"Duplicate Program:")) << c.png;
-        EXPECT_EQ(std::u16string(seen).rfind(std::u16string(c.message) + u"\n   (handle=", 0), 0u) << to_utf8(seen);
+        EXPECT_EQ(std::u16string(seen), std::u16string(c.message)) << to_utf8(seen);
         EXPECT_TRUE(std::filesystem::exists(png(c.png))) << c.png;
         plat::os::unregister_window(WINDOW_ID);
     }

@@ -1,6 +1,8 @@
 // The uninstaller's boxes on the real widgets: both confirmations, the data-file question
 // and both closing reports, each left as a screenshot in the build folder.
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "forms/ui/vcl_ui_service.h"
@@ -83,28 +85,49 @@ protected:
     }
 };
 
-TEST_F(UninstallBoxes, TheQuestionsAndTheReportOfWhatIsLeft) {
+TEST_F(UninstallBoxes, TheQuestionsTheKeptFolderAndTheReport) {
     const std::string folder = install();
-    write_bytes(folder + "/notes.txt", "mine");
+    for (const char* f : {"notes.txt", "report.odt", "photo.jpg", "copy.zve"})
+        write_bytes(folder + "/" + f, "mine");
     const char* shots[] = {"uninstall_confirm.png", "uninstall_confirm_data.png", "uninstall_data_file.png",
-                           "uninstall_report_left.png"};
+                           "uninstall_kept_folder.png", "uninstall_report_kept.png"};
     for (const char* s : shots)
         std::filesystem::remove(png(s));
     TScriptedBoxes boxes({{QMessageBox::Yes, png(shots[0])},
                           {QMessageBox::Yes, png(shots[1])},
                           {QMessageBox::Yes, png(shots[2])},
-                          {QMessageBox::Ok, {}}, // the diagnostic: the folder stays
-                          {QMessageBox::Ok, png(shots[3])}});
+                          {QMessageBox::Ok, png(shots[3])},
+                          {QMessageBox::Ok, png(shots[4])}});
     run();
     ASSERT_EQ(boxes.texts.size(), 5u);
     EXPECT_EQ(boxes.titles[0], u"Confirm Uninstall:");
     EXPECT_EQ(boxes.titles[1], u"Confirm Deleting of Data:");
     EXPECT_EQ(boxes.titles[2], u"Data File Found:");
-    EXPECT_EQ(boxes.texts[4],
-              u"Some files or folders were not deleted from your computer\n\nDelete them using the 'File System'");
+    EXPECT_NE(boxes.texts[2].find(u"\n   report.odt\n"), std::u16string::npos);
+    EXPECT_EQ(boxes.texts[3].rfind(u"The folder\n", 0), 0u);
+    EXPECT_EQ(boxes.texts[4], u"All program components have been deleted.");
+    for (const std::u16string& title : boxes.titles)
+        EXPECT_NE(title, u"Debug:");
     for (const char* s : shots)
         EXPECT_TRUE(std::filesystem::exists(png(s))) << s;
-    EXPECT_EQ(listing(folder), "notes.txt");
+    EXPECT_EQ(listing(folder), "copy.zve notes.txt photo.jpg report.odt");
+}
+
+TEST_F(UninstallBoxes, TheReportOfWhatIsLeft) {
+    const std::string folder = install();
+    // A help page that cannot be removed: read-only files are never removed unasked.
+    write_bytes(folder + "/Help/page.htm", "x");
+    ASSERT_EQ(::chmod((folder + "/Help/page.htm").c_str(), 0400), 0);
+    std::filesystem::remove(png("uninstall_report_left.png"));
+    TScriptedBoxes boxes({{QMessageBox::Yes, {}},
+                          {QMessageBox::Yes, {}},
+                          {QMessageBox::Ok, {}},
+                          {QMessageBox::Ok, png("uninstall_report_left.png")}});
+    run();
+    ASSERT_FALSE(boxes.texts.empty());
+    EXPECT_EQ(boxes.texts.back(),
+              u"Some files or folders were not deleted from your computer\n\nDelete them using the 'File System'");
+    EXPECT_TRUE(std::filesystem::exists(png("uninstall_report_left.png")));
 }
 
 TEST_F(UninstallBoxes, TheReportOfAWholeRun) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "forms/text/layout_measures.h"
 #include "foundation/diag/messages.h"
 #include "foundation/os/os_helpers.h"
 #include "foundation/ui/program_globals.h"
@@ -110,10 +111,11 @@ TEST_F(WizardTest, OutsideTemporarySpaceTheWizardAsksFirst) {
     for (int answer : {mb::IDNO, mb::IDYES}) {
         ui_->answers.push_back(answer);
         show_form();
+        ASSERT_EQ(ui_->boxes.size(), 1u);
+        EXPECT_EQ(ui_->boxes[0].title, u"Package Error:");
         const auto t = texts();
-        ASSERT_EQ(t.size(), 1u);
         EXPECT_EQ(t[0], u"Files have been expanded into folder:\n     " + widen(elsewhere.string()) +
-                            u"/\ninstead of a TEMP folder\n\n       Try to continue?");
+                            u"/\ninstead of a temporary folder\n\n       Try to continue?");
         EXPECT_EQ(form_->closed, answer == mb::IDNO);
         destroy_object(form_);
         form_ = nullptr;
@@ -132,6 +134,8 @@ TEST_F(WizardTest, UninstallModeRunsTheUninstallAndCloses) {
         ui_->answers.push_back(mb::IDNO);
     show_form();
     fs::current_path(cwd);
+    // The boxes of the uninstall measure on the wizard's canvas, as the main window's do.
+    EXPECT_EQ(global_DCP, form_->Canvas());
     EXPECT_EQ(caption_of(form_->pVersionMsg), u"Uninstall Software");
     EXPECT_TRUE(form_->closed);
     EXPECT_EQ(form_->install_folder, TString(widen(install_path().string()).c_str()));
@@ -139,6 +143,9 @@ TEST_F(WizardTest, UninstallModeRunsTheUninstallAndCloses) {
     EXPECT_EQ(ui_->boxes[0].title, u"Confirm Uninstall:");
     ui_->boxes.clear();
     EXPECT_TRUE(fs::exists(installed("zelvane")));
+    destroy_object(form_);
+    form_ = nullptr;
+    EXPECT_EQ(global_DCP, nullptr);
 }
 
 TEST_F(WizardTest, PageTurnMovesTheFolderControlsUp) {
@@ -238,7 +245,7 @@ TEST_F(WizardTest, NewFolderChecksTheChosenFolder) {
          false,
          {mb::IDNO},
          false,
-         u"Cannot install to a CD-ROM drive\n       Try again?"},
+         u"Cannot install to a CD or DVD\n       Try again?"},
         {"ram disk, no",
          plat::os::DRIVE_RAMDISK,
          false,
@@ -262,13 +269,14 @@ TEST_F(WizardTest, NewFolderChecksTheChosenFolder) {
     add_settings(1.05f);
     show_form();
     accept_agreement();
-    const TMakeFolder real_make = make_folderP;
     for (const TCase& c : cases) {
         if (c.volume)
             set_volumes(c.volume);
         else
             plat::os::set_volume_table(std::vector<plat::os::TVolume>{});
-        make_folderP = c.create_fails ? +[](const TString&) { return false; } : real_make;
+        // A folder below a file can never be made.
+        if (c.create_fails)
+            write_bytes((home_ / "Chosen").string(), "a file");
         const fs::path target = home_ / "Chosen" / c.name;
         picks_ = {target.string(), target.string(), target.string()};
         picked_titles_.clear();
@@ -287,12 +295,29 @@ TEST_F(WizardTest, NewFolderChecksTheChosenFolder) {
         if (!c.volume) {
             EXPECT_EQ(picked_titles_.back(), u"Please find the folder to install to:") << c.name;
         }
-        EXPECT_EQ(fs::is_directory(target), c.result) << c.name;
+        // Nothing is made before Install, whatever the answer.
+        EXPECT_FALSE(fs::exists(target)) << c.name;
+        EXPECT_FALSE(form_->folder_created) << c.name;
         if (c.result) {
             EXPECT_EQ(form_->install_folder, TString(widen(target.string()).c_str())) << c.name;
         }
         fs::remove_all(home_ / "Chosen");
     }
+}
+
+TEST_F(WizardTest, TheChosenFolderIsMadeByInstallOnly) {
+    usual_package();
+    show_form();
+    accept_agreement();
+    const fs::path target = home_ / "My programs" / "Zelvane";
+    picks_ = {target.string()};
+    form_->pBrowseInstall->Click();
+    EXPECT_EQ(form_->install_folder, TString(widen(target.string()).c_str()));
+    EXPECT_EQ(form_->pInstallFolder->Text(), widen(target.string()));
+    EXPECT_FALSE(fs::exists(target.parent_path()));
+    form_->pAccept->Click();
+    EXPECT_TRUE(fs::is_directory(target));
+    EXPECT_TRUE(fs::exists(target / "zelvane"));
 }
 
 } // namespace
