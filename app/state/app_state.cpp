@@ -29,7 +29,6 @@ void reset_app_state() {
     run_login = &get_password;
     view_edit_waitinG = false;
     view_minute_mS = 60000;
-    view_handed_over_mS = 3000;
     lost_msg_showN = false;
     num_backupS = 0;
     external_showN = false;

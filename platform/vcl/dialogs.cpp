@@ -3,19 +3,24 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
+#include <map>
 #include <utility>
 
 #include "platform/vcl/event_call.h"
 #include "platform/vcl/qt_bridge.h"
 #include "platform/vcl/tapplication.h"
 #include "platform/vcl/tcontrol.h"
+#include "platform/vcl/tform.h"
 #include "platform/vcl/window_messages.h"
 
 namespace {
@@ -177,6 +182,43 @@ TOpenPictureDialog::TOpenPictureDialog(TComponent* owner) : TOpenDialog(owner) {
 
 namespace {
 
+// The folder each kind of picker was last left in, for this run: a user who opened one file
+// from a folder expects the next file of that kind there, not back in the home folder.
+std::map<QString, QString>& last_folderS() {
+    static std::map<QString, QString> folders;
+    return folders;
+}
+
+QString kind_of(const TOpenDialog& from, bool saving) {
+    return (saving ? QStringLiteral("save|") : QStringLiteral("open|")) + qstr(from.Filter);
+}
+const QString FOLDER_KIND = QStringLiteral("folder");
+
+QString last_folder(const QString& kind) {
+    const auto it = last_folderS().find(kind);
+    return it == last_folderS().end() || !QFileInfo(it->second).isDir() ? QString() : it->second;
+}
+
+// A picker opens over the window it was asked from (else the program's main window), not at
+// whatever corner the desktop puts a window without an owner.
+void centre_over_owner(QDialog& dialog) {
+    QWidget* owner = dialog.parentWidget() ? dialog.parentWidget()->window() : QApplication::activeWindow();
+    if (!owner && Application && Application->MainForm())
+        owner = widget_of(Application->MainForm());
+    if (owner)
+        owner = owner->window();
+    dialog.adjustSize();
+    QRect area = owner && owner->isVisible() ? owner->frameGeometry() : QRect();
+    if (area.isEmpty())
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            area = screen->availableGeometry();
+    if (area.isEmpty())
+        return;
+    QRect frame(QPoint(0, 0), dialog.size());
+    frame.moveCenter(area.center());
+    dialog.move(frame.topLeft());
+}
+
 void set_up(QFileDialog& dialog, const TOpenDialog& from, bool saving) {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -195,8 +237,13 @@ void set_up(QFileDialog& dialog, const TOpenDialog& from, bool saving) {
         dialog.setDefaultSuffix(qstr(from.DefaultExt));
     if (!from.InitialDir.empty())
         dialog.setDirectory(qstr(from.InitialDir));
+    else if (const QString last = last_folder(kind_of(from, saving)); !last.isEmpty())
+        dialog.setDirectory(last);
+    else // not the toolkit's last folder, which another kind of picker left
+        dialog.setDirectory(QDir::homePath());
     if (!from.FileName.empty())
         dialog.selectFile(qstr(from.FileName));
+    centre_over_owner(dialog);
 }
 
 } // namespace
@@ -222,6 +269,7 @@ bool TOpenDialog::Execute() {
     const bool ok = accepted && dialog.alive() && !dialog->selectedFiles().isEmpty();
     if (ok) {
         FileName = ustr(dialog->selectedFiles().first());
+        last_folderS()[kind_of(*this, saving())] = QFileInfo(dialog->selectedFiles().first()).absolutePath();
         const QStringList list = dialog->nameFilters();
         const int index = static_cast<int>(list.indexOf(dialog->selectedNameFilter()));
         if (index >= 0)
@@ -259,7 +307,9 @@ bool select_folder(const String& title, const String& root, const String& start,
     dialog->setOption(QFileDialog::ReadOnly, !new_folder_button);
     dialog->setFileMode(QFileDialog::Directory);
     QString top = root.empty() ? QString() : QDir::cleanPath(qstr(root));
-    const QString first = !start.empty() ? qstr(start) : !top.isEmpty() ? top : QDir::homePath();
+    QString first = !start.empty() ? qstr(start) : last_folder(FOLDER_KIND);
+    if (start.empty() && (first.isEmpty() || (!top.isEmpty() && !at_or_below(first, top))))
+        first = !top.isEmpty() ? top : QDir::homePath();
     // A start outside the root would be unreachable; the tree is then not confined.
     if (!top.isEmpty() && !at_or_below(first, top))
         top.clear();
@@ -272,6 +322,7 @@ bool select_folder(const String& title, const String& root, const String& start,
                 d->setDirectory(top);
         });
     }
+    centre_over_owner(*dialog.get());
     show_to_watcher(*dialog.get(), nullptr);
     if (dialog->exec() != QDialog::Accepted || !dialog.alive() || dialog->selectedFiles().isEmpty())
         return false;
@@ -279,8 +330,11 @@ bool select_folder(const String& title, const String& root, const String& start,
     while (chosen.size() > 1 && chosen.endsWith('/'))
         chosen.chop(1);
     folder = ustr(chosen);
+    last_folderS()[FOLDER_KIND] = chosen;
     return true;
 }
+
+void forget_last_folders() { last_folderS().clear(); }
 
 bool close_modal_dialog() {
     QWidget* modal = QApplication::activeModalWidget();
@@ -312,6 +366,11 @@ std::vector<String> TDialogOnScreen::Filters() const {
 int TDialogOnScreen::FilterIndex() const {
     QFileDialog* d = file_dialog(dialog_);
     return static_cast<int>(d->nameFilters().indexOf(d->selectedNameFilter())) + 1;
+}
+
+TRect TDialogOnScreen::Frame() const {
+    const QRect r = file_dialog(dialog_)->frameGeometry();
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
 bool TDialogOnScreen::Saving() const { return file_dialog(dialog_)->acceptMode() == QFileDialog::AcceptSave; }

@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QTimer>
@@ -263,6 +264,24 @@ void record_beeps(std::vector<unsigned>* recorder) { beep_recordeR = recorder; }
 
 // ---- start-up
 
+namespace {
+
+// The layouts name fonts that Linux desktops rarely have. Their captions were sized for those
+// fonts' narrow letters, so the stand-in is Liberation Sans, whose widths are those of the
+// narrow sans serif the forms were drawn with; DejaVu Sans, wider by about a tenth, pushes
+// captions past their buttons and is only the last resort.
+void substitute_layout_fonts() {
+    const bool narrow = QFontDatabase::families().contains(QStringLiteral("Liberation Sans"));
+    const char* sans = narrow ? "Liberation Sans" : "DejaVu Sans";
+    for (const char* family : {"MS Sans Serif", "Tahoma", "Microsoft Sans Serif", "Arial"})
+        QFont::insertSubstitution(family, sans);
+    QFont::insertSubstitution("Arial Narrow", "DejaVu Sans Condensed");
+    QFont::insertSubstitution("Courier New", narrow ? "Liberation Mono" : "DejaVu Sans Mono");
+    QFont::insertSubstitution("Times New Roman", narrow ? "Liberation Serif" : "DejaVu Serif");
+}
+
+} // namespace
+
 TApplication* start_application() {
     if (Application)
         return Application;
@@ -272,14 +291,7 @@ TApplication* start_application() {
         static char* argv[] = {name, nullptr};
         new QApplication(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
-        // The layouts name fonts that Linux desktops rarely have; DejaVu stands in.
-        QFont::insertSubstitution("MS Sans Serif", "DejaVu Sans");
-        QFont::insertSubstitution("Tahoma", "DejaVu Sans");
-        QFont::insertSubstitution("Microsoft Sans Serif", "DejaVu Sans");
-        QFont::insertSubstitution("Arial", "DejaVu Sans");
-        QFont::insertSubstitution("Arial Narrow", "DejaVu Sans Condensed");
-        QFont::insertSubstitution("Courier New", "DejaVu Sans Mono");
-        QFont::insertSubstitution("Times New Roman", "DejaVu Serif");
+        substitute_layout_fonts();
     }
     Application = new TApplication;
     plat::vcl::use_program_icon();

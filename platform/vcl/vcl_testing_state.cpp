@@ -51,6 +51,7 @@ void reset_window_state() {
     set_caps_lock(false);
     JPEGDefaults = TJPEGDefaults{};
     watch_dialogs(nullptr);
+    forget_last_folders();
     set_layout_reporter(nullptr);
     (void)set_window_directory(nullptr);
 }

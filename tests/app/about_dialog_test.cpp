@@ -11,6 +11,7 @@
 #include "platform/vcl/vcl_testing.h"
 #include "platform/vcl/window_messages.h"
 #include "tests/forms/shown_texts.h"
+#include "tests/support/layout_check.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST_F(TAboutTest, ScreenshotOfTheAboutDialog) {
     plat::os::set_test_now(JUNE_2025);
     TAboutDialog* d = show();
     EXPECT_TRUE(shows(d, {u"About Data Zelvane:", u"Version #:", u"1.05 (64-bit)", u"Copyright (c) 2023-2025", u"OK"}));
-    EXPECT_TRUE(grab_to_png(d, (build_folder / "about_dialog.png").string()));
+    expect_finished_look(d, "about_dialog", (build_folder / "about_dialog.png").string());
 }
 
 } // namespace

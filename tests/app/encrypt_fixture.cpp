@@ -16,6 +16,7 @@
 #include "platform/vcl/vcl_testing.h"
 #include "records/physical_file.h"
 #include "tests/forms/shown_texts.h"
+#include "tests/support/layout_check.h"
 
 void TEncryptTest::SetUp() {
     TAppTest::SetUp();
@@ -150,5 +151,5 @@ int TEncryptTest::creation_folders() {
 void TEncryptTest::screenshot(TForm* form, const std::string& name, std::initializer_list<std::u16string> texts) const {
     Application->ProcessMessages();
     EXPECT_TRUE(shows(form, texts)) << name;
-    EXPECT_TRUE(grab_to_png(form, (build_folder / (name + ".png")).string())) << name;
+    expect_finished_look(form, name, (build_folder / (name + ".png")).string());
 }

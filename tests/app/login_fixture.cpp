@@ -8,6 +8,7 @@
 #include "foundation/ui/program_globals.h"
 #include "platform/vcl/vcl_testing.h"
 #include "tests/forms/shown_texts.h"
+#include "tests/support/layout_check.h"
 
 namespace {
 constexpr int WATCH_MS = 5;
@@ -73,7 +74,7 @@ TLoginTest::TStep TLoginTest::escape() {
 void TLoginTest::screenshot(TpAuthorize& d, const std::string& name, std::initializer_list<std::u16string> texts) {
     Application->ProcessMessages();
     EXPECT_TRUE(shows(&d, texts)) << name;
-    EXPECT_TRUE(grab_to_png(&d, name + ".png")) << name;
+    expect_finished_look(&d, name, name + ".png");
 }
 
 void TLoginTest::watch() {

@@ -30,7 +30,7 @@ protected:
         std::filesystem::current_path(dir_);
         saved_exe_ = exe_namE;
         const std::string exe = (dir_ / "zelvane").string();
-        exe_namE = std::u16string(exe.begin(), exe.end()).c_str();
+        exe_namE = utf16_of(exe).c_str();
         owner_ = create_form<TBaseForm>(nullptr);
     }
     void TearDown() override {
@@ -47,7 +47,7 @@ protected:
     // The installed settings file (or one of a changed layout), read as at start.
     void install_settings(std::span<const TFieldSpec> layout = settings_layout()) {
         const std::string p = (dir_ / "Zelvane.phf").string();
-        TString path(std::u16string(p.begin(), p.end()).c_str());
+        TString path(utf16_of(p).c_str());
         ASSERT_TRUE(write_settings_record(path, layout, "1.05"));
         restart();
     }

@@ -15,6 +15,7 @@
 #include "platform/vcl/vcl_testing.h"
 #include "platform/vcl/window_messages.h"
 #include "tests/forms/shown_texts.h"
+#include "tests/support/layout_check.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ TEST_F(TMainShowTest, ScreenshotOfTheFinishedStartWithOneButtonUnderTheMouse) {
     EXPECT_EQ(form->KeysIBtn.Shown(), 1);
     Application->ProcessMessages();
     EXPECT_TRUE(shows(form, {u"The Data Zelvane", u"About", u"How To Use The Data Zelvane", u"Backup"}));
-    EXPECT_TRUE(grab_to_png(form, (build_folder / "main_window.png").string()));
+    expect_finished_look(form, "main_window", (build_folder / "main_window.png").string());
 }
 
 } // namespace

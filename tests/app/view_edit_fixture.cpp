@@ -14,11 +14,8 @@
 void TViewEditRunTest::SetUp() {
     TDecryptTest::SetUp();
     saved_minute_ = view_minute_mS;
-    saved_handed_over_ = view_handed_over_mS;
-    // A wait setting of 1 stands for 300 ms; a viewer that ends with success within 150 ms
-    // handed the file over.
+    // A wait setting of 1 stands for 300 ms.
     view_minute_mS = 300;
-    view_handed_over_mS = 150;
     FILE_idle = 0;
     IDLE_time = 0;
     log_path = folder / "viewer.log";
@@ -33,7 +30,6 @@ void TViewEditRunTest::SetUp() {
 
 void TViewEditRunTest::TearDown() {
     view_minute_mS = saved_minute_;
-    view_handed_over_mS = saved_handed_over_;
     view_edit_waitinG = false;
     TDecryptTest::TearDown();
 }
@@ -45,10 +41,6 @@ void TViewEditRunTest::set_viewer(const std::string& mode_and_args) {
         << mode_and_args.substr(0, mode_and_args.find(' ')) << " \"" << log_path.string() << "\""
         << (mode_and_args.find(' ') == std::string::npos ? "" : mode_and_args.substr(mode_and_args.find(' ')))
         << " %f\nMimeType=text/plain;\n";
-    // The quick viewer ends at once, as a hand-over does; on a busy machine its start alone
-    // can take longer than the short limit the other viewers are measured against.
-    if (mode_and_args == "quick")
-        view_handed_over_mS = 10000;
 }
 
 std::string TViewEditRunTest::encrypt_sample(const std::string& name, const std::string& content, char type) {

@@ -233,7 +233,7 @@ protected:
     }
     std::u16string path(const char* name) {
         const std::string p = (dir_ / name).string();
-        return std::u16string(p.begin(), p.end());
+        return utf16_of(p);
     }
     std::filesystem::path dir_;
 };

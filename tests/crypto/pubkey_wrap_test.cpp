@@ -25,7 +25,7 @@
 
 namespace {
 
-std::u16string u16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::u16string u16(const std::string& s) { return utf16_of(s); }
 
 class WrapTest : public PubkeyTest {
 protected:

@@ -231,6 +231,9 @@ window_shown() {
     [ -n "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ]
 }
 window_not_shown() { ! window_shown "$1"; }
+# Fails the run when a shown window has that title: sound only after an event that proves
+# the program got past the point where it would have come.
+no_window() { ! window_shown "$1" || fail "the window \"$1\" appeared"; }
 # Whether the window of that id is no longer shown (answered, closed or unmapped).
 window_gone_id() { ! xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1"; }
 

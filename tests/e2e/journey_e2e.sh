@@ -76,10 +76,13 @@ case $SCENARIO in
 first_start)
     e2e_setup first_start
     pick_password
-    # The verse splash stays at least two seconds before the first run asks for the name.
+    # The verse splash stays its interval (two seconds or more) before the first run asks for
+    # the name. Its timer starts when the main window first shows, which MAIN_AT sees only
+    # after the advice box is answered, so on a busy machine part of the interval is already
+    # gone: a second is what the run can be sure to see.
     SETTINGS=$(wait_shown "Settings:" "" 60) || fail "no settings dialog at the first start"
     shown=$(($(now_ms) - MAIN_AT))
-    [ "$shown" -ge 1800 ] || fail "the splash was up for $shown ms only"
+    [ "$shown" -ge 1000 ] || fail "the splash was up for $shown ms only"
     first_run_settings "$USER_NAME" "$ADVICE"
     for f in "$KEY_BASE.bkey" "${KEY_BASE}_vkey.zve"; do
         [ -f "$E2E_RUN/prog/$f" ] || fail "no $f: $(ls "$E2E_RUN/prog")"

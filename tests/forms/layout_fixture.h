@@ -61,7 +61,7 @@ inline void write_bmp24(const std::string& path, int width, int height, const st
     std::fclose(f);
 }
 
-inline std::u16string u16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+inline std::u16string u16(const std::string& s) { return utf16_of(s); }
 
 class TLayoutTest : public TFormsTest {
 protected:

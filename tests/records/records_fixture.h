@@ -42,7 +42,7 @@ protected:
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
     std::u16string wpath(const std::string& name) const {
         const std::string p = path(name);
-        return std::u16string(p.begin(), p.end());
+        return utf16_of(p);
     }
 
     static std::vector<uint8_t> read_bytes(const std::string& file) {

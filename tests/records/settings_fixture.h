@@ -20,7 +20,7 @@
 #include "tests/support/ui_double.h"
 #include "tests/support/work_folder.h"
 
-inline std::u16string widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+inline std::u16string widen(const std::string& s) { return utf16_of(s); }
 
 class SettingsTest : public ::testing::Test {
 protected:

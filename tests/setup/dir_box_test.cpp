@@ -5,6 +5,7 @@
 #include "setup/dir_box.h"
 #include "tests/forms/dialogs_fixture.h"
 #include "tests/forms/shown_texts.h"
+#include "tests/support/layout_check.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ TEST_F(DirBox, Screenshot) {
     click_at(box->pOK);
     Application->ProcessMessages();
     EXPECT_TRUE(shows(box, {u"/home/ann/Program Files/Zelvane", u"You should not install in this folder", u"OK"}));
-    EXPECT_TRUE(grab_to_png(box, "dir_box_error.png"));
+    expect_finished_look(box, "dir_box_error", "dir_box_error.png");
     destroy_object(box);
 }
 

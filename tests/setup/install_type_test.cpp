@@ -7,6 +7,7 @@
 #include "tests/forms/dialogs_fixture.h"
 #include "tests/forms/shown_texts.h"
 #include "tests/setup/question_fixture.h"
+#include "tests/support/layout_check.h"
 
 namespace {
 
@@ -237,7 +238,7 @@ TEST_F(InstallType, Screenshot) {
                 shot.SetEnabled(false);
                 EXPECT_TRUE(shows(box, {u"Install type:", u"The software will be installed in:",
                                         u"Single User or Server", u"Client"}));
-                EXPECT_TRUE(grab_to_png(box, "install_type.png"));
+                expect_finished_look(box, "install_type", "install_type.png");
                 box->pButton1->Click();
                 return;
             }

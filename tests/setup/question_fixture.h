@@ -20,6 +20,7 @@
 #include "setup/web_form.h"
 #include "tests/forms/forms_fixture.h"
 #include "tests/forms/shown_texts.h"
+#include "tests/support/layout_check.h"
 #include "tests/support/work_folder.h"
 
 // Points HOME and the XDG folders at a private folder for the lifetime of a test.
@@ -97,7 +98,7 @@ protected:
     static void screenshot(TForm& form, const std::string& name, std::initializer_list<std::u16string> texts) {
         Application->ProcessMessages();
         EXPECT_TRUE(shows(&form, texts)) << name;
-        EXPECT_TRUE(grab_to_png(&form, name + ".png")) << name;
+        expect_finished_look(&form, name, name + ".png");
     }
 
     TPrivateHome home_;

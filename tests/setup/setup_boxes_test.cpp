@@ -130,7 +130,7 @@ TEST_F(SetupBoxes, TheProblemBoxOfAnUnusableManifest) {
     set_build_variant(TBuildVariant::installer);
     std::filesystem::remove(png("setup_problem_box.png"));
     TEveryBox boxes(png("setup_problem_box.png"));
-    const TString path(std::u16string(manifest.begin(), manifest.end()).c_str());
+    const TString path(utf16_of(manifest).c_str());
     setup_perM.file.Close();
     EXPECT_FALSE(setup_perM.Read(path.Str_ptr(), 0, true));
     setup_perM.file.Close();

@@ -12,6 +12,7 @@
 #include "setup/items.h"
 #include "tests/forms/shown_texts.h"
 #include "tests/setup/wizard_fixture.h"
+#include "tests/support/layout_check.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST_F(WizardTest, FormMeasuresAndNoticeYear) {
     EXPECT_NE(notice.find(u"2027"), std::u16string::npos) << to_utf8(notice);
     EXPECT_EQ(notice.find(u"*YEAR"), std::u16string::npos);
     EXPECT_EQ(main_forM, form_);
-    EXPECT_TRUE(grab_to_png(form_, png("setup_agreement_full.png")));
+    expect_finished_look(form_, "setup_agreement_full", png("setup_agreement_full.png"));
 }
 
 TEST_F(WizardTest, UpdateAgreementScreenshot) {
@@ -69,7 +70,7 @@ TEST_F(WizardTest, UpdateAgreementScreenshot) {
     add_settings(1.05f);
     show_form();
     EXPECT_TRUE(shows(form_, {u"Software Update: Data Zelvane  V 1.05", u"USER AGREEMENT", u"Accept", u"Reject"}));
-    EXPECT_TRUE(grab_to_png(form_, png("setup_agreement_update.png")));
+    expect_finished_look(form_, "setup_agreement_update", png("setup_agreement_update.png"));
 }
 
 TEST_F(WizardTest, AgreementCountsAsReadOnlyNearItsEnd) {
@@ -178,7 +179,7 @@ TEST_F(WizardTest, PageTurnMovesTheFolderControlsUp) {
     EXPECT_EQ(form_->pRestoreFolder->Text(), u"");
     EXPECT_TRUE(form_->pRestoreFolder->Visible());
     EXPECT_FALSE(form_->pDontRestore->Visible());
-    EXPECT_TRUE(grab_to_png(form_, png("setup_folder_page.png")));
+    expect_finished_look(form_, "setup_folder_page", png("setup_folder_page.png"));
 }
 
 TEST_F(WizardTest, PackageFolderWithRecordsIsOfferedForRestore) {
@@ -193,7 +194,7 @@ TEST_F(WizardTest, PackageFolderWithRecordsIsOfferedForRestore) {
     EXPECT_EQ(form_->pRestoreFolder->Text(), widen(backup.string()));
     EXPECT_TRUE(form_->pRestoreFolder->Visible());
     EXPECT_TRUE(form_->pDontRestore->Visible());
-    EXPECT_TRUE(grab_to_png(form_, png("setup_folder_page_restore_edit.png")));
+    expect_finished_look(form_, "setup_folder_page_restore_edit", png("setup_folder_page_restore_edit.png"));
     form_->pDontRestore->Click();
     EXPECT_EQ(form_->pRestoreFolder->Text(), u"");
     EXPECT_FALSE(form_->pDontRestore->Visible());
@@ -214,7 +215,7 @@ TEST_F(WizardTest, BackupsFoundFillTheRestoreList) {
     EXPECT_EQ(form_->pRestoreDX->ItemIndex(), 0);
     EXPECT_EQ(form_->restore_folder, TString(widen((home_ / "Backup1").string()).c_str()));
     EXPECT_EQ(form_->pRestoreDX->Top(), form_->pRestoreFolder->Top());
-    EXPECT_TRUE(grab_to_png(form_, png("setup_folder_page_restore_list.png")));
+    expect_finished_look(form_, "setup_folder_page_restore_list", png("setup_folder_page_restore_list.png"));
 
     // Browse replaces the list with the chosen folder; cancelling it leaves no restore.
     picks_ = {(home_ / "Backup2").string()};

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/vcl/dialogs.h"
+#include "platform/vcl/tapplication.h"
 #include "platform/vcl/ttimer.h"
 #include "tests/support/work_folder.h"
 
@@ -58,6 +59,64 @@ TEST_F(TDialogTest, FiltersAreListedAsPairsAndTheChosenTypeComesBack) {
     EXPECT_EQ(dialog.FileName, from_utf8(folder + "/picture.jpg"));
     EXPECT_EQ(dialog.FilterIndex, 2);
     EXPECT_FALSE(dialog.Running());
+}
+
+// Each picker opens over the program's window, and in the folder its kind was last left in.
+TEST_F(TDialogTest, PickersOpenCentredOverTheWindowAndWhereTheirKindWasLastLeft) {
+    auto* window = create_form<TSampleForm>(nullptr);
+    window->SetBounds(500, 300, 420, 320);
+    window->Show();
+    Application->SetMainForm(window);
+    Application->ProcessMessages();
+    std::filesystem::create_directories(folder + "/sub");
+    std::ofstream(folder + "/sub/a.txt") << "a";
+    const TPoint middle{window->Left() + window->Width() / 2, window->Top() + window->Height() / 2};
+    String shown_in;
+    TRect frame;
+    auto pick = [&](const std::string& path) {
+        watch_dialogs([&, path](TDialogOnScreen& d) {
+            shown_in = d.Folder();
+            frame = d.Frame();
+            if (path.empty())
+                d.Cancel();
+            else if (d.Component())
+                d.Choose(from_utf8(path));
+            else {
+                d.EnterFolder(from_utf8(path));
+                d.PressOk();
+            }
+        });
+    };
+    auto near_middle = [&] { // the frame's borders aside
+        return std::abs((frame.Left + frame.Right) / 2 - middle.x) <= 8 &&
+               std::abs((frame.Top + frame.Bottom) / 2 - middle.y) <= 8;
+    };
+    TOpenDialog open(nullptr);
+    open.Filter = u"Text (*.txt)|*.txt";
+    open.InitialDir = from_utf8(folder);
+    pick(folder + "/sub/a.txt");
+    ASSERT_TRUE(open.Execute());
+    EXPECT_TRUE(near_middle()) << frame.Left << "," << frame.Top << " " << frame.Width() << "x" << frame.Height();
+
+    TOpenDialog again(nullptr);
+    again.Filter = open.Filter;
+    pick("");
+    EXPECT_FALSE(again.Execute());
+    EXPECT_EQ(shown_in, from_utf8(folder + "/sub")) << "the folder of the last file of this kind";
+
+    TSaveDialog other(nullptr);
+    other.Filter = open.Filter;
+    pick("");
+    EXPECT_FALSE(other.Execute());
+    EXPECT_NE(shown_in, from_utf8(folder + "/sub")) << "saving is another kind";
+
+    String chosen;
+    pick(folder + "/sub");
+    ASSERT_TRUE(select_folder(u"Folder", u"", from_utf8(folder), true, nullptr, chosen));
+    EXPECT_TRUE(near_middle()) << frame.Left << "," << frame.Top << " " << frame.Width() << "x" << frame.Height();
+    pick("");
+    EXPECT_FALSE(select_folder(u"Folder", u"", u"", true, nullptr, chosen));
+    EXPECT_EQ(shown_in, from_utf8(folder + "/sub")) << "the folder chosen last";
 }
 
 TEST_F(TDialogTest, APostedCloseEndsTheRunAtTheNextTurnOnly) {
