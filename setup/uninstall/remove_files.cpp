@@ -37,6 +37,8 @@ std::vector<TString> kept_entries(const TString& folder) {
     if (!plat::os::change_folder(native))
         return kept;
     std::vector<std::string> names;
+    // An unreadable folder names nothing to keep; RemoveFiles deletes only the program's own
+    // files whatever is named here.
     (void)plat::os::folder_names(native, names);
     std::sort(names.begin(), names.end());
     for (const std::string& n : names) {
@@ -48,6 +50,7 @@ std::vector<TString> kept_entries(const TString& folder) {
             name << u'/';
         kept.push_back(name);
     }
+    // The uninstall enters each folder itself before it removes anything from it.
     (void)plat::os::change_folder(here);
     return kept;
 }
