@@ -287,22 +287,26 @@ idle)
     first_run_settings "Ada Lovelace" "$ADVICE"
     idle=$("$PROBE" setting "$E2E_RUN/prog/Zelvane.phf" IDLE_TIME) || fail "cannot read the settings"
     [ "$idle" = 1 ] || fail "the idle time saved is $idle, not 1"
-    # Eighty seconds of the user moving the pointer over the main window: it stays open.
-    eval "$(xdotool getwindowgeometry --shell "$MAIN")"
-    start_s=$(date +%s)
+    # Eighty seconds of the user moving the pointer over the main window, on the desktop's
+    # own pointer (the compositor's, through its output window): the program stays open.
+    eval "$(xwininfo -id "$MAIN" | awk '/Absolute upper-left X/ {print "X=" $4} /Absolute upper-left Y/ {print "Y=" $4}')"
+    start_s=$SECONDS
     step=0
-    while [ $(($(date +%s) - start_s)) -lt 80 ]; do
+    while [ $((SECONDS - start_s)) -lt 80 ]; do
         kill -0 "$ZV_PID" 2>/dev/null || fail "the program closed while the user moved the pointer over it"
         step=$((step + 1))
         # The user's pace, not a wait for the program.
-        xdotool mousemove --window "$MAIN" $((100 + (step % 2) * 200)) $((150 + (step % 3) * 60)) sleep 2
+        DISPLAY=$OUTER_DISPLAY xdotool mousemove $((X + 100 + (step % 2) * 200)) $((Y + 150 + (step % 3) * 60)) sleep 2
     done
     shot moving
-    # Then the user leaves it alone: it closes itself within a minute and a little.
-    stopped_s=$(date +%s)
+    # Then the user leaves it alone: it closes itself about a minute after the last move it
+    # noted. It notes the time at every fourth of the user's events, so the last three moves
+    # (six seconds) may have gone unnoted, and a loaded machine may deliver late.
+    stopped_s=$SECONDS
     zv_wait_exit "$ZV_PID" 90
-    left=$(($(date +%s) - stopped_s))
-    [ "$left" -ge 55 ] || fail "the program closed after $left s without the user, before its minute"
+    left=$((SECONDS - stopped_s))
+    [ "$ZV_RC" = 0 ] || fail "the program ended with $ZV_RC"
+    [ "$left" -ge 45 ] || fail "the program closed after $left s without the user, before its minute"
     ;;
 *)
     fail "unknown scenario $SCENARIO"
