@@ -8,7 +8,7 @@
 #include <regex>
 #include <sstream>
 
-#include "app/main/developer_tests.h"
+#include "app/developer_checks/developer_tests.h"
 #include "app/settings/sample_pair.h"
 #include "crypto/container/container.h"
 #include "crypto/random/random_source.h"

@@ -8,7 +8,7 @@
 
 #include "app/main/main_globals.h"
 #include "app/main/main_timers.h"
-#include "app/main/self_test.h"
+#include "app/self_test/self_test.h"
 #include "app/settings/settings_vars.h"
 #include "foundation/diag/messages.h"
 #include "platform/os/clock.h"

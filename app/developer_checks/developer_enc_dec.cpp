@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "app/main/developer_tests.h"
+#include "app/developer_checks/developer_tests.h"
 #include "app/settings/sample_pair.h"
 #include "crypto/bank/generator_bank.h"
 #include "crypto/container/container.h"
