@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "app/encrypt/encrypt_dialog.h"
+#include "app/dialog_helpers/dialog_helpers.h"
 #include "app/login/authorize_dialog.h"
 #include "app/main/main_globals.h"
 #include "app/settings/settings_vars.h"

@@ -2,7 +2,7 @@
 // control concerned, the output folder, the engine under the item's key, and the result.
 
 #include "app/decrypt/decrypt_dialog.h"
-#include "app/encrypt/encrypt_dialog.h"
+#include "app/dialog_helpers/dialog_helpers.h"
 #include "app/settings/settings_record.h"
 #include "app/settings/settings_vars.h"
 #include "app/view_edit/view_edit.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/dialog_helpers/dialog_helpers.h"
 #include "app/login/authorize_dialog.h"
 #include "app/settings/settings_vars.h"
 #include "forms/controls/list_items.h"

@@ -1,6 +1,7 @@
 // The OK click of the encrypt dialog: the checks, each a balloon on the control concerned,
 // then the engine, the extra copy, the history entry and the result boxes.
 
+#include "app/dialog_helpers/dialog_helpers.h"
 #include "app/encrypt/creation_key.h"
 #include "app/encrypt/encrypt_dialog.h"
 #include "app/encrypt/save_extra.h"
