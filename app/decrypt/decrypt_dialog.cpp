@@ -7,7 +7,6 @@
 #include "app/dialog_helpers/handler_table.h"
 #include "app/login/authorize_dialog.h"
 #include "app/main/main_globals.h"
-#include "app/settings/settings_vars.h"
 #include "forms/controls/paste_text.h"
 #include "forms/dialogs/file_dialogs.h"
 #include "forms/metrics/text_measure.h"
@@ -17,6 +16,7 @@
 #include "foundation/text/text_compare.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/window_messages.h"
+#include "records/program/settings_vars.h"
 
 namespace {
 

@@ -3,8 +3,6 @@
 
 #include "app/decrypt/decrypt_dialog.h"
 #include "app/dialog_helpers/dialog_helpers.h"
-#include "app/settings/settings_record.h"
-#include "app/settings/settings_vars.h"
 #include "app/view_edit/view_edit.h"
 #include "crypto/container/container.h"
 #include "crypto/keys/stored_keys.h"
@@ -18,6 +16,8 @@
 #include "platform/os/file_ops.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/tscreen.h"
+#include "records/program/settings_record.h"
+#include "records/program/settings_vars.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include "app/dialog_helpers/dialog_helpers.h"
 #include "app/dialog_helpers/handler_table.h"
 #include "app/login/authorize_dialog.h"
-#include "app/settings/settings_vars.h"
 #include "forms/controls/list_items.h"
 #include "forms/controls/paste_text.h"
 #include "forms/dialogs/file_dialogs.h"
@@ -17,6 +16,7 @@
 #include "foundation/ui/program_globals.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/tlists.h"
+#include "records/program/settings_vars.h"
 
 bool lost_msg_showN = false;
 

@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "app/login/login.h"
-#include "app/settings/profile.h"
-#include "app/settings/settings_record.h"
 #include "forms/controls/control_values.h"
 #include "forms/dialogs/file_dialogs.h"
 #include "forms/text/layout_measures.h"
 #include "foundation/numeric/numeric.h"
 #include "platform/vcl/tform.h"
+#include "records/program/profile.h"
+#include "records/program/settings_record.h"
 
 namespace {
 

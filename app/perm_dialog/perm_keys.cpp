@@ -6,9 +6,6 @@
 #include <vector>
 
 #include "app/perm_dialog/perm_dialog.h"
-#include "app/settings/history.h"
-#include "app/settings/sample_pair.h"
-#include "app/settings/settings_record.h"
 #include "crypto/container/container.h"
 #include "crypto/keys/key_names.h"
 #include "crypto/names/derived_names.h"
@@ -17,6 +14,9 @@
 #include "foundation/files/file_search.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
+#include "records/program/history.h"
+#include "records/program/sample_pair.h"
+#include "records/program/settings_record.h"
 
 namespace {
 
