@@ -2,7 +2,7 @@
 
 #include "app/backup/backup.h"
 #include "app/main/main_form.h"
-#include "app/perm_dialog/perm_dialog.h"
+#include "app/settings_dialog/perm_dialog.h"
 #include "app/view_edit/view_edit.h"
 #include "foundation/files/file_utils.h"
 #include "platform/vcl/tform.h"

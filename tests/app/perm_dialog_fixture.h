@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/login/login.h"
-#include "app/perm_dialog/perm_dialog.h"
+#include "app/settings_dialog/perm_dialog.h"
 #include "forms/balloon/balloon_hints.h"
 #include "forms/strings/message_table_load.h"
 #include "foundation/files/file_search.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/perm_dialog/perm_dialog.h"
+#include "app/settings_dialog/perm_dialog.h"
 #include "crypto/container/container.h"
 #include "crypto/keys/key_names.h"
 #include "crypto/names/derived_names.h"

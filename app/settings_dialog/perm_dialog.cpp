@@ -1,4 +1,4 @@
-#include "app/perm_dialog/perm_dialog.h"
+#include "app/settings_dialog/perm_dialog.h"
 
 #include <algorithm>
 #include <cmath>
