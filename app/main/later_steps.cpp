@@ -2,11 +2,11 @@
 
 #include "app/backup/backup.h"
 #include "app/main/main_form.h"
-#include "app/perm_dialog/perm_dialog.h"
-#include "app/settings/sample_pair.h"
+#include "app/settings_dialog/perm_dialog.h"
 #include "app/view_edit/view_edit.h"
 #include "foundation/files/file_utils.h"
 #include "platform/vcl/tform.h"
+#include "records/program/sample_pair.h"
 
 void run_settings_dialog(TZVMainForm* owner, bool first_run, bool sample_key) {
     // Once the sample pair became the user's, its files are gone: a second Save in the same
@@ -22,7 +22,7 @@ void run_sample_key_update(TZVMainForm* owner) {
 }
 void run_backup_link(TZVMainForm* owner) {
     // Each use moves on to the next target: 1, 2, 1, ...
-    (void)do_backup(owner, 1);
+    (void)do_backup(owner, 1); // the backup tells the user of its own outcome
 }
 bool offer_backup_on_close(TZVMainForm* owner) { return backup_on_close(owner); }
 void finish_interrupted_view() { re_encrypt(true); }

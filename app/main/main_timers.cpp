@@ -8,8 +8,6 @@
 #include "app/main/later_steps.h"
 #include "app/main/main_form.h"
 #include "app/main/main_globals.h"
-#include "app/settings/profile.h"
-#include "app/settings/settings_vars.h"
 #include "app/view_edit/view_edit_wait.h"
 #include "crypto/random/random_source.h"
 #include "foundation/diag/messages.h"
@@ -18,6 +16,8 @@
 #include "platform/vcl/tscreen.h"
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/window_messages.h"
+#include "records/program/profile.h"
+#include "records/program/settings_vars.h"
 
 int rng_delaY = 50;
 bool inititializE = true;
@@ -113,7 +113,9 @@ void TZVMainForm::pVersionTimer(TObject*) {
 void TZVMainForm::pIdleTimer(TObject*) {
     if (!watching() || !Mouse)
         return;
-    const TPoint p = Mouse->CursorPos();
+    // The program's own pointer moves (a button it clicks, a list it points at) are not
+    // the user's, and on Wayland they do not happen at all.
+    const TPoint p = Mouse->UserCursorPos();
     if (std::abs(p.x - mouse_poS.x) <= 20 && std::abs(p.y - mouse_poS.y) <= 20) {
         ++idle_counT;
     } else {

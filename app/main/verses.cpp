@@ -1,12 +1,12 @@
 #include "app/main/verses.h"
 
-#include "app/settings/settings_record.h"
-#include "app/settings/settings_vars.h"
 #include "foundation/diag/debug_msg.h"
 #include "foundation/lists/tlistn.h"
 #include "foundation/numeric/random_order.h"
 #include "foundation/ui/program_hooks.h"
 #include "platform/vcl/resources.h"
+#include "records/program/settings_record.h"
+#include "records/program/settings_vars.h"
 
 TListR<TString> biblE("biblE");
 int NUM_VERSES = 0;
@@ -18,9 +18,10 @@ namespace {
 // The settings record binds the order to its field; without it there is nothing to keep.
 bool order_kept() { return VERSE_order.Upper() >= 1; }
 
+// The store reports a failed write itself; an order that is not kept is only drawn again.
 void keep_order() {
     save_perm();
-    no_perm_backup();
+    (void)no_perm_backup();
 }
 
 } // namespace

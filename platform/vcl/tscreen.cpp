@@ -1,6 +1,8 @@
 #include "platform/vcl/tscreen.h"
 
+#include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include <QApplication>
 #include <QClipboard>
@@ -108,18 +110,47 @@ void TScreen::ClearTestSettings() {
 
 // ---- mouse
 
-TPoint TMouse::CursorPos() const {
-    const QPoint p = QCursor::pos();
-    // Some desktops (and the headless one) do not move the pointer for a program; the
-    // position set last is then the one the program sees.
-    if (set_pos_ && (p.x() != set_pos_->x || p.y() != set_pos_->y) && QGuiApplication::platformName() != "xcb")
-        return *set_pos_;
-    return {p.x(), p.y()};
+namespace {
+class TToolkitPointer : public TPointerDevice {
+public:
+    TPoint Position() const override {
+        const QPoint p = QCursor::pos();
+        return {p.x(), p.y()};
+    }
+    // On Wayland the toolkit leaves the pointer where it is.
+    void MoveTo(TPoint point) override { QCursor::setPos(point.x, point.y); }
+};
+
+TPointerDevice& toolkit_pointer() {
+    static TToolkitPointer pointer;
+    return pointer;
 }
+} // namespace
+
+TPoint TMouse::CursorPos() const { return test_device_ ? test_device_->Position() : toolkit_pointer().Position(); }
 
 void TMouse::SetCursorPos(TPoint point) {
-    QCursor::setPos(point.x, point.y);
-    set_pos_ = point;
+    const TPoint user = UserCursorPos();
+    (test_device_ ? *test_device_ : toolkit_pointer()).MoveTo(point);
+    program_move_ = TProgramMove{user, point};
+}
+
+TPoint TMouse::UserCursorPos() const {
+    const TPoint p = CursorPos();
+    if (program_move_ && p == program_move_->to)
+        return program_move_->from;
+    // It went elsewhere (the user moved it), or the desktop never moved it.
+    program_move_.reset();
+    return p;
+}
+
+bool TMouse::MovedByProgram(TPoint point) const {
+    return program_move_ && point == program_move_->to && CursorPos() == point;
+}
+
+void TMouse::SetTestDevice(std::shared_ptr<TPointerDevice> device) {
+    test_device_ = std::move(device);
+    program_move_.reset();
 }
 
 bool TMouse::LeftButtonDown() const { return QGuiApplication::mouseButtons() & Qt::LeftButton; }
@@ -179,12 +210,51 @@ TClipboard* Clipboard() {
 
 // ---- keyboard states
 
+namespace {
+
+std::optional<bool> test_shifT;
+
+#ifdef ZELVANE_HAVE_XCB
+// The pointer query carries the modifier state of the keyboard as the X server has it.
+bool query_modifier_mask(uint16_t& mask) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return false;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen)
+        return false;
+    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, screen->root), nullptr);
+    if (!reply)
+        return false;
+    mask = reply->mask;
+    std::free(reply);
+    return true;
+}
+#endif
+
+} // namespace
+
+bool shift_key_held() {
+    if (test_shifT)
+        return *test_shifT;
+#ifdef ZELVANE_HAVE_XCB
+    uint16_t mask = 0;
+    if (query_modifier_mask(mask))
+        return (mask & XCB_MOD_MASK_SHIFT) != 0;
+#endif
+    return qGuiApp && (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
+}
+
+void set_test_shift_state(std::optional<bool> held) { test_shifT = held; }
+
 bool key_down(WORD vk) {
     if (vk == VK_CAPITAL)
         return caps_locK;
+    if (vk == VK_SHIFT)
+        return shift_key_held();
     const Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
     switch (vk) {
-    case VK_SHIFT: return m & Qt::ShiftModifier;
     case VK_CONTROL: return m & Qt::ControlModifier;
     case VK_MENU: return m & Qt::AltModifier;
     default: return false;
@@ -194,21 +264,25 @@ bool key_down(WORD vk) {
 bool caps_lock_on() { return caps_locK; }
 void set_caps_lock(bool on) { caps_locK = on; }
 
+void follow_caps_lock(bool carries_state, unsigned lock_bits, bool caps_key, bool press) {
+    const bool was_on = carries_state ? (lock_bits & CAPS_LOCK_BIT) != 0 : caps_locK;
+    if (caps_key) {
+        // Its release carries the state its press made, which the press has already told;
+        // a lock undone on release would read as still on.
+        if (press)
+            caps_locK = !was_on;
+        return;
+    }
+    caps_locK = was_on;
+}
+
 bool read_caps_lock() {
 #ifdef ZELVANE_HAVE_XCB
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (!c)
+    uint16_t mask = 0;
+    if (!query_modifier_mask(mask))
         return false;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    if (!screen)
-        return false;
-    // The pointer query carries the modifier state, and the Lock modifier is Caps Lock.
-    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, screen->root), nullptr);
-    if (!reply)
-        return false;
-    caps_locK = (reply->mask & XCB_MOD_MASK_LOCK) != 0;
-    std::free(reply);
+    // The Lock modifier is Caps Lock.
+    caps_locK = (mask & XCB_MOD_MASK_LOCK) != 0;
     return true;
 #else
     return false;

@@ -42,13 +42,16 @@ void reset_window_state() {
     Application->terminated_ = false;
     Application->minimized_ = false;
     Application->title_ = u"Zelvane";
+    Application->help_file_.clear();
     Screen->ClearTestSettings();
     Screen->SetCursor(crDefault);
-    Mouse->set_pos_.reset();
+    Mouse->program_move_.reset();
+    Mouse->test_device_.reset();
     Clipboard()->Clear();
 
     record_beeps(nullptr);
     set_caps_lock(false);
+    set_test_shift_state(std::nullopt);
     JPEGDefaults = TJPEGDefaults{};
     watch_dialogs(nullptr);
     forget_last_folders();

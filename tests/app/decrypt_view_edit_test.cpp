@@ -9,11 +9,11 @@
 #include "app/encrypt/creation_key.h"
 #include "app/main/later_steps.h"
 #include "app/main/main_globals.h"
-#include "app/settings/settings_vars.h"
 #include "crypto/keys/stored_keys.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
+#include "records/program/settings_vars.h"
 #include "tests/app/decrypt_fixture.h"
 
 namespace {
@@ -108,6 +108,26 @@ TEST_F(TViewEditTest, AFailedDecryptionLeavesNoWorkFolder) {
     EXPECT_EQ(seen.runs, 0);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(str(d->out_folder))));
     EXPECT_EQ(d->ModalResult(), mrNone);
+    destroy_object(d);
+}
+
+TEST_F(TViewEditTest, AKeyThatCannotBeEncipheredIsNeverKeptAndTheFileIsNotOpened) {
+    const std::string encrypted = encrypt_item('f', write_file("plain.txt", CONTENT_TEXT), 'S', SECRET);
+    viewer('Y');
+    TDecryptDialog* d = open_decrypt('f', encrypted);
+    type_decrypt_key(d, SECRET);
+    // No cipher can be keyed with an empty master password.
+    master_pW = u"";
+    d->pViewEdit->Click();
+    EXPECT_EQ(seen.runs, 0);
+    EXPECT_EQ(d->ModalResult(), mrNone);
+    ASSERT_EQ(ui_->boxes.size(), 1u) << shown();
+    EXPECT_NE(ui_->boxes[0].text.find(u"not opened for View/Edit"), std::u16string::npos) << shown();
+    EXPECT_TRUE(d->history_key.IsEmpty());
+    EXPECT_TRUE(PW_bkey.IsEmpty());
+    EXPECT_TRUE(OPEN_file.IsEmpty());
+    // Refused before anything was decrypted: no clear copy anywhere.
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(str(d->out_folder))));
     destroy_object(d);
 }
 
