@@ -34,7 +34,8 @@ bool file_checksum(const char16_t* path, int& checksum);
 // Copies src to dest under the checksum code. The copy keeps the source's times and is the
 // user's only: 0700 when the source is executable by its owner, else 0600. Failures are shown
 // to the user and leave dest as it was; a copy stopped by `progress` answers true.
-bool copy_file(const char16_t* dest, const char16_t* src, int& code, TCopyProgress progress = nullptr);
+[[nodiscard]] bool copy_file(const char16_t* dest, const char16_t* src, int& code, TCopyProgress progress = nullptr);
 // Brings the installed record file dest to the layout of the package's src, keeping its
 // records: 1 converted or copied, 0 failed, -1 not record files (the caller copies them).
-signed char convert_data(const char16_t* dest, const char16_t* src, int& code, TCopyProgress progress = nullptr);
+[[nodiscard]] signed char convert_data(const char16_t* dest, const char16_t* src, int& code,
+                                       TCopyProgress progress = nullptr);

@@ -113,6 +113,7 @@ char TpSetupForm::CopyFileW() {
     if (is_installer_entry(entry)) {
         const TString plain = in_install(install_folder, u"uninstall");
         const TString dashed = in_install(install_folder, u"un-install");
+        // An old uninstaller that will not go stays as a spare; the new one takes the other name.
         if (file_exists(plain.Str_ptr())) {
             (void)delete_file(plain.Str_ptr());
             dest = dashed;
@@ -145,9 +146,16 @@ char TpSetupForm::CopyFileW() {
     tslice();
     char result = 'Y';
     if (is_help_entry(entry)) {
-        (void)make_folderP(dest);
+        (void)make_folderP(dest); // a folder that cannot be made fails the first copy below
         std::vector<plat::os::TSearchRec> files;
-        (void)plat::os::list_folder(native_path(src) + "/*", files);
+        const plat::os::TOsResult listed = plat::os::list_folder(native_path(src) + "/*", files);
+        if (!listed && listed.code != plat::os::ERROR_FILE_NOT_FOUND) {
+            TString error(u"Cannot read the help folder:\n   ");
+            error << src;
+            debug_msg(error.Str_ptr(), 1);
+            cancel_flag = true;
+            return 0;
+        }
         for (const plat::os::TSearchRec& f : files) {
             TString from(src);
             from << u'/';

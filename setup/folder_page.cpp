@@ -245,10 +245,11 @@ bool TpSetupForm::FindRestoreFolder() {
     }
 }
 
+// A refused or cancelled folder has been told, or leaves the page as it was.
 void TpSetupForm::pBrowseInstallClick(TObject*) { (void)NewFolder(true); }
 
 void TpSetupForm::pBrowseRestoreClick(TObject*) {
-    (void)FindRestoreFolder();
+    (void)FindRestoreFolder(); // none found leaves the page as it was
     pRestoreDX->SetVisible(false);
     pRestoreFolder->SetVisible(true);
     pRestoreFolder->SetText(restore_folder.Str_ptr());

@@ -43,7 +43,7 @@ bool TpSetupForm::CopyAll() {
             return false;
         if (result == '?' && !owner_fixed) {
             owner_fixed = true;
-            (void)fix_owner_permission(install_folder.Str_ptr());
+            (void)fix_owner_permission(install_folder.Str_ptr()); // no meaning here; the copy told its failure
         }
     }
     // Every installation gets a key pair of its own; a restore brings the user's keys back.
@@ -106,6 +106,7 @@ bool TpSetupForm::CopyAll() {
         if (!is_linuX && start_program.IsAny()) {
             text << u"\nDo you want to " << (all_copied ? u"start " : u"try starting ") << name << u" now?";
             if (msg_box(text.Str_ptr(), caption, mb::YESNO | mb::ICONQUESTION) == mb::IDYES)
+                // The text above has told the user how to start it from the desktop.
                 (void)run_program(start_program.Str_ptr(), nullptr, start_folder.Str_ptr(), nullptr, 1);
         } else {
             msg_box(text.Str_ptr(), caption, mb::OK | mb::ICONINFORMATION);

@@ -35,6 +35,7 @@ bool holds_user_data(const std::string& name) {
 
 std::vector<plat::os::TSearchRec> entries_of(const TString& folder) {
     std::vector<plat::os::TSearchRec> found;
+    // An empty folder gives no entries; callers that must not go on without them ask first.
     (void)plat::os::list_folder(native_path(folder) + "/*", found);
     return found;
 }
@@ -113,8 +114,29 @@ void clear_for_restore(const TString& folder, const TString& settings_name) {
         if (!plat::os::file_info(path, info, false) || !(info.is_regular || info.is_link))
             continue;
         TString name = in_folder(folder, entry.Name);
-        (void)delete_file(name.Str_ptr());
+        (void)delete_file(name.Str_ptr()); // one that stays is replaced by the backup's copy or kept
     }
+}
+
+// The backup folder must be readable before anything is cleared to make room for it.
+bool restore_readable(const TString& folder, TForm* owner) {
+    std::vector<plat::os::TSearchRec> probe;
+    const plat::os::TOsResult listed = plat::os::list_folder(native_path(folder) + "/*", probe);
+    if (listed || listed.code == plat::os::ERROR_FILE_NOT_FOUND)
+        return true;
+    TString text(u"Cannot read the backup folder:\n   ");
+    text << folder << u"\nNothing was restored.";
+    info_box(text.Str_ptr(), owner);
+    return false;
+}
+
+// Each failed copy has been shown already; this says where the files the folder held before
+// the restore are kept.
+void restore_failed(const TString& failed, const TString& install_folder, TForm* owner) {
+    TString text(u"These files could not be restored:");
+    text << failed << u"\nYour data files as they were before are kept in:\n   "
+         << in_folder(install_folder, "OldVersion");
+    info_box(text.Str_ptr(), owner);
 }
 
 } // namespace
@@ -125,7 +147,7 @@ void TpSetupForm::Install() {
     TString debug_file(install_folder);
     debug_file << u"/Debug.txt";
     if (file_exists(debug_file.Str_ptr()))
-        (void)delete_file(debug_file.Str_ptr());
+        (void)delete_file(debug_file.Str_ptr()); // an old log only
 
     if (pRestoreDX->Visible())
         get_list_item(restore_folder, pRestoreDX);
@@ -142,18 +164,22 @@ void TpSetupForm::Install() {
     }
     if (!folder_existed && make_folderP(install_folder))
         folder_created = true;
-    if (restore_folder.IsAny()) {
+    if (restore_folder.IsAny() && restore_readable(restore_folder, this)) {
         if (folder_existed)
             clear_for_restore(install_folder, settings_name);
+        TString failed;
         for (const plat::os::TSearchRec& entry : entries_of(restore_folder)) {
             const TString src = in_folder(restore_folder, entry.Name);
             const TString dest = in_folder(install_folder, entry.Name);
             int code = COPY_UNCHECKED;
-            (void)copy_file(dest.Str_ptr(), src.Str_ptr(), code, install_progress);
+            if (!copy_file(dest.Str_ptr(), src.Str_ptr(), code, install_progress))
+                failed << u"\n   " << src;
         }
+        if (failed.IsAny())
+            restore_failed(failed, install_folder, this);
     } else if (folder_created) {
         convert_flag = false;
     }
-    (void)CopyAll();
+    (void)CopyAll(); // it tells the user how the copy ended
     CloseWizard();
 }

@@ -86,7 +86,7 @@ bool set_local_folders(TInstallTypeStep& step) {
         append_native(data, plat::os::data_home());
         data << u"/" << last_part(*step.install_folder);
         *step.data_folder = data;
-        (void)plat::os::make_folders(native_path(data), 0700);
+        (void)plat::os::make_folders(native_path(data), 0700); // a missing folder fails its copies, which tell
     }
     return true;
 }
@@ -163,7 +163,7 @@ bool prep_copy(TInstallTypeStep& step) {
         step.show_copy_controls();
     TString debug = *step.install_folder;
     debug << u"/Debug.txt";
-    (void)plat::os::remove_file(native_path(debug));
+    (void)plat::os::remove_file(native_path(debug)); // an old log only
     return true;
 }
 

@@ -149,7 +149,7 @@ void TpSetupForm::FormShow(TObject*) {
     append_native(setup_version, SETUP_version);
     pVersion->SetCaption(setup_version.Str_ptr());
     plat::os::TLocalTime today;
-    (void)plat::os::local_time(plat::os::now(), today);
+    (void)plat::os::local_time(plat::os::now(), today); // only the notice's year; the clock is always there
     TString notice(pNotice->Caption().c_str());
     TString year;
     year << today.year;

@@ -78,7 +78,8 @@ void remove_own_temp_folder() {
     const std::string leaf = native.substr(native.rfind('/') + 1);
     if (!in_temp_space(native) || leaf.rfind(UNINSTALL_FOLDER_PREFIX, 0) != 0)
         return;
-    plat::os::change_folder(plat::os::temp_folder());
+    // Only so that no process keeps the folder as its own; Linux removes it either way.
+    (void)plat::os::change_folder(plat::os::temp_folder());
     (void)plat::os::remove_tree(native);
 }
 
@@ -118,10 +119,11 @@ bool find_exe(TString& name) {
         arg_data_foldeR = current_folder();
         if (!fit_data_folder(arg_data_foldeR))
             arg_data_foldeR = folder;
+        // Only the records opened later by name need it, and they report a folder without them.
         (void)plat::os::change_folder(native_path(folder));
     }
     std::vector<plat::os::TSearchRec> entries;
-    (void)plat::os::list_folder(native_path(folder) + "*", entries);
+    (void)plat::os::list_folder(native_path(folder) + "*", entries); // none found: the caller says so
     for (const plat::os::TSearchRec& entry : entries) {
         TString program(folder);
         append_native(program, entry.Name);
@@ -162,17 +164,17 @@ void run_in_temp(char mode) {
     int code = COPY_UNCHECKED;
     if (target.IsEmpty() || !copy_file(target.Str_ptr(), exe_namE.Str_ptr(), code)) {
         if (!folder.empty())
-            (void)plat::os::remove_tree(folder);
+            (void)plat::os::remove_tree(folder); // a private folder in temp; the message follows
         debug_msg(u"Cannot move Installer to TEMP folder", 1);
         return;
     }
     std::vector<std::string> args;
     if (!noted.Eq(arg_data_foldeR, 0)) {
-        (void)plat::os::change_folder(plat::os::temp_folder());
+        (void)plat::os::change_folder(plat::os::temp_folder()); // the copy is given its folders in full
         args.push_back(native_path(arg_data_foldeR));
     }
     if (!start_copyP(native_path(target), args, native_path(noted))) {
-        (void)plat::os::remove_tree(folder);
+        (void)plat::os::remove_tree(folder); // a private folder in temp; the message follows
         debug_msg(u"Cannot run Installer in TEMP folder", 1);
     }
 }

@@ -1,6 +1,5 @@
 #include "app/backup/backup.h"
 
-#include <filesystem>
 #include <vector>
 
 #include "app/backup/backup_dialog.h"
@@ -15,6 +14,8 @@
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
 #include "foundation/ui/program_globals.h"
+#include "platform/os/file_ops.h"
+#include "platform/os/last_error.h"
 #include "platform/os/user_dirs.h"
 #include "platform/os/volumes.h"
 #include "platform/vcl/tapplication.h"
@@ -25,14 +26,12 @@ bool external_showN = false;
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // 'Y' made, 'E' existed already, '?' failed.
 char make_folder(const TString& path) {
-    std::error_code ec;
-    if (fs::create_directory(native_path(path), ec))
+    const std::string native = native_path(path);
+    if (plat::os::make_folder(native))
         return 'Y';
-    return !ec && fs::is_directory(native_path(path), ec) ? 'E' : '?';
+    return plat::os::last_error() == plat::os::ERROR_ALREADY_EXISTS && plat::os::is_folder(native) ? 'E' : '?';
 }
 
 void cannot_create(const TString& path) {
@@ -235,7 +234,8 @@ char do_backup(TBaseForm* main, int which) {
     const bool previous_keys = KEYS_backed_up;
     LAST_backup = TDateNTime().GetYmd();
     KEYS_backed_up = true;
-    save_zelvane_perm();
+    // The store reports a failed write itself; the backup below copies the file as it is.
+    (void)save_zelvane_perm();
     zelvane_perM.file.Close();
     profilE.Close();
 
@@ -263,7 +263,7 @@ char do_backup(TBaseForm* main, int which) {
         // The backup did not happen: neither its date nor the permission it grants stand.
         LAST_backup = previous_last;
         KEYS_backed_up = previous_keys;
-        save_zelvane_perm();
+        (void)save_zelvane_perm(); // the store reports a failed write itself
         return 'E';
     }
     TString text(emsG[384]);
@@ -297,8 +297,9 @@ bool backup_on_close(TBaseForm* main) {
             BACKUP_drive << u'-';
         BACKUP_drive[1] = u'-';
         BACKUP_folder[2] = u"";
-        save_zelvane_perm();
-        no_perm_backup();
+        // The store reports a failed write itself; the target is asked for again next time.
+        (void)save_zelvane_perm();
+        (void)no_perm_backup();
     }
     return again != 'E';
 }

@@ -268,6 +268,6 @@ void TBackupDialog::pOkClick(TObject*) {
         }
     }
     num_backupS = target;
-    save_zelvane_perm();
+    (void)save_zelvane_perm(); // the store reports a failed write itself; the choice holds for this run
     SetModalResult(mrOk);
 }

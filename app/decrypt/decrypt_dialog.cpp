@@ -131,6 +131,7 @@ void TDecryptDialog::FormShow(TObject* sender) {
     NumPasses->Hide();
     pOk->SetDefault(false);
     pViewEdit->SetDefault(true);
+    // Only a convenience: the user can still press the default button.
     (void)bring_window_to_top(Handle());
     (void)set_foreground_window(Handle());
     (void)post_message(pViewEdit->Handle(), BM_CLICK, 0, 0);
@@ -183,7 +184,7 @@ void TDecryptDialog::SetupWhat() {
 }
 
 void TDecryptDialog::pBrowseClick(TObject*) {
-    (void)Browse();
+    (void)Browse(); // a cancelled choice leaves the item as it was
     ShowFile();
 }
 

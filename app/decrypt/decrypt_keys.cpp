@@ -153,8 +153,9 @@ bool TDecryptDialog::DecryptCreation(TString& key, bool view_edit, TString& erro
     }
     if (!derived.SavePublic(public_key)) {
         TString plain(from_path);
-        (void)erase_file(plain);
         error = u"Cannot save the public key created with this creation key";
+        if (!erase_file(plain))
+            error << u"\nand the decrypted copy cannot be erased:\n   " << from_path;
         return false;
     }
     history_key = public_key;

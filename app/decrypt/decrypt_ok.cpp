@@ -29,8 +29,13 @@ constexpr int NO_FILE_MSG = 339;
 constexpr int NO_TEXT_MSG = 343;
 constexpr int SAVE_TO_MSG = 393;
 
+constexpr char16_t KEY_NOT_KEPT_TEXT[] = u"The key cannot be enciphered with the master password,\n"
+                                         u"so the file is not opened for View/Edit:\n"
+                                         u"the key would have to be kept in the clear.";
+
 // The work folder of a View/Edit that did not get as far as the viewer.
 void remove_work_folder(const TString& folder) {
+    // The engine's work file erases a failed output itself: what can stay is the folder.
     if (!folder.IsEmpty())
         (void)plat::os::remove_tree(native_path(folder));
 }
@@ -150,13 +155,18 @@ bool TDecryptDialog::RunEngine(TString& key, bool view_edit, TString& error) {
 bool TDecryptDialog::DecryptSecret(TString& key, bool view_edit, TString& error) {
     if (!view_edit && !is_text && pOriginal->Checked() && !original_ok && !GetOriginal(from_path, key, true))
         return false;
-    if (!RunEngine(key, view_edit, error))
-        return false;
-    // What View/Edit keeps of the key, never the key itself.
+    // What View/Edit keeps of the key, never the key itself; settled before anything is
+    // decrypted, so a refusal leaves no clear copy behind.
     history_key = key;
     TString master(master_pW);
-    (void)encrypt_key(history_key, master, true);
-    return true;
+    if (!encrypt_key(history_key, master, true)) {
+        history_key = u"";
+        if (view_edit) {
+            info_box(KEY_NOT_KEPT_TEXT, this);
+            return false;
+        }
+    }
+    return RunEngine(key, view_edit, error);
 }
 
 void TDecryptDialog::pOkClick(TObject* sender) {
@@ -169,6 +179,8 @@ void TDecryptDialog::pOkClick(TObject* sender) {
         ~TDone() { flag = false; }
     } done{decrypting};
     const bool view_edit = sender == pViewEdit;
+    // The dialog's choices are kept for the next run; the store reports a failed write
+    // itself, and the decryption needs none of it.
     (void)save_zelvane_perm();
     (void)no_perm_backup();
     pMessage->SetCaption(u"");

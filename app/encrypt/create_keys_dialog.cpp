@@ -29,6 +29,15 @@ void tell(int id, const TString& reason, TForm* form) {
     info_box(text.Str_ptr(), form);
 }
 
+// A public key without its private key would take data that nobody can decrypt.
+void drop_lone_public(const TString& pub, TForm* form) {
+    if (delete_file(pub.Str_ptr()))
+        return;
+    TString text(u"Delete this public key, its private key could not be made:\n   ");
+    text << pub;
+    info_box(text.Str_ptr(), form);
+}
+
 } // namespace
 
 TCreateKeysDialog::TCreateKeysDialog(TComponent* owner) : TBlinkMsgDialog(owner) {}
@@ -113,22 +122,21 @@ bool TCreateKeysDialog::CreatePair() {
     }
 
     TString pub, priv;
-    (void)get_key_name(pub, "bkey");
+    (void)get_key_name(pub, "bkey"); // the count of names taken; the name is what is wanted
     if (save_public_key(pair, pub.Str_ptr()) == 0) {
         info_box(creation ? CREATION_PUBLIC_MSG : SAVE_PUBLIC_MSG, this);
         return false;
     }
     // The private key waits in memory until it is enciphered, so it is never on disk in
     // the clear.
-    (void)get_key_name(priv, "vkey");
+    (void)get_key_name(priv, "vkey"); // the count again
     if (save_private_key(pair, u"") == 0) {
-        (void)delete_file(pub.Str_ptr());
+        drop_lone_public(pub, this);
         info_box(creation ? CREATION_PRIVATE_MSG : SAVE_PRIVATE_MSG, this);
         return false;
     }
     if (!encrypt_private(priv, error)) {
-        // A public key without its private key would take data that nobody can decrypt.
-        (void)delete_file(pub.Str_ptr());
+        drop_lone_public(pub, this);
         TString reason;
         if (!error.IsEmpty())
             reason << u"\n" << error;

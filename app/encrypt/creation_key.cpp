@@ -5,22 +5,20 @@
 #include "crypto/pubkey/keypair/key_pair.h"
 #include "foundation/files/file_utils.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/user_dirs.h"
 
 bool creation_key_pair(TKeyPair& pair, const TString& creation_key, TString& error) {
     return make_key_pair(pair, &creation_key, error);
 }
 
-bool TKeyFolder::Make() {
-    std::error_code ec;
-    const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
-    return !ec && plat::os::make_private_folder(temp.string(), "zv-key-", folder);
-}
+bool TKeyFolder::Make() { return bool(plat::os::make_private_folder(plat::os::temp_folder(), "zv-key-", folder)); }
 
 TString TKeyFolder::File(const char* name) const {
     return TString((std::filesystem::path(folder) / name).u16string().c_str());
 }
 
 void TKeyFolder::Remove() {
+    // A public key only: nothing secret stays when it cannot go, and the folder is private.
     if (!path.IsEmpty())
         (void)delete_file(path.Str_ptr());
     path = u"";

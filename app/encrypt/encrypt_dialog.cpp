@@ -212,6 +212,7 @@ void TEncryptDialog::SetupTimer(TObject*) {
         ShowBalloon(ENCRYPTED_MSG, pFromName);
 }
 
+// A cancelled choice leaves the dialog as it was.
 void TEncryptDialog::pBrowseClick(TObject*) { (void)Browse(); }
 
 void TEncryptDialog::pBrowseFolderClick(TObject*) {

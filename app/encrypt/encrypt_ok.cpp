@@ -104,6 +104,8 @@ void TEncryptDialog::pOkClick(TObject*) {
         ~TDone() { flag = false; }
     } done{encrypting};
     ScreenToPerm();
+    // The dialog's choices are kept for the next run; the store reports a failed write
+    // itself, and the encryption needs none of it.
     (void)save_zelvane_perm();
     (void)no_perm_backup();
 
@@ -151,6 +153,7 @@ void TEncryptDialog::Succeeded(TString& original, TString& key, const TString& k
     char action[3] = {is_text ? 'T' : is_file ? 'f' : 'F', ENCRYPT_type, 0};
     TString history_path(is_text ? TString() : original);
     TString history_key(pAsymmetricKey->Checked() ? key_name : key);
+    // The entry only offers the key again later; the encryption stands without it.
     (void)add_history(action, history_path, history_key);
 
     TString msg;

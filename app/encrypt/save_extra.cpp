@@ -11,5 +11,7 @@ void save_extra(TString& path) {
     if (dest.Str_ptr()[dest.Length() - 1] != u'/')
         dest << u"/";
     dest << name_startP(path.Str_ptr());
+    // The extra copy is a spare: copy_file has told the user of a failure, and the
+    // encrypted file itself is in place.
     (void)copy_file(dest.Str_ptr(), path.Str_ptr(), nullptr);
 }

@@ -153,6 +153,8 @@ bool file_round_trip(const TString& path, TString& report) {
     if (decrypted)
         report << u"\n" << (same_bytes(path, orig) ? u"Same" : u"Diff");
     else if (!file_exists(path.Str_ptr()))
+        // The report already says the decryption failed; the source is still there under
+        // the aside name when even this fails.
         (void)rename_file(orig.Str_ptr(), path.Str_ptr());
     return true;
 }

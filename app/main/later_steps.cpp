@@ -22,7 +22,7 @@ void run_sample_key_update(TZVMainForm* owner) {
 }
 void run_backup_link(TZVMainForm* owner) {
     // Each use moves on to the next target: 1, 2, 1, ...
-    (void)do_backup(owner, 1);
+    (void)do_backup(owner, 1); // the backup tells the user of its own outcome
 }
 bool offer_backup_on_close(TZVMainForm* owner) { return backup_on_close(owner); }
 void finish_interrupted_view() { re_encrypt(true); }

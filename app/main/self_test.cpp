@@ -48,7 +48,7 @@ public:
             if (!one_try(tries))
                 break;
         }
-        delete_file(zve.Str_ptr());
+        (void)delete_file(zve.Str_ptr()); // the test's own container of random text
         report << u"\n\n*** TEST STOPPED ***";
         show();
     }
@@ -62,7 +62,7 @@ private:
         TString base_shown;
         format_pw(base_shown, base);
 
-        delete_file(zve.Str_ptr());
+        (void)delete_file(zve.Str_ptr()); // the last try's container; encrypt_file replaces it anyway
         TString none, from(source), key(base), error;
         if (!encrypt_file(none, from, key, 'S', true, error, true, nullptr)) {
             report = u"Could not encrypt file - error:\n";
@@ -94,8 +94,9 @@ private:
             report << u"\nTry#" << tries << u" Type: " << static_cast<char16_t>(pw_changE) << u" pos: " << pw_indeX
                    << u" new: " << new_indeX << u" #pws: " << count;
             if (opened) {
-                // The decrypted copy now stands under the test file's own name.
-                delete_file(backup.Str_ptr());
+                // The decrypted copy now stands under the test file's own name; the spare
+                // of random text may stay.
+                (void)delete_file(backup.Str_ptr());
                 go_on = false;
                 break;
             }
@@ -104,8 +105,10 @@ private:
             Application->ProcessMessages();
             ++count;
         }
-        if (go_on)
-            rename_file(backup.Str_ptr(), source.Str_ptr());
+        if (go_on && !rename_file(backup.Str_ptr(), source.Str_ptr())) {
+            report << u"\nCould not rename the test file back from " << SELF_TEST_BACKUP;
+            return false;
+        }
         return go_on;
     }
 

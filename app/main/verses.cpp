@@ -18,9 +18,10 @@ namespace {
 // The settings record binds the order to its field; without it there is nothing to keep.
 bool order_kept() { return VERSE_order.Upper() >= 1; }
 
+// The store reports a failed write itself; an order that is not kept is only drawn again.
 void keep_order() {
     save_perm();
-    no_perm_backup();
+    (void)no_perm_backup();
 }
 
 } // namespace

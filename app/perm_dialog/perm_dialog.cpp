@@ -9,6 +9,7 @@
 #include "forms/controls/control_values.h"
 #include "forms/dialogs/file_dialogs.h"
 #include "forms/text/layout_measures.h"
+#include "foundation/diag/messages.h"
 #include "foundation/numeric/numeric.h"
 #include "platform/vcl/tform.h"
 
@@ -16,6 +17,10 @@ namespace {
 
 // Longest time the two time rows accept, in minutes.
 constexpr int MAX_MINUTES = 12 * 60;
+
+constexpr char16_t NEW_MASTER_NOT_SAVED_TEXT[] = u"The new master password cannot be written to the settings file.\n"
+                                                 u"Your private keys are now under the new master password:\n"
+                                                 u"keep it, and set it again once the settings file can be written.";
 
 void place_right_of(TControl* control, TControl* left, int gap) {
     control->SetLeft(left->Left() + left->Width() + gap);
@@ -165,7 +170,7 @@ void TPermDialog::pOkClick(TObject*) {
     FILE_idle = file < 0 ? 0 : file;
     ERASE_passes = inrange(static_cast<int>(get_item(pNumPasses)), 1, 5);
     get_string_item(EXTRA_folder, pExtraFolder, false);
-    save_zelvane_perm();
+    (void)save_zelvane_perm(); // the store reports a failed write itself; the choices hold for this run
 
     get_string_item(profile_namE, pName, false);
     if (profile_namE.IsEmpty()) {
@@ -206,11 +211,14 @@ void TPermDialog::pMasterPwClick(TObject*) {
         return;
     }
     UpdateKeys();
-    save_zelvane_perm();
+    // The private keys are under the new password now: the user must know when the
+    // settings still hold the old one.
+    if (!save_zelvane_perm())
+        info_box(NEW_MASTER_NOT_SAVED_TEXT, this);
 }
 
 void TPermDialog::restore_master_pw() {
     master_pW = prev_master_pw;
     EN_master_pw = prev_en_master_pw;
-    save_zelvane_perm();
+    (void)save_zelvane_perm(); // the store reports a failed write itself; nothing was changed
 }

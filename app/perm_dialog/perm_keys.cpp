@@ -2,7 +2,6 @@
 // renamed after a change of name, and the private keys enciphered again under a new master
 // password without ever leaving a key under a password nobody knows.
 
-#include <filesystem>
 #include <vector>
 
 #include "app/perm_dialog/perm_dialog.h"
@@ -17,6 +16,8 @@
 #include "foundation/files/file_search.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
+#include "platform/os/atomic_file.h"
+#include "platform/os/file_ops.h"
 
 namespace {
 
@@ -43,20 +44,28 @@ void keys_were(TString& text, int n) { text << n << u" private " << (n == 1 ? u"
 constexpr char16_t HISTORY_KEEP[] = u"History.phf.prev";
 
 bool reencipher_history(TString& previous) {
-    namespace fs = std::filesystem;
-    const fs::path history = native_path(filE[2]);
-    const fs::path keep = native_path(HISTORY_KEEP);
-    std::error_code ec;
-    if (!fs::exists(history, ec))
+    const std::string history = native_path(filE[2]);
+    const std::string keep = native_path(HISTORY_KEEP);
+    if (!plat::os::path_exists(history))
         return true;
-    fs::remove(keep, ec);
-    if (!fs::copy_file(history, keep, ec))
+    // A copy an earlier attempt left is stale; one that will not go makes the copy below
+    // fail, and the change is refused.
+    (void)plat::os::remove_file(keep);
+    if (!plat::os::copy_file(history, keep))
         return false;
     if (update_history(previous)) {
-        fs::remove(keep, ec);
+        // The history is whole under the new password; a copy that stays is cleared next time.
+        (void)plat::os::remove_file(keep);
         return true;
     }
-    fs::rename(keep, history, ec);
+    const plat::os::TOsResult restored = plat::os::replace_file(keep, history);
+    if (!restored) {
+        // The untouched copy stays beside it, so the user can still put it back.
+        TString text(u"The history could not be put back as it was:\n   ");
+        text << filE[2] << u"\nIts copy under the previous master password is:\n   " << HISTORY_KEEP << u"\n";
+        append_native(text, restored.message);
+        info_box(text.Str_ptr(), nullptr);
+    }
     return false;
 }
 
@@ -166,7 +175,7 @@ void TPermDialog::UpdateKeys() {
 int TPermDialog::RenameSample(TString& publicName, TString& privateName) {
     const int n = get_key_name(publicName, "bkey");
     const bool public_moved = rename_file(SAMPLE_BKEY, publicName.Str_ptr());
-    (void)get_key_name(privateName, "vkey");
+    (void)get_key_name(privateName, "vkey"); // the count comes from the public name
     const bool private_moved = rename_file(SAMPLE_VKEY, privateName.Str_ptr());
     TString base(publicName);
     base.Truncate(base.Length() > 5 ? base.Length() - 5 : 0);

@@ -41,6 +41,8 @@ bool write_settings_record(TString& path, std::span<const TFieldSpec> layout, co
     if (!create_record_file(maker.file, path, layout))
         return false;
     maker.VERSION_NUM = static_cast<float>(TString(version).Get_num());
+    // The layout was made just above from the same field list, so every binding finds its
+    // field; a missing one would be reported by the record layer itself.
     (void)maker.file.LinkVar(maker.VERSION_NUM, "VERSION_NUM", NO_SCREEN_FIELD);
     (void)maker.LinkVars(0);
     // The bindings sized the lists; clear everything they and the others hold.
@@ -100,12 +102,12 @@ char write_absent(const TString& folder, const char16_t* name, bool (*writer)(TS
     TString fresh(target);
     fresh << u".new";
     const std::string native_fresh = native_path(fresh);
-    (void)plat::os::remove_file(native_fresh);
+    (void)plat::os::remove_file(native_fresh); // a leftover of a failed run, usually absent
     const bool written = writer(fresh);
     // Moved in only when complete, and never over a file that appeared meanwhile.
     if (written && plat::os::rename_no_replace(native_fresh, native_path(target)))
         return 'Y';
-    (void)plat::os::remove_file(native_fresh);
+    (void)plat::os::remove_file(native_fresh); // never the target itself; the error says what failed
     error = u"Cannot write the record file: ";
     error << target;
     return 'X';

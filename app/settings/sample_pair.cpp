@@ -1,8 +1,6 @@
 #include "app/settings/sample_pair.h"
 #include "app/settings/folder_path.h"
 
-#include <sys/stat.h>
-
 #include "crypto/pubkey/keypair/key_pair.h"
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
@@ -10,7 +8,7 @@
 
 namespace {
 
-bool owner_only(const TString& path) { return ::chmod(native_path(path).c_str(), 0600) == 0; }
+bool owner_only(const TString& path) { return bool(plat::os::set_permissions(native_path(path), 0600)); }
 
 } // namespace
 
@@ -32,6 +30,7 @@ char make_sample_pair(const TString& folder, TString& error) {
         return 'Y';
     error = u"Cannot write the sample key pair into: ";
     error << folder;
+    // Half a pair is no use; a file that will not go is refused as "already there" next time.
     (void)plat::os::remove_file(native_path(pub));
     (void)plat::os::remove_file(native_path(priv));
     return 'X';

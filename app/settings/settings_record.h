@@ -27,10 +27,10 @@ const char* PROG_version();
 bool read_perm();
 // Writes the settings variables back into the record. The library's save_perm() reaches
 // it through the program hooks, which the program installs at start.
-bool save_zelvane_perm();
+[[nodiscard]] bool save_zelvane_perm();
 // For writes that must not make the next backup think the settings changed: closes the
 // settings file, clears its archive mark and reads the settings again.
-bool no_perm_backup();
+[[nodiscard]] bool no_perm_backup();
 // perm_namE from a program path: its name part with the last three characters made
 // "phf", first letter upper case, the rest lower case, cut to 17 characters.
 void setup_perm(const char16_t* programPath);

@@ -10,6 +10,7 @@
 
 void TMainProgramHooks::tdelay(int ms) { main_tdelay(ms); }
 void TMainProgramHooks::add_idle(int ms) { add_idle_time(ms); }
+// The store reports a failed write itself, and the library's callers go on either way.
 void TMainProgramHooks::save_perm() { (void)save_zelvane_perm(); }
 
 void install_main_program_hooks() { set_program_hooks(std::make_unique<TMainProgramHooks>()); }

@@ -9,6 +9,7 @@
 #include "crypto/workfile/work_journal.h"
 #include "forms/ui/vcl_ui_service.h"
 #include "foundation/dates/date_locale.h"
+#include "foundation/diag/messages.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
 #include "foundation/os/os_helpers.h"
@@ -70,7 +71,14 @@ bool start_checks(const std::string& program, const std::vector<std::string>& ar
     // The program's files lie beside it.
     TString folder;
     get_dir(folder, exe_namE.Str_ptr());
-    plat::os::change_folder(native_path(folder));
+    // The record files are opened by name in that folder: anywhere else they would be
+    // another installation's, or made anew over nothing.
+    if (!plat::os::change_folder(native_path(folder))) {
+        TString text(u"Cannot open the program's folder:\n   ");
+        text << folder;
+        info_box(text.Str_ptr(), nullptr);
+        return false;
+    }
     HELP_FILE = folder;
     HELP_FILE << u"Help/contents.htm";
     // Without a working scrambler the settings cannot be read, and a run without them would
@@ -80,7 +88,7 @@ bool start_checks(const std::string& program, const std::vector<std::string>& ar
     if (!read_perm())
         return false;
     // Clear text that a killed run left beside the user's files goes before any new work.
-    (void)sweep_work_files();
+    (void)sweep_work_files(); // only a count; what stays is swept at the next start
     return true;
 }
 

@@ -66,6 +66,10 @@ void re_encrypt(bool after_crash) {
     if (OPEN_file.IsEmpty() || ORIGINAL_path.IsEmpty() || PW_bkey.IsEmpty())
         return;
     TString report;
+    // Something of the decrypted copy stays on the disk: the user must hear of it even after
+    // a normal run, which otherwise ends without a word.
+    bool left_behind = false;
+    bool erased = true;
     if (TEMP_file.IsEmpty() || !file_exists(TEMP_file.Str_ptr())) {
         // A work folder in memory does not survive a restart: nothing is left to encrypt
         // again, and trying at every start would not bring it back.
@@ -73,7 +77,7 @@ void re_encrypt(bool after_crash) {
                << u"\nno longer exists, so any changes made to it are lost.\nThe encrypted file is unchanged.";
     } else if (view_copy_time(TEMP_file) == START_view) {
         TString copy(TEMP_file);
-        (void)erase_file(copy);
+        erased = erase_file(copy);
         report = u"The encrypted file was viewed but not edited,\nso it will just be erased.";
     } else {
         if (!encrypt_again())
@@ -83,9 +87,16 @@ void re_encrypt(bool after_crash) {
     TString folder;
     if (!TEMP_file.IsEmpty())
         get_dir(folder, TEMP_file.Str_ptr());
-    if (!remove_work_folder(folder))
+    if (!remove_work_folder(folder)) {
+        left_behind = true;
         report << u"\nThe temporary folder:\n  " << folder
                << u"\ncan't be deleted, probably because the decrypted\nfile is still open - close it!";
+    }
+    // The folder's removal takes a copy the erase could not; only one that survived both stays.
+    if (!erased && file_exists(TEMP_file.Str_ptr())) {
+        left_behind = true;
+        report << u"\nThe decrypted copy:\n  " << TEMP_file << u"\ncan't be erased - delete it yourself!";
+    }
     if (after_crash) {
         TString crashed(emsG[CRASHED_MSG]);
         crashed.Replace(u"*FILE", OPEN_file.Str_ptr());
@@ -94,9 +105,14 @@ void re_encrypt(bool after_crash) {
     }
     OPEN_file = u"";
     PW_bkey = u"";
+    // The store reports a failed write itself; the run is over either way, and a record
+    // still holding it would only finish it again at the next start.
     (void)save_zelvane_perm();
-    if (!after_crash)
+    if (!after_crash) {
+        if (left_behind)
+            info_box(report.Str_ptr(), nullptr);
         return;
+    }
     info_box(report.Str_ptr(), nullptr);
     if (!remove_work_folder(folder)) {
         report << u"\n\nAnd manually delete the temporary folder.";

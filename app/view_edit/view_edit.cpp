@@ -11,8 +11,6 @@
 #include "foundation/text/tstring.h"
 #include "platform/os/file_ops.h"
 
-#include <sys/stat.h>
-
 int view_minute_mS = 60000;
 
 namespace {
@@ -53,12 +51,15 @@ char view_edit_file(TForm* owner, const TString& encrypted_path, TString& copy_p
     // one of an earlier run.
     if (ORIGINAL_path.IsEmpty())
         ORIGINAL_path = copy_path;
-    // The engine wrote the copy as any new file; only its owner may read it.
-    (void)::chmod(native_path(copy_path).c_str(), 0600);
+    // The engine wrote the copy as any new file; only its owner may read it. Should that
+    // fail, the work folder around it is the owner's alone all the same.
+    (void)plat::os::set_permissions(native_path(copy_path), 0600);
     hide_name(copy_path);
     TEMP_file = copy_path;
     START_view = view_copy_time(copy_path);
     // Recorded before anything opens the copy, so that a crash is finished at the next start.
+    // The store reports a failed write itself; the run below still ends in re_encrypt, which
+    // erases the copy, so only a crash during the wait would leave it unrecorded.
     (void)save_zelvane_perm();
 
     char result = 'O';

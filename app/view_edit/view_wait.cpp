@@ -123,7 +123,7 @@ private:
         box_ = create_form<TpMessageBox>(owner_, text.c_str(), u"Info:", u"OK", nullptr, nullptr, TAlignment::taCenter,
                                          1, false, nullptr);
         box_serial_ = box_->Serial();
-        (void)box_->ShowModal();
+        (void)box_->ShowModal(); // a box with only a close button: its answer says nothing
         if (object_alive(box_, box_serial_))
             destroy_object(box_);
         box_ = nullptr;

@@ -148,9 +148,10 @@ char compress_file(const char16_t* path, char type, int* saved, TProgressTarget*
     in.Close();
     // Only now is the source's content safe in the result.
     if (erase) {
-        if (name_comes_back(source, target))
-            delete_file(source.Str_ptr());
-        else
+        if (name_comes_back(source, target)) {
+            if (!delete_file(source.Str_ptr()))
+                tell_file(source, u"\nis kept: it cannot be deleted.");
+        } else
             tell_file(source, u"\nis kept: its compressed file would not expand to this name.");
     }
     return coded;

@@ -19,6 +19,6 @@ inline constexpr int ERASE_RENAME_TRIES = 64;
 // Erases the file, or the folder with everything in it; true when everything is gone. When a
 // file was overwritten but its removal failed, left_over (if given) gets the name it stays
 // under; that name is in the work journal, so that the next start removes it.
-bool erase_file(TString& path, TString* left_over = nullptr);
+[[nodiscard]] bool erase_file(TString& path, TString* left_over = nullptr);
 // Erases every entry of the folder, then the folder; appends '/' to path when it has none.
-bool erase_folder(TString& path);
+[[nodiscard]] bool erase_folder(TString& path);

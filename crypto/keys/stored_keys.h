@@ -10,9 +10,9 @@ class TString;
 bool valid_key(const TString& key);
 // Enciphers (deciphers) text in place under key over allowed_charS, with salt when asked;
 // false, text unchanged, when the cipher cannot be keyed with key.
-bool encrypt_key(TString& text, TString& key, bool salt);
-bool decrypt_key(TString& text, TString& key, bool salt);
+[[nodiscard]] bool encrypt_key(TString& text, TString& key, bool salt);
+[[nodiscard]] bool decrypt_key(TString& text, TString& key, bool salt);
 // Turns EN_master_pw, which the caller has just set to pw, into its verifier.
-bool encrypt_pw(TString& pw);
+[[nodiscard]] bool encrypt_pw(TString& pw);
 // True when pw matches the verifier in EN_master_pw.
 bool ok_master_pw(TString& pw);

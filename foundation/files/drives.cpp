@@ -137,7 +137,7 @@ bool path_wp(const char16_t* folder) {
     if (!file.Open(name.Str_ptr(), u"wt"))
         return true;
     file.Close();
-    delete_file(name.Str_ptr());
+    (void)delete_file(name.Str_ptr()); // an empty probe of our own; nothing of the user's
     return false;
 }
 

@@ -155,7 +155,8 @@ bool get_cur_dir(TString& dir) {
         return true;
     }
     get_dir(dir, exe_namE.Str_ptr());
-    plat::os::change_folder(native_path(dir));
+    // The answer is false either way: the caller already knows the folder is not one to use.
+    (void)plat::os::change_folder(native_path(dir));
     if (shift_key_downP && shift_key_downP()) {
         TString msg(u"Invalid current working directory:\n   ");
         append_native(msg, folder);

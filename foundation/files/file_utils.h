@@ -39,15 +39,15 @@ std::unique_ptr<TStream> file_open(const char16_t* name, const char16_t* mode, i
 void record_open(const char16_t* name, const char16_t* mode, TString& error);
 
 // --- files by name
-bool delete_file(const char16_t* path);
-bool rename_file(const char16_t* old_path, const char16_t* new_path);
+[[nodiscard]] bool delete_file(const char16_t* path);
+[[nodiscard]] bool rename_file(const char16_t* old_path, const char16_t* new_path);
 // 'E' no file or no attributes, 'N' not read-only (or "open" on a CD-ROM), 'U' the user
 // said No, 'Y' the read-only attribute has been cleared.
 char read_only_ok(const char* op, const char16_t* path);
 bool archive(const char16_t* path, const char* caller);
 void did_archive(const char16_t* path, bool just_closed);
 bool read_text(TString& text, const char16_t* path);
-bool save_text(TString& text, const char16_t* path);
+[[nodiscard]] bool save_text(TString& text, const char16_t* path);
 
 // --- folders, drives and stored paths
 bool get_cur_dir(TString& dir);

@@ -17,5 +17,5 @@ void show_debug() {
         text << line;
     file.Close();
     test_box(text.Str_ptr());
-    delete_file(DEBUG_TXT);
+    (void)delete_file(DEBUG_TXT); // a log that stays is only shown again
 }

@@ -55,8 +55,7 @@ void bring_to_front(const plat::os::TWindowEntry& entry) {
         ui().set_focus(plat::os::window_handle_of(entry));
         return;
     }
-    plat::os::TWindowMessage activate;
-    activate.name = plat::os::ACTIVATE_WINDOW_MESSAGE;
+    const plat::os::TWindowMessage activate = plat::os::activate_request();
     int64_t raised = 0;
     (void)plat::os::send_window_message(entry, activate, raised, 500);
 }

@@ -180,6 +180,12 @@ TOsResult set_read_only(const std::string& path, bool read_only) {
     return TOsResult::success();
 }
 
+TOsResult set_permissions(const std::string& path, unsigned mode) {
+    if (::chmod(path.c_str(), static_cast<mode_t>(mode & 07777)) != 0)
+        return TOsResult::from_errno(errno, "cannot change the permissions of " + path);
+    return TOsResult::success();
+}
+
 TOsResult remove_file(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0)

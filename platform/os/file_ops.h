@@ -46,6 +46,8 @@ TOsResult get_file_attributes(const std::string& path, unsigned& attributes);
 // Sets read-only and archive as given; the other bits are what the file is and stay.
 TOsResult set_file_attributes(const std::string& path, unsigned attributes);
 TOsResult set_read_only(const std::string& path, bool read_only);
+// Gives the file these permission bits (0600: the owner's alone); links followed.
+TOsResult set_permissions(const std::string& path, unsigned mode);
 
 TOsResult remove_file(const std::string& path);
 // Removes a folder with everything in it. Links inside are removed, never followed; a

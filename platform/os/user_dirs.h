@@ -25,7 +25,7 @@ std::string desktop_folder();
 // The running program's own file (/proc/self/exe).
 std::string program_path();
 std::string current_folder();
-bool change_folder(const std::string& folder);
+[[nodiscard]] bool change_folder(const std::string& folder);
 
 // The per-user folder for this program's runtime files: $XDG_RUNTIME_DIR/zelvane, else
 // /tmp/zelvane-<uid>; made 0700 when missing and refused unless it is ours and private.

@@ -113,11 +113,36 @@ QFileDialog* file_dialog(void* dialog) { return static_cast<QFileDialog*>(dialog
 // Open or Save as the button does: the file dialog checks the name before it closes.
 void press_ok(QFileDialog* dialog) { static_cast<QDialog*>(dialog)->accept(); }
 
+// A box or dialog without a window of its own to stand over goes over the program's
+// frontmost one: a Wayland compositor places an unparented window anywhere, and the toolkit's
+// active window is often none there.
+QWidget* frontmost_window() {
+    if (auto* modal = dynamic_cast<TForm*>(find_handle(last_active_popup(nullptr))))
+        if (QWidget* w = widget_of(modal))
+            return w->window();
+    if (auto* active = dynamic_cast<TForm*>(find_handle(active_form_handle())))
+        if (QWidget* w = widget_of(active))
+            return w->window();
+    if (TForm* main = Application ? Application->MainForm() : nullptr)
+        if (QWidget* w = widget_of(main); w && w->isVisible())
+            return w->window();
+    return QApplication::activeWindow();
+}
+
 QWidget* window_of_handle(HWND handle) {
     if (TWinControl* c = find_handle(handle))
         if (QWidget* w = widget_of(c))
             return w->window();
-    return QApplication::activeWindow();
+    return frontmost_window();
+}
+
+// The window of the form that owns a dialog component.
+QWidget* window_of_owner(const TComponent& component) {
+    for (TComponent* c = component.Owner(); c; c = c->Owner())
+        if (auto* control = dynamic_cast<TControl*>(c))
+            if (QWidget* w = widget_of(control))
+                return w->window();
+    return frontmost_window();
 }
 
 bool at_or_below(const QString& path, const QString& top) {
@@ -136,11 +161,7 @@ int message_box(HWND owner, const String& text, const String& title, unsigned ty
         after_window_request([owner, text, title, type] { message_box(owner, text, title, type); });
         return 1;
     }
-    QWidget* parent = nullptr;
-    if (TWinControl* c = find_handle(owner))
-        if (QWidget* w = widget_of(c))
-            parent = w->window();
-    TDialogGuard<QMessageBox> box(parent);
+    TDialogGuard<QMessageBox> box(window_of_handle(owner));
     box->setWindowTitle(qstr(title));
     box->setText(qstr(text));
     switch (type & 0xF0) {
@@ -249,7 +270,7 @@ void set_up(QFileDialog& dialog, const TOpenDialog& from, bool saving) {
 } // namespace
 
 bool TOpenDialog::Execute() {
-    TDialogGuard<QFileDialog> dialog(QApplication::activeWindow(), qstr(Title));
+    TDialogGuard<QFileDialog> dialog(window_of_owner(*this), qstr(Title));
     set_up(*dialog.get(), *this, saving());
     running_ = true;
     dialog_ = dialog.get();
@@ -374,6 +395,12 @@ TRect TDialogOnScreen::Frame() const {
 }
 
 bool TDialogOnScreen::Saving() const { return file_dialog(dialog_)->acceptMode() == QFileDialog::AcceptSave; }
+
+HWND TDialogOnScreen::OverForm() const {
+    QWidget* parent = file_dialog(dialog_)->parentWidget();
+    TControl* form = parent ? control_of_widget(parent) : nullptr;
+    return form ? form->Handle() : nullptr;
+}
 
 bool TDialogOnScreen::NewFolderAllowed() const { return !file_dialog(dialog_)->testOption(QFileDialog::ReadOnly); }
 

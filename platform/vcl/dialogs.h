@@ -101,6 +101,8 @@ public:
     int FilterIndex() const;
     bool Saving() const;
     bool NewFolderAllowed() const;
+    // The form whose window the dialog stands over; null when none.
+    HWND OverForm() const;
     // Where the dialog stands on the screen, frame included.
     TRect Frame() const;
     // Goes into a folder as a double-click on it does.

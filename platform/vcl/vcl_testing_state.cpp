@@ -44,7 +44,8 @@ void reset_window_state() {
     Application->title_ = u"Zelvane";
     Screen->ClearTestSettings();
     Screen->SetCursor(crDefault);
-    Mouse->set_pos_.reset();
+    Mouse->program_move_.reset();
+    Mouse->test_device_.reset();
     Clipboard()->Clear();
 
     record_beeps(nullptr);

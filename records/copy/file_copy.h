@@ -34,19 +34,21 @@ enum class TCopyEnd : char {
 // takes its place only once complete, so dest holds either its old or its new content at
 // every moment. An empty dest reads the source through and writes nothing. A mode other
 // than 0 gives the copy those permissions; 0 keeps the old file's, or the layer's rule.
-TCopyEnd copy_blocks(const char16_t* dest, const char16_t* src, TCopyProgress progress, TCopyCheck* check,
-                     TString& error, unsigned mode = 0);
+[[nodiscard]] TCopyEnd copy_blocks(const char16_t* dest, const char16_t* src, TCopyProgress progress, TCopyCheck* check,
+                                   TString& error, unsigned mode = 0);
 
 // Copies src to dest and gives dest the source's access and modification times. An
 // existing dest is replaced only by a complete copy; a failed or stopped copy leaves dest
 // as it was. Failures are shown to the user. A copy stopped by `progress` answers true
 // (the caller knows of the stop from its own function); naming the same file twice does
 // nothing and answers true.
-bool copy_file(const char16_t* dest, const char16_t* src, TCopyProgress progress, TCopyCheck* check = nullptr);
+[[nodiscard]] bool copy_file(const char16_t* dest, const char16_t* src, TCopyProgress progress,
+                             TCopyCheck* check = nullptr);
 
 // How a copy of copy_blocks ends for the user: a complete one takes the source's times when
 // they are given, a refused replacement or a failure is shown. True for a copy or a stop.
-bool copy_ended(TCopyEnd end, const char16_t* dest, const plat::os::TFileInfo* times, const TString& error);
+[[nodiscard]] bool copy_ended(TCopyEnd end, const char16_t* dest, const plat::os::TFileInfo* times,
+                              const TString& error);
 
 // Whether the path ends in "phf", in any letter case.
 bool has_phf_suffix(const char16_t* path);

@@ -99,7 +99,9 @@ bool TPermVarsBase::ServerAvail(const char16_t* /*program_path*/) {
     if (!server_folder || server_folder->IsEmpty())
         return true;
     end_lock();
-    plat::os::change_folder(native_path(*server_folder));
+    // The lock and the records are opened by name in that folder, never in another.
+    if (!plat::os::change_folder(native_path(*server_folder)))
+        return false;
     init_busy_idle(*server_folder);
     if (!ok_start())
         return false;

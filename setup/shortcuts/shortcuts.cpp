@@ -138,7 +138,7 @@ bool CreateItems(TShortcutFields& f, const std::function<void(const TString&)>& 
     if (const plat::os::TOsResult r = plat::os::register_file_handler(
             "zve", ZVE_HANDLER_ID, native_path(program), native_path(TString(window_titlE)), native_path(icon));
         !r)
-        (void)show_error(u"File association: ", static_cast<int>(r.code));
+        (void)show_error(u"File association: ", static_cast<int>(r.code)); // the box's answer only
     return saved;
 }
 
@@ -151,6 +151,7 @@ bool RemoveItems(const TString& install_folder) {
         const TString file = shortcut_file_name(item_nameS[i]);
         if (!plat::os::remove_file(native_path(in_folder(group, file))))
             removed = false;
+        // The user may have removed the desktop's copy already; the menu's counts.
         (void)plat::os::remove_file(native_path(in_folder(desktop, file)));
     }
     if (!plat::os::remove_empty_folder(native_path(group)))

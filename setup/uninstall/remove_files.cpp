@@ -37,6 +37,8 @@ std::vector<TString> kept_entries(const TString& folder) {
     if (!plat::os::change_folder(native))
         return kept;
     std::vector<std::string> names;
+    // An unreadable folder names nothing to keep; RemoveFiles deletes only the program's own
+    // files whatever is named here.
     (void)plat::os::folder_names(native, names);
     std::sort(names.begin(), names.end());
     for (const std::string& n : names) {
@@ -48,6 +50,7 @@ std::vector<TString> kept_entries(const TString& folder) {
             name << u'/';
         kept.push_back(name);
     }
+    // The uninstall enters each folder itself before it removes anything from it.
     (void)plat::os::change_folder(here);
     return kept;
 }
@@ -73,6 +76,7 @@ bool keep_and_continue(const std::vector<TString>& kept) {
 void RemoveFiles(bool& ok) {
     const std::string folder = plat::os::current_folder();
     std::vector<std::string> names;
+    // An unreadable folder gives no names; its own removal then fails and is reported.
     (void)plat::os::folder_names(folder, names);
     for (const std::string& native : names) {
         TString name;
@@ -80,7 +84,7 @@ void RemoveFiles(bool& ok) {
         if (CanDelete(name) != 'Y')
             continue;
         plat::os::TFileInfo info;
-        (void)plat::os::file_info(native, info, false);
+        (void)plat::os::file_info(native, info, false); // unknown: not a link, delete_file decides
         // A link goes itself; delete_file would look through it.
         const bool deleted = info.is_link ? plat::os::remove_file(native).ok() : delete_file(name.Str_ptr());
         if (!deleted) {

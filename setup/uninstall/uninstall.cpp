@@ -67,6 +67,7 @@ std::string leaving_folder() {
 
 TString menu_folder(const TString& install_folder) {
     TString desktop, group;
+    // A menu that cannot be found has been told in its own box; the steps still say what to delete.
     (void)GetShortcutLocation(desktop, group, install_folder);
     return group;
 }
@@ -166,8 +167,13 @@ void Uninstall(TUninstallFields& f) {
     // The handler of encrypted files named the program that is going now.
     if (!plat::os::unregister_file_handler("zve", ZVE_HANDLER_ID))
         program_ok = false;
-    RemoveFiles(program_ok);
-    remove_whole_folders(f.install_folder, program_ok);
+    // Only inside the program folder itself: RemoveFiles works on the current folder.
+    if (plat::os::change_folder(program_folder)) {
+        RemoveFiles(program_ok);
+        remove_whole_folders(f.install_folder, program_ok);
+    } else {
+        program_ok = false;
+    }
     const std::string data_folder = native_path(arg_data_foldeR);
     if (arg_data_foldeR.IsAny() && plat::os::change_folder(data_folder)) {
         RemoveFiles(data_ok);

@@ -111,6 +111,26 @@ TEST_F(TViewEditTest, AFailedDecryptionLeavesNoWorkFolder) {
     destroy_object(d);
 }
 
+TEST_F(TViewEditTest, AKeyThatCannotBeEncipheredIsNeverKeptAndTheFileIsNotOpened) {
+    const std::string encrypted = encrypt_item('f', write_file("plain.txt", CONTENT_TEXT), 'S', SECRET);
+    viewer('Y');
+    TDecryptDialog* d = open_decrypt('f', encrypted);
+    type_decrypt_key(d, SECRET);
+    // No cipher can be keyed with an empty master password.
+    master_pW = u"";
+    d->pViewEdit->Click();
+    EXPECT_EQ(seen.runs, 0);
+    EXPECT_EQ(d->ModalResult(), mrNone);
+    ASSERT_EQ(ui_->boxes.size(), 1u) << shown();
+    EXPECT_NE(ui_->boxes[0].text.find(u"not opened for View/Edit"), std::u16string::npos) << shown();
+    EXPECT_TRUE(d->history_key.IsEmpty());
+    EXPECT_TRUE(PW_bkey.IsEmpty());
+    EXPECT_TRUE(OPEN_file.IsEmpty());
+    // Refused before anything was decrypted: no clear copy anywhere.
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(str(d->out_folder))));
+    destroy_object(d);
+}
+
 TEST_F(TViewEditTest, ACreationKeyLeavesItsPublicKeyForTheReEncryptionAndNothingOfItself) {
     const std::string encrypted = encrypt_item('f', write_file("plain.txt", CONTENT_TEXT), 'C', CREATION);
     std::string public_key;

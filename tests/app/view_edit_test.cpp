@@ -357,6 +357,56 @@ TEST_F(TViewEditRunTest, AWorkFolderThatCannotBeDeletedIsToldAndAfterACrashLeftT
     EXPECT_TRUE(OPEN_file.IsEmpty()); // the run is over: only the folder is left
 }
 
+// Refuses every rename and removal inside one folder: neither a secure erase nor a plain
+// delete can take anything out of it.
+class TStuckFolder : public plat::os::TFileFaults {
+public:
+    explicit TStuckFolder(std::string folder)
+        : folder_(std::move(folder)), previous_(plat::os::set_file_faults(this)) {}
+    ~TStuckFolder() override { plat::os::set_file_faults(previous_); }
+    unsigned before_rename(const std::string& from, const std::string&) override { return inside(from) ? 5 : 0; }
+    unsigned before_remove(const std::string& path) override { return inside(path) ? 5 : 0; }
+
+private:
+    bool inside(const std::string& path) const { return path.rfind(folder_, 0) == 0; }
+    std::string folder_;
+    plat::os::TFileFaults* previous_;
+};
+
+TEST_F(TViewEditRunTest, WhatStaysOfTheCopyAfterAnOrdinaryRunIsTold) {
+    const std::string container = encrypt_sample("notes.txt", OLD_TEXT);
+    {
+        SCOPED_TRACE("the work folder stays");
+        make_pending(container);
+        const std::string lock = native_path(work_folder) + ".~lock.notes.txt#";
+        std::ofstream(lock) << "held";
+        TKeptFile kept(lock);
+        re_encrypt(false);
+        ASSERT_EQ(ui_->boxes.size(), 1u) << shown();
+        EXPECT_NE(ui_->boxes[0].text.find(u"\nThe temporary folder:\n  " + str(work_folder) + u"\ncan't be deleted"),
+                  std::u16string::npos)
+            << shown();
+        EXPECT_TRUE(OPEN_file.IsEmpty());
+    }
+    std::filesystem::remove_all(native_path(work_folder));
+    ui_->boxes.clear();
+    {
+        SCOPED_TRACE("the copy cannot be erased");
+        make_pending(container);
+        {
+            TStuckFolder stuck(native_path(work_folder));
+            re_encrypt(false);
+        }
+        // The erase reports its own failure first; the run's report says what stays.
+        ASSERT_EQ(ui_->boxes.size(), 2u) << shown();
+        EXPECT_NE(ui_->boxes[1].text.find(u"\nThe decrypted copy:\n  " + str(copy) + u"\ncan't be erased"),
+                  std::u16string::npos)
+            << shown();
+        EXPECT_TRUE(std::filesystem::exists(str(copy)));
+        EXPECT_TRUE(OPEN_file.IsEmpty());
+    }
+}
+
 TEST_F(TViewEditRunTest, ARunWhoseCopyHasVanishedEndsWithItsText) {
     const std::string container = encrypt_sample("notes.txt", OLD_TEXT);
     const std::string before = read_file(container);

@@ -18,21 +18,11 @@ SOURCE_DIR=$5
 . "$(dirname "$0")/e2e_lib.sh"
 . "$(dirname "$0")/setup_lib.sh"
 
-ENTRY_EXEC="$(dirname "$0")/entry_exec.py"
 PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
 SECRET='Zq7#mK2p!Xw9'
 MINE=(notes.txt report.odt photo.jpg copy.zve)
-
-# Starts the program of a desktop entry the way a launcher does: its Exec in its Path.
-start_entry() {
-    local entry=$1 path
-    local -a exec
-    mapfile -t exec < <(python3 "$ENTRY_EXEC" "$entry" Exec) || fail "no Exec in $entry"
-    path=$(python3 "$ENTRY_EXEC" "$entry" Path) || fail "no Path in $entry"
-    (cd "$path" && exec "${exec[@]}") >>"$E2E_RUN/entry.out" 2>&1 &
-    ENTRY_PID=$!
-    E2E_PIDS+=("$ENTRY_PID")
-}
+# The boxes an uninstall among the user's files shows; a problem report ("Debug:") is none.
+UNINSTALL_BOXES="Confirm Uninstall:|Confirm Deleting of Data:|Data File Found:|Info:"
 
 # The installed program's first start from its menu entry, up to a file encrypted with a
 # secret key; then the program is ended, as the uninstall needs.
@@ -56,13 +46,11 @@ encrypt_with_installed() {
     box=$(wait_shown "Info:" "$result_box" 10) || fail "no lost-key box"
     click_ok "$box"
     ENCRYPTED="$E2E_RUN/files/letter_txt.zve"
-    for ((i = 0; i < 50; i++)); do [ -f "$ENCRYPTED" ] && break; sleep 0.1; done
-    [ -f "$ENCRYPTED" ] || fail "nothing was encrypted: $(ls "$E2E_RUN/files")"
+    try_until 5 test -f "$ENCRYPTED" || fail "nothing was encrypted: $(ls "$E2E_RUN/files")"
     local pid
     pid=$(xdotool getwindowpid "$MAIN") || fail "no process for the main window"
     kill "$pid"
-    for ((i = 0; i < 100; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    ! kill -0 "$pid" 2>/dev/null || fail "the program did not end"
+    try_until 10 program_gone "$pid" || fail "the program did not end"
 }
 
 # Every file below the install folder with its checksum, the user's four left out.
@@ -71,38 +59,7 @@ installed_files() {
         sort -z | xargs -0 md5sum)
 }
 
-# Answers each box of the uninstall as it comes, its texts logged first: Return (Yes or OK),
-# except the question about the user's files, which gets ANSWER ("Return" or "Escape" for
-# No). Ends when the uninstaller's temporary folder is gone. BOXES: the titles in order.
-answer_uninstall() {
-    local answer=$1 seen="" i box title pid
-    LOGGED="" BOXES=""
-    for ((i = 0; i < 600; i++)); do
-        if [ -z "$seen" ]; then
-            for d in "$TMPDIR"/zelvane-uninstall-*; do [ -d "$d" ] && seen=$d; done
-        elif [ ! -d "$seen" ]; then
-            return 0
-        fi
-        for box in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-            title=$(xdotool getwindowname "$box" 2>/dev/null)
-            [ -n "$title" ] || continue
-            log_new_box "$box" "$title" || continue
-            BOXES="$BOXES|$title"
-            pid=$(xdotool getwindowpid "$box" 2>/dev/null) && E2E_PIDS+=("$pid")
-            if [ "$title" = "Data File Found:" ]; then
-                xdotool windowfocus --sync "$box" key "$answer" 2>/dev/null
-            else
-                xdotool windowfocus --sync "$box" key Return 2>/dev/null
-            fi
-        done
-        sleep 0.1
-    done
-    fail "the uninstall did not end within 60 s (boxes: $BOXES)"
-}
-
-box_said() {
-    grep -qxF -e "$1 $2" -e "$1 $2\\n" "$BOX_LOG" || fail "no \"$1\" box saying \"$2\": $(cat "$BOX_LOG")"
-}
+program_gone() { ! kill -0 "$1" 2>/dev/null; }
 
 e2e_setup "keep_$SCENARIO"
 user_home "$E2E_RUN/home"
@@ -125,11 +82,10 @@ before=$(installed_files)
 : >"$BOX_LOG"
 start_entry "$GROUP/Uninstall-Data-Zelvane.desktop"
 case $SCENARIO in
-kept) answer_uninstall Return ;;
-declined) answer_uninstall Escape ;;
+kept) answer_uninstall "$UNINSTALL_BOXES" Return ;;
+declined) answer_uninstall "$UNINSTALL_BOXES" Escape ;;
 *) fail "unknown scenario $SCENARIO" ;;
 esac
-case $BOXES in *"|Debug:"*) fail "a problem was reported (boxes: $BOXES)" ;; esac
 box_said "Data File Found:" 'Files:\n   copy.zve\n   notes.txt\n   photo.jpg\n   report.odt\nmay contain data so they will not be deleted\n\n      Continue uninstalling?'
 for f in "${MINE[@]}"; do cmp -s "$INST/$f" "$E2E_RUN/mine/$f" || fail "$f was changed or removed"; done
 tmp_empty

@@ -202,3 +202,63 @@ check_installed() {
     cp "$E2E_RUN/stage/SETUP.PHF" "$check/"
     "$MANIFEST_TOOL" --check "$check" >"$E2E_RUN/installed.out" || fail "installed files differ: $(cat "$E2E_RUN/installed.out")"
 }
+
+# ---- the installed program's entries and the uninstall
+
+ENTRY_EXEC="$(dirname "$0")/entry_exec.py"
+
+# Starts the program of a desktop entry the way a launcher does: its Exec in its Path.
+start_entry() {
+    local entry=$1 path
+    local -a exec
+    mapfile -t exec < <(python3 "$ENTRY_EXEC" "$entry" Exec) || fail "no Exec in $entry"
+    path=$(python3 "$ENTRY_EXEC" "$entry" Path) || fail "no Path in $entry"
+    (cd "$path" && exec "${exec[@]}") >>"$E2E_RUN/entry.out" 2>&1 &
+    ENTRY_PID=$!
+    E2E_PIDS+=("$ENTRY_PID")
+}
+
+# Answers the boxes the uninstall shows, each box's texts logged first, until its temporary
+# copy has ended and removed its folder: Return (Yes or OK), except the question about the
+# user's files ("Data File Found:"), which gets KEY (Return, or Escape for No). Only boxes
+# whose titles EXPECTED names ("Title:|Other Title:") are answered; any other fails the run
+# with its text. BOXES: the titles in order; COPY_EXE: the program that showed the first box.
+answer_uninstall() {
+    local expected=$1 key=${2:-Return} seen="" box title pid end=$((SECONDS + 300))
+    COPY_EXE="" LOGGED="" BOXES=""
+    while :; do
+        [ "$SECONDS" -lt "$end" ] || fail "the uninstall did not end within 300 s (boxes: $BOXES)"
+        if [ -z "$seen" ]; then
+            for d in "$TMPDIR"/zelvane-uninstall-*; do [ -d "$d" ] && seen=$d; done
+        elif [ ! -d "$seen" ]; then
+            return 0
+        fi
+        for box in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+            title=$(xdotool getwindowname "$box" 2>/dev/null)
+            [ -n "$title" ] || continue
+            case "|$expected|" in
+            *"|$title|"*) ;;
+            *) fail "an unexpected box \"$title\" came (expected: $expected): $(box_report "$title")" ;;
+            esac
+            if log_new_box "$box" "$title"; then
+                BOXES="$BOXES|$title"
+                if [ -z "$COPY_EXE" ] && pid=$(xdotool getwindowpid "$box" 2>/dev/null); then
+                    COPY_EXE=$(readlink "/proc/$pid/exe")
+                    E2E_PIDS+=("$pid")
+                fi
+            fi
+            if [ "$title" = "Data File Found:" ]; then
+                xdotool windowfocus --sync "$box" key "$key" 2>/dev/null
+            else
+                xdotool windowfocus --sync "$box" key Return 2>/dev/null
+            fi
+            try_until 30 window_gone_id "$box"
+        done
+        sleep 0.1
+    done
+}
+
+# The box of that title said exactly TEXT (line breaks as "\n"; a last one does not count).
+box_said() {
+    grep -qxF -e "$1 $2" -e "$1 $2\\n" "$BOX_LOG" || fail "no \"$1\" box saying \"$2\": $(cat "$BOX_LOG")"
+}

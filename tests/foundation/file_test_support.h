@@ -38,7 +38,7 @@ protected:
     }
     void TearDown() override {
         set_program_hooks(std::move(hooks_before_));
-        plat::os::change_folder(old_cwd_);
+        EXPECT_TRUE(plat::os::change_folder(old_cwd_));
         chmod_all(folder_);
         (void)plat::os::remove_tree(folder_);
     }

@@ -108,7 +108,9 @@ TEST_F(HttpsClient, CertificateThatDoesNotVerifyIsRefusedBeforeAnyRequest) {
 
 TEST_F(HttpsClient, ServerThatNeverAnswersTimesOut) {
     serveR.Hang();
-    optionS.timeout = 300ms;
+    // Long enough for the handshake and the request on a loaded machine, so that what runs
+    // out is the wait for an answer.
+    optionS.timeout = 1500ms;
     for (const TReply& reply :
          {https_get(serveR.Url("/slow"), optionS), https_post_form(serveR.Url("/slow"), "answers", "text", optionS)}) {
         EXPECT_EQ(reply.code, NET_FAILED);

@@ -7,6 +7,7 @@
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/tapplication.h"
 #include "platform/vcl/ttimer.h"
+#include "platform/vcl/vcl_testing.h"
 #include "tests/support/work_folder.h"
 
 namespace {
@@ -170,6 +171,55 @@ TEST_F(TDialogTest, ABoxOverAWindowThatGoesAnswersAsItsCloseBox) {
     closer.SetEnabled(true);
     EXPECT_EQ(message_box(form->Handle(), u"Replace it?", u"Question:", 0x21), 2);
     EXPECT_TRUE(TForm::Forms().empty());
+}
+
+// A Wayland compositor places a window without a parent anywhere: every dialog and box
+// stands over the form it belongs to, or over the program's frontmost form.
+TEST_F(TDialogTest, DialogsAndBoxesStandOverTheirOwnerOrTheFrontmostForm) {
+    auto* owner = create_form<TSampleForm>(nullptr);
+    owner->Show();
+    auto* other = create_form<TSampleForm>(nullptr);
+    other->Show();
+    HWND picker_over = nullptr;
+    watch_dialogs([&](TDialogOnScreen& d) {
+        picker_over = d.OverForm();
+        d.Cancel();
+    });
+    TOpenDialog picker(owner);
+    EXPECT_FALSE(picker.Execute());
+    EXPECT_EQ(picker_over, owner->Handle()) << "the file dialog over the form that owns it";
+
+    auto* modal = create_form<TSampleForm>(nullptr);
+    HWND box_over = nullptr;
+    HWND folder_over = nullptr;
+    TTimer step(nullptr);
+    step.SetInterval(20);
+    step.OnTimer = [&](TObject*) {
+        step.SetEnabled(false);
+        String chosen;
+        // Neither names a window of its own.
+        (void)select_folder(u"Pick:", u"", u"", false, nullptr, chosen);
+        TTimer look(nullptr);
+        look.SetInterval(10);
+        look.OnTimer = [&](TObject*) {
+            if (box_over || modal_box_text().empty())
+                return;
+            box_over = modal_box_over();
+            (void)close_modal_dialog();
+        };
+        look.SetEnabled(true);
+        (void)message_box(nullptr, u"Done", u"Info:", 0x40);
+        modal->SetModalResult(mrOk);
+    };
+    watch_dialogs([&](TDialogOnScreen& d) {
+        folder_over = d.OverForm();
+        d.Cancel();
+    });
+    step.SetEnabled(true);
+    EXPECT_EQ(modal->ShowModal(), mrOk);
+    EXPECT_EQ(folder_over, modal->Handle()) << "the folder picker over the modal form";
+    EXPECT_EQ(box_over, modal->Handle()) << "the box over the modal form";
+    destroy_object(modal);
 }
 
 } // namespace
