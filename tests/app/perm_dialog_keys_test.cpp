@@ -4,11 +4,11 @@
 #include <map>
 
 #include "app/main/later_steps.h"
-#include "app/settings/history.h"
-#include "app/settings/sample_pair.h"
 #include "crypto/container/container.h"
 #include "crypto/keys/stored_keys.h"
 #include "records/physical_file.h"
+#include "records/program/history.h"
+#include "records/program/sample_pair.h"
 #include "tests/app/perm_dialog_fixture.h"
 
 // Last: the toolkit's keyword macros would rename members of the headers above.
