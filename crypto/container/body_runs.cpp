@@ -7,6 +7,7 @@
 #include "crypto/cipher/scramble.h"
 #include "crypto/state/engine_state.h"
 #include "foundation/text/tstring.h"
+#include "platform/os/large_buffer.h"
 #include "platform/os/worker_pool.h"
 
 namespace {
@@ -24,9 +25,12 @@ long long batch_size(long long most, long long expected) {
     return std::min(most, runs * FILE_BLOCK_SIZE);
 }
 
-// A batch is not cleared when it is made: only the bytes read into it are ever used.
+// A batch is not cleared when it is made: only the bytes read into it are ever used, and
+// those pages it does touch come in large pages where the system has them.
 std::unique_ptr<unsigned char[]> new_batch(long long size) {
-    return std::make_unique_for_overwrite<unsigned char[]>(static_cast<size_t>(size));
+    auto batch = std::make_unique_for_overwrite<unsigned char[]>(static_cast<size_t>(size));
+    plat::os::prefer_large_pages(batch.get(), static_cast<size_t>(size));
+    return batch;
 }
 
 char one_thread(const TBodyRead& read, const TBodyWrite& write, char mode, TString& err, long long expected) {

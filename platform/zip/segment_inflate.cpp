@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/os/large_buffer.h"
 #include "platform/os/worker_pool.h"
 #include "platform/zip/block_deflate.h"
 
@@ -28,6 +29,7 @@ struct TRoom {
     unsigned char* At_least(size_t n) {
         if (size < n) {
             bytes = std::make_unique_for_overwrite<unsigned char[]>(n);
+            plat::os::prefer_large_pages(bytes.get(), n);
             size = n;
         }
         return bytes.get();
