@@ -1,9 +1,15 @@
-// Encrypting and decrypting a large file in a .zve container, beside a plain copy, gzip -6 and
-// openssl's AES-256-CTR over the same file. Each result carries its time as a multiple of the
-// plain copy ("x_copy"), of gzip -6 ("x_gzip6") and of AES-256-CTR ("x_aes") over the same
-// file, each yardstick timed in the same run (the median of three), and the peak memory of
-// the process so far ("peak_MiB": run one benchmark per process to read it for that one).
-// The file is 256 MiB; ZELVANE_BENCH_MIB sets another size.
+// Encrypting and decrypting a large file in a .zve container, beside a plain copy, gzip -6,
+// pigz -6 (on every core, when it is installed) and openssl's AES-256-CTR over the same file.
+// Each result carries its time as a multiple of the plain copy ("x_copy"), of gzip -6
+// ("x_gzip6"), of pigz -6 ("x_pigz6"), of AES-256-CTR ("x_aes") and of the same job on one
+// core ("x_one_core", the engine with a single worker), each yardstick timed in the same run
+// (the median of three; one run for the one-core job), and the peak memory of the process so
+// far ("peak_MiB": run one benchmark per process to read it for that one).
+//
+// The compressible file is real text: the machine's C headers, Python sources and manual
+// pages (unpacked), in name order, repeated as needed. Text of one line repeated would
+// deflate several times faster than documents do. The random file is noise. The files are
+// 256 MiB; ZELVANE_BENCH_MIB sets another size.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -21,10 +27,13 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "crypto/container/container.h"
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
 #include "foundation/ui/program_globals.h"
+#include "platform/os/worker_pool.h"
 
 namespace fs = std::filesystem;
 extern char** environ;
@@ -39,6 +48,71 @@ size_t bench_bytes() {
     return static_cast<size_t>(n > 0 ? n : 256) << 20;
 }
 
+// Every file below the folders whose name ends with one of the suffixes, in name order.
+std::vector<fs::path> text_sources() {
+    struct TTree {
+        const char* folder;
+        std::vector<std::string> endings;
+    };
+    const TTree trees[] = {{"/usr/include", {".h"}},
+                           {"/usr/lib/python3", {".py"}},
+                           {"/usr/lib/python3.11", {".py"}},
+                           {"/usr/share/man", {".gz"}}};
+    std::vector<fs::path> files;
+    for (const TTree& t : trees) {
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(t.folder, fs::directory_options::skip_permission_denied, ec), end;
+             it != end; it.increment(ec)) {
+            if (ec || !it->is_regular_file(ec))
+                continue;
+            const std::string name = it->path().string();
+            for (const std::string& e : t.endings)
+                if (name.size() > e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0)
+                    files.push_back(it->path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// A file's text, a manual page unpacked; empty when it cannot be read.
+std::string text_of(const fs::path& file) {
+    std::string out;
+    gzFile in = gzopen(file.c_str(), "rb"); // reads a file that is not packed as it is
+    if (!in)
+        return out;
+    char piece[1 << 16];
+    for (int n; (n = gzread(in, piece, sizeof piece)) > 0;)
+        out.append(piece, static_cast<size_t>(n));
+    gzclose(in);
+    return out;
+}
+
+void write_real_text(const std::string& path, size_t n) {
+    std::ofstream out(path, std::ios::binary);
+    const std::vector<fs::path> sources = text_sources();
+    size_t done = 0;
+    while (done < n) {
+        const size_t before = done;
+        for (const fs::path& f : sources) {
+            std::string text = text_of(f);
+            text.resize(std::min(text.size(), n - done));
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            done += text.size();
+            if (done == n)
+                break;
+        }
+        if (done == before) { // no text on this machine: lines, as a last resort
+            for (size_t i = 0; done < n; ++i) {
+                std::string line = "Line " + std::to_string(i) + " of the benchmark text, with no text to read.\n";
+                line.resize(std::min(line.size(), n - done));
+                out.write(line.data(), static_cast<std::streamsize>(line.size()));
+                done += line.size();
+            }
+        }
+    }
+}
+
 struct TWorkArea {
     std::string dir;
     std::string noise_file;
@@ -51,7 +125,7 @@ struct TWorkArea {
         const size_t n = bench_bytes();
         std::vector<char> block(1 << 20);
         uint64_t x = 0x243F6A8885A308D3ull;
-        std::ofstream a(noise_file, std::ios::binary), b(text_file, std::ios::binary);
+        std::ofstream a(noise_file, std::ios::binary);
         for (size_t done = 0; done < n; done += block.size()) {
             for (auto& c : block) {
                 x ^= x << 13;
@@ -61,11 +135,7 @@ struct TWorkArea {
             }
             a.write(block.data(), static_cast<std::streamsize>(block.size()));
         }
-        std::string line;
-        for (size_t done = 0, i = 0; done < n; done += line.size(), ++i) {
-            line = "Line " + std::to_string(i % 1000) + " of the compressible benchmark text.\n";
-            b.write(line.data(), static_cast<std::streamsize>(line.size()));
-        }
+        write_real_text(text_file, n);
     }
     ~TWorkArea() {
         std::error_code ec;
@@ -127,6 +197,13 @@ double gzip6(bool compressible) {
     return seconds_since(start);
 }
 
+double pigz6(bool compressible) {
+    const auto start = Clock::now();
+    if (!run({"pigz", "-6", "-c", area().file(compressible)}, "/dev/null"))
+        return -1;
+    return seconds_since(start);
+}
+
 double aes256ctr(bool compressible) {
     // A fixed throw-away key: only the speed is of interest here.
     const std::string key(64, 'a'), iv(32, 'b');
@@ -152,6 +229,13 @@ double gzip_time(bool compressible) {
     return t[compressible];
 }
 
+double pigz_time(bool compressible) {
+    static double t[2] = {0, 0};
+    if (t[compressible] == 0)
+        t[compressible] = median3(pigz6, compressible);
+    return t[compressible];
+}
+
 double aes_time(bool compressible) {
     static double t[2] = {0, 0};
     if (t[compressible] == 0)
@@ -165,12 +249,58 @@ void finish(benchmark::State& state, bool compressible, double total) {
     state.counters["x_copy"] = each / copy_time(compressible);
     state.counters["x_gzip6"] = each / gzip_time(compressible);
     state.counters["x_aes"] = each / aes_time(compressible);
+    if (const double pigz = pigz_time(compressible); pigz > 0)
+        state.counters["x_pigz6"] = each / pigz;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 const char16_t* const KEY = u"Bench-Key_2026!";
+
+// One encrypt of the file on `workers` cores; the container's path into `container` (kept).
+double encrypt_once(bool compressible, unsigned workers, std::string& container) {
+    plat::os::set_worker_count(workers);
+    TString none, from = wide(area().file(compressible)), key(KEY), err;
+    const auto start = Clock::now();
+    const bool ok = encrypt_file(none, from, key, 'S', true, err, true, nullptr);
+    const double t = seconds_since(start);
+    plat::os::set_worker_count(std::nullopt);
+    container = ok ? native_path(from) : std::string();
+    return ok ? t : -1;
+}
+
+double decrypt_once(const std::string& container, unsigned workers) {
+    const std::string out = area().dir + "/out";
+    fs::remove_all(out);
+    fs::create_directories(out);
+    plat::os::set_worker_count(workers);
+    TString target = wide(out), enc = wide(container), k(KEY), err;
+    const auto start = Clock::now();
+    const bool ok = decrypt_file(target, enc, k, true, err, nullptr);
+    const double t = seconds_since(start);
+    plat::os::set_worker_count(std::nullopt);
+    fs::remove_all(out);
+    return ok ? t : -1;
+}
+
+// The same job on one core, timed once per kind of file in this run.
+double one_core_encrypt(bool compressible) {
+    static double t[2] = {0, 0};
+    if (t[compressible] == 0) {
+        std::string container;
+        t[compressible] = encrypt_once(compressible, 1, container);
+        fs::remove(container);
+    }
+    return t[compressible];
+}
+
+double one_core_decrypt(bool compressible, const std::string& container) {
+    static double t[2] = {0, 0};
+    if (t[compressible] == 0)
+        t[compressible] = decrypt_once(container, 1);
+    return t[compressible];
+}
 
 void BM_PlainCopy(benchmark::State& state) {
     const bool compressible = state.range(0) != 0;
@@ -188,48 +318,41 @@ void BM_Encrypt(benchmark::State& state) {
     ERASE_passes = 1;
     double total = 0;
     for (auto _ : state) {
-        TString none, from = wide(area().file(compressible)), key(KEY), err;
-        const auto start = Clock::now();
-        const bool ok = encrypt_file(none, from, key, 'S', true, err, true, nullptr);
-        const double t = seconds_since(start);
-        if (!ok) {
+        std::string container;
+        const double t = encrypt_once(compressible, plat::os::worker_count(), container);
+        if (t < 0) {
             state.SkipWithError("encryption failed");
             return;
         }
-        fs::remove(native_path(from));
+        fs::remove(container);
         state.SetIterationTime(t);
         total += t;
     }
     finish(state, compressible, total);
+    state.counters["x_one_core"] = total / static_cast<double>(state.iterations()) / one_core_encrypt(compressible);
 }
 
 void BM_Decrypt(benchmark::State& state) {
     const bool compressible = state.range(0) != 0;
-    TString none, from = wide(area().file(compressible)), key(KEY), err;
-    if (!encrypt_file(none, from, key, 'S', true, err, true, nullptr)) {
+    std::string container;
+    if (encrypt_once(compressible, plat::os::worker_count(), container) < 0) {
         state.SkipWithError("encryption failed");
         return;
     }
-    const std::string container = native_path(from);
-    const std::string out = area().dir + "/out";
     double total = 0;
     for (auto _ : state) {
-        fs::remove_all(out);
-        fs::create_directories(out);
-        TString target = wide(out), enc = from, k(KEY);
-        const auto start = Clock::now();
-        const bool ok = decrypt_file(target, enc, k, true, err, nullptr);
-        const double t = seconds_since(start);
-        if (!ok) {
+        const double t = decrypt_once(container, plat::os::worker_count());
+        if (t < 0) {
             state.SkipWithError("decryption failed");
             return;
         }
         state.SetIterationTime(t);
         total += t;
     }
-    fs::remove_all(out);
-    fs::remove(container);
     finish(state, compressible, total);
+    state.counters["x_one_core"] =
+        total / static_cast<double>(state.iterations()) / one_core_decrypt(compressible, container);
+    fs::remove(container);
 }
 
 void BM_Gzip6(benchmark::State& state) {
@@ -239,6 +362,21 @@ void BM_Gzip6(benchmark::State& state) {
         const double t = gzip6(compressible);
         if (t < 0) {
             state.SkipWithError("gzip did not run");
+            return;
+        }
+        state.SetIterationTime(t);
+        total += t;
+    }
+    finish(state, compressible, total);
+}
+
+void BM_Pigz6(benchmark::State& state) {
+    const bool compressible = state.range(0) != 0;
+    double total = 0;
+    for (auto _ : state) {
+        const double t = pigz6(compressible);
+        if (t < 0) {
+            state.SkipWithError("pigz is not installed");
             return;
         }
         state.SetIterationTime(t);
@@ -267,6 +405,7 @@ BENCHMARK(BM_PlainCopy)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(be
 BENCHMARK(BM_Encrypt)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decrypt)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Gzip6)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pigz6)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpensslAes256Ctr)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

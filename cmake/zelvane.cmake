@@ -18,7 +18,8 @@ endif()
 # visible but do not stop it, since it is the other compiler.
 if(ZELVANE_FUZZ)
     list(REMOVE_ITEM ZELVANE_WARNINGS -Werror)
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -g)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -g
+                        -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/coverage_ignore.txt)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -143,6 +144,7 @@ function(zelvane_test target folder)
     target_compile_definitions(${target} PRIVATE ZELVANE_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} zelvane_test_main GTest::gtest GTest::gmock)
+    # Labelled "unit": scripts/test runs these programs whole and shuffled, and ctest the rest.
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS unit)
 endfunction()

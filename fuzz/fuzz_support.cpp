@@ -6,6 +6,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "crypto/cipher/pair_table.h"
 #include "crypto/state/engine_state.h"
 #include "foundation/state/foundation_state.h"
 
@@ -58,6 +59,12 @@ TString wide_path(const std::string& path) {
 }
 
 void reset_for_run() {
+    // Every target works in its own folder from its first input on, and the report log the
+    // decoders append to starts again with each input instead of growing without end.
+    std::error_code ec;
+    fs::remove(fs::path(fuzz_folder()) / "Debug.txt", ec);
     reset_foundation_state();
     reset_engine_state();
+    // The keys are the same few for every input: their tables are dealt once, not per input.
+    set_keying_memo(true);
 }

@@ -21,5 +21,6 @@ void clear_fuzz_folder();
 std::string fixture_copy(const std::string& relative);
 // The UTF-16 form of a path of ours (ASCII).
 TString wide_path(const std::string& path);
-// Every state the decoders keep between calls back as a fresh start leaves it.
+// Every state the decoders keep between calls back as a fresh start leaves it, in the target's
+// own folder (entered at the first call) with no report log; keyings already dealt are kept.
 void reset_for_run();

@@ -9,6 +9,7 @@
 #include "platform/zip/entry_names.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    (void)fuzz_folder(); // nothing is written, but nothing could be anywhere else either
     const std::string name(reinterpret_cast<const char*>(data), size);
     std::vector<std::string> parts;
     std::string why;

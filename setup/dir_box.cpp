@@ -11,7 +11,7 @@ namespace {
 constexpr char16_t READ_ONLY_TEXT[] = u"You should not install in this folder because it\n"
                                       u"is read-only and so files in it cannot be updated.";
 constexpr char16_t NETWORK_TEXT[] = u"Don't install to a network folder";
-constexpr char16_t FORM_TEXT[] = u"Folder name must start with C:\\, D:\\, etc.";
+constexpr char16_t FORM_TEXT[] = u"Folder name must be a full path, starting with /";
 
 bool on_network_volume(const std::string& path) {
     const std::optional<plat::os::TVolume> volume = plat::os::volume_of_path(path);

@@ -55,6 +55,17 @@ std::optional<plat::os::TVolume> volume_holding(const TString& folder) {
     return plat::os::volume_of_path(path.string());
 }
 
+// A missing folder can be made when the nearest folder above it that exists lets the user
+// write into it; "/" itself is never made.
+bool can_be_made(const TString& folder) {
+    std::filesystem::path path(native_path(folder));
+    if (path.empty() || path == path.root_path())
+        return false;
+    while (!path.empty() && !plat::os::path_exists(path.string()))
+        path = path.parent_path();
+    return !path.empty() && plat::os::may_add_entries(path.string());
+}
+
 bool accepted_drive(unsigned type) {
     return type == plat::os::DRIVE_REMOVABLE || type == plat::os::DRIVE_FIXED || type == plat::os::DRIVE_REMOTE;
 }
@@ -167,18 +178,16 @@ bool TpSetupForm::NewFolder(bool browse) {
                 pInstallFolder->SetText(install_folder.Str_ptr());
             }
         } else if (volume->drive_type == plat::os::DRIVE_CDROM) {
-            error = u"Cannot install to a CD-ROM drive";
+            error = u"Cannot install to a CD or DVD";
         } else if (!accepted_drive(volume->drive_type)) {
             error = u"Cannot determine the drive type for:\n   ";
             error << install_folder;
         }
-        if (error.IsEmpty() && !is_a_folder(install_folder.Str_ptr()) && !install_folder.Eq(u"/")) {
-            if (make_folderP(install_folder)) {
-                folder_created = true;
-            } else {
-                error = u"Cannot create folder: ";
-                error << install_folder;
-            }
+        // The folder is made by Install, not by choosing it: a choice the user changes or
+        // cancels must leave nothing behind. Here it is only checked that it can be made.
+        if (error.IsEmpty() && !is_a_folder(install_folder.Str_ptr()) && !can_be_made(install_folder)) {
+            error = u"Cannot create folder: ";
+            error << install_folder;
         }
         if (error.IsEmpty()) {
             drop_trailing_slash(install_folder);

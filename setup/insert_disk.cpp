@@ -42,14 +42,14 @@ int probe_platform(const TString& entry) {
 bool TpSetupForm::InsertDisk(int n) {
     for (;;) {
         if (NUM_disks >= 1 && !(disk_number == 0 && n == 1)) {
-            TString label(u"Disk #");
+            TString label(u"Part #");
             label << n;
-            TString text(u"Please insert the disk labeled\n    \"");
-            text << label << u"\" into drive " << static_cast<char16_t>(install_drive) << u":";
+            TString text(u"Please insert the memory stick or CD labeled\n    \"");
+            text << label << u"\"";
             beep(mb::ICONWARNING);
             const bool again = n <= asked_disk;
             asked_disk = std::max(asked_disk, n);
-            if (msg_box(text.Str_ptr(), again ? u"Wrong disk!" : u"Setup Message", mb::OKCANCEL | mb::ICONWARNING) !=
+            if (msg_box(text.Str_ptr(), again ? u"Wrong part!" : u"Setup Message", mb::OKCANCEL | mb::ICONWARNING) !=
                 mb::IDOK)
                 return false;
             pDiskName->SetCaption(label.Str_ptr());

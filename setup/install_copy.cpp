@@ -54,6 +54,10 @@ bool TpSetupForm::CopyAll() {
             info_box(error.Str_ptr(), this);
         }
     }
+    // A package that did not install whole is no copy worth keeping: the one kept by an
+    // earlier install stays.
+    if (!all_copied)
+        SFXPath = u"";
     if (!cancel_flag && SFXPath.IsAny()) {
         pMessage->SetCaption(u"Copying SFX file");
         TString kept(install_folder);
@@ -87,7 +91,7 @@ bool TpSetupForm::CopyAll() {
                  << u"you do a backup.\n\n";
         }
     } else {
-        text << u"Please eject the CD-ROM or memory stick in drive " << static_cast<char16_t>(install_drive) << u":.";
+        text << u"Please remove the memory stick or CD you installed from.";
     }
     if (mac) {
         text << u"To start " << name << u":\nGo to the 'Launchpad' or 'Applications' folder and click the " << name

@@ -2,6 +2,7 @@
 
 #include "setup/setup_form.h"
 
+#include "forms/text/layout_measures.h"
 #include "foundation/diag/debug_msg.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/file_utils.h"
@@ -33,6 +34,8 @@ TpSetupForm::TpSetupForm(TComponent* owner) : TBaseForm(owner) {
 TpSetupForm::~TpSetupForm() {
     if (pSetupForm == this)
         pSetupForm = nullptr;
+    if (global_DCP == Canvas())
+        global_DCP = nullptr;
     if (main_forM == this) {
         main_forM = nullptr;
         main_wiN = nullptr;
@@ -117,10 +120,12 @@ TString program_folder() {
 
 void TpSetupForm::FormShow(TObject*) {
     main_wiN = Handle();
+    // Every box of the installer and the uninstaller measures its texts on this canvas.
+    global_DCP = Canvas();
     if (NUM_disks == 0 && !runs_in_temp()) {
         TString text(u"Files have been expanded into folder:\n     ");
-        text << program_folder() << u"\ninstead of a TEMP folder\n\n       Try to continue?";
-        if (msg_box(text.Str_ptr(), u"WinRAR Self-Extractor Error:", mb::YESNO) != mb::IDYES) {
+        text << program_folder() << u"\ninstead of a temporary folder\n\n       Try to continue?";
+        if (msg_box(text.Str_ptr(), u"Package Error:", mb::YESNO) != mb::IDYES) {
             CloseWizard();
             return;
         }

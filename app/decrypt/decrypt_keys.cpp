@@ -93,6 +93,7 @@ bool TDecryptDialog::GetOriginal(TString& path, TString key, bool show_error) {
 char TDecryptDialog::DecryptPrivate(bool view_edit, TString& key_name, TString& error) {
     const bool ask_original = !view_edit && !is_text && pOriginal->Checked() && !original_ok;
     TString last;
+    bool failure_shown = false;
     for (int i = 1; i <= private_keys.Num_ele(); ++i) {
         const TString name = private_keys[i];
         TString key_path(name);
@@ -107,9 +108,13 @@ char TDecryptDialog::DecryptPrivate(bool view_edit, TString& key_name, TString& 
             history_key << u".bkey";
             if (!ok)
                 return 'S';
+            // An earlier key's failure is no longer what happened: this key opened the file.
+            if (failure_shown)
+                pMessage->SetCaption(u"");
             key_name = name;
             return 'Y';
         }
+        failure_shown = true;
         TString text(u"Failed with private key ");
         text << name << u":\n" << error;
         pMessage->SetCaption(text.Str_ptr());

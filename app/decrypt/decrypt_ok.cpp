@@ -50,6 +50,19 @@ char TDecryptDialog::ViewEditFile(TString& encrypted_path) {
     return view_edit_file(this, encrypted_path, from_path, enc_type, history_key);
 }
 
+namespace {
+
+String lf_lines(std::u16string_view text) {
+    String out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n'))
+            out += text[i];
+    return out;
+}
+
+} // namespace
+
 bool TDecryptDialog::CheckItem() {
     if (is_text) {
         text_block = pText->Caption().c_str();
@@ -238,10 +251,13 @@ void TDecryptDialog::Succeeded(const TString& encrypted_path, const TString& key
     if (!is_text && pEraseOriginal->Checked())
         msg << u"\nand the original encrypted one was securely erased.";
     if (is_text) {
+        // The stored format keeps the CR LF line breaks the text was encrypted with; on this
+        // desktop a line ends in LF alone, in the box and on the clipboard.
+        const String plain = lf_lines(text_block.Str_ptr() ? text_block.Str_ptr() : u"");
         setting_text = true;
-        pText->SetCaption(text_block.Str_ptr());
+        pText->SetCaption(plain);
         setting_text = false;
-        Clipboard()->SetAsText(text_block.Str_ptr());
+        Clipboard()->SetAsText(plain);
         msg << u"\nand copied to the clipboard.";
     }
     info_box(msg.Str_ptr(), this);

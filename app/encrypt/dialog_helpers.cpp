@@ -23,19 +23,21 @@ void set_caption(TControl* control, TString& what) {
     set_item(control, text.Str_ptr());
 }
 
+// Hidden controls move too: the key list and the key box are shown later beside the method
+// they belong to, and left behind they would lie under the grown control.
 void shift_down(TBlinkMsgDialog* form, TControl* control) {
     const int below = control->Top() + 2 * OBJ_GAP;
     int y = form->ClientHeight();
     for (int i = 0; i < form->ControlCount(); ++i) {
         TControl* c = form->Controls(i);
-        if (c != control && c->Visible() && c->Top() > below && c->Top() < y)
+        if (c != control && c->Top() > below && c->Top() < y)
             y = c->Top();
     }
     const int shift = OBJ_GAP + (control->Top() - y) + control->Height();
     form->SetClientHeight(form->ClientHeight() + shift);
     for (int i = 0; i < form->ControlCount(); ++i) {
         TControl* c = form->Controls(i);
-        if (c != control && c->Visible() && c->Top() > below)
+        if (c != control && c->Top() > below)
             c->SetTop(c->Top() + shift);
     }
     control->Show();

@@ -105,7 +105,10 @@ void TpAuthorize::SetMessage(const char16_t* text) {
     const int length = text_length(text);
     const int line = EditLabel->Height();
     const int old_height = pMessage->Height();
-    pMessage->SetHeight((breaks + 1) * line);
+    // Lines of the message are set a line spacing apart, which the bold font's leading makes
+    // more than the edit's label is high; the last line must not fall below the label.
+    const int spacing = std::max(line, text_metrics().LineSpacing(*pMessage->Font()));
+    pMessage->SetHeight((breaks + 1) * spacing);
     SetClientHeight(ClientHeight() + pMessage->Height() - old_height);
 
     const float cw = 0.51f * static_cast<float>(line);

@@ -113,7 +113,9 @@ void TZVMainForm::pVersionTimer(TObject*) {
 void TZVMainForm::pIdleTimer(TObject*) {
     if (!watching() || !Mouse)
         return;
-    const TPoint p = Mouse->CursorPos();
+    // The program's own pointer moves (a button it clicks, a list it points at) are not
+    // the user's, and on Wayland they do not happen at all.
+    const TPoint p = Mouse->UserCursorPos();
     if (std::abs(p.x - mouse_poS.x) <= 20 && std::abs(p.y - mouse_poS.y) <= 20) {
         ++idle_counT;
     } else {

@@ -139,12 +139,10 @@ void TZVMainForm::FormPaint(TObject* sender) {
         prog_info(canvas, PROG_version(), ' ', u"Encryption");
 
         const TString text = verse_text(verse_number);
-        // Long enough to read: 30 ms a character, never less than two seconds. Every splash
-        // paint starts the wait afresh, but never re-arms the timer while its own handler
-        // runs (the window repaints behind the first run's settings dialog).
+        // Long enough to read: 30 ms a character, never less than two seconds, counted from
+        // the first splash paint. A desktop repaints a splash often; a repaint sets the same
+        // interval again, which restarts nothing, so the verse stays its time once.
         pVersion->SetInterval(static_cast<unsigned>(std::max(2000, 30 * text.Length())));
-        if (pVersion->Enabled())
-            pVersion->Restart();
 
         const TColor colour = canvas.Font()->Color();
         canvas.Font()->SetColor(verse_coloR[color_indeX & 3]);

@@ -4,6 +4,7 @@
 #include "app/settings/folder_path.h"
 
 #include "app/settings/settings_record.h"
+#include "foundation/dates/date_time.h"
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
 #include "platform/os/file_ops.h"
@@ -74,8 +75,10 @@ bool write_history_record(TString& path) {
     TPhysicalFile file;
     if (!create_record_file(file, path, history_layout()))
         return false;
-    TLong date = 0;
-    int time = 0;
+    // The entry of the key pair carries the day it was written, as every later entry does.
+    const TDateNTime now;
+    TLong date = now.GetYmd();
+    int time = now.GetHM();
     TString action(u"KA");
     TString where(u"Ntru");
     TString key(u"Ntru");

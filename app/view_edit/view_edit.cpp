@@ -12,7 +12,6 @@
 #include "platform/os/file_ops.h"
 
 int view_minute_mS = 60000;
-int view_handed_over_mS = 3000;
 
 namespace {
 
@@ -70,7 +69,7 @@ char view_edit_file(TForm* owner, const TString& encrypted_path, TString& copy_p
         text << copy_path;
         info_box(text.Str_ptr(), owner);
     } else {
-        result = wait_for_viewer(owner, viewer, view_wait_ms());
+        result = wait_for_viewer(owner, viewer, native_path(copy_path), view_wait_ms());
     }
     re_encrypt(false);
     return result;

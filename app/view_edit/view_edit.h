@@ -13,9 +13,6 @@ class TForm;
 
 // Milliseconds per minute of the wait settings; tests shorten it.
 extern int view_minute_mS;
-// A viewer that ends with success this soon (3,000 ms) has handed the file to a copy of
-// itself that was already running; tests shorten it.
-extern int view_handed_over_mS;
 
 // The copy's modification time in nanoseconds (an edit saved within the second of the
 // decryption still counts as a change), cut to the settings field's 15 digits: that wraps

@@ -2,11 +2,14 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/view_edit/view_edit.h"
 #include "app/view_edit/view_edit_wait.h"
 #include "forms/message/message_box.h"
 #include "foundation/diag/messages.h"
+#include "platform/os/file_holders.h"
 #include "platform/vcl/tapplication.h"
 #include "platform/vcl/tform.h"
 #include "platform/vcl/ttimer.h"
@@ -52,8 +55,8 @@ TForm* main_window() {
 
 class TViewerWait {
 public:
-    TViewerWait(TForm* owner, plat::os::TProcess& viewer, int64_t limit_ms)
-        : owner_(owner), viewer_(viewer), limit_ms_(limit_ms), start_ms_(steady_ms()) {}
+    TViewerWait(TForm* owner, plat::os::TProcess& viewer, const std::string& copy, int64_t limit_ms)
+        : owner_(owner), viewer_(viewer), copy_(copy), limit_ms_(limit_ms), start_ms_(steady_ms()) {}
 
     char Run() {
         TViewEditWaitFlag flag;
@@ -82,23 +85,43 @@ private:
     void Poll() {
         if (state_ == running) {
             int code = 0;
+            // An application that ran and ended on its own is done with the copy, however
+            // quickly; only one that left the copy open in another program is asked about.
             if (plat::os::wait_process(viewer_, 0, code))
-                state_ = code == 0 && Elapsed() < view_handed_over_mS ? handed_over : ended;
+                state_ = Holder() ? handed_over : ended;
             else if (TimeUp())
                 state_ = timed_out;
         } else if (state_ == asking && TimeUp()) {
             state_ = timed_out;
-            if (box_ && object_alive(box_, box_serial_))
-                box_->SetModalResult(mrCancel);
+            CloseBox();
+        } else if (state_ == asking && !Holder()) {
+            // The document was closed there: the question answers itself.
+            state_ = ended;
+            CloseBox();
         }
     }
 
-    // The viewer only passed the file on: the document stays open elsewhere until the user
-    // says it is closed, or until the time runs out.
+    // The first other program that holds the copy open, if any.
+    bool Holder() {
+        const std::vector<plat::os::TFileHolder> holders = plat::os::processes_holding(copy_);
+        if (holders.empty())
+            return false;
+        holder_ = holders.front();
+        return true;
+    }
+
+    void CloseBox() {
+        if (box_ && object_alive(box_, box_serial_))
+            box_->SetModalResult(mrCancel);
+    }
+
+    // The viewer passed the file on: the document stays open elsewhere until the user says it
+    // is closed, the program lets go of it, or the time runs out.
     void AskForTheEnd() {
         state_ = asking;
-        box_ = create_form<TpMessageBox>(owner_, HANDED_OVER_TEXT, u"Info:", u"OK", nullptr, nullptr,
-                                         TAlignment::taCenter, 1, false, nullptr);
+        const String text = still_open_text(holder_.name, static_cast<int>(holder_.pid));
+        box_ = create_form<TpMessageBox>(owner_, text.c_str(), u"Info:", u"OK", nullptr, nullptr, TAlignment::taCenter,
+                                         1, false, nullptr);
         box_serial_ = box_->Serial();
         (void)box_->ShowModal(); // a box with only a close button: its answer says nothing
         if (object_alive(box_, box_serial_))
@@ -110,6 +133,8 @@ private:
 
     TForm* owner_;
     plat::os::TProcess& viewer_;
+    const std::string copy_;
+    plat::os::TFileHolder holder_;
     const int64_t limit_ms_;
     const int64_t start_ms_;
     TState state_ = running;
@@ -119,6 +144,12 @@ private:
 
 } // namespace
 
-char wait_for_viewer(TForm* owner, plat::os::TProcess& viewer, int64_t limit_ms) {
-    return TViewerWait(owner, viewer, limit_ms).Run();
+char wait_for_viewer(TForm* owner, plat::os::TProcess& viewer, const std::string& copy, int64_t limit_ms) {
+    return TViewerWait(owner, viewer, copy, limit_ms).Run();
+}
+
+String still_open_text(const std::string& program, int pid) {
+    TString text(u"The file is still open in the program \"");
+    text << TString(program.c_str()) << u"\" (process " << pid << u").\nClose the document there, then click OK.";
+    return text.Str_ptr();
 }

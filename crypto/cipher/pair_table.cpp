@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "crypto/bank/generator_bank.h"
 #include "crypto/charset/character_sets.h"
@@ -149,7 +152,109 @@ void set_tm_size() {
     }
 }
 
+namespace {
+
+// Everything a keying sets, as it left it.
+struct TKeying {
+    std::u16string key;
+    const char* charset = nullptr;
+    int charset_size = 0;
+    int num_rng = 0, curr_rng = 0;
+    long long bank[6][MAX_RNG] = {};
+    unsigned long long reciprocal[MAX_RNG] = {};
+    long long reciprocal_for[MAX_RNG] = {};
+    long long min_mod_div = 0, max_range = 0;
+    std::unique_ptr<TPairTable> trans, decoding;
+    std::vector<uint16_t> choices;
+    unsigned char lookup[128] = {};
+    const char* tables_charset = nullptr;
+    int base = 0, matrix = 0;
+};
+
+constexpr size_t MEMO_KEYINGS = 8;
+bool memo_oN = false;
+std::vector<std::unique_ptr<TKeying>> memO;
+
+long long* const bank_arrayS[6] = {keY, r_mulT, r_offseT, init_seeD, mod_diV, encoding_seeD};
+
+std::u16string text_of(const TString& key) { return std::u16string(key.Str_ptr(), static_cast<size_t>(key.Length())); }
+
+void remember_keying(const std::u16string& key) {
+    auto k = std::make_unique<TKeying>();
+    k->key = key;
+    k->charset = charseTP;
+    k->charset_size = charset_sizE;
+    k->num_rng = num_RNG;
+    k->curr_rng = curr_RNG;
+    for (int a = 0; a < 6; ++a)
+        std::copy(bank_arrayS[a], bank_arrayS[a] + MAX_RNG, k->bank[a]);
+    std::copy(mod_reciprocaL, mod_reciprocaL + MAX_RNG, k->reciprocal);
+    std::copy(mod_reciprocaL_for, mod_reciprocaL_for + MAX_RNG, k->reciprocal_for);
+    k->min_mod_div = MIN_MOD_DIV;
+    k->max_range = MAX_RANGE;
+    k->trans = std::make_unique<TPairTable>(trans_matriX);
+    k->decoding = std::make_unique<TPairTable>(decoding_matriX);
+    k->choices.assign(choiceS, choiceS + MAX_CELLS);
+    std::copy(lookup_indeX, lookup_indeX + 128, k->lookup);
+    k->tables_charset = char_ptR;
+    k->base = BASE_SIZE;
+    k->matrix = MATRIX_SIZE;
+    if (memO.size() == MEMO_KEYINGS)
+        memO.erase(memO.begin());
+    memO.push_back(std::move(k));
+}
+
+bool restore_keying(const std::u16string& key) {
+    for (const auto& k : memO) {
+        if (k->key != key || k->charset != charseTP || k->charset_size != charset_sizE)
+            continue;
+        num_RNG = k->num_rng;
+        curr_RNG = k->curr_rng;
+        for (int a = 0; a < 6; ++a)
+            std::copy(k->bank[a], k->bank[a] + MAX_RNG, bank_arrayS[a]);
+        std::copy(k->reciprocal, k->reciprocal + MAX_RNG, mod_reciprocaL);
+        std::copy(k->reciprocal_for, k->reciprocal_for + MAX_RNG, mod_reciprocaL_for);
+        MIN_MOD_DIV = k->min_mod_div;
+        MAX_RANGE = k->max_range;
+        trans_matriX = *k->trans;
+        decoding_matriX = *k->decoding;
+        std::copy(k->choices.begin(), k->choices.end(), choiceS);
+        std::copy(k->lookup, k->lookup + 128, lookup_indeX);
+        char_ptR = k->tables_charset;
+        BASE_SIZE = k->base;
+        MATRIX_SIZE = k->matrix;
+        tables_keyeD = true;
+        return true;
+    }
+    return false;
+}
+
+bool deal_tables(TString& key);
+
+} // namespace
+
+void set_keying_memo(bool on) {
+    memo_oN = on;
+    if (!on)
+        memO.clear();
+}
+
 bool init_sym_encoding(TString& key) {
+    if (!memo_oN)
+        return deal_tables(key);
+    const std::u16string text = text_of(key);
+    if (charseTP || charset_sizE != 0)
+        if (restore_keying(text))
+            return true;
+    if (!deal_tables(key))
+        return false;
+    remember_keying(text);
+    return true;
+}
+
+namespace {
+
+bool deal_tables(TString& key) {
     if (!charseTP && charset_sizE == 0) {
         report_no_charset("init_sym_encoding");
         return false;
@@ -203,6 +308,8 @@ bool init_sym_encoding(TString& key) {
     tables_keyeD = true;
     return true;
 }
+
+} // namespace
 
 void init_sym_decoding() {
     if (decoding_matriX.assigned[0] || !tables_set_up())

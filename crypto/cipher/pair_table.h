@@ -43,3 +43,8 @@ void compare_tm(const TPairTable& a, const TPairTable& b, const char* title);
 
 // True when a keying has dealt the encoding table (what scramble needs).
 bool tables_set_up();
+
+// A keying is a function of the key and the character set alone. For the fuzzers, which key
+// the same few keys for every input: while on, a keying seen before is restored as the deal
+// left it (tables and generator bank alike) instead of dealt again. Off, nothing is kept.
+void set_keying_memo(bool on);

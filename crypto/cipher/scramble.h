@@ -5,6 +5,9 @@
 // neighbours on both sides. There is no integrity check here: a wrong key gives wrong
 // symbols of the same alphabet, which the checksums catch.
 
+#include <condition_variable>
+#include <mutex>
+
 class TString;
 
 // n bytes in place; mode 'E' enciphers, any other deciphers.
@@ -17,3 +20,32 @@ void remove_salt(TString& text);
 // total bytes taken as runs of run_len bytes one after the other (the last may be shorter),
 // each run enciphered by itself exactly as scramble(run, its length, mode) would.
 bool scramble_runs(unsigned char* data, long long total, int run_len, char mode, TString& err);
+
+namespace plat::os {
+class TWorkerPool;
+}
+
+// scramble_runs with the runs shared out over a pool's threads, while the calling thread goes
+// on with other work (reading the next batch, writing the last). The tables are read, never
+// changed, by the threads; the caller keeps them as they are until Wait has returned.
+class TRunsInFlight {
+public:
+    explicit TRunsInFlight(plat::os::TWorkerPool& pool) : pooL(pool) {}
+    ~TRunsInFlight() { Wait(); }
+    TRunsInFlight(const TRunsInFlight&) = delete;
+    TRunsInFlight& operator=(const TRunsInFlight&) = delete;
+
+    // Checks the tables and starts the runs; what is not shared out (an alphabet, the short
+    // tail) is done here. false (err says why) when the cipher refuses: nothing is started.
+    bool Start(unsigned char* data, long long total, int run_len, char mode, TString& err);
+    // Returns when every run started is done.
+    void Wait();
+
+private:
+    void Finished();
+
+    plat::os::TWorkerPool& pooL;
+    std::mutex locK;
+    std::condition_variable doNE;
+    int lefT = 0;
+};

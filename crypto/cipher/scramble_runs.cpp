@@ -9,6 +9,7 @@
 #include "crypto/cipher/scramble.h"
 #include "crypto/state/engine_state.h"
 #include "foundation/text/tstring.h"
+#include "platform/os/worker_pool.h"
 
 namespace {
 
@@ -94,7 +95,58 @@ long long lanes_of_runs(unsigned char* data, long long whole, int run_len, bool 
     return done;
 }
 
+// The runs from `done` on, one at a time: the short tail, or all of them for an alphabet.
+bool runs_one_by_one(unsigned char* data, long long total, int run_len, long long done, char mode, TString& err) {
+    for (long long at = done * run_len; at < total; at += run_len) {
+        const int n = static_cast<int>(std::min<long long>(run_len, total - at));
+        if (!scramble(data + at, n, mode, err))
+            return false;
+    }
+    return true;
+}
+
+// Groups of LANES runs given to one thread at a time: enough to be worth a hand-over, few
+// enough that the threads finish a batch together.
+constexpr long long GROUPS_PER_SHARE = 2;
+
 } // namespace
+
+bool TRunsInFlight::Start(unsigned char* data, long long total, int run_len, char mode, TString& err) {
+    err = u"";
+    if (total <= 0 || !data || char_ptR || run_len < 2 || total / run_len < LANES)
+        return scramble_runs(data, total, run_len, mode, err);
+    if (!scramble(data, 0, mode, err))
+        return false; // the same checks as one run
+    const bool encipher = mode == 'E';
+    if (!encipher)
+        init_sym_decoding();
+    const long long groups = total / run_len / LANES;
+    const long long shares = (groups + GROUPS_PER_SHARE - 1) / GROUPS_PER_SHARE;
+    {
+        std::lock_guard lock(locK);
+        lefT += static_cast<int>(shares);
+    }
+    for (long long s = 0; s < shares; ++s) {
+        const long long first = s * GROUPS_PER_SHARE * LANES;
+        const long long runs = std::min(GROUPS_PER_SHARE, groups - s * GROUPS_PER_SHARE) * LANES;
+        pooL.Post([this, at = data + first * run_len, runs, run_len, encipher] {
+            (void)lanes_of_runs(at, runs, run_len, encipher);
+            Finished();
+        });
+    }
+    return runs_one_by_one(data, total, run_len, groups * LANES, mode, err);
+}
+
+void TRunsInFlight::Finished() {
+    std::lock_guard lock(locK);
+    if (--lefT == 0)
+        doNE.notify_all();
+}
+
+void TRunsInFlight::Wait() {
+    std::unique_lock lock(locK);
+    doNE.wait(lock, [this] { return lefT == 0; });
+}
 
 bool scramble_runs(unsigned char* data, long long total, int run_len, char mode, TString& err) {
     err = u"";
@@ -115,10 +167,5 @@ bool scramble_runs(unsigned char* data, long long total, int run_len, char mode,
             init_sym_decoding();
         done = lanes_of_runs(data, whole, run_len, encipher);
     }
-    for (long long at = done * run_len; at < total; at += run_len) {
-        const int n = static_cast<int>(std::min<long long>(run_len, total - at));
-        if (!scramble(data + at, n, mode, err))
-            return false;
-    }
-    return true;
+    return runs_one_by_one(data, total, run_len, done, mode, err);
 }

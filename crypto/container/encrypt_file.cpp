@@ -10,7 +10,6 @@
 #include "crypto/container/body_runs.h"
 #include "crypto/container/container.h"
 #include "crypto/container/key_block.h"
-#include "crypto/erase/erase_plain.h"
 #include "crypto/erase/secure_erase.h"
 #include "crypto/format/checksum.h"
 #include "crypto/format/header.h"
@@ -149,27 +148,33 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
     bool folder = false;
     bool packed = false;
     bool done = false;
-    // The archive holds the source in the clear: in memory up to a cap and past it in a work
-    // file beside the source, which is erased however the run ends; a copy that could not be
-    // overwritten is told.
+    // The archive is held in memory up to a cap and past it in a work file beside the source,
+    // enciphered under a key that dies with the store: a kill or a failed removal leaves
+    // nothing anyone can read. The work file is removed however the run ends; one that stays
+    // is told, and stays in the journal for the next start.
     struct TArchiveGuard {
         TString& err;
         const bool& done;
         std::string noted;
-        TString told;
         std::unique_ptr<plat::zip::TArchiveStore> store;
         ~TArchiveGuard() {
             store.reset();
-            if (told.Length() > 0) {
-                if (done)
-                    info_box(told.Str_ptr(), nullptr);
-                else
-                    err << u'\n' << told;
-            }
-            if (!noted.empty())
+            if (noted.empty())
+                return;
+            plat::os::TFileInfo left;
+            if (!plat::os::file_info(noted, left, false) || !left.exists) {
                 drop_work_path(noted);
+                return;
+            }
+            TString told(u"A work file could not be removed: ");
+            append_native(told, noted);
+            told << u"\nIt holds only enciphered bytes that nobody can read; the next start removes it.";
+            if (done)
+                info_box(told.Str_ptr(), nullptr);
+            else
+                err << u'\n' << told;
         }
-    } archive_guard{err, done, {}, {}, {}};
+    } archive_guard{err, done, {}, {}};
     if (!private_key) {
         if (!file_exists(source.Str_ptr())) {
             err << u"The file " << from << u" does not exist";
@@ -205,13 +210,8 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
         temp_file_name(spill, source, "zip");
         archive_guard.noted = native_path(spill);
         note_work_path(archive_guard.noted);
-        TString& told = archive_guard.told;
-        archive_guard.store = std::make_unique<plat::zip::TArchiveStore>(ARCHIVE_CAP, archive_guard.noted,
-                                                                         [&told](const std::string& path) {
-                                                                             TString left;
-                                                                             append_native(left, path);
-                                                                             (void)erase_plain(left, told);
-                                                                         });
+        archive_guard.store = std::make_unique<plat::zip::TArchiveStore>(
+            ARCHIVE_CAP, archive_guard.noted, [](const std::string& path) { (void)plat::os::remove_file(path); });
         const char zipped = zip_compress_into(source, *archive_guard.store);
         if (zipped == 'E') {
             if (archive_guard.store->OutOfRoom()) {

@@ -10,22 +10,22 @@
 
 namespace {
 
-// Runs deciphered per read of the container: the archive is mostly read front to back, so a
-// batch serves many requests, and the cipher takes its runs several at a time.
+// Runs deciphered per read of the container and thread: the archive is mostly read front to
+// back, so a batch serves many requests, and the cipher takes its runs several at a time.
 constexpr long long RUNS_PER_BATCH = 32;
-constexpr long long BATCH_BYTES = RUNS_PER_BATCH * FILE_BLOCK_SIZE;
 
 } // namespace
 
 TPackedBody::TPackedBody(TDiskFile& in, long long body_at, const unsigned char* first, int first_len)
-    : iN(in), body_aT(body_at), firsT(first, first + first_len) {
+    : iN(in), body_aT(body_at), firsT(first, first + first_len),
+      batch_byteS(static_cast<long long>(pooL.Size()) * RUNS_PER_BATCH * FILE_BLOCK_SIZE) {
     // The first run is the marker and FILE_BLOCK_SIZE content bytes; the content ends with the file.
     sizE = std::max(0LL, static_cast<long long>(in.Size()) - body_at - 1);
 }
 
 bool TPackedBody::Load(long long batch) {
-    const long long start = FILE_BLOCK_SIZE + batch * BATCH_BYTES;
-    const long long n = std::min(BATCH_BYTES, sizE - start);
+    const long long start = FILE_BLOCK_SIZE + batch * batch_byteS;
+    const long long n = std::min(batch_byteS, sizE - start);
     if (n <= 0)
         return false;
     batcH.resize(static_cast<size_t>(n));
@@ -36,8 +36,10 @@ bool TPackedBody::Load(long long batch) {
     if (iN.Get_block(batcH.data(), static_cast<unsigned>(n)) != static_cast<unsigned>(n))
         return false;
     TString err;
-    if (!scramble_runs(batcH.data(), n, FILE_BLOCK_SIZE, 'D', err))
+    TRunsInFlight runs(pooL);
+    if (!runs.Start(batcH.data(), n, FILE_BLOCK_SIZE, 'D', err))
         return false;
+    runs.Wait();
     batch_starT = start;
     return true;
 }
@@ -54,8 +56,8 @@ bool TPackedBody::Read(uint64_t offset, void* to, size_t n) {
             got = std::min(left, static_cast<long long>(firsT.size()) - at);
             std::memcpy(out, firsT.data() + at, static_cast<size_t>(got));
         } else {
-            const long long batch = (at - FILE_BLOCK_SIZE) / BATCH_BYTES;
-            if (batch_starT != FILE_BLOCK_SIZE + batch * BATCH_BYTES && !Load(batch))
+            const long long batch = (at - FILE_BLOCK_SIZE) / batch_byteS;
+            if (batch_starT != FILE_BLOCK_SIZE + batch * batch_byteS && !Load(batch))
                 return false;
             const long long within = at - batch_starT;
             got = std::min(left, static_cast<long long>(batcH.size()) - within);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/os/worker_pool.h"
+
 class TDiskFile;
 
 class TPackedBody {
@@ -23,10 +25,12 @@ public:
 private:
     bool Load(long long batch);
 
+    plat::os::TWorkerPool pooL; // deciphers a batch's runs side by side
     TDiskFile& iN;
     long long body_aT;
     long long sizE = 0;
     std::vector<unsigned char> firsT;
+    long long batch_byteS;
     std::vector<unsigned char> batcH; // runs deciphered together, from batch_starT on
     long long batch_starT = -1;       // content offset of batcH[0]
 };

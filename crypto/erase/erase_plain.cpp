@@ -2,6 +2,7 @@
 #include "crypto/erase/erase_plain.h"
 
 #include "crypto/erase/secure_erase.h"
+#include "crypto/workfile/work_journal.h"
 #include "foundation/diag/debug_log.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/native_path.h"
@@ -39,6 +40,17 @@ void tell_not_overwritten(TString& told, const TString& path, bool removed) {
         told << u"\nIts content may still be readable on the disk.";
 }
 
+void tell_not_removed(TString& told, const TString& path) {
+    TString name;
+    name_of(name, path);
+    TString line(u"A copy was overwritten but could not be removed: ");
+    line << name;
+    append_debug(line.Str_ptr());
+    if (told.Length() > 0)
+        told << u'\n';
+    told << line << u"\nNothing of its content can be read; the next start removes it.";
+}
+
 bool erase_plain(const TString& path, TString& told) {
     if (path.Length() == 0)
         return true;
@@ -48,9 +60,20 @@ bool erase_plain(const TString& path, TString& told) {
     plat::os::TFileInfo info;
     if (plat::os::file_info(native, info, false) && !info.exists)
         return true;
-    TString erased(path);
-    if (erase_file(erased))
+    TString erased(path), left_over;
+    if (erase_file(erased, &left_over))
         return true;
+    if (left_over.Length() > 0) {
+        // Overwritten, renamed and only the removal refused: no clear text is left, only a
+        // name, which goes now if it can and else at the next start.
+        const std::string left = native_path(left_over);
+        if (plat::os::remove_file(left)) {
+            drop_work_path(left);
+            return true;
+        }
+        tell_not_removed(told, left_over);
+        return false;
+    }
     // The erase stopped part-way: what is left goes anyway, overwritten or not.
     plat::zip::discard_tree(native, {});
     plat::os::TFileInfo after;

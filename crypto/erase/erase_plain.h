@@ -16,3 +16,5 @@ bool erase_plain(const TString& path, TString& told);
 void erase_plain_or_tell(const TString& path);
 // The line for a file that could not be overwritten before it was removed.
 void tell_not_overwritten(TString& told, const TString& path, bool removed);
+// The line for a file that was overwritten but stays under the name it was renamed to.
+void tell_not_removed(TString& told, const TString& path);

@@ -3,6 +3,7 @@
 
 #include "crypto/charset/character_sets.h"
 #include "crypto/names/random_text.h"
+#include "crypto/workfile/work_journal.h"
 #include "foundation/diag/debug_msg.h"
 #include "foundation/files/file_search.h"
 #include "foundation/files/file_utils.h"
@@ -53,15 +54,20 @@ bool random_rename(const TString& path, TString& renamed) {
         name.ReplaceAll(u".", u"_");
         renamed = folder;
         renamed << name << u".ZVX";
-        if (plat::os::rename_no_replace(native_path(path), native_path(renamed)))
+        // Journaled before it exists: a kill or a refused removal leaves a name the next
+        // start knows.
+        const std::string native = native_path(renamed);
+        note_work_path(native);
+        if (plat::os::rename_no_replace(native_path(path), native))
             return true;
+        drop_work_path(native);
     }
     return false;
 }
 
 } // namespace
 
-bool erase_file(TString& path) {
+bool erase_file(TString& path, TString* left_over) {
     if (is_a_folder(path.Str_ptr()))
         return erase_folder(path);
 
@@ -96,8 +102,11 @@ bool erase_file(TString& path) {
     }
     if (!plat::os::remove_file(native_path(renamed))) {
         report(u"Cannot delete file: ", path);
+        if (left_over)
+            *left_over = renamed;
         return false;
     }
+    drop_work_path(native_path(renamed));
     return true;
 }
 

@@ -16,7 +16,9 @@ inline constexpr int ERASE_BLOCK = 16384;
 // Random names tried before a rename that keeps failing ends the erase.
 inline constexpr int ERASE_RENAME_TRIES = 64;
 
-// Erases the file, or the folder with everything in it; true when everything is gone.
-[[nodiscard]] bool erase_file(TString& path);
+// Erases the file, or the folder with everything in it; true when everything is gone. When a
+// file was overwritten but its removal failed, left_over (if given) gets the name it stays
+// under; that name is in the work journal, so that the next start removes it.
+[[nodiscard]] bool erase_file(TString& path, TString* left_over = nullptr);
 // Erases every entry of the folder, then the folder; appends '/' to path when it has none.
 [[nodiscard]] bool erase_folder(TString& path);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "crypto/pubkey/keypair/inverse_search.h"
+
 namespace {
 
 // 2,147,352,577 div the multiplier keeps multiplier times modulus close to 2^31.
@@ -145,4 +147,8 @@ void reset_engine_state() {
 
     P1MAX = 236;
     P2MAX = 1260;
+
+    // The progress of the last inverse search, shown while a key pair is made.
+    fi_steP = 0;
+    fi_polY = u"";
 }

@@ -26,8 +26,10 @@ TString without_slash(const TString& path) {
 bool replace_target(const TString& fresh, const TString& target) {
     const std::string native_fresh = native_path(without_slash(fresh));
     const std::string native_target = native_path(without_slash(target));
+    // The folder's new entry is on the disk before true is returned: the caller goes on to
+    // erase the source, and a power cut must not take both.
     if (!plat::os::path_exists(native_target))
-        return bool(plat::os::rename_no_replace(native_fresh, native_target));
+        return plat::os::rename_no_replace(native_fresh, native_target) && plat::os::sync_dir_of(native_target);
     TString aside;
     temp_file_name(aside, without_slash(target), "old");
     const std::string native_aside = native_path(aside);
@@ -37,6 +39,8 @@ bool replace_target(const TString& fresh, const TString& target) {
         (void)plat::os::rename_no_replace(native_aside, native_target);
         return false;
     }
+    if (!plat::os::sync_dir_of(native_target))
+        return false;
     // The user agreed to lose the old content; it is removed like any replaced file.
     return delete_file(aside.Str_ptr());
 }

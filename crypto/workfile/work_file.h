@@ -40,7 +40,8 @@ private:
 };
 
 // Moves the complete new file or folder `fresh` to `target`, which the user agreed may be
-// replaced: the old one is set aside first and removed only once the new one is in place.
+// replaced: the old one is set aside first and removed only once the new one is in place, and
+// the folder's entries are flushed to the disk before it returns true.
 bool replace_target(const TString& fresh, const TString& target);
 
 // The text for a write that the disk refused for lack of room, naming the file it was for.

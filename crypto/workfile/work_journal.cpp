@@ -23,6 +23,7 @@ namespace {
 
 constexpr const char* WORK_PREFIX = ".zve-";
 constexpr const char* UNZIP_PREFIX = ".zelvane-unzip-";
+constexpr const char* ERASED_SUFFIX = ".ZVX";
 constexpr const char* JOURNAL_SUFFIX = ".list";
 
 std::mutex journal_mutex;
@@ -40,7 +41,9 @@ bool is_work_name(const std::string& name) {
     for (const char* prefix : {WORK_PREFIX, UNZIP_PREFIX})
         if (name.compare(0, std::strlen(prefix), prefix) == 0)
             return true;
-    return false;
+    // The secure erase renames what it has overwritten to a random name before removing it.
+    const size_t n = std::strlen(ERASED_SUFFIX);
+    return name.size() > n && name.compare(name.size() - n, n, ERASED_SUFFIX) == 0;
 }
 
 bool make_private(const std::string& folder) {

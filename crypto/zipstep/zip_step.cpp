@@ -265,6 +265,17 @@ char unpack_to(plat::zip::TZipFile& archive, const TString& zip, const TString& 
         add_told(err, told);
         return 'E';
     }
+    // A new folder's own entry, beside the target's content, must reach the disk before the
+    // caller erases the container.
+    if (!replacing && !is_file) {
+        if (plat::os::TOsResult s = plat::os::sync_dir_of(native_path(target)); !s) {
+            (void)erase_plain(work, told);
+            append_message(err, s.message);
+            err << u"\nwhile extracting:\n   " << target;
+            add_told(err, told);
+            return 'E';
+        }
+    }
     if (told.Length() > 0)
         info_box(told.Str_ptr(), nullptr);
     return 'Y';
@@ -284,10 +295,10 @@ char zip_decompress_to(TString& zip, const TString& target_in, bool is_file, TSt
         return 'R';
     plat::zip::TZipFile archive;
     TString told;
+    // An archive that cannot be opened stays as it is: it may be no archive at all, and it is
+    // the caller's file.
     if (!archive.Open(native_path(zip), plat::zip::TZipFile::TMode::Read)) {
-        (void)erase_plain(zip, told);
         err << u"Cannot open ZIP file: " << zip;
-        add_told(err, told);
         return 'E';
     }
     const char r = unpack_to(archive, zip, target, replacing, is_file, err, told);

@@ -52,6 +52,8 @@ void TBaseForm::Dispatch(TMessage& message) {
         FindHandle(message);
     else if (message.Msg != 0 && message.Msg == RG_WTEXT_ASK)
         WTextAsk(message);
+    else if (message.Msg != 0 && message.Msg == ZV_CONTROL_RECT)
+        ControlRect(message);
     else
         TForm::Dispatch(message);
 }

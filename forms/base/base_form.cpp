@@ -60,6 +60,7 @@ void TBaseForm::Create() {
         RG_FIND_MENU = register_window_message(u"RG_FIND_MENU");
         RG_RUN_MENU = register_window_message(u"RG_RUN_MENU");
         RG_WTEXT_ASK = register_window_message(u"RG_WTEXT_ASK");
+        ZV_CONTROL_RECT = register_window_message(u"ZV_CONTROL_RECT");
     }
 }
 

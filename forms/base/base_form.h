@@ -86,6 +86,8 @@ public:
     bool BlockReceived(std::intptr_t lparam);
     void FindHandle(TMessage& message);
     void WTextAsk(TMessage& message);
+    // The named control's rectangle on the screen, for a program that drives the form.
+    void ControlRect(TMessage& message);
     // The direct child, or a control inside a group box among them, whose name is the
     // 8-bit name; null for an empty name.
     TControl* FindControl(const char* name, TWinControl* container);
@@ -123,6 +125,7 @@ private:
 
 // ---- module data
 extern unsigned RG_FIND_HANDLE, RG_FIND_MENU, RG_RUN_MENU, RG_WTEXT_ASK;
+extern unsigned ZV_CONTROL_RECT;
 extern TString control_texT;
 extern float win_scalinG;
 extern TColor back_coloR;

@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "forms/base/base_form.h"
+#include "forms/text/layout_measures.h"
 #include "foundation/ui/program_hooks.h"
 #include "platform/vcl/tapplication.h"
 #include "platform/vcl/tcontainers.h"
@@ -47,8 +49,66 @@ void TBaseForm::FormShow(TObject* sender) {
     SetCustom();
 }
 
+namespace {
+
+bool lies_under_others(const TControl* c) {
+    return is_class(c, u"TBevel") || is_class(c, u"TShape") || is_class(c, u"TImage") || is_class(c, u"TGroupBox") ||
+           is_class(c, u"TPageControl") || is_class(c, u"TPanel") || is_class(c, u"TLabel");
+}
+
+bool meet(const TRect& a, const TRect& b) {
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+// A button grows more than the rest of its form, to give its caption room. Where buttons were
+// laid side by side or close to the form's edge, that growth runs a button into its neighbour
+// or past the edge; such a button keeps the form's own factor, like every other control.
+class TButtonRoom {
+public:
+    explicit TButtonRoom(const TWinControl* parent) {
+        for (int i = 0; i < parent->ControlCount(); ++i)
+            if (TControl* c = parent->Controls(i); is_class(c, u"TButton"))
+                designed_.push_back({c, c->Width(), c->Height()});
+    }
+
+    void keep(const TWinControl* parent, float f) const {
+        for (const TDesigned& d : designed_) {
+            TControl* b = d.button;
+            const TRect at_f{b->Left(), b->Top(), b->Left() + times(d.width, f), b->Top() + times(d.height, f)};
+            if (fits(parent, b, at_f))
+                continue;
+            b->SetBounds(b->Left(), b->Top(), at_f.Right - at_f.Left, at_f.Bottom - at_f.Top);
+        }
+    }
+
+private:
+    static bool fits(const TWinControl* parent, const TControl* b, const TRect& at_f) {
+        const TRect grown = b->BoundsRect();
+        if (grown.Right > parent->ClientWidth() - OBJ_GAP && at_f.Right <= parent->ClientWidth() - OBJ_GAP)
+            return false;
+        if (grown.Bottom > parent->ClientHeight() - OBJ_GAP && at_f.Bottom <= parent->ClientHeight() - OBJ_GAP)
+            return false;
+        for (int i = 0; i < parent->ControlCount(); ++i) {
+            const TControl* c = parent->Controls(i);
+            if (c != b && !lies_under_others(c) && meet(grown, c->BoundsRect()) && !meet(at_f, c->BoundsRect()))
+                return false;
+        }
+        return true;
+    }
+
+    struct TDesigned {
+        TControl* button;
+        int width;
+        int height;
+    };
+    std::vector<TDesigned> designed_;
+};
+
+} // namespace
+
 void TBaseForm::ScaleWindow() {
     const float f = win_scalinG * 128.0f / static_cast<float>(PixelsPerInch());
+    const TButtonRoom button_room(this);
     SetBounds(Left(), Top(), times(Width(), f), times(Height(), f));
     for (int i = ControlCount() - 1; i >= 0; --i) {
         TControl* c = Controls(i);
@@ -80,6 +140,7 @@ void TBaseForm::ScaleWindow() {
     }
     for (int i = ControlCount() - 1; i >= 0; --i)
         scale_control(Controls(i), f);
+    button_room.keep(this, f);
 }
 
 void scale_control(TControl* c, float f) {

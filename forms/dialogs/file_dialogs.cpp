@@ -1,5 +1,6 @@
 #include "forms/dialogs/file_dialogs.h"
 
+#include <string>
 #include <string_view>
 
 #include "forms/dialogs/dialog_owner.h"
@@ -9,7 +10,9 @@
 #include "foundation/files/native_path.h"
 #include "foundation/text/char_utils.h"
 #include "foundation/text/tstring.h"
+#include "platform/os/file_ops.h"
 #include "platform/os/user_dirs.h"
+#include "platform/os/utf.h"
 #include "platform/os/volumes.h"
 
 namespace {
@@ -20,6 +23,36 @@ String text_of(const TString& text) { return text.Str_ptr() ? String(text.Str_pt
 // The folder part of a path without its final "/" (the root stays "/").
 void folder_of(TString& out, const String& path) {
     get_dir(out, path.c_str());
+    if (out.Length() > 1 && out.Str_ptr()[out.Length() - 1] == u'/')
+        out.Takeout(out.Length() - 1, 1);
+}
+
+// The name the folder picker on the open dialog fills in, for the user to leave alone.
+const char16_t* const FOLDER_PLACEHOLDER = u"Don't click here.";
+
+// A folder that does not exist yet opens the dialog in the nearest one above it that does,
+// never in whatever folder the program happens to run in.
+TString nearest_folder(const TString& folder) {
+    std::string path = native_path(folder);
+    while (!path.empty() && path != "/" && !plat::os::is_folder(path)) {
+        const size_t slash = path.find_last_of('/');
+        path = slash == std::string::npos ? std::string() : slash == 0 ? std::string("/") : path.substr(0, slash);
+    }
+    TString found;
+    append_native(found, path);
+    return found;
+}
+
+// What the picker gave: the folder opened when the name was left alone or a file was
+// picked; a folder typed in full (which may not exist yet) is taken whole.
+void folder_typed_or_opened(TString& out, const String& path) {
+    const std::string native = plat::os::to_utf8(path.c_str());
+    const TString name(name_startP(path.c_str()));
+    if (name.Eq(FOLDER_PLACEHOLDER) || (plat::os::path_exists(native) && !plat::os::is_folder(native))) {
+        folder_of(out, path);
+        return;
+    }
+    out = path.c_str();
     if (out.Length() > 1 && out.Str_ptr()[out.Length() - 1] == u'/')
         out.Takeout(out.Length() - 1, 1);
 }
@@ -121,12 +154,12 @@ bool choose_folder(TString& folder, TComponent* owner, const char16_t* title, in
     TKeepCurrentFolder keep;
     auto dialog = make_dialog<TOpenFile>(owner, t);
     dialog->Title = text_of(title) + u"   (Double-click the folder then click the 'Open' button)";
-    dialog->FileName = u"Don't click here.";
+    dialog->FileName = FOLDER_PLACEHOLDER;
     dialog->Filter = u"Choose folders only, not files|*.";
-    dialog->InitialDir = text_of(folder);
+    dialog->InitialDir = text_of(nearest_folder(folder));
     dialog->Options = ofHideReadOnly | ofNoValidate;
     if (!run_dialog(*dialog))
         return false;
-    folder_of(folder, dialog->FileName);
+    folder_typed_or_opened(folder, dialog->FileName);
     return true;
 }

@@ -276,7 +276,7 @@ void run_help(HWND, const TString& file, int) {
     plat::os::TProcess process;
     const auto result = plat::os::start_process("xdg-open", {path}, "", process);
     if (!result.ok()) {
-        debug_msg(u"run_help() ShellExecute()=%d", static_cast<int>(result.code), 0, 1);
+        debug_msg(u"Cannot open the help page (error %d)", static_cast<int>(result.code), 0, 1);
         return;
     }
     plat::os::forget_process(process);

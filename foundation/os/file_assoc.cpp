@@ -7,6 +7,7 @@
 #include "foundation/text/tstring.h"
 #include "foundation/ui/program_globals.h"
 #include "platform/os/ascii_case.h"
+#include "platform/os/file_ops.h"
 #include "platform/os/utf.h"
 #include "platform/os/xdg_assoc.h"
 
@@ -59,7 +60,10 @@ void file_assoc(const char16_t* extension, const char16_t* prog_id) {
     msg << u"\n\nIs it OK to fix this setting?";
     if (msg_box(msg.Str_ptr(), u"Register File Type:", mb::YESNO | mb::ICONQUESTION) != mb::IDYES)
         return;
-    plat::os::TOsResult r = plat::os::register_file_handler(ext, desktop_id, program, "Data Zelvane");
+    // The icon the installer put beside the program, when it is there.
+    const std::string icon = program.substr(0, program.rfind('/') + 1) + "zelvane.png";
+    plat::os::TOsResult r = plat::os::register_file_handler(ext, desktop_id, program, "Data Zelvane",
+                                                            plat::os::path_exists(icon) ? icon : std::string());
     if (!r) {
         TString failure(u"Error writing data to a key:\n");
         append_native(failure, r.message);

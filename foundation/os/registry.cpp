@@ -11,7 +11,7 @@ bool read_registry(TString& value, const char16_t* key, const char16_t* name) {
     bool found = false;
     plat::os::TOsResult r = plat::os::read_setting(plat::os::to_utf8(key), plat::os::to_utf8(name), text, found);
     if (!r) {
-        TString msg(u"Cannot open registry key: ");
+        TString msg(u"Cannot read the settings: ");
         msg << (key ? key : u"");
         info_box(msg.Str_ptr(), nullptr);
         return false;
@@ -30,7 +30,7 @@ bool save_registry(const char16_t* key, const char16_t* name, const char16_t* va
         return true;
     TString msg;
     if (r.code == plat::os::ERROR_INVALID_PARAMETER) {
-        msg << u"Cannot create registry key: " << (key ? key : u"");
+        msg << u"Cannot save the settings: " << (key ? key : u"");
     } else {
         msg << u"Error writing data to a key:\n";
         append_native(msg, r.message);

@@ -1,10 +1,16 @@
 #include "foundation/os/run_program.h"
 
+#include <string>
+#include <vector>
+
 #include "foundation/diag/debug_msg.h"
 #include "foundation/diag/messages.h"
 #include "foundation/os/os_helpers.h"
 #include "foundation/text/tstring.h"
+#include "platform/os/file_ops.h"
+#include "platform/os/folder_search.h"
 #include "platform/os/process.h"
+#include "platform/os/user_dirs.h"
 #include "platform/os/utf.h"
 
 bool run_program(const char16_t* application, const char16_t* command_line, const char16_t* folder, int* exit_code,
@@ -34,4 +40,24 @@ bool run_program(const char16_t* application, const char16_t* command_line, cons
     return true;
 }
 
-bool fix_owner_permission(const char16_t*) { return false; }
+bool fix_owner_permission(const char16_t* name) {
+    std::string target = plat::os::current_folder();
+    if (name && *name) {
+        const std::string given = plat::os::to_utf8(name);
+        target = given[0] == '/' ? given : target + "/" + given;
+    }
+    plat::os::TFileInfo info;
+    if (!plat::os::file_info(target, info, false) || !info.exists)
+        return false;
+    // The folder first, so that its files can be reached; then its own entries, never
+    // what a link points at.
+    bool repaired = plat::os::add_owner_rights(target).ok();
+    if (!info.is_folder)
+        return repaired;
+    std::vector<std::string> names;
+    (void)plat::os::folder_names(target, names);
+    for (const std::string& entry : names)
+        if (!plat::os::add_owner_rights(target + "/" + entry))
+            repaired = false;
+    return repaired;
+}

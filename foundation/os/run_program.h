@@ -7,6 +7,8 @@
 // accepted for the callers' sake; programs here have no start-up window to show.
 bool run_program(const char16_t* application, const char16_t* command_line, const char16_t* folder, int* exit_code,
                  int show);
-// Taking ownership of files and granting a group access has no meaning here: returns false
-// and changes nothing.
+// Repairs the user's own rights on a file or folder (relative to the current folder; null:
+// the current folder) and, for a folder, on its entries, so that a copy into it can be
+// tried again. Files of other users and links are left alone. True when all of it is the
+// user's and could be repaired.
 bool fix_owner_permission(const char16_t* name);

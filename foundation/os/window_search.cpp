@@ -55,8 +55,7 @@ void bring_to_front(const plat::os::TWindowEntry& entry) {
         ui().set_focus(plat::os::window_handle_of(entry));
         return;
     }
-    plat::os::TWindowMessage activate;
-    activate.name = plat::os::ACTIVATE_WINDOW_MESSAGE;
+    const plat::os::TWindowMessage activate = plat::os::activate_request();
     int64_t raised = 0;
     (void)plat::os::send_window_message(entry, activate, raised, 500);
 }
@@ -80,10 +79,8 @@ bool is_prog_running(const char16_t* window_class, const char16_t* message, cons
     plat::os::TWindowEntry entry;
     if (!lasting_window(window_class, u"", entry))
         return false;
-    TString text(message ? message : u"");
-    text << u"\n   (handle=" << static_cast<long long>(reinterpret_cast<uintptr_t>(plat::os::window_handle_of(entry)))
-         << u")";
-    msg_box(text.Str_ptr(), title, mb::OK);
+    // The message as it stands: a window's handle means nothing to the user.
+    msg_box(message ? message : u"", title, mb::OK);
     bring_to_front(entry);
     return true;
 }

@@ -31,6 +31,7 @@ void reset_program_globals() {
     EN_master_pw = u"";
     profile_namE = u"";
     PASSWORD_LEN = 10;
+    is_linuX = false;
     set_build_variant(TBuildVariant::main_program);
     (void)set_ui_service(nullptr);
     (void)set_program_hooks(nullptr);

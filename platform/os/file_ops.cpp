@@ -127,6 +127,16 @@ bool is_folder(const std::string& path) {
     return file_info(path, info) && info.is_folder;
 }
 
+bool may_add_entries(const std::string& folder) {
+    if (!is_folder(folder))
+        return false;
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        set_last_error_from_errno(errno);
+        return false;
+    }
+    return true;
+}
+
 bool same_file(const std::string& a, const std::string& b) {
     struct stat sa {
     }, sb{};
@@ -228,6 +238,20 @@ TOsResult remove_empty_folder(const std::string& path) {
     return TOsResult::success();
 }
 
+TOsResult add_owner_rights(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return TOsResult::from_errno(errno, "cannot read " + path);
+    if (S_ISLNK(st.st_mode) || st.st_uid != ::geteuid())
+        return TOsResult::from_errno(EPERM, "not the user's own: " + path);
+    const mode_t wanted = S_ISDIR(st.st_mode) ? S_IRWXU : (S_IRUSR | S_IWUSR);
+    if ((st.st_mode & wanted) == wanted)
+        return TOsResult::success();
+    if (::chmod(path.c_str(), (st.st_mode & 07777) | wanted) != 0)
+        return TOsResult::from_errno(errno, "cannot change the rights of " + path);
+    return TOsResult::success();
+}
+
 TOsResult make_folder(const std::string& path, unsigned mode) {
     if (::mkdir(path.c_str(), mode) != 0)
         return TOsResult::from_errno(errno, "cannot make folder " + path);
@@ -325,6 +349,29 @@ TOsResult rename_no_replace(const std::string& from, const std::string& to) {
         return TOsResult::success();
     }
     return TOsResult::from_errno(err, "cannot rename " + from + " to " + to);
+}
+
+TOsResult sync_dir(const std::string& folder) {
+    if (TFileFaults* faults = file_faults())
+        if (unsigned code = faults->before_sync(folder))
+            return TOsResult::failure(code, "cannot flush the folder " + folder + " to disk: " + last_error_text(code));
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return TOsResult::from_errno(errno, "cannot open the folder " + folder);
+    const int synced = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    if (synced != 0)
+        return TOsResult::from_errno(err, "cannot flush the folder " + folder + " to disk");
+    return TOsResult::success();
+}
+
+TOsResult sync_dir_of(const std::string& path) {
+    std::string p = path;
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    const size_t slash = p.rfind('/');
+    return sync_dir(slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash)));
 }
 
 TOsResult truncate_file(const std::string& path, int64_t length) {

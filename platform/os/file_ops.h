@@ -38,6 +38,9 @@ struct TFileInfo {
 TOsResult file_info(const std::string& path, TFileInfo& info, bool follow_links = true);
 bool path_exists(const std::string& path); // a file or folder, links followed
 bool is_folder(const std::string& path);
+// Whether this user may make and remove entries in the folder, as the system itself judges
+// it (root passes wherever the file system is writable).
+bool may_add_entries(const std::string& folder);
 // Whether two paths name the same file (device and inode), never by comparing names.
 bool same_file(const std::string& a, const std::string& b);
 
@@ -54,6 +57,9 @@ TOsResult remove_file(const std::string& path);
 // read-only file stops nothing else but leaves its folder in place, and the result says so.
 TOsResult remove_tree(const std::string& path);
 TOsResult remove_empty_folder(const std::string& path);
+// Gives the owner back the right to read and write a file (and to open a folder) when it
+// belongs to this user; a link, or a file of another user, is left alone and refused.
+TOsResult add_owner_rights(const std::string& path);
 TOsResult make_folder(const std::string& path, unsigned mode = 0777);
 // Makes the folder and any missing parents.
 TOsResult make_folders(const std::string& path, unsigned mode = 0777);
@@ -66,6 +72,11 @@ TOsResult rename_no_replace(const std::string& from, const std::string& to);
 // Copies a regular file to a new name; fails with ERROR_ALREADY_EXISTS when `to` exists.
 TOsResult copy_file(const std::string& from, const std::string& to);
 TOsResult truncate_file(const std::string& path, int64_t length);
+// Flushes a folder's entries (names made, moved or removed in it) to the disk: until then a
+// power cut can undo a rename that has already returned.
+TOsResult sync_dir(const std::string& folder);
+// The same for the folder that holds path.
+TOsResult sync_dir_of(const std::string& path);
 // Sets a file's last-access and last-modification times (nanoseconds since 1970, as
 // file_info gives them; links followed).
 TOsResult set_file_times(const std::string& path, int64_t atime_ns, int64_t mtime_ns);

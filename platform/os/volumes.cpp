@@ -303,6 +303,21 @@ TOsResult volume_free_space(const TVolume& volume, uint64_t& free_bytes) {
     return TOsResult::success();
 }
 
+TOsResult volume_size(const TVolume& volume, uint64_t& size_bytes) {
+    size_bytes = 0;
+    if (!volume.ready)
+        return TOsResult::failure(ERROR_NOT_READY, "the drive " + volume.root + " is not ready");
+    if (volume.size_known) {
+        size_bytes = volume.size_bytes;
+        return TOsResult::success();
+    }
+    struct statvfs vfs {};
+    if (::statvfs(volume.root.c_str(), &vfs) != 0)
+        return TOsResult::from_errno(errno, "cannot ask the size of " + volume.root);
+    size_bytes = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize;
+    return TOsResult::success();
+}
+
 TOsResult volume_information(const TVolume& volume, uint32_t& serial) {
     serial = 0;
     if (!volume.ready)

@@ -40,6 +40,9 @@ struct TVolume {
     // An injected table may state the free space; otherwise the file system is asked.
     uint64_t free_bytes = 0;
     bool free_known = false;
+    // And its whole size.
+    uint64_t size_bytes = 0;
+    bool size_known = false;
 };
 
 // Builds the table from the text of /proc/self/mountinfo. `sysfs` is the root of /sys
@@ -66,6 +69,8 @@ std::optional<TVolume> volume_of_path(const std::string& path);
 
 // Bytes the user may still write on the volume.
 TOsResult volume_free_space(const TVolume& volume, uint64_t& free_bytes);
+// Bytes the volume holds in all.
+TOsResult volume_size(const TVolume& volume, uint64_t& size_bytes);
 // Whether the volume can be read, with its serial number; ERROR_NOT_READY without a medium.
 TOsResult volume_information(const TVolume& volume, uint32_t& serial);
 

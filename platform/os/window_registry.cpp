@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -473,6 +474,31 @@ int receive_window_messages(const TWindowMessageHandler& handler, int wait_ms) {
         ++handled;
     }
     return handled;
+}
+
+const std::string& launch_activation_token() {
+    static const std::string token = [] {
+        const char* value = std::getenv("XDG_ACTIVATION_TOKEN");
+        return std::string(value ? value : "");
+    }();
+    return token;
+}
+
+TWindowMessage activate_request(const std::string& token) {
+    TWindowMessage request;
+    request.name = ACTIVATE_WINDOW_MESSAGE;
+    // Whole blocks, the last padded with NULs; a token longer than the blocks allow is dropped.
+    if (!token.empty() && token.size() < MAX_BLOCKS * 8) {
+        request.data.assign(token.begin(), token.end());
+        request.data.resize((token.size() / 8 + 1) * 8, 0);
+    }
+    return request;
+}
+
+std::string activation_token_of(const TWindowMessage& request) {
+    std::string token(request.data.begin(), request.data.end());
+    token.erase(std::find(token.begin(), token.end(), '\0'), token.end());
+    return token;
 }
 
 } // namespace plat::os

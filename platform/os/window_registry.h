@@ -51,6 +51,14 @@ struct TWindowMessage {
     pid_t sender = 0;          // filled in by the receiver
 };
 
+// The activation token this process was started with (XDG_ACTIVATION_TOKEN, which a Wayland
+// desktop's launcher sets), read at the first call, before the toolkit may use it up.
+const std::string& launch_activation_token();
+// The request to bring a window forward, with an activation token (by default that one) in
+// its blocks for the receiver to ask the compositor with, and the token read back from it.
+TWindowMessage activate_request(const std::string& token = launch_activation_token());
+std::string activation_token_of(const TWindowMessage& request);
+
 // Sends a request to a registered window and waits until the receiver has handled it:
 // result is what its handler gave. Connecting, sending and waiting together take at most
 // about timeout_ms. ERROR_WAIT_TIMEOUT when no answer came in time; ERROR_ACCESS_DENIED when

@@ -446,7 +446,7 @@ TOsResult unregister_file_handler(const std::string& extension, const std::strin
 }
 
 TOsResult register_file_handler(const std::string& extension, const std::string& desktop_id, const std::string& program,
-                                const std::string& display_name) {
+                                const std::string& display_name, const std::string& icon) {
     std::string mime = mime_type_for_extension(extension);
     std::string ext = lower_ascii(extension);
     std::string packages = data_home() + "/mime/packages";
@@ -483,6 +483,8 @@ TOsResult register_file_handler(const std::string& extension, const std::string&
                         ";\n"
                         "NoDisplay=true\n"
                         "Terminal=false\n";
+    if (!icon.empty())
+        entry += "Icon=" + desktop_entry_value(icon) + "\n";
     if (TOsResult r = atomic_write(apps + "/" + desktop_id, entry); !r)
         return r;
     std::string list_path = config_home() + "/mimeapps.list";

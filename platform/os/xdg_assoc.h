@@ -38,8 +38,9 @@ bool default_application_command(const std::string& file, std::vector<std::strin
 // Registers `program` as the handler of the extension: the MIME package, the hidden desktop
 // entry `desktop_id`, and mimeapps.list with the entry as default and first of the list.
 // Each file is written atomically; the MIME cache is refreshed when the tool for it exists.
+// The entry names `icon` (a picture file) when one is given.
 TOsResult register_file_handler(const std::string& extension, const std::string& desktop_id, const std::string& program,
-                                const std::string& display_name);
+                                const std::string& display_name, const std::string& icon = {});
 
 // Undoes register_file_handler: the hidden desktop entry and the entry's names in
 // mimeapps.list go; the MIME package stays, since other programs may rely on the type. A

@@ -3,19 +3,24 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
+#include <map>
 #include <utility>
 
 #include "platform/vcl/event_call.h"
 #include "platform/vcl/qt_bridge.h"
 #include "platform/vcl/tapplication.h"
 #include "platform/vcl/tcontrol.h"
+#include "platform/vcl/tform.h"
 #include "platform/vcl/window_messages.h"
 
 namespace {
@@ -108,11 +113,36 @@ QFileDialog* file_dialog(void* dialog) { return static_cast<QFileDialog*>(dialog
 // Open or Save as the button does: the file dialog checks the name before it closes.
 void press_ok(QFileDialog* dialog) { static_cast<QDialog*>(dialog)->accept(); }
 
+// A box or dialog without a window of its own to stand over goes over the program's
+// frontmost one: a Wayland compositor places an unparented window anywhere, and the toolkit's
+// active window is often none there.
+QWidget* frontmost_window() {
+    if (auto* modal = dynamic_cast<TForm*>(find_handle(last_active_popup(nullptr))))
+        if (QWidget* w = widget_of(modal))
+            return w->window();
+    if (auto* active = dynamic_cast<TForm*>(find_handle(active_form_handle())))
+        if (QWidget* w = widget_of(active))
+            return w->window();
+    if (TForm* main = Application ? Application->MainForm() : nullptr)
+        if (QWidget* w = widget_of(main); w && w->isVisible())
+            return w->window();
+    return QApplication::activeWindow();
+}
+
 QWidget* window_of_handle(HWND handle) {
     if (TWinControl* c = find_handle(handle))
         if (QWidget* w = widget_of(c))
             return w->window();
-    return QApplication::activeWindow();
+    return frontmost_window();
+}
+
+// The window of the form that owns a dialog component.
+QWidget* window_of_owner(const TComponent& component) {
+    for (TComponent* c = component.Owner(); c; c = c->Owner())
+        if (auto* control = dynamic_cast<TControl*>(c))
+            if (QWidget* w = widget_of(control))
+                return w->window();
+    return frontmost_window();
 }
 
 bool at_or_below(const QString& path, const QString& top) {
@@ -131,11 +161,7 @@ int message_box(HWND owner, const String& text, const String& title, unsigned ty
         after_window_request([owner, text, title, type] { message_box(owner, text, title, type); });
         return 1;
     }
-    QWidget* parent = nullptr;
-    if (TWinControl* c = find_handle(owner))
-        if (QWidget* w = widget_of(c))
-            parent = w->window();
-    TDialogGuard<QMessageBox> box(parent);
+    TDialogGuard<QMessageBox> box(window_of_handle(owner));
     box->setWindowTitle(qstr(title));
     box->setText(qstr(text));
     switch (type & 0xF0) {
@@ -177,6 +203,43 @@ TOpenPictureDialog::TOpenPictureDialog(TComponent* owner) : TOpenDialog(owner) {
 
 namespace {
 
+// The folder each kind of picker was last left in, for this run: a user who opened one file
+// from a folder expects the next file of that kind there, not back in the home folder.
+std::map<QString, QString>& last_folderS() {
+    static std::map<QString, QString> folders;
+    return folders;
+}
+
+QString kind_of(const TOpenDialog& from, bool saving) {
+    return (saving ? QStringLiteral("save|") : QStringLiteral("open|")) + qstr(from.Filter);
+}
+const QString FOLDER_KIND = QStringLiteral("folder");
+
+QString last_folder(const QString& kind) {
+    const auto it = last_folderS().find(kind);
+    return it == last_folderS().end() || !QFileInfo(it->second).isDir() ? QString() : it->second;
+}
+
+// A picker opens over the window it was asked from (else the program's main window), not at
+// whatever corner the desktop puts a window without an owner.
+void centre_over_owner(QDialog& dialog) {
+    QWidget* owner = dialog.parentWidget() ? dialog.parentWidget()->window() : QApplication::activeWindow();
+    if (!owner && Application && Application->MainForm())
+        owner = widget_of(Application->MainForm());
+    if (owner)
+        owner = owner->window();
+    dialog.adjustSize();
+    QRect area = owner && owner->isVisible() ? owner->frameGeometry() : QRect();
+    if (area.isEmpty())
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            area = screen->availableGeometry();
+    if (area.isEmpty())
+        return;
+    QRect frame(QPoint(0, 0), dialog.size());
+    frame.moveCenter(area.center());
+    dialog.move(frame.topLeft());
+}
+
 void set_up(QFileDialog& dialog, const TOpenDialog& from, bool saving) {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -195,14 +258,19 @@ void set_up(QFileDialog& dialog, const TOpenDialog& from, bool saving) {
         dialog.setDefaultSuffix(qstr(from.DefaultExt));
     if (!from.InitialDir.empty())
         dialog.setDirectory(qstr(from.InitialDir));
+    else if (const QString last = last_folder(kind_of(from, saving)); !last.isEmpty())
+        dialog.setDirectory(last);
+    else // not the toolkit's last folder, which another kind of picker left
+        dialog.setDirectory(QDir::homePath());
     if (!from.FileName.empty())
         dialog.selectFile(qstr(from.FileName));
+    centre_over_owner(dialog);
 }
 
 } // namespace
 
 bool TOpenDialog::Execute() {
-    TDialogGuard<QFileDialog> dialog(QApplication::activeWindow(), qstr(Title));
+    TDialogGuard<QFileDialog> dialog(window_of_owner(*this), qstr(Title));
     set_up(*dialog.get(), *this, saving());
     running_ = true;
     dialog_ = dialog.get();
@@ -222,6 +290,7 @@ bool TOpenDialog::Execute() {
     const bool ok = accepted && dialog.alive() && !dialog->selectedFiles().isEmpty();
     if (ok) {
         FileName = ustr(dialog->selectedFiles().first());
+        last_folderS()[kind_of(*this, saving())] = QFileInfo(dialog->selectedFiles().first()).absolutePath();
         const QStringList list = dialog->nameFilters();
         const int index = static_cast<int>(list.indexOf(dialog->selectedNameFilter()));
         if (index >= 0)
@@ -259,7 +328,9 @@ bool select_folder(const String& title, const String& root, const String& start,
     dialog->setOption(QFileDialog::ReadOnly, !new_folder_button);
     dialog->setFileMode(QFileDialog::Directory);
     QString top = root.empty() ? QString() : QDir::cleanPath(qstr(root));
-    const QString first = !start.empty() ? qstr(start) : !top.isEmpty() ? top : QDir::homePath();
+    QString first = !start.empty() ? qstr(start) : last_folder(FOLDER_KIND);
+    if (start.empty() && (first.isEmpty() || (!top.isEmpty() && !at_or_below(first, top))))
+        first = !top.isEmpty() ? top : QDir::homePath();
     // A start outside the root would be unreachable; the tree is then not confined.
     if (!top.isEmpty() && !at_or_below(first, top))
         top.clear();
@@ -272,6 +343,7 @@ bool select_folder(const String& title, const String& root, const String& start,
                 d->setDirectory(top);
         });
     }
+    centre_over_owner(*dialog.get());
     show_to_watcher(*dialog.get(), nullptr);
     if (dialog->exec() != QDialog::Accepted || !dialog.alive() || dialog->selectedFiles().isEmpty())
         return false;
@@ -279,8 +351,11 @@ bool select_folder(const String& title, const String& root, const String& start,
     while (chosen.size() > 1 && chosen.endsWith('/'))
         chosen.chop(1);
     folder = ustr(chosen);
+    last_folderS()[FOLDER_KIND] = chosen;
     return true;
 }
+
+void forget_last_folders() { last_folderS().clear(); }
 
 bool close_modal_dialog() {
     QWidget* modal = QApplication::activeModalWidget();
@@ -314,7 +389,18 @@ int TDialogOnScreen::FilterIndex() const {
     return static_cast<int>(d->nameFilters().indexOf(d->selectedNameFilter())) + 1;
 }
 
+TRect TDialogOnScreen::Frame() const {
+    const QRect r = file_dialog(dialog_)->frameGeometry();
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
 bool TDialogOnScreen::Saving() const { return file_dialog(dialog_)->acceptMode() == QFileDialog::AcceptSave; }
+
+HWND TDialogOnScreen::OverForm() const {
+    QWidget* parent = file_dialog(dialog_)->parentWidget();
+    TControl* form = parent ? control_of_widget(parent) : nullptr;
+    return form ? form->Handle() : nullptr;
+}
 
 bool TDialogOnScreen::NewFolderAllowed() const { return !file_dialog(dialog_)->testOption(QFileDialog::ReadOnly); }
 
@@ -352,6 +438,15 @@ void TDialogOnScreen::Choose(const String& path) {
         edit->setText(name);
     else
         d->selectFile(name);
+    press_ok(d);
+}
+
+void TDialogOnScreen::TypeAndOpen(const String& text) {
+    QFileDialog* d = file_dialog(dialog_);
+    if (auto* edit = d->findChild<QLineEdit*>("fileNameEdit"))
+        edit->setText(qstr(text));
+    else
+        d->selectFile(qstr(text));
     press_ok(d);
 }
 

@@ -75,11 +75,14 @@ public:
     String ClassName() const override { return u"TOpenPictureDialog"; }
 };
 
-// The folder chooser: shows start (or the root, or the home folder) and keeps the user at
-// or below root when start lies there; may offer a new-folder button; true with the chosen
-// folder (no trailing "/"). The parent window, when it is one of ours, owns the dialog.
+// The folder chooser: shows start (or the folder chosen last, or the root, or the home
+// folder) and keeps the user at or below root when start lies there; may offer a new-folder
+// button; true with the chosen folder (no trailing "/"). The parent window, when it is one
+// of ours, owns the dialog. Every picker opens centred over the window it was asked from.
 bool select_folder(const String& title, const String& root, const String& start, bool new_folder_button, HWND parent,
                    String& folder);
+// Forgets the folders the pickers were last left in (for a run started afresh).
+void forget_last_folders();
 // Closes whatever dialog or box is running modally (as Cancel); false when none is.
 bool close_modal_dialog();
 
@@ -98,10 +101,17 @@ public:
     int FilterIndex() const;
     bool Saving() const;
     bool NewFolderAllowed() const;
+    // The form whose window the dialog stands over; null when none.
+    HWND OverForm() const;
+    // Where the dialog stands on the screen, frame included.
+    TRect Frame() const;
     // Goes into a folder as a double-click on it does.
     void EnterFolder(const String& folder);
     // Types the name (a full path goes to its folder first) and presses Open or Save.
     void Choose(const String& path);
+    // Types the text into the file-name box as it stands (a full path too) and presses Open
+    // or Save, as a user who types a path does.
+    void TypeAndOpen(const String& text);
     // Presses Open or Save with what the dialog holds.
     void PressOk();
     void Cancel();

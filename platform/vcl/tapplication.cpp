@@ -3,12 +3,18 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QTimer>
 
+#include <string>
+
+#include "platform/os/window_registry.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/event_call.h"
+#include "platform/vcl/platform_choice.h"
+#include "platform/vcl/program_icon.h"
 #include "platform/vcl/qt_bridge.h"
 #include "platform/vcl/text_convert.h"
 #include "platform/vcl/tform.h"
@@ -61,6 +67,15 @@ bool in_own_window(QWidget* w, TForm* form) {
     return own && w->window() == own->window();
 }
 
+// The pointer event that the program's own move of the pointer brings about is no sign of
+// the user.
+bool program_pointer_echo(QEvent* event) {
+    if (event->type() != QEvent::MouseMove || !Mouse)
+        return false;
+    const QPoint p = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+    return Mouse->MovedByProgram({p.x(), p.y()});
+}
+
 unsigned mouse_message(QEvent* e) {
     auto* me = static_cast<QMouseEvent*>(e);
     const bool right = me->button() == Qt::RightButton;
@@ -71,6 +86,16 @@ unsigned mouse_message(QEvent* e) {
     case QEvent::MouseButtonDblClick: return WM_LBUTTONDBLCLK;
     default: return WM_MOUSEMOVE;
     }
+}
+
+// The X11 and Wayland platforms hand on the keyboard's state with every key that came from
+// a keyboard (it has a scan code); a key the program made up has none. The headless platform
+// has no keyboard: a key with a scan code there is a test's, standing in for one.
+bool carries_keyboard_state(const QKeyEvent& event) {
+    if (event.nativeScanCode() == 0)
+        return false;
+    const QString platform = QGuiApplication::platformName();
+    return platform == "xcb" || platform.startsWith("wayland") || platform == "offscreen";
 }
 
 class TAppFilter : public QObject {
@@ -90,7 +115,7 @@ protected:
             if (!w || is_propagation(receiver, event))
                 return false;
             TWinControl* target = windowed_control_of(w);
-            if (!target)
+            if (!target || program_pointer_echo(event))
                 return false;
             tagMSG m{target->Handle(), event->type() == QEvent::Wheel ? WM_MOUSEWHEEL : mouse_message(event), 0, 0};
             return Application->PassMessage(m);
@@ -108,6 +133,9 @@ protected:
             auto* form = dynamic_cast<TForm*>(control_of_widget(w));
             if (!form)
                 return false;
+            // Caps Lock may have changed while another window had the keyboard.
+            if (event->type() == QEvent::WindowActivate)
+                (void)read_caps_lock();
             unsigned code = WM_ACTIVATE;
             if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
                 code = WM_SHOWWINDOW;
@@ -131,8 +159,9 @@ private:
         if (!w || is_propagation(receiver, event))
             return false;
         const bool press = event->type() == QEvent::KeyPress;
-        if (press && event->key() == Qt::Key_CapsLock && !event->isAutoRepeat())
-            set_caps_lock(!caps_lock_on());
+        if (!event->isAutoRepeat())
+            follow_caps_lock(carries_keyboard_state(*event), event->nativeModifiers(), event->key() == Qt::Key_CapsLock,
+                             press);
         TWinControl* target = windowed_control_of(w);
         if (!target)
             return false;
@@ -262,25 +291,47 @@ void record_beeps(std::vector<unsigned>* recorder) { beep_recordeR = recorder; }
 
 // ---- start-up
 
+namespace {
+
+// The layouts name fonts that Linux desktops rarely have. Their captions were sized for those
+// fonts' narrow letters, so the stand-in is Liberation Sans, whose widths are those of the
+// narrow sans serif the forms were drawn with; DejaVu Sans, wider by about a tenth, pushes
+// captions past their buttons and is only the last resort.
+void substitute_layout_fonts() {
+    const bool narrow = QFontDatabase::families().contains(QStringLiteral("Liberation Sans"));
+    const char* sans = narrow ? "Liberation Sans" : "DejaVu Sans";
+    for (const char* family : {"MS Sans Serif", "Tahoma", "Microsoft Sans Serif", "Arial"})
+        QFont::insertSubstitution(family, sans);
+    QFont::insertSubstitution("Arial Narrow", "DejaVu Sans Condensed");
+    QFont::insertSubstitution("Courier New", narrow ? "Liberation Mono" : "DejaVu Sans Mono");
+    QFont::insertSubstitution("Times New Roman", narrow ? "Liberation Serif" : "DejaVu Serif");
+}
+
+} // namespace
+
 TApplication* start_application() {
     if (Application)
         return Application;
     if (!QApplication::instance()) {
-        static int argc = 1;
+        // Kept for a hand-over before the toolkit may use it for a window of its own.
+        (void)plat::os::launch_activation_token();
+        // The choice travels as an argument, not through the environment, so the programs
+        // this one starts (a file's usual application) make their own.
+        static std::string platform = chosen_platform(session_facts());
         static char name[] = "zelvane";
-        static char* argv[] = {name, nullptr};
+        static char option[] = "-platform";
+        static char* argv[] = {name, nullptr, nullptr, nullptr};
+        static int argc = 1;
+        if (!platform.empty()) {
+            argv[argc++] = option;
+            argv[argc++] = platform.data();
+        }
         new QApplication(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
-        // The layouts name fonts that Linux desktops rarely have; DejaVu stands in.
-        QFont::insertSubstitution("MS Sans Serif", "DejaVu Sans");
-        QFont::insertSubstitution("Tahoma", "DejaVu Sans");
-        QFont::insertSubstitution("Microsoft Sans Serif", "DejaVu Sans");
-        QFont::insertSubstitution("Arial", "DejaVu Sans");
-        QFont::insertSubstitution("Arial Narrow", "DejaVu Sans Condensed");
-        QFont::insertSubstitution("Courier New", "DejaVu Sans Mono");
-        QFont::insertSubstitution("Times New Roman", "DejaVu Serif");
+        substitute_layout_fonts();
     }
     Application = new TApplication;
+    plat::vcl::use_program_icon();
     Screen = new TScreen;
     Mouse = new TMouse;
     auto* filter = new TAppFilter;

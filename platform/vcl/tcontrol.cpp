@@ -332,8 +332,9 @@ void TControl::ParentFontChanged(const TFont& font) {
 }
 
 void TControl::SetColor(TColor color) {
+    const bool was_parents = parent_color_;
     parent_color_ = false;
-    if (color == color_)
+    if (color == color_ && !was_parents)
         return;
     color_ = color;
     ColorChanged();
@@ -341,8 +342,10 @@ void TControl::SetColor(TColor color) {
 
 void TControl::SetParentColor(bool on) {
     parent_color_ = on;
-    if (on && parent_)
+    if (on && parent_ && parent_->Color() != color_)
         ParentColorChanged(parent_->Color());
+    else
+        ColorChanged();
 }
 
 void TControl::ParentColorChanged(TColor color) {
@@ -373,8 +376,13 @@ void TControl::ColorChanged() {
     if (ColorIsField()) {
         p.setColor(QPalette::Base, c);
     } else {
+        // A control that takes its parent's colour draws on its parent, as on a themed desktop:
+        // filling it would use the toolkit's button face (buttons and boxes fill with their
+        // Button role), which shows as a grey strip on a white dialog. Only a colour of its
+        // own fills the control's area, and then in exactly that colour.
         p.setColor(QPalette::Window, c);
-        w->setAutoFillBackground(c.alpha() != 0);
+        w->setBackgroundRole(QPalette::Window);
+        w->setAutoFillBackground(c.alpha() != 0 && !parent_color_);
     }
     w->setPalette(p);
 }

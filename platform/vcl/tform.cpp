@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <utility>
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -763,7 +765,29 @@ QWidget* shown_form_window(HWND window) {
     QWidget* w = form && !form->Parent() ? widget_of(form) : nullptr;
     return w && w->isVisible() ? w : nullptr;
 }
+
+std::string activation_tokeN;
+HWND activated_by_tokeN = nullptr;
+
+bool native_wayland() { return QGuiApplication::platformName().startsWith("wayland"); }
+
+// A Wayland compositor ignores a raise, and activates a window only with a token that
+// stems from an event of the user: one another copy of ours was started with and handed
+// over. The toolkit takes the token out of the environment only when the compositor offers
+// activation; a token left there was not asked with.
+bool activate_with_token(QWidget* w) {
+    if (activation_tokeN.empty())
+        return false;
+    qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(activation_tokeN));
+    activation_tokeN.clear();
+    w->activateWindow();
+    const bool asked = qEnvironmentVariableIsEmpty("XDG_ACTIVATION_TOKEN");
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    return asked;
+}
 } // namespace
+
+void hand_activation_token(std::string token) { activation_tokeN = std::move(token); }
 
 bool bring_window_to_top(HWND window) {
     QWidget* w = shown_form_window(window);
@@ -771,6 +795,10 @@ bool bring_window_to_top(HWND window) {
         return false;
     if (w->isMinimized())
         w->showNormal();
+    if (native_wayland()) {
+        activated_by_tokeN = activate_with_token(w) ? window : nullptr;
+        return activated_by_tokeN == window || w->isActiveWindow();
+    }
     w->raise();
     return true;
 }
@@ -779,6 +807,12 @@ bool set_foreground_window(HWND window) {
     QWidget* w = shown_form_window(window);
     if (!w || !w->isEnabled())
         return false;
+    if (native_wayland()) {
+        // Asked for already, with the token, when it was brought to the top.
+        if (activated_by_tokeN == window)
+            return true;
+        return activate_with_token(w) || w->isActiveWindow();
+    }
     w->activateWindow();
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 
 #include "platform/vcl/tcanvas.h"
 #include "platform/vcl/tcontrol.h"
@@ -211,5 +212,10 @@ HWND find_form_window(const String& class_name, const String& title);
 HWND last_active_popup(HWND window);
 // Raise-and-activate, in two steps: to the top of the other windows, then the desktop is
 // asked to give it the keyboard. Each is false when the window is not a shown form of ours.
+// On Wayland, where the desktop brings a window forward only when asked with an activation
+// token, each is true only when it could ask so (or the window has the keyboard already).
 bool bring_window_to_top(HWND window);
 bool set_foreground_window(HWND window);
+// The activation token another copy of ours handed over with its request to come forward;
+// the next bring_window_to_top or set_foreground_window asks with it.
+void hand_activation_token(std::string token);

@@ -50,6 +50,12 @@ void TLabel::apply() {
 
 void TLabel::CaptionChanged() { apply(); }
 
+// A label sets its lines a line spacing apart, which a font with leading makes more than the
+// height of one line: sized by the line height alone, the last line of a block is cut off.
+int TLabel::block_height(int lines, int line_height) const {
+    return line_height + (lines - 1) * std::max(line_height, text_metrics().LineSpacing(*Font()));
+}
+
 void TLabel::AdjustSize() {
     if (!AutoSize() || !host_)
         return;
@@ -84,10 +90,10 @@ void TLabel::AdjustSize() {
                 break;
             s = e + 1;
         }
-        SetBounds(Left(), Top(), Width(), wrapped * line_height);
+        SetBounds(Left(), Top(), Width(), block_height(wrapped, line_height));
         return;
     }
-    const int height = lines * line_height;
+    const int height = block_height(lines, line_height);
     if (alignment_ == TAlignment::taRightJustify)
         SetBounds(Left() + Width() - width, Top(), width, height);
     else

@@ -35,6 +35,7 @@ protected:
 
 private:
     void apply();
+    int block_height(int lines, int line_height) const;
 
     TAlignment alignment_ = TAlignment::taLeftJustify;
     TTextLayout layout_ = tlTop;

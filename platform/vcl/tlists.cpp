@@ -151,10 +151,14 @@ bool TComboBox::DroppedDown() const {
 }
 
 void TComboBox::SetDroppedDown(bool on) {
-    if (on)
+    if (on) {
+        // The list opens from the box; a box laid under a neighbour would open a list that
+        // seems to float over that neighbour and lose the chosen item behind it.
+        combo_of(this)->raise();
         combo_of(this)->showPopup();
-    else
+    } else {
         combo_of(this)->hidePopup();
+    }
 }
 
 bool TComboBox::SetLayoutProperty(const String& name, const TLayoutValue& v) {

@@ -108,18 +108,47 @@ void TScreen::ClearTestSettings() {
 
 // ---- mouse
 
-TPoint TMouse::CursorPos() const {
-    const QPoint p = QCursor::pos();
-    // Some desktops (and the headless one) do not move the pointer for a program; the
-    // position set last is then the one the program sees.
-    if (set_pos_ && (p.x() != set_pos_->x || p.y() != set_pos_->y) && QGuiApplication::platformName() != "xcb")
-        return *set_pos_;
-    return {p.x(), p.y()};
+namespace {
+class TToolkitPointer : public TPointerDevice {
+public:
+    TPoint Position() const override {
+        const QPoint p = QCursor::pos();
+        return {p.x(), p.y()};
+    }
+    // On Wayland the toolkit leaves the pointer where it is.
+    void MoveTo(TPoint point) override { QCursor::setPos(point.x, point.y); }
+};
+
+TPointerDevice& toolkit_pointer() {
+    static TToolkitPointer pointer;
+    return pointer;
 }
+} // namespace
+
+TPoint TMouse::CursorPos() const { return test_device_ ? test_device_->Position() : toolkit_pointer().Position(); }
 
 void TMouse::SetCursorPos(TPoint point) {
-    QCursor::setPos(point.x, point.y);
-    set_pos_ = point;
+    const TPoint user = UserCursorPos();
+    (test_device_ ? *test_device_ : toolkit_pointer()).MoveTo(point);
+    program_move_ = TProgramMove{user, point};
+}
+
+TPoint TMouse::UserCursorPos() const {
+    const TPoint p = CursorPos();
+    if (program_move_ && p == program_move_->to)
+        return program_move_->from;
+    // It went elsewhere (the user moved it), or the desktop never moved it.
+    program_move_.reset();
+    return p;
+}
+
+bool TMouse::MovedByProgram(TPoint point) const {
+    return program_move_ && point == program_move_->to && CursorPos() == point;
+}
+
+void TMouse::SetTestDevice(std::shared_ptr<TPointerDevice> device) {
+    test_device_ = std::move(device);
+    program_move_.reset();
 }
 
 bool TMouse::LeftButtonDown() const { return QGuiApplication::mouseButtons() & Qt::LeftButton; }
@@ -193,6 +222,18 @@ bool key_down(WORD vk) {
 
 bool caps_lock_on() { return caps_locK; }
 void set_caps_lock(bool on) { caps_locK = on; }
+
+void follow_caps_lock(bool carries_state, unsigned lock_bits, bool caps_key, bool press) {
+    const bool was_on = carries_state ? (lock_bits & CAPS_LOCK_BIT) != 0 : caps_locK;
+    if (caps_key) {
+        // Its release carries the state its press made, which the press has already told;
+        // a lock undone on release would read as still on.
+        if (press)
+            caps_locK = !was_on;
+        return;
+    }
+    caps_locK = was_on;
+}
 
 bool read_caps_lock() {
 #ifdef ZELVANE_HAVE_XCB

@@ -3,6 +3,7 @@
 // The screen and its monitors, the mouse, the keyboard's states and the clipboard. Tests
 // may put a fixed set of monitors and a resolution in place of the real ones.
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -55,18 +56,41 @@ private:
     int test_ppi_ = 0;
 };
 
+// Where the desktop keeps the pointer. Some desktops let a program move it (X11), others
+// ignore the request (Wayland); tests put either kind in place of the toolkit's.
+class TPointerDevice {
+public:
+    virtual ~TPointerDevice() = default;
+    virtual TPoint Position() const = 0;
+    virtual void MoveTo(TPoint point) = 0;
+};
+
 class TMouse : public TObject {
 public:
     String ClassName() const override { return u"TMouse"; }
+    // Where the pointer is, as the desktop tells it: never a point the program only asked for.
     TPoint CursorPos() const;
-    // Moves the pointer where the desktop allows it; the position read back is the one set.
+    // Asks the desktop to move the pointer; a desktop may leave it where it is.
     void SetCursorPos(TPoint point);
+    // Where the user left the pointer: its position, except while it stays where the
+    // program moved it, where it was before. Watching for the user's presence must not
+    // take the program's own moves for the user's.
+    TPoint UserCursorPos() const;
+    // Whether a pointer event at that screen point is the echo of the program's own move.
+    bool MovedByProgram(TPoint point) const;
     bool LeftButtonDown() const;
     bool RightButtonDown() const;
+    // Tests: a pointer of their own (null: the toolkit's).
+    void SetTestDevice(std::shared_ptr<TPointerDevice> device);
 
 private:
     friend void reset_window_state();
-    mutable std::optional<TPoint> set_pos_;
+    struct TProgramMove {
+        TPoint from; // where the user had left it
+        TPoint to;
+    };
+    mutable std::optional<TProgramMove> program_move_;
+    std::shared_ptr<TPointerDevice> test_device_;
 };
 
 class TClipboard : public TObject {
@@ -92,11 +116,18 @@ extern TMouse* Mouse;
 TClipboard* Clipboard();
 
 // Whether a key is held (VK_SHIFT, VK_CONTROL, VK_MENU) or, for VK_CAPITAL, whether Caps
-// Lock is on. Caps Lock is followed from the key events the program sees, since the
-// toolkit has no query for it; tests may set it.
+// Lock is on. Caps Lock is read from the keyboard state that comes with each key from the
+// desktop, and asked of the X server where there is one; tests may set it.
 bool key_down(WORD vk);
 bool caps_lock_on();
 void set_caps_lock(bool on);
-// Asks the X server for the Caps Lock state, which is then followed from there; false,
-// with the followed (or set) state kept, where there is no X server to ask (headless).
+// Asks the X server for the Caps Lock state; false, with the known state kept, where there
+// is no X server to ask (a native Wayland or headless run).
 bool read_caps_lock();
+// A key as it came: whether it carries the keyboard's state (a key from the desktop does,
+// one the program made up does not), that state's lock bits, whether it is Caps Lock
+// itself, and whether it is pressed. The state a key carries is the one before it, so Caps
+// Lock's own press turns it round; a made-up Caps Lock press only flips what is known.
+void follow_caps_lock(bool carries_state, unsigned lock_bits, bool caps_key, bool press);
+// The keyboard state's bit for Caps Lock, on X11 and in the Wayland keyboard state alike.
+inline constexpr unsigned CAPS_LOCK_BIT = 0x2;

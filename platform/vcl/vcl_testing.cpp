@@ -91,6 +91,25 @@ void press_key(TWinControl* target, WORD vk, TShiftState shift) {
     QApplication::sendEvent(w, &release);
 }
 
+void press_key_from_keyboard(TWinControl* target, WORD vk, bool caps_lock_was_on) {
+    QWidget* w = key_receiver(target);
+    if (!w)
+        return;
+    const int key = qt_key(vk);
+    const quint32 scan_code = 8 + vk; // any: a key from a keyboard has one
+    const quint32 before = caps_lock_was_on ? CAPS_LOCK_BIT : 0;
+    // Caps Lock's release carries the lock its press set, and on X11 a lock undone by the
+    // press holds until the release.
+    const quint32 after = vk == VK_CAPITAL ? CAPS_LOCK_BIT : before;
+    QPointer<QWidget> guard(w);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, scan_code, vk, before);
+    QApplication::sendEvent(w, &press);
+    if (!guard)
+        return;
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, scan_code, vk, after);
+    QApplication::sendEvent(w, &release);
+}
+
 void type_text(TWinControl* target, const String& text) {
     for (char16_t c : text) {
         QWidget* w = key_receiver(target);
@@ -99,6 +118,15 @@ void type_text(TWinControl* target, const String& text) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(c)));
         QApplication::sendEvent(w, &press);
     }
+}
+
+void move_pointer_over(TControl* target, int x, int y) {
+    QWidget* w = client_of(target);
+    if (!w)
+        return;
+    const QPointF local(x, y);
+    QMouseEvent move(QEvent::MouseMove, local, w->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
 }
 
 void click_at(TControl* target, int x, int y) {
@@ -269,3 +297,10 @@ TBoxAnswers::TBoxAnswers(std::vector<TBoxAnswer> script) : poll_(std::make_uniqu
 TBoxAnswers::~TBoxAnswers() = default;
 
 const std::vector<TSeenBox>& TBoxAnswers::seen() const { return poll_->seen; }
+
+HWND modal_box_over() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    QWidget* parent = box ? box->parentWidget() : nullptr;
+    TControl* form = parent ? control_of_widget(parent) : nullptr;
+    return form ? form->Handle() : nullptr;
+}

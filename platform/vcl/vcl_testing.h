@@ -10,14 +10,37 @@
 #include <vector>
 
 #include "platform/vcl/tcontrol.h"
+#include "platform/vcl/tscreen.h"
 
 // Sends a key press and release to the control (or the focused control of its window
 // when it is a form), as typed by the user.
 void press_key(TWinControl* target, WORD vk, TShiftState shift = 0);
+// The same as a keyboard sends it through the desktop: with a scan code and the keyboard's
+// state before the key, here whether Caps Lock was on.
+void press_key_from_keyboard(TWinControl* target, WORD vk, bool caps_lock_was_on);
 // Types a text into the focused control of the target's window.
 void type_text(TWinControl* target, const String& text);
 // A left click at a point of the control's client area (its centre by default).
 void click_at(TControl* target, int x = -1, int y = -1);
+// The user's pointer moving over a point of the control's client area: the event the
+// control gets from the desktop.
+void move_pointer_over(TControl* target, int x, int y);
+// A pointer for Mouse->SetTestDevice: on X11 a program may move it, on Wayland it stays
+// where the user left it.
+class TTestPointer : public TPointerDevice {
+public:
+    explicit TTestPointer(bool follows_program) : follows_program_(follows_program) {}
+    TPoint Position() const override { return position_; }
+    void MoveTo(TPoint point) override {
+        if (follows_program_)
+            position_ = point;
+    }
+    void UserMovesTo(TPoint point) { position_ = point; }
+
+private:
+    bool follows_program_;
+    TPoint position_{0, 0};
+};
 // Asks the window manager to close the form's window, as its close box does.
 void press_close_box(TControl* form);
 // Minimises and restores a form's window as the desktop would.
@@ -79,3 +102,5 @@ private:
     class TPoll;
     std::unique_ptr<TPoll> poll_;
 };
+// The form whose window that box stands over; null when none (or no box).
+HWND modal_box_over();

@@ -44,13 +44,15 @@ void reset_window_state() {
     Application->title_ = u"Zelvane";
     Screen->ClearTestSettings();
     Screen->SetCursor(crDefault);
-    Mouse->set_pos_.reset();
+    Mouse->program_move_.reset();
+    Mouse->test_device_.reset();
     Clipboard()->Clear();
 
     record_beeps(nullptr);
     set_caps_lock(false);
     JPEGDefaults = TJPEGDefaults{};
     watch_dialogs(nullptr);
+    forget_last_folders();
     set_layout_reporter(nullptr);
     (void)set_window_directory(nullptr);
 }

@@ -41,6 +41,7 @@ std::optional<int64_t> dispatch_request(const plat::os::TWindowMessage& request)
     TRequestScope scope;
     if (request.name == plat::os::ACTIVATE_WINDOW_MESSAGE) {
         const HWND front = last_active_popup(target);
+        hand_activation_token(plat::os::activation_token_of(request));
         const bool raised = bring_window_to_top(front);
         return raised && set_foreground_window(front) ? 1 : 0;
     }

@@ -1,5 +1,7 @@
 #include "platform/zip/entry_reader.h"
 
+#include "platform/os/worker_pool.h"
+#include "platform/zip/block_deflate.h"
 #include "platform/zip/crc32.h"
 
 #include <algorithm>
@@ -22,6 +24,7 @@ TEntryReader::TEntryReader(zip_t* archive, uint64_t index, const TZipEntry& entr
       checked_herE(entry.crc_known && (entry.method == STORED || entry.method == DEFLATED)) {}
 
 TEntryReader::~TEntryReader() {
+    segmentS.reset(); // its threads are done before the entry closes
     if (inflatE)
         inflateEnd(inflatE.get());
     if (filE)
@@ -33,6 +36,8 @@ TZipResult TEntryReader::Open() {
     filE = zip_fopen_index(archivE, indeX, checked_herE ? ZIP_FL_COMPRESSED : 0);
     if (!filE)
         return TZipResult::Fail(std::string("cannot read the entry: ") + zip_strerror(archivE));
+    if (checked_herE && entrY.method == DEFLATED && OpenSegments())
+        return {};
     if (checked_herE && entrY.method == DEFLATED) {
         inflatE = std::make_unique<z_stream>();
         // Raw deflate, as ZIP stores it: no zlib header and no trailer.
@@ -45,13 +50,32 @@ TZipResult TEntryReader::Open() {
     return {};
 }
 
+bool TEntryReader::OpenSegments() {
+    const auto threads = static_cast<unsigned>(std::min<uint64_t>(plat::os::worker_count(), segments_of(entrY.size)));
+    if (threads < 2)
+        return false;
+    zip_uint16_t length = 0;
+    const zip_uint8_t* field =
+        zip_file_extra_field_get_by_id(archivE, indeX, SEGMENTS_FIELD_ID, 0, &length, ZIP_FL_CENTRAL);
+    zip_stat_t st;
+    if (!field || zip_stat_index(archivE, indeX, 0, &st) != 0 || !(st.valid & ZIP_STAT_COMP_SIZE))
+        return false;
+    std::vector<uint64_t> starts = segment_starts(field, length, entrY.size, st.comp_size);
+    if (starts.empty())
+        return false;
+    segmentS = std::make_unique<TSegmentInflate>(filE, std::move(starts), st.comp_size, entrY.size, threads);
+    return true;
+}
+
 TZipResult TEntryReader::Read(unsigned char* buffer, size_t room, size_t& got) {
     got = 0;
     if (!openeD)
         if (TZipResult r = Open(); !r)
             return r;
     while (got == 0 && !endeD) {
-        TZipResult r = inflatE ? Inflate(buffer, room, got) : ReadRaw(buffer, room, got);
+        TZipResult r = segmentS  ? Segments(buffer, room, got)
+                       : inflatE ? Inflate(buffer, room, got)
+                                 : ReadRaw(buffer, room, got);
         if (!r)
             return r;
     }
@@ -67,6 +91,13 @@ TZipResult TEntryReader::ReadRaw(unsigned char* buffer, size_t room, size_t& got
         return {};
     }
     got = static_cast<size_t>(n);
+    return Count(buffer, got);
+}
+
+TZipResult TEntryReader::Segments(unsigned char* buffer, size_t room, size_t& got) {
+    if (TZipResult r = segmentS->Read(buffer, room, got); !r)
+        return r;
+    endeD = got == 0;
     return Count(buffer, got);
 }
 

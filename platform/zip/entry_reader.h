@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/zip/segment_inflate.h"
 #include "platform/zip/zip_file.h"
 
 namespace plat::zip {
@@ -14,6 +15,8 @@ namespace plat::zip {
 // Reads the content of one entry, checked against the size and checksum the archive gives it.
 // Stored and deflated entries are read raw and inflated and checked here, in pieces as large as
 // the caller's buffer, with the fast checksum; other methods go through the library's own reader.
+// An entry whose record tells where its deflated segments begin is inflated a segment per
+// thread; any other on the calling thread, as one stream.
 // A piece may be handed out before the damage of a later one is found: the caller keeps what it
 // writes out of sight until Read has reported the end.
 class TEntryReader {
@@ -30,8 +33,10 @@ public:
 
 private:
     TZipResult Open();
+    bool OpenSegments();
     TZipResult ReadRaw(unsigned char* buffer, size_t room, size_t& got);
     TZipResult Inflate(unsigned char* buffer, size_t room, size_t& got);
+    TZipResult Segments(unsigned char* buffer, size_t room, size_t& got);
     TZipResult Count(const unsigned char* piece, size_t size);
     TZipResult Finish() const;
 
@@ -42,6 +47,7 @@ private:
     bool checked_herE = false; // false: the library inflates and checks
     bool openeD = false;
     bool endeD = false;
+    std::unique_ptr<TSegmentInflate> segmentS;
     std::unique_ptr<z_stream> inflatE;
     std::vector<unsigned char> packeD; // raw input not yet inflated
     bool packed_endeD = false;

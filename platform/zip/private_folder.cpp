@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <set>
 
 #include "platform/os/file_ops.h"
 
@@ -53,6 +54,15 @@ TZipResult TPrivateFolder::MoveOut(const std::vector<std::pair<std::string, std:
             "cannot move the unpacked " + moves[i].second + " into place: " +
             (r.code == plat::os::ERROR_ALREADY_EXISTS ? std::string("it already exists") : r.message));
     }
+    // The new names are on the disk before anyone relies on them (and erases what they came from).
+    std::set<std::string> folders;
+    for (const auto& move : moves) {
+        const size_t slash = move.second.rfind('/');
+        folders.insert(slash == std::string::npos ? "." : (slash == 0 ? "/" : move.second.substr(0, slash)));
+    }
+    for (const std::string& folder : folders)
+        if (plat::os::TOsResult r = plat::os::sync_dir(folder); !r)
+            return TZipResult::Fail("cannot move the unpacked files into place: " + r.message);
     return {};
 }
 

@@ -22,7 +22,8 @@ public:
     const std::string& Path() const { return patH; }
 
     // Moves each (name inside this folder, target path) pair into place without replacing
-    // anything: all pairs move, or, when one cannot, those already moved are moved back.
+    // anything: all pairs move, or, when one cannot, those already moved are moved back. The
+    // folders moved into are flushed to the disk before it returns.
     TZipResult MoveOut(const std::vector<std::pair<std::string, std::string>>& moves);
 
     // Removes the folder and what is left in it; files go through the discard function.

@@ -9,9 +9,12 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "platform/os/file.h"
+#include "platform/os/file_ops.h"
 #include "platform/os/volumes.h"
+#include "platform/zip/entry_extents.h"
 #include "platform/zip/entry_names.h"
 #include "platform/zip/entry_reader.h"
 #include "platform/zip/private_folder.h"
@@ -65,30 +68,56 @@ std::string folder_of(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The sizes the archive gives its entries must fit in the free space where they go: a small
-// archive can claim far more than any disk holds, and it is refused before a byte is written.
+// Unpacking leaves this much of the volume free: a small archive can claim far more than it
+// is worth, and a disk filled to the last byte stops the rest of the system too.
+constexpr uint64_t RESERVE_CAP = 1ull << 30;
+constexpr uint64_t RESERVE_PARTS = 20; // 5%
+
+// The sizes the archive gives its entries must fit in the free space where they go, less the
+// reserve, or the archive is refused before a byte is written.
 TZipResult room_for(const std::string& dest, const std::vector<TZipEntry>& entries, const std::string& archive) {
     uint64_t needed = 0;
     for (const TZipEntry& entry : entries)
         if (!entry.is_folder)
             needed = entry.size > UINT64_MAX - needed ? UINT64_MAX : needed + entry.size;
-    uint64_t free = 0;
-    bool known = false;
-    if (const std::optional<plat::os::TVolume> volume = plat::os::volume_of_path(dest))
+    uint64_t free = 0, size = 0;
+    bool known = false, size_known = false;
+    if (const std::optional<plat::os::TVolume> volume = plat::os::volume_of_path(dest)) {
         known = bool(plat::os::volume_free_space(*volume, free));
-    if (!known) {
-        struct statvfs vfs {};
-        known = ::statvfs(dest.c_str(), &vfs) == 0;
-        free = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+        size_known = bool(plat::os::volume_size(*volume, size));
     }
-    if (!known || needed <= free)
+    struct statvfs vfs {};
+    if ((!known || !size_known) && ::statvfs(dest.c_str(), &vfs) == 0) {
+        if (!known)
+            free = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+        if (!size_known)
+            size = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize;
+        known = size_known = true;
+    }
+    if (!known)
+        return {};
+    const uint64_t reserve = size_known ? std::min(RESERVE_CAP, size / RESERVE_PARTS) : 0;
+    if (needed <= free && free - needed >= reserve)
         return {};
     return TZipResult::Fail("not enough room on the disk to unpack " + archive + ": its content needs " +
                             std::to_string(needed) + " bytes, but only " + std::to_string(free) + " are free in " +
-                            dest);
+                            dest + ", of which " + std::to_string(reserve) + " must stay free");
 }
 
 } // namespace
+
+TZipResult TZipFile::CheckApart() {
+    if (read_sourcE)
+        return check_entries_apart(*read_sourcE, archivE);
+    plat::os::TFile file;
+    if (plat::os::TOsResult r = file.open(archivE, "rb"); !r)
+        return TZipResult::Fail("cannot read the ZIP file " + archivE + ": " + r.message);
+    const int64_t size = file.size();
+    const TZipReadSource source{size > 0 ? static_cast<uint64_t>(size) : 0, [&file](uint64_t at, void* to, size_t n) {
+                                    return file.seek(static_cast<int64_t>(at)) && file.read(to, n) == n;
+                                }};
+    return check_entries_apart(source, archivE);
+}
 
 TZipResult TZipFile::Unpack(uint64_t index, const std::string& path) {
     const TZipEntry& entry = entrieS[index];
@@ -115,8 +144,10 @@ TZipResult TZipFile::Unpack(uint64_t index, const std::string& path) {
             break;
         }
     }
+    // On the disk itself before it can take the place of anything: the caller erases the
+    // container once the result is in place.
     if (failure.empty()) {
-        if (plat::os::TOsResult r = out.flush(); !r)
+        if (plat::os::TOsResult r = out.sync(); !r)
             failure = r.message;
     }
     if (failure.empty()) {
@@ -161,6 +192,8 @@ TZipResult TZipFile::ExtractAll(const std::string& dest, const TDiscardFile& dis
                 return TZipResult::Fail("refused entry stored both as a file and as a folder \"" +
                                         entrieS[p.index].name + "\" in " + archivE);
 
+    if (TZipResult r = CheckApart(); !r)
+        return r;
     if (TZipResult r = room_for(dest, entrieS, archivE); !r)
         return r;
     TPrivateFolder work(discard);
@@ -187,6 +220,14 @@ TZipResult TZipFile::ExtractAll(const std::string& dest, const TDiscardFile& dis
         utimensat(AT_FDCWD, (work.Path() + "/" + join_parts(p->parts, p->parts.size())).c_str(), times,
                   AT_SYMLINK_NOFOLLOW);
     }
+    // Every folder made holds entries that must reach the disk with it, the implied ones too.
+    std::set<std::string> made;
+    for (const TPlanned& p : plan)
+        for (size_t k = 1; k <= (p.folder ? p.parts.size() : p.parts.size() - 1); ++k)
+            made.insert(join_parts(p.parts, k));
+    for (const std::string& folder : made)
+        if (plat::os::TOsResult r = plat::os::sync_dir(work.Path() + "/" + folder); !r)
+            return TZipResult::Fail("cannot extract into " + dest + ": " + r.message);
 
     std::vector<std::pair<std::string, std::string>> moves;
     for (const TPlanned& p : plan) {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/os/atomic_file.h"
+#include "platform/zip/block_deflate.h"
 #include "platform/zip/zip_handle.h"
 #include "platform/zip/zip_store.h"
 
@@ -33,96 +34,13 @@ std::string base_name(const std::string& path) {
     return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
-// Reads one file for the archive. The file is opened only when the archive is written, so it is
-// opened without following a link and must still be the regular file of the size that was seen
-// when it was added; anything else fails the archive instead of packing something else.
-struct TFileSource {
-    std::string path;
-    uint64_t size = 0;
-    time_t mtime = 0;
-    int fd = -1;
-    uint64_t done = 0;
-    zip_error_t error{};
-    std::shared_ptr<std::string> failed; // shared with the archive, which reports it
-
-    TFileSource() { zip_error_init(&error); }
-    ~TFileSource() {
-        if (fd >= 0)
-            close(fd);
-        zip_error_fini(&error);
-    }
-    TFileSource(const TFileSource&) = delete;
-    TFileSource& operator=(const TFileSource&) = delete;
-
-    zip_int64_t Fail(int zip_code, int err, const std::string& what) {
-        zip_error_set(&error, zip_code, err);
-        if (failed->empty())
-            *failed = what + " " + path + (err != 0 ? std::string(": ") + std::strerror(err) : std::string());
-        return -1;
-    }
-
-    zip_int64_t Open() {
-        fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            return Fail(ZIP_ER_OPEN, errno, "cannot open");
-        struct stat st;
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != size)
-            return Fail(ZIP_ER_CHANGED, 0, "changed while it was packed:");
-        done = 0;
-        return 0;
-    }
-
-    zip_int64_t Read(void* data, zip_uint64_t len) {
-        ssize_t n;
-        do
-            n = read(fd, data, len);
-        while (n < 0 && errno == EINTR);
-        if (n < 0)
-            return Fail(ZIP_ER_READ, errno, "cannot read");
-        done += static_cast<uint64_t>(n);
-        if (done > size || (n == 0 && done < size))
-            return Fail(ZIP_ER_CHANGED, 0, "changed while it was packed:");
-        return n;
-    }
-
-    static zip_int64_t Callback(void* user, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-        auto* self = static_cast<TFileSource*>(user);
-        switch (cmd) {
-        case ZIP_SOURCE_OPEN: return self->Open();
-        case ZIP_SOURCE_READ: return self->Read(data, len);
-        case ZIP_SOURCE_CLOSE:
-            if (self->fd >= 0)
-                close(self->fd);
-            self->fd = -1;
-            return 0;
-        case ZIP_SOURCE_STAT: {
-            auto* st = static_cast<zip_stat_t*>(data);
-            zip_stat_init(st);
-            st->size = self->size;
-            st->mtime = self->mtime;
-            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
-            return sizeof(*st);
-        }
-        case ZIP_SOURCE_ERROR: return zip_error_to_data(&self->error, data, len);
-        case ZIP_SOURCE_FREE:
-            delete self; // the archive owned it since it was handed over
-            return 0;
-        case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-        default: zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0); return -1;
-        }
-    }
-};
-
 // Names that are valid UTF-8 are stored as such, with the format's UTF-8 flag. A Linux file
 // name may be any bytes; such a name is stored as it is rather than failing the archive, and
 // names are read back as stored, so every name comes out exactly as it went in.
 constexpr zip_flags_t NAME_ENCODING = ZIP_FL_ENC_GUESS;
 
-// zlib's default level: the highest costs about a quarter more time on text for an archive a
-// few tenths of a percent smaller. Inflating does not depend on the level, so archives made
-// at any level unpack alike.
+// The entry's data comes deflated at zlib's default level; the archive is told so, and copies
+// it. Inflating does not depend on the level, so archives made at any level unpack alike.
 constexpr zip_uint32_t DEFLATE_LEVEL = 6;
 
 // The 22 bytes of an archive without entries, which the library underneath would not write.
@@ -179,6 +97,7 @@ void TZipFile::Abandon() {
         zip_discard(handlE->archive);
     handlE.reset();
     entrieS.clear();
+    segmenteD.clear();
 }
 
 TZipResult TZipFile::Discard(TZipResult why) {
@@ -199,8 +118,10 @@ TZipResult TZipFile::Open(const std::string& archive, TMode mode) {
     modE = mode;
     archivE = archive;
     storE = nullptr;
+    read_sourcE.reset();
     addeD = 0;
     entrieS.clear();
+    segmenteD.clear();
     source_faileD = std::make_shared<std::string>();
     return mode == TMode::Read ? ReadEntries() : TZipResult{};
 }
@@ -224,6 +145,7 @@ TZipResult TZipFile::OpenSource(zip_source_t* source, int flags, TMode mode, con
     archivE = label;
     addeD = 0;
     entrieS.clear();
+    segmenteD.clear();
     source_faileD = std::make_shared<std::string>();
     return mode == TMode::Read ? ReadEntries() : TZipResult{};
 }
@@ -250,7 +172,10 @@ TZipResult TZipFile::Open(const TZipReadSource& source, const std::string& label
     zip_source_t* src = make_read_source(source, &error);
     zip_error_fini(&error);
     storE = nullptr;
-    return OpenSource(src, ZIP_RDONLY | ZIP_CHECKCONS, TMode::Read, label);
+    TZipResult r = OpenSource(src, ZIP_RDONLY | ZIP_CHECKCONS, TMode::Read, label);
+    if (r)
+        read_sourcE = std::make_shared<TZipReadSource>(source);
+    return r;
 }
 
 TZipResult TZipFile::Add(const std::string& file, const std::string& entry_name) {
@@ -262,15 +187,16 @@ TZipResult TZipFile::Add(const std::string& file, const std::string& entry_name)
     if (!S_ISREG(st.st_mode))
         return TZipResult::Fail("not a regular file: " + file);
     const std::string name = entry_name.empty() ? base_name(file) : entry_name;
-    auto source = std::make_unique<TFileSource>();
-    source->path = file;
-    source->size = static_cast<uint64_t>(st.st_size);
-    source->mtime = st.st_mtime;
-    source->failed = source_faileD;
-    zip_source_t* zs = zip_source_function(handlE->archive, TFileSource::Callback, source.get());
+    // The file is opened only when the archive is written: the source then refuses a link or
+    // anything but the regular file of the size seen here, instead of packing something else.
+    // In an archive of our own, a file of several segments is told where they begin.
+    const uint64_t segments = segments_of(static_cast<uint64_t>(st.st_size));
+    const std::vector<unsigned char> field = storE ? segments_field(segments, {}) : std::vector<unsigned char>();
+    auto starts = field.empty() ? nullptr : std::make_shared<std::vector<uint64_t>>();
+    zip_source_t* zs = block_deflate_source(handlE->archive, file, static_cast<uint64_t>(st.st_size), st.st_mtime,
+                                            source_faileD, starts);
     if (!zs)
         return TZipResult::Fail("cannot add " + file + ": " + zip_strerror(handlE->archive));
-    source.release(); // from here the source frees it
     const zip_int64_t index = zip_file_add(handlE->archive, name.c_str(), zs, NAME_ENCODING);
     if (index < 0) {
         zip_source_free(zs);
@@ -280,6 +206,12 @@ TZipResult TZipFile::Add(const std::string& file, const std::string& entry_name)
     if (zip_set_file_compression(handlE->archive, i, ZIP_CM_DEFLATE, DEFLATE_LEVEL) != 0 ||
         zip_file_set_mtime(handlE->archive, i, st.st_mtime, 0) != 0)
         return TZipResult::Fail("cannot add " + file + ": " + zip_strerror(handlE->archive));
+    if (starts) {
+        if (zip_file_extra_field_set(handlE->archive, i, SEGMENTS_FIELD_ID, ZIP_EXTRA_FIELD_NEW, field.data(),
+                                     static_cast<zip_uint16_t>(field.size()), ZIP_FL_CENTRAL) != 0)
+            return TZipResult::Fail("cannot add " + file + ": " + zip_strerror(handlE->archive));
+        segmenteD.push_back({name, segments, starts});
+    }
     ++addeD;
     return {};
 }
@@ -322,6 +254,12 @@ TZipResult TZipFile::Close() {
         return Discard(TZipResult::Fail("cannot write the ZIP file " + archivE + ": " + why));
     }
     handlE.reset();
+    for (const TSegmentsOf& s : segmenteD)
+        if (!write_segment_starts(*storE, s.name, segments_field(s.segments, *s.starts)))
+            return TZipResult::Fail(
+                "cannot write the ZIP file " + archivE + ": " +
+                (storE->Error().empty() ? "its record of " + s.name + " is missing" : storE->Error()));
+    segmenteD.clear();
     return {};
 }
 

@@ -93,6 +93,7 @@ private:
     TZipResult OpenSource(zip_source_t* source, int flags, TMode mode, const std::string& label);
     TZipResult ReadEntries();
     TZipResult Unpack(uint64_t index, const std::string& path);
+    TZipResult CheckApart();
     void Abandon();
     TZipResult Discard(TZipResult why);
 
@@ -102,7 +103,15 @@ private:
     TArchiveStore* storE = nullptr; // where a written archive goes, when not to archivE
     std::vector<TZipEntry> entrieS;
     size_t addeD = 0;
-    std::shared_ptr<std::string> source_faileD; // what a file source could not read, for Close
+    std::shared_ptr<std::string> source_faileD;  // what a file source could not read, for Close
+    std::shared_ptr<TZipReadSource> read_sourcE; // the caller's archive, when read from one
+    // Entries whose segment starts go into their record once the archive is written.
+    struct TSegmentsOf {
+        std::string name;
+        uint64_t segments;
+        std::shared_ptr<std::vector<uint64_t>> starts;
+    };
+    std::vector<TSegmentsOf> segmenteD;
 };
 
 } // namespace plat::zip

@@ -11,6 +11,11 @@
 
 namespace plat::zip {
 
+namespace {
+// The enciphered bytes go to the file in pieces of this size.
+constexpr size_t SCRATCH_BYTES = 256 * 1024;
+} // namespace
+
 TArchiveStore::TArchiveStore(uint64_t cap, std::string spill_path, TDiscardFile discard)
     : caP(cap), spill_patH(std::move(spill_path)), discarD(std::move(discard)) {}
 
@@ -26,10 +31,17 @@ void TArchiveStore::Clear() {
             discarD(spill_patH);
         unlink(spill_patH.c_str());
     }
+    cipheR.Forget();
+    std::fill(scratcH.begin(), scratcH.end(), 0);
     sizE = 0;
 }
 
 bool TArchiveStore::Spill() {
+    // The key first: without one nothing is written at all.
+    if (std::string why; !cipheR.Start(why)) {
+        erroR = "cannot create " + spill_patH + ": " + why;
+        return false;
+    }
     if (plat::os::TOsResult r = filE.open_flags(spill_patH, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600); !r) {
         erroR = "cannot create " + spill_patH + ": " + r.message;
         return false;
@@ -42,7 +54,20 @@ bool TArchiveStore::Spill() {
 }
 
 bool TArchiveStore::Put(uint64_t offset, const void* data, size_t n) {
-    if (filE.seek(static_cast<int64_t>(offset)) && filE.write(data, n) == n)
+    // Enciphered a piece at a time, so the plain bytes are never copied in full.
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    scratcH.resize(std::min<size_t>(n, SCRATCH_BYTES));
+    bool written = bool(filE.seek(static_cast<int64_t>(offset)));
+    for (size_t done = 0; written && done < n;) {
+        const size_t piece = std::min(n - done, scratcH.size());
+        if (!cipheR.Apply(offset + done, bytes + done, scratcH.data(), piece)) {
+            erroR = "cannot write " + spill_patH + ": the work file's cipher failed";
+            return false;
+        }
+        written = filE.write(scratcH.data(), piece) == piece;
+        done += piece;
+    }
+    if (written)
         return true;
     const unsigned code = plat::os::last_error();
     out_of_rooM = out_of_rooM || code == plat::os::ERROR_DISK_FULL;
@@ -84,6 +109,11 @@ bool TArchiveStore::ReadAt(uint64_t offset, void* to, size_t n) {
     }
     if (!filE.seek(static_cast<int64_t>(offset)) || filE.read(to, n) != n) {
         erroR = "cannot read " + spill_patH + ": " + plat::os::last_error_text(plat::os::last_error());
+        return false;
+    }
+    auto* bytes = static_cast<unsigned char*>(to);
+    if (!cipheR.Apply(offset, bytes, bytes, n)) {
+        erroR = "cannot read " + spill_patH + ": the work file's cipher failed";
         return false;
     }
     return true;

@@ -4,8 +4,10 @@
 //
 // TArchiveStore holds an archive being written: in memory up to a cap, so a small archive
 // never reaches the disk, and past the cap in a file the caller named (made then, mode 0600,
-// never over an existing file, written through the file layer). The file goes through the caller's discard function
-// when the store ends, since an archive of plain text must not stay behind.
+// never over an existing file, written through the file layer). The file holds the archive
+// enciphered under a key that only the store knows (see spill_cipher.h): no byte of the
+// archive reaches the disk in the clear. The file goes through the caller's discard function
+// when the store ends.
 //
 // TZipReadSource is an archive that the caller delivers piece by piece from wherever it lies,
 // e.g. deciphered from inside another file; the archive class may ask for any offset.
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "platform/os/file.h"
+#include "platform/zip/spill_cipher.h"
 #include "platform/zip/zip_file.h"
 
 namespace plat::zip {
@@ -52,6 +55,8 @@ private:
     std::vector<unsigned char> memorY;
     // Through the file layer: its faults can be injected like those of any other file.
     plat::os::TFile filE;
+    TSpillCipher cipheR;
+    std::vector<unsigned char> scratcH; // enciphered bytes on their way to the file
     bool out_of_rooM = false;
     uint64_t sizE = 0;
     std::string erroR;

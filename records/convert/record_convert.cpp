@@ -75,7 +75,8 @@ std::vector<bool> kept_fields(const unsigned char* items, int fields) {
 
 // Every source field into the destination field of its name (FNumber), from the last to
 // the first. A date below the earliest one in a field "DATE" arrives as the earliest date;
-// false when that happened.
+// false when that happened. A record without a date (0) keeps having none: nothing is
+// wrong with it, and the conversion must not invent a day for it.
 bool copy_same_named(TRecord& into, TRecord& source, const std::vector<bool>& kept) {
     bool dates_kept = true;
     const int mapped = std::min(source.NumFields(), into.FNumber.Num_ele());
@@ -85,7 +86,7 @@ bool copy_same_named(TRecord& into, TRecord& source, const std::vector<bool>& ke
             continue;
         TPhfField& from = source.field(i);
         TPhfField& to = into.field(d);
-        if (from.type == 'D' && std::strcmp(from.name, "DATE") == 0 && to.type == 'D' &&
+        if (from.type == 'D' && std::strcmp(from.name, "DATE") == 0 && to.type == 'D' && from.GetNum(1) != 0 &&
             from.GetNum(1) < EARLIEST_DATE) {
             to.SetNum(EARLIEST_DATE, 1);
             dates_kept = false;

@@ -100,7 +100,7 @@ bool FindItems(TString& install_folder) {
 
 bool CreateItems(TShortcutFields& f, const std::function<void(const TString&)>& status) {
     TString text;
-    add_to_status(text, TString(u"Creating Desktop and Start Menu shortcuts"), status);
+    add_to_status(text, TString(u"Creating the menu and desktop entries"), status);
     TString desktop, group;
     if (!GetShortcutLocation(desktop, group, f.install_folder))
         return false;
@@ -122,10 +122,10 @@ bool CreateItems(TShortcutFields& f, const std::function<void(const TString&)>& 
         // Every target is a program, so each shortcut goes onto the desktop as well.
         const TString in_group = in_folder(group, file);
         if (const plat::os::TOsResult r = save_shortcut(in_group, entry, MENU_ENTRY_MODE); !r)
-            saved = save_failed(u"IPersistFile->Save:(Start)\n   ", in_group, r);
+            saved = save_failed(u"Cannot save the menu entry:\n   ", in_group, r);
         const TString on_desktop = in_folder(desktop, file);
         if (const plat::os::TOsResult r = save_shortcut(on_desktop, entry, DESKTOP_ENTRY_MODE); !r)
-            saved = save_failed(u"IPersistFile->Save:(Desktop)\n   ", on_desktop, r);
+            saved = save_failed(u"Cannot save the desktop entry:\n   ", on_desktop, r);
         TString number;
         number << (i + 1);
         add_to_status(text, number, status);
@@ -134,8 +134,9 @@ bool CreateItems(TShortcutFields& f, const std::function<void(const TString&)>& 
     // becomes their handler. A failure is reported with the rest but leaves the
     // shortcuts' result alone.
     const TString program = in_folder(f.install_folder, TString(secure_exE[0]));
-    if (const plat::os::TOsResult r = plat::os::register_file_handler("zve", ZVE_HANDLER_ID, native_path(program),
-                                                                      native_path(TString(window_titlE)));
+    const TString icon = in_folder(f.install_folder, TString(SHORTCUT_ICON));
+    if (const plat::os::TOsResult r = plat::os::register_file_handler(
+            "zve", ZVE_HANDLER_ID, native_path(program), native_path(TString(window_titlE)), native_path(icon));
         !r)
         (void)show_error(u"File association: ", static_cast<int>(r.code)); // the box's answer only
     return saved;

@@ -1,7 +1,7 @@
 #include "setup/uninstall/remove_files.h"
 
+#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "foundation/diag/debug_msg.h"
 #include "foundation/diag/messages.h"
@@ -10,59 +10,67 @@
 #include "platform/os/file_ops.h"
 #include "platform/os/folder_search.h"
 #include "platform/os/user_dirs.h"
+#include "setup/program_files.h"
 
 namespace {
 
-// Files the program and its helpers leave behind, and two sample-data files that another
-// product of the maker puts beside it, which would otherwise count as the user's text.
-const char16_t* const ALWAYS_DELETE[] = {u"REPORT.TXT",   u"IDLE.TXT",          u"LOCK.TXT",
-                                         u"THUMBS.DB",    u"BUSY.TXT",          u"DEBUG.TXT",
-                                         u"TOO_LONG.TXT", u"SAMPLE_LETTER.TXT", u"SAMPLE_LIST.CSV"};
-// The installed programs carry no ending.
-const char16_t* const PROGRAMS[] = {u"zelvane", u"uninstall", u"un-install"};
-const char16_t* const PROGRAM_ENDINGS[] = {u"RFM", u"PHF", u"CHM", u"DLL", u"ICO", u"EXE"};
-const char16_t* const DATA_ENDINGS[] = {u"H",   u"CPP", u"HPP", u"RC",  u"RH",  u"IDE", u"TXT", u"CSV", u"DOC",
-                                        u"XLS", u"PDF", u"BAT", u"BPR", u"DFM", u"CGI", u"LNT", u"MDB", u"OBJ"};
-
-template <size_t N> bool one_of(const TString& text, const char16_t* const (&list)[N]) {
-    for (const char16_t* entry : list)
-        if (text.Eq(entry, 1))
-            return true;
-    return false;
-}
-
-char by_name(const TString& name) {
-    if (one_of(name, ALWAYS_DELETE) || name.Eq(u"FIXSECURITY.BAT", 0))
-        return 'Y';
-    const int dot = name.FindChar('.');
-    if (dot < 0)
-        return one_of(name, PROGRAMS) ? 'Y' : 'F';
-    if (dot == 0)
-        return 'F';
-    // Everything after the first '.', so that archive.tar.gz is judged as TAR.GZ.
-    const TString ending(name.Str_ptr() + dot + 1);
-    if (one_of(ending, PROGRAM_ENDINGS))
-        return 'Y';
-    if (one_of(ending, DATA_ENDINGS))
-        return 'N';
-    return 'Y';
-}
-
-bool keep_data_file(const TString& name) {
-    TString question(u"File: ");
-    question << name << u"\nmay contain data so it will not be deleted\n\n      Continue uninstalling?";
-    return msg_box(question.Str_ptr(), u"Data File Found:", mb::YESNO | mb::ICONSTOP) == mb::IDYES;
-}
+// A longer list would not fit on the screen; the rest is counted.
+constexpr size_t MAX_NAMED = 15;
 
 } // namespace
 
 char CanDelete(const TString& name) {
+    if (name.Eq(u".") || name.Eq(u"..") || removed_whole(name))
+        return 'F';
     plat::os::TFileInfo info;
-    if (plat::os::file_info(native_path(name), info, false) && info.exists) {
-        if (info.is_folder || (!info.is_regular && !info.is_link))
-            return 'F';
+    if (!plat::os::file_info(native_path(name), info, false) || !info.exists)
+        return made_for_the_program(name) ? 'Y' : 'N';
+    if (info.is_folder || (!info.is_regular && !info.is_link))
+        return 'N';
+    return made_for_the_program(name) ? 'Y' : 'N';
+}
+
+std::vector<TString> kept_entries(const TString& folder) {
+    std::vector<TString> kept;
+    const std::string native = native_path(folder);
+    const std::string here = plat::os::current_folder();
+    if (!plat::os::change_folder(native))
+        return kept;
+    std::vector<std::string> names;
+    // An unreadable folder names nothing to keep; RemoveFiles deletes only the program's own
+    // files whatever is named here.
+    (void)plat::os::folder_names(native, names);
+    std::sort(names.begin(), names.end());
+    for (const std::string& n : names) {
+        TString name;
+        append_native(name, n);
+        if (CanDelete(name) != 'N')
+            continue;
+        if (plat::os::TFileInfo info; plat::os::file_info(n, info, false) && info.is_folder)
+            name << u'/';
+        kept.push_back(name);
     }
-    return by_name(name);
+    // The uninstall enters each folder itself before it removes anything from it.
+    (void)plat::os::change_folder(here);
+    return kept;
+}
+
+bool keep_and_continue(const std::vector<TString>& kept) {
+    if (kept.empty())
+        return true;
+    TString question;
+    if (kept.size() == 1) {
+        question << u"File: " << kept[0] << u"\nmay contain data so it will not be deleted";
+    } else {
+        question << u"Files:";
+        for (size_t i = 0; i < kept.size() && i < MAX_NAMED; ++i)
+            question << u"\n   " << kept[i];
+        if (kept.size() > MAX_NAMED)
+            question << u"\n   ... and " << static_cast<int>(kept.size() - MAX_NAMED) << u" more";
+        question << u"\nmay contain data so they will not be deleted";
+    }
+    question << u"\n\n      Continue uninstalling?";
+    return msg_box(question.Str_ptr(), u"Data File Found:", mb::YESNO | mb::ICONSTOP) == mb::IDYES;
 }
 
 void RemoveFiles(bool& ok) {
@@ -73,27 +81,18 @@ void RemoveFiles(bool& ok) {
     for (const std::string& native : names) {
         TString name;
         append_native(name, native);
-        switch (CanDelete(name)) {
-        case 'Y': {
-            plat::os::TFileInfo info;
-            (void)plat::os::file_info(native, info, false); // unknown: not a link, delete_file decides
-            // A link goes itself; delete_file would look through it.
-            const bool deleted = info.is_link ? plat::os::remove_file(native).ok() : delete_file(name.Str_ptr());
-            if (!deleted) {
-                TString text(u"Cannot delete file: ");
-                append_native(text, folder);
-                text << u'/' << name;
-                debug_msg(text.Str_ptr(), 1);
-                ok = false;
-            }
-            break;
-        }
-        case 'N':
+        if (CanDelete(name) != 'Y')
+            continue;
+        plat::os::TFileInfo info;
+        (void)plat::os::file_info(native, info, false); // unknown: not a link, delete_file decides
+        // A link goes itself; delete_file would look through it.
+        const bool deleted = info.is_link ? plat::os::remove_file(native).ok() : delete_file(name.Str_ptr());
+        if (!deleted) {
+            TString text(u"Cannot delete file: ");
+            append_native(text, folder);
+            text << u'/' << name;
+            debug_msg(text.Str_ptr(), 1);
             ok = false;
-            if (!keep_data_file(name))
-                return;
-            break;
-        default: break;
         }
     }
 }

@@ -1,6 +1,8 @@
 #include "setup/uninstall/uninstall.h"
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "foundation/diag/debug_msg.h"
 #include "foundation/diag/messages.h"
@@ -11,6 +13,7 @@
 #include "platform/os/user_dirs.h"
 #include "platform/os/xdg_assoc.h"
 #include "records/settings/version_probe.h"
+#include "setup/program_files.h"
 #include "setup/setup_globals.h"
 #include "setup/shortcuts/shortcuts.h"
 #include "setup/uninstall/questionnaire_seam.h"
@@ -18,13 +21,6 @@
 #include "setup/uninstall/unfit_folders.h"
 
 namespace {
-
-// The backup of an earlier install and the help pages, removed whole.
-const char16_t* const WHOLE_FOLDERS[] = {u"OldVersion", u"Help"};
-
-bool windows_host(const TString& host) { return host.Eq(u"XP", 0) || host.Eq(u"Vista", 0) || host.Contains(u"Win", 0); }
-
-bool is_linux_host(const TString& host) { return host.Eq(u"LX", 0); }
 
 TString first_item() { return TString(item_nameS[0]); }
 
@@ -46,7 +42,7 @@ void offer_questionnaire(TUninstallFields& f, float version) {
 
 // "OldVersion" and the help folder in one folder; a link there goes, never what it points at.
 void remove_whole_folders(const TString& folder, bool& ok) {
-    for (const char16_t* name : WHOLE_FOLDERS) {
+    for (const char16_t* name : {u"OldVersion", u"Help"}) {
         TString path(folder);
         if (path.IsEmpty() || path.Str_ptr()[path.Length() - 1] != u'/')
             path << u'/';
@@ -59,39 +55,49 @@ void remove_whole_folders(const TString& folder, bool& ok) {
     }
 }
 
+// The uninstaller's own private folder when it runs from one, else the temporary folder.
+std::string leaving_folder() {
+    TString own;
+    get_dir(own, exe_namE.Str_ptr() ? exe_namE.Str_ptr() : u"");
+    const std::string native = native_path(own);
+    if (!native.empty() && in_temp_space(native) && is_a_folder(own.Str_ptr()))
+        return native;
+    return plat::os::temp_folder();
+}
+
+TString menu_folder(const TString& install_folder) {
+    TString desktop, group;
+    // A menu that cannot be found has been told in its own box; the steps still say what to delete.
+    (void)GetShortcutLocation(desktop, group, install_folder);
+    return group;
+}
+
+// Kept files are the user's: the folder that holds them stays, and the user is told where.
+void tell_kept_folder(const std::string& folder) {
+    TString text(u"The folder\n   ");
+    append_native(text, folder);
+    text << u"\nhas been kept: it holds files that may contain data.";
+    info_box(text.Str_ptr(), nullptr);
+}
+
 void report(const TUninstallFields& f, bool items_ok, bool program_ok, bool data_ok) {
     if (items_ok && program_ok && data_ok) {
         info_box(u"All program components have been deleted.", nullptr);
         return;
     }
-    const bool windows = windows_host(f.host_name);
     if (!items_ok) {
         TString text(first_item());
-        text << u" could not be removed from\nyour 'Start' Menu Programs\n\nRemove it as follows:\n1. Click on "
-                u"'Start', move to '";
-        if (windows)
-            text << u"All ";
-        text << u"Programs'\n2. Right click on the " << f.install_folder
-             << u" folder\n3. Click 'Delete' on the menu\n4. Click 'Yes' to the 'Confirm Folder Delete' message.";
+        text << u" could not be removed from\nyour menu of applications\n\nRemove it as follows:\n1. Open the "
+                u"folder\n   "
+             << menu_folder(f.install_folder)
+             << u"\n   in your file manager\n2. Delete the entries whose names start with 'Data-Zelvane' and "
+                u"'Uninstall-Data-Zelvane'\n3. Delete the folder when it is empty.";
         info_box(text.Str_ptr(), nullptr);
         if (program_ok && data_ok)
             return;
     }
-    TString text(u"Some files or folders were not deleted from your computer\n\n");
-    if (is_linux_host(f.host_name)) {
-        text << u"Delete them using the 'File System'";
-    } else if (windows) {
-        text << u"Delete them as follows:\n1. Click on 'Start', then click on 'Search''\n2. Search for "
-             << name_startP(f.install_folder.Str_ptr())
-             << u"\n3. Right-click each file found and choose 'Delete'\n4. Close the window";
-    } else {
-        text << u"Delete them as follows:\n1. Click on 'Start', move to 'Programs'\n2. Click on 'Windows "
-                u"Explorer'\n3. Find your "
-             << f.install_folder
-             << u" folder and click it\n4. Go to the 'File' menu and choose 'Delete'\n5. Click 'Yes' to the "
-                u"'Confirm Folder Delete' message\n6. Close 'Windows Explorer'";
-    }
-    info_box(text.Str_ptr(), nullptr);
+    info_box(u"Some files or folders were not deleted from your computer\n\nDelete them using the 'File System'",
+             nullptr);
 }
 
 } // namespace
@@ -140,29 +146,56 @@ void Uninstall(TUninstallFields& f) {
         }
     }
 
+    // Whatever the install did not make stays; the user hears of all of it before
+    // anything goes, and a No leaves the installation whole.
+    std::vector<TString> kept = kept_entries(f.install_folder);
+    const size_t kept_in_program = kept.size();
+    if (arg_data_foldeR.IsAny())
+        for (const TString& name : kept_entries(arg_data_foldeR)) {
+            TString path(arg_data_foldeR);
+            path << name;
+            kept.push_back(path);
+        }
+    if (!keep_and_continue(kept)) {
+        uninstalL = false;
+        return;
+    }
+
     const bool items_ok = RemoveItems(f.install_folder);
     bool program_ok = true;
     bool data_ok = true;
     // The handler of encrypted files named the program that is going now.
     if (!plat::os::unregister_file_handler("zve", ZVE_HANDLER_ID))
         program_ok = false;
-    RemoveFiles(program_ok);
-    remove_whole_folders(f.install_folder, program_ok);
+    // Only inside the program folder itself: RemoveFiles works on the current folder.
+    if (plat::os::change_folder(program_folder)) {
+        RemoveFiles(program_ok);
+        remove_whole_folders(f.install_folder, program_ok);
+    } else {
+        program_ok = false;
+    }
     const std::string data_folder = native_path(arg_data_foldeR);
     if (arg_data_foldeR.IsAny() && plat::os::change_folder(data_folder)) {
         RemoveFiles(data_ok);
         remove_whole_folders(arg_data_foldeR, data_ok);
     }
-    // Out of the folders, so that they can go.
-    if (!plat::os::change_folder(plat::os::temp_folder()))
+    // Out of the folders, so that they can go; into the uninstaller's own folder, which
+    // goes when it ends, so that a report written from now on leaves nothing behind.
+    if (!plat::os::change_folder(leaving_folder()))
         debug_msg(u"Unable to change the current folder\n  to the temporary folder", 1);
-    if (!plat::os::remove_empty_folder(program_folder)) {
+    if (kept_in_program > 0) {
+        tell_kept_folder(program_folder);
+    } else if (!plat::os::remove_empty_folder(program_folder)) {
         debug_msg(u"Program directory not deleted", 1);
         program_ok = false;
     }
-    if (arg_data_foldeR.IsAny() && !plat::os::remove_empty_folder(data_folder)) {
-        debug_msg(u"Data directory not deleted", 1);
-        data_ok = false;
+    if (arg_data_foldeR.IsAny()) {
+        if (kept.size() > kept_in_program) {
+            tell_kept_folder(data_folder);
+        } else if (!plat::os::remove_empty_folder(data_folder)) {
+            debug_msg(u"Data directory not deleted", 1);
+            data_ok = false;
+        }
     }
     report(f, items_ok, program_ok, data_ok);
 }

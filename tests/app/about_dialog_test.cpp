@@ -10,6 +10,8 @@
 #include "platform/vcl/tshapes.h"
 #include "platform/vcl/vcl_testing.h"
 #include "platform/vcl/window_messages.h"
+#include "tests/forms/shown_texts.h"
+#include "tests/support/layout_check.h"
 
 namespace {
 
@@ -87,7 +89,8 @@ TEST_F(TAboutTest, ScreenshotOfTheAboutDialog) {
     use_real_metrics();
     plat::os::set_test_now(JUNE_2025);
     TAboutDialog* d = show();
-    EXPECT_TRUE(grab_to_png(d, (build_folder / "about_dialog.png").string()));
+    EXPECT_TRUE(shows(d, {u"About Data Zelvane:", u"Version #:", u"1.05 (64-bit)", u"Copyright (c) 2023-2025", u"OK"}));
+    expect_finished_look(d, "about_dialog", (build_folder / "about_dialog.png").string());
 }
 
 } // namespace

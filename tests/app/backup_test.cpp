@@ -14,6 +14,7 @@
 #include "platform/os/volumes.h"
 #include "platform/vcl/vcl_testing.h"
 #include "tests/app/perm_dialog_fixture.h"
+#include "tests/support/layout_check.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ TEST_F(TBackupTest, TheDialogSaysWhyAndWhatTheButtonsDo) {
         EXPECT_EQ(d.pCancel->Caption(), u"Don't backup");
         EXPECT_FALSE(d.pDontExit->Visible());
         EXPECT_EQ(d.pBackupMsg->Caption(), msg(370));
-        EXPECT_TRUE(grab_to_png(&d, (build_folder / "backup_dialog_first.png").string()));
+        expect_finished_look(&d, "backup_dialog_first", (build_folder / "backup_dialog_first.png").string());
         return static_cast<int>(mrCancel);
     }});
     EXPECT_EQ(do_backup(nullptr, 0), 'N');
@@ -162,7 +163,7 @@ TEST_F(TBackupTest, TheDialogSaysWhyAndWhatTheButtonsDo) {
         const std::u16string text = d.pBackupMsg->Caption();
         EXPECT_NE(text.find(u"since a public key was changed"), std::u16string::npos) << to_utf8(text);
         EXPECT_NE(text.find(msg(369)), std::u16string::npos) << to_utf8(text);
-        EXPECT_TRUE(grab_to_png(&d, (build_folder / "backup_dialog_changed.png").string()));
+        expect_finished_look(&d, "backup_dialog_changed", (build_folder / "backup_dialog_changed.png").string());
         return 7;
     }});
     EXPECT_EQ(do_backup(nullptr, 0), 'E') << "Don't Exit";

@@ -104,6 +104,19 @@ TEST_F(TDecryptTest, EachKindUnderEachMethodDecryptsToTheSourceBytes) {
     EXPECT_EQ(history().size(), 1u + 9u) << "a decryption writes no history entry";
 }
 
+// A block keeps the CR LF breaks it was encrypted with; what the user gets ends lines in LF.
+TEST_F(TDecryptTest, ADecryptedTextOfSeveralLinesEndsItsLinesInLineFeeds) {
+    const std::string block = encrypt_item('T', "first line\r\nsecond line", 'S', SECRET);
+    TDecryptDialog* d = open_decrypt('T');
+    d->pText->SetCaption(u16(block));
+    type_decrypt_key(d, SECRET);
+    press_ok(d);
+    ASSERT_EQ(balloon(d), String()) << to_utf8(d->pMessage->Caption());
+    EXPECT_EQ(Clipboard()->AsText(), u"first line\nsecond line");
+    EXPECT_EQ(d->pText->Caption(), u"first line\r\nsecond line") << "two lines in the box, no stray CR";
+    destroy_object(d);
+}
+
 TEST_F(TDecryptTest, ThePrivateKeysAreTriedInTurnAndTheOneThatFitsIsNamed) {
     make_pair("Al-1");
     make_pair("Bo-1");
@@ -135,6 +148,8 @@ TEST_F(TDecryptTest, ThePrivateKeysAreTriedInTurnAndTheOneThatFitsIsNamed) {
     ASSERT_EQ(ui_->boxes.size(), 1u);
     EXPECT_NE(ui_->boxes[0].text.find(u"\nwith the private key: " + third), std::u16string::npos);
     EXPECT_EQ(str(d->history_key), third + u".bkey");
+    EXPECT_TRUE(d->pMessage->Caption().empty())
+        << "the other keys' failures stay after the one that fitted: " << to_utf8(d->pMessage->Caption());
     EXPECT_EQ(read_file(source), CONTENT_TEXT);
     destroy_object(d);
 }

@@ -20,26 +20,27 @@ TEST_F(TDecryptTest, PicturesOfEachKindAndKey) {
 
     TDecryptDialog* d = open_decrypt('f', secret);
     type_decrypt_key(d, SECRET);
-    screenshot(d, "decrypt_secret_file");
+    screenshot(d, "decrypt_secret_file", {u"Decrypt A File:", u"Symmetric decryption", u"Give the secret key:"});
     destroy_object(d);
 
     d = open_decrypt('f', creation);
-    screenshot(d, "decrypt_no_private_keys");
+    screenshot(d, "decrypt_no_private_keys", {u"No private keys", u"Use One Created With an Asymmetric creation key:"});
     destroy_object(d);
 
     make_pair("Al-1");
     make_pair("Bo-1");
     d = open_decrypt('f', encrypt_item('f', write_file("third.txt", CONTENT_TEXT), 'A', u"Bo-1"));
-    screenshot(d, "decrypt_private_keys");
+    screenshot(d, "decrypt_private_keys",
+               {u"Asymmetric decryption using", u"Or One Created With an Asymmetric creation key:"});
     destroy_object(d);
 
     d = open_decrypt('F', photos);
-    screenshot(d, "decrypt_folder");
+    screenshot(d, "decrypt_folder", {u"Decrypt A Folder:", u"Securely Erase the Encrypted Folder"});
     destroy_object(d);
 
     d = open_decrypt('T');
     d->pText->SetCaption(std::filesystem::path(block).u16string());
-    screenshot(d, "decrypt_text");
+    screenshot(d, "decrypt_text", {u"Decrypt Some Text:", u"Give the secret key:", u"Paste"});
     destroy_object(d);
 
     // The question about another folder than the container's.
@@ -51,7 +52,8 @@ TEST_F(TDecryptTest, PicturesOfEachKindAndKey) {
     type_decrypt_key(d, SECRET);
     press_ok(d);
     ASSERT_TRUE(d->BalloonShown());
-    screenshot(d, "decrypt_original_folder_question");
+    screenshot(d, "decrypt_original_folder_question",
+               {u"Save to the Original Folder: ", u"Are you sure you want to save"});
     destroy_object(d);
 }
 

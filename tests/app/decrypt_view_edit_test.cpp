@@ -162,7 +162,7 @@ TEST_F(TViewEditTest, AStartFileGoesToViewEditByItselfAndIsKept) {
     OVER_write_zve = true;
     file_to_opeN = std::filesystem::path(encrypted).u16string().c_str();
     viewer('Y');
-    on_view = [&](TDecryptDialog& d) { screenshot(&d, "decrypt_start_file"); };
+    on_view = [&](TDecryptDialog& d) { screenshot(&d, "decrypt_start_file", {u"Decrypt A File:", u"View/Edit"}); };
     // Nothing may keep the modal run open for ever.
     TTimer guard(nullptr);
     guard.SetInterval(5000);

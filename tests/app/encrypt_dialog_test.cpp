@@ -279,7 +279,7 @@ TEST_F(TEncryptTest, NoPublicKeysIsSaidOnceAndTwoKeysDropTheListDown) {
     EXPECT_EQ(caption, u"Use an 'Asymmetric' Public Key:    (No public keys)");
     EXPECT_EQ(d->pAsymmetricKey->Width(), 2 * width);
     EXPECT_FALSE(d->pPassword->Visible());
-    screenshot(d, "encrypt_no_public_keys");
+    screenshot(d, "encrypt_no_public_keys", {u"Encrypt A File:", u"(No public keys)"});
     destroy_object(d);
 
     make_pair("Bob-1");
@@ -321,14 +321,19 @@ TEST_F(TEncryptTest, PicturesOfEachKindUnderEachMethod) {
             TEncryptDialog* d = open(kind, kind == 'f' ? file : kind == 'F' ? (folder / "docs").string() : "");
             d->pPublicKeyDX->SetDroppedDown(false);
             const std::string word = kind == 'f' ? "file" : kind == 'F' ? "folder" : "text";
-            screenshot(d, "encrypt_" + word + "_" + std::string(1, method));
+            const std::u16string title = kind == 'f'   ? u"Encrypt A File:"
+                                         : kind == 'F' ? u"Encrypt A Folder:"
+                                                       : u"Encrypt Some Text:";
+            // The public-key list names the key; the other methods ask for a key to be typed.
+            const std::u16string key = method == 'A' ? u"Bob-1" : u"Type a key of 9-45 characters";
+            screenshot(d, "encrypt_" + word + "_" + std::string(1, method), {title, key, u"Cancel"});
             destroy_object(d);
         }
     ENCRYPT_type = 'S';
     TEncryptDialog* d = open('f', file);
     type_key(d, u"short");
     press_ok(d);
-    screenshot(d, "encrypt_balloon");
+    screenshot(d, "encrypt_balloon", {u"A key must be at least 9 characters"});
     destroy_object(d);
 }
 

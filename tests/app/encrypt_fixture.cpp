@@ -15,6 +15,8 @@
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/vcl_testing.h"
 #include "records/physical_file.h"
+#include "tests/forms/shown_texts.h"
+#include "tests/support/layout_check.h"
 
 void TEncryptTest::SetUp() {
     TAppTest::SetUp();
@@ -146,7 +148,8 @@ int TEncryptTest::creation_folders() {
     return n;
 }
 
-void TEncryptTest::screenshot(TForm* form, const std::string& name) const {
+void TEncryptTest::screenshot(TForm* form, const std::string& name, std::initializer_list<std::u16string> texts) const {
     Application->ProcessMessages();
-    EXPECT_TRUE(grab_to_png(form, (build_folder / (name + ".png")).string())) << name;
+    EXPECT_TRUE(shows(form, texts)) << name;
+    expect_finished_look(form, name, (build_folder / (name + ".png")).string());
 }

@@ -5,6 +5,7 @@
 // encrypt and read back what the engine and the history hold.
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,8 @@ protected:
     static String balloon(TBaseForm* d);
     // Entries of the system's temporary folder that a creation-key run leaves.
     static int creation_folders();
-    void screenshot(TForm* form, const std::string& name) const;
+    // The build folder's PNG of the form, once it shows each of the texts.
+    void screenshot(TForm* form, const std::string& name, std::initializer_list<std::u16string> texts) const;
 };
 
 inline constexpr char16_t MASTER[] = u"Master-pw-2026";

@@ -104,7 +104,8 @@ TEST_F(TCreateKeysTest, PicturesOfBothChoices) {
     use_real_metrics();
     for (bool creation : {false, true}) {
         TCreateKeysDialog* d = open_keys(creation, creation ? CREATION : u"");
-        screenshot(d, creation ? "create_keys_creation" : "create_keys_random");
+        screenshot(d, creation ? "create_keys_creation" : "create_keys_random",
+                   {u"Pick a Random Public/Private Key", u"Use a Creation Key:", creation ? CREATION : u"Create"});
         destroy_object(d);
     }
 }

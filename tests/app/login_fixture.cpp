@@ -7,6 +7,8 @@
 #include "foundation/diag/message_table.h"
 #include "foundation/ui/program_globals.h"
 #include "platform/vcl/vcl_testing.h"
+#include "tests/forms/shown_texts.h"
+#include "tests/support/layout_check.h"
 
 namespace {
 constexpr int WATCH_MS = 5;
@@ -69,9 +71,10 @@ TLoginTest::TStep TLoginTest::escape() {
     return [](TpAuthorize& d) { press_key(d.pPassword, VK_ESCAPE); };
 }
 
-void TLoginTest::screenshot(TpAuthorize& d, const std::string& name) {
+void TLoginTest::screenshot(TpAuthorize& d, const std::string& name, std::initializer_list<std::u16string> texts) {
     Application->ProcessMessages();
-    EXPECT_TRUE(grab_to_png(&d, name + ".png")) << name;
+    EXPECT_TRUE(shows(&d, texts)) << name;
+    expect_finished_look(&d, name, name + ".png");
 }
 
 void TLoginTest::watch() {

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "app/login/authorize_dialog.h"
@@ -31,8 +32,8 @@ protected:
     static TStep type(const String& text);
     static TStep type_enter(const String& text);
     static TStep escape();
-    // The build folder's PNG of the dialog as it shows now.
-    static void screenshot(TpAuthorize& d, const std::string& name);
+    // The build folder's PNG of the dialog as it shows now, once it shows each of the texts.
+    static void screenshot(TpAuthorize& d, const std::string& name, std::initializer_list<std::u16string> texts);
 
     int dialogs_seen = 0;
     bool left_open = false;

@@ -15,6 +15,7 @@
 #include "foundation/files/file_utils.h"
 #include "platform/vcl/vcl_testing.h"
 #include "tests/app/login_fixture.h"
+#include "tests/support/work_folder.h"
 
 namespace {
 
@@ -25,14 +26,11 @@ protected:
     void SetUp() override {
         TLoginTest::SetUp();
         previous_dir_ = std::filesystem::current_path();
-        // The build folder: settings in temporary space would be read-only.
-        std::string pattern = (previous_dir_ / "login-work-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = make_work_folder("login-work");
         std::filesystem::current_path(dir_);
         saved_exe_ = exe_namE;
         const std::string exe = (dir_ / "zelvane").string();
-        exe_namE = std::u16string(exe.begin(), exe.end()).c_str();
+        exe_namE = utf16_of(exe).c_str();
         owner_ = create_form<TBaseForm>(nullptr);
     }
     void TearDown() override {
@@ -49,7 +47,7 @@ protected:
     // The installed settings file (or one of a changed layout), read as at start.
     void install_settings(std::span<const TFieldSpec> layout = settings_layout()) {
         const std::string p = (dir_ / "Zelvane.phf").string();
-        TString path(std::u16string(p.begin(), p.end()).c_str());
+        TString path(utf16_of(p).c_str());
         ASSERT_TRUE(write_settings_record(path, layout, "1.05"));
         restart();
     }
@@ -199,18 +197,6 @@ TEST_F(TLoginRoadTest, AVerifierWiderThanItsFieldIsReportedAndNothingIsStored) {
     EXPECT_EQ(report.find(long_pw), std::u16string::npos) << "the report names lengths only";
     restart();
     EXPECT_TRUE(EN_master_pw.IsEmpty());
-}
-
-TEST_F(TLoginRoadTest, ACallerGetsWhatTheLoginSeamAnswers) {
-    EXPECT_EQ(run_login, &get_password);
-    const TLoginRoad saved = run_login;
-    HWND window = nullptr;
-    run_login = [](TForm*, char, HWND&) { return true; };
-    EXPECT_TRUE(run_login(owner_, ' ', window));
-    run_login = [](TForm*, char, HWND&) { return false; };
-    EXPECT_FALSE(run_login(owner_, ' ', window));
-    run_login = saved;
-    EXPECT_EQ(dialogs_seen, 0);
 }
 
 } // namespace

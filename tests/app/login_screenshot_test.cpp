@@ -1,4 +1,5 @@
-// Pictures of the password dialog in each of its looks, written into the build folder.
+// Pictures of the password dialog in each of its looks, written into the build folder, each
+// once the dialog shows what that look tells the user.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@ struct TScene {
     bool master_exists;
     bool caps_lock;
     std::function<void(TpAuthorize&)> act;
+    const char16_t* shown; // what the dialog tells the user in this look
 };
 
 class TLoginPictureTest : public TLoginTest {};
@@ -25,12 +27,12 @@ class TLoginPictureTest : public TLoginTest {};
 TEST_F(TLoginPictureTest, EachLookOfTheDialog) {
     use_real_metrics();
     const TScene scenes[] = {
-        {"login_pick", PICK, false, false, nullptr},
-        {"login_confirm", u"Please re-enter your master password", true, false, nullptr},
-        {"login_ask", u"", true, false, nullptr},
-        {"login_refused", u"", true, false, type_enter(u"Zq7#mK2p!X")},
-        {"login_strength", PICK, false, false, type(u"Zq7#mK2p!")},
-        {"login_caps_lock", u"", true, true, nullptr},
+        {"login_pick", PICK, false, false, nullptr, u"Since this is the first time using the software"},
+        {"login_confirm", u"Please re-enter your master password", true, false, nullptr, u"Please re-enter"},
+        {"login_ask", u"", true, false, nullptr, u"Give password:"},
+        {"login_refused", u"", true, false, type_enter(u"Zq7#mK2p!X"), u"Try again - 4 more attempts left"},
+        {"login_strength", PICK, false, false, type(u"Zq7#mK2p!"), u"Then press ENTER."},
+        {"login_caps_lock", u"", true, true, nullptr, u"Caps Lock is on"},
     };
     for (const TScene& s : scenes) {
         EN_master_pw = u"";
@@ -41,7 +43,7 @@ TEST_F(TLoginPictureTest, EachLookOfTheDialog) {
         d->Show();
         if (s.act)
             s.act(*d);
-        screenshot(*d, s.name);
+        screenshot(*d, s.name, {u"User Authorization:", s.shown});
         destroy_object(d);
     }
 }

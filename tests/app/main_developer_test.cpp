@@ -98,8 +98,9 @@ TEST_F(TDeveloperTest, TheGraphShadesEachCellByHowOftenItsValueCame) {
     TZVMainForm* form = make_main();
     form->Show();
     Application->ProcessMessages();
-    // The start is over.
+    // The start is over, and no timer tick adds a digit to the ones set above.
     form->pVersion->SetEnabled(false);
+    form->pRandom->SetEnabled(false);
     form->startup_state = 0;
     // A developer looks at the graph on the bare window: its controls would hide most of it.
     for (int i = 0; i < form->ControlCount(); ++i)

@@ -10,6 +10,7 @@
 #include "app/settings/profile.h"
 #include "app/settings/record_templates.h"
 #include "app/settings/settings_record.h"
+#include "app/settings/settings_state.h"
 #include "crypto/pubkey/keypair/inverse_search.h"
 #include "crypto/state/engine_state.h"
 #include "forms/progress/progress_window.h"
@@ -23,6 +24,7 @@
 #include "foundation/sort/distribution_sort.h"
 #include "platform/os/window_registry.h"
 #include "platform/vcl/vcl_testing.h"
+#include "tests/support/work_folder.h"
 
 const std::pair<const char*, const char*> TAppTest::kDesktopFolders[4] = {{"XDG_CONFIG_HOME", "xdg/config"},
                                                                           {"XDG_DATA_HOME", "xdg/data"},
@@ -39,15 +41,9 @@ bool TAppTest::scripted_login(TForm*, char, HWND&) {
 
 void TAppTest::SetUp() {
     TFormsTest::SetUp();
-    const int measures[] = {CHAR_W, LINE_HEIGHT, FONT_HEIGHT, OBJ_GAP, SCROLL_WIDTH};
-    std::copy(std::begin(measures), std::end(measures), saved_measures_);
-    saved_border_ = BUTTON_BORDER;
     previous_folder_ = std::filesystem::current_path();
     build_folder = previous_folder_;
-    // Below the build folder: settings in a temporary folder would open read-only.
-    std::string pattern = (previous_folder_ / "app-work-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
+    folder = make_work_folder("app-work");
     std::filesystem::current_path(folder);
     // The socket path must stay short, so the registry lives in the system's temporary folder.
     std::string run = (std::filesystem::temp_directory_path() / "zv-app-run-XXXXXX").string();
@@ -65,18 +61,13 @@ void TAppTest::SetUp() {
         std::filesystem::create_directories(folder / sub);
         ::setenv(variable, (folder / sub).c_str(), 1);
     }
-    plat::os::reset_window_registry();
-    previous_directory_ = set_window_directory(nullptr);
     install_user_window_directory();
     prog_running_wait_mS = 1;
-    saved_seller_ = {product_NAME, reseller_NAME, reseller_TEL, reseller_EMAIL, reseller_WWW};
-    previous_login_ = run_login;
     run_login = scripted_login;
     login_answer = true;
     login_calls = 0;
     // The start timer's first tick comes 100 ms after the login: here it names the user
     // and keeps the generator as it is, since the entropy timer's digits come slowly.
-    reset_main_timers();
     start_stepS.rekey = [] {};
     start_stepS.settings = [](TZVMainForm*) { profile_namE = u"Test User"; };
     start_stepS.sample_keys = [](TZVMainForm*) {};
@@ -84,51 +75,10 @@ void TAppTest::SetUp() {
 }
 
 void TAppTest::TearDown() {
-    delete_progress_msg();
-    Application->ProcessMessages();
-    main_winP = nullptr;
-    prog_initializeD = false;
     TFormsTest::TearDown();
-    reset_main_timers();
-    reset_splash();
-    CHAR_W = saved_measures_[0];
-    LINE_HEIGHT = saved_measures_[1];
-    FONT_HEIGHT = saved_measures_[2];
-    OBJ_GAP = saved_measures_[3];
-    SCROLL_WIDTH = saved_measures_[4];
-    BUTTON_BORDER = saved_border_;
-    Application->OnIdle = nullptr;
-    Application->OnMessage = nullptr;
-    file_to_opeN = u"";
-    dup_handlE = nullptr;
-    str_block_leN = 0;
-    HELP_FILE = u"";
-    shutting_dowN = false;
-    main_forM = nullptr;
-    main_wiN = nullptr;
-    global_DCP = nullptr;
-    fi_steP = 0;
-    fi_polY = u"";
-    exe_namE = u"";
-    probleM = false;
-    delete_sort();
-    // The window's constructor loads the message table and sets the seller identity.
-    emsG.Stretch(0);
-    problem_msG = num_problem_msG = 0;
-    product_NAME = saved_seller_[0];
-    reseller_NAME = saved_seller_[1];
-    reseller_TEL = saved_seller_[2];
-    reseller_EMAIL = saved_seller_[3];
-    reseller_WWW = saved_seller_[4];
-    zelvane_perM.file.Close();
-    close_profile();
-    reset_settings_vars();
-    master_pW = u"";
-    reset_engine_state();
-    run_login = previous_login_;
-    set_window_directory(std::move(previous_directory_));
-    plat::os::reset_window_registry();
-    prog_running_wait_mS = 200;
+    // The records the test opened in its folder are closed before the folder goes; the rest
+    // of the program's state is put back by the layers' resets after the test.
+    reset_settings_state();
     for (const auto& [variable, sub] : kDesktopFolders)
         ::unsetenv(variable);
     for (const auto& [variable, value] : previous_desktop_)

@@ -1,8 +1,9 @@
 #pragma once
 
-// Tests of the main program run its real widgets headless in a private working folder
-// below the build folder, with a private window registry, and see every box through the
-// scripted UI double. Everything the program keeps for the run is put back afterwards.
+// Tests of the main program run its real widgets headless in a private working folder of
+// the tests' work root (outside temporary space), with a private window registry, and see
+// every box through the scripted UI double. The layers' resets put back what the program
+// keeps for the run.
 
 #include <gtest/gtest.h>
 
@@ -34,11 +35,7 @@ protected:
 
     std::filesystem::path folder;       // the working folder of the test
     std::filesystem::path build_folder; // where the test started, for screenshots
-    // The text measures are set by every form that measures its font; a test starts from the
-    // ones it found.
-    int saved_measures_[5] = {};
-    TSize saved_border_{};
-    std::filesystem::path runtime; // the private XDG_RUNTIME_DIR
+    std::filesystem::path runtime;      // the private XDG_RUNTIME_DIR
     // The desktop's folders, below folder/xdg.
     static const std::pair<const char*, const char*> kDesktopFolders[4];
 
@@ -52,7 +49,4 @@ private:
     std::string previous_runtime_;
     bool had_runtime_ = false;
     std::vector<std::pair<std::string, std::string>> previous_desktop_;
-    std::unique_ptr<TWindowDirectory> previous_directory_;
-    decltype(run_login) previous_login_ = nullptr;
-    std::vector<TString> saved_seller_;
 };

@@ -14,6 +14,8 @@
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
 #include "platform/vcl/window_messages.h"
+#include "tests/forms/shown_texts.h"
+#include "tests/support/layout_check.h"
 
 namespace {
 
@@ -152,7 +154,8 @@ TEST_F(TMainShowTest, ScreenshotOfTheFinishedStartWithOneButtonUnderTheMouse) {
     form->KeysBtn->OnMouseEnter(form->KeysBtn);
     EXPECT_EQ(form->KeysIBtn.Shown(), 1);
     Application->ProcessMessages();
-    EXPECT_TRUE(grab_to_png(form, (build_folder / "main_window.png").string()));
+    EXPECT_TRUE(shows(form, {u"The Data Zelvane", u"About", u"How To Use The Data Zelvane", u"Backup"}));
+    expect_finished_look(form, "main_window", (build_folder / "main_window.png").string());
 }
 
 } // namespace

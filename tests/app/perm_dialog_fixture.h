@@ -20,7 +20,7 @@
 #include "foundation/ui/program_globals.h"
 #include "tests/app/main_fixture.h"
 
-inline std::u16string widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+inline std::u16string widen(const std::string& s) { return utf16_of(s); }
 
 inline constexpr char16_t OLD_PW[] = u"Kx8$vQ2#nL-old";
 inline constexpr char16_t NEW_PW[] = u"Zr5!wP7@mT-new";

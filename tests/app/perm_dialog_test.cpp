@@ -4,6 +4,8 @@
 #include "foundation/diag/message_table.h"
 #include "platform/vcl/vcl_testing.h"
 #include "tests/app/perm_dialog_fixture.h"
+#include "tests/forms/shown_texts.h"
+#include "tests/support/layout_check.h"
 
 namespace {
 
@@ -169,11 +171,14 @@ TEST_F(TPermDialogTest, Screenshots) {
     IDLE_time = 60;
     FILE_idle = 30;
     TPermDialog* d = show_dialog();
-    EXPECT_TRUE(grab_to_png(d, (build_folder / "perm_dialog.png").string()));
+    EXPECT_TRUE(shows(d, {u"Settings:", u"Close if idle for:", u"# of Passes to Erase a File:", u"John Smith",
+                          u"When viewing/editing an encrypted file:"}));
+    expect_finished_look(d, "perm_dialog", (build_folder / "perm_dialog.png").string());
     destroy_object(d);
     profile_namE = u"";
     d = show_dialog(true, true);
-    EXPECT_TRUE(grab_to_png(d, (build_folder / "perm_dialog_first_run.png").string()));
+    EXPECT_TRUE(shows(d, {u"Settings:", u"Type your full name."}));
+    expect_finished_look(d, "perm_dialog_first_run", (build_folder / "perm_dialog_first_run.png").string());
 }
 
 } // namespace

@@ -141,6 +141,15 @@ TEST_F(HistoryTest, EachEntryKeepsItsKeyEncipheredOrInTheClearByItsAction) {
     EXPECT_EQ(history().size(), 1 + std::size(cases));
 }
 
+TEST_F(HistoryTest, TheKeyPairEntryOfANewHistoryCarriesTheDayItWasWritten) {
+    // An entry without a day would be taken for a damaged one by every later conversion.
+    const auto entries = history();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].action, u"KA");
+    EXPECT_EQ(entries[0].key, u"Ntru");
+    EXPECT_EQ(entries[0].date, TDateNTime().GetYmd());
+}
+
 TEST_F(HistoryTest, ATextEntryComesWithoutAPathAndEveryOtherWithOne) {
     const std::vector<std::tuple<const char*, const char16_t*, std::u16string>> cases = {
         {"TS", u"/home/ann/a.txt", u"Bad parameters in add_history()\n   (action=TS and path=/home/ann/a.txt)"},

@@ -16,6 +16,7 @@
 #include "platform/vcl/tshapes.h"
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
+#include "tests/support/layout_check.h"
 
 namespace {
 
@@ -89,6 +90,24 @@ TEST_F(TSplashTest, TheSplashStaysThirtyMillisecondsACharacterAndAtLeastTwoSecon
     form->pVersion->SetEnabled(false);
     paint();
     EXPECT_FALSE(form->pVersion->Enabled());
+}
+
+// A desktop repaints a splash often; the verse still stays its time once, not from the last
+// repaint on.
+TEST_F(TSplashTest, RepaintsDoNotPostponeTheEndOfTheSplash) {
+    show();
+    inititializE = true;
+    profile_namE = u"Ann Example";
+    use_verse(u"Short verse");
+    paint();
+    ASSERT_EQ(form->pVersion->Interval(), 2000u);
+    EXPECT_TRUE(wait_until(
+        [&] {
+            paint();
+            return form->startup_state == 0;
+        },
+        3500))
+        << "the splash was still shown after 3.5 s of repaints";
 }
 
 TEST_F(TSplashTest, TheVerseKeepsItsColourThroughRepaintsAndTheButtonsStayHidden) {
@@ -165,7 +184,7 @@ TEST_F(TSplashTest, TheMakersLogoIsLoadedOnceAndAMissingOneReportedOnce) {
     ASSERT_EQ(ui_->boxes.size(), 1u) << shown();
     EXPECT_NE(ui_->boxes[0].text.find(u"quenor.jpg\ndoes not exist (while Displaying Main Window)"),
               std::u16string::npos);
-    EXPECT_TRUE(grab_to_png(form, (build_folder / "splash_without_logo.png").string()));
+    expect_finished_look(form, "splash_without_logo", (build_folder / "splash_without_logo.png").string());
 }
 
 TEST_F(TSplashTest, ScreenshotsOfTheSplashWithTheLogoAndWithout) {
@@ -173,14 +192,14 @@ TEST_F(TSplashTest, ScreenshotsOfTheSplashWithTheLogoAndWithout) {
     show();
     use_verse(u"The LORD is my shepherd; I shall not want.");
     color_indeX = 0;
-    EXPECT_TRUE(grab_to_png(form, (build_folder / "splash.png").string()));
+    expect_finished_look(form, "splash", (build_folder / "splash.png").string());
     const int plain = marks_above_banner();
 
     std::filesystem::copy_file(ZELVANE_TEST_DATA "/../../resources/images/quenor.jpg", folder / "quenor.jpg");
     reseller_NAME = u"Quenor Software";
     paint();
     Application->ProcessMessages(); // the logo is loaded after the paint that asked for it
-    EXPECT_TRUE(grab_to_png(form, (build_folder / "splash_with_logo.png").string()));
+    expect_finished_look(form, "splash_with_logo", (build_folder / "splash_with_logo.png").string());
     EXPECT_TRUE(ui_->boxes.empty()) << shown();
     EXPECT_GT(marks_above_banner(), plain + 100);
 }

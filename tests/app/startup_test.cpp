@@ -114,7 +114,7 @@ TEST_F(TStartupTest, OtherWindowsOfOursEndTheStartOrAreHandedTheFile) {
             const std::u16string expected = c.title == std::u16string(u"Active Program:")
                                                 ? u"Setup or Uninstall is still active!"
                                                 : u"Data Zelvane   is   already   started !";
-            EXPECT_EQ(ui_->boxes[0].text.rfind(expected + u"\n   (handle=", 0), 0u) << shown();
+            EXPECT_EQ(ui_->boxes[0].text, expected) << shown();
         } else {
             EXPECT_TRUE(ui_->boxes.empty()) << shown();
         }

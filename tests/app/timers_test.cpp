@@ -60,6 +60,7 @@ protected:
             t->SetEnabled(false);
         profile_namE = u"Ann";
         IDLE_time = 2;
+        Mouse->SetTestDevice(pointer);
     }
     void TearDown() override {
         if (!closed())
@@ -77,7 +78,8 @@ protected:
     bool closes() {
         return settle([&] { return closed(); });
     }
-    void move_mouse(int x, int y) { Mouse->SetCursorPos(TPoint{x, y}); }
+    // The user moving the pointer, wherever on the screen.
+    void move_mouse(int x, int y) { pointer->UserMovesTo(TPoint{x, y}); }
     void idle() {
         bool done = true;
         form->IdleHandler(form, done);
@@ -85,6 +87,7 @@ protected:
 
     TZVMainForm* form = nullptr;
     std::uint64_t serial = 0;
+    std::shared_ptr<TTestPointer> pointer = std::make_shared<TTestPointer>(true);
 };
 
 TEST_F(TTimersTest, EntropyTimerStoresTickDigitsAtGrowingIntervalsThenWaitsAtHalfSeconds) {
@@ -234,6 +237,66 @@ TEST_F(TTimersTest, MouseWatcherClosesAfterIdleMinutesEvenWhileTheUserTypes) {
     form->pIdleTimer(form);
     EXPECT_TRUE(shutting_dowN);
     EXPECT_TRUE(closes());
+}
+
+// The watchers look for the user. On X11 the program's own pointer moves (a button it
+// clicks, a list it points at) move the real pointer and come back as pointer events; on
+// Wayland they do nothing. Either way they are not the user, and a user moving the pointer
+// over the program is.
+TEST_F(TTimersTest, IdleCloseFollowsTheUsersPointerNotTheProgramsOnBothDesktops) {
+    struct TCase {
+        const char* what;
+        bool desktop_moves_pointer; // X11 yes, Wayland no
+        bool user_moves;            // else the program moves it, every second
+        bool closes;
+    };
+    const TCase cases[] = {
+        {"X11, the user moves over the program", true, true, false},
+        {"Wayland, the user moves over the program", false, true, false},
+        {"X11, the program moves the pointer", true, false, true},
+        {"Wayland, the program moves the pointer", false, false, true},
+    };
+    Application->OnMessage = [this](tagMSG& m, bool& handled) { form->MsgHandler(m, handled); };
+    const std::int64_t start = 2'000'000;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        pointer = std::make_shared<TTestPointer>(c.desktop_moves_pointer);
+        Mouse->SetTestDevice(pointer);
+        IDLE_time = 1;
+        shutting_dowN = false;
+        plat::os::set_test_now(start);
+        idle_timE = start;
+        num_active_msG = 0;
+        idle_counT = 0;
+        mouse_poS = TPoint{0, 0};
+        pointer->UserMovesTo(form->ClientToScreen(TPoint{10, 10}));
+        form->pIdleTimer(form);
+        int closed_at = 0;
+        for (int second = 1; second <= 3 * 60 && closed_at == 0; ++second) {
+            plat::os::set_test_now(start + second);
+            const int x = 20 + 30 * (second % 2);
+            if (c.user_moves && second % 5 == 0) {
+                // A stroke of the pointer across the window: a few events on the way.
+                for (int step = 0; step < 5; ++step) {
+                    pointer->UserMovesTo(form->ClientToScreen(TPoint{x + step, 40}));
+                    move_pointer_over(form, x + step, 40);
+                }
+            } else if (!c.user_moves) {
+                Mouse->SetCursorPos(form->ClientToScreen(TPoint{x, 40}));
+                if (c.desktop_moves_pointer)
+                    move_pointer_over(form, x, 40); // the desktop's echo of the move
+            }
+            form->pIdleTimer(form);
+            idle();
+            if (shutting_dowN)
+                closed_at = second;
+        }
+        if (c.closes)
+            EXPECT_EQ(closed_at, 60);
+        else
+            EXPECT_EQ(closed_at, 0);
+    }
+    Application->OnMessage = nullptr;
 }
 
 TEST_F(TTimersTest, MessageWatcherSetsTheClockAtEveryFourthMessageAndIdleHandlerClosesAfterIdleMinutes) {

@@ -14,11 +14,8 @@
 void TViewEditRunTest::SetUp() {
     TDecryptTest::SetUp();
     saved_minute_ = view_minute_mS;
-    saved_handed_over_ = view_handed_over_mS;
-    // A wait setting of 1 stands for 300 ms; a viewer that ends with success within 150 ms
-    // handed the file over.
+    // A wait setting of 1 stands for 300 ms.
     view_minute_mS = 300;
-    view_handed_over_mS = 150;
     FILE_idle = 0;
     IDLE_time = 0;
     log_path = folder / "viewer.log";
@@ -33,7 +30,6 @@ void TViewEditRunTest::SetUp() {
 
 void TViewEditRunTest::TearDown() {
     view_minute_mS = saved_minute_;
-    view_handed_over_mS = saved_handed_over_;
     view_edit_waitinG = false;
     TDecryptTest::TearDown();
 }

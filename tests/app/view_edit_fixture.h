@@ -45,5 +45,4 @@ protected:
 
 private:
     int saved_minute_ = 0;
-    int saved_handed_over_ = 0;
 };

@@ -21,6 +21,7 @@
 #include "platform/vcl/vcl_testing.h"
 #include "platform/vcl/window_messages.h"
 #include "tests/app/view_edit_fixture.h"
+#include "tests/support/layout_check.h"
 
 namespace {
 
@@ -80,7 +81,8 @@ TEST_F(TViewEditRunTest, AViewWithoutChangesErasesTheCopyAndLeavesTheEncryptedFi
 struct TEditCase {
     const char* name;
     char type;
-    const char* viewer;
+    const char* viewer; // mode and arguments
+    const char* after;  // the content the encrypted file holds afterwards
 };
 
 class TViewEditRunEdits : public TViewEditRunTest, public ::testing::WithParamInterface<TEditCase> {};
@@ -95,7 +97,7 @@ TEST_P(TViewEditRunEdits, AnEditIsEncryptedAgainUnderTheSameNameAndRefreshesTheE
     const std::filesystem::path extra = folder / "extra" / std::filesystem::path(container).filename();
     ASSERT_EQ(read_file(extra), read_file(container));
     const std::string before = read_file(container);
-    set_viewer(std::string(c.viewer) + " 400 rewritten");
+    set_viewer(c.viewer);
 
     EXPECT_EQ(view(container, c.type), 'Y') << shown();
     EXPECT_NE(viewer_log().find("saved"), std::string::npos) << viewer_log();
@@ -108,7 +110,7 @@ TEST_P(TViewEditRunEdits, AnEditIsEncryptedAgainUnderTheSameNameAndRefreshesTheE
     EXPECT_EQ(entries, 1);
     const std::u16string key = c.type == 'S' || c.type == 's' ? SECRET : u"Ann-Lee-_vkey.zve";
     const std::string plain = decrypt(std::filesystem::path(container).u16string(), key);
-    EXPECT_EQ(read_file(plain), "rewritten");
+    EXPECT_EQ(read_file(plain), c.after);
     EXPECT_EQ(read_file(extra), read_file(container));
     EXPECT_FALSE(std::filesystem::exists(str(copy)));
     EXPECT_TRUE(work_folders().empty());
@@ -117,9 +119,14 @@ TEST_P(TViewEditRunEdits, AnEditIsEncryptedAgainUnderTheSameNameAndRefreshesTheE
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TViewEditRunEdits,
-                         ::testing::Values(TEditCase{"secret", 'S', "edit"}, TEditCase{"secretRandomName", 's', "edit"},
-                                           TEditCase{"publicKey", 'A', "edit"},
-                                           TEditCase{"withinTheSecond", 'S', "edit-same-second"}),
+                         ::testing::Values(TEditCase{"secret", 'S', "edit 400 rewritten", "rewritten"},
+                                           TEditCase{"secretRandomName", 's', "edit 400 rewritten", "rewritten"},
+                                           TEditCase{"publicKey", 'A', "edit 400 rewritten", "rewritten"},
+                                           TEditCase{"withinTheSecond", 'S', "edit-same-second 400 rewritten",
+                                                     "rewritten"},
+                                           // Saved and ended at once: done with the copy, so no question.
+                                           TEditCase{"endedAtOnce", 'S', "edit 0 rewritten", "rewritten"},
+                                           TEditCase{"appended", 'S', "append 300 second", "first draft\nsecond\n"}),
                          [](const ::testing::TestParamInfo<TEditCase>& i) { return std::string(i.param.name); });
 
 TEST_F(TViewEditRunTest, TheWaitComesFromTheFileIdleTimeElseTenSecondsBeforeTheIdleClose) {
@@ -174,24 +181,47 @@ TEST_F(TViewEditRunTest, ACopyThatCannotBeOpenedIsStillErased) {
     }
 }
 
-TEST_F(TViewEditRunTest, AFileHandedToARunningProgramWaitsForTheUsersOk) {
+TEST_F(TViewEditRunTest, AViewerThatEndsAtOnceIsDoneWithTheCopy) {
+    const std::string container = encrypt_sample("notes.txt", OLD_TEXT);
+    const std::string before = read_file(container);
+    set_viewer("quick");
+    EXPECT_EQ(view(container), 'Y');
+    EXPECT_EQ(shown_message_box(), nullptr);
+    EXPECT_TRUE(ui_->boxes.empty()) << shown();
+    EXPECT_TRUE(work_folders().empty());
+    EXPECT_EQ(read_file(container), before);
+}
+
+// The started program ended but left the document open in a copy of itself: the box names
+// that program, and closes itself when the program lets go of the document.
+TEST_F(TViewEditRunTest, ACopyStillHeldOpenElsewhereIsAskedAboutByTheHoldersName) {
     use_real_metrics();
     const std::string container = encrypt_sample("notes.txt", OLD_TEXT);
-    set_viewer("quick");
-    String seen;
-    bool flag_during = false;
-    TTicker press(50, [&] {
-        if (TpMessageBox* box = shown_message_box(); box && seen.empty()) {
-            seen = str(box->message_text);
-            flag_during = view_edit_waitinG;
-            EXPECT_TRUE(grab_to_png(box, (build_folder / "view_edit_handed_over.png").string()));
-            box->pButton1->Click();
-        }
-    });
-    EXPECT_EQ(view(container), 'Y');
-    EXPECT_EQ(seen, HANDED_OVER_TEXT);
-    EXPECT_TRUE(flag_during);
-    EXPECT_TRUE(work_folders().empty());
+    for (const bool press_ok : {true, false}) {
+        SCOPED_TRACE(press_ok ? "the user says it is closed" : "the holder lets go");
+        std::filesystem::remove(log_path);
+        set_viewer(press_ok ? "hand 3000" : "hand 600");
+        String seen;
+        bool flag_during = false;
+        TTicker press(50, [&] {
+            if (TpMessageBox* box = shown_message_box(); box && seen.empty()) {
+                seen = str(box->message_text);
+                flag_during = view_edit_waitinG;
+                expect_finished_look(box, "view_edit_still_open", (build_folder / "view_edit_still_open.png").string());
+                if (press_ok)
+                    box->pButton1->Click();
+            }
+        });
+        EXPECT_EQ(view(container), 'Y');
+        const std::string log = viewer_log();
+        const size_t at = log.find("holder ");
+        ASSERT_NE(at, std::string::npos) << log;
+        const int holder = std::atoi(log.c_str() + at + 7);
+        EXPECT_EQ(seen, still_open_text("zelvane_view_ap", holder));
+        EXPECT_EQ(log.find("released") != std::string::npos, !press_ok) << log;
+        EXPECT_TRUE(flag_during);
+        EXPECT_TRUE(work_folders().empty());
+    }
 }
 
 // A close queued meanwhile ends every dialog's run, never the wait for the viewer: the copy
@@ -221,7 +251,7 @@ TEST_F(TViewEditRunTest, AQueuedCloseLeavesTheViewToTheViewer) {
 
 TEST_F(TViewEditRunTest, AHandedOverFileStillEndsWhenTheTimeRunsOut) {
     const std::string container = encrypt_sample("notes.txt", OLD_TEXT);
-    set_viewer("quick");
+    set_viewer("hand 2000");
     FILE_idle = 1;
     EXPECT_EQ(view(container), 'T');
     EXPECT_EQ(shown_message_box(), nullptr);

@@ -17,6 +17,7 @@
 #include "records/physical_file.h"
 #include "records/record.h"
 #include "tests/forms/forms_fixture.h"
+#include "tests/support/work_folder.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ protected:
     void SetUp() override {
         TFormsTest::SetUp();
         previous_dir_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/zelvane-bound-XXXXXX";
-        dir_ = mkdtemp(pattern);
+        dir_ = make_work_folder("bound");
         std::filesystem::current_path(dir_);
         DECIMALS = -1;
         form = create_form<TTestDialog>(nullptr);

@@ -11,6 +11,7 @@
 #include "crypto/charset/character_sets.h"
 #include "crypto/cipher/scramble.h"
 #include "foundation/diag/messages.h"
+#include "platform/os/worker_pool.h"
 #include "tests/crypto/engine_fixture.h"
 #include "tests/crypto/vector_file.h"
 #include "tests/support/text_printers.h"
@@ -76,39 +77,65 @@ TEST_F(CipherTest, DealtTablesMatchTheFrozenVectors) {
     EXPECT_EQ(boxes(), 0u);
 }
 
+// The group's texts and bytes enciphered under the tables keyed now, against its frozen outputs.
+void expect_frozen_outputs(const TVectorGroup& g) {
+    const bool bytes = g.get("Set") == "byte";
+    const bool salt = g.get("Salt") == "1";
+    std::string in;
+    for (const auto& [name, value] : g.rows) {
+        if (name == "In") {
+            in = value;
+            continue;
+        }
+        if (name != "Out")
+            continue;
+        TString err;
+        if (bytes) {
+            auto data = in.rfind("pattern:", 0) == 0 ? pattern(std::stoul(in.substr(8))) : from_hex(in);
+            const auto plain = data;
+            ASSERT_TRUE(scramble(data.data(), static_cast<int>(data.size()), 'E', err));
+            if (value.rfind("fnv64:", 0) == 0)
+                EXPECT_EQ("fnv64:" + fnv64(data.data(), data.size()), value);
+            else
+                EXPECT_EQ(to_hex(data.data(), data.size()), value);
+            ASSERT_TRUE(scramble(data.data(), static_cast<int>(data.size()), 'D', err));
+            EXPECT_TRUE(data == plain);
+        } else {
+            TString text(utf16(in).c_str());
+            ASSERT_TRUE(scramble(text, 'E', salt, err)) << to_utf8(str(err));
+            EXPECT_EQ(to_utf8(str(text)), value);
+        }
+    }
+}
+
 TEST_F(CipherTest, EncipheredDataMatchesTheFrozenVectors) {
     const auto groups = read_vectors(data_file("scramble.vec"));
     ASSERT_GE(groups.size(), 6u);
     for (const auto& g : groups) {
         SCOPED_TRACE("group at line " + std::to_string(g.line));
         reset_engine_state();
-        const bool bytes = g.get("Set") == "byte";
         ASSERT_TRUE(key_tables(g.get("Set"), g.get("Key")));
-        const bool salt = g.get("Salt") == "1";
-        std::string in;
-        for (const auto& [name, value] : g.rows) {
-            if (name == "In") {
-                in = value;
-                continue;
-            }
-            if (name != "Out")
-                continue;
-            TString err;
-            if (bytes) {
-                auto data = in.rfind("pattern:", 0) == 0 ? pattern(std::stoul(in.substr(8))) : from_hex(in);
-                const auto plain = data;
-                ASSERT_TRUE(scramble(data.data(), static_cast<int>(data.size()), 'E', err));
-                if (value.rfind("fnv64:", 0) == 0)
-                    EXPECT_EQ("fnv64:" + fnv64(data.data(), data.size()), value);
-                else
-                    EXPECT_EQ(to_hex(data.data(), data.size()), value);
-                ASSERT_TRUE(scramble(data.data(), static_cast<int>(data.size()), 'D', err));
-                EXPECT_TRUE(data == plain);
-            } else {
-                TString text(utf16(in).c_str());
-                ASSERT_TRUE(scramble(text, 'E', salt, err)) << to_utf8(str(err));
-                EXPECT_EQ(to_utf8(str(text)), value);
-            }
+        expect_frozen_outputs(g);
+    }
+    EXPECT_EQ(boxes(), 0u);
+}
+
+// A keying restored from the memo leaves tables and generator bank as the deal did: the frozen
+// outputs (salts drawn from the bank included) come out the same after another key came between.
+TEST_F(CipherTest, RestoredKeyingsGiveTheFrozenOutputs) {
+    struct TMemo {
+        TMemo() { set_keying_memo(true); }
+        ~TMemo() { set_keying_memo(false); }
+    } memo;
+    const auto groups = read_vectors(data_file("scramble.vec"));
+    for (const auto& g : groups) {
+        SCOPED_TRACE("group at line " + std::to_string(g.line));
+        for (int round = 0; round < 2; ++round) {
+            reset_engine_state();
+            ASSERT_TRUE(key_tables(g.get("Set"), g.get("Key")));
+            ASSERT_TRUE(key_tables(g.get("Set"), "Another-Key_77"));
+            ASSERT_TRUE(key_tables(g.get("Set"), g.get("Key")));
+            expect_frozen_outputs(g);
         }
     }
     EXPECT_EQ(boxes(), 0u);
@@ -273,6 +300,7 @@ TEST_F(CipherTest, RunsTogetherMatchEachRunAlone) {
         {"byte", 3, 3 * 8},
         {"byte", 1001, 1001 * 8 * 3 - 7},
         {"byte", 4096, 4096 * 5},   // fewer runs than lanes
+        {"byte", 64, 64 * 100 + 5}, // many shares for the threads
         {"url_charS", 64, 64 * 12}, // an alphabet goes run by run
     };
     uint32_t seed = 0x9e3779b9u;
@@ -292,6 +320,16 @@ TEST_F(CipherTest, RunsTogetherMatchEachRunAlone) {
             for (long long at = 0; at < c.total; at += c.run_len)
                 ASSERT_TRUE(scramble(alone.data() + at, static_cast<int>(std::min<long long>(c.run_len, c.total - at)),
                                      mode, err));
+            // Shared out over threads, the runs come out the same.
+            for (const unsigned threads : {1u, 3u, 8u}) {
+                SCOPED_TRACE(std::to_string(threads) + " threads");
+                auto shared = data;
+                plat::os::TWorkerPool pool(threads);
+                TRunsInFlight flight(pool);
+                ASSERT_TRUE(flight.Start(shared.data(), c.total, c.run_len, mode, err));
+                flight.Wait();
+                EXPECT_TRUE(shared == alone);
+            }
             ASSERT_TRUE(scramble_runs(data.data(), c.total, c.run_len, mode, err));
             EXPECT_TRUE(data == alone);
         }
@@ -299,6 +337,11 @@ TEST_F(CipherTest, RunsTogetherMatchEachRunAlone) {
     unsigned char data[64] = {};
     TString err;
     EXPECT_FALSE(scramble_runs(data, 64, 8, 'E', err)); // tables not set up
+    EXPECT_FALSE(err.IsEmpty());
+    std::vector<unsigned char> many(32768 * 16);
+    plat::os::TWorkerPool pool(4);
+    TRunsInFlight flight(pool);
+    EXPECT_FALSE(flight.Start(many.data(), static_cast<long long>(many.size()), 32768, 'D', err));
     EXPECT_FALSE(err.IsEmpty());
 }
 

@@ -16,6 +16,7 @@
 #include "tests/crypto/pubkey_fixture.h"
 #include "tests/crypto/vector_file.h"
 #include "tests/support/text_printers.h"
+#include "tests/support/work_folder.h"
 
 namespace {
 
@@ -224,13 +225,7 @@ class KeyFileTest : public FormatTest {
 protected:
     void SetUp() override {
         FormatTest::SetUp();
-        // A folder of its own: other checkouts on the machine run the same test at the same time.
-        std::string pattern = (std::filesystem::temp_directory_path() /
-                               (std::string("pubkey_keyfile_") +
-                                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-XXXXXX"))
-                                  .string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = make_work_folder("pubkey-keyfile");
     }
     void TearDown() override {
         std::filesystem::remove_all(dir_);
@@ -238,7 +233,7 @@ protected:
     }
     std::u16string path(const char* name) {
         const std::string p = (dir_ / name).string();
-        return std::u16string(p.begin(), p.end());
+        return utf16_of(p);
     }
     std::filesystem::path dir_;
 };

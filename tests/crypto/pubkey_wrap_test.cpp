@@ -21,23 +21,17 @@
 #include "tests/crypto/pubkey_fixture.h"
 #include "tests/crypto/vector_file.h"
 #include "tests/support/text_printers.h"
+#include "tests/support/work_folder.h"
 
 namespace {
 
-std::u16string u16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::u16string u16(const std::string& s) { return utf16_of(s); }
 
 class WrapTest : public PubkeyTest {
 protected:
     void SetUp() override {
         PubkeyTest::SetUp();
-        // A folder of its own: other checkouts on the machine run the same test at the same time.
-        std::string pattern =
-            (std::filesystem::temp_directory_path() /
-             ("pubkey_wrap_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-              "-XXXXXX"))
-                .string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = make_work_folder("pubkey-wrap");
     }
     void TearDown() override {
         std::filesystem::remove_all(dir_);

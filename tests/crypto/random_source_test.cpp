@@ -14,6 +14,7 @@
 #include "tests/platform/net/test_tls_server.h"
 #include "tests/support/text_printers.h"
 #include "tests/support/ui_double.h"
+#include "tests/support/work_folder.h"
 
 namespace {
 
@@ -62,8 +63,7 @@ int requested_count(const nettest::TRequest& request) {
 class RandomSource : public testing::Test {
 protected:
     RandomSource() : cA("random source test CA"), serveR(cA.Issue("IP:127.0.0.1")) {
-        char pattern[] = "/tmp/zelvane-rng-XXXXXX";
-        foldeR = mkdtemp(pattern);
+        foldeR = make_work_folder("rng").string();
         saveD = web_page_options();
         web_page_options().ca_file = cA.WritePem(foldeR);
         web_page_options().timeout = 2s;

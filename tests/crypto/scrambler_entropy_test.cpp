@@ -10,14 +10,14 @@
 #include "crypto/scrambler/base64_text.h"
 #include "foundation/files/disk_file.h"
 #include "tests/crypto/engine_fixture.h"
+#include "tests/support/work_folder.h"
 
 namespace {
 
 class EntropyTest : public EngineTest {
 protected:
     float of(const std::string& content) {
-        const auto path =
-            std::filesystem::temp_directory_path() / ("zelvane_entropy_" + std::to_string(::getpid()) + ".txt");
+        const auto path = test_work_root() / "entropy.txt";
         std::ofstream(path, std::ios::binary) << content;
         TDiskFile file;
         const std::u16string name = path.u16string();

@@ -13,7 +13,11 @@
 #include <thread>
 
 #include "crypto/container/container.h"
+#include "crypto/erase/erase_plain.h"
 #include "crypto/workfile/work_journal.h"
+#include "foundation/ui/program_globals.h"
+#include "platform/os/file_faults.h"
+#include "platform/os/user_dirs.h"
 #include "tests/crypto/zve_container_support.h"
 #include "tests/crypto/zve_support.h"
 
@@ -58,7 +62,8 @@ protected:
     }
 
     static bool is_work_entry(const std::string& name) {
-        return name.rfind(".zve-", 0) == 0 || name.rfind(".zelvane-unzip-", 0) == 0;
+        return name.rfind(".zve-", 0) == 0 || name.rfind(".zelvane-unzip-", 0) == 0 ||
+               (name.size() > 4 && name.compare(name.size() - 4, 4, ".ZVX") == 0);
     }
 
     TTempDir state_;
@@ -133,6 +138,65 @@ TEST_F(WorkSweepTest, JournalsOfLiveProcessesAndOtherNamesAreLeftAlone) {
     EXPECT_FALSE(exists(state_ / "zelvane/work/1-dead00.list"));
     drop_work_path(mine);
     fs::remove(mine);
+}
+
+// Refuses the removal of what the secure erase renamed, as a file held open elsewhere would.
+class TRefusedErasedRemoval : public plat::os::TFailingFiles {
+public:
+    unsigned before_remove(const std::string& path) override {
+        return path.size() > 4 && path.compare(path.size() - 4, 4, ".ZVX") == 0 ? 5 : 0;
+    }
+};
+
+// A copy that was overwritten but whose removal is refused is told as what it is, and the
+// next start, not this run, finds it by its erased name and removes it.
+TEST_F(WorkSweepTest, OverwrittenCopyThatCannotBeRemovedIsToldTrulyAndSweptNextStart) {
+    ERASE_passes = 1;
+    // The log of what was refused is written in the current folder.
+    const std::string cwd = plat::os::current_folder();
+    ASSERT_TRUE(plat::os::change_folder(dir_.path()));
+    struct TBack {
+        std::string to;
+        ~TBack() { (void)plat::os::change_folder(to); }
+    } back{cwd};
+    const std::string secret(40000, 'S');
+    const auto leftover = [&] {
+        std::vector<std::string> left;
+        for (const auto& name : names_in(dir_.path()))
+            if (is_work_entry(name))
+                left.push_back(name);
+        return left;
+    };
+    const std::string file = dir_ / ".zve-000000000042.zip";
+    write_text(file, secret);
+    TString told;
+    {
+        TRefusedErasedRemoval faults;
+        EXPECT_FALSE(erase_plain(wide(file), told));
+    }
+    EXPECT_NE(narrow(told).find("A copy was overwritten but could not be removed: "), std::string::npos)
+        << narrow(told);
+    EXPECT_EQ(narrow(told).find("clear-text"), std::string::npos) << narrow(told);
+    const auto left = leftover();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_NE(narrow(told).find(left[0]), std::string::npos);
+    const auto bytes = read_bytes(dir_ / left[0]);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("SSSS"), std::string::npos);
+    (void)erase_plain(wide(dir_ / left[0]), told);
+    ASSERT_TRUE(leftover().empty());
+
+    // The same refused removal in a run that then ends: the next start removes what it left.
+    write_text(file, secret);
+    (void)run_child(
+        [&] {
+            TRefusedErasedRemoval faults;
+            TString t;
+            (void)erase_plain(wide(file), t);
+        },
+        -1);
+    ASSERT_EQ(leftover().size(), 1u);
+    EXPECT_GE(sweep_work_files(), 1);
+    EXPECT_TRUE(leftover().empty());
 }
 
 } // namespace

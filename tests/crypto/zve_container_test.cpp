@@ -585,3 +585,97 @@ TEST_F(ContainerTest, PackedContentLargerThanTheFreeSpaceIsRefusedBeforeUnpackin
 }
 
 } // namespace
+
+namespace {
+
+// Unpacking leaves 5% of the volume free, and never more than 1 GiB: what would eat into that
+// is refused before a byte is written, with the sizes in the message.
+struct TRoomCase {
+    const char* what;
+    uint64_t volume;
+    uint64_t free; // beyond the content
+    int64_t over;  // bytes added to `free`
+    bool unpacks;
+};
+
+plat::os::TVolume volume_of(const std::string& root, uint64_t size, uint64_t free) {
+    plat::os::TVolume v;
+    v.letter = 'E';
+    v.root = root;
+    v.size_known = v.free_known = true;
+    v.size_bytes = size;
+    v.free_bytes = free;
+    return v;
+}
+
+TEST_F(ContainerTest, UnpackingKeepsAReserveOfTheVolumeFree) {
+    constexpr uint64_t MiB = 1 << 20, GiB = 1ull << 30;
+    const uint64_t content = MiB;
+    const TRoomCase cases[] = {
+        {"5% of a small volume stays free", 20 * MiB, MiB, 0, true},
+        {"one byte into 5% of a small volume", 20 * MiB, MiB, -1, false},
+        {"1 GiB of a large volume stays free", 100 * GiB, GiB, 0, true},
+        {"one byte into 1 GiB of a large volume", 100 * GiB, GiB, -1, false},
+    };
+    for (const TRoomCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTempDir dir;
+        write_bytes(dir / "log.txt", repetitive(content));
+        TString path = wide(dir / "log.txt"), key(KEY), err;
+        ASSERT_TRUE(encrypt(path, key, 'S', false, err)) << narrow(err);
+        const auto container = read_bytes(narrow(path));
+        plat::os::set_volume_table(
+            std::vector<plat::os::TVolume>{volume_of(dir.path(), c.volume, content + c.free + c.over)});
+        TString none, k(KEY);
+        const bool done = decrypt_file(none, path, k, false, err, nullptr);
+        plat::os::set_volume_table(std::nullopt);
+        EXPECT_EQ(done, c.unpacks) << narrow(err);
+        if (c.unpacks) {
+            EXPECT_EQ(read_bytes(dir / "log.txt"), repetitive(content));
+            continue;
+        }
+        EXPECT_NE(narrow(err).find("not enough room on the disk to unpack"), std::string::npos) << narrow(err);
+        EXPECT_NE(narrow(err).find("of which " + std::to_string(c.free) + " must stay free"), std::string::npos)
+            << narrow(err);
+        EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"log_txt.zve"});
+        EXPECT_EQ(read_bytes(dir / "log_txt.zve"), container);
+    }
+}
+
+// A container of some 2 MB whose folder unpacks to 2,000 MiB, on a volume it would fill to
+// within 2% (the content itself would fit): refused before a byte is written. The source is
+// sparse, so the test itself takes no room on the real disk.
+TEST_F(ContainerTest, SmallContainerThatWouldFillTheDiskIsRefusedBeforeAByteIsWritten) {
+    constexpr uint64_t MiB = 1 << 20;
+    const std::string folder = dir_ / "big";
+    fs::create_directories(folder);
+    for (const char* name : {"a.img", "b.img"}) {
+        write_bytes(folder + "/" + name, {});
+        fs::resize_file(folder + "/" + name, 1000 * MiB);
+    }
+    TString path = wide(folder), key(KEY), err;
+    // Kept, and removed here: erasing it would overwrite 2,000 MiB of the real disk.
+    ASSERT_TRUE(encrypt(path, key, 'S', true, err)) << narrow(err);
+    fs::remove_all(folder);
+    const auto container = read_bytes(narrow(path));
+    EXPECT_GT(container.size(), 1 * MiB);
+    EXPECT_LT(container.size(), 3 * MiB);
+    plat::os::set_volume_table(std::vector<plat::os::TVolume>{volume_of(dir_.path(), 2040 * MiB, 2030 * MiB)});
+    bool done = true;
+    size_t written = 1;
+    {
+        plat::os::TFailingFiles files; // counts what is written, refuses nothing
+        TString none, k(KEY);
+        done = decrypt_file(none, path, k, false, err, nullptr);
+        written = files.bytes_written();
+    }
+    plat::os::set_volume_table(std::nullopt);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(written, 0u);
+    EXPECT_NE(narrow(err).find("its content needs 2097152000 bytes, but only 2128609280 are free"), std::string::npos)
+        << narrow(err);
+    EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"big.zve"});
+    EXPECT_EQ(read_bytes(dir_ / "big.zve"), container);
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 // the message says what went wrong.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "foundation/sort/distribution_sort.h"
 #include "foundation/ui/program_globals.h"
 #include "platform/os/file_faults.h"
+#include "platform/os/worker_pool.h"
 #include "tests/crypto/pubkey_fixture.h"
 #include "tests/crypto/zve_container_support.h"
 #include "tests/crypto/zve_support.h"
@@ -119,9 +121,7 @@ TEST_F(ContainerFaultTest, DecryptLeavesTheContainerAndNoPlainText) {
                 if (c.fault == TFault::FullAfter && c.room(total) >= total)
                     continue;
                 // Packed content is unpacked straight from the container into the private
-                // folder of the unpacking: no archive of its own is written, or flushed.
-                if (kind == 1 && c.fault == TFault::Sync)
-                    continue;
+                // folder of the unpacking: the faults strike the unpacked files there.
                 bool done = true;
                 {
                     plat::os::TFailingFiles files;
@@ -154,6 +154,54 @@ TEST_F(ContainerFaultTest, DecryptLeavesTheContainerAndNoPlainText) {
             }
         }
     }
+}
+
+// With threads, the cipher's and the archive's output still reaches the disk through the
+// calling thread, a batch at a time; a full disk in any batch of either direction is told as
+// with one thread and loses nothing.
+TEST_F(ContainerFaultTest, FullDiskInALaterBatchOfTheThreadsLosesNothing) {
+    // Two threads take 2 MiB of runs a batch: the noise is two batches and a tail; the text is
+    // deflated in three blocks and unpacked to 2.5 MiB.
+    const TContent contents[] = {{"unpacked", noise(5 << 19, 3)}, {"packed", repetitive(5 << 19)}};
+    for (const unsigned threads : {1u, 2u})
+        for (const TContent& c : contents)
+            for (const double at : {0.1, 0.6}) {
+                SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(threads) + " threads, full at " +
+                             std::to_string(at));
+                plat::os::set_worker_count(threads);
+                TTempDir dir;
+                const std::string file = dir / "a.bin";
+                write_bytes(file, c.bytes);
+                TString path = wide(file), key(KEY), err;
+                ASSERT_TRUE(encrypt(path, key, 'S', true, err)) << narrow(err);
+                const auto container = read_bytes(narrow(path));
+                std::filesystem::remove(narrow(path));
+                path = wide(file);
+                bool done = true;
+                {
+                    plat::os::TFailingFiles files;
+                    files.disk_full_after(static_cast<size_t>(at * static_cast<double>(container.size())), ".tmp");
+                    done = encrypt(path, key, 'S', true, err);
+                }
+                EXPECT_FALSE(done);
+                EXPECT_EQ(read_bytes(file), c.bytes);
+                EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a.bin"});
+                EXPECT_TRUE(starts_with(err, "Cannot save to file: " + dir / "a_bin.zve")) << narrow(err);
+
+                std::filesystem::remove(file);
+                write_bytes(dir / "a_bin.zve", container);
+                {
+                    plat::os::TFailingFiles files;
+                    files.disk_full_after(static_cast<size_t>(at * static_cast<double>(c.bytes.size())),
+                                          c.what[0] == 'u' ? ".tmp" : ".zelvane-unzip-");
+                    TString none, k(KEY), enc = wide(dir / "a_bin.zve");
+                    done = decrypt_file(none, enc, k, false, err, nullptr);
+                }
+                EXPECT_FALSE(done);
+                EXPECT_EQ(read_bytes(dir / "a_bin.zve"), container);
+                EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a_bin.zve"});
+                EXPECT_FALSE(err.IsEmpty());
+            }
 }
 
 // A public-key container puts its key block between the two headers; the block is written

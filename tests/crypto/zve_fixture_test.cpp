@@ -16,6 +16,7 @@
 #include "crypto/container/container.h"
 #include "crypto/state/engine_state.h"
 #include "foundation/ui/program_globals.h"
+#include "platform/os/worker_pool.h"
 #include "tests/crypto/zve_container_support.h"
 #include "tests/crypto/zve_support.h"
 
@@ -45,10 +46,16 @@ void make_fixture_folder(const std::string& top) {
 class ZveFixture : public ZveTest {
 protected:
     // Encrypts the content the way the fixture was made; returns the container's bytes.
-    std::vector<unsigned char> make_file(const std::vector<unsigned char>& content, const char* stored_path) {
+    // A packed file's archive keeps its time, so a fixed one goes in.
+    std::vector<unsigned char> make_file(const std::vector<unsigned char>& content, const char* stored_path,
+                                         bool fixed_time = false) {
         TTempDir dir;
         const std::string file = dir / fs::path(stored_path).filename().string();
         write_bytes(file, content);
+        const timespec stamp[2] = {{1577923200, 0}, {1577923200, 0}}; // 2020-01-02
+        if (fixed_time) {
+            EXPECT_EQ(::utimensat(AT_FDCWD, file.c_str(), stamp, 0), 0);
+        }
         TString path = wide(file), key(FIXTURE_KEY), err, none, stored = wide(stored_path);
         EXPECT_TRUE(encrypt_file(none, path, key, 'S', true, err, true, &stored)) << narrow(err);
         return read_bytes(narrow(path));
@@ -102,6 +109,42 @@ TEST_F(ZveFixture, FileContainer) {
         TString result, err;
         ASSERT_TRUE(decrypt_copy(name, FIXTURE_KEY, out, result, err)) << narrow(err);
         EXPECT_EQ(read_bytes(narrow(result)), content) << name;
+    }
+}
+
+// Over 5 MiB that deflate shortens a hundredfold: a stretch of noise, again and again, each
+// time with its number behind it.
+std::vector<unsigned char> segments_content() {
+    const auto stretch = noise(2500, 21);
+    std::vector<unsigned char> out;
+    for (int i = 0; out.size() < (5u << 20) + 4321; ++i) {
+        out.insert(out.end(), stretch.begin(), stretch.end());
+        const std::string number = " " + std::to_string(i) + "\n";
+        out.insert(out.end(), number.begin(), number.end());
+    }
+    out.resize((5u << 20) + 4321);
+    return out;
+}
+
+// A file of two segments: deflated in blocks that each carry the 32 KiB before them, the
+// second segment standing alone, and its start kept in the entry's record. One core and
+// several make the same bytes, and both read them back.
+TEST_F(ZveFixture, FileInSegments) {
+    const auto content = segments_content();
+    for (const unsigned workers : {1u, 3u}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        plat::os::set_worker_count(workers);
+        check_or_write("segments_txt.zve", make_file(content, "/zelvane/fixture/segments.txt", true));
+        if (writing())
+            return;
+    }
+    for (const unsigned workers : {1u, 3u}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        plat::os::set_worker_count(workers);
+        TTempDir out;
+        TString result, err;
+        ASSERT_TRUE(decrypt_copy("segments_txt.zve", FIXTURE_KEY, out, result, err)) << narrow(err);
+        EXPECT_TRUE(read_bytes(narrow(result)) == content);
     }
 }
 

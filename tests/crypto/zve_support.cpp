@@ -9,17 +9,11 @@
 #include <iterator>
 
 #include "tests/support/text_printers.h"
+#include "tests/support/work_folder.h"
 
 namespace fs = std::filesystem;
 
-TTempDir::TTempDir() {
-    std::string pattern = (fs::temp_directory_path() / "zve-test-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back(0);
-    const char* made = mkdtemp(buf.data());
-    EXPECT_NE(made, nullptr);
-    path_ = made ? made : pattern;
-}
+TTempDir::TTempDir() { path_ = make_work_folder("zve-test"); }
 
 TTempDir::~TTempDir() {
     std::error_code ec;

@@ -145,14 +145,16 @@ TEST_F(ZipStepTest, ReplacingNeedsYesAndKeepsTheOldUntilTheNewIsComplete) {
         EXPECT_EQ(name.rfind(".zve-", 0), std::string::npos) << name;
 }
 
-TEST_F(ZipStepTest, NotAnArchiveIsErasedAndReported) {
+TEST_F(ZipStepTest, NotAnArchiveIsReportedAndKept) {
     const std::string file = dir_ / "fake_txt.zip";
     write_text(file, "this is not a zip archive at all");
     TString path = wide(file);
     TString err;
     EXPECT_EQ(zip_decompress(path, true, err), 'E');
     EXPECT_EQ(narrow(err), "Cannot open ZIP file: " + file);
-    EXPECT_FALSE(exists(file));
+    const std::string text = "this is not a zip archive at all";
+    EXPECT_EQ(read_bytes(file), std::vector<unsigned char>(text.begin(), text.end()));
+    EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"fake_txt.zip"});
 }
 
 TEST_F(ZipStepTest, CraftedArchivesAreRefused) {

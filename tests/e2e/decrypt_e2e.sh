@@ -3,7 +3,7 @@
 # encrypt dialog in the same run, the "Decrypt File" button, the file dialog, first a wrong
 # key (the dialog stays and writes nothing), then the right one and the result box.
 #
-#   decrypt_e2e.sh PROGRAM_DIR WINDOW_PEER BUILD_DIR     (under xvfb-run)
+#   decrypt_e2e.sh PROGRAM_DIR WINDOW_PEER BUILD_DIR     (through run_display.sh)
 
 ZV_PROGRAM_DIR=$1
 ZV_PEER=$2
@@ -29,24 +29,31 @@ pick_from_main encrypt "$source_file"
 dialog=$DIALOG
 type_into "$dialog" "$SECRET"
 xdotool key Return
-box=$(wait_shown "Info:" "$warning" 20) || fail "no result box of the encryption"
+box=$(wait_shown "Info:" "$warning" 60) || fail "no result box of the encryption"
 click_ok "$box"
 old=$box
-box=$(wait_shown "Info:" "$old" 10) || fail "no lost-key box"
+box=$(wait_shown "Info:" "$old" 60) || fail "no lost-key box"
 click_ok "$box"
 old=$box
 encrypted="$E2E_RUN/files/notes_txt.zve"
-for ((i = 0; i < 50; i++)); do [ -f "$encrypted" ] && [ -z "$(find_window "Encrypt A File:")" ] && break; sleep 0.1; done
-[ -f "$encrypted" ] || fail "no container: $(listing)"
+try_until 30 test -f "$encrypted" || fail "no container: $(listing)"
+wait_gone "Encrypt A File:" 30
 rm -f "$source_file"
 
 pick_from_main decrypt "$encrypted"
 dialog=$DIALOG
 before=$(listing)
+control_text "Decrypt A File:" pMessage || fail "cannot read the decrypt dialog's message line"
+message_before=$TEXT
 type_into "$dialog" "$WRONG"
 xdotool key Return
-# The engine's refusal blinks and a balloon says to check the key: no box, nothing written.
-sleep 3
+# The engine's refusal blinks in the dialog's message line and a balloon says to check the
+# key: no box, nothing written. Only once the refusal is there has the program got past the
+# key, and only then does the absence of a box mean anything.
+refused() { control_has_text "Decrypt A File:" pMessage && [ "$TEXT" != "$message_before" ]; }
+wait_until 60 "no refusal of the wrong key in the dialog" refused
+echo "refusal: $TEXT"
+screenshot "$dialog" decrypt-wrong-key
 [ -z "$(xdotool search --onlyvisible --name "^Info:\$" 2>/dev/null | grep -vx "$old")" ] || fail "a box came after a wrong key"
 [ -n "$(xdotool search --onlyvisible --name "^Decrypt A File:\$" 2>/dev/null)" ] || fail "the dialog closed after a wrong key"
 [ "$(listing)" = "$before" ] || fail "a wrong key wrote something: $(listing)"
@@ -56,10 +63,9 @@ focus_window "$dialog"
 xdotool key ctrl+a
 type_into "$dialog" "$SECRET"
 xdotool key Return
-box=$(wait_shown "Info:" "$old" 20) || fail "no result box of the decryption"
+box=$(wait_shown "Info:" "$old" 60) || fail "no result box of the decryption"
 click_ok "$box"
-for ((i = 0; i < 50; i++)); do [ -z "$(xdotool search --onlyvisible --name "^Decrypt A File:\$" 2>/dev/null)" ] && break; sleep 0.1; done
-[ -z "$(xdotool search --onlyvisible --name "^Decrypt A File:\$" 2>/dev/null)" ] || fail "the decrypt dialog stayed open"
+wait_gone "Decrypt A File:" 30 "the decrypt dialog stayed open"
 [ -f "$source_file" ] || fail "nothing decrypted beside the container: $(listing)"
 cmp -s "$source_file" "$E2E_RUN/source.txt" || fail "the decrypted bytes differ from the source"
 [ -f "$encrypted" ] || fail "the container went without the erase box"

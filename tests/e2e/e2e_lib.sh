@@ -1,74 +1,145 @@
-# End-to-end runs of the real program on a virtual X display (the caller runs under
-# xvfb-run). Source this file; every wait is bounded and every process it starts is ended
-# by its own id when the run ends.
+# End-to-end runs of the real program on a virtual X display of the run's own (the caller
+# runs through run_display.sh). Source this file; every wait is bounded and polls for an
+# event, none sleeps a fixed time, and every process a run starts is ended by its own id
+# when the run ends.
 #
-#   e2e_setup NAME      a run folder below the build folder with a copy of the program
-#                       folder, a home and desktop folders, and a private 0700 runtime folder
+# Work folder: below $ZELVANE_TEST_ROOT, else ${XDG_CACHE_HOME:-$HOME/.cache}/zelvane-tests;
+# a root in temporary space (below $TMPDIR or /tmp, or below a folder named "temp") fails
+# the run with the way out. Each run makes a private folder there (E2E_RUN) and removes it
+# when it passes; a failing run keeps it and says where. Screenshots go to
+# $ZV_BUILD_DIR/e2e-shots/, where the developer looks.
+#
+# Set up and verdict
+#   e2e_setup NAME      the run folder with a copy of the program folder, a home and desktop
+#                       folders, and a private 0700 runtime folder; HOME and XDG_* point there
+#   e2e_side_folder SUFFIX  a folder beside the run folder (SIDE), removed with it
+#   fail TEXT / pass    the verdict; pass removes the run folder
+# The program
 #   zv_start ARGS...    starts the copied program; its id in ZV_PID
 #   zv_wait_exit PID S  waits up to S seconds for it to end; its exit code in ZV_RC
+#   peer_start ARGS...  the window peer (class, title, reply) with its log and ready file
+# Waiting (S: a deadline in seconds; be generous, the machine is shared)
+#   try_until S CMD...  runs CMD until it succeeds; status 1 after S seconds
+#   wait_until S WHAT CMD...  the same; fails the run with "WHAT within S s"
 #   wait_window TITLE S the id of a window with exactly that title, within S seconds;
 #                       fails (status 1) without ending the run: w=$(wait_window ..) || fail ..
 #   wait_other_window TITLE OLD S   likewise, a window other than OLD (its replacement)
-#   no_window TITLE     fails when a window with that title exists
+#   wait_shown TITLE OLD S  likewise, only a shown (mapped) window other than OLD
+#   wait_gone TITLE [S] [WHAT]  until no shown window has that title; fails with WHAT
+#   wait_file FILE [S] [-s]  until the file exists (with -s: holds something)
+#   window_shown TITLE / window_not_shown TITLE / window_gone_id ID   checks for try_until
+#   no_window TITLE     fails when a window with that title exists; sound only after an event
+#                       that proves the program got past the point where it would come
+# Controls by name (the automation requests of the program's forms)
+#   control_rect TITLE CONTROL [S]  RECT="LEFT TOP WIDTH HEIGHT" on the screen, once shown
+#   click_control TITLE CONTROL [--double]  a click into the control's middle
+#   control_text TITLE CONTROL  TEXT: the control's text (status 1 when it cannot be read)
+#   control_has_text TITLE CONTROL  the same, true only for a text that is not empty
+# Keys and boxes
 #   type_into WIN TEXT  focuses the window (no window manager runs, so windowfocus) and types
 #   press WIN KEY       focuses the window and presses the key
-#   wait_shown TITLE OLD S  likewise, only a shown (mapped) window other than OLD
+#   answer_box TITLE [S]  Return on the box of that title once it is shown
+#   click_ok BOX        a click on the only button of one of the toolkit's boxes
+# Screenshots
+#   screenshot WIN NAME  WIN as $ZV_BUILD_DIR/e2e-shots/NAME.png (path in SHOT): one of every
+#                       new form a run shows
+# Journeys
 #   log_in WIN / log_in_stored WIN  the master password at a first / a later start
+#   advice_then_main    the advice to keep a new master password (ADVICE), then MAIN
 #   first_run_settings NAME [OLD]  answers a first start's settings dialog with NAME
 #   first_start_to_main  a first start up to the main window's buttons (MAIN, WARNING)
 #   pick_from_main encrypt|decrypt FILE  the main window's button, FILE picked; DIALOG follows
 #   first_start_view_edit FILE KEY  a first start up to View/Edit of an encrypted file
 #   use_text_viewer EXEC  text files open in EXEC on this run's desktop
 #   make_sample_container KEY  an encrypted letter (SAMPLE); hex_of_file FILE its bytes
-#   peer_start ARGS...  the window peer (class, title, reply) with its log and ready file
-#   fail TEXT / pass    the verdict; pass removes the run folder
 #
 # Set by the caller: ZV_PROGRAM_DIR (the build's program folder), ZV_PEER (the window
-# peer), ZV_BUILD_DIR (the build folder).
+# peer), ZV_BUILD_DIR (the build folder); by ctest: ZV_AUTOMATION_PEER (the program that
+# sends the automation requests).
 
 set -u
 
+E2E_DIR=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
 E2E_PIDS=()
 E2E_RUN=""
+E2E_SIDE=()
 
 fail() {
     echo "FAIL: $*" >&2
     echo "--- windows: $(xdotool search --name . getwindowname %@ 2>/dev/null | tr '\n' '|')" >&2
     [ -n "$E2E_RUN" ] && [ -f "$E2E_RUN/prog/Debug.txt" ] && { echo "--- Debug.txt" >&2; cat "$E2E_RUN/prog/Debug.txt" >&2; }
-    [ -n "$E2E_RUN" ] && echo "run folder kept: $E2E_RUN" >&2
+    [ -n "$E2E_RUN" ] && echo "run folder kept for a look: $E2E_RUN" >&2
     e2e_stop_all
     exit 1
 }
 
 pass() {
     e2e_stop_all
-    [ -n "$E2E_RUN" ] && rm -rf "$E2E_RUN"
+    [ -n "$E2E_RUN" ] && rm -rf -- "$E2E_RUN"
+    local side
+    for side in "${E2E_SIDE[@]}"; do rm -rf -- "$side"; done
     echo "PASS"
     exit 0
 }
 
+# Whether a process runs (a child that has ended but is not yet waited for does not).
+e2e_alive() {
+    local state
+    state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1) || return 1
+    [ -n "$state" ] && [ "$state" != Z ]
+}
+
+# Every process the run started, asked to end all at once (a wrapper may wait for its
+# child), then killed when one is still there after ten seconds.
 e2e_stop_all() {
-    local pid
+    local pid end=$((SECONDS + 10))
+    for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
     for pid in "${E2E_PIDS[@]}"; do
-        if kill -0 "$pid" 2>/dev/null; then
-            kill "$pid" 2>/dev/null
-            wait "$pid" 2>/dev/null
-        fi
+        while e2e_alive "$pid" && [ "$SECONDS" -lt "$end" ]; do sleep 0.1; done
+        kill -9 "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
     done
     E2E_PIDS=()
 }
 trap 'e2e_stop_all' EXIT
 
+# The root of every test's work folders: $ZELVANE_TEST_ROOT, else the user's cache. The
+# program treats temporary space (below $TMPDIR, below /tmp, below a folder named "temp") as
+# read-only for its settings and refuses a working folder there, so a root there cannot
+# work: it fails the run with the way out. A "Test" in the program's path lets a second copy
+# start, which would change what the runs see.
+e2e_work_root() {
+    local root=${ZELVANE_TEST_ROOT:-${XDG_CACHE_HOME:-$HOME/.cache}/zelvane-tests} path tmp
+    for path in "$root" "$(realpath -m -- "$root")"; do
+        for tmp in "${TMPDIR:-}" /tmp; do
+            tmp=${tmp%/}
+            [ -n "$tmp" ] || continue
+            case $path in "$tmp" | "$tmp"/*)
+                fail "the test work folder $root lies in temporary space ($tmp): set ZELVANE_TEST_ROOT to a folder outside it" ;;
+            esac
+        done
+        case "/${path,,}/" in */temp/*)
+            fail "the test work folder $root lies below a folder named \"temp\", which counts as temporary space: set ZELVANE_TEST_ROOT to a folder outside it" ;;
+        esac
+        case $path in *Test*)
+            fail "the test work folder $root holds \"Test\", which lets a second copy of the program start: set ZELVANE_TEST_ROOT to another folder" ;;
+        esac
+    done
+    mkdir -p -- "$root" || fail "cannot make the test work folder $root: set ZELVANE_TEST_ROOT to a writable folder"
+    E2E_ROOT=$root
+}
+
 e2e_setup() {
-    local name=$1
+    local name=$1 try
     [ -x "$ZV_PROGRAM_DIR/zelvane" ] || fail "no program at $ZV_PROGRAM_DIR/zelvane"
-    # Below the build folder: settings in temporary space open read-only, and the program
-    # refuses a working folder there. The name holds digits only after the scenario's name,
-    # so no "Test" or "temp" can appear by chance.
-    local root="$ZV_BUILD_DIR/e2e"
-    mkdir -p "$root"
-    E2E_RUN="$root/$name-$$-$RANDOM"
-    rm -rf "$E2E_RUN"
+    e2e_work_root
+    # A private folder of this run's own; its random part is drawn again in the rare case
+    # it spells "Test" or "temp".
+    for ((try = 0; try < 20; try++)); do
+        E2E_RUN=$(mktemp -d -- "$E2E_ROOT/e2e-$name.XXXXXXXX") || fail "cannot make a work folder below $E2E_ROOT"
+        case "${E2E_RUN#"$E2E_ROOT"}" in *Test* | *[Tt][Ee][Mm][Pp]*) rmdir -- "$E2E_RUN"; E2E_RUN="" ;; *) break ;; esac
+    done
+    [ -n "$E2E_RUN" ] || fail "cannot make a work folder below $E2E_ROOT"
     mkdir -p "$E2E_RUN/prog" "$E2E_RUN/home/.config" "$E2E_RUN/home/.local/share" "$E2E_RUN/home/Desktop" "$E2E_RUN/files"
     mkdir -m 700 "$E2E_RUN/run"
     cp -r "$ZV_PROGRAM_DIR/zelvane" "$ZV_PROGRAM_DIR/Help" "$E2E_RUN/prog/" || fail "cannot copy the program"
@@ -84,72 +155,164 @@ e2e_setup() {
     export QT_QPA_PLATFORM=xcb
 }
 
+# A folder beside the run folder (for what must not lie inside it), removed with it: its
+# path in SIDE.
+e2e_side_folder() {
+    SIDE="$E2E_RUN-$1"
+    mkdir -p -- "$SIDE" || fail "cannot make $SIDE"
+    E2E_SIDE+=("$SIDE")
+}
+
 zv_start() {
     "$E2E_RUN/prog/zelvane" "$@" >>"$E2E_RUN/zelvane.out" 2>&1 &
     ZV_PID=$!
     E2E_PIDS+=("$ZV_PID")
 }
 
+# Whether a started process has ended; its exit code in ZV_RC then.
+zv_ended() {
+    kill -0 "$1" 2>/dev/null && return 1
+    wait "$1"
+    ZV_RC=$?
+    return 0
+}
 zv_wait_exit() {
-    local pid=$1 seconds=$2 i
-    for ((i = 0; i < seconds * 10; i++)); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            wait "$pid"
-            ZV_RC=$?
-            return 0
-        fi
-        sleep 0.1
-    done
-    fail "process $pid did not end within $seconds s"
+    try_until "$2" zv_ended "$1" || fail "process $1 did not end within $2 s"
 }
 
 find_window() {
     xdotool search --name "^$1\$" 2>/dev/null | head -1
 }
 
-wait_window() {
-    local title=$1 seconds=$2 i w
-    for ((i = 0; i < seconds * 10; i++)); do
-        w=$(find_window "$title")
-        if [ -n "$w" ]; then
-            echo "$w"
-            return 0
-        fi
-        sleep 0.1
+# FOUND: a window of exactly that title other than OLD ("" for any); with --shown only a
+# shown (mapped) one.
+window_other() {
+    local title=$1 old=$2 w
+    shift 2
+    for w in $(xdotool search "$@" --name "^$title\$" 2>/dev/null); do
+        [ "$w" != "$old" ] && { FOUND=$w; return 0; }
     done
-    echo "no window \"$title\" within $seconds s" >&2
     return 1
+}
+
+wait_window() {
+    try_until "$2" window_other "$1" "" || { echo "no window \"$1\" within $2 s" >&2; return 1; }
+    echo "$FOUND"
 }
 
 # A window with that title other than the one given (a dialog that replaced it).
 wait_other_window() {
-    local title=$1 old=$2 seconds=$3 i w
-    for ((i = 0; i < seconds * 10; i++)); do
-        for w in $(xdotool search --name "^$title\$" 2>/dev/null); do
-            if [ "$w" != "$old" ]; then
-                echo "$w"
-                return 0
-            fi
-        done
-        sleep 0.1
-    done
-    echo "no new window \"$title\" within $seconds s" >&2
-    return 1
+    try_until "$3" window_other "$1" "$2" || { echo "no new window \"$1\" within $3 s" >&2; return 1; }
+    echo "$FOUND"
 }
 
-no_window() {
-    [ -z "$(find_window "$1")" ] || fail "a window \"$1\" is shown"
+# ---- waiting: every wait polls for an event up to a deadline; none sleeps a fixed time.
+
+# Runs COMMAND... every tenth of a second until it succeeds, up to S seconds; status 1 then.
+try_until() {
+    local seconds=$1 end
+    shift
+    end=$((SECONDS + seconds))
+    until "$@"; do
+        [ "$SECONDS" -lt "$end" ] || return 1
+        sleep 0.1
+    done
+}
+
+# The same, failing the run with "WHAT within S s" when the time runs out.
+wait_until() {
+    local seconds=$1 what=$2
+    shift 2
+    try_until "$seconds" "$@" || fail "$what within $seconds s"
+}
+
+# Whether a shown window with exactly that title exists.
+window_shown() {
+    [ -n "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ]
+}
+window_not_shown() { ! window_shown "$1"; }
+# Fails the run when a shown window has that title: sound only after an event that proves
+# the program got past the point where it would have come.
+no_window() { ! window_shown "$1" || fail "the window \"$1\" appeared"; }
+# Whether the window of that id is no longer shown (answered, closed or unmapped).
+window_gone_id() { ! xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1"; }
+
+# Waits up to S seconds until no shown window has that title (an answered box may live on
+# unmapped); fails the run with WHAT (default: the window stays).
+wait_gone() {
+    local title=$1 seconds=${2:-30} what=${3:-"the window \"$1\" is still shown"}
+    try_until "$seconds" window_not_shown "$title" || fail "$what after $seconds s"
+}
+
+# Waits up to S seconds for a file to exist (and, with -s, to hold something).
+wait_file() {
+    local file=$1 seconds=${2:-30} test=-e
+    [ "${3:-}" = -s ] && test=-s
+    try_until "$seconds" test "$test" "$file" || fail "no file $file within $seconds s"
+}
+
+# ---- controls by name, through the automation requests of the program's forms.
+
+# RECT: "LEFT TOP WIDTH HEIGHT" of the control named CONTROL of the window titled TITLE on
+# the screen, once it is shown (up to S seconds); fails the run when the window has no such
+# control.
+e2e_need_automation_peer() {
+    [ -x "${ZV_AUTOMATION_PEER:-}" ] || fail "ZV_AUTOMATION_PEER does not name the automation peer (ctest sets it)"
+}
+
+control_rect() {
+    local title=$1 control=$2 seconds=${3:-30} end rc
+    e2e_need_automation_peer
+    end=$((SECONDS + seconds))
+    while :; do
+        RECT=$("$ZV_AUTOMATION_PEER" --title "$title" --rect "$control" 2>"$E2E_RUN/automation.err")
+        rc=$?
+        [ $rc = 0 ] && break
+        [ $rc = 3 ] && fail "the window \"$title\" has no control $control"
+        [ "$SECONDS" -lt "$end" ] ||
+            fail "the control $control of \"$title\" was not shown within $seconds s: $(cat "$E2E_RUN/automation.err")"
+        sleep 0.1
+    done
+}
+
+# TEXT: the text of the control named CONTROL of the window titled TITLE, as the automation
+# requests read it; status 1 when it cannot be read (the window not there yet).
+control_text() {
+    e2e_need_automation_peer
+    TEXT=$("$ZV_AUTOMATION_PEER" --title "$1" --text "$2" 2>"$E2E_RUN/automation.err") || return 1
+    TEXT=$(tail -n +2 <<<"$TEXT")
+}
+control_has_text() { control_text "$1" "$2" && [ -n "$TEXT" ]; }
+
+# Clicks the control named CONTROL of the window titled TITLE in its middle (with --double,
+# twice); the window is focused first, as a user's click would.
+click_control() {
+    local title=$1 control=$2 clicks=1 left top width height w
+    [ "${3:-}" = --double ] && clicks=2
+    control_rect "$title" "$control"
+    read -r left top width height <<<"$RECT"
+    w=$(wait_shown "$title" "" 30) || fail "no shown window \"$title\""
+    focus_window "$w"
+    xdotool mousemove --sync $((left + width / 2)) $((top + height / 2)) click --repeat "$clicks" --delay 80 1 ||
+        fail "cannot click $control of \"$title\""
+}
+
+# ---- screenshots: every new form a run shows, as a PNG in the build folder, where the
+# developer looks.
+
+# Writes the window WIN as e2e-shots/NAME.png below the build folder; its path in SHOT.
+screenshot() {
+    local win=$1 name=$2 dir="$ZV_BUILD_DIR/e2e-shots"
+    mkdir -p -- "$dir" || fail "cannot make $dir"
+    SHOT="$dir/$name.png"
+    /usr/bin/python3 "$E2E_DIR/screenshot.py" "$win" "$SHOT" || fail "no screenshot of window $win"
 }
 
 # A window is found by its title as soon as it exists; it takes the focus only once it is
 # mapped, which a slow program may not have done yet.
+window_focused() { xdotool windowfocus --sync "$1" 2>/dev/null; }
 focus_window() {
-    local i
-    for ((i = 0; i < 50; i++)); do
-        xdotool windowfocus --sync "$1" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    fail "cannot focus window $1"
+    try_until 30 window_focused "$1" || fail "cannot focus window $1"
 }
 
 type_into() {
@@ -170,48 +333,36 @@ log_in() {
 
 # The same at a later start, where the login takes the stored password as soon as it is
 # complete: a Return typed after it would answer whatever box comes next, so it is pressed
-# only when the login stays open.
+# only when the login stays open, long after it would have gone on a loaded machine, and
+# into the login itself.
 log_in_stored() {
-    local i
     type_into "$1" "$PASSWORD"
-    for ((i = 0; i < 30; i++)); do
-        [ -z "$(xdotool search --onlyvisible --name "^User Authorization:\$" 2>/dev/null)" ] && return 0
-        sleep 0.1
-    done
-    xdotool key Return
+    try_until 20 window_gone_id "$1" && return 0
+    xdotool windowfocus --sync "$1" key Return 2>/dev/null
 }
 
-# Presses the OK button of a box with the mouse: the box's only button, at its bottom right.
+# Presses the OK button of a box with the mouse. A box is the toolkit's own, whose buttons
+# no name of ours reaches: its only button lies at its bottom right, so the point is
+# taken from the box's geometry.
 click_ok() {
-    local width height
+    local WIDTH HEIGHT
     eval "$(xdotool getwindowgeometry --shell "$1")"
-    width=$WIDTH
-    height=$HEIGHT
-    xdotool mousemove --window "$1" $((width - 50)) $((height - 22)) sleep 0.2 click 1
+    focus_window "$1"
+    xdotool mousemove --window "$1" $((WIDTH - 50)) $((HEIGHT - 22)) click 1
 }
 
 # Answers the box of that title with Return once it is shown.
 answer_box() {
     local w
-    w=$(wait_window "$1" "${2:-15}") || fail "the box \"$1\" was not shown"
+    w=$(wait_window "$1" "${2:-60}") || fail "the box \"$1\" was not shown"
     press "$w" Return
 }
 
 # A shown window of that title other than OLD: a box that has been answered may live on
 # unmapped under the same title.
 wait_shown() {
-    local title=$1 old=$2 seconds=$3 i w
-    for ((i = 0; i < seconds * 10; i++)); do
-        for w in $(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null); do
-            if [ "$w" != "$old" ]; then
-                echo "$w"
-                return 0
-            fi
-        done
-        sleep 0.1
-    done
-    echo "no shown window \"$title\" within $seconds s" >&2
-    return 1
+    try_until "$3" window_other "$1" "$2" --onlyvisible || { echo "no shown window \"$1\" within $3 s" >&2; return 1; }
+    echo "$FOUND"
 }
 
 # The settings dialog of a first start, shown once the verse splash has gone: the name
@@ -220,21 +371,12 @@ wait_shown() {
 first_run_settings() {
     local name=$1 old=${2:-} w box
     w=$(wait_shown "Settings:" "" 30) || fail "no settings dialog at the first start"
-    # The name box ends at the right margin, at (560, 87) of the 633 x 193 design; the
-    # dialog is scaled to the screen's font.
-    local WIDTH HEIGHT
-    eval "$(xdotool getwindowgeometry --shell "$w")"
-    focus_window "$w"
-    xdotool mousemove --window "$w" $((WIDTH * 560 / 633)) $((HEIGHT * 87 / 193)) sleep 0.2 click 1
+    click_control "Settings:" pName
     type_into "$w" "$name"
     xdotool key Return
-    box=$(wait_shown "Info:" "$old" 15) || fail "no report of the key pair"
+    box=$(wait_shown "Info:" "$old" 30) || fail "no report of the key pair"
     press "$box" Return
-    for ((i = 0; i < 50; i++)); do
-        [ -z "$(xdotool search --onlyvisible --name "^Settings:\$" 2>/dev/null)" ] && return 0
-        sleep 0.1
-    done
-    fail "the settings dialog stayed open"
+    wait_gone "Settings:" 30 "the settings dialog stayed open"
 }
 
 # A first start up to the main window's buttons: the master password ($PASSWORD) picked
@@ -243,34 +385,50 @@ first_run_settings() {
 first_start_to_main() {
     local w
     zv_start
-    w=$(wait_window "User Authorization:" 20) || fail "no login"
+    w=$(wait_window "User Authorization:" 60) || fail "no login"
     log_in "$w"
-    w=$(wait_other_window "User Authorization:" "$w" 10) || fail "no confirmation asked"
+    w=$(wait_other_window "User Authorization:" "$w" 30) || fail "no confirmation asked"
     log_in "$w"
-    WARNING=""
-    if WARNING=$(wait_shown "Info:" "" 5 2>/dev/null); then press "$WARNING" Return; else WARNING=""; fi
-    MAIN=$(wait_window "The Data Zelvane" 20) || fail "no main window"
+    advice_then_main
+    WARNING=$ADVICE
     first_run_settings "Ada Lovelace" "$WARNING"
-    sleep 1
+    wait_shown "The Data Zelvane" "" 30 >/dev/null || fail "the main window is not shown after the settings"
+}
+
+# After a new master password: the advice to keep it, answered when it comes before the main
+# window does (its id in ADVICE, else ""), then the main window (MAIN).
+advice_or_main() {
+    window_shown "The Data Zelvane" && return 0
+    ADVICE=$(xdotool search --onlyvisible --name "^Info:\$" 2>/dev/null | head -1)
+    [ -n "$ADVICE" ]
+}
+advice_then_main() {
+    ADVICE=""
+    try_until 60 advice_or_main || fail "neither the advice to keep the master password nor the main window came"
+    [ -n "$ADVICE" ] && press "$ADVICE" Return
+    MAIN=$(wait_shown "The Data Zelvane" "" 60) || fail "no main window after the login"
 }
 
 # Clicks "Encrypt File" or "Decrypt File" in MAIN and picks FILE in the file dialog that
 # follows. DIALOG is the encrypt or decrypt dialog, shown and waiting for its key.
 pick_from_main() {
-    local what=$1 file=$2 x picker
-    # "Encrypt File" lies below the encrypt heading, its centre at (94, 84) of the client
-    # area; "Decrypt File" one button (140) further right.
+    local what=$1 file=$2 button picker=""
     case $what in
-        encrypt) x=94 ;;
-        decrypt) x=234 ;;
+        encrypt) button=EFile ;;
+        decrypt) button=DFile ;;
         *) fail "pick_from_main: no button \"$what\"" ;;
     esac
-    focus_window "$MAIN"
-    xdotool mousemove --window "$MAIN" "$x" 84 sleep 0.3 click 1
-    picker=$(wait_window "Choose a file to $what:" 15) || fail "no file dialog to $what"
+    # The main window takes no clicks while it is still busy with what came before (the
+    # settings of a first start); a click it let pass is made again.
+    local try
+    for ((try = 0; try < 3; try++)); do
+        click_control "The Data Zelvane" "$button"
+        picker=$(wait_window "Choose a file to $what:" 20 2>/dev/null) && break
+    done
+    [ -n "$picker" ] || fail "no file dialog to $what after three clicks on $button"
     type_into "$picker" "$file"
     xdotool key Return
-    DIALOG=$(wait_shown "${what^} A File:" "" 15) || fail "no $what dialog"
+    DIALOG=$(wait_shown "${what^} A File:" "" 30) || fail "no $what dialog"
 }
 
 # A first start up to View/Edit: first_start_to_main, then "Decrypt File" on ENCRYPTED with
@@ -281,25 +439,18 @@ first_start_view_edit() {
     pick_from_main decrypt "$encrypted"
     VIEW_DIALOG=$DIALOG
     type_into "$VIEW_DIALOG" "$secret"
-    # View/Edit: at (290, 280), 100 by 25, of the 574 x 312 design; the dialog is scaled to
-    # the screen's font.
-    local WIDTH HEIGHT
-    eval "$(xdotool getwindowgeometry --shell "$VIEW_DIALOG")"
-    xdotool mousemove --window "$VIEW_DIALOG" $((WIDTH * 340 / 574)) $((HEIGHT * 292 / 312)) sleep 0.3 click 1
+    click_control "Decrypt A File:" pViewEdit
 }
 
 peer_start() {
     PEER_LOG="$E2E_RUN/peer.log"
     local ready="$E2E_RUN/peer.ready" i
     rm -f "$ready"
-    "$ZV_PEER" --log "$PEER_LOG" --ready "$ready" --seconds 60 "$@" >>"$E2E_RUN/peer.out" 2>&1 &
+    # It stays up longer than any run takes; the run ends it.
+    "$ZV_PEER" --log "$PEER_LOG" --ready "$ready" --seconds 600 "$@" >>"$E2E_RUN/peer.out" 2>&1 &
     PEER_PID=$!
     E2E_PIDS+=("$PEER_PID")
-    for ((i = 0; i < 100; i++)); do
-        [ -s "$ready" ] && return 0
-        sleep 0.1
-    done
-    fail "the window peer did not register its window"
+    try_until 60 test -s "$ready" || fail "the window peer did not register its window"
 }
 
 # Text files open in EXEC (an Exec line without its file argument) on this run's desktop.

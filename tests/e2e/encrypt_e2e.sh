@@ -2,7 +2,7 @@
 # Encrypting a file from the main window of the real program: the "Encrypt File" button,
 # the file dialog, a secret key and Enter, the result box and the lost-key box.
 #
-#   encrypt_e2e.sh PROGRAM_DIR WINDOW_PEER BUILD_DIR PROBE     (under xvfb-run)
+#   encrypt_e2e.sh PROGRAM_DIR WINDOW_PEER BUILD_DIR PROBE     (through run_display.sh)
 
 ZV_PROGRAM_DIR=$1
 ZV_PEER=$2
@@ -22,17 +22,15 @@ pick_from_main encrypt "$source_file"
 dialog=$DIALOG
 type_into "$dialog" "$SECRET"
 xdotool key Return
-result_box=$(wait_shown "Info:" "$warning" 20) || fail "no result box"
+result_box=$(wait_shown "Info:" "$warning" 60) || fail "no result box"
 click_ok "$result_box"
 # The lost-key warning of the first encryption of a run.
-box=$(wait_shown "Info:" "$result_box" 10) || fail "no lost-key box"
+box=$(wait_shown "Info:" "$result_box" 60) || fail "no lost-key box"
 click_ok "$box"
-for ((i = 0; i < 50; i++)); do [ -z "$(find_window "Encrypt A File:")" ] && break; sleep 0.1; done
-no_window "Encrypt A File:"
+try_until 30 eval '[ -z "$(find_window "Encrypt A File:")" ]' || fail "the encrypt dialog stayed"
 [ -z "$(xdotool search --onlyvisible --name "^Info:\$" 2>/dev/null)" ] || fail "a box is left open"
 encrypted="$E2E_RUN/files/notes_txt.zve"
-for ((i = 0; i < 50; i++)); do [ -f "$encrypted" ] && break; sleep 0.1; done
-[ -f "$encrypted" ] || fail "no encrypted file beside the source: $(ls "$E2E_RUN/files")"
+try_until 30 test -f "$encrypted" || fail "no encrypted file beside the source: $(ls "$E2E_RUN/files")"
 mkdir -p "$E2E_RUN/out"
 result=$("$PROBE" decrypt "$encrypted" "$SECRET" "$E2E_RUN/out") || fail "the engine cannot decrypt the result"
 cmp -s "$result" "$source_file" || fail "the decrypted bytes differ from the source"

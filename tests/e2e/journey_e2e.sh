@@ -3,7 +3,7 @@
 # first start, a change of the settings that the next start keeps, a backup, and a file
 # handed to the running program by a second start.
 #
-#   journey_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR PROBE     (under xvfb-run)
+#   journey_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR PROBE     (through run_display.sh)
 
 SCENARIO=$1
 ZV_PROGRAM_DIR=$2
@@ -23,10 +23,10 @@ close_window() {
     python3 "$(dirname "$0")/close_window.py" "$1" || fail "cannot ask window $1 to close"
 }
 
-# Clicks a point of the main window's client area (the window has no frame here).
+# Clicks a control of the main window by its name; it waits until the control is shown (the
+# buttons come once the verse splash has gone).
 click_main() {
-    focus_window "$MAIN"
-    xdotool mousemove --window "$MAIN" "$1" "$2" sleep 0.3 click 1
+    click_control "The Data Zelvane" "$1"
 }
 
 # A new user's start: the master password picked and confirmed, the advice to keep it
@@ -34,18 +34,11 @@ click_main() {
 pick_password() {
     local w
     zv_start
-    w=$(wait_window "User Authorization:" 20) || fail "no login at the first start"
+    w=$(wait_window "User Authorization:" 60) || fail "no login at the first start"
     log_in "$w"
-    w=$(wait_other_window "User Authorization:" "$w" 10) || fail "no confirmation asked"
+    w=$(wait_other_window "User Authorization:" "$w" 60) || fail "no confirmation asked"
     log_in "$w"
-    ADVICE=""
-    for ((i = 0; i < 200; i++)); do
-        [ -n "$(xdotool search --onlyvisible --name "^The Data Zelvane\$" 2>/dev/null)" ] && break
-        ADVICE=$(xdotool search --onlyvisible --name "^Info:\$" 2>/dev/null | head -1)
-        [ -n "$ADVICE" ] && { press "$ADVICE" Return; break; }
-        sleep 0.1
-    done
-    MAIN=$(wait_shown "The Data Zelvane" "" 20) || fail "no main window after the login"
+    advice_then_main
     MAIN_AT=$(now_ms)
 }
 
@@ -53,25 +46,21 @@ pick_password() {
 log_in_again() {
     local w
     zv_start
-    w=$(wait_window "User Authorization:" 20) || fail "no login at the next start"
+    w=$(wait_window "User Authorization:" 60) || fail "no login at the next start"
     log_in_stored "$w"
-    MAIN=$(wait_shown "The Data Zelvane" "" 20) || fail "the stored master password was not accepted"
-    # The buttons come once the verse splash has gone.
-    sleep 4
+    MAIN=$(wait_shown "The Data Zelvane" "" 60) || fail "the stored master password was not accepted"
 }
 
 # A first start up to the buttons, the user named and the sample pair made the user's.
 first_start() {
     pick_password
     first_run_settings "$USER_NAME" "$ADVICE"
-    # The buttons follow the settings dialog.
-    sleep 1
 }
 
-# The settings dialog through the gear button, at (387, 84) of the main window.
+# The settings dialog through the gear button.
 open_settings() {
-    click_main 387 84
-    SETTINGS=$(wait_shown "Settings:" "" 10) || fail "the gear button opened no settings dialog"
+    click_main GearBtn
+    SETTINGS=$(wait_shown "Settings:" "" 60) || fail "the gear button opened no settings dialog"
 }
 
 # The archive mark of each file named, as the probe reads it; fails for a marked one.
@@ -87,10 +76,13 @@ case $SCENARIO in
 first_start)
     e2e_setup first_start
     pick_password
-    # The verse splash stays at least two seconds before the first run asks for the name.
-    SETTINGS=$(wait_shown "Settings:" "" 30) || fail "no settings dialog at the first start"
+    # The verse splash stays its interval (two seconds or more) before the first run asks for
+    # the name. Its timer starts when the main window first shows, which MAIN_AT sees only
+    # after the advice box is answered, so on a busy machine part of the interval is already
+    # gone: a second is what the run can be sure to see.
+    SETTINGS=$(wait_shown "Settings:" "" 60) || fail "no settings dialog at the first start"
     shown=$(($(now_ms) - MAIN_AT))
-    [ "$shown" -ge 1800 ] || fail "the splash was up for $shown ms only"
+    [ "$shown" -ge 1000 ] || fail "the splash was up for $shown ms only"
     first_run_settings "$USER_NAME" "$ADVICE"
     for f in "$KEY_BASE.bkey" "${KEY_BASE}_vkey.zve"; do
         [ -f "$E2E_RUN/prog/$f" ] || fail "no $f: $(ls "$E2E_RUN/prog")"
@@ -99,37 +91,30 @@ first_start)
         [ ! -e "$E2E_RUN/prog/$f" ] || fail "$f is left in the program folder"
     done
     # The buttons: "Encrypt File" opens its file dialog.
-    sleep 1
-    click_main 94 84
-    picker=$(wait_shown "Choose a file to encrypt:" "" 15) || fail "the buttons did not come"
+    screenshot "$MAIN" journey-main-window
+    click_main EFile
+    picker=$(wait_shown "Choose a file to encrypt:" "" 60) || fail "the buttons did not come"
     press "$picker" Escape
-    for ((i = 0; i < 50; i++)); do
-        [ -z "$(xdotool search --onlyvisible --name "^Choose a file to encrypt:\$" 2>/dev/null)" ] && break
-        sleep 0.1
-    done
+    wait_gone "Choose a file to encrypt:" 30
     # Closing offers the first backup; declining it ends the program.
     close_window "$MAIN"
-    offer=$(wait_shown "Confirm Backup:" "" 15) || fail "no backup offered on closing"
+    offer=$(wait_shown "Confirm Backup:" "" 60) || fail "no backup offered on closing"
+    screenshot "$offer" journey-backup-offer
     press "$offer" Escape
-    zv_wait_exit "$ZV_PID" 15
+    zv_wait_exit "$ZV_PID" 30
     [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
     ;;
 settings_idle)
     e2e_setup settings_idle
     first_start
     open_settings
-    # The idle time's minute box, at (248, 22) of the 633 x 193 design: 45 minutes.
-    eval "$(xdotool getwindowgeometry --shell "$SETTINGS")"
-    focus_window "$SETTINGS"
-    xdotool mousemove --window "$SETTINGS" $((WIDTH * 250 / 633)) $((HEIGHT * 22 / 193)) sleep 0.2 click --repeat 2 1
+    screenshot "$SETTINGS" journey-settings
+    # The idle time's minute box: 45 minutes.
+    click_control "Settings:" pMinute --double
     xdotool key ctrl+a BackSpace
     type_into "$SETTINGS" "45"
     xdotool key Return
-    for ((i = 0; i < 50; i++)); do
-        [ -z "$(xdotool search --onlyvisible --name "^Settings:\$" 2>/dev/null)" ] && break
-        sleep 0.1
-    done
-    [ -z "$(xdotool search --onlyvisible --name "^Settings:\$" 2>/dev/null)" ] || fail "Save did not close the settings"
+    wait_gone "Settings:" 30 "Save did not close the settings"
     idle=$("$PROBE" setting "$E2E_RUN/prog/Zelvane.phf" IDLE_TIME) || fail "cannot read the settings"
     [ "$idle" = 45 ] || fail "the idle time saved is $idle, not 45"
     kill "$ZV_PID"; wait "$ZV_PID" 2>/dev/null
@@ -138,48 +123,42 @@ settings_idle)
     "$PROBE" setting "$E2E_RUN/prog/Zelvane.phf" IDLE_TIME >/dev/null || fail "cannot read the settings"
     open_settings
     press "$SETTINGS" Return
-    for ((i = 0; i < 50; i++)); do
-        [ -z "$(xdotool search --onlyvisible --name "^Settings:\$" 2>/dev/null)" ] && break
-        sleep 0.1
-    done
+    wait_gone "Settings:" 30 "Save did not close the settings"
     idle=$("$PROBE" setting "$E2E_RUN/prog/Zelvane.phf" IDLE_TIME) || fail "cannot read the settings"
     [ "$idle" = 45 ] || fail "the next start showed $idle, not 45"
     ;;
 backup_link)
     e2e_setup backup_link
     first_start
-    target="$ZV_BUILD_DIR/e2e/$(basename "$E2E_RUN")-backup"
-    mkdir -p "$target"
+    e2e_side_folder backup
+    target=$SIDE
     # The "Backup" link, the last of the links below the buttons.
-    click_main 536 385
-    dialog=$(wait_shown "Confirm Backup:" "" 15) || fail "the Backup link opened no backup dialog"
-    # "Browse..." at (351, 160) of the 394 x 204 design picks the folder.
-    eval "$(xdotool getwindowgeometry --shell "$dialog")"
-    focus_window "$dialog"
-    xdotool mousemove --window "$dialog" $((WIDTH * 351 / 394)) $((HEIGHT * 160 / 204)) sleep 0.2 click 1
-    picker=$(wait_shown "Choose a folder to backup to:" "" 15) || fail "no folder picker"
+    click_main Backup
+    dialog=$(wait_shown "Confirm Backup:" "" 60) || fail "the Backup link opened no backup dialog"
+    screenshot "$dialog" journey-backup-dialog
+    # "Browse..." picks the folder.
+    click_control "Confirm Backup:" pBrowse
+    picker=$(wait_shown "Choose a folder to backup to:" "" 60) || fail "no folder picker"
     type_into "$picker" "$target"
     # Enter opens the folder typed; the next Enter chooses the folder that is open.
     for ((i = 0; i < 3; i++)); do
         xdotool key Return
-        sleep 0.5
-        [ -z "$(xdotool search --onlyvisible --name "^Choose a folder to backup to:\$" 2>/dev/null)" ] && break
+        try_until 5 window_not_shown "Choose a folder to backup to:" && break
     done
-    [ -z "$(xdotool search --onlyvisible --name "^Choose a folder to backup to:\$" 2>/dev/null)" ] || fail "the folder picker stayed open"
-    # The OK button, at the bottom left. A folder on the program's own drive is warned about
-    # once a run; the second OK goes on, and the backup ends with its confirmation.
+    wait_gone "Choose a folder to backup to:" 30 "the folder picker stayed open"
+    # OK. A folder on the program's own drive is warned about once a run; the second OK goes
+    # on, and the backup ends with its confirmation, once the files are there.
     box=$ADVICE
     for ((i = 0; i < 2; i++)); do
-        eval "$(xdotool getwindowgeometry --shell "$dialog")"
-        focus_window "$dialog"
-        xdotool mousemove --window "$dialog" $((WIDTH * 62 / 394)) $((HEIGHT - WIDTH * 15 / 394)) sleep 0.2 click 1
-        box=$(wait_shown "Info:" "$box" 60) || fail "no box after the backup's OK"
+        click_control "Confirm Backup:" pOk
+        box=$(wait_shown "Info:" "$box" 120) || fail "no box after the backup's OK"
+        done_now=$(find "$target" -type f | head -1)
         press "$box" Return
-        sleep 0.5
-        [ -z "$(xdotool search --onlyvisible --name "^Confirm Backup:\$" 2>/dev/null)" ] && break
+        [ -n "$done_now" ] && break
+        wait_gone "Info:" 30 "the warning stayed open"
     done
     [ "$i" = 1 ] || fail "the backup went ahead without the warning about the program's drive"
-    [ -z "$(xdotool search --onlyvisible --name "^Confirm Backup:\$" 2>/dev/null)" ] || fail "the backup dialog stayed open"
+    wait_gone "Confirm Backup:" 30 "the backup dialog stayed open"
     # Every key and record file of the program folder is in the backup, and no longer marked
     # as changed since the last one.
     for f in Zelvane.phf Profile.phf History.phf "$KEY_BASE.bkey" "${KEY_BASE}_vkey.zve"; do
@@ -190,7 +169,6 @@ backup_link)
     for f in "$KEY_BASE.bkey" "${KEY_BASE}_vkey.zve" History.phf; do
         cmp -s "$(find "$target" -name "$f" | head -1)" "$E2E_RUN/prog/$f" || fail "the backup's $f differs"
     done
-    rm -rf "$target"
     ;;
 handover_decrypt)
     e2e_setup handover_decrypt
@@ -202,17 +180,15 @@ handover_decrypt)
     [ -f "$handed" ] || fail "no encrypted file to hand over: $(ls "$E2E_RUN/files")"
     # A second start with the file hands it to the first and ends.
     zv_start "$handed"
-    zv_wait_exit "$ZV_PID" 20
+    zv_wait_exit "$ZV_PID" 30
     [ "$ZV_RC" = 0 ] || fail "the second copy ended with $ZV_RC"
     kill -0 "$first" 2>/dev/null || fail "the first copy ended"
     # The first opens the decrypt dialog on it in its start-file mode: no file picker first.
-    dialog=$(wait_shown "Decrypt A File:" "" 15) || fail "the handed file opened no decrypt dialog"
+    dialog=$(wait_shown "Decrypt A File:" "" 60) || fail "the handed file opened no decrypt dialog"
     no_window "Choose a file to decrypt:"
+    screenshot "$dialog" journey-handed-decrypt
     press "$dialog" Escape
-    for ((i = 0; i < 50; i++)); do
-        [ -z "$(xdotool search --onlyvisible --name "^Decrypt A File:\$" 2>/dev/null)" ] && break
-        sleep 0.1
-    done
+    wait_gone "Decrypt A File:" 30
     kill -0 "$first" 2>/dev/null || fail "the first copy ended with the dialog"
     ;;
 *)

@@ -2,7 +2,7 @@
 # The start of the real program: the installer's window, a running copy, the hand-over of
 # a start file, and the master-password login.
 #
-#   main_start_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR     (under xvfb-run)
+#   main_start_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR     (through run_display.sh)
 
 SCENARIO=$1
 ZV_PROGRAM_DIR=$2
@@ -35,12 +35,12 @@ check_blocks() {
 
 # Watches for a window of that title while the process runs; fails if one shows.
 never_shows() {
-    local title=$1 pid=$2 seconds=$3 i
-    for ((i = 0; i < seconds * 10; i++)); do
+    local title=$1 pid=$2 seconds=$3
+    ended_without() {
         [ -n "$(find_window "$title")" ] && fail "a window \"$title\" was shown"
-        kill -0 "$pid" 2>/dev/null || return 0
-        sleep 0.1
-    done
+        ! kill -0 "$pid" 2>/dev/null
+    }
+    try_until "$seconds" ended_without || fail "process $pid did not end within $seconds s"
 }
 
 # Whether window A lies above window B (the root's children come bottom first).
@@ -59,7 +59,7 @@ installer)
     peer_start --class TpSetupForm --title "Quenor Installer"
     zv_start
     answer_box "Active Program:"
-    zv_wait_exit "$ZV_PID" 15
+    zv_wait_exit "$ZV_PID" 30
     [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
     no_window "User Authorization:"
     grep -q "name=zelvane.activate" "$PEER_LOG" || fail "the installer's window was not asked to come forward"
@@ -69,7 +69,7 @@ duplicate)
     peer_start --class TZVMainForm --title "The Data Zelvane"
     zv_start
     answer_box "Duplicate Program:"
-    zv_wait_exit "$ZV_PID" 15
+    zv_wait_exit "$ZV_PID" 30
     [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
     ;;
 handover)
@@ -78,8 +78,8 @@ handover)
     printf 'x' >"$name"
     peer_start --class TZVMainForm --title "The Data Zelvane"
     zv_start "$name"
-    never_shows "User Authorization:" "$ZV_PID" 20
-    zv_wait_exit "$ZV_PID" 20
+    never_shows "User Authorization:" "$ZV_PID" 60
+    zv_wait_exit "$ZV_PID" 30
     [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
     check_blocks "$name"
     ;;
@@ -89,8 +89,8 @@ handover_refused)
     printf 'x' >"$name"
     peer_start --class TZVMainForm --title "The Data Zelvane" --reply 0
     zv_start "$name"
-    answer_box "Debug:" 20
-    zv_wait_exit "$ZV_PID" 15
+    answer_box "Debug:" 60
+    zv_wait_exit "$ZV_PID" 30
     [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
     grep -q "File name not sent to duplicate copy" "$E2E_RUN/prog/Debug.txt" || fail "no report of the refused block"
     [ "$(grep -c "name=RG_SEND_BLOCK" "$PEER_LOG")" = 1 ] || fail "the sender went on after a refused block"
@@ -99,26 +99,20 @@ first_login)
     e2e_setup first_login
     before=$(cksum <"$E2E_RUN/prog/Zelvane.phf")
     zv_start
-    w=$(wait_window "User Authorization:" 20) || fail "no login at the first start"
+    w=$(wait_window "User Authorization:" 60) || fail "no login at the first start"
     log_in "$w"
     # Picked: a new dialog asks for the password again.
-    w=$(wait_other_window "User Authorization:" "$w" 10) || fail "no confirmation asked"
+    w=$(wait_other_window "User Authorization:" "$w" 60) || fail "no confirmation asked"
     no_window "The Data Zelvane"
     log_in "$w"
     # A new master password is followed by the advice to keep it safe, when that box comes
     # up before the main window does.
-    for ((i = 0; i < 200; i++)); do
-        [ -n "$(find_window "The Data Zelvane")" ] && break
-        info=$(find_window "Info:")
-        [ -n "$info" ] && { press "$info" Return; break; }
-        sleep 0.1
-    done
-    wait_window "The Data Zelvane" 20 >/dev/null || fail "the main window did not follow the confirmation"
+    advice_then_main
     [ "$(cksum <"$E2E_RUN/prog/Zelvane.phf")" != "$before" ] || fail "the new master password was not stored"
     kill "$ZV_PID"; wait "$ZV_PID" 2>/dev/null
     # The next start asks once and takes the stored password.
     zv_start
-    w=$(wait_window "User Authorization:" 20) || fail "no login at the next start"
+    w=$(wait_window "User Authorization:" 60) || fail "no login at the next start"
     log_in_stored "$w"
     wait_window "The Data Zelvane" 20 >/dev/null || fail "the stored master password was not accepted"
     ;;
@@ -128,29 +122,25 @@ login_handover)
     printf 'x' >"$name"
     zv_start
     first=$ZV_PID
-    login=$(wait_window "User Authorization:" 20) || fail "no login in the first copy"
+    login=$(wait_window "User Authorization:" 60) || fail "no login in the first copy"
     # Another window lies above the login when the second copy starts.
     command -v xmessage >/dev/null || fail "xmessage (x11-utils) is needed for this run"
     xmessage -title "Elsewhere" "elsewhere" >/dev/null 2>&1 &
     E2E_PIDS+=("$!")
-    other=$(wait_window "Elsewhere" 10) || fail "no other window"
+    other=$(wait_window "Elsewhere" 60) || fail "no other window"
     focus_window "$other"
     above "$other" "$login" || fail "the other window does not lie above the login"
     zv_start "$name"
     second=$ZV_PID
-    for ((i = 0; i < 200; i++)); do
+    ended_without_login() {
         [ "$(xdotool search --name "^User Authorization:\$" 2>/dev/null | wc -l)" -le 1 ] || fail "the second copy showed a login"
-        kill -0 "$second" 2>/dev/null || break
-        sleep 0.1
-    done
-    zv_wait_exit "$second" 5
+        ! kill -0 "$second" 2>/dev/null
+    }
+    try_until 60 ended_without_login || fail "the second copy did not end within 60 s"
+    zv_wait_exit "$second" 30
     [ "$ZV_RC" = 0 ] || fail "the second copy ended with $ZV_RC"
     kill -0 "$first" 2>/dev/null || fail "the first copy ended"
-    for ((i = 0; i < 50; i++)); do
-        above "$login" "$other" && break
-        sleep 0.1
-    done
-    above "$login" "$other" || fail "the login was not brought forward"
+    try_until 30 above "$login" "$other" || fail "the login was not brought forward"
     no_window "Info:"
     ;;
 *)

@@ -4,7 +4,7 @@
 # says so, the way to reach us is shown, and the uninstall goes on to its confirmation
 # (answered No, so nothing is removed). Without a host no questionnaire appears.
 #
-#   questionnaire_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR     (under xvfb-run)
+#   questionnaire_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR     (through run_display.sh)
 
 SCENARIO=$1
 ZV_PROGRAM_DIR=$2
@@ -43,19 +43,16 @@ answer_boxes() {
         w=$(wait_shown "$title" "$old" "$seconds") || fail "box $((i + 1)) of $n \"$title\" not shown"
         press "$w" Return
         old=$w
-        sleep 0.3
+        try_until 30 window_gone_id "$w" || fail "box $((i + 1)) of $n \"$title\" stayed after Return"
     done
 }
 
 # The uninstall ends at its confirmation: No, and the program folder stays.
 decline_uninstall() {
     local w
-    w=$(wait_shown "Confirm Uninstall:" "" 30) || fail "the uninstall did not go on to its confirmation"
+    w=$(wait_shown "Confirm Uninstall:" "" 60) || fail "the uninstall did not go on to its confirmation"
     press "$w" Escape
-    for ((i = 0; i < 100; i++)); do
-        [ -z "$(xdotool search --onlyvisible --name '^Confirm Uninstall:$' 2>/dev/null)" ] && break
-        sleep 0.1
-    done
+    wait_gone "Confirm Uninstall:" 30
     [ -x "$E2E_RUN/prog/zelvane" ] || fail "the program was removed after No"
 }
 
@@ -64,32 +61,26 @@ refused)
     e2e_setup questionnaire_refused
     set_host "127.0.0.1:$(refusing_port)"
     start_uninstall
-    w=$(wait_shown "$TITLE" "" 30) || fail "no questionnaire with a host set"
-    # The dialog is shown at its designed size (it is not scaled): the first reason at
-    # (230, 109), the memo at (230, 144), Continue and Send Data at (404, 363).
-    click() {
-        xdotool windowfocus --sync "$w" 2>/dev/null
-        xdotool mousemove --window "$w" "$1" "$2" sleep 0.2 click 1
-        sleep 0.5
-    }
-    click 230 109
-    click 230 144
+    w=$(wait_shown "$TITLE" "" 60) || fail "no questionnaire with a host set"
+    screenshot "$w" questionnaire-reasons
+    # The first reason leads to its question, whose memo takes the answer; Continue turns to
+    # the report, whose button sends it.
+    click_control "$TITLE" pChoice1
+    click_control "$TITLE" pDetails
     type_into "$w" "It lacks a way to share keys."
-    click 404 363
-    click 404 363
+    click_control "$TITLE" pContinuePB
+    wait_until 30 "no report page to send" eval 'control_text "$TITLE" pContinuePB && [ "$TEXT" = "Send Data" ]'
+    screenshot "$w" questionnaire-report
+    click_control "$TITLE" pContinuePB
     # Three tries, each refused and told ("Problem:"), then the way to reach us.
-    answer_boxes "Info:" 4 30
-    for ((i = 0; i < 50; i++)); do
-        [ -z "$(xdotool search --onlyvisible --name "^$TITLE\$" 2>/dev/null)" ] && break
-        sleep 0.1
-    done
-    [ -z "$(xdotool search --onlyvisible --name "^$TITLE\$" 2>/dev/null)" ] || fail "the questionnaire stayed open"
+    answer_boxes "Info:" 4 60
+    wait_gone "$TITLE" 30 "the questionnaire stayed open"
     decline_uninstall
     ;;
 no_host)
     e2e_setup questionnaire_no_host
     start_uninstall
-    w=$(wait_shown "Confirm Uninstall:" "" 30) || fail "no confirmation"
+    w=$(wait_shown "Confirm Uninstall:" "" 60) || fail "no confirmation"
     [ -z "$(find_window "$TITLE")" ] || fail "a questionnaire without a host"
     decline_uninstall
     ;;

@@ -5,12 +5,12 @@
 # click into the bottom-right corner stops it; the test file is left as it was. Finally a
 # menu item found through the requests closes the window.
 #
-#   self_test_e2e.sh PROGRAM_DIR WINDOW_PEER BUILD_DIR AUTOMATION_PEER     (under xvfb-run)
+#   self_test_e2e.sh PROGRAM_DIR WINDOW_PEER BUILD_DIR     (through run_display.sh)
 
 ZV_PROGRAM_DIR=$1
 ZV_PEER=$2
 ZV_BUILD_DIR=$3
-AUTO=$4
+AUTO=$ZV_AUTOMATION_PEER
 . "$(dirname "$0")/e2e_lib.sh"
 
 PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
@@ -21,14 +21,10 @@ report() {
     "$AUTO" --class TZVMainForm --text pResults | tail -n +2
 }
 
+report_holds() { report | grep -qF -- "$1"; }
 # Waits up to S seconds for the report to hold TEXT.
 wait_report() {
-    local text=$1 seconds=$2 i
-    for ((i = 0; i < seconds * 5; i++)); do
-        report | grep -qF -- "$text" && return 0
-        sleep 0.2
-    done
-    fail "the report never held \"$text\"; it holds: $(report)"
+    try_until "$2" report_holds "$1" || fail "the report never held \"$1\"; it holds: $(report)"
 }
 
 e2e_setup self_test
@@ -46,16 +42,18 @@ heading=$("$AUTO" --class TZVMainForm --menu pFileMenu) || fail "RG_FIND_MENU wa
 [ "$heading" = "-5 -4" ] || fail "RG_FIND_MENU for the heading answered \"$heading\""
 [ -z "$(report)" ] || fail "the report label holds text before the test: $(report)"
 
+# The test starts and stops by clicks into the window's bottom corners, where no control
+# lies: the points come from the window's own size.
 eval "$(xdotool getwindowgeometry --shell "$main")"
 focus_window "$main"
-xdotool mousemove --window "$main" 5 $((HEIGHT - 5)) sleep 0.2 click 1
-wait_report "but sym pw: " 20
-wait_report " => failed with error:" 5
+xdotool mousemove --sync --window "$main" 5 $((HEIGHT - 5)) click 1
+wait_report "but sym pw: " 60
+wait_report " => failed with error:" 60
 [ -f "$E2E_RUN/prog/Backup.txt" ] || fail "no Backup.txt while the test runs: $(ls "$E2E_RUN/prog")"
-xdotool mousemove --window "$main" $((WIDTH - 5)) $((HEIGHT - 5)) sleep 0.2 click 1
-wait_report "*** TEST STOPPED ***" 20
+xdotool mousemove --sync --window "$main" $((WIDTH - 5)) $((HEIGHT - 5)) click 1
+wait_report "*** TEST STOPPED ***" 60
 report | grep -qF "both succeeded" && fail "a near-miss key decrypted the file: $(report)"
-for ((i = 0; i < 20; i++)); do [ -f "$E2E_RUN/prog/File-Small.txt" ] && break; sleep 0.1; done
+try_until 30 test -f "$E2E_RUN/prog/File-Small.txt"
 cmp -s "$E2E_RUN/prog/File-Small.txt" "$E2E_RUN/files/original.txt" || fail "the test file changed"
 [ ! -e "$E2E_RUN/prog/Backup.txt" ] || fail "Backup.txt is left"
 [ ! -e "$E2E_RUN/prog/File-Small_txt.zve" ] || fail "the test's container is left"
@@ -67,11 +65,11 @@ before=$(xdotool search --onlyvisible --name . 2>/dev/null | sort)
 exitted=$("$AUTO" --class TZVMainForm --menu pExitMenu) || fail "RG_FIND_MENU for Exit was not answered"
 [ "$exitted" = "-5 1" ] || fail "RG_FIND_MENU for Exit answered \"$exitted\""
 outcome=""
-for ((i = 0; i < 150; i++)); do
-    if ! kill -0 "$ZV_PID" 2>/dev/null; then outcome="closed"; break; fi
-    [ "$(xdotool search --onlyvisible --name . 2>/dev/null | sort)" != "$before" ] && { outcome="asked"; break; }
-    sleep 0.1
-done
+closed_or_asked() {
+    if ! kill -0 "$ZV_PID" 2>/dev/null; then outcome="closed"; return 0; fi
+    [ "$(xdotool search --onlyvisible --name . 2>/dev/null | sort)" != "$before" ] && outcome="asked"
+}
+try_until 60 closed_or_asked
 [ -n "$outcome" ] || fail "Exit found through the requests did nothing"
 echo "Exit through the requests: $outcome"
 pass

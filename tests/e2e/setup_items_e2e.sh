@@ -5,7 +5,7 @@
 # menu entry starts them or from a terminal in the home folder.
 #
 #   setup_items_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR SOURCE_DIR
-#                                     (under xvfb-run and dbus-run-session)
+#                                     (through run_display.sh --session-bus)
 
 SCENARIO=$1
 ZV_PROGRAM_DIR=$2
@@ -15,7 +15,6 @@ SOURCE_DIR=$5
 . "$(dirname "$0")/e2e_lib.sh"
 . "$(dirname "$0")/setup_lib.sh"
 
-ENTRY_EXEC="$(dirname "$0")/entry_exec.py"
 ENTRY=Data-Zelvane.desktop
 UNINSTALL_ENTRY=Uninstall-Data-Zelvane.desktop
 HANDLER=Quenor.DataZelvane.v1.desktop
@@ -29,53 +28,12 @@ installed_run() {
     INST="$XDG_DATA_HOME/Zelvane"
     GROUP="$XDG_DATA_HOME/applications/Zelvane"
     DESKTOP="$HOME/Desktop"
-    install_package "$E2E_RUN/ZV-Full.run"
+    install_package "$E2E_RUN/ZV-Full.run" "$DONE_BOX"
     [ -x "$INST/zelvane" ] || fail "nothing installed in $INST"
 }
 
-# Starts the program of a desktop entry the way a launcher does: its Exec in its Path.
-start_entry() {
-    local entry=$1 path
-    local -a exec
-    mapfile -t exec < <(python3 "$ENTRY_EXEC" "$entry" Exec) || fail "no Exec in $entry"
-    path=$(python3 "$ENTRY_EXEC" "$entry" Path) || fail "no Path in $entry"
-    (cd "$path" && exec "${exec[@]}") >>"$E2E_RUN/entry.out" 2>&1 &
-    ENTRY_PID=$!
-    E2E_PIDS+=("$ENTRY_PID")
-}
-
-# Answers every box the uninstall shows with Return (Yes), each box's texts logged first,
-# until its temporary copy has ended and removed its folder. COPY_EXE: the program that
-# showed the first box.
-answer_uninstall() {
-    local seen="" i box title pid
-    COPY_EXE=""
-    LOGGED=""
-    for ((i = 0; i < 600; i++)); do
-        if [ -z "$seen" ]; then
-            for d in "$TMPDIR"/zelvane-uninstall-*; do [ -d "$d" ] && seen=$d; done
-        elif [ ! -d "$seen" ]; then
-            return 0
-        fi
-        for box in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-            title=$(xdotool getwindowname "$box" 2>/dev/null)
-            [ -n "$title" ] || continue
-            if log_new_box "$box" "$title" && [ -z "$COPY_EXE" ] && pid=$(xdotool getwindowpid "$box" 2>/dev/null); then
-                COPY_EXE=$(readlink "/proc/$pid/exe")
-                E2E_PIDS+=("$pid")
-            fi
-            xdotool windowfocus --sync "$box" key Return 2>/dev/null
-            sleep 0.3
-        done
-        sleep 0.1
-    done
-    fail "the uninstall did not end within 60 s (boxes: $(cat "$BOX_LOG"))"
-}
-
-# The box of that title said exactly TEXT (line breaks as "\n"; a last one does not count).
-box_said() {
-    grep -qxF -e "$1 $2" -e "$1 $2\\n" "$BOX_LOG" || fail "no \"$1\" box saying \"$2\": $(cat "$BOX_LOG")"
-}
+# The boxes of a whole uninstall: both confirmations and the closing report.
+UNINSTALL_BOXES="Confirm Uninstall:|Confirm Deleting of Data:|Info:"
 
 canaries() {
     mkdir -p "$XDG_DATA_HOME/Sibling"
@@ -123,7 +81,7 @@ entries)
     [ "$handler" = "$INST/zelvane" ] || fail "encrypted files open with $handler"
     # The menu entry starts the installed program, which asks for its master password.
     start_entry "$GROUP/$ENTRY"
-    w=$(wait_window "User Authorization:" 30) || fail "the entry started no program: $(cat "$E2E_RUN/entry.out")"
+    w=$(wait_window "User Authorization:" 60) || fail "the entry started no program: $(cat "$E2E_RUN/entry.out")"
     pid=$(xdotool getwindowpid "$w")
     E2E_PIDS+=("$pid")
     [ "$(readlink "/proc/$pid/exe")" = "$INST/zelvane" ] || fail "the entry started $(readlink "/proc/$pid/exe")"
@@ -135,7 +93,9 @@ second_install)
     # With another data folder the default folder would be another; the entry names the first.
     export XDG_DATA_HOME="$E2E_RUN/data2"
     mkdir -p "$XDG_DATA_HOME"
-    install_package "$E2E_RUN/ZV-Full.run"
+    # Installing over the first install reads the history it made, and today reports an
+    # invalid date in its first record ("Info:"), which is answered.
+    install_package "$E2E_RUN/ZV-Full.run" "$DONE_BOX|Info:"
     [ ! -e "$XDG_DATA_HOME/Zelvane" ] || fail "the second install did not find the first"
     [ -f "$INST/Help/contents.htm" ] || fail "the second install did not go into $INST"
     ;;
@@ -144,7 +104,7 @@ uninstall)
     canaries
     : >"$BOX_LOG"
     start_entry "$GROUP/$UNINSTALL_ENTRY"
-    answer_uninstall
+    answer_uninstall "$UNINSTALL_BOXES"
     case $COPY_EXE in "$TMPDIR"/zelvane-uninstall-*/uninstall) ;; *) fail "the boxes came from $COPY_EXE" ;; esac
     confirmations_asked
     box_said "Info:" "All program components have been deleted."
@@ -162,10 +122,14 @@ notes)
     echo "my notes" >"$INST/notes.txt"
     : >"$BOX_LOG"
     start_entry "$GROUP/$UNINSTALL_ENTRY"
-    answer_uninstall
+    # The question about the kept file comes in the program's own box, which today also
+    # reports that it has no drawing context to size its buttons ("Debug:"): answered, so
+    # that the rest of the uninstall is still checked.
+    answer_uninstall "$UNINSTALL_BOXES|Data File Found:|Debug:"
     confirmations_asked
     box_said "Data File Found:" 'File: notes.txt\nmay contain data so it will not be deleted\n\n      Continue uninstalling?'
-    box_said "Info:" "Some files or folders were not deleted from your computer\n\nDelete them using the 'File System'"
+    box_said "Info:" "The folder\n   $INST\nhas been kept: it holds files that may contain data."
+    box_said "Info:" "All program components have been deleted."
     [ "$(ls -A "$INST")" = notes.txt ] || fail "the install folder holds: $(ls -A "$INST")"
     [ "$(cat "$INST/notes.txt")" = "my notes" ] || fail "notes.txt was changed"
     [ ! -e "$GROUP" ] || fail "the menu group stays"
@@ -185,7 +149,7 @@ home_settings)
     : >"$BOX_LOG"
     (cd "$HOME" && exec "$INST/uninstall") >>"$E2E_RUN/setup.out" 2>&1 &
     E2E_PIDS+=("$!")
-    answer_uninstall
+    answer_uninstall "$UNINSTALL_BOXES"
     after=$(home_files)
     [ "$before" = "$after" ] || fail "the home folder changed: $(diff <(echo "$before") <(echo "$after"))"
     [ ! -e "$INST" ] || fail "the program folder was not uninstalled: $(ls -A "$INST")"

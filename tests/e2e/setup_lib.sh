@@ -4,6 +4,8 @@
 # ZV_BUILD_DIR and SOURCE_DIR.
 
 SETUP="$ZV_BUILD_DIR/setup/setup"
+# The box that ends an install in which every file was copied.
+DONE_BOX="Setup has completed successfully."
 MANIFEST_TOOL="$ZV_BUILD_DIR/tools/zelvane_setup_manifest"
 
 # What the boxes say, read from the accessibility bus of the run's own session bus: the
@@ -22,11 +24,8 @@ read_boxes() {
 
 # Appends a line "TITLE text" to the log for every label of the window of that title.
 log_texts() {
-    local title=$1 log=$2 i
-    for ((i = 0; i < 20; i++)); do
-        /usr/bin/python3 "$BOX_TEXT" "$title" >"$E2E_RUN/texts.out" 2>/dev/null && break
-        sleep 0.2
-    done
+    local title=$1 log=$2
+    try_until 30 eval '/usr/bin/python3 "$BOX_TEXT" "$title" >"$E2E_RUN/texts.out" 2>/dev/null'
     awk -v t="$title" '{ print t " " $0 }' "$E2E_RUN/texts.out" >>"$log"
 }
 
@@ -57,7 +56,18 @@ tmp_empty() {
     [ -z "$(ls -A "$TMPDIR")" ] || fail "left in the temporary folder: $(ls -A "$TMPDIR")"
 }
 
+# The package in the run folder: ZV-Full.run and its stage. The one the ctest run made
+# (e2e_package_made, into the build folder) is copied; with options, as for an installer of
+# the run's own, the run makes its own.
+SHARED_PACKAGE="$ZV_BUILD_DIR/e2e-package"
 make_package() {
+    if [ $# = 0 ]; then
+        [ -x "$SHARED_PACKAGE/ZV-Full.run" ] && [ -d "$SHARED_PACKAGE/stage" ] ||
+            fail "no package in $SHARED_PACKAGE: the test e2e_package_made makes it (ctest runs it first)"
+        cp -- "$SHARED_PACKAGE/ZV-Full.run" "$E2E_RUN/ZV-Full.run" && cp -r -- "$SHARED_PACKAGE/stage" "$E2E_RUN/stage" ||
+            fail "cannot copy the package from $SHARED_PACKAGE"
+        return 0
+    fi
     "$SOURCE_DIR/scripts/package" --build "$ZV_BUILD_DIR" --stage "$E2E_RUN/stage" --out "$E2E_RUN/ZV-Full.run" "$@" \
         >>"$E2E_RUN/package.out" 2>&1 || fail "the package was not made: $(cat "$E2E_RUN/package.out")"
 }
@@ -76,93 +86,108 @@ setup_start() {
 
 # Presses Return on every box of that title until the process ends; the count in ANSWERED.
 answer_until_end() {
-    local title=$1 pid=$2 seconds=$3 i w
+    local title=$1 pid=$2 seconds=$3 end w
     ANSWERED=0
-    for ((i = 0; i < seconds * 10; i++)); do
-        kill -0 "$pid" 2>/dev/null || return 0
-        w=$(find_window "$title")
-        if [ -n "$w" ]; then
-            xdotool windowfocus --sync "$w" key Return 2>/dev/null && ANSWERED=$((ANSWERED + 1))
-            sleep 0.3
+    end=$((SECONDS + seconds))
+    while kill -0 "$pid" 2>/dev/null; do
+        [ "$SECONDS" -lt "$end" ] || fail "the process did not end within $seconds s"
+        w=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1)
+        if [ -n "$w" ] && xdotool windowfocus --sync "$w" key Return 2>/dev/null; then
+            ANSWERED=$((ANSWERED + 1))
+            # The same box is not answered twice: it goes, or another of the title comes.
+            try_until 30 window_gone_id "$w"
         fi
         sleep 0.1
     done
-    fail "the process did not end within $seconds s"
 }
 
-# A click at a point of the window (no window manager runs, so the point is the client's).
-click_in() {
-    xdotool mousemove --window "$1" "$2" "$3" click 1 || fail "cannot click in window $1"
+# A shown box's texts for a report: what the accessibility bus gives when the run reads it.
+box_report() {
+    if [ -n "${BOX_LOG:-}" ]; then
+        /usr/bin/python3 "$BOX_TEXT" "$1" 2>/dev/null | tr '\n' ' '
+    else
+        echo "(its text is read only on a session bus)"
+    fi
 }
 
-# The wizard's Accept button, later its Install button.
-ACCEPT_X=157
-ACCEPT_Y=342
+# The agreement page has gone once Accept has turned into Install.
+wizard_turned() { control_text "Quenor Installer" pAccept && [ "$TEXT" = Install ]; }
+# The hint to read the agreement first (its id in HINT), or the page turned.
+hint_or_turned() {
+    wizard_turned && { HINT=""; return 0; }
+    HINT=$(xdotool search --onlyvisible --name "^Info:\$" 2>/dev/null | head -1)
+    [ -n "$HINT" ]
+}
 
 # Drives the wizard of the running installer: Accept before reading (the hint), the
-# agreement to its end, Accept, then Install; every box after that is answered with Return
-# until the installer ends; a problem report among them fails the run. The boxes' titles
-# in BOXES.
+# agreement to its end, Accept, then Install. The boxes that follow are answered with
+# Return until the installer ends, but only those whose titles EXPECTED names (a list
+# "Title:|Other Title:"); any other box fails the run with its title and text. The boxes'
+# titles in BOXES, each after a "|".
 drive_wizard() {
-    local pid=$1 w box i
+    local pid=$1 expected=${2:-} w box i title left top width height
     LOGGED=""
-    w=$(wait_window "Quenor Installer" 30) || fail "no wizard"
+    w=$(wait_shown "Quenor Installer" "" 60) || fail "no wizard"
     # The installer itself, so that a failing run ends it too.
     i=$(xdotool getwindowpid "$w" 2>/dev/null) && E2E_PIDS+=("$i")
-    xdotool search --sync --onlyvisible --name "^Quenor Installer\$" >/dev/null 2>&1
-    sleep 1
     [ -n "${WIZARD_LOG:-}" ] && log_texts "Quenor Installer" "$WIZARD_LOG"
-    click_in "$w" $ACCEPT_X $ACCEPT_Y
-    box=$(wait_window "Info:" 20) || fail "no reading hint for an Accept before reading"
+    click_control "Quenor Installer" pAccept
+    box=$(wait_shown "Info:" "" 60) || fail "no reading hint for an Accept before reading"
     press "$box" Return
-    # The wheel over the agreement, as a reader scrolls it; a busy machine may need a
-    # second turn before Accept takes.
+    wait_gone "Info:" 30 "the reading hint stayed open"
+    # The wheel over the agreement, as a reader scrolls it; a busy machine may need another
+    # turn before Accept takes, which the hint coming again tells.
     local read=0
     for ((i = 0; i < 4 && !read; i++)); do
-        sleep 0.5
-        xdotool mousemove --window "$w" 200 150 click --repeat 40 --delay 20 5 || fail "cannot scroll the agreement"
-        sleep 0.5
-        click_in "$w" $ACCEPT_X $ACCEPT_Y
-        if box=$(wait_window "Info:" 3 2>/dev/null); then
-            press "$box" Return
+        control_rect "Quenor Installer" pLicense
+        read -r left top width height <<<"$RECT"
+        focus_window "$w"
+        xdotool mousemove --sync $((left + width / 2)) $((top + height / 2)) click --repeat 40 --delay 20 5 ||
+            fail "cannot scroll the agreement"
+        click_control "Quenor Installer" pAccept
+        try_until 60 hint_or_turned || fail "Accept neither turned the page nor gave the hint"
+        if [ -n "$HINT" ]; then
+            press "$HINT" Return
+            wait_gone "Info:" 30 "the reading hint stayed open"
         else
             read=1
         fi
     done
     [ $read = 1 ] || fail "the agreement did not count as read"
-    sleep 0.5
-    click_in "$w" $ACCEPT_X $ACCEPT_Y
+    click_control "Quenor Installer" pAccept
     BOXES=""
-    for ((i = 0; i < 600; i++)); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            # A problem report is a failed install, whatever else it did.
-            case $BOXES in *"|Debug:"*) fail "the install reported a problem (boxes: $BOXES)" ;; esac
-            return 0
-        fi
+    local end=$((SECONDS + 300))
+    while kill -0 "$pid" 2>/dev/null; do
+        [ "$SECONDS" -lt "$end" ] || fail "the installer did not end within 300 s (boxes: $BOXES)"
         for box in $(xdotool search --onlyvisible --name . 2>/dev/null); do
             [ "$box" = "$w" ] && continue
             title=$(xdotool getwindowname "$box" 2>/dev/null)
             case $title in
             "" | "Quenor Installer") continue ;;
             esac
+            case "|$expected|" in
+            *"|$title|"*) ;;
+            *) fail "an unexpected box \"$title\" came (expected: ${expected:-none}): $(box_report "$title")" ;;
+            esac
             BOXES="$BOXES|$title"
             log_new_box "$box" "$title"
             xdotool windowfocus --sync "$box" key Return 2>/dev/null
-            sleep 0.3
+            try_until 30 window_gone_id "$box"
         done
         sleep 0.1
     done
-    fail "the installer did not end within 60 s"
+    echo "wizard boxes: $BOXES"
 }
 
-# Runs the package from its folder and drives the install.
+# Runs the package from its folder and drives the install, answering the boxes EXPECTED
+# names (see drive_wizard).
 install_package() {
-    local package=$1
+    local package=$1 expected=$2
     (cd "$(dirname "$package")" && exec sh "$(basename "$package")") >>"$E2E_RUN/setup.out" 2>&1 &
     ZV_PID=$!
     E2E_PIDS+=("$ZV_PID")
-    drive_wizard "$ZV_PID"
-    zv_wait_exit "$ZV_PID" 10
+    drive_wizard "$ZV_PID" "$expected"
+    zv_wait_exit "$ZV_PID" 30
     [ "$ZV_RC" = 0 ] || fail "the package ended with $ZV_RC"
 }
 
@@ -176,4 +201,64 @@ check_installed() {
         fail "no uninstaller in $inst"
     cp "$E2E_RUN/stage/SETUP.PHF" "$check/"
     "$MANIFEST_TOOL" --check "$check" >"$E2E_RUN/installed.out" || fail "installed files differ: $(cat "$E2E_RUN/installed.out")"
+}
+
+# ---- the installed program's entries and the uninstall
+
+ENTRY_EXEC="$(dirname "$0")/entry_exec.py"
+
+# Starts the program of a desktop entry the way a launcher does: its Exec in its Path.
+start_entry() {
+    local entry=$1 path
+    local -a exec
+    mapfile -t exec < <(python3 "$ENTRY_EXEC" "$entry" Exec) || fail "no Exec in $entry"
+    path=$(python3 "$ENTRY_EXEC" "$entry" Path) || fail "no Path in $entry"
+    (cd "$path" && exec "${exec[@]}") >>"$E2E_RUN/entry.out" 2>&1 &
+    ENTRY_PID=$!
+    E2E_PIDS+=("$ENTRY_PID")
+}
+
+# Answers the boxes the uninstall shows, each box's texts logged first, until its temporary
+# copy has ended and removed its folder: Return (Yes or OK), except the question about the
+# user's files ("Data File Found:"), which gets KEY (Return, or Escape for No). Only boxes
+# whose titles EXPECTED names ("Title:|Other Title:") are answered; any other fails the run
+# with its text. BOXES: the titles in order; COPY_EXE: the program that showed the first box.
+answer_uninstall() {
+    local expected=$1 key=${2:-Return} seen="" box title pid end=$((SECONDS + 300))
+    COPY_EXE="" LOGGED="" BOXES=""
+    while :; do
+        [ "$SECONDS" -lt "$end" ] || fail "the uninstall did not end within 300 s (boxes: $BOXES)"
+        if [ -z "$seen" ]; then
+            for d in "$TMPDIR"/zelvane-uninstall-*; do [ -d "$d" ] && seen=$d; done
+        elif [ ! -d "$seen" ]; then
+            return 0
+        fi
+        for box in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+            title=$(xdotool getwindowname "$box" 2>/dev/null)
+            [ -n "$title" ] || continue
+            case "|$expected|" in
+            *"|$title|"*) ;;
+            *) fail "an unexpected box \"$title\" came (expected: $expected): $(box_report "$title")" ;;
+            esac
+            if log_new_box "$box" "$title"; then
+                BOXES="$BOXES|$title"
+                if [ -z "$COPY_EXE" ] && pid=$(xdotool getwindowpid "$box" 2>/dev/null); then
+                    COPY_EXE=$(readlink "/proc/$pid/exe")
+                    E2E_PIDS+=("$pid")
+                fi
+            fi
+            if [ "$title" = "Data File Found:" ]; then
+                xdotool windowfocus --sync "$box" key "$key" 2>/dev/null
+            else
+                xdotool windowfocus --sync "$box" key Return 2>/dev/null
+            fi
+            try_until 30 window_gone_id "$box"
+        done
+        sleep 0.1
+    done
+}
+
+# The box of that title said exactly TEXT (line breaks as "\n"; a last one does not count).
+box_said() {
+    grep -qxF -e "$1 $2" -e "$1 $2\\n" "$BOX_LOG" || fail "no \"$1\" box saying \"$2\": $(cat "$BOX_LOG")"
 }

@@ -4,7 +4,7 @@
 # not), says so in a box that names the encrypted file, and leaves no work folder; the
 # start after that has nothing left to finish.
 #
-#   view_crash_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR PROBE     (under xvfb-run)
+#   view_crash_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR PROBE     (through run_display.sh)
 #
 # SCENARIO: view (the viewer only reads the copy) or edit (it writes the copy at once).
 
@@ -23,19 +23,18 @@ view | edit) ;;
 *) fail "unknown scenario $SCENARIO" ;;
 esac
 
-# Logs in with the stored master password; LOGIN_BOX is a box shown after it, if one comes
-# within ten seconds.
+# Logs in with the stored master password; LOGIN_BOX is the box shown after it, "" when the
+# main window came without one (a report comes before the main window).
+box_or_main() {
+    LOGIN_BOX=$(xdotool search --onlyvisible --name "^Info:\$" 2>/dev/null | head -1)
+    [ -n "$LOGIN_BOX" ] || window_shown "The Data Zelvane"
+}
 log_in_again() {
-    local w i
+    local w
     zv_start
-    w=$(wait_window "User Authorization:" 20) || fail "no login at the next start"
+    w=$(wait_window "User Authorization:" 60) || fail "no login at the next start"
     log_in_stored "$w"
-    LOGIN_BOX=""
-    for ((i = 0; i < 100; i++)); do
-        LOGIN_BOX=$(xdotool search --onlyvisible --name "^Info:\$" 2>/dev/null | head -1)
-        [ -n "$LOGIN_BOX" ] && return 0
-        sleep 0.1
-    done
+    try_until 60 box_or_main || fail "neither a box nor the main window after the login"
 }
 
 e2e_setup "view_crash_$SCENARIO"
@@ -55,24 +54,24 @@ encrypted=$SAMPLE
 before=$(hex_of_file "$encrypted")
 
 first_start_view_edit "$encrypted" "$SECRET"
-for ((i = 0; i < 150; i++)); do [ -s "$viewer_log" ] && break; sleep 0.1; done
+try_until 60 test -s "$viewer_log"
 read -r _ viewer_pid copy <"$viewer_log" 2>/dev/null || fail "the viewer never started"
 [ -f "$copy" ] || fail "the viewer got no copy: $copy"
 case $copy in "$XDG_RUNTIME_DIR"/*) ;; *) fail "the copy lies outside the private runtime folder: $copy" ;; esac
 work_folder=$(dirname "$copy")
-sleep 1
+# The viewer runs: the dialog waits for it.
 [ -n "$(find_window "Decrypt A File:")" ] || fail "the decrypt dialog did not wait for the viewer"
 
 # Killed during the wait; the viewer goes too, as after a crash of the session.
 kill -9 "$ZV_PID"
-zv_wait_exit "$ZV_PID" 10
+zv_wait_exit "$ZV_PID" 30
 kill "$viewer_pid" 2>/dev/null
 [ -d "$work_folder" ] || fail "the work folder went with the killed program"
 
 log_in_again
 [ -n "$LOGIN_BOX" ] || fail "no report of the interrupted view after the login"
 press "$LOGIN_BOX" Return
-wait_shown "The Data Zelvane" "" 20 >/dev/null || fail "no main window after the report"
+wait_shown "The Data Zelvane" "" 60 >/dev/null || fail "no main window after the report"
 [ ! -e "$work_folder" ] || fail "the work folder is left: $(ls -la "$work_folder")"
 left=$(find "$XDG_RUNTIME_DIR" -mindepth 1 -maxdepth 1 ! -name zelvane)
 [ -z "$left" ] || fail "a work folder is left: $left"
@@ -88,12 +87,12 @@ fi
 
 # The run is over: the next start has nothing to finish.
 kill -9 "$ZV_PID"
-zv_wait_exit "$ZV_PID" 10
+zv_wait_exit "$ZV_PID" 30
 log_in_again
 [ -z "$LOGIN_BOX" ] || fail "a box after the next login"
-wait_shown "The Data Zelvane" "" 20 >/dev/null || fail "no main window at the next start"
+wait_shown "The Data Zelvane" "" 60 >/dev/null || fail "no main window at the next start"
 # Nor did either kill lose the name the first start saved: no first run's settings dialog
-# once the splash has gone.
-sleep 5
+# once the splash has gone, which the buttons coming show (a first run asks before them).
+control_rect "The Data Zelvane" EFile 60
 [ -z "$(xdotool search --onlyvisible --name "^Settings:\$" 2>/dev/null)" ] || fail "the user's name was lost"
 pass

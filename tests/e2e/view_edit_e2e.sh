@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Viewing and editing an encrypted file in the real program: "Decrypt File", the file
 # dialog, the secret key and View/Edit; the suite's test application, the desktop's default
-# for text files in this run, rewrites the copy and ends. Afterwards the encrypted file
-# holds the new content and no work folder is left.
+# for text files in this run, changes the copy and ends. Afterwards the encrypted file holds
+# the new content and no work folder is left. Two applications:
+#   rewrite  rewrites the copy at once and stays open four seconds
+#   append   appends a line after two seconds and ends at once: an application that ran and
+#            ended on its own is done with the copy, so no question comes
 #
-#   view_edit_e2e.sh PROGRAM_DIR WINDOW_PEER BUILD_DIR PROBE VIEW_APP     (under xvfb-run)
+#   view_edit_e2e.sh PROGRAM_DIR WINDOW_PEER BUILD_DIR PROBE VIEW_APP [rewrite|append]   (through run_display.sh)
 
 ZV_PROGRAM_DIR=$1
 ZV_PEER=$2
 ZV_BUILD_DIR=$3
 PROBE=$4
 VIEW_APP=$5
+SCENARIO=${6:-rewrite}
 . "$(dirname "$0")/e2e_lib.sh"
 
 PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
@@ -19,23 +23,30 @@ SECRET='Zq7#mK2p!Xw9'
 e2e_setup view_edit
 # The desktop of this run: text files open in the test application.
 viewer_log="$E2E_RUN/viewer.log"
-use_text_viewer "\"$VIEW_APP\" edit \"$viewer_log\" 4000 rewritten"
+if [ "$SCENARIO" = append ]; then
+    use_text_viewer "\"$VIEW_APP\" append \"$viewer_log\" 2000 second"
+    expected=$'first draft\nsecond'
+else
+    use_text_viewer "\"$VIEW_APP\" edit \"$viewer_log\" 4000 rewritten"
+    expected=rewritten
+fi
 make_sample_container "$SECRET"
 encrypted=$SAMPLE
 before=$(hex_of_file "$encrypted")
 
 first_start_view_edit "$encrypted" "$SECRET"
-for ((i = 0; i < 150; i++)); do grep -q saved "$viewer_log" 2>/dev/null && break; sleep 0.1; done
+try_until 60 grep -q saved "$viewer_log" 2>/dev/null
 grep -q "^open 600 first draft" "$viewer_log" || fail "the viewer did not get the private copy: $(cat "$viewer_log" 2>/dev/null)"
-# The viewer stays open four seconds, then the run finishes and the dialog closes.
-for ((i = 0; i < 150; i++)); do [ -z "$(find_window "Decrypt A File:")" ] && break; sleep 0.1; done
+# The viewer ends (after four seconds, or at once after its save), then the run finishes
+# and the dialog closes, without asking whether the document is still open somewhere.
+try_until 60 eval 'no_window "Info:"; [ -z "$(find_window "Decrypt A File:")" ]'
 no_window "Decrypt A File:"
-grep -q done "$viewer_log" || fail "the viewer did not end: $(cat "$viewer_log")"
+[ "$SCENARIO" = append ] || grep -q done "$viewer_log" || fail "the viewer did not end: $(cat "$viewer_log")"
 after=$(hex_of_file "$encrypted")
 [ "$before" != "$after" ] || fail "the encrypted file was not written again"
 mkdir -p "$E2E_RUN/out"
 result=$("$PROBE" decrypt "$encrypted" "$SECRET" "$E2E_RUN/out") || fail "the engine cannot decrypt the result"
-[ "$(cat "$result")" = "rewritten" ] || fail "the encrypted file holds: $(cat "$result")"
+[ "$(cat "$result")" = "$expected" ] || fail "the encrypted file holds: $(cat "$result")"
 left=$(find "$XDG_RUNTIME_DIR" -mindepth 1 -maxdepth 1 ! -name zelvane)
 [ -z "$left" ] || fail "a work folder is left: $left"
 [ "$(ls "$E2E_RUN/files")" = "$(basename "$encrypted")" ] || fail "files beside the encrypted one: $(ls "$E2E_RUN/files")"

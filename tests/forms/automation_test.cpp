@@ -2,16 +2,19 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "forms/main/main_window_base.h"
 #include "platform/os/window_registry.h"
+#include "platform/vcl/tbuttons.h"
 #include "platform/vcl/tcontainers.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/tlabel.h"
 #include "platform/vcl/tmenus.h"
+#include "platform/vcl/tshapes.h"
 #include "platform/vcl/vcl_testing.h"
 #include "platform/vcl/window_messages.h"
 #include "tests/support/request_sender.h"
@@ -190,6 +193,10 @@ TEST_F(TAutomationTest, WTextAskHandsOutTheTextInBlocksAndRefusesOutOfTurn) {
     EXPECT_EQ(static_cast<unsigned char>(received[0]), 45);
     EXPECT_EQ(received.substr(1, 301), std::string(300, 'x') + '\0');
 
+    // The refusal that ended the text comes up after its answer; on a loaded machine that
+    // may take a while.
+    EXPECT_TRUE(wait_until([&] { return ui_->texts().size() >= 2; }, 5000));
+
     // A name while a text is pending, an unknown control, a wrong step.
     ui_->boxes.clear();
     EXPECT_EQ(send_name(form, RG_WTEXT_ASK, NAME_STEP, "pAbc", 4), std::vector<std::int64_t>{1});
@@ -197,6 +204,7 @@ TEST_F(TAutomationTest, WTextAskHandsOutTheTextInBlocksAndRefusesOutOfTurn) {
     EXPECT_EQ(result(form, RG_WTEXT_ASK, TEXT_STEP, 0), 4 + ('a' << 8) + ('b' << 16) + ('c' << 24));
     EXPECT_EQ(send_name(form, RG_WTEXT_ASK, NAME_STEP, "pNone", 5), std::vector<std::int64_t>{-2});
     EXPECT_EQ(result(form, RG_WTEXT_ASK, 0xFFFFFFFFFFFFFFFBull, 0), -2);
+    EXPECT_TRUE(wait_until([&] { return ui_->texts().size() >= 3; }, 5000));
     settle();
     const auto texts = ui_->texts();
     ASSERT_EQ(texts.size(), 3u);
@@ -247,6 +255,47 @@ TEST_F(TAutomationTest, APeerOfAnotherUserIsRefusedAndLeavesNoState) {
     plat::os::set_expected_peer_uid(0);
     EXPECT_TRUE(form->boxes_at_reply.empty());
     EXPECT_EQ(send_name(form, RG_FIND_HANDLE, 0, "pEightBy", 8), (std::vector<std::int64_t>{-5, handle_of(edit)}));
+}
+
+// A driving program clicks a control by its name: the rectangle is the control's own on the
+// screen, found inside panels and for a control without a window, and never one of the
+// negative codes.
+TEST_F(TAutomationTest, ControlRectGivesTheNamedControlsScreenRectangle) {
+    auto* form = registered<TAutoForm>("TAutoForm");
+    form->SetBounds(40, 30, 400, 300);
+    auto* panel = add<TPanel>(form, u"pPanel");
+    panel->SetBounds(20, 50, 300, 200);
+    auto* button = add<TButton>(panel, u"pEncryptButton", u"Go");
+    button->SetBounds(15, 25, 90, 30);
+    auto* image = new TImage(form);
+    image->SetName(u"pImageButton");
+    image->SetParent(form);
+    image->SetBounds(200, 10, 64, 48);
+    auto* hidden = add<TButton>(form, u"pHidden");
+    hidden->Hide();
+    form->Show();
+
+    auto rect_of = [&](const std::string& name) {
+        const auto answers = send_name(form, ZV_CONTROL_RECT, 0, name, static_cast<int>(name.size()));
+        return answers.empty() ? std::int64_t{0} : answers.back();
+    };
+    auto packed = [](TPoint at, int width, int height) {
+        return static_cast<std::int64_t>(static_cast<std::uint64_t>(at.x) | static_cast<std::uint64_t>(at.y) << 16 |
+                                         static_cast<std::uint64_t>(width) << 32 |
+                                         static_cast<std::uint64_t>(height) << 48);
+    };
+    // Showing may scale the form to the screen's font: the controls' bounds as they are now.
+    EXPECT_EQ(rect_of("pEncryptButton"),
+              packed(panel->ClientToScreen({button->Left(), button->Top()}), button->Width(), button->Height()));
+    EXPECT_EQ(rect_of("pImageButton"),
+              packed(form->ClientToScreen({image->Left(), image->Top()}), image->Width(), image->Height()));
+    EXPECT_GE(rect_of("pPanel"), 0);
+    EXPECT_EQ(rect_of("pHidden"), -3);
+    EXPECT_EQ(rect_of("pNothing"), -4);
+    // A long name takes more than one block: each but the last answers "not complete".
+    EXPECT_EQ(send_name(form, ZV_CONTROL_RECT, 0, "pEncryptButton", 14).front(), -5);
+    EXPECT_TRUE(form->boxes_at_reply.empty() ||
+                std::all_of(form->boxes_at_reply.begin(), form->boxes_at_reply.end(), [](size_t n) { return n == 0; }));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/vcl/tcontainers.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/vcl_testing.h"
+#include "tests/support/layout_check.h"
 
 namespace {
 
@@ -365,7 +366,7 @@ TEST_F(TBalloonTest, TheFormPaintsTheBoxAndAnOpenPointer) {
     EXPECT_GE(y, 0);
     EXPECT_LE(x + form->balloon_label->Width(), form->ClientWidth());
     EXPECT_LT(y + form->balloon_label->Height(), target->Top());
-    EXPECT_TRUE(grab_to_png(form, "balloon_hint.png"));
+    expect_finished_look(form, "balloon_hint", "balloon_hint.png");
     TShownPixels shot;
     ASSERT_TRUE(grab_shown_pixels(form, shot));
     // Above the text: the box's margin, then its border somewhere above that.

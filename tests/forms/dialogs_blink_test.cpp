@@ -5,6 +5,7 @@
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/tlists.h"
 #include "platform/vcl/vcl_testing.h"
+#include "tests/support/layout_check.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ TEST_F(TBlinkTest, TheLineBlinksSevenTimesAndEndsShown) {
     dialog->BlinkMsg(u"Choose a key first");
     EXPECT_EQ(dialog->pMessage->Caption(), u"Choose a key first");
     EXPECT_EQ(ui_->beeps, std::vector<unsigned>{0});
-    EXPECT_TRUE(grab_to_png(dialog, "blink_dialog.png"));
+    expect_finished_look(dialog, "blink_dialog", "blink_dialog.png");
     std::vector<bool> shown;
     EXPECT_EQ(run_ticks(&shown), 15);
     EXPECT_TRUE(dialog->pMessage->Visible());

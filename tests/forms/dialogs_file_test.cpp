@@ -3,6 +3,7 @@
 #include "forms/dialogs/file_dialogs.h"
 #include "forms/dialogs/open_file.h"
 #include "foundation/text/tstring.h"
+#include "platform/os/file_ops.h"
 #include "platform/vcl/vcl_testing.h"
 
 namespace {
@@ -188,6 +189,35 @@ TEST_F(TFileDialogTest, TheFolderPickerOnTheOpenDialogGivesTheFolderOfTheChosenF
     TString folder(u"/kept");
     EXPECT_FALSE(choose_folder(folder, nullptr, u"Backup folder", 0));
     EXPECT_EQ(str(folder), u"/kept");
+}
+
+TEST_F(TFileDialogTest, TheFolderPickerStartsAtTheShownFolderAndTakesATypedFolderWhole) {
+    const std::string apps = make_folder("My programs");
+    std::string start = make_folder("unpacked");
+    ASSERT_TRUE(plat::os::change_folder(start));
+    const std::string typed = apps + "/Zelvane";
+    struct TCase {
+        const char* what;
+        std::string shown;  // the folder the caller shows, which may not exist yet
+        std::string opened; // where the dialog opens
+        std::string typed;  // what the user types in the name field
+        std::string result;
+    };
+    const TCase cases[] = {
+        {"a new folder typed in full", typed, apps, typed, typed},
+        {"nothing above exists but the root", "/no-such-root-folder/x", "/", typed, typed},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        script({[&](TDialogOnScreen& d) {
+            EXPECT_EQ(d.Folder(), u16(c.opened));
+            d.TypeAndOpen(u16(c.typed));
+        }});
+        TString folder(u16(c.shown).c_str());
+        EXPECT_TRUE(choose_folder(folder, nullptr, u"Install folder", 0));
+        EXPECT_EQ(str(folder), u16(c.result));
+        EXPECT_FALSE(plat::os::path_exists(typed)); // the picker makes nothing
+    }
 }
 
 TEST_F(TFileDialogTest, TheFolderBrowserIsRootedAtTheVolumeOfTheFolder) {

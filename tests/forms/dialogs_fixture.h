@@ -18,6 +18,7 @@
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/ttimer.h"
 #include "tests/forms/forms_fixture.h"
+#include "tests/support/work_folder.h"
 
 // Records the idle time the dialogs hand to the program.
 class TIdleRecorder : public TProgramHooks {
@@ -35,9 +36,7 @@ protected:
 
     void SetUp() override {
         TFormsTest::SetUp();
-        std::string pattern = (std::filesystem::temp_directory_path() / "fdialogs-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        root = make_work_folder("fdialogs").string();
         cwd_ = plat::os::current_folder();
         previous_hooks_ = set_program_hooks(std::make_unique<TIdleRecorder>(idle));
         watch_dialogs([this](TDialogOnScreen& d) {

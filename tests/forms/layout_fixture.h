@@ -20,6 +20,7 @@
 #include "foundation/text/number_text.h"
 #include "platform/vcl/tgraphics.h"
 #include "tests/forms/forms_fixture.h"
+#include "tests/support/work_folder.h"
 
 struct TRgb {
     int r = 0, g = 0, b = 0;
@@ -60,7 +61,7 @@ inline void write_bmp24(const std::string& path, int width, int height, const st
     std::fclose(f);
 }
 
-inline std::u16string u16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+inline std::u16string u16(const std::string& s) { return utf16_of(s); }
 
 class TLayoutTest : public TFormsTest {
 protected:
@@ -78,9 +79,7 @@ protected:
         page.Canvas()->Font()->SetColor(clBlack);
         page.Canvas()->Brush()->SetStyle(bsClear);
         clear_page();
-        std::string pattern = (std::filesystem::temp_directory_path() / "layout-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern + "/";
+        folder = make_work_folder("layout").string() + "/";
     }
     void TearDown() override {
         std::filesystem::remove_all(folder);

@@ -8,6 +8,7 @@
 #include "foundation/diag/debug_msg.h"
 #include "foundation/diag/messages.h"
 #include "platform/vcl/vcl_testing.h"
+#include "tests/support/layout_check.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ TEST_F(TMessageBoxTest, ScreenshotWithTheRealFont) {
     when_shown([&](TpMessageBox* box) {
         label_w = box->pMessage->Width();
         line_w = text_metrics().TextExtent(*box->pMessage->Font(), u"Do you want to keep the original?").cx;
-        EXPECT_TRUE(grab_to_png(box, "message_box.png"));
+        expect_finished_look(box, "message_box", "message_box.png");
         box->pButton1->Click();
     });
     msg_box(nullptr, u"The file was encrypted.\nDo you want to keep the original?", u"Question:", u"Yes", nullptr,
@@ -90,7 +91,7 @@ TEST_F(TMessageBoxTest, EveryLineOfALongTextIsShownWhole) {
         given = box->pMessage->Height();
         text_bottom = box->pMessage->Top() + box->pMessage->Height();
         buttons_top = box->pButton1->Top();
-        EXPECT_TRUE(grab_to_png(box, "message_box_long.png"));
+        expect_finished_look(box, "message_box_long", "message_box_long.png");
         box->pButton1->Click();
     });
     msg_box(nullptr, text.c_str(), u"Problem:", u"OK", nullptr, nullptr, TAlignment::taCenter, 0, false);

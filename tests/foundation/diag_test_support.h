@@ -20,14 +20,13 @@
 #include "foundation/diag/messages.h"
 #include "tests/foundation/date_test_support.h"
 #include "tests/support/ui_double.h"
+#include "tests/support/work_folder.h"
 
 class DiagWorld : public FixedDateWorld {
 protected:
     void SetUp() override {
         FixedDateWorld::SetUp();
-        char pattern[] = "/tmp/zelvane-diag-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = make_work_folder("diag").string();
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(folder_);
         set_build_variant(TBuildVariant::main_program);

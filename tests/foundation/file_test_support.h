@@ -16,6 +16,7 @@
 #include "platform/os/user_dirs.h"
 #include "tests/support/text_printers.h"
 #include "tests/support/ui_double.h"
+#include "tests/support/work_folder.h"
 
 class TRecordingHooks : public TProgramHooks {
 public:
@@ -30,8 +31,8 @@ class FileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         old_cwd_ = plat::os::current_folder();
-        // Below the build folder, not /tmp: the working-folder rules refuse temporary space.
-        ASSERT_TRUE(plat::os::make_private_folder(old_cwd_, "file-test-", folder_));
+        // Not temporary space: the working-folder rules refuse it.
+        folder_ = make_work_folder("file-test").string();
         ASSERT_TRUE(plat::os::change_folder(folder_));
         hooks_before_ = set_program_hooks(std::make_unique<TRecordingHooks>(&waits));
     }

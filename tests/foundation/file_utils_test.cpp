@@ -116,13 +116,8 @@ TEST_F(FileTest, CurrentFolderInTemporarySpaceMovesToTheProgramsFolder) {
     exe_namE = wpath("app/zelvane");
     TString dir;
     ASSERT_TRUE(plat::os::change_folder(path("work")));
-    // A checkout under temporary space makes every folder of this fixture temporary too.
-    const std::string root = plat::os::current_folder();
-    const bool in_temp_space = root.rfind("/tmp/", 0) == 0 || root.rfind(plat::os::temp_folder() + "/", 0) == 0;
-    if (!in_temp_space) {
-        EXPECT_TRUE(get_cur_dir(dir));
-        EXPECT_EQ(str(dir), str(wpath("work/")));
-    }
+    EXPECT_TRUE(get_cur_dir(dir));
+    EXPECT_EQ(str(dir), str(wpath("work/")));
     ASSERT_TRUE(plat::os::change_folder(path("work/Temp/inner")));
     EXPECT_FALSE(get_cur_dir(dir));
     EXPECT_EQ(str(dir), str(wpath("app/")));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,7 +77,7 @@ TEST_F(FileTest, RegistryStringsLiveInTheSettingsStore) {
     EXPECT_TRUE(read_registry(value, u"Software\\Quenor\\Zelvane", u"Missing"));
     EXPECT_EQ(str(value), u"");
     EXPECT_FALSE(save_registry(u"", u"x", u"y"));
-    EXPECT_EQ(boxes_titled(u"Info:").back(), u"Cannot create registry key: ");
+    EXPECT_EQ(boxes_titled(u"Info:").back(), u"Cannot save the settings: ");
     ::unsetenv("XDG_CONFIG_HOME");
 }
 
@@ -93,7 +94,30 @@ TEST_F(FileTest, RunProgramStartsWithoutAShellAndReadsTheExitCode) {
     auto info = boxes_titled(u"Info:");
     ASSERT_EQ(info.size(), 1u);
     EXPECT_EQ(info[0], u"Program call failed:\nSystem error: No such file or directory\n   Err# 2");
-    EXPECT_FALSE(fix_owner_permission(u"a.phf"));
+}
+
+TEST_F(FileTest, OwnerRightsAreRepairedOnAFolderAndItsOwnEntries) {
+    ASSERT_TRUE(plat::os::make_folder(path("install")));
+    write("install/zelvane.phf", "record");
+    write("outside.txt", "not in the folder");
+    ASSERT_EQ(::symlink(path("outside.txt").c_str(), path("install/link.txt").c_str()), 0);
+    ASSERT_EQ(::chmod(path("install/zelvane.phf").c_str(), 0400), 0);
+    ASSERT_EQ(::chmod(path("outside.txt").c_str(), 0400), 0);
+    ASSERT_EQ(::chmod(path("install").c_str(), 0500), 0);
+    auto mode = [this](const char* p) {
+        struct stat st {};
+        EXPECT_EQ(::stat(path(p).c_str(), &st), 0) << p;
+        return st.st_mode & 0777;
+    };
+    // The link is no file of the folder's own: it is left, and says so.
+    EXPECT_FALSE(fix_owner_permission(wpath("install").Str_ptr()));
+    EXPECT_EQ(mode("install"), 0700u);
+    EXPECT_EQ(mode("install/zelvane.phf"), 0600u);
+    EXPECT_EQ(mode("outside.txt"), 0400u);
+    ASSERT_EQ(::unlink(path("install/link.txt").c_str()), 0);
+    EXPECT_TRUE(fix_owner_permission(wpath("install").Str_ptr()));
+    // Relative to the current folder; a missing one is nothing to repair.
+    EXPECT_FALSE(fix_owner_permission(u"no-such-file.phf"));
 }
 
 // Another process of ours with a window of the given class and title, which answers one
@@ -172,8 +196,7 @@ TEST_F(ProgRunning, AnotherInstanceIsNamedAndBroughtToTheFront) {
     EXPECT_TRUE(is_prog_running(u"TZVMainForm", u"Already running", u"Note:"));
     auto shown = boxes_titled(u"Note:");
     ASSERT_EQ(shown.size(), 1u);
-    uint64_t handle = (static_cast<uint64_t>(peer.pid()) << 32) | 9u;
-    EXPECT_EQ(shown[0], u"Already running\n   (handle=" + str(TString() << static_cast<long long>(handle)) + u")");
+    EXPECT_EQ(shown[0], u"Already running");
     EXPECT_EQ(peer.report(), plat::os::ACTIVATE_WINDOW_MESSAGE);
 }
 

@@ -191,7 +191,7 @@ std::u16string earliest_date() {
 } // namespace
 
 TEST_F(CopyFromFiles, OneInvalidDateIsSetAndReported) {
-    make_file("old.phf", {{"DATE", 'D', 4}}, {{"20200101"}, {"0"}, {"20210101"}});
+    make_file("old.phf", {{"DATE", 'D', 4}}, {{"20200101"}, {"14991231"}, {"20210101"}});
     make_file("new.phf", {{"DATE", 'D', 4}}, {});
     ASSERT_TRUE(copy("new.phf", "old.phf", nullptr));
     EXPECT_TRUE(reported(u"An invalid date was found in file:\n    " + wpath("old.phf") +
@@ -200,8 +200,17 @@ TEST_F(CopyFromFiles, OneInvalidDateIsSetAndReported) {
     EXPECT_EQ(rows_of("new.phf", {"DATE"}), (std::vector<TRow>{{"20200101"}, {"15000101"}, {"20210101"}}));
 }
 
+TEST_F(CopyFromFiles, ARecordWithoutADateKeepsNoneAndIsNotReported) {
+    make_file("old.phf", {{"DATE", 'D', 4}}, {{"0"}, {"20210101"}});
+    make_file("new.phf", {{"DATE", 'D', 4}}, {});
+    ASSERT_TRUE(copy("new.phf", "old.phf", nullptr));
+    EXPECT_TRUE(quiet());
+    EXPECT_EQ(rows_of("new.phf", {"DATE"}), (std::vector<TRow>{{"0"}, {"20210101"}}));
+}
+
 TEST_F(CopyFromFiles, SixInvalidDatesListFiveNumbers) {
-    make_file("old.phf", {{"DATE", 'D', 4}}, {{"0"}, {"0"}, {"20200101"}, {"0"}, {"0"}, {"0"}, {"0"}});
+    const TRow bad{"14000101"};
+    make_file("old.phf", {{"DATE", 'D', 4}}, {bad, bad, {"20200101"}, bad, bad, bad, bad});
     make_file("new.phf", {{"DATE", 'D', 4}}, {});
     ASSERT_TRUE(copy("new.phf", "old.phf", nullptr));
     const auto shown = texts();
@@ -212,7 +221,7 @@ TEST_F(CopyFromFiles, SixInvalidDatesListFiveNumbers) {
 
     // The installer's report ends with the date.
     set_build_variant(TBuildVariant::installer);
-    make_file("two.phf", {{"DATE", 'D', 4}}, {{"0"}, {"0"}});
+    make_file("two.phf", {{"DATE", 'D', 4}}, {bad, bad});
     ASSERT_TRUE(copy("new.phf", "two.phf", nullptr));
     const auto installer = texts();
     ASSERT_EQ(installer.size(), 1u);

@@ -17,13 +17,13 @@
 #include "platform/os/clock.h"
 #include "tests/support/text_printers.h"
 #include "tests/support/ui_double.h"
+#include "tests/support/work_folder.h"
 
 class RecordTest : public ::testing::Test {
 protected:
     void SetUp() override {
         previous_dir_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/zelvane-records-XXXXXX";
-        dir_ = mkdtemp(pattern);
+        dir_ = make_work_folder("records");
         std::filesystem::current_path(dir_);
         plat::os::set_test_now(1773151620); // 2026-03-10 14:07 UTC
         plat::os::set_test_utc_offset(0);
@@ -42,7 +42,7 @@ protected:
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
     std::u16string wpath(const std::string& name) const {
         const std::string p = path(name);
-        return std::u16string(p.begin(), p.end());
+        return utf16_of(p);
     }
 
     static std::vector<uint8_t> read_bytes(const std::string& file) {

@@ -1,8 +1,8 @@
 #pragma once
 
-// What the settings and version tests share: a working folder that is neither temporary
-// space nor below a "temp" folder (settings there are read-only and the working folder
-// would be refused), a scripted user interface, and a maker of small settings files.
+// What the settings and version tests share: the tests' ordinary work folder (settings in
+// temporary space are read-only and such a working folder would be refused), a scripted
+// user interface, and a maker of small settings files.
 
 #include <gtest/gtest.h>
 
@@ -18,15 +18,15 @@
 #include "records/physical_file.h"
 #include "tests/support/text_printers.h"
 #include "tests/support/ui_double.h"
+#include "tests/support/work_folder.h"
 
-inline std::u16string widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+inline std::u16string widen(const std::string& s) { return utf16_of(s); }
 
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         previous_dir_ = std::filesystem::current_path();
-        std::string pattern = (work_base() / "settings-work-XXXXXX").string();
-        dir_ = mkdtemp(pattern.data());
+        dir_ = make_work_folder("settings-work");
         std::filesystem::current_path(dir_);
         DECIMALS = -1;
         set_build_variant(TBuildVariant::main_program);
@@ -36,21 +36,6 @@ protected:
         std::filesystem::current_path(previous_dir_);
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
-    }
-
-    // The build folder, unless the checkout itself lies in temporary space: then a folder
-    // under the user's cache, so that the fixture's folder is an ordinary one.
-    std::filesystem::path work_base() const {
-        const std::string here = previous_dir_.string();
-        const char* tmpdir = std::getenv("TMPDIR");
-        const bool in_temp =
-            here.rfind("/tmp/", 0) == 0 || (tmpdir && *tmpdir && here.rfind(std::string(tmpdir) + "/", 0) == 0);
-        const char* home = std::getenv("HOME");
-        if (!in_temp || !home || !*home)
-            return previous_dir_;
-        std::filesystem::path base = std::filesystem::path(home) / ".cache" / "zelvane-tests";
-        std::filesystem::create_directories(base);
-        return base;
     }
 
     std::string path(const std::string& name) const { return (dir_ / name).string(); }

@@ -4,13 +4,15 @@
 #include "platform/vcl/vcl_testing.h"
 #include "setup/dir_box.h"
 #include "tests/forms/dialogs_fixture.h"
+#include "tests/forms/shown_texts.h"
+#include "tests/support/layout_check.h"
 
 namespace {
 
 constexpr char16_t READ_ONLY[] =
     u"You should not install in this folder because it\nis read-only and so files in it cannot be updated.";
 constexpr char16_t NETWORK[] = u"Don't install to a network folder";
-constexpr char16_t FORM[] = u"Folder name must start with C:\\, D:\\, etc.";
+constexpr char16_t FORM[] = u"Folder name must be a full path, starting with /";
 
 class DirBox : public TDialogsTest {
 protected:
@@ -143,7 +145,8 @@ TEST_F(DirBox, Screenshot) {
     box->pDirectory->SetCaption(u"/home/ann/Program Files/Zelvane");
     click_at(box->pOK);
     Application->ProcessMessages();
-    EXPECT_TRUE(grab_to_png(box, "dir_box_error.png"));
+    EXPECT_TRUE(shows(box, {u"/home/ann/Program Files/Zelvane", u"You should not install in this folder", u"OK"}));
+    expect_finished_look(box, "dir_box_error", "dir_box_error.png");
     destroy_object(box);
 }
 

@@ -5,7 +5,9 @@
 #include "platform/vcl/vcl_testing.h"
 #include "setup/install_type.h"
 #include "tests/forms/dialogs_fixture.h"
+#include "tests/forms/shown_texts.h"
 #include "tests/setup/question_fixture.h"
+#include "tests/support/layout_check.h"
 
 namespace {
 
@@ -234,7 +236,9 @@ TEST_F(InstallType, Screenshot) {
         for (TForm* f : TForm::Forms())
             if (auto* box = dynamic_cast<TpMessageBox*>(f); box && box->Showing()) {
                 shot.SetEnabled(false);
-                EXPECT_TRUE(grab_to_png(box, "install_type.png"));
+                EXPECT_TRUE(shows(box, {u"Install type:", u"The software will be installed in:",
+                                        u"Single User or Server", u"Client"}));
+                expect_finished_look(box, "install_type", "install_type.png");
                 box->pButton1->Click();
                 return;
             }

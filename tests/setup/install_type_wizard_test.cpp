@@ -24,7 +24,7 @@ TEST_F(InstallTypeWizard, ProgramFilesSendsTheDataToTheUsersDataFolder) {
     ASSERT_EQ(ui_->boxes.size(), 1u);
     EXPECT_EQ(ui_->boxes[0].title, u"Install type:");
     EXPECT_EQ(ui_->boxes[0].buttons[2], u"Client");
-    EXPECT_TRUE(fs::is_directory(program)) << "the wizard's folder check made it";
+    EXPECT_FALSE(fs::exists(program)) << "the folder check makes nothing: Install does";
     EXPECT_EQ(str(form_->data_folder), widen((data_ / "Crypt").string()));
     EXPECT_TRUE(fs::is_directory(data_ / "Crypt"));
     EXPECT_EQ(str(form_->server_data_folder), u"");

@@ -178,7 +178,7 @@ TEST_F(QuestionDialog, ReportCarriesTheProfileNameTheDateAndTheAnswers) {
     TString today;
     append_today(today);
     const std::u16string expected = u"Uninstalling: Data Zelvane V1.500    " + std::u16string(today.Str_ptr()) +
-                                    u"\r\nAnn Lee\r\nReseller A, Key 42\r\nWindows LX  Linux\r\n\r\n"
+                                    u"\r\nAnn Lee\r\nReseller A, Key 42\r\nLinux\r\n\r\n"
                                     u"I cannot get the software to do what I want:\r\nEncrypt a whole drive.\r\n"
                                     u"\r\nName: Ann\r\nTel#: 555-0100";
     EXPECT_NE(std::u16string(today.Str_ptr()).find(u"2026"), std::u16string::npos);
@@ -227,9 +227,7 @@ TEST_F(QuestionDialog, CancelEndsTheModalRunWithoutSending) {
 TEST_F(QuestionDialog, TheUninstallerOffersItOnlyWithAHost) {
     // Temporary space is where the uninstaller's own copy runs, never a program folder.
     const std::filesystem::path cwd = std::filesystem::current_path();
-    std::string pattern = (cwd / "question-uninstall-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path program = pattern;
+    const std::filesystem::path program = make_work_folder("question-uninstall");
     std::filesystem::current_path(program);
     // Whatever the seam hands over, the dialog runs with it.
     questionnaire_runneR = [](auto& start) {
@@ -285,21 +283,23 @@ TEST_F(QuestionDialog, TimerShowsTheReportPage) {
 TEST_F(QuestionDialog, Screenshots) {
     use_real_metrics();
     TQuestionDialog* d = show_dialog();
-    screenshot(*d, "question_page1");
+    screenshot(*d, "question_page1",
+               {u"Uninstaller Questionnaire:", u"I had a problem using it", u"I have another reason"});
     choose(*d, 4);
     answer(*d, u"The program stopped when I encrypted a folder of photos.");
     d->pName->SetCaption(u"Ann Lee");
     d->pEmail->SetCaption(u"ann@example.com");
-    screenshot(*d, "question_page2");
+    screenshot(*d, "question_page2",
+               {u"Please describe the problem you had:", u"Ann Lee", u"ann@example.com", u"Continue"});
     press(d->pContinuePB);
-    screenshot(*d, "question_page3");
+    screenshot(*d, "question_page3", {u"Send Data", u"Uninstalling: Data Zelvane V1.420"});
     destroy_object(d);
 
     d = show_dialog();
     choose(*d, 5);
     answer(*d, u"Other one");
     press(d->pContinuePB);
-    screenshot(*d, "question_page2_refused");
+    screenshot(*d, "question_page2_refused", {u"Which product will you be buying", u"Other one"});
     destroy_object(d);
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -18,13 +19,15 @@
 #include "setup/uninstall/questionnaire_seam.h"
 #include "setup/web_form.h"
 #include "tests/forms/forms_fixture.h"
+#include "tests/forms/shown_texts.h"
+#include "tests/support/layout_check.h"
+#include "tests/support/work_folder.h"
 
 // Points HOME and the XDG folders at a private folder for the lifetime of a test.
 class TPrivateHome {
 public:
     TPrivateHome() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zelvane-home-XXXXXX").string();
-        root = ::mkdtemp(pattern.data());
+        root = make_work_folder("home");
         for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
             const char* value = std::getenv(name);
             saved_[n_++] = value ? std::optional<std::string>(value) : std::nullopt;
@@ -91,9 +94,11 @@ protected:
         click_at(button);
         Application->ProcessMessages();
     }
-    static void screenshot(TForm& form, const std::string& name) {
+    // The PNG of the dialog, once it shows each of the texts.
+    static void screenshot(TForm& form, const std::string& name, std::initializer_list<std::u16string> texts) {
         Application->ProcessMessages();
-        EXPECT_TRUE(grab_to_png(&form, name + ".png")) << name;
+        EXPECT_TRUE(shows(&form, texts)) << name;
+        expect_finished_look(&form, name, name + ".png");
     }
 
     TPrivateHome home_;

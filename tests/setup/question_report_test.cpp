@@ -6,7 +6,6 @@
 #include <iterator>
 
 #include "foundation/diag/reseller.h"
-#include "foundation/text/number_text.h"
 #include "setup/question_report.h"
 #include "tests/support/text_printers.h"
 
@@ -34,16 +33,12 @@ TReportParts fixture_parts() {
     return p;
 }
 
-class QuestionReport : public ::testing::Test {
-protected:
-    void TearDown() override { DECIMALS = -1; }
-};
+class QuestionReport : public ::testing::Test {};
 
 TEST_F(QuestionReport, FixtureProfileAndFixedDateGiveTheFrozenReport) {
     TString report;
     build_report(report, fixture_parts());
     EXPECT_EQ(str(report), frozen("question_report.txt"));
-    EXPECT_EQ(DECIMALS, 3);
 }
 
 TEST_F(QuestionReport, ReportLeavesOutWhatIsEmpty) {
@@ -56,7 +51,7 @@ TEST_F(QuestionReport, ReportLeavesOutWhatIsEmpty) {
     TString report;
     build_report(report, p);
     EXPECT_EQ(str(report), u"Uninstalling: Data Zelvane V1.050    March 14, 2026\r\n"
-                           u"Windows LX  Linux\r\n\r\n"
+                           u"Linux\r\n\r\n"
                            u"I had a problem using it (save 25-50% by reporting it):\r\n"
                            u"It stopped at start.\r\nTwice.\r\n"
                            u"\r\nTel#: 555-0100");

@@ -81,7 +81,7 @@ TEST_F(SetupBoxes, TheTwoDuplicateProgramBoxes) {
         answer_next_box(1, &seen, png(c.png));
         TString window_class(c.window_class);
         EXPECT_TRUE(is_prog_running(window_class.Str_ptr(), c.message, u"Duplicate Program:")) << c.png;
-        EXPECT_EQ(std::u16string(seen).rfind(std::u16string(c.message) + u"\n   (handle=", 0), 0u) << to_utf8(seen);
+        EXPECT_EQ(std::u16string(seen), std::u16string(c.message)) << to_utf8(seen);
         EXPECT_TRUE(std::filesystem::exists(png(c.png))) << c.png;
         plat::os::unregister_window(WINDOW_ID);
     }
@@ -95,7 +95,7 @@ TEST_F(SetupBoxes, TheProblemBoxOfAnUnusableManifest) {
     set_build_variant(TBuildVariant::installer);
     std::filesystem::remove(png("setup_problem_box.png"));
     TBoxAnswers boxes({{1, png("setup_problem_box.png")}});
-    const TString path(std::u16string(manifest.begin(), manifest.end()).c_str());
+    const TString path(utf16_of(manifest).c_str());
     setup_perM.file.Close();
     EXPECT_FALSE(setup_perM.Read(path.Str_ptr(), 0, true));
     setup_perM.file.Close();

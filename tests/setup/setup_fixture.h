@@ -1,8 +1,8 @@
 #pragma once
 
 // What the installer tests share: the settings fixture's ordinary working folder (the
-// program folder of the tests), the installer's build variant and renames, a private
-// temporary folder as $TMPDIR, and the installer's state reset after each test.
+// program folder of the tests), the installer's build variant and renames, and a private
+// temporary folder as $TMPDIR. The installer's state is put back by its reset after each test.
 
 #include <sys/stat.h>
 
@@ -54,18 +54,8 @@ protected:
         temp_ = dir_ / "scratch";
         std::filesystem::create_directory(temp_);
         ::setenv("TMPDIR", temp_.c_str(), 1);
-        saved_exe_ = exe_namE;
     }
     void TearDown() override {
-        exe_namE = saved_exe_;
-        uninstalL = free_sfX = false;
-        arg_data_foldeR = SFXPath = werroR = u"";
-        num_werroR = 0;
-        SPECIFIC_CONVERSION = "";
-        // The installer's first report installs its own problem text; the next test starts without.
-        emsG.Destroy();
-        problem_msG = 0;
-        num_problem_msG = 0;
         if (saved_tmpdir_)
             ::setenv("TMPDIR", saved_tmpdir_->c_str(), 1);
         else
@@ -88,5 +78,4 @@ protected:
 
     std::filesystem::path temp_;
     std::optional<std::string> saved_tmpdir_;
-    TString saved_exe_;
 };

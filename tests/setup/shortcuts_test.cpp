@@ -58,11 +58,15 @@ TEST_F(Shortcuts, BothEntriesInTheGroupAndOnTheDesktop) {
         EXPECT_EQ(validate(in_group), "") << in_group;
         EXPECT_EQ(validate(on_desktop), "") << on_desktop;
     }
+    // The hidden entry that opens encrypted files shows the same icon.
+    const std::string handler = home(".local/share/applications/" + std::string(ZVE_HANDLER_ID));
+    EXPECT_NE(read_all(handler).find("\nIcon=" + folder + "/zelvane.png\n"), std::string::npos) << read_all(handler);
+    EXPECT_EQ(validate(handler), "") << handler;
     EXPECT_EQ(native_path(f.start_program), folder + "/zelvane");
     EXPECT_EQ(native_path(f.start_folder), folder);
     ASSERT_FALSE(statuses.empty());
-    EXPECT_EQ(statuses.front(), u"Creating Desktop and Start Menu shortcuts");
-    EXPECT_EQ(statuses.back(), u"Creating Desktop and Start Menu shortcuts..12");
+    EXPECT_EQ(statuses.front(), u"Creating the menu and desktop entries");
+    EXPECT_EQ(statuses.back(), u"Creating the menu and desktop entries..12");
     // The installed program opens encrypted files from now on.
     std::vector<std::string> argv;
     ASSERT_TRUE(plat::os::default_application_command(home("a.zve"), argv));
@@ -154,7 +158,7 @@ TEST_F(Shortcuts, WithoutADesktopFolderTheGroupIsMadeButTheResultIsFalse) {
     EXPECT_TRUE(std::filesystem::exists(group("Crypt", "Uninstall-Data-Zelvane.desktop")));
     EXPECT_FALSE(std::filesystem::exists(home("Desktop")));
     const std::string errors = native_path(werroR);
-    EXPECT_NE(errors.find("IPersistFile->Save:(Desktop)\n   " + desktop("Data-Zelvane.desktop") + "\n   "),
+    EXPECT_NE(errors.find("Cannot save the desktop entry:\n   " + desktop("Data-Zelvane.desktop") + "\n   "),
               std::string::npos)
         << errors;
     EXPECT_EQ(errors.find("(Start)"), std::string::npos) << errors;

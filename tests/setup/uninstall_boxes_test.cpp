@@ -1,6 +1,8 @@
 // The uninstaller's boxes on the real widgets: both confirmations, the data-file question
 // and both closing reports, each left as a screenshot in the build folder.
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "forms/ui/vcl_ui_service.h"
@@ -42,28 +44,44 @@ protected:
     }
 };
 
-TEST_F(UninstallBoxes, TheQuestionsAndTheReportOfWhatIsLeft) {
+TEST_F(UninstallBoxes, TheQuestionsTheKeptFolderAndTheReport) {
     const std::string folder = install();
-    write_bytes(folder + "/notes.txt", "mine");
+    for (const char* f : {"notes.txt", "report.odt", "photo.jpg", "copy.zve"})
+        write_bytes(folder + "/" + f, "mine");
     const char* shots[] = {"uninstall_confirm.png", "uninstall_confirm_data.png", "uninstall_data_file.png",
-                           "uninstall_report_left.png"};
+                           "uninstall_kept_folder.png", "uninstall_report_kept.png"};
     for (const char* s : shots)
         std::filesystem::remove(png(s));
-    TBoxAnswers boxes({{6, png(shots[0])},
-                       {6, png(shots[1])},
-                       {6, png(shots[2])},
-                       {1, {}}, // the diagnostic: the folder stays
-                       {1, png(shots[3])}});
+    TBoxAnswers boxes(
+        {{6, png(shots[0])}, {6, png(shots[1])}, {6, png(shots[2])}, {1, png(shots[3])}, {1, png(shots[4])}});
     run();
-    ASSERT_EQ(boxes.seen().size(), 5u);
-    EXPECT_EQ(boxes.seen()[0].title, u"Confirm Uninstall:");
-    EXPECT_EQ(boxes.seen()[1].title, u"Confirm Deleting of Data:");
-    EXPECT_EQ(boxes.seen()[2].title, u"Data File Found:");
-    EXPECT_EQ(boxes.seen()[4].text,
-              u"Some files or folders were not deleted from your computer\n\nDelete them using the 'File System'");
+    const std::vector<TSeenBox>& seen = boxes.seen();
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[0].title, u"Confirm Uninstall:");
+    EXPECT_EQ(seen[1].title, u"Confirm Deleting of Data:");
+    EXPECT_EQ(seen[2].title, u"Data File Found:");
+    EXPECT_NE(seen[2].text.find(u"\n   report.odt\n"), String::npos);
+    EXPECT_EQ(seen[3].text.rfind(u"The folder\n", 0), 0u);
+    EXPECT_EQ(seen[4].text, u"All program components have been deleted.");
+    for (const TSeenBox& box : seen)
+        EXPECT_NE(box.title, u"Debug:");
     for (const char* s : shots)
         EXPECT_TRUE(std::filesystem::exists(png(s))) << s;
-    EXPECT_EQ(listing(folder), "notes.txt");
+    EXPECT_EQ(listing(folder), "copy.zve notes.txt photo.jpg report.odt");
+}
+
+TEST_F(UninstallBoxes, TheReportOfWhatIsLeft) {
+    const std::string folder = install();
+    // A help page that cannot be removed: read-only files are never removed unasked.
+    write_bytes(folder + "/Help/page.htm", "x");
+    ASSERT_EQ(::chmod((folder + "/Help/page.htm").c_str(), 0400), 0);
+    std::filesystem::remove(png("uninstall_report_left.png"));
+    TBoxAnswers boxes({{6, {}}, {6, {}}, {1, {}}, {1, png("uninstall_report_left.png")}});
+    run();
+    ASSERT_FALSE(boxes.seen().empty());
+    EXPECT_EQ(boxes.seen().back().text,
+              u"Some files or folders were not deleted from your computer\n\nDelete them using the 'File System'");
+    EXPECT_TRUE(std::filesystem::exists(png("uninstall_report_left.png")));
 }
 
 TEST_F(UninstallBoxes, TheReportOfAWholeRun) {

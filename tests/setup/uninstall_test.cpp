@@ -92,61 +92,102 @@ protected:
     TUninstallFields fields_;
 };
 
-TEST_F(UninstallRun, WhichFilesGo) {
+TEST_F(UninstallRun, OnlyWhatTheInstallOrTheProgramMadeGoes) {
     std::filesystem::create_directories(dir_ / "visit/my.photos");
+    std::filesystem::create_directories(dir_ / "visit/Help");
     std::filesystem::current_path(dir_ / "visit");
     write_bytes(path("elsewhere.txt"), "x");
-    ASSERT_EQ(::symlink(path("elsewhere.txt").c_str(), path("visit/shortcut.jpg").c_str()), 0);
+    ASSERT_EQ(::symlink(path("elsewhere.txt").c_str(), path("visit/Profile.phf").c_str()), 0);
     ASSERT_EQ(::symlink(path("elsewhere.txt").c_str(), path("visit/linked.txt").c_str()), 0);
     ASSERT_EQ(::mkfifo(path("visit/pipe.dat").c_str(), 0600), 0);
     struct TCase {
         const char16_t* name;
         char expected;
     };
-    const TCase cases[] = {
-        {u"Profile.phf", 'Y'},     {u"Ntru.bkey", 'Y'},    {u"x_vkey.zve", 'Y'},        {u"Help.chm", 'Y'},
-        {u"README", 'F'},          {u"notes.txt", 'N'},    {u"archive.tar.gz", 'Y'},    {u"notes.txt.bak", 'Y'},
-        {u"zelvane", 'Y'},         {u"uninstall", 'Y'},    {u"un-install", 'Y'},        {u"UNINSTALL", 'Y'},
-        {u"my.photos", 'F'},       {u"shortcut.jpg", 'Y'}, {u"linked.txt", 'N'},        {u"pipe.dat", 'F'},
-        {u"debug.txt", 'Y'},       {u"Thumbs.db", 'Y'},    {u"SAMPLE_LETTER.TXT", 'Y'}, {u"FIXSECURITY.BAT", 'Y'},
-        {u"fixsecurity.bat", 'N'}, {u".hidden", 'F'},      {u"report.CSV", 'N'},        {u"Zelvane.EXE", 'Y'},
-        {u"picture.JPG", 'Y'},
-    };
+    const TCase cases[] = {// the package's files, the program's records, keys, reports, logo, icons and packages
+                           {u"zelvane", 'Y'},
+                           {u"uninstall", 'Y'},
+                           {u"un-install", 'Y'},
+                           {u"Zelvane.phf", 'Y'},
+                           {u"History.phf", 'Y'},
+                           {u"Profile.phf", 'Y'}, // a link: only the link goes
+                           {u"Ntru.bkey", 'Y'},
+                           {u"Ntru.vkey", 'Y'},
+                           {u"x_vkey.zve", 'Y'},
+                           {u"Debug.txt", 'Y'},
+                           {u"quenor.jpg", 'Y'},
+                           {u"zelvane.png", 'Y'},
+                           {u"zelvane-48.png", 'Y'},
+                           {u"ZV-Full.run", 'Y'},
+                           {u"ZV-UPGRADE.run", 'Y'},
+                           {u"NEWFILE.PHF", 'Y'},
+                           // whole folders of their own step
+                           {u"Help", 'F'},
+                           {u"OldVersion", 'F'},
+                           {u".", 'F'},
+                           // the user's: kept and named
+                           {u"notes.txt", 'N'},
+                           {u"report.odt", 'N'},
+                           {u"photo.jpg", 'N'},
+                           {u"copy.zve", 'N'},
+                           {u"letter.docx", 'N'},
+                           {u"README", 'N'},
+                           {u"archive.tar.gz", 'N'},
+                           {u"other.phf", 'N'},
+                           {u".bkey", 'N'},
+                           {u"my.photos", 'N'},
+                           {u"linked.txt", 'N'},
+                           {u"pipe.dat", 'N'},
+                           {u"Thumbs.db", 'N'},
+                           {u"FIXSECURITY.BAT", 'N'},
+                           {u"zelvane-47.png", 'N'}};
     for (const TCase& c : cases)
         EXPECT_EQ(CanDelete(TString(c.name)), c.expected) << native_path(TString(c.name));
 }
 
-TEST_F(UninstallRun, ADataFileIsAskedAboutAndNoEndsTheVisit) {
-    std::filesystem::create_directories(dir_ / "visit/sub.folder");
+TEST_F(UninstallRun, KeptEntriesAreNamedInOneQuestionAndTheRestGoes) {
+    std::filesystem::create_directories(dir_ / "visit/my.photos");
     write_bytes(path("outside.jpg"), "keep me");
-    for (const char* f : {"a.phf", "b.doc", "notes.txt", "z.phf", "sub.folder/inner.phf"})
+    for (const char* f : {"a.phf", "Zelvane.phf", "notes.txt", "Ntru.bkey", "my.photos/inner.phf"})
         write_bytes(path(std::string("visit/") + f), f);
-    ASSERT_EQ(::symlink(path("outside.jpg").c_str(), path("visit/link.jpg").c_str()), 0);
-    std::filesystem::current_path(dir_ / "visit");
-    {
-        // Yes: each data file stays, the flag is cleared, the visit goes on.
-        ui_->answers = {mb::IDYES, mb::IDYES};
-        bool ok = true;
-        RemoveFiles(ok);
-        EXPECT_FALSE(ok);
-        const auto t = texts();
-        ASSERT_EQ(t.size(), 2u);
-        EXPECT_EQ(t[0], u"File: b.doc\nmay contain data so it will not be deleted\n\n      Continue uninstalling?");
-        EXPECT_EQ(listing(path("visit")), "b.doc notes.txt sub.folder");
-        EXPECT_EQ(read_all(path("outside.jpg")), "keep me"); // the link went, not its target
-        EXPECT_EQ(read_all(path("visit/sub.folder/inner.phf")), "sub.folder/inner.phf");
-    }
-    {
-        // No: the rest of the folder stays as it is.
-        for (const char* f : {"a.phf", "z.phf"})
-            write_bytes(path(std::string("visit/") + f), f);
+    ASSERT_EQ(::symlink(path("outside.jpg").c_str(), path("visit/quenor.jpg").c_str()), 0);
+    const std::vector<TString> kept = kept_entries(wide(path("visit")));
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(native_path(kept[0]), "a.phf");
+    EXPECT_EQ(native_path(kept[1]), "my.photos/");
+    EXPECT_EQ(native_path(kept[2]), "notes.txt");
+
+    struct TCase {
+        size_t names;
+        std::u16string question;
+    };
+    const TCase questions[] = {
+        {1, u"File: a.phf\nmay contain data so it will not be deleted\n\n      Continue uninstalling?"},
+        {3, u"Files:\n   a.phf\n   my.photos/\n   notes.txt\nmay contain data so they will not be deleted\n\n      "
+            u"Continue uninstalling?"},
+    };
+    for (const TCase& q : questions) {
         ui_->answers = {mb::IDNO};
-        bool ok = true;
-        RemoveFiles(ok);
-        EXPECT_FALSE(ok);
-        EXPECT_EQ(texts().size(), 1u);
-        EXPECT_EQ(listing(path("visit")), "b.doc notes.txt sub.folder z.phf");
+        EXPECT_FALSE(keep_and_continue(std::vector<TString>(kept.begin(), kept.begin() + q.names)));
+        const auto t = texts();
+        ASSERT_EQ(t.size(), 1u);
+        EXPECT_EQ(t[0], q.question);
     }
+    // A long list names fifteen and counts the rest; an empty one asks nothing.
+    ui_->answers = {mb::IDYES};
+    EXPECT_TRUE(keep_and_continue(std::vector<TString>(20, TString(u"x.odt"))));
+    EXPECT_NE(texts().at(0).find(u"\n   x.odt\n   ... and 5 more\nmay contain data"), std::u16string::npos);
+    EXPECT_TRUE(keep_and_continue({}));
+    EXPECT_TRUE(texts().empty());
+
+    std::filesystem::current_path(dir_ / "visit");
+    bool ok = true;
+    RemoveFiles(ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(listing(path("visit")), "a.phf my.photos notes.txt");
+    EXPECT_EQ(read_all(path("outside.jpg")), "keep me"); // the link went, not its target
+    EXPECT_EQ(read_all(path("visit/my.photos/inner.phf")), "my.photos/inner.phf");
+    EXPECT_TRUE(texts().empty());
 }
 
 TEST_F(UninstallRun, UnfitFoldersAreRefusedWithNothingRemoved) {
@@ -245,20 +286,44 @@ TEST_F(UninstallRun, AWholeRunRemovesTheProductAndNothingElse) {
     EXPECT_EQ(read_all(home(".config/mimeapps.list")).find("Quenor"), std::string::npos);
 }
 
-TEST_F(UninstallRun, AKeptDataFileLeavesTheFolderAndTheManualSteps) {
+TEST_F(UninstallRun, TheUsersFilesAreNamedFirstAndKeptWithTheirFolder) {
     const std::string folder = install();
-    write_bytes(folder + "/notes.txt", "mine");
+    const char* const mine[] = {"copy.zve", "notes.txt", "photo.jpg", "report.odt"};
+    for (const char* f : mine)
+        write_bytes(folder + "/" + f, std::string("mine: ") + f);
+    const std::u16string question =
+        u"Files:\n   copy.zve\n   notes.txt\n   photo.jpg\n   report.odt\nmay contain data so they will not be "
+        u"deleted\n\n      Continue uninstalling?";
+    {
+        // No: nothing at all is removed, not even the shortcuts.
+        const std::string before = listing(folder);
+        ui_->answers = {mb::IDYES, mb::IDYES, mb::IDNO};
+        run();
+        const auto t = texts();
+        ASSERT_EQ(t.size(), 3u);
+        EXPECT_EQ(t[2], question);
+        EXPECT_FALSE(uninstalL);
+        EXPECT_EQ(listing(folder), before);
+        EXPECT_EQ(read_all(folder + "/Ntru.bkey"), "public");
+        EXPECT_TRUE(std::filesystem::exists(group("Zelvane", "Data-Zelvane.desktop")));
+        EXPECT_TRUE(std::filesystem::exists(desktop("Uninstall-Data-Zelvane.desktop")));
+    }
+    uninstalL = true;
+    std::filesystem::current_path(folder);
     ui_->answers = {mb::IDYES, mb::IDYES, mb::IDYES};
     run();
     const auto t = texts();
-    ASSERT_GE(t.size(), 4u);
-    EXPECT_EQ(t[2].rfind(u"File: notes.txt\n", 0), 0u);
-    EXPECT_EQ(t.back(), NOT_ALL_DELETED);
-    EXPECT_NE(std::find_if(t.begin(), t.end(),
-                           [](const std::u16string& s) { return s.find(u"Program directory not deleted") != s.npos; }),
-              t.end());
-    EXPECT_EQ(listing(folder), "notes.txt");
+    ASSERT_EQ(t.size(), 5u);
+    EXPECT_EQ(t[2], question);
+    EXPECT_EQ(t[3], u"The folder\n   " + std::u16string(wide(folder).Str_ptr()) +
+                        u"\nhas been kept: it holds files that may contain data.");
+    EXPECT_EQ(t[4], ALL_DELETED);
+    EXPECT_EQ(listing(folder), "copy.zve notes.txt photo.jpg report.odt");
+    for (const char* f : mine)
+        EXPECT_EQ(read_all(folder + "/" + f), std::string("mine: ") + f);
     EXPECT_FALSE(std::filesystem::exists(desktop("Data-Zelvane.desktop")));
+    // Nothing was written where the uninstaller went meanwhile.
+    EXPECT_FALSE(std::filesystem::exists(temp_ / "Debug.txt"));
 }
 
 TEST_F(UninstallRun, ShortcutsAlreadyGoneAreReportedWithTheirSteps) {
@@ -268,11 +333,11 @@ TEST_F(UninstallRun, ShortcutsAlreadyGoneAreReportedWithTheirSteps) {
     run();
     const auto t = texts();
     ASSERT_EQ(t.size(), 3u);
-    EXPECT_EQ(t.back(), u"Data Zelvane could not be removed from\nyour 'Start' Menu Programs\n\nRemove it as "
-                        u"follows:\n1. Click on 'Start', move to 'Programs'\n2. Right click on the " +
-                            std::u16string(wide(folder).Str_ptr()) +
-                            u" folder\n3. Click 'Delete' on the menu\n4. Click 'Yes' to the 'Confirm Folder Delete' "
-                            u"message.");
+    EXPECT_EQ(t.back(), u"Data Zelvane could not be removed from\nyour menu of applications\n\nRemove it as "
+                        u"follows:\n1. Open the folder\n   " +
+                            std::u16string(wide(home(".local/share/applications/Zelvane")).Str_ptr()) +
+                            u"\n   in your file manager\n2. Delete the entries whose names start with "
+                            u"'Data-Zelvane' and 'Uninstall-Data-Zelvane'\n3. Delete the folder when it is empty.");
     EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
@@ -281,29 +346,41 @@ TEST_F(UninstallRun, TheDataFolderRule) {
     write_bytes(home("Zelvane.phf"), "a copy the user keeps");
     struct TCase {
         const char* name;
-        std::string data; // the data folder the uninstaller was given
+        std::string data;     // the data folder the uninstaller was given
+        const char* own_file; // a file of the user's in it
         bool data_removed;
     };
     const TCase cases[] = {
-        {"home", home(""), false},
-        {"separate", home("Data") + "/", true},
+        {"home", home(""), nullptr, false},
+        {"separate", home("Data") + "/", nullptr, true},
+        {"separate with a file of the user's", home("Data") + "/", "plan.odt", false},
     };
     for (const TCase& c : cases) {
         const std::string folder = install();
         std::filesystem::current_path(folder);
-        if (std::string(c.name) == "separate") {
+        if (c.data != home("")) {
             std::filesystem::create_directories(home("Data/OldVersion"));
             make_settings(home("Data/Zelvane.phf"), {});
             write_bytes(home("Data/Ntru_vkey.zve"), "key");
         }
+        if (c.own_file)
+            write_bytes(home("Data/") + c.own_file, "mine");
         arg_data_foldeR = wide(c.data);
         uninstalL = true;
-        ui_->answers = {mb::IDYES, mb::IDYES};
+        ui_->answers = {mb::IDYES, mb::IDYES, mb::IDYES};
         run();
-        EXPECT_EQ(texts().back(), ALL_DELETED) << c.name;
+        const auto t = texts();
+        EXPECT_EQ(t.back(), ALL_DELETED) << c.name;
         EXPECT_FALSE(std::filesystem::exists(folder)) << c.name;
-        if (c.data_removed) {
-            EXPECT_FALSE(std::filesystem::exists(home("Data"))) << c.name;
+        if (c.data != home("")) {
+            EXPECT_EQ(std::filesystem::exists(home("Data")), !c.data_removed) << c.name;
+        }
+        if (c.own_file) {
+            ASSERT_EQ(t.size(), 5u) << c.name;
+            EXPECT_EQ(t[2], u"File: " + std::u16string(wide(home("Data/plan.odt")).Str_ptr()) +
+                                u"\nmay contain data so it will not be deleted\n\n      Continue uninstalling?");
+            EXPECT_EQ(listing(home("Data")), "plan.odt");
+            EXPECT_EQ(read_all(home("Data/plan.odt")), "mine");
         }
         expect_canaries();
         EXPECT_EQ(read_all(home("Zelvane.phf")), "a copy the user keeps") << c.name;

@@ -82,7 +82,7 @@ TEST_F(WizardBoxesTest, TheNextDiskPrompt) {
     fs::remove(png("setup_insert_disk.png"));
     answer_next_box(mb::IDCANCEL, &seen, png("setup_insert_disk.png"));
     install();
-    EXPECT_EQ(seen, u"Please insert the disk labeled\n    \"Disk #2\" into drive  :");
+    EXPECT_EQ(seen, u"Please insert the memory stick or CD labeled\n    \"Part #2\"");
     EXPECT_TRUE(fs::exists(png("setup_insert_disk.png")));
     EXPECT_TRUE(form_->cancel_flag);
 }

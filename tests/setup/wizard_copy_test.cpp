@@ -9,8 +9,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <thread>
 
+#include "app/settings/record_layouts.h"
+#include "app/settings/record_templates.h"
 #include "app/settings/sample_pair.h"
 #include "foundation/os/os_helpers.h"
 #include "platform/os/clock.h"
@@ -77,7 +80,7 @@ TEST_F(WizardCopyTest, AFullPackageInstallsIntoTheUsersDataFolder) {
     }
     EXPECT_EQ(form_->start_program, TString(widen(installed("zelvane")).c_str()));
     EXPECT_EQ(form_->start_folder, TString(widen(install_path().string()).c_str()));
-    EXPECT_EQ(form_->pMessage->Caption(), u"Creating Desktop and Start Menu shortcuts..12");
+    EXPECT_EQ(form_->pMessage->Caption(), u"Creating the menu and desktop entries..12");
     EXPECT_EQ(read_all(installed("zelvane")), "#!/bin/sh\necho zelvane\n");
     EXPECT_EQ(mode_of(installed("zelvane")), 0700u);
     EXPECT_EQ(mode_of(installed("Zelvane.phf")), 0600u);
@@ -92,6 +95,23 @@ TEST_F(WizardCopyTest, AFullPackageInstallsIntoTheUsersDataFolder) {
     EXPECT_EQ(mode_of(install_path().string()), 0700u);
     EXPECT_EQ(form_->pProgressBar->Position(), 100);
     EXPECT_TRUE(form_->all_copied);
+}
+
+TEST_F(WizardCopyTest, ADamagedFileKeepsTheEarlierPackageCopy) {
+    usual_package();
+    add_entry("quenor.jpg", "the logo");
+    FILE_parity[FILE_parity.Upper()] ^= 1; // the file no longer matches its checksum
+    earlier_installation(1.0f);
+    write_bytes(installed("ZV-Full.run"), "the good package");
+    write_bytes((temp_ / "ZV-Full.run").string(), "a damaged package");
+    ::setenv("sfxname", (temp_ / "ZV-Full.run").c_str(), 1);
+    install();
+    EXPECT_FALSE(form_->all_copied);
+    EXPECT_TRUE(ui_->any_text_contains(u"has been damaged"));
+    EXPECT_TRUE(ui_->any_text_contains(u"The software will probably still work\n"));
+    EXPECT_FALSE(ui_->any_text_contains(u"(which you downloaded)"));
+    EXPECT_EQ(read_all(installed("ZV-Full.run")), "the good package");
+    EXPECT_FALSE(fs::exists(installed("quenor.jpg")));
 }
 
 TEST_F(WizardCopyTest, TheUninstallerAlternatesItsNameOverInstalls) {
@@ -385,6 +405,82 @@ TEST_F(WizardCopyTest, AnUpdateConvertsTheSettingsKeepingTheirValues) {
     EXPECT_EQ(read_all(installed("zelvane")), "#!/bin/sh\necho new\n");
 }
 
+namespace {
+
+// The history an earlier version wrote: the key pair's entry without a date.
+void old_history(const std::string& path) {
+    TString p(widen(path).c_str());
+    TPhysicalFile f;
+    ASSERT_TRUE(create_record_file(f, p, history_layout()));
+    TLong date = 0;
+    int time = 0;
+    TString action(u"KA"), where(u"Ntru"), key(u"Ntru");
+    ASSERT_TRUE(f.LinkVar(date, "DATE", NO_SCREEN_FIELD) && f.LinkVar(time, "TIME", NO_SCREEN_FIELD) &&
+                f.LinkVar(action, "ACTION", NO_SCREEN_FIELD, nullptr, nullptr) &&
+                f.LinkVar(where, "PATH", NO_SCREEN_FIELD, nullptr, nullptr) &&
+                f.LinkVar(key, "KEY", NO_SCREEN_FIELD, nullptr, nullptr));
+    ASSERT_TRUE(f.Write());
+    action = u"fS";
+    where = u"/home/ann/letter.txt";
+    key = u"enciphered";
+    date = 20260301;
+    ASSERT_TRUE(f.Write());
+    f.Close();
+}
+
+// Each record of a history: date, action, path and key.
+std::vector<std::string> history_rows(const std::string& path) {
+    std::vector<std::string> rows;
+    TPhysicalFile f;
+    if (!f.Open(widen(path).c_str(), 'I'))
+        return rows;
+    TLong date = 0;
+    int time = 0;
+    TString action, where, key;
+    if (f.LinkVar(date, "DATE", NO_SCREEN_FIELD) && f.LinkVar(time, "TIME", NO_SCREEN_FIELD) &&
+        f.LinkVar(action, "ACTION", NO_SCREEN_FIELD, nullptr, nullptr) &&
+        f.LinkVar(where, "PATH", NO_SCREEN_FIELD, nullptr, nullptr) &&
+        f.LinkVar(key, "KEY", NO_SCREEN_FIELD, nullptr, nullptr))
+        while (f.Read(NEXT_REC))
+            rows.push_back(std::to_string(static_cast<long>(date)) + " " + to_utf8(action.Str_ptr()) + " " +
+                           to_utf8(where.Str_ptr()) + " " + to_utf8(key.Str_ptr()));
+    f.Close();
+    return rows;
+}
+
+} // namespace
+
+TEST_F(WizardCopyTest, AnUpdateLeavesTheUsersFilesAndRecordsAsTheyWere) {
+    SU_DISK_type = 'U';
+    usual_package(1.06f);
+    for (const char* name : {"Profile.phf", "History.phf"}) {
+        TString p(widen((pkg_ / name).string()).c_str());
+        ASSERT_TRUE(std::string(name) == "Profile.phf" ? write_profile_record(p) : write_history_record(p));
+        add_manifest(name, checksum_of(pkg_ / name));
+    }
+    earlier_installation(1.05f);
+    fs::remove(installed("Profile.phf"));
+    TString profile(widen(installed("Profile.phf")).c_str());
+    ASSERT_TRUE(write_profile_record(profile));
+    old_history(installed("History.phf"));
+    TString error;
+    ASSERT_EQ(make_sample_pair(TString(widen(install_path().string()).c_str()), error), 'Y');
+    write_bytes(installed("letter_txt.zve"), "the user's encrypted letter");
+    const std::vector<std::string> rows = history_rows(installed("History.phf"));
+    ASSERT_EQ(rows.size(), 2u);
+    std::map<std::string, std::string> kept;
+    for (const char* name : {"Ntru.bkey", "Ntru.vkey", "letter_txt.zve", "Profile.phf"})
+        kept[name] = read_all(installed(name));
+
+    install();
+    EXPECT_FALSE(ui_->any_text_contains(u"invalid date"));
+    EXPECT_FALSE(ui_->any_text_contains(u"Invalid dates"));
+    EXPECT_TRUE(only_closing_boxes());
+    EXPECT_EQ(history_rows(installed("History.phf")), rows);
+    for (const auto& [name, bytes] : kept)
+        EXPECT_EQ(read_all(installed(name)), bytes) << name;
+}
+
 // The closing box on each host, with the desktop folder there and without it. Without it
 // the desktop entries cannot be saved: the failure is told in the diagnostic box, and the
 // closing box is the one of an install whose entries were not all made.
@@ -419,7 +515,7 @@ TEST_F(WizardCopyTest, TheClosingBoxOnEachHost) {
         install();
         std::vector<TShownBox> closing;
         for (const auto& box : ui_->boxes)
-            if (box.text.find(u"IPersistFile->Save:(Desktop)") == std::u16string::npos)
+            if (box.text.find(u"Cannot save the desktop entry:") == std::u16string::npos)
                 closing.push_back(box);
         EXPECT_EQ(ui_->boxes.size() - closing.size(), c.desktop ? 0u : 1u) << "the diagnostic box";
         if (!c.title) {

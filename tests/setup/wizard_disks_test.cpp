@@ -27,7 +27,7 @@ TEST_F(WizardDisksTest, TheDiskPrompts) {
         {"one folder", 0, 0, 0, 1, mb::IDOK, nullptr, true},
         {"the first disk", 2, 0, 0, 1, mb::IDOK, nullptr, true},
         {"the next disk", 2, 1, 0, 2, mb::IDOK, u"Setup Message", true},
-        {"a disk asked for again", 2, 1, 2, 2, mb::IDOK, u"Wrong disk!", true},
+        {"a disk asked for again", 2, 1, 2, 2, mb::IDOK, u"Wrong part!", true},
         {"a later disk than asked", 3, 2, 2, 3, mb::IDOK, u"Setup Message", true},
         {"the second disk first", 2, 0, 0, 2, mb::IDOK, u"Setup Message", true},
         {"cancelled", 2, 1, 0, 2, mb::IDCANCEL, u"Setup Message", false},
@@ -52,14 +52,14 @@ TEST_F(WizardDisksTest, TheDiskPrompts) {
             ASSERT_EQ(ui_->boxes.size(), 1u) << c.what;
             const TShownBox& box = ui_->boxes[0];
             EXPECT_EQ(box.title, c.caption) << c.what;
-            TString text(u"Please insert the disk labeled\n    \"Disk #");
-            text << c.n << u"\" into drive D:";
+            TString text(u"Please insert the memory stick or CD labeled\n    \"Part #");
+            text << c.n << u"\"";
             EXPECT_EQ(box.text, std::u16string(text.Str_ptr())) << c.what;
             EXPECT_EQ(box.type, mb::OKCANCEL | mb::ICONWARNING) << c.what;
             EXPECT_EQ(ui_->beeps, std::vector<unsigned>{mb::ICONWARNING}) << c.what;
             EXPECT_EQ(form_->asked_disk, std::max(c.asked, c.n)) << c.what;
         }
-        TString label(u"Disk #");
+        TString label(u"Part #");
         label << c.n;
         EXPECT_EQ(form_->pDiskName->Caption(), std::u16string(c.caption && c.result ? label.Str_ptr() : u"before"))
             << c.what;
@@ -77,7 +77,7 @@ TEST_F(WizardDisksTest, TwoDisksAskForTheSecondOnce) {
     // The closing box, where desktop entries are made, may follow the one prompt.
     ASSERT_GE(ui_->boxes.size(), 1u);
     EXPECT_EQ(ui_->boxes[0].title, u"Setup Message");
-    EXPECT_NE(ui_->boxes[0].text.find(u"\"Disk #2\""), std::u16string::npos);
+    EXPECT_NE(ui_->boxes[0].text.find(u"\"Part #2\""), std::u16string::npos);
     for (size_t i = 1; i < ui_->boxes.size(); ++i)
         EXPECT_EQ(ui_->boxes[i].text.find(u"Please insert"), std::u16string::npos) << to_utf8(ui_->boxes[i].text);
     EXPECT_EQ(form_->disk_number, 2);

@@ -46,31 +46,14 @@ protected:
         picks_.clear();
         picked_titles_.clear();
         pick_folderP = scripted_pick;
-        saved_make_ = make_folderP;
-        saved_size_ = package_sizeP;
-        NUM_disks = 0;
         SU_DISK_type = 'F';
-        FILE_name.Stretch(0);
-        FILE_parity.Stretch(0);
     }
     void TearDown() override {
         if (form_)
             destroy_object(form_);
         form_ = nullptr;
-        make_folderP = saved_make_;
-        package_sizeP = saved_size_;
-        pick_folderP = saved_pick_;
-        plat::os::set_volume_table(std::nullopt);
         saved_env_.reset();
         ::unsetenv("sfxname");
-        NUM_disks = 0;
-        SU_DISK_type = 0;
-        FILE_name.Stretch(0);
-        FILE_parity.Stretch(0);
-        is_linuX = false;
-        phf_file_lisT = nullptr;
-        MAX_FILE_NESTING = 3;
-        app_foldeR = data_foldeR = u"";
         SetupTest::TearDown();
     }
 
@@ -164,9 +147,6 @@ protected:
     fs::path home_; // the fixed volume's root; the package lies outside it
     fs::path data_;
     std::optional<TSavedEnv> saved_env_;
-    TMakeFolder saved_make_ = nullptr;
-    TFileSize saved_size_ = nullptr;
-    TPickFolder saved_pick_ = pick_folderP;
     static inline std::deque<std::string> picks_; // "" cancels the picker
     static inline std::vector<std::u16string> picked_titles_;
 };

@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include "forms/text/layout_measures.h"
 #include "foundation/diag/messages.h"
 #include "foundation/os/os_helpers.h"
 #include "foundation/ui/program_globals.h"
 #include "platform/os/clock.h"
 #include "platform/vcl/vcl_testing.h"
 #include "setup/items.h"
+#include "tests/forms/shown_texts.h"
 #include "tests/setup/wizard_fixture.h"
+#include "tests/support/layout_check.h"
 
 namespace {
 
@@ -59,14 +62,15 @@ TEST_F(WizardTest, FormMeasuresAndNoticeYear) {
     EXPECT_NE(notice.find(u"2027"), std::u16string::npos) << to_utf8(notice);
     EXPECT_EQ(notice.find(u"*YEAR"), std::u16string::npos);
     EXPECT_EQ(main_forM, form_);
-    EXPECT_TRUE(grab_to_png(form_, png("setup_agreement_full.png")));
+    expect_finished_look(form_, "setup_agreement_full", png("setup_agreement_full.png"));
 }
 
 TEST_F(WizardTest, UpdateAgreementScreenshot) {
     SU_DISK_type = 'U';
     add_settings(1.05f);
     show_form();
-    EXPECT_TRUE(grab_to_png(form_, png("setup_agreement_update.png")));
+    EXPECT_TRUE(shows(form_, {u"Software Update: Data Zelvane  V 1.05", u"USER AGREEMENT", u"Accept", u"Reject"}));
+    expect_finished_look(form_, "setup_agreement_update", png("setup_agreement_update.png"));
 }
 
 TEST_F(WizardTest, AgreementCountsAsReadOnlyNearItsEnd) {
@@ -108,10 +112,11 @@ TEST_F(WizardTest, OutsideTemporarySpaceTheWizardAsksFirst) {
     for (int answer : {mb::IDNO, mb::IDYES}) {
         ui_->answers.push_back(answer);
         show_form();
+        ASSERT_EQ(ui_->boxes.size(), 1u);
+        EXPECT_EQ(ui_->boxes[0].title, u"Package Error:");
         const auto t = texts();
-        ASSERT_EQ(t.size(), 1u);
         EXPECT_EQ(t[0], u"Files have been expanded into folder:\n     " + widen(elsewhere.string()) +
-                            u"/\ninstead of a TEMP folder\n\n       Try to continue?");
+                            u"/\ninstead of a temporary folder\n\n       Try to continue?");
         EXPECT_EQ(form_->closed, answer == mb::IDNO);
         destroy_object(form_);
         form_ = nullptr;
@@ -130,6 +135,8 @@ TEST_F(WizardTest, UninstallModeRunsTheUninstallAndCloses) {
         ui_->answers.push_back(mb::IDNO);
     show_form();
     fs::current_path(cwd);
+    // The boxes of the uninstall measure on the wizard's canvas, as the main window's do.
+    EXPECT_EQ(global_DCP, form_->Canvas());
     EXPECT_EQ(caption_of(form_->pVersionMsg), u"Uninstall Software");
     EXPECT_TRUE(form_->closed);
     EXPECT_EQ(form_->install_folder, TString(widen(install_path().string()).c_str()));
@@ -137,6 +144,9 @@ TEST_F(WizardTest, UninstallModeRunsTheUninstallAndCloses) {
     EXPECT_EQ(ui_->boxes[0].title, u"Confirm Uninstall:");
     ui_->boxes.clear();
     EXPECT_TRUE(fs::exists(installed("zelvane")));
+    destroy_object(form_);
+    form_ = nullptr;
+    EXPECT_EQ(global_DCP, nullptr);
 }
 
 TEST_F(WizardTest, PageTurnMovesTheFolderControlsUp) {
@@ -169,7 +179,7 @@ TEST_F(WizardTest, PageTurnMovesTheFolderControlsUp) {
     EXPECT_EQ(form_->pRestoreFolder->Text(), u"");
     EXPECT_TRUE(form_->pRestoreFolder->Visible());
     EXPECT_FALSE(form_->pDontRestore->Visible());
-    EXPECT_TRUE(grab_to_png(form_, png("setup_folder_page.png")));
+    expect_finished_look(form_, "setup_folder_page", png("setup_folder_page.png"));
 }
 
 TEST_F(WizardTest, PackageFolderWithRecordsIsOfferedForRestore) {
@@ -184,7 +194,7 @@ TEST_F(WizardTest, PackageFolderWithRecordsIsOfferedForRestore) {
     EXPECT_EQ(form_->pRestoreFolder->Text(), widen(backup.string()));
     EXPECT_TRUE(form_->pRestoreFolder->Visible());
     EXPECT_TRUE(form_->pDontRestore->Visible());
-    EXPECT_TRUE(grab_to_png(form_, png("setup_folder_page_restore_edit.png")));
+    expect_finished_look(form_, "setup_folder_page_restore_edit", png("setup_folder_page_restore_edit.png"));
     form_->pDontRestore->Click();
     EXPECT_EQ(form_->pRestoreFolder->Text(), u"");
     EXPECT_FALSE(form_->pDontRestore->Visible());
@@ -205,7 +215,7 @@ TEST_F(WizardTest, BackupsFoundFillTheRestoreList) {
     EXPECT_EQ(form_->pRestoreDX->ItemIndex(), 0);
     EXPECT_EQ(form_->restore_folder, TString(widen((home_ / "Backup1").string()).c_str()));
     EXPECT_EQ(form_->pRestoreDX->Top(), form_->pRestoreFolder->Top());
-    EXPECT_TRUE(grab_to_png(form_, png("setup_folder_page_restore_list.png")));
+    expect_finished_look(form_, "setup_folder_page_restore_list", png("setup_folder_page_restore_list.png"));
 
     // Browse replaces the list with the chosen folder; cancelling it leaves no restore.
     picks_ = {(home_ / "Backup2").string()};
@@ -236,7 +246,7 @@ TEST_F(WizardTest, NewFolderChecksTheChosenFolder) {
          false,
          {mb::IDNO},
          false,
-         u"Cannot install to a CD-ROM drive\n       Try again?"},
+         u"Cannot install to a CD or DVD\n       Try again?"},
         {"ram disk, no",
          plat::os::DRIVE_RAMDISK,
          false,
@@ -265,7 +275,9 @@ TEST_F(WizardTest, NewFolderChecksTheChosenFolder) {
             set_volumes(c.volume);
         else
             plat::os::set_volume_table(std::vector<plat::os::TVolume>{});
-        make_folderP = c.create_fails ? +[](const TString&) { return false; } : saved_make_;
+        // A folder below a file can never be made.
+        if (c.create_fails)
+            write_bytes((home_ / "Chosen").string(), "a file");
         const fs::path target = home_ / "Chosen" / c.name;
         picks_ = {target.string(), target.string(), target.string()};
         picked_titles_.clear();
@@ -284,12 +296,29 @@ TEST_F(WizardTest, NewFolderChecksTheChosenFolder) {
         if (!c.volume) {
             EXPECT_EQ(picked_titles_.back(), u"Please find the folder to install to:") << c.name;
         }
-        EXPECT_EQ(fs::is_directory(target), c.result) << c.name;
+        // Nothing is made before Install, whatever the answer.
+        EXPECT_FALSE(fs::exists(target)) << c.name;
+        EXPECT_FALSE(form_->folder_created) << c.name;
         if (c.result) {
             EXPECT_EQ(form_->install_folder, TString(widen(target.string()).c_str())) << c.name;
         }
         fs::remove_all(home_ / "Chosen");
     }
+}
+
+TEST_F(WizardTest, TheChosenFolderIsMadeByInstallOnly) {
+    usual_package();
+    show_form();
+    accept_agreement();
+    const fs::path target = home_ / "My programs" / "Zelvane";
+    picks_ = {target.string()};
+    form_->pBrowseInstall->Click();
+    EXPECT_EQ(form_->install_folder, TString(widen(target.string()).c_str()));
+    EXPECT_EQ(form_->pInstallFolder->Text(), widen(target.string()));
+    EXPECT_FALSE(fs::exists(target.parent_path()));
+    form_->pAccept->Click();
+    EXPECT_TRUE(fs::is_directory(target));
+    EXPECT_TRUE(fs::exists(target / "zelvane"));
 }
 
 } // namespace

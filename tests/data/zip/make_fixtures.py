@@ -102,3 +102,24 @@ deflated("deflate_broken.zip", CONTENT, b"\x07" + raw_deflate(CONTENT)[1:])
 deflated("deflate_cut.zip", CONTENT, raw_deflate(CONTENT, finish=False))
 deflated("deflate_longer.zip", CONTENT, raw_deflate(CONTENT), size=len(CONTENT) - 1)
 deflated("deflate_shorter.zip", CONTENT, raw_deflate(CONTENT), size=len(CONTENT) + 1)
+
+
+def overlapping(path):
+    """Two entries whose bytes overlap: the first stored entry's data quotes the local header
+    and data of the second, and the central directory points the second into the first."""
+    import io
+    inner = io.BytesIO()
+    with zipfile.ZipFile(inner, "w") as z:
+        z.writestr(entry("b.txt", method=zipfile.ZIP_STORED), b"B" * 64)
+    inner = inner.getvalue()
+    inner = inner[: inner.find(b"PK\x01\x02")]
+    archive(path, [(entry("a.txt", method=zipfile.ZIP_STORED), inner),
+                   (entry("b.txt", method=zipfile.ZIP_STORED), b"B" * 64)])
+    data = bytearray(open(path, "rb").read())
+    first_data = 30 + len("a.txt")
+    second = data.find(b"PK\x01\x02", data.find(b"PK\x01\x02") + 4)
+    data[second + 42:second + 46] = first_data.to_bytes(4, "little")
+    open(path, "wb").write(data)
+
+
+overlapping("overlap.zip")

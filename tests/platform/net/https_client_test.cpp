@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "tests/platform/net/test_tls_server.h"
+#include "tests/support/work_folder.h"
 
 namespace {
 
@@ -20,8 +21,7 @@ using testing::StartsWith;
 class HttpsClient : public testing::Test {
 protected:
     HttpsClient() : cA("Zelvane test CA"), serveR(cA.Issue("IP:127.0.0.1")) {
-        char pattern[] = "/tmp/zelvane-net-XXXXXX";
-        foldeR = mkdtemp(pattern);
+        foldeR = make_work_folder("net").string();
         optionS.ca_file = cA.WritePem(foldeR);
         optionS.timeout = 2s;
     }
@@ -108,7 +108,9 @@ TEST_F(HttpsClient, CertificateThatDoesNotVerifyIsRefusedBeforeAnyRequest) {
 
 TEST_F(HttpsClient, ServerThatNeverAnswersTimesOut) {
     serveR.Hang();
-    optionS.timeout = 300ms;
+    // Long enough for the handshake and the request on a loaded machine, so that what runs
+    // out is the wait for an answer.
+    optionS.timeout = 1500ms;
     for (const TReply& reply :
          {https_get(serveR.Url("/slow"), optionS), https_post_form(serveR.Url("/slow"), "answers", "text", optionS)}) {
         EXPECT_EQ(reply.code, NET_FAILED);

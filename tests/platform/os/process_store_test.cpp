@@ -97,9 +97,14 @@ TEST(Process, EndingAsksWithTermFirstThenKillsWhatStaysOn) {
 }
 
 TEST(Process, ATermIgnoredEndsWithKillAfterTheGrace) {
+    TTempFolder tmp;
     TProcess p;
-    ASSERT_TRUE(start_process("sh", {"-c", "trap '' TERM; while :; do sleep 0.05; done"}, "", p, true));
-    ::usleep(100000);
+    // The shell says when it ignores TERM: a TERM sent before would end it at once.
+    ASSERT_TRUE(
+        start_process("sh", {"-c", "trap '' TERM; : > ready; while :; do sleep 0.05; done"}, tmp.path(), p, true));
+    for (int i = 0; i < 500 && ::access((tmp / "ready").c_str(), F_OK) != 0; ++i)
+        ::usleep(10000);
+    ASSERT_EQ(::access((tmp / "ready").c_str(), F_OK), 0) << "the shell never started";
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(end_process(p, 300));
     const auto took = std::chrono::steady_clock::now() - start;

@@ -196,3 +196,19 @@ TEST_F(WindowRegistry, TitlesUpdateAndBadMessagesAreRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// A second copy's activation token crosses to the running copy in whole blocks.
+TEST(ActivateRequest, CarriesTheActivationTokenInWholeBlocks) {
+    for (const std::string& token :
+         std::vector<std::string>{"", "7-chars", "8-chars!", "a-token-of-17-chr", std::string(300, 'k')}) {
+        SCOPED_TRACE(token.size());
+        const plat::os::TWindowMessage request = plat::os::activate_request(token);
+        EXPECT_EQ(request.name, plat::os::ACTIVATE_WINDOW_MESSAGE);
+        EXPECT_EQ(request.data.size() % 8, 0u);
+        EXPECT_EQ(plat::os::activation_token_of(request), token);
+    }
+}
+
+} // namespace

@@ -5,7 +5,10 @@
 #include <fstream>
 
 #include "platform/vcl/dialogs.h"
+#include "platform/vcl/tapplication.h"
 #include "platform/vcl/ttimer.h"
+#include "platform/vcl/vcl_testing.h"
+#include "tests/support/work_folder.h"
 
 namespace {
 
@@ -13,9 +16,7 @@ class TDialogTest : public TVclTest {
 protected:
     void SetUp() override {
         TVclTest::SetUp();
-        std::string pattern = (std::filesystem::temp_directory_path() / "fdialogs-vcl-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        folder = make_work_folder("fdialogs-vcl").string();
         std::ofstream(folder + "/picture.jpg") << "x";
         // A dialog or box that a faulty run leaves up is closed, and the test fails.
         guard_ = std::make_unique<TTimer>(nullptr);
@@ -59,6 +60,64 @@ TEST_F(TDialogTest, FiltersAreListedAsPairsAndTheChosenTypeComesBack) {
     EXPECT_EQ(dialog.FileName, from_utf8(folder + "/picture.jpg"));
     EXPECT_EQ(dialog.FilterIndex, 2);
     EXPECT_FALSE(dialog.Running());
+}
+
+// Each picker opens over the program's window, and in the folder its kind was last left in.
+TEST_F(TDialogTest, PickersOpenCentredOverTheWindowAndWhereTheirKindWasLastLeft) {
+    auto* window = create_form<TSampleForm>(nullptr);
+    window->SetBounds(500, 300, 420, 320);
+    window->Show();
+    Application->SetMainForm(window);
+    Application->ProcessMessages();
+    std::filesystem::create_directories(folder + "/sub");
+    std::ofstream(folder + "/sub/a.txt") << "a";
+    const TPoint middle{window->Left() + window->Width() / 2, window->Top() + window->Height() / 2};
+    String shown_in;
+    TRect frame;
+    auto pick = [&](const std::string& path) {
+        watch_dialogs([&, path](TDialogOnScreen& d) {
+            shown_in = d.Folder();
+            frame = d.Frame();
+            if (path.empty())
+                d.Cancel();
+            else if (d.Component())
+                d.Choose(from_utf8(path));
+            else {
+                d.EnterFolder(from_utf8(path));
+                d.PressOk();
+            }
+        });
+    };
+    auto near_middle = [&] { // the frame's borders aside
+        return std::abs((frame.Left + frame.Right) / 2 - middle.x) <= 8 &&
+               std::abs((frame.Top + frame.Bottom) / 2 - middle.y) <= 8;
+    };
+    TOpenDialog open(nullptr);
+    open.Filter = u"Text (*.txt)|*.txt";
+    open.InitialDir = from_utf8(folder);
+    pick(folder + "/sub/a.txt");
+    ASSERT_TRUE(open.Execute());
+    EXPECT_TRUE(near_middle()) << frame.Left << "," << frame.Top << " " << frame.Width() << "x" << frame.Height();
+
+    TOpenDialog again(nullptr);
+    again.Filter = open.Filter;
+    pick("");
+    EXPECT_FALSE(again.Execute());
+    EXPECT_EQ(shown_in, from_utf8(folder + "/sub")) << "the folder of the last file of this kind";
+
+    TSaveDialog other(nullptr);
+    other.Filter = open.Filter;
+    pick("");
+    EXPECT_FALSE(other.Execute());
+    EXPECT_NE(shown_in, from_utf8(folder + "/sub")) << "saving is another kind";
+
+    String chosen;
+    pick(folder + "/sub");
+    ASSERT_TRUE(select_folder(u"Folder", u"", from_utf8(folder), true, nullptr, chosen));
+    EXPECT_TRUE(near_middle()) << frame.Left << "," << frame.Top << " " << frame.Width() << "x" << frame.Height();
+    pick("");
+    EXPECT_FALSE(select_folder(u"Folder", u"", u"", true, nullptr, chosen));
+    EXPECT_EQ(shown_in, from_utf8(folder + "/sub")) << "the folder chosen last";
 }
 
 TEST_F(TDialogTest, APostedCloseEndsTheRunAtTheNextTurnOnly) {
@@ -112,6 +171,55 @@ TEST_F(TDialogTest, ABoxOverAWindowThatGoesAnswersAsItsCloseBox) {
     closer.SetEnabled(true);
     EXPECT_EQ(message_box(form->Handle(), u"Replace it?", u"Question:", 0x21), 2);
     EXPECT_TRUE(TForm::Forms().empty());
+}
+
+// A Wayland compositor places a window without a parent anywhere: every dialog and box
+// stands over the form it belongs to, or over the program's frontmost form.
+TEST_F(TDialogTest, DialogsAndBoxesStandOverTheirOwnerOrTheFrontmostForm) {
+    auto* owner = create_form<TSampleForm>(nullptr);
+    owner->Show();
+    auto* other = create_form<TSampleForm>(nullptr);
+    other->Show();
+    HWND picker_over = nullptr;
+    watch_dialogs([&](TDialogOnScreen& d) {
+        picker_over = d.OverForm();
+        d.Cancel();
+    });
+    TOpenDialog picker(owner);
+    EXPECT_FALSE(picker.Execute());
+    EXPECT_EQ(picker_over, owner->Handle()) << "the file dialog over the form that owns it";
+
+    auto* modal = create_form<TSampleForm>(nullptr);
+    HWND box_over = nullptr;
+    HWND folder_over = nullptr;
+    TTimer step(nullptr);
+    step.SetInterval(20);
+    step.OnTimer = [&](TObject*) {
+        step.SetEnabled(false);
+        String chosen;
+        // Neither names a window of its own.
+        (void)select_folder(u"Pick:", u"", u"", false, nullptr, chosen);
+        TTimer look(nullptr);
+        look.SetInterval(10);
+        look.OnTimer = [&](TObject*) {
+            if (box_over || modal_box_text().empty())
+                return;
+            box_over = modal_box_over();
+            (void)close_modal_dialog();
+        };
+        look.SetEnabled(true);
+        (void)message_box(nullptr, u"Done", u"Info:", 0x40);
+        modal->SetModalResult(mrOk);
+    };
+    watch_dialogs([&](TDialogOnScreen& d) {
+        folder_over = d.OverForm();
+        d.Cancel();
+    });
+    step.SetEnabled(true);
+    EXPECT_EQ(modal->ShowModal(), mrOk);
+    EXPECT_EQ(folder_over, modal->Handle()) << "the folder picker over the modal form";
+    EXPECT_EQ(box_over, modal->Handle()) << "the box over the modal form";
+    destroy_object(modal);
 }
 
 } // namespace

@@ -149,4 +149,32 @@ TEST_F(TGraphicsTest, CapsLockFollowsTheKeysTheProgramSees) {
     set_caps_lock(false);
 }
 
+// A key from the keyboard carries the keyboard's state: what the program believed before
+// (a Caps Lock pressed while another window had the keyboard, one on before the start)
+// gives way to it at the next key, and Caps Lock's own press turns that state round.
+TEST_F(TGraphicsTest, CapsLockIsReadFromTheStateEachKeyOfTheKeyboardCarries) {
+    struct TCase {
+        const char* what;
+        bool believed, keyboard_had_it_on;
+        WORD key;
+        bool on_after;
+    };
+    const TCase cases[] = {
+        {"a letter with Caps Lock on, believed off", false, true, 'A', true},
+        {"a letter with Caps Lock off, believed on", true, false, 'A', false},
+        {"Caps Lock turned on, believed on", true, false, VK_CAPITAL, true},
+        {"Caps Lock turned off, believed off", false, true, VK_CAPITAL, false},
+        {"Return with Caps Lock on", false, true, VK_RETURN, true},
+    };
+    TForm* form = create_form<TSampleForm>(nullptr);
+    form->Show();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_caps_lock(c.believed);
+        press_key_from_keyboard(form, c.key, c.keyboard_had_it_on);
+        EXPECT_EQ(caps_lock_on(), c.on_after);
+    }
+    set_caps_lock(false);
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/vcl/tgraphics.h"
 #include "platform/vcl/tprinter.h"
 #include "tests/platform/vcl/vcl_fixture.h"
+#include "tests/support/work_folder.h"
 
 namespace {
 
@@ -85,9 +86,7 @@ class TPrinterTest : public TPictureOutputTest {
 protected:
     void SetUp() override {
         TPictureOutputTest::SetUp();
-        std::string pattern = (std::filesystem::temp_directory_path() / "printer-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern + "/";
+        folder = make_work_folder("printer").string() + "/";
     }
     void TearDown() override {
         std::filesystem::remove_all(folder);

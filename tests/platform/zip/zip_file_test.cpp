@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "platform/os/file_faults.h"
+#include "platform/os/random_bytes.h"
 #include "platform/zip/entry_names.h"
 #include "platform/zip/zip_store.h"
+#include "tests/support/work_folder.h"
 
 namespace {
 
@@ -66,10 +68,7 @@ const std::map<std::string, std::string>& entries_by_name(const TZipFile& zip,
 
 class ZipFile : public testing::Test {
 protected:
-    ZipFile() {
-        char pattern[] = "/tmp/zelvane-zip-XXXXXX";
-        root = mkdtemp(pattern);
-    }
+    ZipFile() { root = make_work_folder("zip"); }
     ~ZipFile() override { fs::remove_all(root); }
 
     // The folder and archive are made fresh for each test below the private root.
@@ -256,6 +255,7 @@ TEST_F(ZipFile, CraftedArchivesAreRefusedBeforeAnythingIsWritten) {
         {"bad_crc.zip", "second.txt"},
         {"encrypted.zip", "encrypted entry"},
         {"unknown_method.zip", "compression method 97"},
+        {"overlap.zip", "its entries overlap each other"},
     };
     for (const Case& c : cases) {
         const fs::path dest = Dir(std::string("dest_") + c.fixture);
@@ -443,6 +443,7 @@ TEST_F(ZipFile, StoreHoldsTheSameArchiveInMemoryOrSpilledAndReadsBackThroughASou
         uint64_t cap;
         bool spills;
     };
+    std::vector<std::string> spilled;
     for (const TCase c : {TCase{1u << 30, false}, TCase{10, true}, TCase{5'000, true}}) {
         SCOPED_TRACE("cap " + std::to_string(c.cap));
         const fs::path spill = root / "spill.zip";
@@ -456,6 +457,20 @@ TEST_F(ZipFile, StoreHoldsTheSameArchiveInMemoryOrSpilledAndReadsBackThroughASou
             ASSERT_TRUE(store.ReadAt(0, held.data(), held.size()));
             EXPECT_EQ(held, expected);
             EXPECT_FALSE(store.ReadAt(held.size() - 1, held.data(), 2));
+            if (c.spills) {
+                // On the disk the archive is enciphered: no header, no name and no run of its
+                // bytes at their place (a plain copy, or one shifted, would show them).
+                const std::string on_disk = read(spill);
+                ASSERT_EQ(on_disk.size(), expected.size());
+                EXPECT_EQ(on_disk.find("PK\x03\x04"), std::string::npos);
+                EXPECT_EQ(on_disk.find("b.bin"), std::string::npos);
+                EXPECT_EQ(on_disk.find(std::string(16, 'a')), std::string::npos);
+                size_t same = 0;
+                for (size_t i = 0; i < on_disk.size(); ++i)
+                    same += on_disk[i] == expected[i];
+                EXPECT_LT(same, expected.size() / 64);
+                spilled.push_back(on_disk);
+            }
 
             int reads = 0;
             plat::zip::TZipReadSource source{store.Size(), [&](uint64_t at, void* to, size_t n) {
@@ -472,10 +487,13 @@ TEST_F(ZipFile, StoreHoldsTheSameArchiveInMemoryOrSpilledAndReadsBackThroughASou
         EXPECT_FALSE(fs::exists(spill));
         EXPECT_EQ(discarded, c.spills ? std::vector<std::string>{spill} : std::vector<std::string>{});
     }
+    // Each store draws a key of its own: the same archive spilled twice differs.
+    ASSERT_EQ(spilled.size(), 2u);
+    EXPECT_NE(spilled[0], spilled[1]);
 }
 
-// The spill file holds plain text: it is private, and a full disk while it is written fails
-// the archive as out of room and leaves nothing behind.
+// The spill file is private, and a full disk while it is written fails the archive as out of
+// room and leaves nothing behind; without the system's random generator nothing is spilled.
 TEST_F(ZipFile, SpillIsPrivateAndItsWritesCanFail) {
     const fs::path src = Dir("src");
     std::string noisy;
@@ -501,6 +519,15 @@ TEST_F(ZipFile, SpillIsPrivateAndItsWritesCanFail) {
                 EXPECT_EQ(st.st_mode & 0777, 0600u);
             }
         }
+        EXPECT_FALSE(fs::exists(spill));
+    }
+    {
+        const plat::os::TRandomSource kernel = plat::os::set_random_source([](void*, size_t) { return false; });
+        plat::zip::TArchiveStore store(1'000, spill, {});
+        const plat::zip::TZipResult r = TZipFile::ZipDirectoryContents(store, src);
+        plat::os::set_random_source(kernel);
+        EXPECT_FALSE(r);
+        EXPECT_NE(r.message.find("random generator"), std::string::npos) << r.message;
         EXPECT_FALSE(fs::exists(spill));
     }
 }

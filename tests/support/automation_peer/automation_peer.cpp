@@ -1,16 +1,21 @@
 // zelvane_automation_peer: another program of ours that drives a window of a running copy
 // through the automation requests, for end-to-end runs.
 //
-//   zelvane_automation_peer --class NAME (--find CONTROL | --text CONTROL | --menu ITEM)
+//   zelvane_automation_peer (--class NAME | --title TITLE)
+//                           (--find CONTROL | --text CONTROL | --menu ITEM | --rect CONTROL)
 //
 //   --class NAME     the window's class name ("TZVMainForm"); the oldest such window is used
+//   --title TITLE    the window's title ("Decrypt A File:"), likewise
 //   --find CONTROL   RG_FIND_HANDLE: prints every answer, one per name block ("-5 -1")
 //   --text CONTROL   RG_WTEXT_ASK: prints the control's text (the name step's answers first,
 //                    on a line of their own, then the text)
 //   --menu ITEM      RG_FIND_MENU: prints every answer, one per name block
+//   --rect CONTROL   ZV_CONTROL_RECT: prints the control's rectangle on the screen as
+//                    "LEFT TOP WIDTH HEIGHT"
 //
 // It ends with 0 when every request was answered, 1 when the window is not there or a
-// request went unanswered, and 2 on a bad command line.
+// request went unanswered, 3 when --rect finds no such control and 4 when the control is
+// not shown, and 2 on a bad command line.
 
 #include <cstdint>
 #include <cstdio>
@@ -81,17 +86,51 @@ bool read_text(const plat::os::TWindowEntry& to, std::string& text) {
     return false;
 }
 
+// The last answer of the name step: the request's own answer.
+std::int64_t last_answer(const std::string& answers) {
+    const size_t space = answers.rfind(' ');
+    return std::stoll(space == std::string::npos ? answers : answers.substr(space + 1));
+}
+
+// A window that was closed may live on hidden under the same name: the first window whose
+// control is shown answers.
+int print_rect(const std::vector<plat::os::TWindowEntry>& windows, const std::string& name) {
+    std::int64_t answer = -1;
+    for (const auto& to : windows) {
+        std::string answers;
+        if (!send_name(to, "ZV_CONTROL_RECT", 0, name, answers))
+            continue;
+        answer = last_answer(answers);
+        if (answer >= 0)
+            break;
+    }
+    if (answer == -4 || answer == -3) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), answer == -4 ? "no such control" : "not shown");
+        return answer == -4 ? 3 : 4;
+    }
+    if (answer < 0)
+        return 1;
+    const auto bits = static_cast<std::uint64_t>(answer);
+    std::printf("%u %u %u %u\n", static_cast<unsigned>(bits & 0xFFFF), static_cast<unsigned>((bits >> 16) & 0xFFFF),
+                static_cast<unsigned>((bits >> 32) & 0xFFFF), static_cast<unsigned>((bits >> 48) & 0xFFFF));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5 || std::string(argv[1]) != "--class")
+    if (argc != 5)
         return 2;
-    const std::string window_class = argv[2], action = argv[3], name = argv[4];
-    const auto windows = plat::os::find_windows(window_class, "");
+    const std::string by = argv[1], which = argv[2], action = argv[3], name = argv[4];
+    if (by != "--class" && by != "--title")
+        return 2;
+    const auto windows = by == "--class" ? plat::os::find_windows(which, "") : plat::os::find_windows("", which);
     if (windows.empty()) {
-        std::fprintf(stderr, "no window of class %s\n", window_class.c_str());
+        std::fprintf(stderr, "no window %s %s\n", by == "--class" ? "of class" : "titled", which.c_str());
         return 1;
     }
+    if (action == "--rect")
+        return print_rect(windows, name);
     const plat::os::TWindowEntry& to = windows.front();
     std::string out;
     if (action == "--find") {

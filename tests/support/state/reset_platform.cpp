@@ -1,5 +1,6 @@
 // The platform layer's test seams: real clocks, zone and locale, the real volume table, no
-// injected file faults, no last error, the kernel as the random source.
+// injected file faults, no last error, the kernel as the random source, the machine's own
+// count of worker threads, an empty window registry.
 #include <optional>
 
 #include "platform/os/clock.h"
@@ -7,6 +8,8 @@
 #include "platform/os/last_error.h"
 #include "platform/os/random_bytes.h"
 #include "platform/os/volumes.h"
+#include "platform/os/window_registry.h"
+#include "platform/os/worker_pool.h"
 #include "tests/support/state/fresh_state.h"
 
 namespace {
@@ -20,6 +23,8 @@ void reset_platform_seams() {
     (void)plat::os::set_file_faults(nullptr);
     plat::os::set_last_error(0);
     (void)plat::os::set_random_source(nullptr);
+    plat::os::set_worker_count(std::nullopt);
+    plat::os::reset_window_registry();
 }
 
 [[maybe_unused]] const bool registered = add_state_reset(reset_platform_seams);

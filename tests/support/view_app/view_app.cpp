@@ -6,7 +6,10 @@
 //   view MS        reads FILE, stays open MS ms, ends with 0
 //   edit MS TEXT   replaces FILE's content by TEXT at once, stays open MS ms, ends with 0
 //   edit-same-second MS TEXT   as edit, but puts back the whole second of FILE's old time
-//   quick          ends with 0 at once, as a program that hands the file to its running copy
+//   quick          ends with 0 at once, as a viewer that shows a file and is closed at once
+//   hand MS        ends with 0 at once, leaving a copy of itself that holds FILE open MS ms,
+//                  as a program that hands the file to its running copy
+//   append MS TEXT waits MS ms, appends TEXT and a line break to FILE, ends with 0
 //   wait           stays open until SIGTERM, which it notes
 //   hang           ignores SIGTERM and stays open until it is killed
 #include <csignal>
@@ -76,6 +79,27 @@ int main(int argc, char** argv) {
     note(std::string("open ") + bits + " " + read_file(file));
     if (mode == "quick")
         return 0;
+    if (mode == "hand" && argc == 5) {
+        const int fd = ::open(file, O_RDONLY);
+        if (fd < 0 || ::fork() != 0)
+            return 0;
+        // The running copy: it keeps the document open, then lets go of it.
+        note("holder " + std::to_string(::getpid()));
+        ::usleep(static_cast<useconds_t>(std::atoi(argv[3])) * 1000);
+        ::close(fd);
+        note("released");
+        return 0;
+    }
+    if (mode == "append" && argc == 6) {
+        ::usleep(static_cast<useconds_t>(std::atoi(argv[3])) * 1000);
+        const int fd = ::open(file, O_WRONLY | O_APPEND);
+        const std::string line = std::string(argv[argc - 2]) + "\n";
+        if (fd < 0 || ::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+            return 4;
+        ::close(fd);
+        note("saved");
+        return 0;
+    }
     if (mode == "wait" || mode == "hang") {
         std::signal(SIGTERM, mode == "wait" ? on_term : SIG_IGN);
         note("ready");

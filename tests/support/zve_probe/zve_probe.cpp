@@ -2,6 +2,9 @@
 //   zve_probe decrypt ENCRYPTED KEY OUT_FOLDER   decrypts with a secret key; prints the result's path
 //   zve_probe encrypt PLAIN KEY                  encrypts beside it with a secret key, keeping
 //                                                the plain file; prints the container's path
+//   zve_probe move-encrypt PLAIN KEY             the same, erasing the plain file or folder
+//   zve_probe move-decrypt ENCRYPTED KEY         decrypts beside it, erasing the container
+//   zve_probe sweep                              what a next start does with a killed run's work files
 //   zve_probe history HISTORY_FILE               prints each entry's action and path, one a line
 //   zve_probe setting RECORD_FILE FIELD          prints a number field of the file's first record
 //   zve_probe archive FILE                       prints "marked" or "clear": the file's archive mark
@@ -12,6 +15,7 @@
 #include <string>
 
 #include "crypto/container/container.h"
+#include "crypto/workfile/work_journal.h"
 #include "foundation/text/tstring.h"
 #include "platform/os/file_ops.h"
 #include "records/physical_file.h"
@@ -30,12 +34,12 @@ std::string narrow(const TString& s) {
     return out;
 }
 
-int decrypt(const char* encrypted, const char* key_text, const char* out_folder) {
+int decrypt(const char* encrypted, const char* key_text, const char* out_folder, bool keep = true) {
     TString out = wide(out_folder);
     TString path = wide(encrypted);
     TString key = wide(key_text);
     TString error;
-    if (!decrypt_file(out, path, key, true, error, nullptr)) {
+    if (!decrypt_file(out, path, key, keep, error, nullptr)) {
         std::cerr << "cannot decrypt: " << narrow(error) << "\n";
         return 1;
     }
@@ -43,12 +47,12 @@ int decrypt(const char* encrypted, const char* key_text, const char* out_folder)
     return 0;
 }
 
-int encrypt(const char* plain, const char* key_text) {
+int encrypt(const char* plain, const char* key_text, bool keep = true) {
     TString out(u"");
     TString path = wide(plain);
     TString key = wide(key_text);
     TString error;
-    if (!encrypt_file(out, path, key, 'S', true, error, true, nullptr)) {
+    if (!encrypt_file(out, path, key, 'S', keep, error, true, nullptr)) {
         std::cerr << "cannot encrypt: " << narrow(error) << "\n";
         return 1;
     }
@@ -108,13 +112,22 @@ int main(int argc, char** argv) {
         return decrypt(argv[2], argv[3], argv[4]);
     if (command == "encrypt" && argc == 4)
         return encrypt(argv[2], argv[3]);
+    if (command == "move-encrypt" && argc == 4)
+        return encrypt(argv[2], argv[3], false);
+    if (command == "move-decrypt" && argc == 4)
+        return decrypt(argv[2], argv[3], "", false);
+    if (command == "sweep" && argc == 2) {
+        std::cout << sweep_work_files() << "\n";
+        return 0;
+    }
     if (command == "history" && argc == 3)
         return history(argv[2]);
     if (command == "setting" && argc == 4)
         return setting(argv[2], argv[3]);
     if (command == "archive" && argc == 3)
         return archive(argv[2]);
-    std::cerr << "usage: zve_probe decrypt ENCRYPTED KEY OUT_FOLDER | encrypt PLAIN KEY | history HISTORY_FILE |"
-                 " setting RECORD_FILE FIELD | archive FILE\n";
+    std::cerr << "usage: zve_probe decrypt ENCRYPTED KEY OUT_FOLDER | encrypt PLAIN KEY | move-encrypt PLAIN KEY |"
+                 " move-decrypt ENCRYPTED KEY | sweep | history HISTORY_FILE | setting RECORD_FILE FIELD |"
+                 " archive FILE\n";
     return 2;
 }

@@ -1,0 +1,60 @@
+#include "platform/vcl/platform_choice.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace {
+
+bool desktop_platform(std::string_view name) { return name == "xcb" || name.starts_with("wayland"); }
+
+// A request names one platform or a list of them, tried in turn ("wayland;xcb").
+bool asks_for_a_desktop(const std::string& requested) {
+    if (requested.empty())
+        return true;
+    size_t from = 0;
+    while (from <= requested.size()) {
+        const size_t end = std::min(requested.find(';', from), requested.size());
+        if (desktop_platform(std::string_view(requested).substr(from, end - from)))
+            return true;
+        from = end + 1;
+    }
+    return false;
+}
+
+std::string env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+bool plugin_installed(const char* file) {
+    for (const QString& folder : QCoreApplication::libraryPaths())
+        if (QFileInfo::exists(folder + "/platforms/" + file))
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::string chosen_platform(const TSessionFacts& facts) {
+    if (!facts.wayland_session || !asks_for_a_desktop(facts.requested))
+        return {};
+    if (facts.x_display && facts.xcb_plugin)
+        // An X display that cannot be reached leaves the native road open.
+        return facts.wayland_plugin ? "xcb;wayland" : "xcb";
+    return facts.wayland_plugin ? "wayland" : std::string();
+}
+
+TSessionFacts session_facts() {
+    TSessionFacts facts;
+    facts.requested = env("QT_QPA_PLATFORM");
+    facts.wayland_session = !env("WAYLAND_DISPLAY").empty() || env("XDG_SESSION_TYPE") == "wayland";
+    facts.x_display = !env("DISPLAY").empty();
+    facts.xcb_plugin = plugin_installed("libqxcb.so");
+    facts.wayland_plugin = plugin_installed("libqwayland-generic.so") || plugin_installed("libqwayland-egl.so");
+    return facts;
+}

@@ -1,0 +1,229 @@
+#include "platform/vcl/vcl_testing_layout.h"
+
+#include <algorithm>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include "platform/vcl/qt_bridge.h"
+#include "platform/vcl/vcl_testing.h"
+
+namespace {
+
+std::string utf8(const String& s) { return qstr(s).toStdString(); }
+
+// Controls whose own area is a frame or a backdrop: others lie on them by design.
+bool is_backdrop(const TControl* c) {
+    static const char16_t* const kinds[] = {u"TBevel",       u"TShape",    u"TImage", u"TGroupBox",
+                                            u"TPageControl", u"TTabSheet", u"TPanel"};
+    const String name = c->ClassName();
+    for (const char16_t* k : kinds)
+        if (name == k)
+            return true;
+    return false;
+}
+
+// What a control covers in its parent: a label only its text (a label's box is often laid
+// wider than its text, as room for longer texts), any other control its whole box.
+QRect covered(QWidget* w) {
+    auto* label = qobject_cast<QLabel*>(w);
+    if (!label || label->text().isEmpty())
+        return w->geometry();
+    const QRect room = label->contentsRect();
+    const QFontMetrics fm(label->font());
+    const int flags = (label->wordWrap() ? Qt::TextWordWrap : 0) | static_cast<int>(label->alignment());
+    const QRect text = fm.boundingRect(room, flags, label->text()).intersected(room);
+    return text.translated(w->pos());
+}
+
+// The rectangle in the coordinates of the form's client area.
+QRect rect_in_form(QWidget* w, QWidget* client) {
+    const QRect r = covered(w);
+    return QRect(w->parentWidget()->mapTo(client, r.topLeft()), r.size());
+}
+
+class TAuditor {
+public:
+    TAuditor(TForm* form, const TLayoutAudit& audit) : form_(form), audit_(audit), client_(client_of(form)) {}
+
+    std::vector<std::string> run() {
+        if (!client_)
+            return {};
+        walk(form_);
+        return std::move(findings_);
+    }
+
+private:
+    void report(const TControl* c, const std::string& fault) {
+        const String name = c->Name().empty() ? c->ClassName() : c->Name();
+        findings_.push_back(utf8(form_->ClassName()) + " [" + audit_.state + "] " + utf8(name) + ": " + fault);
+    }
+
+    static bool shown(const TControl* c) {
+        const QWidget* w = widget_of(c);
+        return c->Visible() && w && w->isVisible();
+    }
+
+    void walk(const TWinControl* parent) {
+        std::vector<TControl*> seen;
+        for (int i = 0; i < parent->ControlCount(); ++i) {
+            TControl* c = parent->Controls(i);
+            // A control laid wholly beyond the form's edges (a wizard's later page) is not in view.
+            if (!shown(c) || !rect_in_form(widget_of(c), client_).intersects(client_->rect()))
+                continue;
+            // An empty label shows nothing that could be cut or crowded.
+            if (auto* label = qobject_cast<QLabel*>(widget_of(c)); label && label->text().isEmpty())
+                continue;
+            check_text(c);
+            check_edges(c);
+            check_colour(c);
+            for (TControl* other : seen)
+                check_overlap(c, other);
+            seen.push_back(c);
+            if (auto* w = dynamic_cast<TWinControl*>(c))
+                walk(w);
+        }
+    }
+
+    void check_text(const TControl* c) {
+        QWidget* w = widget_of(c);
+        const QFontMetrics fm(w->font());
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            check_label(c, *label, fm);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            check_button(c, *button, fm);
+        } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
+            const int need = fm.horizontalAdvance(box->title()) + 2 * fm.averageCharWidth();
+            if (!box->title().isEmpty() && need > box->width())
+                report(c, "title needs " + std::to_string(need) + " px, has " + std::to_string(box->width()));
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            if (combo->height() < fm.height())
+                report(c, "text " + std::to_string(fm.height()) + " px high in " + std::to_string(combo->height()));
+        }
+    }
+
+    void check_label(const TControl* c, const QLabel& label, const QFontMetrics& fm) {
+        const QString text = label.text();
+        if (text.isEmpty())
+            return;
+        const QRect room = label.contentsRect();
+        const int flags = label.wordWrap() ? Qt::TextWordWrap : 0;
+        const QRect need = fm.boundingRect(QRect(0, 0, label.wordWrap() ? room.width() : 1 << 20, 1 << 20),
+                                           flags | Qt::AlignLeft | Qt::AlignTop, text);
+        int widest = 0; // a line's advance, which is what the layout measured
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            widest = std::max(widest, fm.horizontalAdvance(line));
+        if (!label.wordWrap() && widest > room.width())
+            report(c, "text needs " + std::to_string(widest) + " px wide, has " + std::to_string(room.width()) +
+                          " (\"" + text.left(40).toStdString() + "\")");
+        if (label.wordWrap() && need.width() > room.width() + 1)
+            report(c, "text needs " + std::to_string(need.width()) + " px wide, has " + std::to_string(room.width()) +
+                          " (\"" + text.left(40).toStdString() + "\")");
+        if (need.height() > room.height() + 1)
+            report(c, "text needs " + std::to_string(need.height()) + " px high, has " + std::to_string(room.height()) +
+                          " (\"" + text.left(40).toStdString() + "\")");
+    }
+
+    void check_button(const TControl* c, const QAbstractButton& button, const QFontMetrics& fm) {
+        QString text = button.text();
+        text.remove(QLatin1Char('&'));
+        if (text.isEmpty())
+            return;
+        const QRect lines = fm.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::AlignLeft, text);
+        int need_w = lines.width();
+        int need_h = lines.height();
+        const QStyle* style = button.style();
+        if (qobject_cast<const QCheckBox*>(&button) || qobject_cast<const QRadioButton*>(&button)) {
+            const bool check = qobject_cast<const QCheckBox*>(&button) != nullptr;
+            need_w += style->pixelMetric(check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth) +
+                      style->pixelMetric(check ? QStyle::PM_CheckBoxLabelSpacing : QStyle::PM_RadioButtonLabelSpacing);
+        } else {
+            // A push button's caption keeps clear of its frame on both sides.
+            need_w += 2 * style->pixelMetric(QStyle::PM_ButtonMargin) / 2 + 4;
+            need_h += 4;
+        }
+        if (!button.icon().isNull())
+            need_w += button.iconSize().width() + 4;
+        if (need_w > button.width())
+            report(c, "caption needs " + std::to_string(need_w) + " px wide, has " + std::to_string(button.width()) +
+                          " (\"" + text.left(40).toStdString() + "\")");
+        if (need_h > button.height())
+            report(c, "caption needs " + std::to_string(need_h) + " px high, has " + std::to_string(button.height()) +
+                          " (\"" + text.left(40).toStdString() + "\")");
+    }
+
+    // The colour a widget shows behind its content: its own fill, else what lies under it.
+    static QColor backdrop(const QWidget* w) {
+        for (; w; w = w->parentWidget())
+            if (w->autoFillBackground() || w->isWindow())
+                return w->palette().color(w->backgroundRole());
+        return {};
+    }
+
+    // A control that fills its area with another colour than its parent's shows as a strip.
+    void check_colour(const TControl* c) {
+        const QWidget* w = widget_of(c);
+        if (is_backdrop(c) || !w->autoFillBackground() || !w->parentWidget() || c->Name() == u"pBalloonText")
+            return;
+        const QColor own = w->palette().color(w->backgroundRole());
+        const QColor under = backdrop(w->parentWidget());
+        if (own.alpha() != 0 && own != under)
+            report(c, "paints " + own.name().toStdString() + " on its parent's " + under.name().toStdString());
+    }
+
+    void check_edges(const TControl* c) {
+        if (is_backdrop(c))
+            return;
+        const QRect r = rect_in_form(widget_of(c), client_);
+        const int right_room = client_->width() - (r.x() + r.width());
+        const int bottom_room = client_->height() - (r.y() + r.height());
+        if (right_room < audit_.gap)
+            report(c, "ends " + std::to_string(right_room) + " px from the right edge");
+        if (bottom_room < audit_.gap)
+            report(c, "ends " + std::to_string(bottom_room) + " px from the bottom edge");
+        if (r.x() < 0 || r.y() < 0)
+            report(c, "starts outside the form at " + std::to_string(r.x()) + "," + std::to_string(r.y()));
+    }
+
+    bool designed(const TControl* a, const TControl* b) const {
+        for (const auto& [x, y] : audit_.designed_overlaps)
+            if ((a->Name() == x && b->Name() == y) || (a->Name() == y && b->Name() == x))
+                return true;
+        return false;
+    }
+
+    void check_overlap(const TControl* a, const TControl* b) {
+        if (is_backdrop(a) || is_backdrop(b) || designed(a, b))
+            return;
+        const QRect ra = covered(widget_of(a));
+        const QRect rb = covered(widget_of(b));
+        if (ra.intersects(rb))
+            report(a, "overlaps " + utf8(b->Name()) + " by " + std::to_string(ra.intersected(rb).width()) + "x" +
+                          std::to_string(ra.intersected(rb).height()) + " px");
+    }
+
+    TForm* form_;
+    const TLayoutAudit& audit_;
+    QWidget* client_;
+    std::vector<std::string> findings_;
+};
+
+} // namespace
+
+std::vector<std::string> audit_layout(TForm* form, const TLayoutAudit& audit) {
+    if (!form)
+        return {"(no form) [" + audit.state + "]: nothing to audit"};
+    QApplication::processEvents();
+    if (!audit.png_path.empty() && !grab_to_png(form, audit.png_path))
+        return {utf8(form->ClassName()) + " [" + audit.state + "]: no screenshot at " + audit.png_path};
+    return TAuditor(form, audit).run();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+// A check of a form as the user sees it: every visible control whose text does not fit it in
+// the font it really gets, that overlaps a sibling, or that ends within the layout gap of its
+// form's edge. Each finding names the form, the state it was opened in and the control, so a
+// failing run says where to look; a screenshot of the state goes beside the findings.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/vcl/tform.h"
+
+struct TLayoutAudit {
+    std::string state;    // what the user did to get here ("first run", "public key")
+    int gap = 3;          // the layout gap a control keeps from its form's edges
+    std::string png_path; // the screenshot of the state; none when empty
+    // Pairs of component names that the design lays over each other (a caption inside its frame).
+    std::vector<std::pair<String, String>> designed_overlaps;
+};
+
+// The findings, one line each ("TDecryptDialog [private keys] pBrowse: ends 1 px from the right
+// edge"); empty when the form looks finished. Writes the screenshot first.
+std::vector<std::string> audit_layout(TForm* form, const TLayoutAudit& audit);

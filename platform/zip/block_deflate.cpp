@@ -1,0 +1,359 @@
+#include "platform/zip/block_deflate.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/os/worker_pool.h"
+#include "platform/zip/crc32.h"
+#include "platform/zip/zip_store.h"
+
+namespace plat::zip {
+
+namespace {
+
+// zlib's default level: the highest costs about a quarter more time on text for an archive a
+// few tenths of a percent smaller.
+constexpr int DEFLATE_LEVEL = 6;
+constexpr size_t WINDOW = 32768;
+
+// One block on its way: read by the archive's thread, deflated by a worker, handed out again
+// by the archive's thread. A slot is reused only when its output has been handed out.
+struct TSlot {
+    std::vector<unsigned char> in, dictionary, out;
+    size_t in_size = 0, dictionary_size = 0, out_size = 0;
+    bool last = false;
+    uint32_t crc = 0;
+    z_stream stream{};
+    bool stream_ready = false;
+    // Set by the worker; read by the archive's thread under the source's lock.
+    bool done = false;
+    bool failed = false;
+
+    ~TSlot() {
+        if (stream_ready)
+            deflateEnd(&stream);
+    }
+
+    // Runs on a worker: touches nothing but this slot.
+    void Deflate() {
+        crc = crc32_update(0, in.data(), in_size);
+        if (!stream_ready) {
+            if (deflateInit2(&stream, DEFLATE_LEVEL, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+                failed = true;
+                return;
+            }
+            stream_ready = true;
+        } else if (deflateReset(&stream) != Z_OK) {
+            failed = true;
+            return;
+        }
+        if (dictionary_size > 0 &&
+            deflateSetDictionary(&stream, dictionary.data(), static_cast<uInt>(dictionary_size)) != Z_OK) {
+            failed = true;
+            return;
+        }
+        const size_t room = deflateBound(&stream, in_size) + 64; // and the flush's empty block
+        if (out.size() < room)
+            out.resize(room);
+        stream.next_in = in.data();
+        stream.avail_in = static_cast<uInt>(in_size);
+        stream.next_out = out.data();
+        stream.avail_out = static_cast<uInt>(out.size());
+        const int r = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+        failed = last ? r != Z_STREAM_END : (r != Z_OK || stream.avail_in != 0 || stream.avail_out == 0);
+        out_size = out.size() - stream.avail_out;
+    }
+};
+
+struct TBlockDeflate {
+    std::string path;
+    std::shared_ptr<std::vector<uint64_t>> starts;
+    uint64_t handed_bytes = 0; // deflated bytes handed out
+    uint64_t size = 0;
+    time_t mtime = 0;
+    std::shared_ptr<std::string> failed_text;
+    zip_error_t error{};
+
+    int fd = -1;
+    uint64_t blocks = 0;  // in the whole file, at least one
+    uint64_t read_in = 0; // blocks read and handed to a worker
+    uint64_t handed = 0;  // blocks whose output went out completely
+    size_t out_at = 0;    // in the output of block `handed`
+    bool current_ready = false;
+    uint32_t crc = 0;
+    bool finished = false;           // every block out: the checksum is known
+    std::vector<unsigned char> tail; // the last WINDOW bytes read: the next block's dictionary
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::unique_ptr<TSlot>> slots; // outlive the pool, which waits for its tasks
+    std::optional<plat::os::TWorkerPool> pool;
+
+    TBlockDeflate() { zip_error_init(&error); }
+    ~TBlockDeflate() {
+        Stop();
+        zip_error_fini(&error);
+    }
+    TBlockDeflate(const TBlockDeflate&) = delete;
+    TBlockDeflate& operator=(const TBlockDeflate&) = delete;
+
+    zip_int64_t Fail(int zip_code, int err, const std::string& what) {
+        zip_error_set(&error, zip_code, err);
+        if (failed_text->empty())
+            *failed_text = what + " " + path + (err != 0 ? std::string(": ") + std::strerror(err) : std::string());
+        return -1;
+    }
+
+    void Stop() {
+        pool.reset(); // waits for the blocks in flight
+        slots.clear();
+        if (fd >= 0)
+            close(fd);
+        fd = -1;
+    }
+
+    zip_int64_t Open() {
+        Stop();
+        fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return Fail(ZIP_ER_OPEN, errno, "cannot open");
+        struct stat st;
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != size)
+            return Fail(ZIP_ER_CHANGED, 0, "changed while it was packed:");
+        blocks = std::max<uint64_t>(1, (size + DEFLATE_BLOCK_BYTES - 1) / DEFLATE_BLOCK_BYTES);
+        read_in = handed = 0;
+        out_at = 0;
+        current_ready = false;
+        crc = 0;
+        finished = false;
+        tail.clear();
+        handed_bytes = 0;
+        if (starts)
+            starts->clear();
+        // Two blocks per thread in flight keep every thread busy while this one reads and
+        // hands out; a small file starts no thread at all.
+        const unsigned threads = static_cast<unsigned>(std::min<uint64_t>(plat::os::worker_count(), blocks));
+        const size_t in_flight = threads == 1 ? 1 : 2 * static_cast<size_t>(threads);
+        for (size_t i = 0; i < in_flight; ++i)
+            slots.push_back(std::make_unique<TSlot>());
+        pool.emplace(threads);
+        return 0;
+    }
+
+    // Reads block read_in into its slot (the file must still be as it was) and starts it.
+    zip_int64_t Start() {
+        TSlot& s = *slots[read_in % slots.size()];
+        const uint64_t at = read_in * DEFLATE_BLOCK_BYTES;
+        s.in_size = static_cast<size_t>(std::min<uint64_t>(DEFLATE_BLOCK_BYTES, size - at));
+        s.in.resize(s.in_size);
+        size_t got = 0;
+        while (got < s.in_size) {
+            const ssize_t n = read(fd, s.in.data() + got, s.in_size - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return Fail(ZIP_ER_READ, errno, "cannot read");
+            if (n == 0)
+                return Fail(ZIP_ER_CHANGED, 0, "changed while it was packed:");
+            got += static_cast<size_t>(n);
+        }
+        s.last = read_in + 1 == blocks;
+        if (s.last) {
+            unsigned char more;
+            ssize_t n;
+            do
+                n = read(fd, &more, 1);
+            while (n < 0 && errno == EINTR);
+            if (n != 0)
+                return Fail(n < 0 ? ZIP_ER_READ : ZIP_ER_CHANGED, n < 0 ? errno : 0,
+                            n < 0 ? "cannot read" : "changed while it was packed:");
+        }
+        // A segment's first block stands alone; any other continues from the one before.
+        s.dictionary_size = read_in % SEGMENT_BLOCKS == 0 ? 0 : tail.size();
+        s.dictionary.assign(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(s.dictionary_size));
+        // Every block but the last is larger than the window, so its end is the whole window.
+        const size_t keep = std::min(WINDOW, s.in_size);
+        tail.assign(s.in.end() - static_cast<std::ptrdiff_t>(keep), s.in.end());
+        {
+            std::lock_guard guard(lock);
+            s.done = false;
+            s.failed = false;
+        }
+        ++read_in;
+        pool->Post([this, &s] {
+            s.Deflate();
+            std::lock_guard guard(lock);
+            s.done = true;
+            changed.notify_all();
+        });
+        return 0;
+    }
+
+    zip_int64_t Read(unsigned char* data, zip_uint64_t len) {
+        zip_uint64_t given = 0;
+        while (given < len && !finished) {
+            while (read_in < blocks && read_in - handed < slots.size())
+                if (Start() < 0)
+                    return -1;
+            TSlot& s = *slots[handed % slots.size()];
+            if (!current_ready) {
+                std::unique_lock guard(lock);
+                changed.wait(guard, [&s] { return s.done; });
+                if (s.failed)
+                    return Fail(ZIP_ER_INTERNAL, 0, "cannot deflate");
+                current_ready = true;
+                out_at = 0;
+                if (starts && handed > 0 && handed % SEGMENT_BLOCKS == 0)
+                    starts->push_back(handed_bytes);
+                crc = handed == 0 ? s.crc
+                                  : static_cast<uint32_t>(crc32_combine(crc, s.crc, static_cast<z_off_t>(s.in_size)));
+            }
+            const size_t n = static_cast<size_t>(std::min<zip_uint64_t>(len - given, s.out_size - out_at));
+            std::memcpy(data + given, s.out.data() + out_at, n);
+            given += n;
+            out_at += n;
+            handed_bytes += n;
+            if (out_at == s.out_size) {
+                current_ready = false;
+                ++handed;
+                finished = handed == blocks;
+            }
+        }
+        return static_cast<zip_int64_t>(given);
+    }
+
+    static zip_int64_t Callback(void* user, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+        auto* self = static_cast<TBlockDeflate*>(user);
+        switch (cmd) {
+        case ZIP_SOURCE_OPEN: return self->Open();
+        case ZIP_SOURCE_READ: return self->Read(static_cast<unsigned char*>(data), len);
+        case ZIP_SOURCE_CLOSE: self->Stop(); return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->size = self->size;
+            st->mtime = self->mtime;
+            st->comp_method = ZIP_CM_DEFLATE;
+            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME | ZIP_STAT_COMP_METHOD;
+            if (self->finished) {
+                st->crc = self->crc;
+                st->valid |= ZIP_STAT_CRC;
+            }
+            return sizeof(*st);
+        }
+        case ZIP_SOURCE_ERROR: return zip_error_to_data(&self->error, data, len);
+        case ZIP_SOURCE_FREE:
+            delete self; // the archive owned it since it was handed over
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default: zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0); return -1;
+        }
+    }
+};
+
+void put_le(std::vector<unsigned char>& out, uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+uint64_t get_le(const unsigned char* in, int bytes) {
+    uint64_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = value << 8 | in[i];
+    return value;
+}
+
+} // namespace
+
+uint64_t segments_of(uint64_t size) { return std::max<uint64_t>(1, (size + SEGMENT_BYTES - 1) / SEGMENT_BYTES); }
+
+std::vector<unsigned char> segments_field(uint64_t segments, const std::vector<uint64_t>& starts) {
+    std::vector<unsigned char> field;
+    // An entry's extra fields share 64 KiB; past 29 GB the file inflates as one stream.
+    if (segments < 2 || segments > 7000)
+        return field;
+    put_le(field, SEGMENT_BYTES, 4);
+    for (uint64_t i = 1; i < segments; ++i)
+        put_le(field, i - 1 < starts.size() ? starts[i - 1] : 0, 8);
+    return field;
+}
+
+std::vector<uint64_t> segment_starts(const unsigned char* field, size_t length, uint64_t size, uint64_t packed) {
+    const uint64_t segments = segments_of(size);
+    if (!field || length != 4 + 8 * (segments - 1) || get_le(field, 4) != SEGMENT_BYTES)
+        return {};
+    std::vector<uint64_t> starts;
+    uint64_t last = 0;
+    for (uint64_t i = 1; i < segments; ++i) {
+        const uint64_t at = get_le(field + 4 + 8 * (i - 1), 8);
+        if (at <= last || at >= packed)
+            return {};
+        starts.push_back(at);
+        last = at;
+    }
+    return starts;
+}
+
+bool write_segment_starts(TArchiveStore& store, const std::string& name, const std::vector<unsigned char>& field) {
+    // The archive was written without a comment, so its end record is its last 22 bytes.
+    constexpr size_t END_RECORD = 22;
+    const uint64_t size = store.Size();
+    unsigned char end[END_RECORD];
+    if (size < END_RECORD || !store.ReadAt(size - END_RECORD, end, END_RECORD) || get_le(end, 4) != 0x06054b50)
+        return false;
+    const uint64_t directory_size = get_le(end + 12, 4), directory_at = get_le(end + 16, 4);
+    if (directory_at == 0xffffffff || directory_at + directory_size > size)
+        return false;
+    std::vector<unsigned char> directory(static_cast<size_t>(directory_size));
+    if (!store.ReadAt(directory_at, directory.data(), directory.size()))
+        return false;
+    constexpr size_t RECORD = 46;
+    for (size_t at = 0; at + RECORD <= directory.size();) {
+        const unsigned char* record = directory.data() + at;
+        if (get_le(record, 4) != 0x02014b50)
+            return false;
+        const size_t name_length = get_le(record + 28, 2), extra_length = get_le(record + 30, 2),
+                     comment_length = get_le(record + 32, 2);
+        const size_t extra_at = at + RECORD + name_length, next = extra_at + extra_length + comment_length;
+        if (next > directory.size())
+            return false;
+        const std::string_view entry(reinterpret_cast<const char*>(record + RECORD), name_length);
+        for (size_t e = extra_at; entry == name && e + 4 <= extra_at + extra_length;) {
+            const uint64_t id = get_le(directory.data() + e, 2), length = get_le(directory.data() + e + 2, 2);
+            if (id == SEGMENTS_FIELD_ID && length == field.size())
+                return store.WriteAt(directory_at + e + 4, field.data(), field.size());
+            e += 4 + length;
+        }
+        at = next;
+    }
+    return false;
+}
+
+zip_source_t* block_deflate_source(zip_t* archive, const std::string& path, uint64_t size, time_t mtime,
+                                   std::shared_ptr<std::string> failed, std::shared_ptr<std::vector<uint64_t>> starts) {
+    auto source = std::make_unique<TBlockDeflate>();
+    source->starts = std::move(starts);
+    source->path = path;
+    source->size = size;
+    source->mtime = mtime;
+    source->failed_text = std::move(failed);
+    zip_source_t* zs = zip_source_function(archive, TBlockDeflate::Callback, source.get());
+    if (zs)
+        source.release(); // from here the source frees it
+    return zs;
+}
+
+} // namespace plat::zip

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <zip.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/zip/zip_file.h"
+
+namespace plat::zip {
+
+// The deflated data of an entry made in segments that stand alone (see block_deflate.h),
+// inflated a segment per thread and handed out in order. The data is read on the calling
+// thread, through the archive; the threads see only their segment's bytes. Each segment must
+// give exactly its size and use exactly its bytes, and only the last may end the stream: a
+// record that does not fit the data is damage, as a broken stream is.
+class TSegmentInflate {
+public:
+    // file: the entry opened raw; starts: where the segments after the first begin in it;
+    // packed, size: the entry's deflated and inflated sizes.
+    TSegmentInflate(zip_file_t* file, std::vector<uint64_t> starts, uint64_t packed, uint64_t size, unsigned threads);
+    ~TSegmentInflate();
+    TSegmentInflate(const TSegmentInflate&) = delete;
+    TSegmentInflate& operator=(const TSegmentInflate&) = delete;
+
+    // The next piece of the content, got bytes of it; got is 0 at the end of the last segment.
+    TZipResult Read(unsigned char* buffer, size_t room, size_t& got);
+
+private:
+    struct TState;
+    std::unique_ptr<TState> statE;
+};
+
+} // namespace plat::zip

@@ -1,0 +1,57 @@
+#include "setup/program_files.h"
+
+#include <initializer_list>
+
+#include "platform/vcl/program_icon.h"
+#include "setup/setup_globals.h"
+
+namespace {
+
+const char16_t* const INSTALLED[] = {
+    // the programs and the record files of the package
+    u"zelvane", u"uninstall", u"un-install", u"Zelvane.phf", u"Profile.phf", u"History.phf",
+    // the conversion's work file, the maker's logo and the shortcuts' icon
+    u"NEWFILE.PHF", u"quenor.jpg", u"zelvane.png",
+    // what the program itself writes beside its settings
+    u"Debug.txt", u"too_long.txt", u"Files.txt"};
+// The program's key files, whatever the key pair is called.
+const char16_t* const KEY_ENDINGS[] = {u".bkey", u".vkey", u"_vkey.zve"};
+const char16_t* const WHOLE_FOLDERS[] = {u"OldVersion", u"Help"};
+
+bool ends_with(const TString& name, const char16_t* ending) {
+    const TString e(ending);
+    const int n = name.Length();
+    const int k = e.Length();
+    return n > k && TString(name.Str_ptr() + n - k).Eq(e, 1);
+}
+
+} // namespace
+
+TString icon_file_name(int size) {
+    TString name(u"zelvane-");
+    name << size << u".png";
+    return name;
+}
+
+bool made_for_the_program(const TString& name) {
+    for (const char16_t* n : INSTALLED)
+        if (name.Eq(n, 1))
+            return true;
+    for (const char16_t* n : {sfx_full_namE, sfx_fu_namE, sfx_pu_namE})
+        if (name.Eq(n, 1))
+            return true;
+    for (int size : plat::vcl::PROGRAM_ICON_SIZES)
+        if (name.Eq(icon_file_name(size), 1))
+            return true;
+    for (const char16_t* ending : KEY_ENDINGS)
+        if (ends_with(name, ending))
+            return true;
+    return false;
+}
+
+bool removed_whole(const TString& name) {
+    for (const char16_t* n : WHOLE_FOLDERS)
+        if (name.Eq(n, 1))
+            return true;
+    return false;
+}

@@ -1,0 +1,155 @@
+// An archive of our own keeps where each deflated segment begins, and is inflated a segment
+// per thread. A record that does not fit the data is caught as damage, never taken for the
+// content; a record that cannot be one is passed over, and the entry inflates as one stream.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/os/worker_pool.h"
+#include "platform/zip/block_deflate.h"
+#include "platform/zip/zip_file.h"
+#include "platform/zip/zip_store.h"
+#include "tests/support/work_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using plat::zip::SEGMENT_BYTES;
+using plat::zip::TZipFile;
+using testing::HasSubstr;
+
+std::string read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Lines that deflate shortens, of three segments and a bit.
+std::string text(size_t size) {
+    std::string out;
+    for (uint64_t x = 0x9e3779b97f4a7c15ull; out.size() < size;) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        out += "segment line " + std::to_string(x % 20000) + "\n";
+    }
+    out.resize(size);
+    return out;
+}
+
+class ZipSegments : public testing::Test {
+protected:
+    ZipSegments() : root(make_work_folder("segments")) {
+        content = text(3 * SEGMENT_BYTES + 777);
+        std::ofstream(root / "big.txt", std::ios::binary) << content;
+    }
+    ~ZipSegments() override {
+        plat::os::set_worker_count(std::nullopt);
+        fs::remove_all(root);
+    }
+
+    // The archive of big.txt, as the container makes it.
+    void Pack(plat::zip::TArchiveStore& store) {
+        TZipFile zip;
+        ASSERT_TRUE(zip.Open(store, "big"));
+        ASSERT_TRUE(zip.Add((root / "big.txt").string()));
+        ASSERT_TRUE(zip.Close());
+    }
+
+    // Unpacks the store's archive to `target`.
+    plat::zip::TZipResult Unpack(plat::zip::TArchiveStore& store, const fs::path& target) {
+        const plat::zip::TZipReadSource source{
+            store.Size(), [&store](uint64_t at, void* to, size_t n) { return store.ReadAt(at, to, n); }};
+        TZipFile zip;
+        if (plat::zip::TZipResult r = zip.Open(source, "big"); !r)
+            return r;
+        return zip.ExtractSoleFile(target.string());
+    }
+
+    // The field as it was written, read back through the library.
+    std::vector<unsigned char> Field(plat::zip::TArchiveStore& store) {
+        std::vector<unsigned char> bytes(store.Size());
+        EXPECT_TRUE(store.ReadAt(0, bytes.data(), bytes.size()));
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+        zip_t* za = zip_open_from_source(source, ZIP_RDONLY, &error);
+        zip_error_fini(&error);
+        std::vector<unsigned char> field;
+        if (!za)
+            return field;
+        zip_uint16_t length = 0;
+        if (const zip_uint8_t* f =
+                zip_file_extra_field_get_by_id(za, 0, plat::zip::SEGMENTS_FIELD_ID, 0, &length, ZIP_FL_CENTRAL))
+            field.assign(f, f + length);
+        zip_close(za);
+        return field;
+    }
+
+    fs::path root;
+    std::string content;
+};
+
+TEST_F(ZipSegments, RecordOfTheSegmentsIsKeptAndReadOnAnyNumberOfThreads) {
+    plat::zip::TArchiveStore store(1u << 30, (root / "spill").string(), {});
+    Pack(store);
+    const std::vector<unsigned char> field = Field(store);
+    ASSERT_EQ(field.size(), 4u + 3 * 8); // the segment size, three starts after the first
+    zip_stat_t st;
+    zip_stat_init(&st);
+    const std::vector<uint64_t> starts =
+        plat::zip::segment_starts(field.data(), field.size(), content.size(), store.Size());
+    EXPECT_EQ(starts.size(), 3u);
+    for (const unsigned threads : {1u, 2u, 4u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        plat::os::set_worker_count(threads);
+        const fs::path target = root / ("out" + std::to_string(threads));
+        ASSERT_TRUE(Unpack(store, target));
+        EXPECT_TRUE(read(target) == content);
+    }
+}
+
+TEST_F(ZipSegments, RecordThatDoesNotFitTheDataIsDamageAndLeavesNothing) {
+    plat::zip::TArchiveStore store(1u << 30, (root / "spill").string(), {});
+    Pack(store);
+    const std::vector<unsigned char> good = Field(store);
+    const std::vector<uint64_t> starts =
+        plat::zip::segment_starts(good.data(), good.size(), content.size(), store.Size());
+    ASSERT_EQ(starts.size(), 3u);
+    struct TCase {
+        const char* what;
+        std::vector<uint64_t> starts;
+        bool unpacks; // passed over: the entry inflates as one stream
+    };
+    const TCase cases[] = {
+        {"offsets not written", {0, 0, 0}, true},
+        {"offsets that fall", {starts[1], starts[0], starts[2]}, true},
+        {"a start one byte late", {starts[0], starts[1] + 1, starts[2]}, false},
+        {"a start one byte early", {starts[0] - 1, starts[1], starts[2]}, false},
+        {"two segments taken as one", {starts[0], starts[2] - 1, starts[2]}, false},
+    };
+    plat::os::set_worker_count(3);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(plat::zip::write_segment_starts(store, "big.txt", plat::zip::segments_field(4, c.starts)));
+        const fs::path target = root / "out.txt";
+        const plat::zip::TZipResult r = Unpack(store, target);
+        EXPECT_EQ(r.ok, c.unpacks) << r.message;
+        if (c.unpacks) {
+            EXPECT_TRUE(read(target) == content);
+            fs::remove(target);
+        } else {
+            EXPECT_THAT(r.message, HasSubstr("damaged entry"));
+            EXPECT_FALSE(fs::exists(target));
+        }
+    }
+}
+
+} // namespace

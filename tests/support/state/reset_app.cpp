@@ -1,0 +1,8 @@
+#include "app/state/app_state.h"
+#include "tests/support/state/fresh_state.h"
+
+namespace {
+
+[[maybe_unused]] const bool registered = add_state_reset(reset_app_state);
+
+} // namespace
