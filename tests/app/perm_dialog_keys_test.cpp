@@ -204,13 +204,13 @@ TEST_F(TPermKeysTest, TheStartTimersSampleStepTakesOverThePairUnseen) {
     TString err;
     ASSERT_EQ(make_sample_pair(TString(folder.c_str()), err), 'Y') << to_utf8(str(err));
     ui_->boxes.clear();
-    int shown = 0;
+    int windows = 0;
     {
         TWindowShowCounter shows;
         run_sample_key_update(nullptr);
-        shown = shows.count();
+        windows = shows.count();
     }
-    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(windows, 0);
     EXPECT_FALSE(exists("Ntru.bkey"));
     EXPECT_FALSE(exists("Ntru.vkey"));
     EXPECT_TRUE(exists("John-Smith-1.bkey"));
