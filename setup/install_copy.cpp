@@ -1,13 +1,13 @@
 // The copy of the package: the loop over the manifest's entries, the kept package, the
 // sample key pair, the desktop entries and the closing report.
 
-#include "app/settings/sample_pair.h"
 #include "foundation/diag/debug_msg.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/os/run_program.h"
 #include "foundation/ui/program_globals.h"
 #include "foundation/ui/program_hooks.h"
+#include "records/program/sample_pair.h"
 #include "setup/checksum_copy.h"
 #include "setup/items.h"
 #include "setup/setup_form.h"

@@ -1,8 +1,7 @@
 #include "setup/web_form.h"
 
-#include <cctype>
-
 #include "foundation/diag/messages.h"
+#include "platform/net/plain_host.h"
 #include "platform/os/settings_store.h"
 #include "setup/question_report.h"
 
@@ -17,19 +16,6 @@ constexpr char QUESTION_PATH[] = "/cgi-bin/uninstall.cgi";
 constexpr int NET_INVALID_PAGE = plat::net::NET_HOST_NOT_FOUND;
 constexpr int MAX_TRIES = 3;
 
-// A name, an IPv4 or bracketed IPv6 address, and a port: nothing that could add a path,
-// a query, a user or a second address to the URL.
-bool is_plain_host(const std::string& host) {
-    if (host.empty() || host.size() > 255)
-        return false;
-    for (const char c : host) {
-        const auto u = static_cast<unsigned char>(c);
-        if (!std::isalnum(u) && c != '.' && c != '-' && c != ':' && c != '[' && c != ']')
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 std::string question_post_host() {
@@ -37,7 +23,7 @@ std::string question_post_host() {
     bool found = false;
     if (!plat::os::read_setting(QUESTION_HOST_KEY, QUESTION_HOST_NAME, host, found) || !found)
         return {};
-    return is_plain_host(host) ? host : std::string();
+    return plat::net::is_plain_host(host) ? host : std::string();
 }
 
 std::string questionnaire_url() {

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <string>
 
-#include "app/settings/record_templates.h"
-#include "app/settings/sample_pair.h"
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
 #include "platform/os/file_ops.h"
+#include "records/program/record_templates.h"
+#include "records/program/sample_pair.h"
 #include "records/settings/perm_vars.h"
 
 namespace {

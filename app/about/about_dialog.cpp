@@ -2,13 +2,13 @@
 
 #include "app/main/later_steps.h"
 #include "app/main/main_form.h"
-#include "app/settings/settings_record.h"
 #include "foundation/os/os_helpers.h"
 #include "platform/os/clock.h"
 #include "platform/vcl/tbuttons.h"
 #include "platform/vcl/tlabel.h"
 #include "platform/vcl/tmenus.h"
 #include "platform/vcl/tshapes.h"
+#include "records/program/settings_record.h"
 #include "records/settings/perm_vars.h"
 
 namespace {

@@ -3,8 +3,6 @@
 #include <vector>
 
 #include "app/backup/backup_dialog.h"
-#include "app/settings/profile.h"
-#include "app/settings/settings_record.h"
 #include "forms/progress/progress_window.h"
 #include "foundation/dates/date_time.h"
 #include "foundation/diag/debug_msg.h"
@@ -20,6 +18,8 @@
 #include "platform/os/volumes.h"
 #include "platform/vcl/tapplication.h"
 #include "records/copy/file_copy.h"
+#include "records/program/profile.h"
+#include "records/program/settings_record.h"
 
 int num_backupS = 0;
 bool external_showN = false;

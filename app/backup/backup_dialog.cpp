@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "app/backup/backup.h"
-#include "app/settings/record_layouts.h"
-#include "app/settings/settings_record.h"
 #include "forms/controls/control_values.h"
 #include "forms/dialogs/file_dialogs.h"
 #include "foundation/dates/date_text.h"
@@ -17,6 +15,8 @@
 #include "platform/os/file_ops.h"
 #include "platform/os/user_dirs.h"
 #include "platform/os/volumes.h"
+#include "records/program/record_layouts.h"
+#include "records/program/settings_record.h"
 
 namespace {
 

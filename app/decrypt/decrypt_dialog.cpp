@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "app/encrypt/encrypt_dialog.h"
+#include "app/dialog_helpers/dialog_helpers.h"
+#include "app/dialog_helpers/handler_table.h"
 #include "app/login/authorize_dialog.h"
 #include "app/main/main_globals.h"
-#include "app/settings/settings_vars.h"
 #include "forms/controls/paste_text.h"
 #include "forms/dialogs/file_dialogs.h"
 #include "forms/metrics/text_measure.h"
@@ -16,6 +16,7 @@
 #include "foundation/text/text_compare.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/window_messages.h"
+#include "records/program/settings_vars.h"
 
 namespace {
 
@@ -31,18 +32,20 @@ TDecryptDialog::TDecryptDialog(TComponent* owner, char kind)
 
 void TDecryptDialog::PublishHandlers() {
     TBlinkMsgDialog::PublishHandlers();
-    Publish(u"pBrowseClick", TNotifyEvent([this](TObject* s) { pBrowseClick(s); }));
-    Publish(u"pBrowseFolderClick", TNotifyEvent([this](TObject* s) { pBrowseFolderClick(s); }));
-    Publish(u"pSameEncryptedClick", TNotifyEvent([this](TObject* s) { pSameEncryptedClick(s); }));
-    Publish(u"pOriginalClick", TNotifyEvent([this](TObject* s) { pOriginalClick(s); }));
-    Publish(u"pEraseOriginalClick", TNotifyEvent([this](TObject* s) { pEraseOriginalClick(s); }));
-    Publish(u"pPasswordChange", TNotifyEvent([this](TObject* s) { pPasswordChange(s); }));
-    Publish(u"pPasswordKeyDown",
-            TKeyEvent([this](TObject* s, WORD& k, TShiftState sh) { pPasswordKeyDown(s, k, sh); }));
-    Publish(u"pPasswordKeyUp", TKeyEvent([this](TObject* s, WORD& k, TShiftState sh) { pPasswordKeyUp(s, k, sh); }));
-    Publish(u"pTextChange", TNotifyEvent([this](TObject* s) { pTextChange(s); }));
-    Publish(u"pPasteClick", TNotifyEvent([this](TObject* s) { pPasteClick(s); }));
-    Publish(u"pOkClick", TNotifyEvent([this](TObject* s) { pOkClick(s); }));
+    static const THandlerRow<TDecryptDialog> rows[] = {
+        {u"pBrowseClick", &TDecryptDialog::pBrowseClick},
+        {u"pBrowseFolderClick", &TDecryptDialog::pBrowseFolderClick},
+        {u"pSameEncryptedClick", &TDecryptDialog::pSameEncryptedClick},
+        {u"pOriginalClick", &TDecryptDialog::pOriginalClick},
+        {u"pEraseOriginalClick", &TDecryptDialog::pEraseOriginalClick},
+        {u"pPasswordChange", &TDecryptDialog::pPasswordChange},
+        {u"pPasswordKeyDown", &TDecryptDialog::pPasswordKeyDown},
+        {u"pPasswordKeyUp", &TDecryptDialog::pPasswordKeyUp},
+        {u"pTextChange", &TDecryptDialog::pTextChange},
+        {u"pPasteClick", &TDecryptDialog::pPasteClick},
+        {u"pOkClick", &TDecryptDialog::pOkClick},
+    };
+    publish_handlers<TDecryptDialog>(*this, rows);
 }
 
 void TDecryptDialog::Create() {

@@ -2,9 +2,7 @@
 // control concerned, the output folder, the engine under the item's key, and the result.
 
 #include "app/decrypt/decrypt_dialog.h"
-#include "app/encrypt/encrypt_dialog.h"
-#include "app/settings/settings_record.h"
-#include "app/settings/settings_vars.h"
+#include "app/dialog_helpers/dialog_helpers.h"
 #include "app/view_edit/view_edit.h"
 #include "crypto/container/container.h"
 #include "crypto/keys/stored_keys.h"
@@ -18,6 +16,8 @@
 #include "platform/os/file_ops.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/tscreen.h"
+#include "records/program/settings_record.h"
+#include "records/program/settings_vars.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // read from its header, and the key the user is asked for.
 
 #include "app/decrypt/decrypt_dialog.h"
-#include "app/encrypt/encrypt_dialog.h"
+#include "app/dialog_helpers/dialog_helpers.h"
 #include "crypto/container/container.h"
 #include "crypto/format/header.h"
 #include "foundation/diag/message_table.h"

@@ -1,7 +1,7 @@
 #include "app/encrypt/create_keys_dialog.h"
 
+#include "app/dialog_helpers/dialog_helpers.h"
 #include "app/encrypt/creation_key.h"
-#include "app/encrypt/encrypt_dialog.h"
 #include "app/login/authorize_dialog.h"
 #include "crypto/container/container.h"
 #include "crypto/keys/key_names.h"

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "app/dialog_helpers/dialog_helpers.h"
+#include "app/dialog_helpers/handler_table.h"
 #include "app/login/authorize_dialog.h"
-#include "app/settings/settings_vars.h"
 #include "forms/controls/list_items.h"
 #include "forms/controls/paste_text.h"
 #include "forms/dialogs/file_dialogs.h"
@@ -15,6 +16,7 @@
 #include "foundation/ui/program_globals.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/tlists.h"
+#include "records/program/settings_vars.h"
 
 bool lost_msg_showN = false;
 
@@ -40,17 +42,19 @@ TEncryptDialog::TEncryptDialog(TComponent* owner, char kind)
 
 void TEncryptDialog::PublishHandlers() {
     TBlinkMsgDialog::PublishHandlers();
-    Publish(u"pBrowseClick", TNotifyEvent([this](TObject* s) { pBrowseClick(s); }));
-    Publish(u"pBrowseFolderClick", TNotifyEvent([this](TObject* s) { pBrowseFolderClick(s); }));
-    Publish(u"pSymmetricClick", TNotifyEvent([this](TObject* s) { pSymmetricClick(s); }));
-    Publish(u"pEraseOriginalClick", TNotifyEvent([this](TObject* s) { pEraseOriginalClick(s); }));
-    Publish(u"pPasswordChange", TNotifyEvent([this](TObject* s) { pPasswordChange(s); }));
-    Publish(u"pPasswordKeyDown",
-            TKeyEvent([this](TObject* s, WORD& k, TShiftState sh) { pPasswordKeyDown(s, k, sh); }));
-    Publish(u"pPasswordKeyUp", TKeyEvent([this](TObject* s, WORD& k, TShiftState sh) { pPasswordKeyUp(s, k, sh); }));
-    Publish(u"pPasteClick", TNotifyEvent([this](TObject* s) { pPasteClick(s); }));
-    Publish(u"pOkClick", TNotifyEvent([this](TObject* s) { pOkClick(s); }));
-    Publish(u"SetupTimer", TNotifyEvent([this](TObject* s) { SetupTimer(s); }));
+    static const THandlerRow<TEncryptDialog> rows[] = {
+        {u"pBrowseClick", &TEncryptDialog::pBrowseClick},
+        {u"pBrowseFolderClick", &TEncryptDialog::pBrowseFolderClick},
+        {u"pSymmetricClick", &TEncryptDialog::pSymmetricClick},
+        {u"pEraseOriginalClick", &TEncryptDialog::pEraseOriginalClick},
+        {u"pPasswordChange", &TEncryptDialog::pPasswordChange},
+        {u"pPasswordKeyDown", &TEncryptDialog::pPasswordKeyDown},
+        {u"pPasswordKeyUp", &TEncryptDialog::pPasswordKeyUp},
+        {u"pPasteClick", &TEncryptDialog::pPasteClick},
+        {u"pOkClick", &TEncryptDialog::pOkClick},
+        {u"SetupTimer", &TEncryptDialog::SetupTimer},
+    };
+    publish_handlers<TEncryptDialog>(*this, rows);
 }
 
 void TEncryptDialog::Create() {

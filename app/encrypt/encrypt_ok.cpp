@@ -1,13 +1,11 @@
 // The OK click of the encrypt dialog: the checks, each a balloon on the control concerned,
 // then the engine, the extra copy, the history entry and the result boxes.
 
+#include "app/dialog_helpers/dialog_helpers.h"
 #include "app/encrypt/creation_key.h"
 #include "app/encrypt/encrypt_dialog.h"
 #include "app/encrypt/save_extra.h"
 #include "app/login/lost_pw_msg.h"
-#include "app/settings/history.h"
-#include "app/settings/settings_record.h"
-#include "app/settings/settings_vars.h"
 #include "crypto/container/container.h"
 #include "crypto/textblock/text_block.h"
 #include "forms/controls/control_values.h"
@@ -21,6 +19,9 @@
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/tlists.h"
 #include "platform/vcl/tscreen.h"
+#include "records/program/history.h"
+#include "records/program/settings_record.h"
+#include "records/program/settings_vars.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "app/encrypt/save_extra.h"
 
-#include "app/settings/settings_vars.h"
 #include "foundation/files/file_utils.h"
 #include "records/copy/file_copy.h"
+#include "records/program/settings_vars.h"
 
 void save_extra(TString& path) {
     if (EXTRA_folder.IsEmpty() || path.IsEmpty())

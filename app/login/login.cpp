@@ -2,7 +2,6 @@
 
 #include "app/login/authorize_dialog.h"
 #include "app/login/lost_pw_msg.h"
-#include "app/settings/settings_record.h"
 #include "crypto/charset/character_sets.h"
 #include "crypto/keys/stored_keys.h"
 #include "foundation/diag/debug_msg.h"
@@ -10,6 +9,7 @@
 #include "foundation/diag/messages.h"
 #include "foundation/passwords/password_checks.h"
 #include "platform/vcl/tform.h"
+#include "records/program/settings_record.h"
 
 TLoginRoad run_login = &get_password;
 

@@ -2,11 +2,11 @@
 
 #include "app/backup/backup.h"
 #include "app/main/main_form.h"
-#include "app/perm_dialog/perm_dialog.h"
-#include "app/settings/sample_pair.h"
+#include "app/settings_dialog/perm_dialog.h"
 #include "app/view_edit/view_edit.h"
 #include "foundation/files/file_utils.h"
 #include "platform/vcl/tform.h"
+#include "records/program/sample_pair.h"
 
 void run_settings_dialog(TZVMainForm* owner, bool first_run, bool sample_key) {
     // Once the sample pair became the user's, its files are gone: a second Save in the same

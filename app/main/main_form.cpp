@@ -50,6 +50,7 @@ TZVMainForm::TZVMainForm(TComponent* owner) : TBaseMain(owner) {
     choose_verse(verse_number);
     startup_state = -1;
     login_window = nullptr;
+    Application->SetHelpFile(HELP_FILE.Str_ptr() ? HELP_FILE.Str_ptr() : u"");
     sample_key = file_exists(u"Ntru.vkey");
 }
 

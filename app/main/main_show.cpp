@@ -6,7 +6,6 @@
 #include "app/main/main_form.h"
 #include "app/main/main_globals.h"
 #include "app/main/main_timers.h"
-#include "app/settings/profile.h"
 #include "crypto/bank/generator_bank.h"
 #include "forms/progress/progress_window.h"
 #include "forms/text/layout_measures.h"
@@ -17,6 +16,7 @@
 #include "platform/vcl/tmenus.h"
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/window_messages.h"
+#include "records/program/profile.h"
 
 void TZVMainForm::FormShow(TObject*) {
     main_wiN = Handle();

@@ -8,8 +8,6 @@
 #include "app/main/later_steps.h"
 #include "app/main/main_form.h"
 #include "app/main/main_globals.h"
-#include "app/settings/profile.h"
-#include "app/settings/settings_vars.h"
 #include "app/view_edit/view_edit_wait.h"
 #include "crypto/random/random_source.h"
 #include "foundation/diag/messages.h"
@@ -18,6 +16,8 @@
 #include "platform/vcl/tscreen.h"
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/window_messages.h"
+#include "records/program/profile.h"
+#include "records/program/settings_vars.h"
 
 int rng_delaY = 50;
 bool inititializE = true;

@@ -7,7 +7,6 @@
 #include "app/main/main_form.h"
 #include "app/main/main_globals.h"
 #include "app/main/verses.h"
-#include "app/settings/settings_record.h"
 #include "forms/base/base_form.h"
 #include "forms/images/image_loading.h"
 #include "forms/main/main_window_base.h"
@@ -21,6 +20,7 @@
 #include "platform/vcl/tshapes.h"
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/window_messages.h"
+#include "records/program/settings_record.h"
 #include "records/settings/perm_vars.h"
 
 int color_indeX = -1;

@@ -1,12 +1,12 @@
 #include "app/main/verses.h"
 
-#include "app/settings/settings_record.h"
-#include "app/settings/settings_vars.h"
 #include "foundation/diag/debug_msg.h"
 #include "foundation/lists/tlistn.h"
 #include "foundation/numeric/random_order.h"
 #include "foundation/ui/program_hooks.h"
 #include "platform/vcl/resources.h"
+#include "records/program/settings_record.h"
+#include "records/program/settings_vars.h"
 
 TListR<TString> biblE("biblE");
 int NUM_VERSES = 0;

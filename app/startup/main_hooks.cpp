@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "app/main/main_timers.h"
-#include "app/settings/profile.h"
-#include "app/settings/settings_record.h"
 #include "crypto/pubkey/keypair/inverse_search.h"
 #include "forms/base/base_form.h"
+#include "records/program/profile.h"
+#include "records/program/settings_record.h"
 
 void TMainProgramHooks::tdelay(int ms) { main_tdelay(ms); }
 void TMainProgramHooks::add_idle(int ms) { add_idle_time(ms); }

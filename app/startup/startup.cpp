@@ -2,7 +2,6 @@
 
 #include "app/main/main_form.h"
 #include "app/main/main_globals.h"
-#include "app/settings/settings_record.h"
 #include "app/startup/main_hooks.h"
 #include "bound/screen_fields.h"
 #include "crypto/scrambler/settings_scrambler.h"
@@ -18,6 +17,7 @@
 #include "platform/os/utf.h"
 #include "platform/vcl/tapplication.h"
 #include "platform/vcl/tform.h"
+#include "records/program/settings_record.h"
 
 namespace {
 

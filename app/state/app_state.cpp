@@ -5,8 +5,8 @@
 #include "app/login/login.h"
 #include "app/main/main_globals.h"
 #include "app/main/main_timers.h"
-#include "app/main/near_miss_keys.h"
 #include "app/main/splash.h"
+#include "app/self_test/near_miss_keys.h"
 #include "app/view_edit/view_edit.h"
 #include "app/view_edit/view_edit_wait.h"
 

@@ -1,8 +1,6 @@
 // Finishing a view or edit: the copy goes back into the encrypted file when it was changed,
 // or is erased when it was not, and the work folder goes with it.
 #include "app/encrypt/save_extra.h"
-#include "app/settings/settings_record.h"
-#include "app/settings/settings_vars.h"
 #include "app/view_edit/view_edit.h"
 #include "crypto/container/container.h"
 #include "crypto/erase/secure_erase.h"
@@ -15,6 +13,8 @@
 #include "foundation/text/tstring.h"
 #include "platform/os/atomic_file.h"
 #include "platform/os/file_ops.h"
+#include "records/program/settings_record.h"
+#include "records/program/settings_vars.h"
 
 #include <cctype>
 

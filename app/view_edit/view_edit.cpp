@@ -1,7 +1,5 @@
 #include "app/view_edit/view_edit.h"
 
-#include "app/settings/settings_record.h"
-#include "app/settings/settings_vars.h"
 #include "app/view_edit/view_open.h"
 #include "app/view_edit/view_wait.h"
 #include "crypto/names/random_names.h"
@@ -10,6 +8,8 @@
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
 #include "platform/os/file_ops.h"
+#include "records/program/settings_record.h"
+#include "records/program/settings_vars.h"
 
 int view_minute_mS = 60000;
 

@@ -6,10 +6,13 @@
 #include "foundation/diag/messages.h"
 #include "foundation/text/tstring.h"
 #include "foundation/ui/program_hooks.h"
+#include "platform/net/plain_host.h"
+#include "platform/os/settings_store.h"
 
 char rng_timeR[29] = {};
 int rng_nexT = 0;
-TString RANDOM_host;
+const char* const RANDOM_HOST_KEY = "Software\\Quenor\\Data Zelvane";
+const char* const RANDOM_HOST_NAME = "RandomHost";
 
 namespace {
 
@@ -32,14 +35,23 @@ const bool source_installeD = [] {
 
 } // namespace
 
+std::string random_service_host() {
+    std::string host;
+    bool found = false;
+    if (!plat::os::read_setting(RANDOM_HOST_KEY, RANDOM_HOST_NAME, host, found) || !found)
+        return {};
+    return plat::net::is_plain_host(host) ? host : std::string();
+}
+
 bool get_web_random(TString& out) {
     // Drawn before the host is looked at, so that the bank's sequence does not depend on
     // whether the service is configured.
     const int count = 2 * static_cast<int>(random(14, 35));
-    if (RANDOM_host.IsEmpty())
+    const std::string host = random_service_host();
+    if (host.empty())
         return false;
     TString url = "https://";
-    url << RANDOM_host << "/pelmora/rand_hex.php?" << count;
+    url << host.c_str() << "/pelmora/rand_hex.php?" << count;
     TString err;
     if (!get_url(out, err, url, 0))
         return false;

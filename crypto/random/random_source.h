@@ -4,6 +4,8 @@
 // the maker's web server, else the 28 digits of timer jitter that the main form's entropy
 // timer collects, else (for a caller that cannot wait) the bank's own keys.
 
+#include <string>
+
 class TString;
 
 // 28 lower-case hexadecimal digits of timer jitter and a NUL, written by the entropy timer;
@@ -12,9 +14,13 @@ class TString;
 extern char rng_timeR[29];
 extern int rng_nexT;
 
-// The host (with an optional ":port") of the random-number service. Empty: no request is
-// made and the timer digits are used.
-extern TString RANDOM_host;
+// Where the host (with an optional ":port") of the random-number service is kept in the
+// per-user settings store, beside the questionnaire's.
+extern const char* const RANDOM_HOST_KEY;
+extern const char* const RANDOM_HOST_NAME;
+// The host as set; empty when unset or when it holds anything but a host name, an address
+// and a port. Empty: no request is made and the timer digits are used.
+std::string random_service_host();
 
 // Keys the bank from fresh entropy. Without the service, no_wait falls back on the bank's own
 // keys (telling the user "Using default RNG"); otherwise it lets messages run until the timer

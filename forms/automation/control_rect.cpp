@@ -2,7 +2,10 @@
 // that a program driving it (the end-to-end runs) clicks a control found by its name
 // instead of a point that moves with the fonts and the layout. The name comes in 8-byte
 // blocks as for the other requests; every control of the form is searched, inside panels
-// too, and a control without a window (an image button, a label) counts as well.
+// too, and a control without a window (an image button, a label) counts as well. The form's
+// class name ("TPermDialog") gives the form's inside: a driving program that sees the window elsewhere than the
+// program does (a window manager that never tells the program where its frame went) moves
+// every control's place by the difference.
 
 #include <algorithm>
 #include <cstdint>
@@ -46,6 +49,11 @@ void TBaseForm::ControlRect(TMessage& message) {
         return;
     }
     const std::string name = ReceivedName();
+    if (!name.empty() && match(name.c_str(), ClassName().c_str(), 0) == match_code::equal) {
+        const TPoint origin = ClientToScreen({0, 0});
+        message.Result = Showing() ? packed(origin.x, origin.y, ClientWidth(), ClientHeight()) : NOT_SHOWN;
+        return;
+    }
     TControl* control = name.empty() ? nullptr : find_anywhere(name, this);
     if (!control) {
         message.Result = NOT_FOUND;

@@ -1,11 +1,13 @@
 #include "forms/strings/string_resources.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "forms/text/layout_measures.h"
 #include "foundation/diag/debug_msg.h"
 #include "foundation/ui/program_hooks.h"
-#include "platform/os/process.h"
+#include "platform/os/last_error.h"
+#include "platform/os/open_url.h"
 #include "platform/vcl/resources.h"
 #include "platform/vcl/text_convert.h"
 
@@ -269,15 +271,10 @@ void swap(TControl* a, TControl* b) {
     }
 }
 
-void run_help(HWND, const TString& file, int) {
-    // The help pages are plain pages here: the desktop's URL opener shows them, and a page
-    // id of the original help viewer has nothing to point at.
+void run_help(HWND, const TString& file, int id) {
+    // The page is a plain page shown by the desktop's URL opener; a topic is its anchor.
     const std::string path = to_utf8(file.Str_ptr() ? file.Str_ptr() : u"");
-    plat::os::TProcess process;
-    const auto result = plat::os::start_process("xdg-open", {path}, "", process);
-    if (!result.ok()) {
-        debug_msg(u"Cannot open the help page (error %d)", static_cast<int>(result.code), 0, 1);
-        return;
-    }
-    plat::os::forget_process(process);
+    const std::string topic = id > 0 ? std::to_string(id) : std::string();
+    if (!plat::os::open_url(plat::os::file_url(path, topic)))
+        debug_msg(u"Cannot open the help page (error %d)", static_cast<int>(plat::os::last_error()), 0, 1);
 }

@@ -4,6 +4,7 @@
 #include "forms/message/message_box.h"
 #include "forms/progress/progress_window.h"
 #include "foundation/diag/messages.h"
+#include "foundation/os/os_helpers.h"
 #include "foundation/text/tstring.h"
 #include "foundation/ui/ui_service.h"
 #include "platform/vcl/dialogs.h"
@@ -135,4 +136,6 @@ public:
 void install_vcl_ui_service() {
     start_application();
     set_ui_service(std::make_unique<TVclUiService>());
+    // The start's checks ask the keyboard whether Shift is held before any window is shown.
+    shift_key_downP = shift_key_held;
 }

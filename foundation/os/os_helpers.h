@@ -15,7 +15,7 @@ extern const char16_t* INVALID_FILE_CHARS;
 extern const char16_t* REPLACE_FILE_CHARS;
 // The title of the development environment's main window, which never counts as the program.
 extern const char16_t* const IDE_TITLE;
-// Whether the Shift key is down; the form framework installs the real test.
+// Whether the Shift key is down; the form framework installs the real test (null: never).
 extern bool (*shift_key_downP)();
 // Milliseconds between the rounds of is_prog_running (tests shorten it).
 extern int prog_running_wait_mS;

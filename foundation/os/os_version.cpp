@@ -10,11 +10,7 @@
 TString overide_OS;
 TString overide_detailS;
 
-namespace {
-bool no_shift() { return false; }
-} // namespace
-
-bool (*shift_key_downP)() = no_shift;
+bool (*shift_key_downP)() = nullptr;
 
 // The system runs on Linux: "LX" with the details "Linux", unless the user said otherwise.
 void win_version(TString& name, TString* details) {

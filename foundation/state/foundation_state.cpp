@@ -82,6 +82,7 @@ void reset_files() {
     phf_file_lisT = nullptr;
     MAX_FILE_NESTING = 3;
     overide_OS = u"";
+    shift_key_downP = nullptr;
     overide_detailS = u"";
     prog_running_wait_mS = 200;
 }

@@ -1,5 +1,7 @@
 #include "platform/vcl/tapplication.h"
 
+#include <string>
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDialog>
@@ -8,8 +10,8 @@
 #include <QPalette>
 #include <QTimer>
 
-#include <string>
-
+#include "platform/os/file_ops.h"
+#include "platform/os/open_url.h"
 #include "platform/os/window_registry.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/event_call.h"
@@ -176,6 +178,9 @@ private:
         if (!press)
             return form->KeyUp(target, key, shift);
         if (form->KeyDown(target, key, shift))
+            return true;
+        // A key the form left alone: F1 asks for the help of what has the focus.
+        if (key == VK_F1 && shift == 0 && Application->HelpFor(target))
             return true;
         const QString text = event->text();
         if (text.size() == 1 && object_alive(form) && object_alive(target)) {
@@ -394,6 +399,23 @@ TForm* TApplication::MainForm() const { return object_alive(main_form_, main_for
 void TApplication::SetMainForm(TForm* form) {
     main_form_ = form;
     main_form_serial_ = form ? form->Serial() : 0;
+}
+
+bool TApplication::HelpContext(int topic) {
+    if (topic <= 0 || help_file_.empty())
+        return false;
+    const std::string file = to_utf8(help_file_);
+    plat::os::TFileInfo info;
+    if (!plat::os::file_info(file, info) || !info.is_regular)
+        return false;
+    return plat::os::open_url(plat::os::file_url(file, std::to_string(topic)));
+}
+
+bool TApplication::HelpFor(TControl* control) {
+    for (TControl* c = control; c; c = c->Parent())
+        if (c->HelpContext() > 0)
+            return HelpContext(c->HelpContext());
+    return false;
 }
 
 void TApplication::Minimize() {

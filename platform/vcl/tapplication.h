@@ -7,6 +7,7 @@
 
 #include "platform/vcl/tobject.h"
 
+class TControl;
 class TForm;
 
 class TApplication : public TComponent {
@@ -39,6 +40,16 @@ public:
     const String& Title() const { return title_; }
     void SetTitle(const String& title) { title_ = title; }
 
+    // The help page that F1 opens, at the topic of the focused control (or of its nearest
+    // parent that has one); empty: F1 opens nothing.
+    const String& HelpFile() const { return help_file_; }
+    void SetHelpFile(const String& file) { help_file_ = file; }
+    // Opens the help page at the topic (its anchor is the topic's number); false without a
+    // help page, for topic 0 or when the desktop cannot open it.
+    bool HelpContext(int topic);
+    // F1 on the control: the topic of the control or of its nearest parent that has one.
+    bool HelpFor(TControl* control);
+
     void HandleException(const String& message);
     // A box with the failure's text (deferred while a paint runs).
     void ShowException(const String& message);
@@ -61,6 +72,7 @@ private:
     TForm* main_form_ = nullptr;
     std::uint64_t main_form_serial_ = 0;
     String title_ = u"Zelvane";
+    String help_file_;
     bool terminated_ = false;
     bool minimized_ = false;
     bool in_idle_ = false;

@@ -1,6 +1,8 @@
 #include "platform/vcl/tscreen.h"
 
+#include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include <QApplication>
 #include <QClipboard>
@@ -208,12 +210,51 @@ TClipboard* Clipboard() {
 
 // ---- keyboard states
 
+namespace {
+
+std::optional<bool> test_shifT;
+
+#ifdef ZELVANE_HAVE_XCB
+// The pointer query carries the modifier state of the keyboard as the X server has it.
+bool query_modifier_mask(uint16_t& mask) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return false;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen)
+        return false;
+    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, screen->root), nullptr);
+    if (!reply)
+        return false;
+    mask = reply->mask;
+    std::free(reply);
+    return true;
+}
+#endif
+
+} // namespace
+
+bool shift_key_held() {
+    if (test_shifT)
+        return *test_shifT;
+#ifdef ZELVANE_HAVE_XCB
+    uint16_t mask = 0;
+    if (query_modifier_mask(mask))
+        return (mask & XCB_MOD_MASK_SHIFT) != 0;
+#endif
+    return qGuiApp && (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
+}
+
+void set_test_shift_state(std::optional<bool> held) { test_shifT = held; }
+
 bool key_down(WORD vk) {
     if (vk == VK_CAPITAL)
         return caps_locK;
+    if (vk == VK_SHIFT)
+        return shift_key_held();
     const Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
     switch (vk) {
-    case VK_SHIFT: return m & Qt::ShiftModifier;
     case VK_CONTROL: return m & Qt::ControlModifier;
     case VK_MENU: return m & Qt::AltModifier;
     default: return false;
@@ -237,19 +278,11 @@ void follow_caps_lock(bool carries_state, unsigned lock_bits, bool caps_key, boo
 
 bool read_caps_lock() {
 #ifdef ZELVANE_HAVE_XCB
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (!c)
+    uint16_t mask = 0;
+    if (!query_modifier_mask(mask))
         return false;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    if (!screen)
-        return false;
-    // The pointer query carries the modifier state, and the Lock modifier is Caps Lock.
-    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, screen->root), nullptr);
-    if (!reply)
-        return false;
-    caps_locK = (reply->mask & XCB_MOD_MASK_LOCK) != 0;
-    std::free(reply);
+    // The Lock modifier is Caps Lock.
+    caps_locK = (mask & XCB_MOD_MASK_LOCK) != 0;
     return true;
 #else
     return false;

@@ -119,6 +119,11 @@ TClipboard* Clipboard();
 // Lock is on. Caps Lock is read from the keyboard state that comes with each key from the
 // desktop, and asked of the X server where there is one; tests may set it.
 bool key_down(WORD vk);
+// Whether Shift is held at this moment, as the X server knows it, so that it is right before
+// any window of the program has seen a key (at start); Qt's modifier state elsewhere.
+bool shift_key_held();
+// Tests hold or release Shift; nullopt asks the window system again.
+void set_test_shift_state(std::optional<bool> held);
 bool caps_lock_on();
 void set_caps_lock(bool on);
 // Asks the X server for the Caps Lock state; false, with the known state kept, where there

@@ -8,9 +8,15 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QPixmap>
+#include <QPolygonF>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegion>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -59,6 +65,8 @@ public:
         if (!client_)
             return {};
         walk(form_);
+        if (audit_.drawn_shape)
+            check_drawn_shape(*audit_.drawn_shape);
         return std::move(findings_);
     }
 
@@ -209,6 +217,90 @@ private:
         if (ra.intersects(rb))
             report(a, "overlaps " + utf8(b->Name()) + " by " + std::to_string(ra.intersected(rb).width()) + "x" +
                           std::to_string(ra.intersected(rb).height()) + " px");
+    }
+
+    // The shape as drawn, with its outline pen and a pixel of smoothing around it.
+    static QPainterPath shape_path(const TDrawnShape& shape) {
+        QPainterPath path;
+        const TRect& b = shape.box;
+        path.addRoundedRect(QRectF(b.Left, b.Top, b.Width(), b.Height()), shape.corner / 2.0, shape.corner / 2.0);
+        if (shape.pointer.size() >= 3) {
+            QPolygonF polygon;
+            for (const TPoint& p : shape.pointer)
+                polygon << QPointF(p.x, p.y);
+            polygon << polygon.front();
+            QPainterPath pointer;
+            pointer.addPolygon(polygon);
+            path = path.united(pointer);
+        }
+        QPainterPathStroker pen;
+        pen.setWidth(3);
+        return path.united(pen.createStroke(path));
+    }
+
+    TControl* child_named(const String& name) const {
+        for (int i = 0; i < form_->ControlCount(); ++i)
+            if (form_->Controls(i)->Name() == name)
+                return form_->Controls(i);
+        return nullptr;
+    }
+
+    // A balloon may hide what it covers; anything else it hides, or paints over, is lost to
+    // the user while it shows (a band of the dialog blanked around it).
+    void check_drawn_shape(const TDrawnShape& shape) {
+        const QPainterPath path = shape_path(shape);
+        for (const String& name : shape.hidden) {
+            TControl* c = child_named(name);
+            if (c && !path.intersects(QRectF(rect_in_form(widget_of(c), client_))))
+                report(c, "hidden under the balloon, which does not reach it");
+        }
+        const QImage seen = client_->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int i = 0; i < form_->ControlCount(); ++i) {
+            TControl* c = form_->Controls(i);
+            auto* label = qobject_cast<QLabel*>(widget_of(c));
+            if (shown(c) && c->Name() != shape.text_control && !(label && label->text().isEmpty()))
+                check_painted(c, path, seen, above(c, shape));
+        }
+    }
+
+    // What the form's other controls, stacked over this one, cover of it by design; the
+    // shape's text is not one of them, as it must stay inside the shape.
+    QRegion above(const TControl* c, const TDrawnShape& shape) const {
+        QWidget* w = widget_of(c);
+        QRegion region;
+        const QObjectList& stack = w->parentWidget()->children();
+        for (qsizetype i = stack.indexOf(w) + 1; i < stack.size(); ++i) {
+            auto* other = qobject_cast<QWidget*>(stack[i]);
+            const TControl* oc = other ? control_of_widget(other) : nullptr;
+            if (oc && other->isVisible() && oc->Name() != shape.text_control)
+                region += QRect(other->parentWidget()->mapTo(client_, other->pos()), other->size());
+        }
+        return region;
+    }
+
+    // The control's own picture against what the form shows where neither the shape nor a
+    // control over it reaches.
+    void check_painted(const TControl* c, const QPainterPath& path, const QImage& seen, const QRegion& covered_by) {
+        QWidget* w = widget_of(c);
+        const QImage own = w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QPoint at = w->parentWidget()->mapTo(client_, w->pos());
+        int compared = 0;
+        int differ = 0;
+        for (int y = 0; y < own.height(); ++y) {
+            for (int x = 0; x < own.width(); ++x) {
+                const QRgb mine = own.pixel(x, y);
+                const QPoint p = at + QPoint(x, y);
+                if (qAlpha(mine) != 255 || !seen.rect().contains(p) || covered_by.contains(p) ||
+                    path.contains(QPointF(p) + QPointF(0.5, 0.5)))
+                    continue;
+                ++compared;
+                differ += seen.pixel(p) != mine;
+            }
+        }
+        // A caret may blink between the two pictures; a blanked control loses far more.
+        if (differ > std::max(20, compared / 50))
+            report(c, "painted over beside the balloon: " + std::to_string(differ) + " of " + std::to_string(compared) +
+                          " px differ from what it draws");
     }
 
     TForm* form_;

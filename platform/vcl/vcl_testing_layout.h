@@ -5,11 +5,23 @@
 // form's edge. Each finding names the form, the state it was opened in and the control, so a
 // failing run says where to look; a screenshot of the state goes beside the findings.
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/vcl/tform.h"
+
+// A shape the form draws over its client area (a balloon hint): a box with round corners and
+// a pointer, in the client area's coordinates. What it does not reach stays in view and looks
+// as it would without it; what it covers the form may hide.
+struct TDrawnShape {
+    TRect box;
+    int corner = 0;              // the corners' ellipse, as RoundRect takes it
+    std::vector<TPoint> pointer; // a polygon; empty for none
+    String text_control;         // the control that shows the shape's text
+    std::vector<String> hidden;  // the form's controls it hid as covered
+};
 
 struct TLayoutAudit {
     std::string state;    // what the user did to get here ("first run", "public key")
@@ -17,6 +29,7 @@ struct TLayoutAudit {
     std::string png_path; // the screenshot of the state; none when empty
     // Pairs of component names that the design lays over each other (a caption inside its frame).
     std::vector<std::pair<String, String>> designed_overlaps;
+    std::optional<TDrawnShape> drawn_shape;
 };
 
 // The findings, one line each ("TDecryptDialog [private keys] pBrowse: ends 1 px from the right

@@ -42,6 +42,7 @@ void reset_window_state() {
     Application->terminated_ = false;
     Application->minimized_ = false;
     Application->title_ = u"Zelvane";
+    Application->help_file_.clear();
     Screen->ClearTestSettings();
     Screen->SetCursor(crDefault);
     Mouse->program_move_.reset();
@@ -50,6 +51,7 @@ void reset_window_state() {
 
     record_beeps(nullptr);
     set_caps_lock(false);
+    set_test_shift_state(std::nullopt);
     JPEGDefaults = TJPEGDefaults{};
     watch_dialogs(nullptr);
     forget_last_folders();

@@ -3,13 +3,13 @@
 #include <string>
 
 #include "app/about/about_dialog.h"
-#include "app/settings/settings_record.h"
 #include "platform/os/clock.h"
 #include "platform/vcl/tbuttons.h"
 #include "platform/vcl/tlabel.h"
 #include "platform/vcl/tshapes.h"
 #include "platform/vcl/vcl_testing.h"
 #include "platform/vcl/window_messages.h"
+#include "records/program/settings_record.h"
 #include "tests/forms/shown_texts.h"
 #include "tests/support/layout_check.h"
 

@@ -6,13 +6,13 @@
 
 #include <string>
 
-#include "app/settings/history.h"
-#include "app/settings/profile.h"
-#include "app/settings/record_templates.h"
-#include "app/settings/settings_record.h"
 #include "crypto/state/engine_state.h"
 #include "foundation/files/file_utils.h"
 #include "platform/os/file_ops.h"
+#include "records/program/history.h"
+#include "records/program/profile.h"
+#include "records/program/record_templates.h"
+#include "records/program/settings_record.h"
 #include "tests/records/settings_fixture.h"
 
 class AppRecordsTest : public SettingsTest {

@@ -6,13 +6,13 @@
 
 #include "app/backup/backup.h"
 #include "app/backup/backup_dialog.h"
-#include "app/settings/record_layouts.h"
 #include "forms/strings/message_table_load.h"
 #include "foundation/dates/date_time.h"
 #include "foundation/diag/message_table.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/volumes.h"
 #include "platform/vcl/vcl_testing.h"
+#include "records/program/record_layouts.h"
 #include "tests/app/perm_dialog_fixture.h"
 #include "tests/support/layout_check.h"
 

@@ -6,12 +6,12 @@
 
 #include <fstream>
 
-#include "app/settings/settings_vars.h"
 #include "forms/text/layout_measures.h"
 #include "foundation/diag/message_table.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/tscreen.h"
 #include "platform/vcl/vcl_testing.h"
+#include "records/program/settings_vars.h"
 #include "tests/app/decrypt_fixture.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/settings/settings_vars.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/tlists.h"
 #include "platform/vcl/vcl_testing.h"
+#include "records/program/settings_vars.h"
 
 void TDecryptTest::SetUp() {
     TEncryptTest::SetUp();

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings/settings_vars.h"
 #include "foundation/diag/message_table.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/vcl_testing.h"
+#include "records/program/settings_vars.h"
 #include "tests/app/decrypt_fixture.h"
 
 namespace {

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings/settings_vars.h"
 #include "foundation/diag/message_table.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/vcl_testing.h"
+#include "records/program/settings_vars.h"
 #include "tests/app/decrypt_fixture.h"
 #include "tests/app/picker_fixture.h"
 

@@ -2,8 +2,8 @@
 // the edit is encrypted again with the public key made from the creation key, and nothing of
 // the creation key is kept anywhere.
 
-#include "app/settings/settings_vars.h"
 #include "platform/vcl/tedit.h"
+#include "records/program/settings_vars.h"
 #include "tests/app/view_edit_fixture.h"
 
 namespace {

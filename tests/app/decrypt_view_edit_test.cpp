@@ -9,11 +9,11 @@
 #include "app/encrypt/creation_key.h"
 #include "app/main/later_steps.h"
 #include "app/main/main_globals.h"
-#include "app/settings/settings_vars.h"
 #include "crypto/keys/stored_keys.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
+#include "records/program/settings_vars.h"
 #include "tests/app/decrypt_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/encrypt/encrypt_dialog.h"
+#include "app/dialog_helpers/dialog_helpers.h"
 
 namespace {
 

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings/settings_record.h"
-#include "app/settings/settings_vars.h"
 #include "crypto/textblock/text_block.h"
 #include "foundation/diag/message_table.h"
 #include "foundation/passwords/password_checks.h"
@@ -13,6 +11,8 @@
 #include "platform/vcl/tlists.h"
 #include "platform/vcl/tscreen.h"
 #include "platform/vcl/vcl_testing.h"
+#include "records/program/settings_record.h"
+#include "records/program/settings_vars.h"
 #include "tests/app/encrypt_fixture.h"
 
 namespace {

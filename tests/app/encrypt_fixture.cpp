@@ -4,8 +4,6 @@
 #include <sstream>
 
 #include "app/encrypt/creation_key.h"
-#include "app/settings/record_templates.h"
-#include "app/settings/settings_record.h"
 #include "crypto/container/container.h"
 #include "crypto/keys/stored_keys.h"
 #include "crypto/pubkey/keypair/key_pair.h"
@@ -15,6 +13,8 @@
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/vcl_testing.h"
 #include "records/physical_file.h"
+#include "records/program/record_templates.h"
+#include "records/program/settings_record.h"
 #include "tests/forms/shown_texts.h"
 #include "tests/support/layout_check.h"
 

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "app/main/later_steps.h"
-#include "app/settings/settings_vars.h"
 #include "foundation/diag/message_table.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/vcl_testing.h"
+#include "records/program/settings_vars.h"
 #include "tests/app/encrypt_fixture.h"
 #include "tests/app/picker_fixture.h"
 

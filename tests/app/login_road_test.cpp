@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "app/login/login.h"
-#include "app/settings/record_templates.h"
-#include "app/settings/settings_record.h"
 #include "foundation/diag/message_table.h"
 #include "foundation/files/file_utils.h"
 #include "platform/vcl/vcl_testing.h"
+#include "records/program/record_templates.h"
+#include "records/program/settings_record.h"
 #include "tests/app/login_fixture.h"
 #include "tests/support/work_folder.h"
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <vector>
 
-#include "app/main/developer_tests.h"
+#include "app/developer_checks/developer_tests.h"
 #include "crypto/random/random_source.h"
 #include "crypto/ring/polynomial.h"
 #include "crypto/state/engine_state.h"

@@ -8,14 +8,14 @@
 #include <regex>
 #include <sstream>
 
-#include "app/main/developer_tests.h"
-#include "app/settings/sample_pair.h"
+#include "app/developer_checks/developer_tests.h"
 #include "crypto/container/container.h"
 #include "crypto/random/random_source.h"
 #include "foundation/diag/messages.h"
 #include "foundation/sort/distribution_sort.h"
 #include "foundation/text/tstring.h"
 #include "foundation/ui/program_globals.h"
+#include "records/program/sample_pair.h"
 
 namespace {
 

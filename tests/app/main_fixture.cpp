@@ -7,10 +7,6 @@
 #include "app/main/main_globals.h"
 #include "app/main/main_timers.h"
 #include "app/main/splash.h"
-#include "app/settings/profile.h"
-#include "app/settings/record_templates.h"
-#include "app/settings/settings_record.h"
-#include "app/settings/settings_state.h"
 #include "crypto/pubkey/keypair/inverse_search.h"
 #include "crypto/state/engine_state.h"
 #include "forms/progress/progress_window.h"
@@ -24,6 +20,10 @@
 #include "foundation/sort/distribution_sort.h"
 #include "platform/os/window_registry.h"
 #include "platform/vcl/vcl_testing.h"
+#include "records/program/profile.h"
+#include "records/program/record_templates.h"
+#include "records/program/settings_record.h"
+#include "records/program/settings_state.h"
 #include "tests/support/work_folder.h"
 
 const std::pair<const char*, const char*> TAppTest::kDesktopFolders[4] = {{"XDG_CONFIG_HOME", "xdg/config"},

@@ -3,8 +3,6 @@
 #include <fstream>
 
 #include "app/main/main_globals.h"
-#include "app/settings/profile.h"
-#include "app/settings/settings_record.h"
 #include "crypto/pubkey/keypair/inverse_search.h"
 #include "foundation/diag/reseller.h"
 #include "foundation/sort/distribution_sort.h"
@@ -12,6 +10,8 @@
 #include "platform/vcl/tfont.h"
 #include "platform/vcl/tshapes.h"
 #include "platform/vcl/ttimer.h"
+#include "records/program/profile.h"
+#include "records/program/settings_record.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "app/main/near_miss_keys.h"
+#include "app/self_test/near_miss_keys.h"
 #include "crypto/charset/character_sets.h"
 #include "foundation/text/tstring.h"
 

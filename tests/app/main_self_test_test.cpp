@@ -8,14 +8,14 @@
 
 #include "app/main/main_globals.h"
 #include "app/main/main_timers.h"
-#include "app/main/self_test.h"
-#include "app/settings/settings_vars.h"
+#include "app/self_test/self_test.h"
 #include "foundation/diag/messages.h"
 #include "platform/os/clock.h"
 #include "platform/vcl/tlabel.h"
 #include "platform/vcl/tscreen.h"
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
+#include "records/program/settings_vars.h"
 
 namespace {
 

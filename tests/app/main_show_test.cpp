@@ -3,7 +3,6 @@
 #include <fstream>
 
 #include "app/main/main_globals.h"
-#include "app/settings/profile.h"
 #include "forms/progress/progress_window.h"
 #include "forms/text/layout_measures.h"
 #include "foundation/diag/messages.h"
@@ -14,6 +13,7 @@
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
 #include "platform/vcl/window_messages.h"
+#include "records/program/profile.h"
 #include "tests/forms/shown_texts.h"
 #include "tests/support/layout_check.h"
 

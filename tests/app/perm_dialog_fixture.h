@@ -9,15 +9,15 @@
 #include <string>
 
 #include "app/login/login.h"
-#include "app/perm_dialog/perm_dialog.h"
-#include "app/settings/profile.h"
-#include "app/settings/record_templates.h"
-#include "app/settings/settings_record.h"
+#include "app/settings_dialog/perm_dialog.h"
 #include "forms/balloon/balloon_hints.h"
 #include "forms/strings/message_table_load.h"
 #include "foundation/files/file_search.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/ui/program_globals.h"
+#include "records/program/profile.h"
+#include "records/program/record_templates.h"
+#include "records/program/settings_record.h"
 #include "tests/app/main_fixture.h"
 
 inline std::u16string widen(const std::string& s) { return utf16_of(s); }

@@ -4,12 +4,12 @@
 #include <map>
 
 #include "app/main/later_steps.h"
-#include "app/settings/history.h"
-#include "app/settings/sample_pair.h"
 #include "crypto/container/container.h"
 #include "crypto/keys/stored_keys.h"
 #include "platform/vcl/vcl_testing.h"
 #include "records/physical_file.h"
+#include "records/program/history.h"
+#include "records/program/sample_pair.h"
 #include "tests/app/perm_dialog_fixture.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <map>
 #include <vector>
 
-#include "app/settings/sample_pair.h"
 #include "crypto/container/container.h"
 #include "crypto/keys/stored_keys.h"
 #include "foundation/sort/distribution_sort.h"
+#include "records/program/sample_pair.h"
 #include "tests/app/app_fixture.h"
 
 namespace {

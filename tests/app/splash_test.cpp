@@ -8,7 +8,6 @@
 #include "app/main/main_timers.h"
 #include "app/main/splash.h"
 #include "app/main/verses.h"
-#include "app/settings/profile.h"
 #include "forms/metrics/text_measure.h"
 #include "foundation/diag/reseller.h"
 #include "foundation/numeric/random_order.h"
@@ -16,6 +15,7 @@
 #include "platform/vcl/tshapes.h"
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
+#include "records/program/profile.h"
 #include "tests/support/layout_check.h"
 
 namespace {

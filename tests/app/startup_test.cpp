@@ -3,8 +3,6 @@
 #include <fstream>
 
 #include "app/main/main_globals.h"
-#include "app/settings/record_templates.h"
-#include "app/settings/settings_record.h"
 #include "app/startup/main_hooks.h"
 #include "app/startup/startup.h"
 #include "crypto/scrambler/settings_scrambler.h"
@@ -13,6 +11,8 @@
 #include "foundation/sort/distribution_sort.h"
 #include "platform/os/utf.h"
 #include "platform/os/window_registry.h"
+#include "records/program/record_templates.h"
+#include "records/program/settings_record.h"
 
 namespace {
 

@@ -9,8 +9,6 @@
 #include "app/main/later_steps.h"
 #include "app/main/main_globals.h"
 #include "app/main/main_timers.h"
-#include "app/settings/profile.h"
-#include "app/settings/settings_vars.h"
 #include "app/startup/main_hooks.h"
 #include "app/view_edit/view_edit_wait.h"
 #include "crypto/random/random_source.h"
@@ -20,6 +18,8 @@
 #include "platform/vcl/tscreen.h"
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
+#include "records/program/profile.h"
+#include "records/program/settings_vars.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "app/main/verses.h"
-#include "app/settings/settings_vars.h"
 #include "app/startup/main_hooks.h"
 #include "forms/strings/message_table_load.h"
+#include "records/program/settings_vars.h"
 
 namespace {
 

@@ -7,9 +7,6 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "app/settings/record_templates.h"
-#include "app/settings/settings_record.h"
-#include "app/settings/settings_vars.h"
 #include "app/view_edit/view_edit.h"
 #include "crypto/container/container.h"
 #include "crypto/keys/stored_keys.h"
@@ -20,6 +17,9 @@
 #include "platform/os/process.h"
 #include "platform/vcl/tapplication.h"
 #include "platform/vcl/vcl_testing.h"
+#include "records/program/record_templates.h"
+#include "records/program/settings_record.h"
+#include "records/program/settings_vars.h"
 #include "tests/app/view_edit_fixture.h"
 
 namespace {

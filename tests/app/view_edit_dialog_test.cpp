@@ -1,8 +1,8 @@
 // View/Edit from the real decrypt dialog against the suite's test application: what the
 // dialog says for each end of the run, and what becomes of the encrypted file.
 
-#include "app/settings/settings_vars.h"
 #include "platform/vcl/tedit.h"
+#include "records/program/settings_vars.h"
 #include "tests/app/view_edit_fixture.h"
 
 namespace {

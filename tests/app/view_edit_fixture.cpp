@@ -2,14 +2,14 @@
 
 #include <fstream>
 
-#include "app/settings/settings_record.h"
-#include "app/settings/settings_vars.h"
 #include "app/view_edit/view_edit.h"
 #include "app/view_edit/view_edit_wait.h"
 #include "crypto/container/container.h"
 #include "crypto/keys/stored_keys.h"
 #include "crypto/names/random_names.h"
 #include "foundation/files/native_path.h"
+#include "records/program/settings_record.h"
+#include "records/program/settings_vars.h"
 
 void TViewEditRunTest::SetUp() {
     TDecryptTest::SetUp();

@@ -7,9 +7,6 @@
 #include <memory>
 
 #include "app/encrypt/save_extra.h"
-#include "app/settings/record_templates.h"
-#include "app/settings/settings_record.h"
-#include "app/settings/settings_vars.h"
 #include "app/view_edit/view_edit.h"
 #include "app/view_edit/view_edit_wait.h"
 #include "app/view_edit/view_wait.h"
@@ -20,6 +17,9 @@
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
 #include "platform/vcl/window_messages.h"
+#include "records/program/record_templates.h"
+#include "records/program/settings_record.h"
+#include "records/program/settings_vars.h"
 #include "tests/app/view_edit_fixture.h"
 #include "tests/support/layout_check.h"
 

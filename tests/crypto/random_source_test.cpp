@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "crypto/bank/generator_bank.h"
 #include "crypto/bank/random_draws.h"
 #include "crypto/random/web_page.h"
 #include "crypto/state/engine_state.h"
+#include "platform/os/settings_store.h"
 #include "tests/platform/net/test_tls_server.h"
 #include "tests/support/text_printers.h"
 #include "tests/support/ui_double.h"
@@ -67,7 +71,11 @@ protected:
         saveD = web_page_options();
         web_page_options().ca_file = cA.WritePem(foldeR);
         web_page_options().timeout = 2s;
-        RANDOM_host = ("127.0.0.1:" + std::to_string(serveR.Port())).c_str();
+        // The host is a setting of the user's; this test's user has a store of its own.
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        saved_config_ = config ? std::optional<std::string>(config) : std::nullopt;
+        ::setenv("XDG_CONFIG_HOME", (std::filesystem::path(foldeR) / "config").c_str(), 1);
+        SetHost(ServiceHost());
         reset_engine_state();
         rng_nexT = 0;
         auto ui = std::make_unique<TTimerUi>();
@@ -77,10 +85,18 @@ protected:
     ~RandomSource() override {
         set_ui_service(std::move(previouS));
         web_page_options() = saveD;
-        RANDOM_host = "";
+        if (saved_config_)
+            ::setenv("XDG_CONFIG_HOME", saved_config_->c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
         rng_nexT = 0;
         reset_engine_state();
         std::filesystem::remove_all(foldeR);
+    }
+
+    std::string ServiceHost() const { return "127.0.0.1:" + std::to_string(serveR.Port()); }
+    static void SetHost(const std::string& host) {
+        ASSERT_TRUE(plat::os::write_setting(RANDOM_HOST_KEY, RANDOM_HOST_NAME, host));
     }
 
     // The service answers each request with what make turns its digit count into.
@@ -99,6 +115,7 @@ protected:
     plat::net::TRequestOptions saveD;
     TTimerUi* uI = nullptr;
     std::unique_ptr<TUiService> previouS;
+    std::optional<std::string> saved_config_;
 };
 
 TEST_F(RandomSource, GoodReplyKeysTheBankWithOneGeneratorPer14Digits) {
@@ -140,8 +157,9 @@ TEST_F(RandomSource, FailedRequestFallsBackOnTheTimerDigits) {
          }},
         {"redirect", [&] { serveR.Reply(http_reply("302 Found", digits(28), "Location: /elsewhere\r\n")); }},
         {"server error", [&] { serveR.Reply(http_reply("500 Internal Server Error", digits(28))); }},
-        {"certificate refused", [&] { RANDOM_host = ("127.0.0.1:" + std::to_string(unverified.Port())).c_str(); }},
-        {"no host", [&] { RANDOM_host = ""; }},
+        {"certificate refused", [&] { SetHost("127.0.0.1:" + std::to_string(unverified.Port())); }},
+        {"no host", [&] { SetHost(""); }},
+        {"a host with a path", [&] { SetHost(ServiceHost() + "/elsewhere?"); }},
     };
     for (const Case& c : cases) {
         c.arrange();
@@ -149,7 +167,7 @@ TEST_F(RandomSource, FailedRequestFallsBackOnTheTimerDigits) {
         new_rng(false);
         EXPECT_TRUE(UsedTimerDigits()) << c.name;
         EXPECT_TRUE(uI->boxes.empty()) << c.name;
-        RANDOM_host = ("127.0.0.1:" + std::to_string(serveR.Port())).c_str();
+        SetHost(ServiceHost());
         web_page_options().timeout = 2s;
         reset_engine_state();
     }
@@ -157,14 +175,26 @@ TEST_F(RandomSource, FailedRequestFallsBackOnTheTimerDigits) {
 }
 
 TEST_F(RandomSource, NoHostMakesNoRequestAndWithoutWaitingKeepsTheBankKeys) {
-    RANDOM_host = "";
-    setup_random();
-    const auto before = bank_keys();
-    new_rng(true);
-    EXPECT_TRUE(serveR.Requests().empty());
-    EXPECT_EQ(uI->texts(), std::vector<std::u16string>{u"Using default RNG"});
-    EXPECT_EQ(bank_keys(), before);
-    EXPECT_EQ(uI->slices, 0);
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"a store that was never written",
+         [&] { ::setenv("XDG_CONFIG_HOME", (std::filesystem::path(foldeR) / "fresh").c_str(), 1); }},
+        {"an empty host", [] { SetHost(""); }},
+    };
+    for (const auto& c : cases) {
+        c.arrange();
+        EXPECT_EQ(random_service_host(), "") << c.name;
+        setup_random();
+        const auto before = bank_keys();
+        uI->boxes.clear();
+        new_rng(true);
+        EXPECT_TRUE(serveR.Requests().empty()) << c.name;
+        EXPECT_EQ(uI->texts(), std::vector<std::u16string>{u"Using default RNG"}) << c.name;
+        EXPECT_EQ(bank_keys(), before) << c.name;
+        EXPECT_EQ(uI->slices, 0) << c.name;
+    }
 }
 
 TEST_F(RandomSource, RandomArrangementWithoutGeneratorsRekeysThroughTheService) {

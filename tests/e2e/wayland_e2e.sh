@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program on a Wayland desktop: weston, its output a window inside the run's
-# virtual X display (so xdotool can drive it), started by this run with XWayland. The
-# program is left to choose its platform itself (no QT_QPA_PLATFORM).
+# virtual X display (so xdotool can drive it), started by this run with or without
+# XWayland. The program is left to choose its platform itself (no QT_QPA_PLATFORM).
 #
 #   wayland_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR SCREEN_SHOT PROBE   (through run_display.sh)
 #
@@ -9,10 +9,17 @@
 #             splash and the main window are centred on the output as on X11
 #   handover  with XWayland: a second start hands its file to the running copy, whose
 #             decrypt dialog comes forward with the keyboard
+#   native    without XWayland: the program runs on Wayland itself; behind another
+#             program's window and asked to come forward without an activation token, it
+#             answers that it could not, and a second start handing it a file gets a box
+#             saying so, made the child of the login it belongs to (where a child opens is
+#             the compositor's choice: weston puts it anywhere)
 #   idle      with XWayland: with an idle time of one minute, the program stays open while
 #             the user moves the pointer over it and closes itself once the user stops
 #
-# Screenshots of the compositor's output go to BUILD_DIR/e2e-shots/wayland-SCENARIO-*.png.
+# The compositor's own view of its windows (titles, process ids, places, stacking) comes
+# from its debug interface (weston-debug scene-graph). Screenshots of the compositor's
+# output go to BUILD_DIR/e2e-shots/wayland-SCENARIO-*.png.
 
 SCENARIO=$1
 ZV_PROGRAM_DIR=$2
@@ -34,7 +41,7 @@ start_weston() {
     # No fading windows: a screenshot shows the windows that are there.
     printf '[shell]\nanimation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n' \
         >"$E2E_RUN/weston.ini"
-    weston --config="$E2E_RUN/weston.ini" --backend=x11-backend.so "${xwayland[@]}" --idle-time=0 \
+    weston --config="$E2E_RUN/weston.ini" --backend=x11-backend.so "${xwayland[@]}" --debug --idle-time=0 \
         --socket="$WAYLAND_SOCKET_NAME" --width=1024 --height=768 --log="$log" >"$E2E_RUN/weston.out" 2>&1 &
     E2E_PIDS+=("$!")
     for ((i = 0; i < 150; i++)); do
@@ -54,9 +61,55 @@ start_weston() {
     fi
 }
 
+# The compositor's output window on the virtual display: what a user of that desktop sees.
 shot() {
+    local output
     mkdir -p "$ZV_BUILD_DIR/e2e-shots"
-    DISPLAY=$OUTER_DISPLAY "$SHOT" "$ZV_BUILD_DIR/e2e-shots/wayland-$SCENARIO-$1.png" || fail "no screenshot $1"
+    output=$(DISPLAY=$OUTER_DISPLAY xdotool search --class "^Weston Compositor$" 2>/dev/null | head -1)
+    DISPLAY=$OUTER_DISPLAY "$SHOT" "$ZV_BUILD_DIR/e2e-shots/wayland-$SCENARIO-$1.png" $output ||
+        fail "no screenshot $1"
+}
+
+# The compositor's top-level windows, frontmost first: "PID LEFT TOP RIGHT BOTTOM TITLE" a line.
+scene_windows() {
+    timeout 10 weston-debug scene-graph 2>/dev/null | awk '
+        /role xdg_toplevel/ && match($0, /top-level window \x27.*\x27 of /) {
+            title = substr($0, RSTART + 18, RLENGTH - 23); pid = $0
+            sub(/.*PID /, "", pid); sub(/,.*/, "", pid); want = 1; next
+        }
+        want && /position:/ {
+            gsub(/[(),>-]/, " "); print pid, $2, $3, $4, $5, title; want = 0
+        }'
+}
+
+# SCENE: the compositor's line for the top-level window of that title; status 1 when it
+# shows none.
+scene_has() { SCENE=$(scene_windows | awk -v t="$1" '{ line = $0; $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, "") }
+                                                   $0 == t { print line; exit }') && [ -n "$SCENE" ]; }
+scene_lacks() { ! scene_has "$1"; }
+wait_scene() { try_until "$2" scene_has "$1" || fail "the compositor shows no window \"$1\" within $2 s"; }
+
+# The title of the window the program's top-level window of that title was made the child
+# of, as its Wayland connection told the compositor (the program started with WAYLAND_DEBUG).
+parent_title() {
+    awk -v t="$1" '
+        match($0, /xdg_toplevel@[0-9]+\.set_title\(".*"\)/) {
+            s = substr($0, RSTART, RLENGTH); id = s; sub(/\..*/, "", id)
+            sub(/^[^"]*"/, "", s); sub(/"\)$/, "", s); title[id] = s
+        }
+        match($0, /xdg_toplevel@[0-9]+\.set_parent\((xdg_toplevel@[0-9]+|nil)\)/) {
+            s = substr($0, RSTART, RLENGTH); id = s; sub(/\..*/, "", id)
+            sub(/.*\(/, "", s); sub(/\)/, "", s); parent[id] = s
+        }
+        match($0, /xdg_toplevel@[0-9]+\.destroy\(\)/) {
+            s = substr($0, RSTART, RLENGTH); sub(/\..*/, "", s)
+            if (title[s] == t) found = (parent[s] in title) ? title[parent[s]] : ""
+            delete title[s]; delete parent[s]
+        }
+        END {
+            for (id in title) if (title[id] == t) found = (parent[id] in title) ? title[parent[id]] : ""
+            print found
+        }' "$E2E_RUN/zelvane.out"
 }
 
 # The window's centre lies at the output's centre; its frame's title bar may lift it a little.
@@ -89,32 +142,62 @@ to_main() {
     advice_then_main
 }
 
-# Weston's X window manager tells a window where it lies inside its frame, not on the
-# screen, so the places the program gives for its controls are off by the frame's position:
-# the settings dialog's name box is clicked inside its window, at (560, 87) of the 633 x 193
-# design (the dialog is scaled to the screen's font).
-first_run_settings() {
-    local name=$1 old=${2:-} w box WIDTH HEIGHT
-    w=$(wait_shown "Settings:" "" 30) || fail "no settings dialog at the first start"
-    eval "$(xdotool getwindowgeometry --shell "$w")"
+# Clicks the control named CONTROL of the window titled TITLE, whose form's class is FORM.
+# Weston's X window manager never tells a window where its frame went, so the program's own
+# idea of its places is off by the frame's: the compositor's place of the window (the X
+# server's, which it keeps) less the program's place of its form's inside is added to the
+# control's place as the program gives it.
+click_named() {
+    local title=$1 form=$2 control=$3 clicks=${4:-1} w X Y fl ft left top width height
+    w=$(wait_shown "$title" "" 30) || fail "no shown window \"$title\""
+    control_rect "$title" "$form"
+    read -r fl ft width height <<<"$RECT"
+    eval "$(xwininfo -id "$w" | awk '/Absolute upper-left X/ {print "X=" $4} /Absolute upper-left Y/ {print "Y=" $4}')"
+    control_rect "$title" "$control"
+    read -r left top width height <<<"$RECT"
     focus_window "$w"
-    xdotool mousemove --window "$w" $((WIDTH * 560 / 633)) $((HEIGHT * 87 / 193)) click 1
+    xdotool mousemove $((X + left - fl + width / 2)) $((Y + top - ft + height / 2)) click --repeat "$clicks" --delay 80 1 ||
+        fail "cannot click $control of \"$title\""
+}
+
+# The first start's settings dialog answered with NAME; OLD: an "Info:" box already answered.
+first_run_settings() {
+    local name=$1 old=${2:-} w box
+    w=$(wait_shown "Settings:" "" 30) || fail "no settings dialog at the first start"
+    click_named "Settings:" TPermDialog pName
     type_into "$w" "$name"
+    # The click went into the name box, not beside it.
+    control_text "Settings:" pName && [ "$TEXT" = "$name" ] || fail "the name box holds \"${TEXT:-}\""
     xdotool key Return
     box=$(wait_shown "Info:" "$old" 30) || fail "no report of the key pair"
     press "$box" Return
     wait_gone "Settings:" 30 "the settings dialog stayed open"
 }
 
-# The idle time (minutes) typed into the settings dialog's minute box, at (248, 22) of the design.
+# The idle time (minutes) typed into the settings dialog's minute box; an open decrypted
+# copy's own close time, which must be shorter, is turned off.
 set_idle_minutes() {
-    local WIDTH HEIGHT
-    focus_window "$SETTINGS"
-    eval "$(xdotool getwindowgeometry --shell "$SETTINGS")"
-    xdotool mousemove --window "$SETTINGS" $((WIDTH * 250 / 633)) $((HEIGHT * 22 / 193)) click --repeat 2 --delay 80 1
-    xdotool key ctrl+a BackSpace
-    type_into "$SETTINGS" "$1"
+    local box value
+    for box in pMinute:"$1" pFileMinute:0; do
+        value=${box#*:}
+        click_named "Settings:" TPermDialog "${box%%:*}" 2
+        xdotool key ctrl+a BackSpace
+        type_into "$SETTINGS" "$value"
+    done
 }
+
+# A key pressed on the compositor's keyboard: into the window that has the keyboard there.
+compositor_key() {
+    local output
+    output=$(DISPLAY=$OUTER_DISPLAY xdotool search --class "^Weston Compositor$" 2>/dev/null | head -1)
+    [ -n "$output" ] || fail "no compositor window on the virtual display"
+    DISPLAY=$OUTER_DISPLAY xdotool windowfocus --sync "$output" key "$1" || fail "cannot press $1"
+}
+
+# Whether the running copy's window titled TITLE answers a request to come forward without
+# an activation token with 0. A window that has the keyboard answers 1 truthfully: a caller
+# waits for the 0 over the moment another window takes the keyboard.
+not_raised() { [ "$("$ZV_AUTOMATION_PEER" --title "$1" --activate "" 2>/dev/null)" = 0 ]; }
 
 case $SCENARIO in
 centred)
@@ -150,6 +233,50 @@ handover)
     window_active "$dialog" || fail "the decrypt dialog did not get the keyboard"
     press "$dialog" Escape
     ;;
+native)
+    e2e_setup wayland_native
+    start_weston native
+    # The accessibility bus runs before the program, which then shows its windows there.
+    /usr/bin/python3 -c 'import dbus; dbus.SessionBus().get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(dbus_interface="org.a11y.Bus")' ||
+        fail "no accessibility bus"
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 WAYLAND_DEBUG=client
+    zv_start
+    unset WAYLAND_DEBUG
+    wait_scene "User Authorization:" 30
+    read -r pid _ <<<"$SCENE"
+    [ "$pid" = "$ZV_PID" ] || fail "the login is not the program's own Wayland window: $SCENE"
+    shot login
+    # Another program's window opens over the login and takes the keyboard.
+    weston-flower >"$E2E_RUN/flower.out" 2>&1 &
+    E2E_PIDS+=("$!")
+    wait_scene Flower 30
+    e2e_need_automation_peer
+    try_until 15 not_raised "User Authorization:" ||
+        fail "the login behind another window answered that it came forward"
+    [ "$(scene_windows | head -1 | awk '{print $NF}')" = Flower ] ||
+        fail "the login came forward after all: $(scene_windows)"
+    shot behind
+    # A second start hands a file over: the running copy cannot come forward and says so.
+    printf 'handed over\n' >"$E2E_RUN/files/handed.txt"
+    "$PROBE" encrypt "$E2E_RUN/files/handed.txt" 'Zq7#mK2p!Xw9' >/dev/null || fail "cannot make the file to hand over"
+    handed=$(ls "$E2E_RUN"/files/*.zve | head -1)
+    first=$ZV_PID
+    zv_start "$handed"
+    zv_wait_exit "$ZV_PID" 30
+    [ "$ZV_RC" = 0 ] || fail "the second copy ended with $ZV_RC"
+    kill -0 "$first" 2>/dev/null || fail "the first copy ended"
+    wait_scene "Info:" 30
+    read -r pid _ <<<"$SCENE"
+    [ "$pid" = "$first" ] || fail "the box is not the running copy's: $SCENE"
+    over=$(parent_title "Info:")
+    [ "$over" = "User Authorization:" ] || fail "the box stands over \"$over\", not over the login"
+    try_until 30 eval 'text=$(/usr/bin/python3 "$E2E_DIR/box_text.py" "Info:" 2>/dev/null)' ||
+        fail "the box is not on the accessibility bus"
+    [ "$text" = "Cannot make this window active" ] || fail "the box says \"$text\""
+    shot box
+    compositor_key Return
+    try_until 15 scene_lacks "Info:" || fail "the box stayed after Return"
+    ;;
 idle)
     e2e_setup wayland_idle
     start_weston xwayland
@@ -160,22 +287,26 @@ idle)
     first_run_settings "Ada Lovelace" "$ADVICE"
     idle=$("$PROBE" setting "$E2E_RUN/prog/Zelvane.phf" IDLE_TIME) || fail "cannot read the settings"
     [ "$idle" = 1 ] || fail "the idle time saved is $idle, not 1"
-    # Eighty seconds of the user moving the pointer over the main window: it stays open.
-    eval "$(xdotool getwindowgeometry --shell "$MAIN")"
-    start_s=$(date +%s)
+    # Eighty seconds of the user moving the pointer over the main window, on the desktop's
+    # own pointer (the compositor's, through its output window): the program stays open.
+    eval "$(xwininfo -id "$MAIN" | awk '/Absolute upper-left X/ {print "X=" $4} /Absolute upper-left Y/ {print "Y=" $4}')"
+    start_s=$SECONDS
     step=0
-    while [ $(($(date +%s) - start_s)) -lt 80 ]; do
+    while [ $((SECONDS - start_s)) -lt 80 ]; do
         kill -0 "$ZV_PID" 2>/dev/null || fail "the program closed while the user moved the pointer over it"
         step=$((step + 1))
         # The user's pace, not a wait for the program.
-        xdotool mousemove --window "$MAIN" $((100 + (step % 2) * 200)) $((150 + (step % 3) * 60)) sleep 2
+        DISPLAY=$OUTER_DISPLAY xdotool mousemove $((X + 100 + (step % 2) * 200)) $((Y + 150 + (step % 3) * 60)) sleep 2
     done
     shot moving
-    # Then the user leaves it alone: it closes itself within a minute and a little.
-    stopped_s=$(date +%s)
+    # Then the user leaves it alone: it closes itself about a minute after the last move it
+    # noted. It notes the time at every fourth of the user's events, so the last three moves
+    # (six seconds) may have gone unnoted, and a loaded machine may deliver late.
+    stopped_s=$SECONDS
     zv_wait_exit "$ZV_PID" 90
-    left=$(($(date +%s) - stopped_s))
-    [ "$left" -ge 55 ] || fail "the program closed after $left s without the user, before its minute"
+    left=$((SECONDS - stopped_s))
+    [ "$ZV_RC" = 0 ] || fail "the program ended with $ZV_RC"
+    [ "$left" -ge 45 ] || fail "the program closed after $left s without the user, before its minute"
     ;;
 *)
     fail "unknown scenario $SCENARIO"

@@ -290,6 +290,8 @@ TEST_F(TAutomationTest, ControlRectGivesTheNamedControlsScreenRectangle) {
     EXPECT_EQ(rect_of("pImageButton"),
               packed(form->ClientToScreen({image->Left(), image->Top()}), image->Width(), image->Height()));
     EXPECT_GE(rect_of("pPanel"), 0);
+    EXPECT_EQ(rect_of("TAutoForm"), packed(form->ClientToScreen({0, 0}), form->ClientWidth(), form->ClientHeight()))
+        << "the form's class name: its inside";
     EXPECT_EQ(rect_of("pHidden"), -3);
     EXPECT_EQ(rect_of("pNothing"), -4);
     // A long name takes more than one block: each but the last answers "not complete".

@@ -395,6 +395,56 @@ TEST_F(TBalloonTest, TheFormPaintsTheBoxAndAnOpenPointer) {
     EXPECT_EQ(after.At(x + 60, bottom + 8), background);
 }
 
+// What the balloon does not reach stays in view and painted: the audit says so when a
+// balloon hides or paints over a control beside it.
+TEST_F(TBalloonTest, TheLayoutAuditFindsABalloonThatBlanksWhatItDoesNotReach) {
+    use_real_metrics();
+    auto* target = add<TEdit>(u"pTarget", 150, 200, 100, 20);
+    auto* beside = add<TLabel>(u"pBeside", 330, 165, 150, 15);
+    beside->SetCaption(u"hours 30 minutes");
+    form->Show();
+    form->ShowBalloon(u"Hi", target, true);
+    ASSERT_TRUE(shown());
+    // A label where the box's text lies, which the next show hides.
+    const TLabel* text = form->balloon_label;
+    auto* covered = add<TLabel>(u"pCovered", text->Left(), text->Top(), 40, 15);
+    covered->SetCaption(u"under");
+    form->BalloonClicked(nullptr);
+    form->ShowBalloon(u"Hi", target, true);
+    ASSERT_TRUE(shown());
+    EXPECT_FALSE(covered->Visible()) << "the box covers it";
+    ASSERT_TRUE(beside->Visible());
+    const auto balloon_findings = [&](const TDrawnShape& shape, const char* state) {
+        TLayoutAudit audit;
+        audit.state = state;
+        audit.drawn_shape = shape;
+        std::vector<std::string> found;
+        for (const std::string& f : audit_layout(form, audit))
+            if (f.find("balloon") != std::string::npos)
+                found.push_back(f);
+        return found;
+    };
+    const std::optional<TDrawnShape> shape = shown_balloon(form);
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(shape->hidden, std::vector<String>{u"pCovered"});
+    EXPECT_EQ(balloon_findings(*shape, "balloon"), std::vector<std::string>{});
+
+    // Hidden as if the box reached it.
+    TDrawnShape hid_too = *shape;
+    hid_too.hidden.push_back(u"pBeside");
+    beside->SetVisible(false);
+    EXPECT_EQ(balloon_findings(hid_too, "hidden beside"),
+              std::vector<std::string>{
+                  "TTestDialog [hidden beside] pBeside: hidden under the balloon, which does not reach it"});
+    beside->SetVisible(true);
+
+    // Its text control reaching out of its shape, over the label.
+    form->balloon_label->SetWidth(beside->Left() + beside->Width() - form->balloon_label->Left());
+    const std::vector<std::string> painted = balloon_findings(*shape, "band");
+    ASSERT_EQ(painted.size(), 1u);
+    EXPECT_EQ(painted[0].rfind("TTestDialog [band] pBeside: painted over beside the balloon", 0), 0u) << painted[0];
+}
+
 TEST_F(TBalloonTest, TheFormGoesWithItsBalloonShown) {
     auto* edit = add<TEdit>(u"pEdit", 150, 200, 100, 20);
     auto* cover = add<TEdit>(u"pCover", 160, 150, 60, 20);

@@ -5,12 +5,16 @@
 #include "forms/text/layout_measures.h"
 #include "forms/ui/vcl_ui_service.h"
 #include "foundation/diag/messages.h"
+#include "foundation/files/file_utils.h"
+#include "foundation/os/os_helpers.h"
 #include "foundation/ui/program_hooks.h"
+#include "platform/os/user_dirs.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
 #include "platform/vcl/window_messages.h"
 #include "tests/support/request_sender.h"
+#include "tests/support/work_folder.h"
 
 namespace {
 
@@ -61,6 +65,43 @@ TEST_F(TVclUiServiceTest, ProgressAndScreenFontsReachTheWindowLayer) {
     EXPECT_EQ(str(first), Screen->Fonts().front());
     EXPECT_FALSE(ui().screen_font_name(0, first));
     EXPECT_FALSE(ui().screen_font_name(count + 1, first));
+}
+
+// The start's checks that a held Shift opens (the system's name, a working folder in temporary
+// space) see the keyboard through the layer; boxes go to the double so that none waits.
+TEST_F(TVclUiServiceTest, ShiftHeldAtStartOpensTheChecksThatAskForIt) {
+    install_vcl_ui_service();
+    auto boxes = std::make_unique<TUiDouble>();
+    TUiDouble* seen = boxes.get();
+    auto real = set_ui_service(std::move(boxes));
+    const std::filesystem::path work = make_work_folder("shift");
+    std::filesystem::create_directories(work / "app");
+    std::filesystem::create_directories(work / "Temp/inner");
+    const std::string before = plat::os::current_folder();
+    const TString saved_exe = exe_namE;
+    exe_namE = (work / "app/zelvane").c_str();
+    for (const bool held : {false, true}) {
+        set_test_shift_state(held);
+        seen->boxes.clear();
+        seen->answers = {mb::IDNO};
+        TString name;
+        win_version(name, nullptr);
+        ASSERT_TRUE(plat::os::change_folder((work / "Temp/inner").string()));
+        TString dir;
+        EXPECT_FALSE(get_cur_dir(dir));
+        std::vector<std::u16string> titles;
+        for (const TShownBox& box : seen->boxes)
+            titles.push_back(box.title);
+        const std::vector<std::u16string> asked = {u"Confirm:", u"Info:"};
+        EXPECT_EQ(titles, held ? asked : std::vector<std::u16string>()) << "Shift held: " << held;
+        EXPECT_EQ(str(name), u"LX") << "answered No: the guess stays";
+    }
+    ASSERT_FALSE(seen->boxes.empty());
+    EXPECT_EQ(seen->boxes[1].text.rfind(u"Invalid current working directory:\n   ", 0), 0u);
+    exe_namE = saved_exe;
+    (void)plat::os::change_folder(before);
+    (void)set_ui_service(std::move(real));
+    std::filesystem::remove_all(work);
 }
 
 // A dialog that asks the program's own box while it handles a request of another process.

@@ -46,7 +46,7 @@ protected:
 
 TEST_F(DirBox, TheFormAsItOpens) {
     TpDirBox* box = show_box(home_);
-    EXPECT_EQ(box->Caption(), u".");
+    EXPECT_EQ(box->Caption(), u"Select a folder to install to:");
     EXPECT_EQ(box->Position(), poScreenCenter);
     EXPECT_EQ(box->ClientWidth(), 375);
     EXPECT_EQ(box->ClientHeight(), 124);

@@ -12,15 +12,15 @@
 #include <map>
 #include <thread>
 
-#include "app/settings/record_layouts.h"
-#include "app/settings/record_templates.h"
-#include "app/settings/sample_pair.h"
 #include "foundation/os/os_helpers.h"
 #include "platform/os/clock.h"
 #include "platform/os/file_faults.h"
 #include "platform/os/process.h"
 #include "platform/vcl/vcl_testing.h"
 #include "records/physical_file.h"
+#include "records/program/record_layouts.h"
+#include "records/program/record_templates.h"
+#include "records/program/sample_pair.h"
 #include "tests/setup/wizard_fixture.h"
 
 namespace {

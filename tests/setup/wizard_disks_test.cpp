@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "app/settings/sample_pair.h"
+#include "records/program/sample_pair.h"
 #include "tests/setup/wizard_fixture.h"
 
 namespace {

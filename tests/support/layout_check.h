@@ -7,8 +7,29 @@
 
 #include <string>
 
+#include "forms/balloon/balloon_hints.h"
 #include "forms/text/layout_measures.h"
 #include "platform/vcl/vcl_testing_layout.h"
+
+// The balloon a base form shows, as its paint draws it, and what it hid as covered.
+inline std::optional<TDrawnShape> shown_balloon(TForm* form) {
+    auto* base = dynamic_cast<TBaseForm*>(form);
+    if (!base || !base->BalloonShown())
+        return std::nullopt;
+    const TLabel* text = base->balloon_label;
+    TDrawnShape shape;
+    shape.box = {text->Left() - BALLOON_MARGIN, text->Top() - BALLOON_MARGIN,
+                 text->Left() + text->Width() + BALLOON_MARGIN, text->Top() + text->Height() + BALLOON_MARGIN};
+    shape.corner = BALLOON_CORNER;
+    if (base->balloon_shape != 0)
+        for (const TBalloonPoint& p : base->balloon_points)
+            shape.pointer.push_back({p.x, p.y});
+    shape.text_control = text->Name();
+    for (int i = 1; i <= base->hidden_controls.Upper(); ++i)
+        if (TControl* hidden = base->hidden_controls[i])
+            shape.hidden.push_back(hidden->Name());
+    return shape;
+}
 
 inline void expect_finished_look(TForm* form, const std::string& state, const std::string& png_path,
                                  std::vector<std::pair<String, String>> designed_overlaps = {}) {
@@ -17,6 +38,7 @@ inline void expect_finished_look(TForm* form, const std::string& state, const st
     audit.gap = OBJ_GAP;
     audit.png_path = png_path;
     audit.designed_overlaps = std::move(designed_overlaps);
+    audit.drawn_shape = shown_balloon(form);
     for (const std::string& finding : audit_layout(form, audit))
         ADD_FAILURE() << "layout: " << finding;
 }

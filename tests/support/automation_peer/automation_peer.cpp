@@ -2,7 +2,8 @@
 // through the automation requests, for end-to-end runs.
 //
 //   zelvane_automation_peer (--class NAME | --title TITLE)
-//                           (--find CONTROL | --text CONTROL | --menu ITEM | --rect CONTROL)
+//                           (--find CONTROL | --text CONTROL | --menu ITEM | --rect CONTROL |
+//                            --activate TOKEN)
 //
 //   --class NAME     the window's class name ("TZVMainForm"); the oldest such window is used
 //   --title TITLE    the window's title ("Decrypt A File:"), likewise
@@ -12,6 +13,9 @@
 //   --menu ITEM      RG_FIND_MENU: prints every answer, one per name block
 //   --rect CONTROL   ZV_CONTROL_RECT: prints the control's rectangle on the screen as
 //                    "LEFT TOP WIDTH HEIGHT"
+//   --activate TOKEN the request a second copy sends to bring the window forward, with that
+//                    activation token ("" for none): prints the answer, 1 when the window
+//                    came forward, 0 when it could not
 //
 // It ends with 0 when every request was answered, 1 when the window is not there or a
 // request went unanswered, 3 when --rect finds no such control and 4 when the control is
@@ -139,6 +143,11 @@ int main(int argc, char** argv) {
     } else if (action == "--menu") {
         if (!send_name(to, "RG_FIND_MENU", 0, name, out))
             return 1;
+    } else if (action == "--activate") {
+        std::int64_t raised = 0;
+        if (!plat::os::send_window_message(to, plat::os::activate_request(name), raised, 5000).ok())
+            return 1;
+        out = std::to_string(raised);
     } else if (action == "--text") {
         if (!send_name(to, "RG_WTEXT_ASK", NAME_STEP, name, out))
             return 1;

@@ -1,4 +1,4 @@
-#include "app/settings/record_layouts.h"
+#include "records/program/record_layouts.h"
 
 #include "foundation/text/tstring.h"
 #include "records/physical_file.h"

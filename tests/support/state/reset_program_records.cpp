@@ -1,4 +1,4 @@
-#include "app/settings/settings_state.h"
+#include "records/program/settings_state.h"
 #include "tests/support/state/fresh_state.h"
 
 namespace {

@@ -1,17 +1,17 @@
-#include "app/perm_dialog/perm_dialog.h"
+#include "app/settings_dialog/perm_dialog.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "app/login/login.h"
-#include "app/settings/profile.h"
-#include "app/settings/settings_record.h"
 #include "forms/controls/control_values.h"
 #include "forms/dialogs/file_dialogs.h"
 #include "forms/text/layout_measures.h"
 #include "foundation/diag/messages.h"
 #include "foundation/numeric/numeric.h"
 #include "platform/vcl/tform.h"
+#include "records/program/profile.h"
+#include "records/program/settings_record.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 #include <algorithm>
 
-#include "app/encrypt/encrypt_dialog.h"
+#include "app/dialog_helpers/dialog_helpers.h"
 #include "forms/controls/control_values.h"
+#include "forms/dialogs/blink_dialog.h"
 #include "forms/text/layout_measures.h"
 #include "foundation/files/file_search.h"
 #include "foundation/files/file_utils.h"

@@ -1,4 +1,4 @@
-#include "app/main/developer_tests.h"
+#include "app/developer_checks/developer_tests.h"
 
 #include "app/main/main_form.h"
 #include "crypto/bank/generator_bank.h"

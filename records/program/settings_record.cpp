@@ -1,6 +1,6 @@
 // The settings record: binding, reading, writing and the stored password form.
 
-#include "app/settings/settings_record.h"
+#include "records/program/settings_record.h"
 
 #include "crypto/scrambler/settings_scrambler.h"
 #include "foundation/build_variant.h"

@@ -6,7 +6,7 @@
 
 #include <span>
 
-#include "app/settings/record_layouts.h"
+#include "records/program/record_layouts.h"
 
 class TString;
 

@@ -1,4 +1,4 @@
-#include "app/main/near_miss_keys.h"
+#include "app/self_test/near_miss_keys.h"
 
 #include "crypto/charset/character_sets.h"
 #include "crypto/ring/number_functions.h"

@@ -7,8 +7,7 @@
 
 #include <memory>
 
-#include "app/main/developer_tests.h"
-#include "app/settings/sample_pair.h"
+#include "app/developer_checks/developer_tests.h"
 #include "crypto/bank/generator_bank.h"
 #include "crypto/container/container.h"
 #include "crypto/pubkey/formats/key_files.h"
@@ -22,6 +21,7 @@
 #include "foundation/files/file_utils.h"
 #include "foundation/text/tstring.h"
 #include "platform/os/clock.h"
+#include "records/program/sample_pair.h"
 
 namespace {
 

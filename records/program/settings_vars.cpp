@@ -1,4 +1,4 @@
-#include "app/settings/settings_vars.h"
+#include "records/program/settings_vars.h"
 
 TListN<int> VERSE_order("VERSE_order");
 char ENCRYPT_type = 0;

@@ -4,10 +4,7 @@
 
 #include <vector>
 
-#include "app/perm_dialog/perm_dialog.h"
-#include "app/settings/history.h"
-#include "app/settings/sample_pair.h"
-#include "app/settings/settings_record.h"
+#include "app/settings_dialog/perm_dialog.h"
 #include "crypto/container/container.h"
 #include "crypto/keys/key_names.h"
 #include "crypto/names/derived_names.h"
@@ -18,6 +15,9 @@
 #include "foundation/files/native_path.h"
 #include "platform/os/atomic_file.h"
 #include "platform/os/file_ops.h"
+#include "records/program/history.h"
+#include "records/program/sample_pair.h"
+#include "records/program/settings_record.h"
 
 namespace {
 

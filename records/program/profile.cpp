@@ -1,7 +1,7 @@
-#include "app/settings/profile.h"
+#include "records/program/profile.h"
 
-#include "app/settings/settings_vars.h"
 #include "foundation/diag/debug_msg.h"
+#include "records/program/settings_vars.h"
 
 TString profile_emaiL;
 TString profile_tel_nuM;

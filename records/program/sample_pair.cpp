@@ -1,5 +1,5 @@
-#include "app/settings/sample_pair.h"
-#include "app/settings/folder_path.h"
+#include "records/program/sample_pair.h"
+#include "records/program/folder_path.h"
 
 #include "crypto/pubkey/keypair/key_pair.h"
 #include "foundation/files/native_path.h"

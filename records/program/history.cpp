@@ -1,12 +1,12 @@
-#include "app/settings/history.h"
+#include "records/program/history.h"
 
-#include "app/settings/settings_vars.h"
 #include "crypto/charset/character_sets.h"
 #include "crypto/keys/stored_keys.h"
 #include "foundation/dates/date_time.h"
 #include "foundation/diag/debug_msg.h"
 #include "foundation/files/file_utils.h"
 #include "records/physical_file.h"
+#include "records/program/settings_vars.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // finds, checks and reads the file; this class binds the variables, in the order of the
 // record's field list.
 
-#include "app/settings/settings_vars.h"
+#include "records/program/settings_vars.h"
 #include "records/settings/perm_vars.h"
 
 class Tzelvane_perM : public TPermVarsBase {

@@ -5,10 +5,10 @@
 // "File-Small.txt" to; the file is renamed back after each try and when the test stops,
 // and the container is removed, so the working folder ends as it began.
 
-#include "app/main/self_test.h"
+#include "app/self_test/self_test.h"
 
 #include "app/main/main_form.h"
-#include "app/main/near_miss_keys.h"
+#include "app/self_test/near_miss_keys.h"
 #include "crypto/bank/generator_bank.h"
 #include "crypto/bank/random_draws.h"
 #include "crypto/charset/character_sets.h"

@@ -1,14 +1,14 @@
 // The start records of a new program folder.
 
-#include "app/settings/record_templates.h"
-#include "app/settings/folder_path.h"
+#include "records/program/record_templates.h"
+#include "records/program/folder_path.h"
 
-#include "app/settings/settings_record.h"
 #include "foundation/dates/date_time.h"
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
 #include "platform/os/file_ops.h"
 #include "records/physical_file.h"
+#include "records/program/settings_record.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 // ERASE_passes, EN_master_pw, master_pW, profile_namE and PASSWORD_LEN are shared with the
 // library below and live there (foundation/ui/program_globals.h, included here).
 
-#include "app/settings/sample_pair.h"
 #include "foundation/lists/tlistn.h"
 #include "foundation/text/tstring.h"
 #include "foundation/ui/program_globals.h"
+#include "records/program/sample_pair.h"
 #include "records/sys_long.h"
 
 // VERSE_ORDER: element 1 the count of verses of the current order already shown (0: a new

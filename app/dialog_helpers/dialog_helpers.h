@@ -1,0 +1,35 @@
+#pragma once
+
+// What the encrypt, decrypt and key-pair dialogs share: filling their texts' placeholders,
+// making room in their layouts, and the key and file checks they all make the same way.
+
+#include "foundation/lists/tlistn.h"
+#include "foundation/text/tstring.h"
+
+class TBlinkMsgDialog;
+class TControl;
+class TEdit;
+class TLabel;
+
+// Fills the placeholders of a control's text (caption, text or form title): the first
+// "*What" becomes what, then the first "*A" becomes "Some" for "Text", else "A".
+void set_caption(TControl* control, TString& what);
+// The same for one placeholder.
+void set_caption(TControl* control, const char* key, TString& value);
+// Makes room below a control that has just been enlarged and shows it.
+void shift_down(TBlinkMsgDialog* form, TControl* control);
+// Moves a heading so that it ends OBJ_GAP before the control it heads.
+void align_before(TLabel* heading, TControl* control);
+// The message that refuses a key by its length (none, under 9 or over 45 characters), 0
+// for a key of a length every dialog that takes one accepts.
+int key_length_refusal(const TString& key);
+// Whether the path ends in the containers' suffix ".zve" (any case).
+bool is_zve(const TString& path);
+// Hints are stored with "\n" escapes; this makes them line breaks.
+void fix_hint(TEdit* edit);
+// The key names of the working folder's files of the pattern ("*.bkey"), without the
+// sample pair's ("Ntru", any case); the count.
+int get_bv_keys(TListN<TString>& list, const char16_t* pattern);
+// Appends how an item was enciphered: with the secret key, with the `which` key of that
+// name, or with one created from a creation key (empty name).
+void show_how(TString& msg, bool secret, const char16_t* key_name, const char* which);
