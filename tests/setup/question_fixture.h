@@ -75,7 +75,7 @@ protected:
     }
 
     static void set_host(const std::string& host) {
-        ASSERT_TRUE(plat::os::write_setting(QUESTION_HOST_KEY, QUESTION_HOST_NAME, host));
+        ASSERT_TRUE(plat::os::write_setting(QUESTIONNAIRE_KEY, QUESTIONNAIRE_HOST_NAME, host));
     }
     // A dialog on screen, as the uninstaller makes it, on page 1.
     TQuestionDialog* show_dialog(float version = 1.42f) {
