@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A user's journeys through the real program, from its start to its close: a new user's
-# first start, a change of the settings that the next start keeps, a backup, and a file
+# first start, a change of the settings that the next start keeps, a backup and its help, and a file
 # handed to the running program by a second start.
 #
 #   journey_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR PROBE     (through run_display.sh)
@@ -129,6 +129,11 @@ settings_idle)
     ;;
 backup_link)
     e2e_setup backup_link
+    # The desktop's URL opener, replaced by one that notes what it was asked to open.
+    mkdir -p "$E2E_RUN/bin"
+    printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s"\n' "$E2E_RUN/opened" >"$E2E_RUN/bin/xdg-open"
+    chmod 755 "$E2E_RUN/bin/xdg-open"
+    export PATH="$E2E_RUN/bin:$PATH"
     first_start
     e2e_side_folder backup
     target=$SIDE
@@ -136,6 +141,11 @@ backup_link)
     click_main Backup
     dialog=$(wait_shown "Confirm Backup:" "" 60) || fail "the Backup link opened no backup dialog"
     screenshot "$dialog" journey-backup-dialog
+    # F1 opens the help page at the backup's topic.
+    press "$dialog" F1
+    wait_file "$E2E_RUN/opened" 30 -s
+    grep -qx "file://.*/prog/Help/contents\.htm#145" "$E2E_RUN/opened" ||
+        fail "F1 asked to open: $(cat "$E2E_RUN/opened")"
     # "Browse..." picks the folder.
     click_control "Confirm Backup:" pBrowse
     picker=$(wait_shown "Choose a folder to backup to:" "" 60) || fail "no folder picker"

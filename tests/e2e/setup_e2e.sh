@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The installer from its package: the package script and its stub, the manifest read, the
-# second installer, the wait for the main program, the uninstaller's temporary copy, and
+# question Shift held at start asks, the second installer, the wait for the main program,
+# the uninstaller's temporary copy, and
 # installs: new, over a damaged package, as an update of the previous release, a restore.
 #
 #   setup_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR SOURCE_DIR [RECORD_FIXTURE ZVE_PROBE]
@@ -75,6 +76,28 @@ missing_field)
     log=$(find "$E2E_RUN" -name Debug.txt | head -1)
     [ -n "$log" ] || fail "no Debug.txt"
     grep -q "Missing fields in PERM file" "$log" || fail "no report of the missing field in $log"
+    ;;
+shift)
+    e2e_setup shift
+    private_tmp
+    make_package
+    unpacked_setup
+    cp "$E2E_RUN/stage/SETUP.PHF" "$TMPDIR/unpacked/"
+    # Held down as the installer starts, Shift asks which system it runs on: the state comes
+    # from the X server, before any window of the installer has seen a key.
+    xdotool keydown shift
+    setup_start "$TMPDIR/unpacked" setup
+    w=$(wait_shown "Confirm:" "" 60) || {
+        xdotool keyup shift
+        fail "no question of the system with Shift held"
+    }
+    xdotool keyup shift
+    screenshot "$w" setup-shift-confirm
+    press "$w" Return
+    w=$(wait_shown "Quenor Installer" "" 60) || fail "no wizard after the question"
+    press "$w" Escape
+    zv_wait_exit "$ZV_PID" 30
+    [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
     ;;
 truncated)
     e2e_setup truncated
