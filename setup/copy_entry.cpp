@@ -16,7 +16,7 @@
 #include "setup/install_type.h"
 #include "setup/package_entries.h"
 #include "setup/setup_form.h"
-#include "setup/setup_globals.h"
+#include "setup/startup/setup_globals.h"
 #include "setup/setup_manifest.h"
 
 TString package_folder() {

@@ -20,7 +20,7 @@
 #include "records/settings/perm_vars.h"
 #include "setup/items.h"
 #include "setup/setup_form.h"
-#include "setup/setup_globals.h"
+#include "setup/startup/setup_globals.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "setup/checksum_copy.h"
 #include "setup/package_entries.h"
 #include "setup/setup_form.h"
-#include "setup/setup_globals.h"
+#include "setup/startup/setup_globals.h"
 #include "setup/setup_manifest.h"
 #include "setup/setup_texts.h"
 

@@ -11,7 +11,7 @@
 #include "setup/checksum_copy.h"
 #include "setup/items.h"
 #include "setup/setup_form.h"
-#include "setup/setup_globals.h"
+#include "setup/startup/setup_globals.h"
 #include "setup/setup_manifest.h"
 
 namespace {

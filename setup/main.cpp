@@ -10,8 +10,8 @@
 #include "platform/vcl/tform.h"
 #include "records/copy/record_upgrade.h"
 #include "setup/question_dialog.h"
-#include "setup/setup_globals.h"
-#include "setup/start_up.h"
+#include "setup/startup/setup_globals.h"
+#include "setup/startup/start_up.h"
 #include "setup/uninstall/questionnaire_seam.h"
 
 int main(int argc, char** argv) {

@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "platform/vcl/program_icon.h"
-#include "setup/setup_globals.h"
+#include "setup/startup/setup_globals.h"
 
 namespace {
 

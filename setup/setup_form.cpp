@@ -16,10 +16,10 @@
 #include "records/settings/perm_vars.h"
 #include "records/settings/version_probe.h"
 #include "setup/items.h"
-#include "setup/setup_globals.h"
+#include "setup/startup/setup_globals.h"
 #include "setup/setup_manifest.h"
 #include "setup/setup_texts.h"
-#include "setup/start_up.h"
+#include "setup/startup/start_up.h"
 
 TpSetupForm* pSetupForm = nullptr;
 

@@ -19,7 +19,7 @@
 #include "records/record.h"
 #include "records/record_types.h"
 #include "setup/checksum_copy.h"
-#include "setup/setup_globals.h"
+#include "setup/startup/setup_globals.h"
 #include "setup/setup_manifest.h"
 
 namespace {

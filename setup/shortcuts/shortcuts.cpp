@@ -7,7 +7,7 @@
 #include "platform/os/user_dirs.h"
 #include "platform/os/xdg_assoc.h"
 #include "setup/install_type.h"
-#include "setup/setup_globals.h"
+#include "setup/startup/setup_globals.h"
 #include "setup/shortcuts/desktop_shortcut.h"
 
 const char* const ZVE_HANDLER_ID = "Quenor.DataZelvane.v1.desktop";

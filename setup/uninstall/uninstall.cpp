@@ -14,7 +14,7 @@
 #include "platform/os/xdg_assoc.h"
 #include "records/settings/version_probe.h"
 #include "setup/program_files.h"
-#include "setup/setup_globals.h"
+#include "setup/startup/setup_globals.h"
 #include "setup/shortcuts/shortcuts.h"
 #include "setup/uninstall/questionnaire_seam.h"
 #include "setup/uninstall/remove_files.h"

@@ -10,7 +10,7 @@
 #include "platform/os/settings_store.h"
 #include "platform/os/xdg_assoc.h"
 #include "setup/shortcuts/shortcuts.h"
-#include "setup/start_up.h"
+#include "setup/startup/start_up.h"
 #include "setup/uninstall/questionnaire_seam.h"
 #include "setup/uninstall/remove_files.h"
 #include "setup/uninstall/uninstall.h"
