@@ -2,7 +2,7 @@
 
 #include "setup/install_type.h"
 #include "setup/setup_form.h"
-#include "setup/setup_manifest.h"
+#include "setup/copy/setup_manifest.h"
 
 bool TpSetupForm::PrepCopy() {
     TInstallTypeStep step;

@@ -17,7 +17,7 @@
 #include "records/settings/version_probe.h"
 #include "setup/items.h"
 #include "setup/startup/setup_globals.h"
-#include "setup/setup_manifest.h"
+#include "setup/copy/setup_manifest.h"
 #include "setup/setup_texts.h"
 #include "setup/startup/start_up.h"
 

@@ -3,7 +3,7 @@
 #include "records/copy/record_upgrade.h"
 #include "setup/setup_form.h"
 #include "setup/startup/setup_globals.h"
-#include "setup/setup_manifest.h"
+#include "setup/copy/setup_manifest.h"
 #include "setup/startup/start_up.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include "platform/vcl/tform.h"
 #include "records/copy/record_upgrade.h"
 #include "records/settings/perm_vars.h"
-#include "setup/checksum_copy.h"
+#include "setup/copy/checksum_copy.h"
 #include "setup/startup/setup_globals.h"
-#include "setup/setup_manifest.h"
+#include "setup/copy/setup_manifest.h"
 #include "setup/uninstall/unfit_folders.h"
 #include "setup/wizard_seam.h"
 

@@ -10,11 +10,11 @@
 #include "platform/os/process.h"
 #include "platform/os/quiet_start.h"
 #include "platform/os/user_dirs.h"
-#include "setup/checksum_copy.h"
-#include "setup/package_entries.h"
+#include "setup/copy/checksum_copy.h"
+#include "setup/copy/package_entries.h"
 #include "setup/setup_form.h"
 #include "setup/startup/setup_globals.h"
-#include "setup/setup_manifest.h"
+#include "setup/copy/setup_manifest.h"
 #include "setup/setup_texts.h"
 
 int probe_limit_mS = 5000;

@@ -8,11 +8,11 @@
 #include "foundation/ui/program_globals.h"
 #include "foundation/ui/program_hooks.h"
 #include "records/program/sample_pair.h"
-#include "setup/checksum_copy.h"
+#include "setup/copy/checksum_copy.h"
 #include "setup/items.h"
 #include "setup/setup_form.h"
 #include "setup/startup/setup_globals.h"
-#include "setup/setup_manifest.h"
+#include "setup/copy/setup_manifest.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include "foundation/ui/program_hooks.h"
 #include "platform/os/folder_search.h"
 #include "records/settings/version_probe.h"
-#include "setup/checksum_copy.h"
+#include "setup/copy/checksum_copy.h"
 #include "setup/install_type.h"
-#include "setup/package_entries.h"
+#include "setup/copy/package_entries.h"
 #include "setup/setup_form.h"
 #include "setup/startup/setup_globals.h"
-#include "setup/setup_manifest.h"
+#include "setup/copy/setup_manifest.h"
 
 TString package_folder() {
     TString folder;

@@ -1,6 +1,6 @@
 // The package's manifest as the installer reads it.
 
-#include "setup/setup_manifest.h"
+#include "setup/copy/setup_manifest.h"
 
 #include "foundation/files/file_utils.h"
 #include "setup/startup/setup_globals.h"
