@@ -16,7 +16,7 @@
 #include "setup/program_files.h"
 #include "setup/startup/setup_globals.h"
 #include "setup/shortcuts/shortcuts.h"
-#include "setup/uninstall/questionnaire_seam.h"
+#include "setup/questionnaire/questionnaire_seam.h"
 #include "setup/uninstall/remove_files.h"
 #include "setup/uninstall/unfit_folders.h"
 

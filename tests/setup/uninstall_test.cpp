@@ -11,7 +11,7 @@
 #include "platform/os/xdg_assoc.h"
 #include "setup/shortcuts/shortcuts.h"
 #include "setup/startup/start_up.h"
-#include "setup/uninstall/questionnaire_seam.h"
+#include "setup/questionnaire/questionnaire_seam.h"
 #include "setup/uninstall/remove_files.h"
 #include "setup/uninstall/uninstall.h"
 #include "tests/setup/desktop_fixture.h"

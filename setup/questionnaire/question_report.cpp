@@ -1,4 +1,4 @@
-#include "setup/question_report.h"
+#include "setup/questionnaire/question_report.h"
 
 #include "foundation/dates/tymd.h"
 #include "foundation/diag/reseller.h"

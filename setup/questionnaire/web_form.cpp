@@ -1,10 +1,10 @@
-#include "setup/web_form.h"
+#include "setup/questionnaire/web_form.h"
 
 #include "foundation/diag/messages.h"
 #include "platform/net/plain_host.h"
 #include "platform/os/settings_store.h"
-#include "setup/question_report.h"
-#include "setup/uninstall/questionnaire_seam.h"
+#include "setup/questionnaire/question_report.h"
+#include "setup/questionnaire/questionnaire_seam.h"
 
 TPostForm post_formP = plat::net::https_post_form;
 
