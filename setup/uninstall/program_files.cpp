@@ -1,4 +1,4 @@
-#include "setup/program_files.h"
+#include "setup/uninstall/program_files.h"
 
 #include <initializer_list>
 
