@@ -13,9 +13,9 @@
 #include "platform/os/folder_search.h"
 #include "records/settings/version_probe.h"
 #include "setup/copy/checksum_copy.h"
-#include "setup/install_type.h"
+#include "setup/wizard/install_type.h"
 #include "setup/copy/package_entries.h"
-#include "setup/setup_form.h"
+#include "setup/wizard/setup_form.h"
 #include "setup/startup/setup_globals.h"
 #include "setup/copy/setup_manifest.h"
 

@@ -22,7 +22,7 @@
 #include "setup/startup/setup_globals.h"
 #include "setup/copy/setup_manifest.h"
 #include "setup/uninstall/unfit_folders.h"
-#include "setup/wizard_seam.h"
+#include "setup/wizard/wizard_seam.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/os/volumes.h"
 #include "platform/vcl/tapplication.h"
 #include "setup/copy/checksum_copy.h"
-#include "setup/setup_form.h"
+#include "setup/wizard/setup_form.h"
 #include "setup/copy/setup_manifest.h"
 #include "tests/setup/setup_fixture.h"
 

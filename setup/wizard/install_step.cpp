@@ -13,7 +13,7 @@
 #include "platform/os/file_ops.h"
 #include "platform/os/folder_search.h"
 #include "setup/copy/checksum_copy.h"
-#include "setup/setup_form.h"
+#include "setup/wizard/setup_form.h"
 
 namespace {
 

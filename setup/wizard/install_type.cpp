@@ -1,4 +1,4 @@
-#include "setup/install_type.h"
+#include "setup/wizard/install_type.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
-#include "setup/items.h"
+#include "setup/wizard/items.h"
 
-#include "setup/setup_form.h"
+#include "setup/wizard/setup_form.h"
 #include "setup/shortcuts/shortcuts.h"
 #include "setup/uninstall/uninstall.h"
 
