@@ -18,9 +18,9 @@
 #include "platform/os/user_dirs.h"
 #include "platform/os/volumes.h"
 #include "records/settings/perm_vars.h"
+#include "setup/startup/setup_globals.h"
 #include "setup/wizard/items.h"
 #include "setup/wizard/setup_form.h"
-#include "setup/startup/setup_globals.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "records/record.h"
 #include "records/record_types.h"
 #include "setup/copy/checksum_copy.h"
-#include "setup/startup/setup_globals.h"
 #include "setup/copy/setup_manifest.h"
+#include "setup/startup/setup_globals.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include "platform/os/folder_search.h"
 #include "records/settings/version_probe.h"
 #include "setup/copy/checksum_copy.h"
-#include "setup/wizard/install_type.h"
 #include "setup/copy/package_entries.h"
-#include "setup/wizard/setup_form.h"
-#include "setup/startup/setup_globals.h"
 #include "setup/copy/setup_manifest.h"
+#include "setup/startup/setup_globals.h"
+#include "setup/wizard/install_type.h"
+#include "setup/wizard/setup_form.h"
 
 TString package_folder() {
     TString folder;

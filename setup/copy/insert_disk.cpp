@@ -12,9 +12,9 @@
 #include "platform/os/user_dirs.h"
 #include "setup/copy/checksum_copy.h"
 #include "setup/copy/package_entries.h"
-#include "setup/wizard/setup_form.h"
-#include "setup/startup/setup_globals.h"
 #include "setup/copy/setup_manifest.h"
+#include "setup/startup/setup_globals.h"
+#include "setup/wizard/setup_form.h"
 #include "setup/wizard/setup_texts.h"
 
 int probe_limit_mS = 5000;

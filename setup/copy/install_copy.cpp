@@ -9,10 +9,10 @@
 #include "foundation/ui/program_hooks.h"
 #include "records/program/sample_pair.h"
 #include "setup/copy/checksum_copy.h"
+#include "setup/copy/setup_manifest.h"
+#include "setup/startup/setup_globals.h"
 #include "setup/wizard/items.h"
 #include "setup/wizard/setup_form.h"
-#include "setup/startup/setup_globals.h"
-#include "setup/copy/setup_manifest.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "records/copy/record_upgrade.h"
 #include "records/settings/perm_vars.h"
 #include "setup/copy/checksum_copy.h"
-#include "setup/startup/setup_globals.h"
 #include "setup/copy/setup_manifest.h"
+#include "setup/startup/setup_globals.h"
 #include "setup/uninstall/unfit_folders.h"
 #include "setup/wizard/wizard_seam.h"
 

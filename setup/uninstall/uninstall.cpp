@@ -13,10 +13,10 @@
 #include "platform/os/user_dirs.h"
 #include "platform/os/xdg_assoc.h"
 #include "records/settings/version_probe.h"
-#include "setup/uninstall/program_files.h"
-#include "setup/startup/setup_globals.h"
-#include "setup/shortcuts/shortcuts.h"
 #include "setup/questionnaire/questionnaire_seam.h"
+#include "setup/shortcuts/shortcuts.h"
+#include "setup/startup/setup_globals.h"
+#include "setup/uninstall/program_files.h"
 #include "setup/uninstall/remove_files.h"
 #include "setup/uninstall/unfit_folders.h"
 

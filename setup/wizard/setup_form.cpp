@@ -15,11 +15,11 @@
 #include "platform/vcl/tfont.h"
 #include "records/settings/perm_vars.h"
 #include "records/settings/version_probe.h"
-#include "setup/wizard/items.h"
-#include "setup/startup/setup_globals.h"
 #include "setup/copy/setup_manifest.h"
-#include "setup/wizard/setup_texts.h"
+#include "setup/startup/setup_globals.h"
 #include "setup/startup/start_up.h"
+#include "setup/wizard/items.h"
+#include "setup/wizard/setup_texts.h"
 
 TpSetupForm* pSetupForm = nullptr;
 

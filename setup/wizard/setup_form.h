@@ -64,7 +64,7 @@ public:
     bool InsertDisk(int n);
     bool ShouldCopy(const TString& entry);
 
-    // ---- the install-type step and the drive check (setup/install_type.h), which the
+    // ---- the install-type step and the drive check (setup/wizard/install_type.h), which the
     // wizard's own run does not call: it goes from the folder page straight to the copy.
     bool PrepCopy();
     bool CheckDisk();

@@ -17,8 +17,8 @@
 #include "platform/os/volumes.h"
 #include "platform/vcl/tapplication.h"
 #include "setup/copy/checksum_copy.h"
-#include "setup/wizard/setup_form.h"
 #include "setup/copy/setup_manifest.h"
+#include "setup/wizard/setup_form.h"
 #include "tests/setup/setup_fixture.h"
 
 namespace fs = std::filesystem;
