@@ -60,6 +60,9 @@ public:
     // ---- the copy
     bool BackupFiles();
     bool CopyAll();
+    // One entry: 'Y' copied or skipped, '?' its copy failed (the install goes on), 'X' stop,
+    // 'F' an update refused for a folder without a previous version, 0 a failure that
+    // stopped the install (TEntryResult inside).
     char CopyFileW();
     bool InsertDisk(int n);
     bool ShouldCopy(const TString& entry);
