@@ -1,4 +1,4 @@
-#include "setup/dir_box.h"
+#include "setup/wizard/dir_box.h"
 
 #include <dirent.h>
 
