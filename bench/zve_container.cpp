@@ -29,6 +29,7 @@
 
 #include <zlib.h>
 
+#include "bench/real_text.h"
 #include "crypto/container/container.h"
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
@@ -48,69 +49,9 @@ size_t bench_bytes() {
     return static_cast<size_t>(n > 0 ? n : 256) << 20;
 }
 
-// Every file below the folders whose name ends with one of the suffixes, in name order.
-std::vector<fs::path> text_sources() {
-    struct TTree {
-        const char* folder;
-        std::vector<std::string> endings;
-    };
-    const TTree trees[] = {{"/usr/include", {".h"}},
-                           {"/usr/lib/python3", {".py"}},
-                           {"/usr/lib/python3.11", {".py"}},
-                           {"/usr/share/man", {".gz"}}};
-    std::vector<fs::path> files;
-    for (const TTree& t : trees) {
-        std::error_code ec;
-        for (fs::recursive_directory_iterator it(t.folder, fs::directory_options::skip_permission_denied, ec), end;
-             it != end; it.increment(ec)) {
-            if (ec || !it->is_regular_file(ec))
-                continue;
-            const std::string name = it->path().string();
-            for (const std::string& e : t.endings)
-                if (name.size() > e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0)
-                    files.push_back(it->path());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-// A file's text, a manual page unpacked; empty when it cannot be read.
-std::string text_of(const fs::path& file) {
-    std::string out;
-    gzFile in = gzopen(file.c_str(), "rb"); // reads a file that is not packed as it is
-    if (!in)
-        return out;
-    char piece[1 << 16];
-    for (int n; (n = gzread(in, piece, sizeof piece)) > 0;)
-        out.append(piece, static_cast<size_t>(n));
-    gzclose(in);
-    return out;
-}
-
 void write_real_text(const std::string& path, size_t n) {
     std::ofstream out(path, std::ios::binary);
-    const std::vector<fs::path> sources = text_sources();
-    size_t done = 0;
-    while (done < n) {
-        const size_t before = done;
-        for (const fs::path& f : sources) {
-            std::string text = text_of(f);
-            text.resize(std::min(text.size(), n - done));
-            out.write(text.data(), static_cast<std::streamsize>(text.size()));
-            done += text.size();
-            if (done == n)
-                break;
-        }
-        if (done == before) { // no text on this machine: lines, as a last resort
-            for (size_t i = 0; done < n; ++i) {
-                std::string line = "Line " + std::to_string(i) + " of the benchmark text, with no text to read.\n";
-                line.resize(std::min(line.size(), n - done));
-                out.write(line.data(), static_cast<std::streamsize>(line.size()));
-                done += line.size();
-            }
-        }
-    }
+    real_text(n, [&out](const char* bytes, size_t size) { out.write(bytes, static_cast<std::streamsize>(size)); });
 }
 
 struct TWorkArea {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "crypto/charset/character_sets.h"
+#include "forms/balloon/balloon_hints.h"
 #include "forms/text/layout_measures.h"
 #include "foundation/diag/messages.h"
 #include "foundation/text/text_primitives.h"
@@ -132,16 +133,28 @@ void TpAuthorize::SetMessage(const char16_t* text) {
 void TpAuthorize::CheckCapsLock() {
     if (!caps_lock_on())
         return;
-    const int line = EditLabel->Height();
-    if (EditLabel->Top() < 3 * line) {
-        // Room above the edit box for the balloon to point down at it.
-        const int h = static_cast<int>(static_cast<float>(line) * 2.5f);
+    const auto room_above = [this](int h) {
         SetClientHeight(ClientHeight() + h);
         for (TControl* c :
              {static_cast<TControl*>(EditLabel), static_cast<TControl*>(pPassword), static_cast<TControl*>(pMessage)})
             c->SetTop(c->Top() + h);
-    }
+    };
+    const int line = EditLabel->Height();
+    // Room above the edit box for the balloon to point down at it.
+    if (EditLabel->Top() < 3 * line)
+        room_above(static_cast<int>(static_cast<float>(line) * 2.5f));
     ShowBalloon(CAPS_LOCK_MSG, pPassword);
+    // A balloon text that stands taller than the label's design height finds no room for its
+    // whole box, and the last resort puts it over the top edge: more room above the edit
+    // box, then the balloon again.
+    if (balloon_label && (!BalloonShown() || balloon_label->Top() - BALLOON_MARGIN < OBJ_GAP)) {
+        const int missing = balloon_label->Height() + BALLOON_MARGIN + BALLOON_TEXT_GAP + OBJ_GAP - pPassword->Top();
+        if (missing > 0) {
+            BalloonClicked(nullptr);
+            room_above(missing);
+            ShowBalloon(CAPS_LOCK_MSG, pPassword);
+        }
+    }
 }
 
 void TpAuthorize::RestartIdle() {

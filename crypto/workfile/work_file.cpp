@@ -63,8 +63,11 @@ bool TWorkFile::Create(const TString& target, const char* suffix) {
         }
         (void)made.close();
         path_ = name;
-        if (file_.Open(path_.Str_ptr(), u"wb"))
+        if (file_.Open(path_.Str_ptr(), u"wb")) {
+            // Finish flushes the whole file to the disk; it goes there while it is written.
+            file_.Write_behind();
             return true;
+        }
         (void)plat::os::remove_file(native);
         drop_work_path(native);
         path_ = u"";

@@ -40,18 +40,19 @@ bool can_point_at(TBaseForm& form, TControl* control) {
     return control->Visible();
 }
 
-// Whether a box of w x h (the text and its margin) fits the form in the shape with the tip
-// at x, y; the tip moves by the shift when the box still fits from there.
+// Whether a box of w x h (the text and its margin on every side) fits the form's client
+// area, where it is drawn, in the shape with the tip at x, y; the tip moves by the shift when
+// the box still fits from there.
 bool balloon_fits(const TBaseForm& form, TBalloonShape shape, int& x, int y, int shift, int w, int h) {
     if (shape == 5)
         return true;
     const int rise = h + BALLOON_TEXT_GAP;
     if ((shape == 1 || shape == 2) && y - rise < OBJ_GAP)
         return false;
-    if ((shape == 3 || shape == 4) && y + rise > form.Height() - OBJ_GAP)
+    if ((shape == 3 || shape == 4) && y + rise > form.ClientHeight() - OBJ_GAP)
         return false;
     if (shape == 0 || shape == 1 || shape == 4) {
-        const int right = form.Width() - OBJ_GAP;
+        const int right = form.ClientWidth() - OBJ_GAP;
         if (x + w > right)
             return false;
         if (x + shift + w <= right)
@@ -116,7 +117,8 @@ bool TBaseForm::ShowBalloon(const char16_t* text, TBalloonShape shape, int x, in
     const int label_width = balloon_label->Width();
     const int h = balloon_label->Height();
 
-    if (!balloon_fits(*this, shape, x, y, shift, label_width + BALLOON_MARGIN, h))
+    // The box reaches its margin beyond the text on each side: the whole box must fit.
+    if (!balloon_fits(*this, shape, x, y, shift, label_width + 2 * BALLOON_MARGIN, h + BALLOON_MARGIN))
         return false;
     if (shape == 5)
         shape = 1;

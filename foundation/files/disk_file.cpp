@@ -95,6 +95,7 @@ bool TDiskFile::Open(const char16_t* name, const char16_t* mode, const char* cal
     }
 
     TString error;
+    write_behind_ = false;
     stream_ = file_open(name, mode, 2);
     if (!stream_)
         append_last_err(error);
@@ -199,7 +200,15 @@ bool TDiskFile::reopen_stream() {
     if (holds(mode_, u'w'))
         mode = holds(mode_, u't') ? u"r+t" : u"r+b";
     stream_ = file_open(name_.Str_ptr(), mode, 1);
+    if (stream_ && write_behind_)
+        stream_->set_write_behind(true);
     return stream_ != nullptr;
+}
+
+void TDiskFile::Write_behind() {
+    write_behind_ = true;
+    if (stream_)
+        stream_->set_write_behind(true);
 }
 
 void TDiskFile::Go(const char*) {

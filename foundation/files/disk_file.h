@@ -41,6 +41,9 @@ public:
     bool Resume(const char16_t* mode, char how);
     bool Flush();
     bool ReOpen(const char16_t* caller);
+    // The open file is large and will be flushed to the disk when complete: its bytes start
+    // on their way to the disk as they are written (see TStream::set_write_behind).
+    void Write_behind();
 
     // --- positions and sizes
     int Get_pos() const { return position_; }
@@ -114,6 +117,7 @@ protected:
     bool no_mark_ = false;
     bool retry_allowed_ = true;
     bool ran_out_of_room_ = false;
+    bool write_behind_ = false;
 };
 
 // The byte-order mark at the start of four bytes: 3 UTF-8, 2 UTF-16 (either order), -1 a

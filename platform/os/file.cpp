@@ -56,6 +56,9 @@ TFile& TFile::operator=(TFile&& other) noexcept {
         read_len_ = other.read_len_;
         write_start_ = other.write_start_;
         write_len_ = other.write_len_;
+        write_behinD = other.write_behinD;
+        behind_froM = other.behind_froM;
+        behind_tO = other.behind_tO;
         other.fd_ = -1;
         other.reset();
     }
@@ -66,6 +69,7 @@ void TFile::reset() {
     path_.clear();
     readable_ = writable_ = append_ = text_ = changed_ = eof_ = failed_ = false;
     pos_ = read_start_ = write_start_ = 0;
+    behind_froM = behind_tO = 0;
     read_len_ = write_len_ = 0;
     buffer_.clear();
 }
@@ -135,6 +139,7 @@ TOsResult TFile::open_flags(const std::string& path, int flags, unsigned create_
     changed_ = (flags & O_TRUNC) != 0;
     eof_ = failed_ = false;
     pos_ = read_start_ = write_start_ = 0;
+    behind_froM = behind_tO = 0;
     read_len_ = write_len_ = 0;
     return TOsResult::success();
 }
@@ -205,6 +210,30 @@ size_t TFile::read(void* out, size_t n) {
     return done;
 }
 
+namespace {
+
+// Write-back starts once this much is waiting: pieces large enough for the disk to take at its
+// full speed, small enough that little is left for the final sync.
+constexpr int64_t WRITE_BEHIND_BYTES = 8 << 20;
+
+} // namespace
+
+void TFile::note_written(int64_t from, size_t n) {
+    const int64_t to = from + static_cast<int64_t>(n);
+    if (behind_tO == behind_froM) {
+        behind_froM = from;
+        behind_tO = to;
+    } else {
+        behind_froM = std::min(behind_froM, from);
+        behind_tO = std::max(behind_tO, to);
+    }
+    if (behind_tO - behind_froM < WRITE_BEHIND_BYTES)
+        return;
+    // Only a hint: a failure here shows again in the sync, which is checked.
+    (void)::sync_file_range(fd_, behind_froM, behind_tO - behind_froM, SYNC_FILE_RANGE_WRITE);
+    behind_froM = behind_tO;
+}
+
 size_t TFile::raw_write(const char* data, size_t n) {
     size_t done = 0;
     while (done < n) {
@@ -219,6 +248,8 @@ size_t TFile::raw_write(const char* data, size_t n) {
         }
         done += static_cast<size_t>(put);
     }
+    if (write_behinD && !append_ && done > 0)
+        note_written(write_start_, done);
     return done;
 }
 

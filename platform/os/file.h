@@ -55,6 +55,10 @@ public:
     TOsResult flush();
     // Flushes to the disk itself (fsync).
     TOsResult sync();
+    // For a large file that will be flushed to the disk when complete: what is written goes on
+    // its way to the disk every few MiB, so that the final sync waits for the last piece only
+    // instead of the whole file, and the disk works while the program does.
+    void set_write_behind(bool on) { write_behinD = on; }
     TOsResult truncate(int64_t length);
 
     bool at_eof() const { return eof_; }
@@ -83,6 +87,10 @@ private:
     size_t read_len_ = 0;
     // Pending writes: buffer_[0, write_len_) go to write_start_.
     int64_t write_start_ = 0;
+    bool write_behinD = false;
+    // Written since the last start of write-back: [behind_froM, behind_tO).
+    int64_t behind_froM = 0, behind_tO = 0;
+    void note_written(int64_t from, size_t n);
     size_t write_len_ = 0;
 };
 

@@ -219,7 +219,7 @@ private:
                           std::to_string(ra.intersected(rb).height()) + " px");
     }
 
-    // The shape as drawn, with its outline pen and a pixel of smoothing around it.
+    // The shape as drawn.
     static QPainterPath shape_path(const TDrawnShape& shape) {
         QPainterPath path;
         const TRect& b = shape.box;
@@ -233,6 +233,11 @@ private:
             pointer.addPolygon(polygon);
             path = path.united(pointer);
         }
+        return path;
+    }
+
+    // With its outline pen and a pixel of smoothing around it.
+    static QPainterPath painted_path(const QPainterPath& path) {
         QPainterPathStroker pen;
         pen.setWidth(3);
         return path.united(pen.createStroke(path));
@@ -248,7 +253,15 @@ private:
     // A balloon may hide what it covers; anything else it hides, or paints over, is lost to
     // the user while it shows (a band of the dialog blanked around it).
     void check_drawn_shape(const TDrawnShape& shape) {
-        const QPainterPath path = shape_path(shape);
+        const QPainterPath outline = shape_path(shape);
+        const QRect bounds = outline.boundingRect().toAlignedRect();
+        const QPainterPath path = painted_path(outline);
+        if (!client_->rect().adjusted(audit_.gap, audit_.gap, -audit_.gap, -audit_.gap).contains(bounds))
+            findings_.push_back(utf8(form_->ClassName()) + " [" + audit_.state + "] balloon: reaches " +
+                                std::to_string(bounds.left()) + "," + std::to_string(bounds.top()) + " to " +
+                                std::to_string(bounds.right()) + "," + std::to_string(bounds.bottom()) +
+                                ", past the form's edges less the gap (" + std::to_string(client_->width()) + "x" +
+                                std::to_string(client_->height()) + ")");
         for (const String& name : shape.hidden) {
             TControl* c = child_named(name);
             if (c && !path.intersects(QRectF(rect_in_form(widget_of(c), client_))))

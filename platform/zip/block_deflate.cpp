@@ -16,6 +16,7 @@
 
 #include "platform/os/worker_pool.h"
 #include "platform/zip/crc32.h"
+#include "platform/zip/stored_blocks.h"
 #include "platform/zip/zip_store.h"
 
 namespace plat::zip {
@@ -30,7 +31,7 @@ constexpr size_t WINDOW = 32768;
 // One block on its way: read by the archive's thread, deflated by a worker, handed out again
 // by the archive's thread. A slot is reused only when its output has been handed out.
 struct TSlot {
-    std::vector<unsigned char> in, dictionary, out;
+    std::vector<unsigned char> in, dictionary, out, scratch;
     size_t in_size = 0, dictionary_size = 0, out_size = 0;
     bool last = false;
     uint32_t crc = 0;
@@ -48,6 +49,13 @@ struct TSlot {
     // Runs on a worker: touches nothing but this slot.
     void Deflate() {
         crc = crc32_update(0, in.data(), in_size);
+        if (store_rather(in.data(), in_size, scratch)) {
+            if (out.size() < stored_bound(in_size))
+                out.resize(stored_bound(in_size));
+            out_size = put_stored(in.data(), in_size, last, out.data());
+            failed = false;
+            return;
+        }
         if (!stream_ready) {
             if (deflateInit2(&stream, DEFLATE_LEVEL, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
                 failed = true;

@@ -5,7 +5,8 @@
 // front of it as its dictionary and ends on a byte boundary without closing the stream (the
 // last one closes it), so the blocks join into one stream that any inflater reads. Every
 // SEGMENT_BLOCKS-th block starts without a dictionary, so the stream can also be inflated a
-// segment at a time. The bytes do not depend on how many threads there are.
+// segment at a time. A block that looks like noise and that deflate cannot shorten is stored
+// (see stored_blocks.h). The bytes do not depend on how many threads there are.
 
 #include <zip.h>
 

@@ -128,6 +128,8 @@ TZipResult TZipFile::Unpack(uint64_t index, const std::string& path) {
     // less on each write. The size of the file still grows with what is written.
     if (entry.size > 0)
         (void)fallocate(out.fd(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(entry.size));
+    // The file is flushed to the disk when complete; it goes there while it is written.
+    out.set_write_behind(true);
     TEntryReader in(handlE->archive, index, entry);
     std::vector<unsigned char> buffer(std::clamp<uint64_t>(entry.size, 4096, UNPACK_PIECE));
     std::string failure;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/login/login.h"
+#include "forms/balloon/balloon_hints.h"
 #include "forms/text/layout_measures.h"
 #include "foundation/ui/program_globals.h"
 #include "platform/vcl/vcl_testing.h"
@@ -177,11 +178,13 @@ TEST_F(TAuthorizeTest, CapsLockGrowsTheDialogAndPointsABalloonAtTheBox) {
     set_caps_lock(true);
     TpAuthorize* d = make_dialog(u"");
     d->Show();
-    const int grow = static_cast<int>(d->EditLabel->Height() * 2.5);
-    EXPECT_EQ(d->ClientHeight(), height + grow);
+    // At least two and a half lines, and as much as the balloon's whole box needs above the box.
+    const int grow = d->ClientHeight() - height;
+    EXPECT_GE(grow, static_cast<int>(d->EditLabel->Height() * 2.5));
     EXPECT_EQ(d->pPassword->Top(), top + grow);
     ASSERT_TRUE(d->BalloonShown());
     EXPECT_EQ(d->balloon_label->Caption().rfind(u"Caps Lock is on", 0), 0u);
+    EXPECT_EQ(d->balloon_label->Top() - BALLOON_MARGIN, OBJ_GAP) << "the box's top edge keeps the gap, no more";
     EXPECT_FALSE(d->Overlaps(d->pPassword)) << "the balloon leaves the box free to type in";
     destroy_object(d);
 }

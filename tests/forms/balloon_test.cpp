@@ -12,7 +12,7 @@
 namespace {
 
 // Every character 7 wide and every line 15 high (the fixture's metrics): "Hi" with the close
-// mark is 14 characters, a label 98 x 15, so the box needs 106 x 43 above or below its tip.
+// mark is 14 characters, a label 98 x 15, so the box needs 114 x 51 above or below its tip.
 constexpr int TEXT_W = 98;
 constexpr int TEXT_H = 15;
 
@@ -96,10 +96,11 @@ TEST_F(TBalloonTest, EachShapePlacesTheTextAndPointerAroundTheTip) {
 }
 
 TEST_F(TBalloonTest, FitTestsKeepTheBoxOffTheFormsEdges) {
-    const int W = form->Width();
-    const int H = form->Height();
-    const int rise = TEXT_H + 28;
-    const int w = TEXT_W + 8;
+    // The whole box, its margin beyond the text included, within the client area.
+    const int W = form->ClientWidth();
+    const int H = form->ClientHeight();
+    const int rise = TEXT_H + 8 + 28;
+    const int w = TEXT_W + 16;
     struct TCase {
         TBalloonShape shape;
         int x, y, shift;

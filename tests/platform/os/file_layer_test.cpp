@@ -116,6 +116,39 @@ TEST_F(FileLayer, DiskFullAfterNBytesShortensTheWrite) {
     EXPECT_EQ(read_all(tmp / "full.bin"), "abcde");
 }
 
+// A file whose bytes go to the disk while it is written keeps what was written, also where a
+// piece is written again over bytes already on their way, and a full disk still shortens the
+// write that met it.
+TEST_F(FileLayer, WriteBehindKeepsEveryByteAndTheFullDisk) {
+    std::string expected(20u << 20, '\0');
+    for (size_t i = 0; i < expected.size(); ++i)
+        expected[i] = static_cast<char>(i * 7 + i / 4099);
+    TFile f;
+    ASSERT_TRUE(f.open(tmp / "big.bin", "wb"));
+    f.set_write_behind(true);
+    for (size_t at = 0; at < expected.size(); at += 256 * 1024)
+        ASSERT_EQ(f.write(expected.data() + at, 256 * 1024), 256u * 1024);
+    const std::string again(3u << 20, 'x');
+    expected.replace(1u << 20, again.size(), again);
+    ASSERT_TRUE(f.seek(1 << 20));
+    ASSERT_EQ(f.write(again.data(), again.size()), again.size());
+    ASSERT_TRUE(f.sync());
+    ASSERT_TRUE(f.close());
+    EXPECT_TRUE(read_all(tmp / "big.bin") == expected);
+
+    TFailingFiles faults;
+    faults.disk_full_after(9u << 20);
+    ASSERT_TRUE(f.open(tmp / "full.bin", "wb"));
+    f.set_write_behind(true);
+    size_t put = 0;
+    for (size_t at = 0; at < expected.size(); at += 1u << 20)
+        put += f.write(expected.data() + at, 1u << 20);
+    EXPECT_EQ(put, 9u << 20);
+    EXPECT_EQ(last_error(), ERROR_DISK_FULL);
+    (void)f.close();
+    EXPECT_TRUE(read_all(tmp / "full.bin") == expected.substr(0, 9u << 20));
+}
+
 // Each failure of a whole-file write keeps the old file and leaves no temporary file.
 struct TAtomicCase {
     const char* what;
