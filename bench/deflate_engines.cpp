@@ -225,7 +225,7 @@ void BM_Deflate(benchmark::State& state) {
 // Arguments: 0 zlib, 1 libdeflate, 2 ISA-L; 1 for text or 0 for noise.
 void BM_Inflate(benchmark::State& state) {
     const bool text = state.range(1) != 0;
-    const TInflate engine = state.range(0) == 0 ? TInflate(zlib_inflate)
+    const TInflate engine = state.range(0) == 0   ? TInflate(zlib_inflate)
                             : state.range(0) == 1 ? libdeflate_inflate()
                                                   : TInflate(isal_inflate);
     double total = 0;

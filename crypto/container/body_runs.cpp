@@ -7,6 +7,7 @@
 #include "crypto/cipher/scramble.h"
 #include "crypto/state/engine_state.h"
 #include "foundation/text/tstring.h"
+#include "platform/os/large_buffer.h"
 #include "platform/os/worker_pool.h"
 
 namespace {
@@ -67,7 +68,9 @@ char body_runs(const TBodyRead& read, const TBodyWrite& write, char mode, TStrin
     // reads the one after, so the disk and the cipher keep each other busy. The batches
     // outlive the runs in flight, which are waited for however the loop ends.
     const auto size = static_cast<long long>(pool.Size()) * RUNS_PER_BATCH * FILE_BLOCK_SIZE;
-    std::vector<unsigned char> ready(static_cast<size_t>(size)), next(static_cast<size_t>(size));
+    std::vector<unsigned char> ready, next;
+    plat::os::size_large_buffer(ready, static_cast<size_t>(size));
+    plat::os::size_large_buffer(next, static_cast<size_t>(size));
     TRunsInFlight flight(pool);
     long long got = read_pieces(read, ready.data(), size);
     if (got < 0)

@@ -7,6 +7,7 @@
 #include "crypto/state/engine_state.h"
 #include "foundation/files/disk_file.h"
 #include "foundation/text/tstring.h"
+#include "platform/os/large_buffer.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ bool TPackedBody::Load(long long batch) {
     const long long n = std::min(batch_byteS, sizE - start);
     if (n <= 0)
         return false;
-    batcH.resize(static_cast<size_t>(n));
+    plat::os::size_large_buffer(batcH, static_cast<size_t>(n));
     batch_starT = -1;
     // Content offset c >= FILE_BLOCK_SIZE lies at body_at + 1 + c in the container.
     if (!iN.Set_pos(static_cast<long>(body_aT + 1 + start)))

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/os/large_buffer.h"
 #include "platform/os/worker_pool.h"
 #include "platform/zip/block_deflate.h"
 
@@ -50,7 +51,7 @@ struct TPiece {
             return;
         }
         // One byte more than the segment's size, so that a segment giving more shows.
-        out.resize(out_size + 1);
+        plat::os::size_large_buffer(out, out_size + 1);
         stream.next_in = in.data();
         stream.avail_in = static_cast<uInt>(in_size);
         stream.next_out = out.data();
@@ -83,7 +84,7 @@ struct TSegmentInflate::TState {
     TZipResult Start() {
         TPiece& p = *pieces[started % pieces.size()];
         p.in_size = static_cast<size_t>(starts[started + 1] - starts[started]);
-        p.in.resize(p.in_size);
+        plat::os::size_large_buffer(p.in, p.in_size);
         for (size_t got = 0; got < p.in_size;) {
             const zip_int64_t n = zip_fread(file, p.in.data() + got, p.in_size - got);
             if (n < 0)

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/os/large_buffer.h"
 #include "platform/zip/zip_handle.h"
 
 namespace plat::zip {
@@ -88,8 +89,10 @@ bool TArchiveStore::WriteAt(uint64_t offset, const void* data, size_t n) {
             // Room for the whole cap at once: the bytes are never copied to a larger block
             // (which would leave the old one behind unwiped), and only the pages written to
             // take up memory.
-            if (memorY.capacity() < caP)
+            if (memorY.capacity() < caP) {
                 memorY.reserve(static_cast<size_t>(caP));
+                plat::os::prefer_large_pages(memorY.data(), static_cast<size_t>(caP));
+            }
             memorY.resize(static_cast<size_t>(end));
         }
         std::memcpy(memorY.data() + offset, bytes, n);

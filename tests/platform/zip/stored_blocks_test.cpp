@@ -52,12 +52,14 @@ TEST(StoredBlocks, OnlyNoiseThatFastDeflateCannotShortenIsStored) {
         // Every byte value as often as in noise, but the stretches repeat: deflate gains a hundredfold.
         {"a stretch of noise again and again", repeated(noise(2500, 4), 1u << 20), false},
         {"text", text(1u << 20), false},
-        {"noise with text in its middle", [] {
+        {"noise with text in its middle",
+         [] {
              TBytes b = noise(1u << 20, 5);
              const TBytes t = text(300 * 1024);
              std::copy(t.begin(), t.end(), b.begin() + 400 * 1024);
              return b;
-         }(), false},
+         }(),
+         false},
     };
     std::vector<unsigned char> scratch;
     for (const TCase& c : cases)

@@ -1,0 +1,20 @@
+#pragma once
+
+// Buffers of several MiB that the engine fills at once. The kernel gives memory a page of
+// 4 KiB at a time as it is first touched, and on a virtual machine each of those faults costs
+// far more than filling the page does; such a buffer asks for pages of 2 MiB instead, where
+// the system has them (a hint: without them it works as before).
+
+#include <cstddef>
+#include <vector>
+
+namespace plat::os {
+
+// Resizes buf to n bytes; a buffer that has to grow for it gets room for n at once, in large
+// pages where there are any.
+void size_large_buffer(std::vector<unsigned char>& buf, size_t n);
+
+// Asks for large pages behind the memory at data that nothing has touched yet.
+void prefer_large_pages(void* data, size_t n);
+
+} // namespace plat::os
