@@ -1,10 +1,9 @@
 #include "setup/dir_box.h"
 
-#include <dirent.h>
-
 #include "forms/dialogs/file_dialogs.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/native_path.h"
+#include "platform/os/file_ops.h"
 #include "platform/os/volumes.h"
 
 namespace {
@@ -21,15 +20,7 @@ bool on_network_volume(const std::string& path) {
 
 } // namespace
 
-bool dir_exists(const char* path) {
-    if (!path || !path[0])
-        return false;
-    DIR* listing = ::opendir(path);
-    if (!listing)
-        return false;
-    ::closedir(listing);
-    return true;
-}
+bool dir_exists(const char* path) { return path && path[0] && plat::os::is_folder(path); }
 
 const char16_t* install_folder_error(const TString& folder) {
     const std::string path = native_path(folder);

@@ -1,12 +1,7 @@
 // The folder page: where to install, and which backup to restore from.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <filesystem>
 #include <optional>
-#include <system_error>
 
 #include "forms/controls/list_items.h"
 #include "forms/dialogs/file_dialogs.h"
@@ -15,6 +10,7 @@
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
 #include "foundation/ui/program_hooks.h"
+#include "platform/os/file_ops.h"
 #include "platform/os/user_dirs.h"
 #include "platform/os/volumes.h"
 #include "records/settings/perm_vars.h"
@@ -33,20 +29,14 @@ bool make_private_folders(const TString& folder) {
     const std::string native = native_path(folder);
     if (native.empty() || native == "/")
         return false;
-    std::filesystem::path path(native);
-    std::filesystem::path built;
-    for (const auto& part : path) {
-        built /= part;
-        if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-    }
-    return is_a_folder(folder.Str_ptr());
+    return plat::os::make_folders(native, 0700) && is_a_folder(folder.Str_ptr());
 }
 
 int64_t size_on_disk(const TString& path) {
-    std::error_code ec;
-    const auto n = std::filesystem::file_size(native_path(path), ec);
-    return ec ? -1 : static_cast<int64_t>(n);
+    plat::os::TFileInfo info;
+    if (!plat::os::file_info(native_path(path), info) || !info.exists || info.is_folder)
+        return -1;
+    return info.size;
 }
 
 void drop_trailing_slash(TString& folder) {
@@ -58,8 +48,7 @@ void drop_trailing_slash(TString& folder) {
 // The volume of the folder, or of its nearest existing parent while it does not exist yet.
 std::optional<plat::os::TVolume> volume_holding(const TString& folder) {
     std::filesystem::path path(native_path(folder));
-    std::error_code ec;
-    while (!path.empty() && !std::filesystem::exists(path, ec) && path != path.root_path())
+    while (!path.empty() && !plat::os::path_exists(path.string()) && path != path.root_path())
         path = path.parent_path();
     if (path.empty())
         return std::nullopt;
@@ -72,10 +61,9 @@ bool can_be_made(const TString& folder) {
     std::filesystem::path path(native_path(folder));
     if (path.empty() || path == path.root_path())
         return false;
-    std::error_code ec;
-    while (!path.empty() && !std::filesystem::exists(path, ec))
+    while (!path.empty() && !plat::os::path_exists(path.string()))
         path = path.parent_path();
-    return !path.empty() && std::filesystem::is_directory(path, ec) && ::access(path.c_str(), W_OK | X_OK) == 0;
+    return !path.empty() && plat::os::may_add_entries(path.string());
 }
 
 bool accepted_drive(unsigned type) {

@@ -1,7 +1,6 @@
 #include "app/backup/backup_dialog.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "app/backup/backup.h"
 #include "forms/controls/control_values.h"

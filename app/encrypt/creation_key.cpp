@@ -1,9 +1,8 @@
 #include "app/encrypt/creation_key.h"
 
-#include <filesystem>
-
 #include "crypto/pubkey/keypair/key_pair.h"
 #include "foundation/files/file_utils.h"
+#include "foundation/files/native_path.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/user_dirs.h"
 
@@ -14,7 +13,9 @@ bool creation_key_pair(TKeyPair& pair, const TString& creation_key, TString& err
 bool TKeyFolder::Make() { return bool(plat::os::make_private_folder(plat::os::temp_folder(), "zv-key-", folder)); }
 
 TString TKeyFolder::File(const char* name) const {
-    return TString((std::filesystem::path(folder) / name).u16string().c_str());
+    TString file;
+    append_native(file, folder + "/" + name);
+    return file;
 }
 
 void TKeyFolder::Remove() {

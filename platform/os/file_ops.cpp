@@ -127,6 +127,16 @@ bool is_folder(const std::string& path) {
     return file_info(path, info) && info.is_folder;
 }
 
+bool may_add_entries(const std::string& folder) {
+    if (!is_folder(folder))
+        return false;
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        set_last_error_from_errno(errno);
+        return false;
+    }
+    return true;
+}
+
 bool same_file(const std::string& a, const std::string& b) {
     struct stat sa {
     }, sb{};

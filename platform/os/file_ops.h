@@ -38,6 +38,9 @@ struct TFileInfo {
 TOsResult file_info(const std::string& path, TFileInfo& info, bool follow_links = true);
 bool path_exists(const std::string& path); // a file or folder, links followed
 bool is_folder(const std::string& path);
+// Whether this user may make and remove entries in the folder, as the system itself judges
+// it (root passes wherever the file system is writable).
+bool may_add_entries(const std::string& folder);
 // Whether two paths name the same file (device and inode), never by comparing names.
 bool same_file(const std::string& a, const std::string& b);
 

@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -183,6 +185,29 @@ bool wait_until(const std::function<bool()>& condition, int timeout_ms) {
 
 const char* answer_poll_name() { return "zelvane-answer-next-box"; }
 
+namespace {
+
+// Presses the button of the box that answers `result` (1 OK, 2 Cancel, ... 7 No), or closes
+// the box when it has none.
+void press_box_button(QMessageBox* box, int result) {
+    QMessageBox::StandardButton wanted = QMessageBox::Ok;
+    switch (result) {
+    case 2: wanted = QMessageBox::Cancel; break;
+    case 3: wanted = QMessageBox::Abort; break;
+    case 4: wanted = QMessageBox::Retry; break;
+    case 5: wanted = QMessageBox::Ignore; break;
+    case 6: wanted = QMessageBox::Yes; break;
+    case 7: wanted = QMessageBox::No; break;
+    default: break;
+    }
+    if (QAbstractButton* b = box->button(wanted))
+        b->click();
+    else
+        box->reject();
+}
+
+} // namespace
+
 void answer_next_box(int result, String* seen_text, const std::string& png_path) {
     auto* poll = new QTimer(QCoreApplication::instance());
     poll->setObjectName(answer_poll_name());
@@ -195,20 +220,7 @@ void answer_next_box(int result, String* seen_text, const std::string& png_path)
             *seen_text = ustr(box->text());
         if (!png_path.empty())
             (void)box->grab().save(QString::fromStdString(png_path), "PNG");
-        QMessageBox::StandardButton wanted = QMessageBox::Ok;
-        switch (result) {
-        case 2: wanted = QMessageBox::Cancel; break;
-        case 3: wanted = QMessageBox::Abort; break;
-        case 4: wanted = QMessageBox::Retry; break;
-        case 5: wanted = QMessageBox::Ignore; break;
-        case 6: wanted = QMessageBox::Yes; break;
-        case 7: wanted = QMessageBox::No; break;
-        default: break;
-        }
-        if (QAbstractButton* b = box->button(wanted))
-            b->click();
-        else
-            box->reject();
+        press_box_button(box, result);
         poll->stop();
         poll->deleteLater();
     });
@@ -219,6 +231,72 @@ String modal_box_text() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     return box ? ustr(box->text()) : String();
 }
+
+int text_height_needed(const TControl* label) {
+    const auto* shown = qobject_cast<const QLabel*>(widget_of(label));
+    return shown ? shown->heightForWidth(shown->width()) : 0;
+}
+
+bool png_pixel(const std::string& path, int x, int y, uint32_t& rgb) {
+    const QImage image(QString::fromStdString(path));
+    if (image.isNull() || !image.valid(x, y))
+        return false;
+    rgb = image.pixel(x, y) & 0xFFFFFFu;
+    return true;
+}
+
+class TWindowShowCounter::TFilter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow())
+                ++count;
+        return false;
+    }
+};
+
+TWindowShowCounter::TWindowShowCounter() : filter_(std::make_unique<TFilter>()) {
+    qApp->installEventFilter(filter_.get());
+}
+
+TWindowShowCounter::~TWindowShowCounter() { qApp->removeEventFilter(filter_.get()); }
+
+int TWindowShowCounter::count() const { return filter_->count; }
+
+class TBoxAnswers::TPoll {
+public:
+    explicit TPoll(std::vector<TBoxAnswer> script) : script_(std::move(script)) {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { answer(); });
+        timer_.start();
+    }
+    std::vector<TSeenBox> seen;
+
+private:
+    void answer() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box == last_)
+            return;
+        last_ = box;
+        const TBoxAnswer step = seen.size() < script_.size() ? script_[seen.size()] : TBoxAnswer{};
+        seen.push_back({ustr(box->text()), ustr(box->windowTitle())});
+        if (!step.png.empty())
+            (void)box->grab().save(QString::fromStdString(step.png), "PNG");
+        press_box_button(box, step.result);
+    }
+    std::vector<TBoxAnswer> script_;
+    QTimer timer_;
+    QMessageBox* last_ = nullptr;
+};
+
+TBoxAnswers::TBoxAnswers(std::vector<TBoxAnswer> script) : poll_(std::make_unique<TPoll>(std::move(script))) {}
+
+TBoxAnswers::~TBoxAnswers() = default;
+
+const std::vector<TSeenBox>& TBoxAnswers::seen() const { return poll_->seen; }
 
 HWND modal_box_over() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());

@@ -3,8 +3,11 @@
 // Help for tests that drive the real widgets: keys and clicks as the user gives them,
 // screenshots, and answers for boxes that a test cannot see.
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/vcl/tcontrol.h"
 #include "platform/vcl/tscreen.h"
@@ -54,5 +57,50 @@ void answer_next_box(int result, String* seen_text = nullptr, const std::string&
 const char* answer_poll_name();
 // The text of the modal box on screen, if any.
 String modal_box_text();
+// The height a label's text needs at the label's present width, wrapped as it is shown.
+int text_height_needed(const TControl* label);
+// The colour of one pixel of a PNG file as 0xRRGGBB; false when the file cannot be read or
+// the point lies outside it.
+bool png_pixel(const std::string& path, int x, int y, uint32_t& rgb);
+
+// Counts the top-level windows shown while it lives.
+class TWindowShowCounter {
+public:
+    TWindowShowCounter();
+    ~TWindowShowCounter();
+    TWindowShowCounter(const TWindowShowCounter&) = delete;
+    TWindowShowCounter& operator=(const TWindowShowCounter&) = delete;
+    int count() const;
+
+private:
+    class TFilter;
+    std::unique_ptr<TFilter> filter_;
+};
+
+// One answer of a TBoxAnswers script: the button (as for answer_next_box) and the file to
+// leave a screenshot of the box in (none when empty).
+struct TBoxAnswer {
+    int result = 1;
+    std::string png;
+};
+struct TSeenBox {
+    String text;
+    String title;
+};
+
+// Answers every modal box shown while it lives, in turn from the script; boxes past its end
+// get OK. What each box said is kept in seen().
+class TBoxAnswers {
+public:
+    explicit TBoxAnswers(std::vector<TBoxAnswer> script = {});
+    ~TBoxAnswers();
+    TBoxAnswers(const TBoxAnswers&) = delete;
+    TBoxAnswers& operator=(const TBoxAnswers&) = delete;
+    const std::vector<TSeenBox>& seen() const;
+
+private:
+    class TPoll;
+    std::unique_ptr<TPoll> poll_;
+};
 // The form whose window that box stands over; null when none (or no box).
 HWND modal_box_over();

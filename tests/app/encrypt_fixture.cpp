@@ -1,5 +1,6 @@
 #include "tests/app/encrypt_fixture.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -20,6 +21,11 @@
 
 void TEncryptTest::SetUp() {
     TAppTest::SetUp();
+    if (const char* t = std::getenv("TMPDIR"))
+        saved_tmpdir_ = t;
+    temp_ = folder / "scratch";
+    std::filesystem::create_directory(temp_);
+    ::setenv("TMPDIR", temp_.c_str(), 1);
     make_program_records(folder);
     exe_namE = (folder / "zelvane").u16string().c_str();
     ASSERT_TRUE(read_perm());
@@ -34,6 +40,10 @@ void TEncryptTest::SetUp() {
 void TEncryptTest::TearDown() {
     lost_msg_showN = false;
     profile_namE = u"";
+    if (saved_tmpdir_)
+        ::setenv("TMPDIR", saved_tmpdir_->c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
     TAppTest::TearDown();
 }
 
@@ -140,10 +150,10 @@ String TEncryptTest::balloon(TBaseForm* d) {
     return text;
 }
 
-int TEncryptTest::creation_folders() {
+int TEncryptTest::creation_folders() const {
     int n = 0;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), ec))
+    for (const auto& e : std::filesystem::directory_iterator(temp_, ec))
         n += e.path().filename().string().rfind("zv-key-", 0) == 0;
     return n;
 }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,10 +41,15 @@ protected:
     static void type_key(TEncryptDialog* d, const String& key);
     static void press_ok(TEncryptDialog* d);
     static String balloon(TBaseForm* d);
-    // Entries of the system's temporary folder that a creation-key run leaves.
-    static int creation_folders();
+    // Entries of the temporary folder that a creation-key run leaves.
+    int creation_folders() const;
     // The build folder's PNG of the form, once it shows each of the texts.
     void screenshot(TForm* form, const std::string& name, std::initializer_list<std::u16string> texts) const;
+
+private:
+    // The temporary folder is the test's own, so what it counts there is what this test left.
+    std::filesystem::path temp_;
+    std::optional<std::string> saved_tmpdir_;
 };
 
 inline constexpr char16_t MASTER[] = u"Master-pw-2026";

@@ -3,8 +3,6 @@
 
 #include "tests/app/main_fixture.h"
 
-#include <QColor>
-#include <QImage>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -114,14 +112,15 @@ TEST_F(TDeveloperTest, TheGraphShadesEachCellByHowOftenItsValueCame) {
         mode = c.mode;
         const std::string png = (build_folder / ("main_graph_mode" + std::to_string(c.mode) + ".png")).string();
         ASSERT_TRUE(grab_to_png(form, png));
-        const QImage shot(QString::fromStdString(png));
         auto centre = [&](int cell) {
-            return QColor(shot.pixel(10 + (cell % c.columns) * 12 + 6, 10 + (cell / c.columns) * 12 + 6));
+            uint32_t rgb = 0;
+            EXPECT_TRUE(png_pixel(png, 10 + (cell % c.columns) * 12 + 6, 10 + (cell / c.columns) * 12 + 6, rgb));
+            return rgb;
         };
         for (int cell : c.white)
-            EXPECT_EQ(centre(cell), QColor(255, 255, 255)) << "cell " << cell;
+            EXPECT_EQ(centre(cell), 0xFFFFFFu) << "cell " << cell;
         for (int cell : c.blue)
-            EXPECT_EQ(centre(cell), QColor(0, 0, 255)) << "cell " << cell;
+            EXPECT_EQ(centre(cell), 0x0000FFu) << "cell " << cell;
     }
     form->OnPaint = nullptr; // the window outlives this test's locals
     std::memcpy(rng_timeR, saved_timer, sizeof rng_timeR);

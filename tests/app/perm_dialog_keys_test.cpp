@@ -6,31 +6,13 @@
 #include "app/main/later_steps.h"
 #include "crypto/container/container.h"
 #include "crypto/keys/stored_keys.h"
+#include "platform/vcl/vcl_testing.h"
 #include "records/physical_file.h"
 #include "records/program/history.h"
 #include "records/program/sample_pair.h"
 #include "tests/app/perm_dialog_fixture.h"
 
-// Last: the toolkit's keyword macros would rename members of the headers above.
-#include <QApplication>
-#include <QEvent>
-#include <QWidget>
-
 namespace {
-
-// Counts the windows shown while it watches.
-class TWindowShows : public QObject {
-public:
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show)
-            if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow())
-                ++count;
-        return false;
-    }
-};
 
 constexpr char16_t OTHER_PW[] = u"Qq3#hJ9$dW-other";
 
@@ -222,11 +204,13 @@ TEST_F(TPermKeysTest, TheStartTimersSampleStepTakesOverThePairUnseen) {
     TString err;
     ASSERT_EQ(make_sample_pair(TString(folder.c_str()), err), 'Y') << to_utf8(str(err));
     ui_->boxes.clear();
-    TWindowShows shows;
-    qApp->installEventFilter(&shows);
-    run_sample_key_update(nullptr);
-    qApp->removeEventFilter(&shows);
-    EXPECT_EQ(shows.count, 0);
+    int windows = 0;
+    {
+        TWindowShowCounter shows;
+        run_sample_key_update(nullptr);
+        windows = shows.count();
+    }
+    EXPECT_EQ(windows, 0);
     EXPECT_FALSE(exists("Ntru.bkey"));
     EXPECT_FALSE(exists("Ntru.vkey"));
     EXPECT_TRUE(exists("John-Smith-1.bkey"));

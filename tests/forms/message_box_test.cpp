@@ -2,14 +2,11 @@
 
 #include <functional>
 
-#include <QLabel>
-
 #include "forms/message/message_box.h"
 #include "forms/text/layout_measures.h"
 #include "forms/ui/vcl_ui_service.h"
 #include "foundation/diag/debug_msg.h"
 #include "foundation/diag/messages.h"
-#include "platform/vcl/qt_bridge.h"
 #include "platform/vcl/vcl_testing.h"
 #include "tests/support/layout_check.h"
 
@@ -90,9 +87,8 @@ TEST_F(TMessageBoxTest, EveryLineOfALongTextIsShownWhole) {
                         u"This is the last line of the message.";
     int needed = 0, given = 0, text_bottom = 0, buttons_top = 0;
     when_shown([&](TpMessageBox* box) {
-        const auto* label = static_cast<const QLabel*>(widget_of(box->pMessage));
-        needed = label->heightForWidth(label->width());
-        given = label->height();
+        needed = text_height_needed(box->pMessage);
+        given = box->pMessage->Height();
         text_bottom = box->pMessage->Top() + box->pMessage->Height();
         buttons_top = box->pButton1->Top();
         expect_finished_look(box, "message_box_long", "message_box_long.png");

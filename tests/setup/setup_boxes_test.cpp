@@ -24,42 +24,7 @@
 #include "setup/setup_manifest.h"
 #include "tests/support/text_printers.h"
 
-// Qt last: its keyword macros must not reach the project headers.
-#include <QAbstractButton>
-#include <QApplication>
-#include <QMessageBox>
-#include <QTimer>
-
 namespace {
-
-// Answers every box with OK while it lives, noting each box's text; the first box's
-// screenshot goes to the file given.
-class TEveryBox {
-public:
-    explicit TEveryBox(std::string png) : png_(std::move(png)) {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || box == last_)
-                return;
-            last_ = box;
-            if (texts.empty())
-                (void)box->grab().save(QString::fromStdString(png_), "PNG");
-            texts.push_back(box->text().toStdU16String());
-            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-                ok->click();
-            else
-                box->reject();
-        });
-        timer_.start();
-    }
-    std::vector<std::u16string> texts;
-
-private:
-    std::string png_;
-    QTimer timer_;
-    QMessageBox* last_ = nullptr;
-};
 
 class SetupBoxes : public ::testing::Test {
 protected:
@@ -129,13 +94,14 @@ TEST_F(SetupBoxes, TheProblemBoxOfAnUnusableManifest) {
     std::ofstream(manifest) << "not a record file";
     set_build_variant(TBuildVariant::installer);
     std::filesystem::remove(png("setup_problem_box.png"));
-    TEveryBox boxes(png("setup_problem_box.png"));
+    TBoxAnswers boxes({{1, png("setup_problem_box.png")}});
     const TString path(utf16_of(manifest).c_str());
     setup_perM.file.Close();
     EXPECT_FALSE(setup_perM.Read(path.Str_ptr(), 0, true));
     setup_perM.file.Close();
-    ASSERT_FALSE(boxes.texts.empty());
-    EXPECT_EQ(boxes.texts[0].rfind(u"The software has encountered a problem:", 0), 0u) << to_utf8(boxes.texts[0]);
+    ASSERT_FALSE(boxes.seen().empty());
+    const String& told = boxes.seen()[0].text;
+    EXPECT_EQ(told.rfind(u"The software has encountered a problem:", 0), 0u) << to_utf8(told);
     EXPECT_TRUE(std::filesystem::exists(png("setup_problem_box.png")));
     (void)plat::os::remove_tree(folder);
 }

@@ -9,53 +9,12 @@
 #include "foundation/files/native_path.h"
 #include "foundation/ui/ui_service.h"
 #include "platform/vcl/tapplication.h"
+#include "platform/vcl/vcl_testing.h"
 #include "setup/shortcuts/shortcuts.h"
 #include "setup/uninstall/uninstall.h"
 #include "tests/setup/desktop_fixture.h"
 
-// Qt last: its keyword macros must not reach the project headers.
-#include <QAbstractButton>
-#include <QApplication>
-#include <QMessageBox>
-#include <QTimer>
-
 namespace {
-
-// Answers the boxes in turn from a script: the button, and the screenshot to leave
-// (none when empty). Boxes past the script get OK.
-class TScriptedBoxes {
-public:
-    struct TStep {
-        QMessageBox::StandardButton button;
-        std::string png;
-    };
-    explicit TScriptedBoxes(std::vector<TStep> steps) : steps_(std::move(steps)) {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || box == last_)
-                return;
-            last_ = box;
-            const size_t at = texts.size();
-            texts.push_back(box->text().toStdU16String());
-            titles.push_back(box->windowTitle().toStdU16String());
-            const TStep step = at < steps_.size() ? steps_[at] : TStep{QMessageBox::Ok, {}};
-            if (!step.png.empty())
-                (void)box->grab().save(QString::fromStdString(step.png), "PNG");
-            if (QAbstractButton* b = box->button(step.button))
-                b->click();
-            else
-                box->reject();
-        });
-        timer_.start();
-    }
-    std::vector<std::u16string> texts, titles;
-
-private:
-    std::vector<TStep> steps_;
-    QTimer timer_;
-    QMessageBox* last_ = nullptr;
-};
 
 class UninstallBoxes : public DesktopTest {
 protected:
@@ -93,21 +52,19 @@ TEST_F(UninstallBoxes, TheQuestionsTheKeptFolderAndTheReport) {
                            "uninstall_kept_folder.png", "uninstall_report_kept.png"};
     for (const char* s : shots)
         std::filesystem::remove(png(s));
-    TScriptedBoxes boxes({{QMessageBox::Yes, png(shots[0])},
-                          {QMessageBox::Yes, png(shots[1])},
-                          {QMessageBox::Yes, png(shots[2])},
-                          {QMessageBox::Ok, png(shots[3])},
-                          {QMessageBox::Ok, png(shots[4])}});
+    TBoxAnswers boxes(
+        {{6, png(shots[0])}, {6, png(shots[1])}, {6, png(shots[2])}, {1, png(shots[3])}, {1, png(shots[4])}});
     run();
-    ASSERT_EQ(boxes.texts.size(), 5u);
-    EXPECT_EQ(boxes.titles[0], u"Confirm Uninstall:");
-    EXPECT_EQ(boxes.titles[1], u"Confirm Deleting of Data:");
-    EXPECT_EQ(boxes.titles[2], u"Data File Found:");
-    EXPECT_NE(boxes.texts[2].find(u"\n   report.odt\n"), std::u16string::npos);
-    EXPECT_EQ(boxes.texts[3].rfind(u"The folder\n", 0), 0u);
-    EXPECT_EQ(boxes.texts[4], u"All program components have been deleted.");
-    for (const std::u16string& title : boxes.titles)
-        EXPECT_NE(title, u"Debug:");
+    const std::vector<TSeenBox>& seen = boxes.seen();
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[0].title, u"Confirm Uninstall:");
+    EXPECT_EQ(seen[1].title, u"Confirm Deleting of Data:");
+    EXPECT_EQ(seen[2].title, u"Data File Found:");
+    EXPECT_NE(seen[2].text.find(u"\n   report.odt\n"), String::npos);
+    EXPECT_EQ(seen[3].text.rfind(u"The folder\n", 0), 0u);
+    EXPECT_EQ(seen[4].text, u"All program components have been deleted.");
+    for (const TSeenBox& box : seen)
+        EXPECT_NE(box.title, u"Debug:");
     for (const char* s : shots)
         EXPECT_TRUE(std::filesystem::exists(png(s))) << s;
     EXPECT_EQ(listing(folder), "copy.zve notes.txt photo.jpg report.odt");
@@ -119,13 +76,10 @@ TEST_F(UninstallBoxes, TheReportOfWhatIsLeft) {
     write_bytes(folder + "/Help/page.htm", "x");
     ASSERT_EQ(::chmod((folder + "/Help/page.htm").c_str(), 0400), 0);
     std::filesystem::remove(png("uninstall_report_left.png"));
-    TScriptedBoxes boxes({{QMessageBox::Yes, {}},
-                          {QMessageBox::Yes, {}},
-                          {QMessageBox::Ok, {}},
-                          {QMessageBox::Ok, png("uninstall_report_left.png")}});
+    TBoxAnswers boxes({{6, {}}, {6, {}}, {1, {}}, {1, png("uninstall_report_left.png")}});
     run();
-    ASSERT_FALSE(boxes.texts.empty());
-    EXPECT_EQ(boxes.texts.back(),
+    ASSERT_FALSE(boxes.seen().empty());
+    EXPECT_EQ(boxes.seen().back().text,
               u"Some files or folders were not deleted from your computer\n\nDelete them using the 'File System'");
     EXPECT_TRUE(std::filesystem::exists(png("uninstall_report_left.png")));
 }
@@ -133,11 +87,10 @@ TEST_F(UninstallBoxes, TheReportOfWhatIsLeft) {
 TEST_F(UninstallBoxes, TheReportOfAWholeRun) {
     const std::string folder = install();
     std::filesystem::remove(png("uninstall_report_done.png"));
-    TScriptedBoxes boxes(
-        {{QMessageBox::Yes, {}}, {QMessageBox::Yes, {}}, {QMessageBox::Ok, png("uninstall_report_done.png")}});
+    TBoxAnswers boxes({{6, {}}, {6, {}}, {1, png("uninstall_report_done.png")}});
     run();
-    ASSERT_EQ(boxes.texts.size(), 3u);
-    EXPECT_EQ(boxes.texts[2], u"All program components have been deleted.");
+    ASSERT_EQ(boxes.seen().size(), 3u);
+    EXPECT_EQ(boxes.seen()[2].text, u"All program components have been deleted.");
     EXPECT_TRUE(std::filesystem::exists(png("uninstall_report_done.png")));
     EXPECT_FALSE(std::filesystem::exists(folder));
 }
