@@ -9,10 +9,10 @@
 #include "platform/vcl/tapplication.h"
 #include "platform/vcl/tform.h"
 #include "records/copy/record_upgrade.h"
-#include "setup/question_dialog.h"
-#include "setup/setup_globals.h"
-#include "setup/start_up.h"
-#include "setup/uninstall/questionnaire_seam.h"
+#include "setup/questionnaire/question_dialog.h"
+#include "setup/questionnaire/questionnaire_seam.h"
+#include "setup/startup/setup_globals.h"
+#include "setup/startup/start_up.h"
 
 int main(int argc, char** argv) {
     // Before anything reads a record file: the installer's settings rules and renames.

@@ -203,18 +203,85 @@ bool backup_file(const char16_t* dest, const char16_t* name, TBaseForm* main) {
     return true;
 }
 
+namespace {
+
+// Which kind of file changed since the last backup, as the dialog names it; false when none did.
+bool what_changed(TString& changed) {
+    if (file_archive(u"*.bkey"))
+        changed = u"public key";
+    else if (file_archive(u"*_vkey.zve"))
+        changed = u"private key";
+    else if (file_archive(u"*.phf"))
+        changed = u"setting";
+    else
+        return false;
+    return true;
+}
+
+// The target in use, checked and made ready; false when the user gave up.
+bool backup_destination(TString& dest, TBaseForm* main) {
+    const int t = num_backupS;
+    TString folder(BACKUP_folder[t]);
+    const char drive = BACKUP_drive.Length() >= t ? static_cast<char>(BACKUP_drive.Str_ptr()[t - 1]) : '-';
+    return check_backup(dest, drive, folder, main);
+}
+
+struct TBackupMarks {
+    TLong last_backup;
+    bool keys_backed_up;
+};
+
+// The settings go into the backup saying it was made; the records are closed for the copy.
+TBackupMarks mark_backed_up() {
+    const TBackupMarks previous{LAST_backup, KEYS_backed_up};
+    LAST_backup = TDateNTime().GetYmd();
+    KEYS_backed_up = true;
+    // The store reports a failed write itself; the backup below copies the file as it is.
+    (void)save_zelvane_perm();
+    zelvane_perM.file.Close();
+    profilE.Close();
+    return previous;
+}
+
+// The backup did not happen: neither its date nor the permission it grants stand.
+void unmark_backed_up(const TBackupMarks& previous) {
+    LAST_backup = previous.last_backup;
+    KEYS_backed_up = previous.keys_backed_up;
+    (void)save_zelvane_perm(); // the store reports a failed write itself
+}
+
+// Every key and record file of the working folder, and the installer packages but onto a
+// floppy; false at the first copy that fails.
+bool copy_backup_files(const TString& dest, TBaseForm* main) {
+    std::vector<TString> names;
+    TString found;
+    while (file_search(found, u"*.*", false))
+        names.push_back(found);
+    const bool floppy = dest.Str_ptr()[0] == u'A' || dest.Str_ptr()[0] == u'B';
+    for (const TString& name : names) {
+        TString copy(name);
+        if (!backup_name(name) || (is_setup(copy) && floppy && !name.Contains(u".PHF", 1)))
+            continue;
+        if (!backup_file(dest.Str_ptr(), name.Str_ptr(), main))
+            return false;
+    }
+    return true;
+}
+
+void report_backup(const TString& dest, TBaseForm* main) {
+    TString text(emsG[384]);
+    text << dest;
+    if (is_removable(dest.Str_ptr()))
+        text << emsG[385];
+    info_box(text.Str_ptr(), main);
+}
+
+} // namespace
+
 char do_backup(TBaseForm* main, int which) {
     TString changed;
-    if (which == 0 && LAST_backup != 0 && num_backupS == 0) {
-        if (file_archive(u"*.bkey"))
-            changed = u"public key";
-        else if (file_archive(u"*_vkey.zve"))
-            changed = u"private key";
-        else if (file_archive(u"*.phf"))
-            changed = u"setting";
-        else
-            return 'N';
-    }
+    if (which == 0 && LAST_backup != 0 && num_backupS == 0 && !what_changed(changed))
+        return 'N';
     const int result = run_backup_dialog(create_form<TBackupDialog>(main, changed));
     if (result == mrCancel)
         return 'N';
@@ -223,54 +290,23 @@ char do_backup(TBaseForm* main, int which) {
 
     Application->ProcessMessages();
     show_hourglass();
-    const int t = num_backupS;
-    TString dest, folder(BACKUP_folder[t]);
-    const char drive = BACKUP_drive.Length() >= t ? static_cast<char>(BACKUP_drive.Str_ptr()[t - 1]) : '-';
-    if (!check_backup(dest, drive, folder, main)) {
+    TString dest;
+    if (!backup_destination(dest, main)) {
         remove_hourglass();
         return 'E';
     }
-    const TLong previous_last = LAST_backup;
-    const bool previous_keys = KEYS_backed_up;
-    LAST_backup = TDateNTime().GetYmd();
-    KEYS_backed_up = true;
-    // The store reports a failed write itself; the backup below copies the file as it is.
-    (void)save_zelvane_perm();
-    zelvane_perM.file.Close();
-    profilE.Close();
-
-    std::vector<TString> names;
-    TString found;
-    while (file_search(found, u"*.*", false))
-        names.push_back(found);
-    const bool floppy = dest.Str_ptr()[0] == u'A' || dest.Str_ptr()[0] == u'B';
-    bool copied = true;
-    for (const TString& name : names) {
-        TString copy(name);
-        if (!backup_name(name) || (is_setup(copy) && floppy && !name.Contains(u".PHF", 1)))
-            continue;
-        if (!backup_file(dest.Str_ptr(), name.Str_ptr(), main)) {
-            copied = false;
-            break;
-        }
-    }
+    const TBackupMarks previous = mark_backed_up();
+    const bool copied = copy_backup_files(dest, main);
     // Read again however the copy went: the program never goes on with them closed.
     read_perm();
     read_profile();
     end_progress_msg();
     remove_hourglass();
     if (!copied) {
-        // The backup did not happen: neither its date nor the permission it grants stand.
-        LAST_backup = previous_last;
-        KEYS_backed_up = previous_keys;
-        (void)save_zelvane_perm(); // the store reports a failed write itself
+        unmark_backed_up(previous);
         return 'E';
     }
-    TString text(emsG[384]);
-    text << dest;
-    if (is_removable(dest.Str_ptr()))
-        text << emsG[385];
-    info_box(text.Str_ptr(), main);
+    report_backup(dest, main);
     return 'Y';
 }
 

@@ -17,7 +17,7 @@ struct TShortcutFields {
     TString start_program;    // the first shortcut's target, the program to start
     TString start_folder;     // and its working folder
     // Set by the install-type step: a client works in the server's data folder, an install
-    // below "Program Files" in the user's data folder (setup/install_type.h).
+    // below "Program Files" in the user's data folder (setup/wizard/install_type.h).
     TString server_data_folder;
     TString data_folder;
 };

@@ -10,7 +10,7 @@
 #include "platform/os/file_ops.h"
 #include "platform/os/folder_search.h"
 #include "platform/os/user_dirs.h"
-#include "setup/program_files.h"
+#include "setup/uninstall/program_files.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "platform/os/user_dirs.h"
 #include "platform/os/xdg_assoc.h"
 #include "records/settings/version_probe.h"
-#include "setup/program_files.h"
-#include "setup/setup_globals.h"
+#include "setup/questionnaire/questionnaire_seam.h"
 #include "setup/shortcuts/shortcuts.h"
-#include "setup/uninstall/questionnaire_seam.h"
+#include "setup/startup/setup_globals.h"
+#include "setup/uninstall/program_files.h"
 #include "setup/uninstall/remove_files.h"
 #include "setup/uninstall/unfit_folders.h"
 
@@ -80,8 +80,120 @@ void tell_kept_folder(const std::string& folder) {
     info_box(text.Str_ptr(), nullptr);
 }
 
-void report(const TUninstallFields& f, bool items_ok, bool program_ok, bool data_ok) {
-    if (items_ok && program_ok && data_ok) {
+// What went: the menu entries, everything of the program folder, everything of the data folder.
+struct TRemoved {
+    bool items = true;
+    bool program = true;
+    bool data = true;
+};
+
+// The program folder is the working folder; false, with uninstall mode off, when it is
+// no folder to clean or the uninstaller runs from where it was unpacked.
+bool fit_program_folder(TUninstallFields& f, std::string& program_folder) {
+    f.install_folder = u"";
+    append_native(f.install_folder, plat::os::current_folder());
+    fix_directory(f.install_folder);
+    program_folder = native_path(f.install_folder);
+    if (unfit_program_folder(program_folder)) {
+        debug_msg(u"Missing folder to Uninstall", 1);
+        return false;
+    }
+    if (in_temp_space(program_folder)) {
+        info_box(u"This Uninstaller program is not needed anymore.\n\n    P L E A S E    D E L E T E    I T.", nullptr);
+        return false;
+    }
+    return true;
+}
+
+// The installed program's version, read from the data folder when there is one. A home
+// folder (or one above it) is never cleaned as a data folder, and the program folder named
+// again is no second one.
+float installed_version(const TUninstallFields& f, const std::string& program_folder) {
+    if (!fit_data_folder(arg_data_foldeR) || plat::os::same_file(native_path(arg_data_foldeR), program_folder))
+        arg_data_foldeR = u"";
+    TString main_program;
+    if (arg_data_foldeR.IsAny())
+        main_program << arg_data_foldeR;
+    else
+        main_program << f.install_folder << u'/';
+    main_program << secure_exE[0];
+    return version_num(main_program.Str_ptr());
+}
+
+// The two confirmations; the second only when a program (and so its data) is there.
+bool user_confirms(float version) {
+    TString question(u"Are you sure you want to completely remove\n     ");
+    question << first_item() << u" and all its components?";
+    if (!confirmed(question, u"Confirm Uninstall:"))
+        return false;
+    if (version <= 0)
+        return true;
+    TString data_question(u"Are you sure you want to delete all your ");
+    data_question << first_item() << u" data?";
+    return confirmed(data_question, u"Confirm Deleting of Data:");
+}
+
+// Whatever the install did not make stays; the user hears of all of it before anything
+// goes, and a No leaves the installation whole. The kept entries of the program folder
+// come first; kept_in_program counts them.
+bool keep_what_is_not_ours(const TUninstallFields& f, std::vector<TString>& kept, size_t& kept_in_program) {
+    kept = kept_entries(f.install_folder);
+    kept_in_program = kept.size();
+    if (arg_data_foldeR.IsAny())
+        for (const TString& name : kept_entries(arg_data_foldeR)) {
+            TString path(arg_data_foldeR);
+            path << name;
+            kept.push_back(path);
+        }
+    return keep_and_continue(kept);
+}
+
+TRemoved remove_program(const TUninstallFields& f, const std::string& program_folder) {
+    TRemoved removed;
+    removed.items = RemoveItems(f.install_folder);
+    // The handler of encrypted files named the program that is going now.
+    if (!plat::os::unregister_file_handler("zve", ZVE_HANDLER_ID))
+        removed.program = false;
+    // Only inside the program folder itself: RemoveFiles works on the current folder.
+    if (plat::os::change_folder(program_folder)) {
+        RemoveFiles(removed.program);
+        remove_whole_folders(f.install_folder, removed.program);
+    } else {
+        removed.program = false;
+    }
+    if (arg_data_foldeR.IsAny() && plat::os::change_folder(native_path(arg_data_foldeR))) {
+        RemoveFiles(removed.data);
+        remove_whole_folders(arg_data_foldeR, removed.data);
+    }
+    return removed;
+}
+
+// Out of the folders, so that they can go; into the uninstaller's own folder, which goes
+// when it ends, so that a report written from now on leaves nothing behind. A folder that
+// holds kept files stays.
+void remove_folders(const std::string& program_folder, bool program_kept, bool data_kept, TRemoved& removed) {
+    if (!plat::os::change_folder(leaving_folder()))
+        debug_msg(u"Unable to change the current folder\n  to the temporary folder", 1);
+    if (program_kept) {
+        tell_kept_folder(program_folder);
+    } else if (!plat::os::remove_empty_folder(program_folder)) {
+        debug_msg(u"Program directory not deleted", 1);
+        removed.program = false;
+    }
+    if (arg_data_foldeR.IsEmpty())
+        return;
+    const std::string data_folder = native_path(arg_data_foldeR);
+    if (data_kept) {
+        tell_kept_folder(data_folder);
+    } else if (!plat::os::remove_empty_folder(data_folder)) {
+        debug_msg(u"Data directory not deleted", 1);
+        removed.data = false;
+    }
+}
+
+void report(const TUninstallFields& f, const TRemoved& removed) {
+    const bool items_ok = removed.items;
+    if (items_ok && removed.program && removed.data) {
         info_box(u"All program components have been deleted.", nullptr);
         return;
     }
@@ -93,7 +205,7 @@ void report(const TUninstallFields& f, bool items_ok, bool program_ok, bool data
              << u"\n   in your file manager\n2. Delete the entries whose names start with 'Data-Zelvane' and "
                 u"'Uninstall-Data-Zelvane'\n3. Delete the folder when it is empty.";
         info_box(text.Str_ptr(), nullptr);
-        if (program_ok && data_ok)
+        if (removed.program && removed.data)
             return;
     }
     info_box(u"Some files or folders were not deleted from your computer\n\nDelete them using the 'File System'",
@@ -103,99 +215,20 @@ void report(const TUninstallFields& f, bool items_ok, bool program_ok, bool data
 } // namespace
 
 void Uninstall(TUninstallFields& f) {
-    f.install_folder = u"";
-    append_native(f.install_folder, plat::os::current_folder());
-    fix_directory(f.install_folder);
-    const std::string program_folder = native_path(f.install_folder);
-    if (unfit_program_folder(program_folder)) {
-        debug_msg(u"Missing folder to Uninstall", 1);
+    std::string program_folder;
+    if (!fit_program_folder(f, program_folder)) {
         uninstalL = false;
         return;
     }
-    if (in_temp_space(program_folder)) {
-        info_box(u"This Uninstaller program is not needed anymore.\n\n    P L E A S E    D E L E T E    I T.", nullptr);
-        uninstalL = false;
-        return;
-    }
-    // A home folder (or one above it) is never cleaned as a data folder, and the program
-    // folder named again is no second one.
-    if (!fit_data_folder(arg_data_foldeR) || plat::os::same_file(native_path(arg_data_foldeR), program_folder))
-        arg_data_foldeR = u"";
-    TString main_program;
-    if (arg_data_foldeR.IsAny())
-        main_program << arg_data_foldeR;
-    else
-        main_program << f.install_folder << u'/';
-    main_program << secure_exE[0];
-    const float version = version_num(main_program.Str_ptr());
-
+    const float version = installed_version(f, program_folder);
     offer_questionnaire(f, version);
-
-    TString question(u"Are you sure you want to completely remove\n     ");
-    question << first_item() << u" and all its components?";
-    if (!confirmed(question, u"Confirm Uninstall:")) {
+    std::vector<TString> kept;
+    size_t kept_in_program = 0;
+    if (!user_confirms(version) || !keep_what_is_not_ours(f, kept, kept_in_program)) {
         uninstalL = false;
         return;
     }
-    if (version > 0) {
-        TString data_question(u"Are you sure you want to delete all your ");
-        data_question << first_item() << u" data?";
-        if (!confirmed(data_question, u"Confirm Deleting of Data:")) {
-            uninstalL = false;
-            return;
-        }
-    }
-
-    // Whatever the install did not make stays; the user hears of all of it before
-    // anything goes, and a No leaves the installation whole.
-    std::vector<TString> kept = kept_entries(f.install_folder);
-    const size_t kept_in_program = kept.size();
-    if (arg_data_foldeR.IsAny())
-        for (const TString& name : kept_entries(arg_data_foldeR)) {
-            TString path(arg_data_foldeR);
-            path << name;
-            kept.push_back(path);
-        }
-    if (!keep_and_continue(kept)) {
-        uninstalL = false;
-        return;
-    }
-
-    const bool items_ok = RemoveItems(f.install_folder);
-    bool program_ok = true;
-    bool data_ok = true;
-    // The handler of encrypted files named the program that is going now.
-    if (!plat::os::unregister_file_handler("zve", ZVE_HANDLER_ID))
-        program_ok = false;
-    // Only inside the program folder itself: RemoveFiles works on the current folder.
-    if (plat::os::change_folder(program_folder)) {
-        RemoveFiles(program_ok);
-        remove_whole_folders(f.install_folder, program_ok);
-    } else {
-        program_ok = false;
-    }
-    const std::string data_folder = native_path(arg_data_foldeR);
-    if (arg_data_foldeR.IsAny() && plat::os::change_folder(data_folder)) {
-        RemoveFiles(data_ok);
-        remove_whole_folders(arg_data_foldeR, data_ok);
-    }
-    // Out of the folders, so that they can go; into the uninstaller's own folder, which
-    // goes when it ends, so that a report written from now on leaves nothing behind.
-    if (!plat::os::change_folder(leaving_folder()))
-        debug_msg(u"Unable to change the current folder\n  to the temporary folder", 1);
-    if (kept_in_program > 0) {
-        tell_kept_folder(program_folder);
-    } else if (!plat::os::remove_empty_folder(program_folder)) {
-        debug_msg(u"Program directory not deleted", 1);
-        program_ok = false;
-    }
-    if (arg_data_foldeR.IsAny()) {
-        if (kept.size() > kept_in_program) {
-            tell_kept_folder(data_folder);
-        } else if (!plat::os::remove_empty_folder(data_folder)) {
-            debug_msg(u"Data directory not deleted", 1);
-            data_ok = false;
-        }
-    }
-    report(f, items_ok, program_ok, data_ok);
+    TRemoved removed = remove_program(f, program_folder);
+    remove_folders(program_folder, kept_in_program > 0, kept.size() > kept_in_program, removed);
+    report(f, removed);
 }

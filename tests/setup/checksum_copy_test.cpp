@@ -10,7 +10,7 @@
 
 #include "foundation/diag/reseller.h"
 #include "platform/os/file_faults.h"
-#include "setup/checksum_copy.h"
+#include "setup/copy/checksum_copy.h"
 #include "tests/setup/setup_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "platform/os/file_faults.h"
 #include "records/physical_file.h"
-#include "setup/checksum_copy.h"
+#include "setup/copy/checksum_copy.h"
 #include "tests/setup/setup_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // files note, Browse, and dir_exists.
 
 #include "platform/vcl/vcl_testing.h"
-#include "setup/dir_box.h"
+#include "setup/wizard/dir_box.h"
 #include "tests/forms/dialogs_fixture.h"
 #include "tests/forms/shown_texts.h"
 #include "tests/support/layout_check.h"

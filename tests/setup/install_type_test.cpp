@@ -3,7 +3,7 @@
 
 #include "forms/message/message_box.h"
 #include "platform/vcl/vcl_testing.h"
-#include "setup/install_type.h"
+#include "setup/wizard/install_type.h"
 #include "tests/forms/dialogs_fixture.h"
 #include "tests/forms/shown_texts.h"
 #include "tests/setup/question_fixture.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "setup/install_type.h"
+#include "setup/wizard/install_type.h"
 #include "tests/setup/wizard_fixture.h"
 
 namespace {

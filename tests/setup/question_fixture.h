@@ -15,9 +15,9 @@
 #include "foundation/text/number_text.h"
 #include "platform/os/settings_store.h"
 #include "platform/vcl/vcl_testing.h"
-#include "setup/question_dialog.h"
-#include "setup/uninstall/questionnaire_seam.h"
-#include "setup/web_form.h"
+#include "setup/questionnaire/question_dialog.h"
+#include "setup/questionnaire/questionnaire_seam.h"
+#include "setup/questionnaire/web_form.h"
 #include "tests/forms/forms_fixture.h"
 #include "tests/forms/shown_texts.h"
 #include "tests/support/layout_check.h"
@@ -75,7 +75,7 @@ protected:
     }
 
     static void set_host(const std::string& host) {
-        ASSERT_TRUE(plat::os::write_setting(QUESTION_HOST_KEY, QUESTION_HOST_NAME, host));
+        ASSERT_TRUE(plat::os::write_setting(QUESTIONNAIRE_KEY, QUESTIONNAIRE_HOST_NAME, host));
     }
     // A dialog on screen, as the uninstaller makes it, on page 1.
     TQuestionDialog* show_dialog(float version = 1.42f) {

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "foundation/diag/reseller.h"
-#include "setup/question_report.h"
+#include "setup/questionnaire/question_report.h"
 #include "tests/support/text_printers.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The package manifest as the installer reads it: every field bound, nothing more.
 
-#include "setup/setup_manifest.h"
+#include "setup/copy/setup_manifest.h"
 #include "tests/setup/setup_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "foundation/files/file_search.h"
 #include "foundation/ui/program_hooks.h"
 #include "platform/os/file_faults.h"
-#include "setup/start_up.h"
+#include "setup/startup/start_up.h"
 #include "tests/setup/setup_fixture.h"
 
 namespace {

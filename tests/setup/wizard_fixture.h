@@ -16,9 +16,9 @@
 #include "foundation/ui/program_globals.h"
 #include "platform/os/volumes.h"
 #include "platform/vcl/tapplication.h"
-#include "setup/checksum_copy.h"
-#include "setup/setup_form.h"
-#include "setup/setup_manifest.h"
+#include "setup/copy/checksum_copy.h"
+#include "setup/copy/setup_manifest.h"
+#include "setup/wizard/setup_form.h"
 #include "tests/setup/setup_fixture.h"
 
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 #include "foundation/ui/program_globals.h"
 #include "platform/os/clock.h"
 #include "platform/vcl/vcl_testing.h"
-#include "setup/items.h"
+#include "setup/wizard/items.h"
 #include "tests/forms/shown_texts.h"
 #include "tests/setup/wizard_fixture.h"
 #include "tests/support/layout_check.h"

@@ -1,4 +1,4 @@
-#include "setup/setup_state.h"
+#include "setup/startup/setup_state.h"
 #include "tests/support/state/fresh_state.h"
 
 namespace {

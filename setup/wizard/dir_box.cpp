@@ -1,4 +1,4 @@
-#include "setup/dir_box.h"
+#include "setup/wizard/dir_box.h"
 
 #include "forms/dialogs/file_dialogs.h"
 #include "foundation/diag/messages.h"

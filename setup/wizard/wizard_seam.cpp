@@ -1,7 +1,7 @@
-#include "setup/wizard_seam.h"
+#include "setup/wizard/wizard_seam.h"
 
 #include "platform/vcl/tapplication.h"
-#include "setup/setup_form.h"
+#include "setup/wizard/setup_form.h"
 
 void run_setup_wizard() {
     if (!Application)

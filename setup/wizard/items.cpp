@@ -1,8 +1,8 @@
-#include "setup/items.h"
+#include "setup/wizard/items.h"
 
-#include "setup/setup_form.h"
 #include "setup/shortcuts/shortcuts.h"
 #include "setup/uninstall/uninstall.h"
+#include "setup/wizard/setup_form.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "setup/program_files.h"
+#include "setup/uninstall/program_files.h"
 
 #include <initializer_list>
 
 #include "platform/vcl/program_icon.h"
-#include "setup/setup_globals.h"
+#include "setup/startup/setup_globals.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The installer's start and its two modes.
 
-#include "setup/start_up.h"
+#include "setup/startup/start_up.h"
 
 #include "forms/ui/vcl_ui_service.h"
 #include "foundation/build_variant.h"
@@ -18,11 +18,11 @@
 #include "platform/vcl/tform.h"
 #include "records/copy/record_upgrade.h"
 #include "records/settings/perm_vars.h"
-#include "setup/checksum_copy.h"
-#include "setup/setup_globals.h"
-#include "setup/setup_manifest.h"
+#include "setup/copy/checksum_copy.h"
+#include "setup/copy/setup_manifest.h"
+#include "setup/startup/setup_globals.h"
 #include "setup/uninstall/unfit_folders.h"
-#include "setup/wizard_seam.h"
+#include "setup/wizard/wizard_seam.h"
 
 namespace {
 

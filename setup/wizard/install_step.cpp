@@ -12,8 +12,8 @@
 #include "platform/os/clock.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/folder_search.h"
-#include "setup/checksum_copy.h"
-#include "setup/setup_form.h"
+#include "setup/copy/checksum_copy.h"
+#include "setup/wizard/setup_form.h"
 
 namespace {
 

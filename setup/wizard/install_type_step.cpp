@@ -1,8 +1,8 @@
 // The wizard's install-type step and drive check over the form's own fields.
 
-#include "setup/install_type.h"
-#include "setup/setup_form.h"
-#include "setup/setup_manifest.h"
+#include "setup/copy/setup_manifest.h"
+#include "setup/wizard/install_type.h"
+#include "setup/wizard/setup_form.h"
 
 bool TpSetupForm::PrepCopy() {
     TInstallTypeStep step;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The installer's desktop entries and the uninstall, which the wizard calls at fixed
-// points. Each takes the wizard whose fields it reads and sets (setup/setup_form.h) and
+// points. Each takes the wizard whose fields it reads and sets (setup/wizard/setup_form.h) and
 // hands them to the shortcuts (setup/shortcuts/) or the uninstaller (setup/uninstall/):
 // the install folder, the uninstaller's path, the program to start and its folder, the
 // folders the install-type step chose, the status line pMessage, the host name.

@@ -7,7 +7,7 @@
 
 #include "forms/base/base_form.h"
 #include "platform/vcl/tedit.h"
-#include "setup/question_report.h"
+#include "setup/questionnaire/question_report.h"
 
 class TQuestionDialog : public TBaseForm {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 
 // The package's manifest "SETUP.PHF": one record that lists the files to install, each with
-// the checksum its copy must show (see setup/checksum_copy.h). The packaging tool writes it;
+// the checksum its copy must show (see setup/copy/checksum_copy.h). The packaging tool writes it;
 // the installer only reads it, strictly: every field, no other, version SETUP_version.
 
 #include "foundation/lists/tlistn.h"

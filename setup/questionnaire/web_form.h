@@ -11,12 +11,10 @@
 
 class TForm;
 
-// Where the questionnaire host is kept in the per-user settings store. Empty (the default):
-// no questionnaire is offered and nothing is ever posted.
-extern const char* const QUESTION_HOST_KEY;
-extern const char* const QUESTION_HOST_NAME;
-// The host with an optional ":port"; empty when unset or when it holds anything but a host
-// name, an address and a port, so that a setting can never change the path that is posted to.
+// The questionnaire host of the per-user settings store (QUESTIONNAIRE_KEY) with an
+// optional ":port"; empty when unset (the default: nothing is ever posted) or when it holds
+// anything but a host name, an address and a port, so that a setting can never change the
+// path that is posted to.
 std::string question_post_host();
 // "https://" + the host + "/cgi-bin/uninstall.cgi"; empty without a host.
 std::string questionnaire_url();

@@ -1,4 +1,4 @@
-#include "setup/install_type.h"
+#include "setup/wizard/install_type.h"
 
 #include <optional>
 
@@ -9,7 +9,7 @@
 #include "platform/os/file_ops.h"
 #include "platform/os/user_dirs.h"
 #include "platform/os/volumes.h"
-#include "setup/setup_globals.h"
+#include "setup/startup/setup_globals.h"
 
 namespace {
 

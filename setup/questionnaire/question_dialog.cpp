@@ -1,7 +1,7 @@
-#include "setup/question_dialog.h"
+#include "setup/questionnaire/question_dialog.h"
 
 #include "foundation/diag/messages.h"
-#include "setup/web_form.h"
+#include "setup/questionnaire/web_form.h"
 
 namespace {
 

@@ -17,6 +17,11 @@
 #include "platform/vcl/tprogressbar.h"
 #include "platform/vcl/tshapes.h"
 
+// How one manifest entry went: copied (or skipped), its copy failed but the install goes
+// on, the install stops (cancelled or no next disk), an update refused for a folder
+// without a previous version, or a failure that breaks the install (the cancel flag set).
+enum class TEntryResult { copied, failed, stopped, no_previous_version, broken };
+
 class TpSetupForm : public TBaseForm {
 public:
     explicit TpSetupForm(TComponent* owner);
@@ -55,11 +60,14 @@ public:
     // ---- the copy
     bool BackupFiles();
     bool CopyAll();
+    // One entry: 'Y' copied or skipped, '?' its copy failed (the install goes on), 'X' stop,
+    // 'F' an update refused for a folder without a previous version, 0 a failure that
+    // stopped the install (TEntryResult inside).
     char CopyFileW();
     bool InsertDisk(int n);
     bool ShouldCopy(const TString& entry);
 
-    // ---- the install-type step and the drive check (setup/install_type.h), which the
+    // ---- the install-type step and the drive check (setup/wizard/install_type.h), which the
     // wizard's own run does not call: it goes from the folder page straight to the copy.
     bool PrepCopy();
     bool CheckDisk();
@@ -122,6 +130,38 @@ public:
     int asked_disk = 0;  // the highest disk asked for so far
 
 private:
+    // ---- CopyAll's steps
+    // The loop over the entries; false when an entry stopped the install.
+    bool CopyEntries();
+    void MakeOwnKeyPair();
+    // The package itself, kept in the install folder when every entry was copied.
+    void KeepPackage();
+    // The closing text and box (none on this host when the desktop entries are missing).
+    void ShowClosing(bool mac, bool items_made);
+
+    // ---- InsertDisk's steps
+    // The prompt for disk n; false when the user cancels it.
+    bool AskForDisk(int n);
+    // The platform bits from the package's 64-bit program, where it has one.
+    void ProbePlatform();
+    // The copy lists of the current disk; false after the report of a missing package file.
+    bool ListDiskEntries();
+    void AddPackageSize();
+
+    // ---- CopyFileW's steps
+    // The version checks, once per install; `copied` lets the install go on.
+    TEntryResult CheckVersions();
+    // Where the entry goes, and whether it is skipped; the installer's own entry becomes the
+    // uninstaller.
+    TString EntryDestination(const TString& entry, bool& skip);
+    // Shows the entry's step and lets pending messages run.
+    void show_entry(const char16_t* what, const TString& dest);
+    // A skipped entry still moves the progress and the file index on.
+    void SkipEntry(const TString& dest);
+    TEntryResult CopyHelpFolder(const TString& src, const TString& dest);
+    // A record file through its conversion, any other file by a checked copy.
+    TEntryResult CopyOneFile(const TString& src, const TString& dest);
+
     bool on_agreement_page() const;
     void CloseWizard();
 };

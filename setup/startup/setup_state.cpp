@@ -1,10 +1,10 @@
-#include "setup/setup_state.h"
+#include "setup/startup/setup_state.h"
 
 #include "records/copy/record_upgrade.h"
-#include "setup/setup_form.h"
-#include "setup/setup_globals.h"
-#include "setup/setup_manifest.h"
-#include "setup/start_up.h"
+#include "setup/copy/setup_manifest.h"
+#include "setup/startup/setup_globals.h"
+#include "setup/startup/start_up.h"
+#include "setup/wizard/setup_form.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "platform/os/user_dirs.h"
 #include "platform/os/volumes.h"
 #include "records/settings/perm_vars.h"
-#include "setup/items.h"
-#include "setup/setup_form.h"
-#include "setup/setup_globals.h"
+#include "setup/startup/setup_globals.h"
+#include "setup/wizard/items.h"
+#include "setup/wizard/setup_form.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The wizard's window: its construction, first show, agreement page and Reject.
 
-#include "setup/setup_form.h"
+#include "setup/wizard/setup_form.h"
 
 #include "forms/text/layout_measures.h"
 #include "foundation/diag/debug_msg.h"
@@ -15,11 +15,11 @@
 #include "platform/vcl/tfont.h"
 #include "records/settings/perm_vars.h"
 #include "records/settings/version_probe.h"
-#include "setup/items.h"
-#include "setup/setup_globals.h"
-#include "setup/setup_manifest.h"
-#include "setup/setup_texts.h"
-#include "setup/start_up.h"
+#include "setup/copy/setup_manifest.h"
+#include "setup/startup/setup_globals.h"
+#include "setup/startup/start_up.h"
+#include "setup/wizard/items.h"
+#include "setup/wizard/setup_texts.h"
 
 TpSetupForm* pSetupForm = nullptr;
 

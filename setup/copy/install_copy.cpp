@@ -8,11 +8,11 @@
 #include "foundation/ui/program_globals.h"
 #include "foundation/ui/program_hooks.h"
 #include "records/program/sample_pair.h"
-#include "setup/checksum_copy.h"
-#include "setup/items.h"
-#include "setup/setup_form.h"
-#include "setup/setup_globals.h"
-#include "setup/setup_manifest.h"
+#include "setup/copy/checksum_copy.h"
+#include "setup/copy/setup_manifest.h"
+#include "setup/startup/setup_globals.h"
+#include "setup/wizard/items.h"
+#include "setup/wizard/setup_form.h"
 
 namespace {
 
@@ -25,6 +25,26 @@ const char16_t* kept_package_name() {
 } // namespace
 
 bool TpSetupForm::CopyAll() {
+    if (!CopyEntries())
+        return false;
+    MakeOwnKeyPair();
+    KeepPackage();
+    if (cancel_flag)
+        return false;
+    const bool mac = host_name.Eq(u"Mac");
+    bool items_made = false;
+    if (!mac) {
+        show_hourglass();
+        items_made = CreateItems(*this);
+        remove_hourglass();
+    }
+    if (werroR.IsAny())
+        debug_msg(werroR.Str_ptr(), 1);
+    ShowClosing(mac, items_made);
+    return true;
+}
+
+bool TpSetupForm::CopyEntries() {
     disk_number = 0;
     file_index = 1;
     first_manifest_index = 1;
@@ -46,16 +66,23 @@ bool TpSetupForm::CopyAll() {
             (void)fix_owner_permission(install_folder.Str_ptr()); // no meaning here; the copy told its failure
         }
     }
-    // Every installation gets a key pair of its own; a restore brings the user's keys back.
-    if (!cancel_flag && !(folder_existed && restore_folder.IsAny())) {
-        TString error;
-        if (make_sample_pair(install_folder, error) == 'X') {
-            all_copied = false;
-            info_box(error.Str_ptr(), this);
-        }
+    return true;
+}
+
+// Every installation gets a key pair of its own; a restore brings the user's keys back.
+void TpSetupForm::MakeOwnKeyPair() {
+    if (cancel_flag || (folder_existed && restore_folder.IsAny()))
+        return;
+    TString error;
+    if (make_sample_pair(install_folder, error) == 'X') {
+        all_copied = false;
+        info_box(error.Str_ptr(), this);
     }
-    // A package that did not install whole is no copy worth keeping: the one kept by an
-    // earlier install stays.
+}
+
+// A package that did not install whole is no copy worth keeping: the one kept by an
+// earlier install stays.
+void TpSetupForm::KeepPackage() {
     if (!all_copied)
         SFXPath = u"";
     if (!cancel_flag && SFXPath.IsAny()) {
@@ -67,19 +94,9 @@ bool TpSetupForm::CopyAll() {
             SFXPath = u"";
     }
     pMessage->SetCaption(u"");
-    if (cancel_flag)
-        return false;
+}
 
-    const bool mac = host_name.Eq(u"Mac");
-    bool items_made = false;
-    if (!mac) {
-        show_hourglass();
-        items_made = CreateItems(*this);
-        remove_hourglass();
-    }
-    if (werroR.IsAny())
-        debug_msg(werroR.Str_ptr(), 1);
-
+void TpSetupForm::ShowClosing(bool mac, bool items_made) {
     const TString name(item_nameS[0]);
     TString text;
     if (NUM_disks == 0) {
@@ -116,5 +133,4 @@ bool TpSetupForm::CopyAll() {
              << u"so\nyou can run " << name << u" in the " << name_startP(install_folder.Str_ptr()) << u" folder";
         msg_box(text.Str_ptr(), u"SETUP PARTIALLY COMPLETED !!!", mb::OK | mb::ICONSTOP);
     }
-    return true;
 }

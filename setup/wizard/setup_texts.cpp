@@ -1,4 +1,4 @@
-#include "setup/setup_texts.h"
+#include "setup/wizard/setup_texts.h"
 
 const char16_t* const AGREEMENT_TEXT = u"DATA ZELVANE - USER AGREEMENT\n"
                                        u"\n"

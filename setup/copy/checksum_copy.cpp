@@ -1,6 +1,6 @@
 // The installer's checked copy of package files.
 
-#include "setup/checksum_copy.h"
+#include "setup/copy/checksum_copy.h"
 
 #include <vector>
 

@@ -1,12 +1,10 @@
-#include "setup/web_form.h"
+#include "setup/questionnaire/web_form.h"
 
 #include "foundation/diag/messages.h"
 #include "platform/net/plain_host.h"
 #include "platform/os/settings_store.h"
-#include "setup/question_report.h"
-
-const char* const QUESTION_HOST_KEY = "Software\\Quenor\\Data Zelvane";
-const char* const QUESTION_HOST_NAME = "QuestionnaireHost";
+#include "setup/questionnaire/question_report.h"
+#include "setup/questionnaire/questionnaire_seam.h"
 
 TPostForm post_formP = plat::net::https_post_form;
 
@@ -21,7 +19,7 @@ constexpr int MAX_TRIES = 3;
 std::string question_post_host() {
     std::string host;
     bool found = false;
-    if (!plat::os::read_setting(QUESTION_HOST_KEY, QUESTION_HOST_NAME, host, found) || !found)
+    if (!plat::os::read_setting(QUESTIONNAIRE_KEY, QUESTIONNAIRE_HOST_NAME, host, found) || !found)
         return {};
     return plat::net::is_plain_host(host) ? host : std::string();
 }

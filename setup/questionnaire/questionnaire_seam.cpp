@@ -1,4 +1,4 @@
-#include "setup/uninstall/questionnaire_seam.h"
+#include "setup/questionnaire/questionnaire_seam.h"
 
 #include <string>
 

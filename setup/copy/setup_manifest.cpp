@@ -1,9 +1,9 @@
 // The package's manifest as the installer reads it.
 
-#include "setup/setup_manifest.h"
+#include "setup/copy/setup_manifest.h"
 
 #include "foundation/files/file_utils.h"
-#include "setup/setup_globals.h"
+#include "setup/startup/setup_globals.h"
 
 const char16_t* const SETUP_PHF = u"SETUP.PHF";
 

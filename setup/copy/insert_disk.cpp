@@ -1,0 +1,129 @@
+// The copy lists of one disk (a one-folder package is one disk), and the platform probe
+// that picks between 32-bit and 64-bit program files.
+
+#include <algorithm>
+
+#include "foundation/diag/messages.h"
+#include "foundation/diag/reseller.h"
+#include "foundation/files/file_utils.h"
+#include "foundation/files/native_path.h"
+#include "platform/os/process.h"
+#include "platform/os/quiet_start.h"
+#include "platform/os/user_dirs.h"
+#include "setup/copy/checksum_copy.h"
+#include "setup/copy/package_entries.h"
+#include "setup/copy/setup_manifest.h"
+#include "setup/startup/setup_globals.h"
+#include "setup/wizard/setup_form.h"
+#include "setup/wizard/setup_texts.h"
+
+int probe_limit_mS = 5000;
+
+namespace {
+
+// Whether the package's 64-bit program runs here. It is waited for, and ended with
+// whatever it started when it does not end in time: a probe never leaves a program running.
+int probe_platform(const TString& entry) {
+    TString program = package_folder();
+    program << entry;
+    plat::os::TProcess process;
+    if (!plat::os::start_quiet_process(native_path(program), {"win64"}, native_path(package_folder()), process))
+        return 32;
+    int exit_code = 0;
+    if (!plat::os::wait_process(process, probe_limit_mS, exit_code))
+        plat::os::end_process(process);
+    return 64;
+}
+
+} // namespace
+
+bool TpSetupForm::InsertDisk(int n) {
+    for (;;) {
+        if (NUM_disks >= 1 && !(disk_number == 0 && n == 1) && !AskForDisk(n))
+            return false;
+        disk_number = n;
+        if (!host_name.Eq(u"Mac"))
+            ProbePlatform();
+        if (!ListDiskEntries())
+            return false;
+        AddPackageSize();
+        bytes_done = 0;
+        if (FromPath.Upper() >= 1)
+            return true;
+        if (NUM_disks == 0) {
+            TString text(NOTHING_TO_COPY);
+            set_reseller(text, nullptr);
+            info_box(text.Str_ptr(), this);
+            return false;
+        }
+        ++n;
+    }
+}
+
+bool TpSetupForm::AskForDisk(int n) {
+    TString label(u"Part #");
+    label << n;
+    TString text(u"Please insert the memory stick or CD labeled\n    \"");
+    text << label << u"\"";
+    beep(mb::ICONWARNING);
+    const bool again = n <= asked_disk;
+    asked_disk = std::max(asked_disk, n);
+    if (msg_box(text.Str_ptr(), again ? u"Wrong part!" : u"Setup Message", mb::OKCANCEL | mb::ICONWARNING) != mb::IDOK)
+        return false;
+    pDiskName->SetCaption(label.Str_ptr());
+    return true;
+}
+
+void TpSetupForm::ProbePlatform() {
+    for (int i = 1; i <= FILE_name.Upper() && FILE_name[i].IsAny(); ++i) {
+        if (FILE_name[i].Contains(u"64.exe", 1)) {
+            platform_bits = probe_platform(FILE_name[i]);
+            return;
+        }
+    }
+}
+
+bool TpSetupForm::ListDiskEntries() {
+    FromPath.Stretch(0);
+    FileParity.Stretch(0);
+    FileSize.Stretch(0);
+    total_bytes = 0;
+    for (int i = first_manifest_index; i <= FILE_name.Upper() && FILE_name[i].IsAny(); ++i) {
+        TString entry = FILE_name[i];
+        if (!ShouldCopy(entry))
+            continue;
+        const int k = FromPath.Upper() + 1;
+        FromPath.Stretch(k);
+        FromPath.Init(k, new TString(entry));
+        FileParity.Add(i <= FILE_parity.Upper() ? FILE_parity[i] : COPY_UNCHECKED);
+        int64_t size = 0;
+        if (!is_help_entry(entry)) {
+            TString path = package_folder();
+            path << entry;
+            size = is_a_folder(path.Str_ptr()) ? -1 : package_sizeP(path);
+            if (size < 0) {
+                TString text(u"Missing file: ");
+                text << entry << u" (File# " << i << u")" << MISSING_FILE_ADVICE;
+                set_reseller(text, nullptr);
+                info_box(text.Str_ptr(), this);
+                FromPath.Stretch(k - 1);
+                FileParity.Stretch(k - 1);
+                return false;
+            }
+        }
+        FileSize.Add(size);
+        total_bytes += size;
+    }
+    return true;
+}
+
+// The package file itself is copied last, so its size is part of the progress.
+void TpSetupForm::AddPackageSize() {
+    SFXPath = u"";
+    append_native(SFXPath, plat::os::env_text("sfxname"));
+    if (SFXPath.IsAny()) {
+        const int64_t size = package_sizeP(SFXPath);
+        if (size > 0)
+            total_bytes += size;
+    }
+}
