@@ -17,20 +17,32 @@ constexpr size_t LEAST_JUDGED = 64 * 1024;
 constexpr double NOISE_BITS = 7.5;
 constexpr size_t STORED_MOST = 65535;
 
+// The byte counts are taken from pieces spread over the block: enough to tell noise from
+// text, at a small part of the cost of counting every byte of every block of text.
+constexpr size_t SAMPLE_PIECES = 16;
+constexpr size_t SAMPLE_PIECE = 4096;
+
 double bits_per_byte(const unsigned char* data, size_t size) {
     // Four tables side by side, so that runs of one byte value do not wait on each other.
     uint32_t counts[4][256] = {};
-    size_t i = 0;
-    for (; i + 4 <= size; i += 4) {
-        ++counts[0][data[i]];
-        ++counts[1][data[i + 1]];
-        ++counts[2][data[i + 2]];
-        ++counts[3][data[i + 3]];
+    const size_t step = size / SAMPLE_PIECES;
+    size_t counted = 0;
+    for (size_t k = 0; k < SAMPLE_PIECES; ++k) {
+        const unsigned char* piece = data + k * step;
+        const size_t n = std::min(SAMPLE_PIECE, step);
+        size_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            ++counts[0][piece[i]];
+            ++counts[1][piece[i + 1]];
+            ++counts[2][piece[i + 2]];
+            ++counts[3][piece[i + 3]];
+        }
+        for (; i < n; ++i)
+            ++counts[0][piece[i]];
+        counted += n;
     }
-    for (; i < size; ++i)
-        ++counts[0][data[i]];
     double bits = 0;
-    const double n = static_cast<double>(size);
+    const double n = static_cast<double>(counted);
     for (int v = 0; v < 256; ++v) {
         const uint32_t c = counts[0][v] + counts[1][v] + counts[2][v] + counts[3][v];
         if (c > 0) {
