@@ -93,7 +93,8 @@ size_t put_stored(const unsigned char* data, size_t size, bool last, unsigned ch
         *at++ = static_cast<unsigned char>(n >> 8);
         *at++ = static_cast<unsigned char>(~n);
         *at++ = static_cast<unsigned char>(~n >> 8);
-        std::memcpy(at, data + done, n);
+        if (n > 0) // an empty last block has no data, and may have no buffer
+            std::memcpy(at, data + done, n);
         at += n;
         done += n;
     } while (done < size);
