@@ -1,14 +1,18 @@
 #include "fuzz/fuzz_support.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 #include "crypto/cipher/pair_table.h"
+#include "crypto/container/container.h"
 #include "crypto/state/engine_state.h"
 #include "foundation/state/foundation_state.h"
+#include "foundation/ui/program_globals.h"
 
 namespace fs = std::filesystem;
 
@@ -67,4 +71,38 @@ void reset_for_run() {
     reset_engine_state();
     // The keys are the same few for every input: their tables are dealt once, not per input.
     set_keying_memo(true);
+}
+
+namespace {
+
+struct TOpenedKey {
+    std::vector<unsigned char> block;
+    int length = 0;
+};
+
+const TOpenedKey& opened_private_key() {
+    static const TOpenedKey opened = [] {
+        reset_for_run();
+        master_pW = u"Test-Master-1!";
+        TString none, path = wide_path(fixture_copy("pubkey/mary_vkey.zve")), master(master_pW), err;
+        if (!decrypt_file(none, path, master, true, err, nullptr))
+            std::abort();
+        TOpenedKey key;
+        key.block.assign(std::begin(memory_blocK), std::end(memory_blocK));
+        key.length = block_leN;
+        // What the opening leaves besides the block is no part of any input's run.
+        reset_for_run();
+        clear_fuzz_folder();
+        return key;
+    }();
+    return opened;
+}
+
+} // namespace
+
+void put_private_key() {
+    const TOpenedKey& key = opened_private_key();
+    std::memcpy(memory_blocK, key.block.data(), key.block.size());
+    block_leN = key.length;
+    block_poS = 0;
 }

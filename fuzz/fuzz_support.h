@@ -24,3 +24,8 @@ TString wide_path(const std::string& path);
 // Every state the decoders keep between calls back as a fresh start leaves it, in the target's
 // own folder (entered at the first call) with no report log; keyings already dealt are kept.
 void reset_for_run();
+// The memory block as the program leaves it once it has opened the checked-in private-key
+// container "pubkey/mary_vkey.zve" under its master password: the private key a public-key
+// input's key block is then read with. The container is the same for every input, so it is
+// opened by the program's own decrypt once and the block is put back before each input.
+void put_private_key();
