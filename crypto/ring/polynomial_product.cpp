@@ -1,5 +1,6 @@
 // TPolynomial: products, division and the reduction modulo x^N - 1.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,38 @@ long long largest_magnitude(const long long* c, int n) {
     return most;
 }
 
+// out[k] += f * in[k] for k < count. The factors of the key wrap are ternary, so f is +1 or
+// -1 in nearly every row: those rows only add or subtract. Eight terms a step through fixed
+// offsets take one pointer step per eight terms, which a sanitized build checks each time;
+// the compiler vectorises either form.
+template <int SIGN> void add_scaled_row(int32_t* out, const int16_t* in, size_t count, int32_t f) {
+    const int32_t s = SIGN != 0 ? SIGN : f;
+    int32_t* const end = out + count;
+    while (end - out >= 8) {
+        out[0] += s * in[0];
+        out[1] += s * in[1];
+        out[2] += s * in[2];
+        out[3] += s * in[3];
+        out[4] += s * in[4];
+        out[5] += s * in[5];
+        out[6] += s * in[6];
+        out[7] += s * in[7];
+        out += 8;
+        in += 8;
+    }
+    for (; out != end; ++out, ++in)
+        *out += s * *in;
+}
+
+void add_row(int32_t* out, const int16_t* in, size_t count, int32_t f) {
+    if (f == 1)
+        add_scaled_row<1>(out, in, count, f);
+    else if (f == -1)
+        add_scaled_row<-1>(out, in, count, f);
+    else
+        add_scaled_row<0>(out, in, count, f);
+}
+
 // The cyclic convolution of residues that fit 16 bits: products of 16-bit factors summed in
 // 32 bits, which the processor does several at a time; every `chunk` rows the 32-bit sums
 // are added into the 64-bit result before they could overflow. The sums are the same
@@ -38,11 +71,11 @@ void convolve_narrow(const long long* a, int ea, const long long* b, int eb, int
         const auto ai = static_cast<int16_t>(a[i]);
         if (ai == 0)
             continue;
+        // Terms with i + j < N land on i + j, the rest wrap round to i + j - N.
         const int straight = std::min(eb, n - 1 - i);
-        for (int j = 0; j <= straight; ++j)
-            acc[i + j] += static_cast<int32_t>(ai) * bj[j];
-        for (int j = straight + 1; j <= eb; ++j)
-            acc[i + j - n] += static_cast<int32_t>(ai) * bj[j];
+        add_row(acc + i, bj, static_cast<size_t>(straight + 1), ai);
+        if (straight < eb)
+            add_row(acc, bj + straight + 1, static_cast<size_t>(eb - straight), ai);
         if (++rows == chunk) {
             for (int k = 0; k < held; ++k)
                 c[k] += acc[k];

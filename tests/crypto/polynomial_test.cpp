@@ -117,19 +117,25 @@ TPolynomial reference_product(TPolynomial& a, TPolynomial& b, int modulus) {
 
 TEST_F(PolynomialTest, ProductMatchesTheDefiningDivisionForEveryKindOfModulus) {
     std::mt19937_64 gen(7);
+    // range_a, when given, bounds the first factor alone: a ternary key times a dense residue,
+    // as the key wrap multiplies, and rows of +-1 mixed with others.
     struct Case {
         int n, modulus, fa, fb;
-        long long range;
+        long long range, range_a = 0;
     };
-    for (const Case c : {Case{821, -4093, 820, 820, 4093}, Case{821, 4093, 820, 600, 4093},
-                         Case{857, -4283, 856, 856, 4283}, Case{821, -3, 820, 820, 3}, Case{821, 0, 820, 820, 2141},
-                         Case{11, -11, 10, 10, 40}, Case{11, 0, 30, 4, 1LL << 20}, Case{821, -4093, 100, 200, 100000},
-                         Case{821, 0, 820, 820, 11000}, Case{821, 0, 820, 820, 1000000}}) {
+    for (const Case c :
+         {Case{821, -4093, 820, 820, 4093}, Case{821, 4093, 820, 600, 4093}, Case{857, -4283, 856, 856, 4283},
+          Case{821, -3, 820, 820, 3}, Case{821, 0, 820, 820, 2141}, Case{11, -11, 10, 10, 40},
+          Case{11, 0, 30, 4, 1LL << 20}, Case{821, -4093, 100, 200, 100000}, Case{821, 0, 820, 820, 11000},
+          Case{821, 0, 820, 820, 1000000}, Case{821, -4093, 820, 820, 2046, 1}, Case{824, -4111, 823, 819, 2055, 1},
+          Case{857, 0, 856, 856, 32767, 2}, Case{13, -4093, 12, 12, 2046, 1}}) {
         RING_ORDER = c.n;
         TPolynomial a(c.modulus), b(c.modulus);
         std::uniform_int_distribution<long long> coef(-c.range, c.range);
+        const long long range_a = c.range_a ? c.range_a : c.range;
+        std::uniform_int_distribution<long long> coef_a(-range_a, range_a);
         for (int i = 0; i <= c.fa; ++i)
-            a.Set(i, coef(gen));
+            a.Set(i, coef_a(gen));
         for (int i = 0; i <= c.fb; ++i)
             b.Set(i, coef(gen));
         TPolynomial ra(a), rb(b), product(c.modulus);
