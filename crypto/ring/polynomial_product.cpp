@@ -22,36 +22,32 @@ long long largest_magnitude(const long long* c, int n) {
     return most;
 }
 
-// out[k] += f * in[k] for k < count. The factors of the key wrap are ternary, so f is +1 or
-// -1 in nearly every row: those rows only add or subtract. Eight terms a step through fixed
-// offsets take one pointer step per eight terms, which a sanitized build checks each time;
-// the compiler vectorises either form.
-template <int SIGN> void add_scaled_row(int32_t* out, const int16_t* in, size_t count, int32_t f) {
-    const int32_t s = SIGN != 0 ? SIGN : f;
+// out[k] += SIGN * in[k] for k < count: the rows of a ternary factor (the key wrap's keys
+// and messages) only add or subtract. Eight terms a step through fixed offsets take one
+// pointer step per eight terms, which a sanitized build checks each time; an optimised
+// build vectorises it as it does a plain loop.
+template <int SIGN> void add_unit_row(int32_t* out, const int16_t* in, size_t count) {
     int32_t* const end = out + count;
     while (end - out >= 8) {
-        out[0] += s * in[0];
-        out[1] += s * in[1];
-        out[2] += s * in[2];
-        out[3] += s * in[3];
-        out[4] += s * in[4];
-        out[5] += s * in[5];
-        out[6] += s * in[6];
-        out[7] += s * in[7];
+        out[0] += SIGN * in[0];
+        out[1] += SIGN * in[1];
+        out[2] += SIGN * in[2];
+        out[3] += SIGN * in[3];
+        out[4] += SIGN * in[4];
+        out[5] += SIGN * in[5];
+        out[6] += SIGN * in[6];
+        out[7] += SIGN * in[7];
         out += 8;
         in += 8;
     }
     for (; out != end; ++out, ++in)
-        *out += s * *in;
+        *out += SIGN * *in;
 }
 
-void add_row(int32_t* out, const int16_t* in, size_t count, int32_t f) {
-    if (f == 1)
-        add_scaled_row<1>(out, in, count, f);
-    else if (f == -1)
-        add_scaled_row<-1>(out, in, count, f);
-    else
-        add_scaled_row<0>(out, in, count, f);
+// out[k] += f * in[k] for k < count: 16-bit factors, 32-bit sums.
+void add_scaled_row(int32_t* out, const int16_t* in, int count, int16_t f) {
+    for (int k = 0; k < count; ++k)
+        out[k] += static_cast<int32_t>(f) * in[k];
 }
 
 // The cyclic convolution of residues that fit 16 bits: products of 16-bit factors summed in
@@ -73,9 +69,17 @@ void convolve_narrow(const long long* a, int ea, const long long* b, int eb, int
             continue;
         // Terms with i + j < N land on i + j, the rest wrap round to i + j - N.
         const int straight = std::min(eb, n - 1 - i);
-        add_row(acc + i, bj, static_cast<size_t>(straight + 1), ai);
-        if (straight < eb)
-            add_row(acc, bj + straight + 1, static_cast<size_t>(eb - straight), ai);
+        const auto wrapped = static_cast<size_t>(eb - straight);
+        if (ai == 1) {
+            add_unit_row<1>(acc + i, bj, static_cast<size_t>(straight + 1));
+            add_unit_row<1>(acc, bj + straight + 1, wrapped);
+        } else if (ai == -1) {
+            add_unit_row<-1>(acc + i, bj, static_cast<size_t>(straight + 1));
+            add_unit_row<-1>(acc, bj + straight + 1, wrapped);
+        } else {
+            add_scaled_row(acc + i, bj, straight + 1, ai);
+            add_scaled_row(acc, bj + straight + 1, eb - straight, ai);
+        }
         if (++rows == chunk) {
             for (int k = 0; k < held; ++k)
                 c[k] += acc[k];
@@ -85,6 +89,33 @@ void convolve_narrow(const long long* a, int ea, const long long* b, int eb, int
     }
     for (int k = 0; k < held; ++k)
         c[k] += acc[k];
+}
+
+// The same cyclic convolution in 64 bits, for factors too wide for the narrow one.
+void convolve_wide(const long long* a, int ea, const long long* b, int eb, int n, long long* c) {
+    for (int i = 0; i <= ea; ++i) {
+        const long long ai = a[i];
+        if (ai == 0)
+            continue;
+        const int straight = std::min(eb, n - 1 - i); // j with i + j < N
+        for (int j = 0; j <= straight; ++j)
+            c[i + j] += ai * b[j];
+        for (int j = straight + 1; j <= eb; ++j) // i + j >= N lands on i + j - N
+            c[i + j - n] += ai * b[j];
+    }
+}
+
+// The plain product into c[0..upper], every sum wrapping at 64 bits; the caller reduces and
+// folds it. Factors of any degree and size come this way.
+void multiply_wrapping(const long long* a, int ea, const long long* b, int eb, int upper, long long* c) {
+    for (int i = 0; i <= ea; ++i) {
+        const long long ai = a[i];
+        if (ai == 0)
+            continue;
+        const int last = std::min(eb, upper - i);
+        for (int j = 0; j <= last; ++j)
+            c[i + j] = wrap_add(c[i + j], wrap_mul(ai, b[j]));
+    }
 }
 
 } // namespace
@@ -157,28 +188,11 @@ void TPolynomial::Multiply(TPolynomial& a, TPolynomial& b) {
         return;
     }
     if (direct) {
-        for (int i = 0; i <= ea; ++i) {
-            const long long ai = a.coeff_[i];
-            if (ai == 0)
-                continue;
-            const long long* bj = b.coeff_;
-            const int straight = std::min(eb, n - 1 - i); // j with i + j < N
-            for (int j = 0; j <= straight; ++j)
-                c[i + j] += ai * bj[j];
-            for (int j = straight + 1; j <= eb; ++j) // i + j >= N lands on i + j - N
-                c[i + j - n] += ai * bj[j];
-        }
+        convolve_wide(a.coeff_, ea, b.coeff_, eb, n, c);
         Mod();
         return;
     }
-    for (int i = 0; i <= ea; ++i) {
-        const long long ai = a.coeff_[i];
-        if (ai == 0)
-            continue;
-        const int last = std::min(eb, upper_ - i);
-        for (int j = 0; j <= last; ++j)
-            c[i + j] = wrap_add(c[i + j], wrap_mul(ai, b.coeff_[j]));
-    }
+    multiply_wrapping(a.coeff_, ea, b.coeff_, eb, upper_, c);
     Mod();
     ModXN_1();
 }
