@@ -1,12 +1,14 @@
 #pragma once
 
 // One file deflated in blocks on several threads into a single raw deflate stream, as an
-// archive entry's data. Each block of BLOCK_BYTES is deflated by itself with the 32 KiB in
-// front of it as its dictionary and ends on a byte boundary without closing the stream (the
-// last one closes it), so the blocks join into one stream that any inflater reads. Every
-// SEGMENT_BLOCKS-th block starts without a dictionary, so the stream can also be inflated a
-// segment at a time. A block that looks like noise and that deflate cannot shorten is stored
-// (see stored_blocks.h). The bytes do not depend on how many threads there are.
+// archive entry's data. Each block of BLOCK_BYTES is deflated by itself and ends on a byte
+// boundary without closing the stream (the last one closes it), so the blocks join into one
+// stream that any inflater reads (see stream_join.h). The start of every SEGMENT_BLOCKS-th
+// block is recorded, so the stream can also be inflated a segment at a time; archives made
+// before, whose blocks inside a segment carried the 32 KiB in front of them as their
+// dictionary, are inflated the same way. A block that looks like noise and that deflate
+// cannot shorten is stored (see stored_blocks.h). The bytes do not depend on how many threads
+// there are.
 
 #include <zip.h>
 
