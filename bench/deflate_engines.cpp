@@ -1,7 +1,8 @@
 // The deflate and inflate engines packaged for this system, on the same 1 MiB blocks of real
 // text and of noise: zlib (the yardstick, at the default level 6 and at level 1), libdeflate
-// (at 6, which the archives use, and at 5, 4 and 1) and ISA-L (at its levels 1 to 3). Each block is deflated by itself, as the container's blocks are, and
-// inflated back from zlib's level 6 output, which every engine must read. Each result carries
+// (at 6, which the archives use, and at 5, 4 and 1) and ISA-L (at its levels 1 to 3). Each
+// block is deflated by itself, as the container's blocks are, and inflated back from zlib's
+// level 6 output, which every engine must read. Each result carries
 // its time as a multiple of zlib's in the same run ("x_zlib": deflate beside zlib -6, inflate
 // beside zlib's inflate) and the size it made ("ratio", packed / plain).
 #include <benchmark/benchmark.h>
