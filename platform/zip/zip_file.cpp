@@ -39,7 +39,7 @@ std::string base_name(const std::string& path) {
 // names are read back as stored, so every name comes out exactly as it went in.
 constexpr zip_flags_t NAME_ENCODING = ZIP_FL_ENC_GUESS;
 
-// The entry's data comes deflated at zlib's default level; the archive is told so, and copies
+// The entry's data comes deflated at the default level; the archive is told so, and copies
 // it. Inflating does not depend on the level, so archives made at any level unpack alike.
 constexpr zip_uint32_t DEFLATE_LEVEL = 6;
 
