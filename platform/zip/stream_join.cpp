@@ -45,7 +45,8 @@ size_t TStreamJoin::Open(unsigned char* packed, size_t size, unsigned char* plai
     // boundary, then its length 0 and the length's complement.
     const size_t aligned = static_cast<size_t>((end + 3 + 7) / 8);
     const size_t tail = static_cast<size_t>(end / 8);
-    packed[tail] = end % 8 == 0 ? 0 : static_cast<unsigned char>(packed[tail] & ((1u << (end % 8)) - 1));
+    const unsigned kept = end % 8 == 0 ? 0 : packed[tail] & ((1u << (end % 8)) - 1);
+    packed[tail] = static_cast<unsigned char>(kept);
     for (size_t i = tail + 1; i < aligned; ++i)
         packed[i] = 0;
     const unsigned char stored_empty[4] = {0x00, 0x00, 0xff, 0xff};
