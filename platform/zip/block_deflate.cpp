@@ -80,6 +80,7 @@ struct TSlot {
 struct TBlockDeflate {
     std::string path;
     std::shared_ptr<std::vector<uint64_t>> starts;
+    TArchiveStore* store = nullptr;
     uint64_t handed_bytes = 0; // deflated bytes handed out
     uint64_t size = 0;
     time_t mtime = 0;
@@ -224,6 +225,8 @@ struct TBlockDeflate {
                     starts->push_back(handed_bytes);
                 crc = handed == 0 ? s.crc
                                   : static_cast<uint32_t>(crc32_combine(crc, s.crc, static_cast<z_off_t>(s.in_size)));
+                if (!Foresee(s))
+                    return -1;
             }
             const size_t n = static_cast<size_t>(std::min<zip_uint64_t>(len - given, s.out_size - out_at));
             std::memcpy(data + given, s.out + out_at, n);
@@ -237,6 +240,25 @@ struct TBlockDeflate {
             }
         }
         return static_cast<zip_int64_t>(given);
+    }
+
+    // Tells the store what the archive will come to if the rest of the file deflates as the
+    // blocks so far did (s being the block about to be handed out).
+    bool Foresee(const TSlot& s) {
+        if (!store)
+            return true;
+        // What was handed out before is in the store already.
+        const double plain = static_cast<double>(handed * DEFLATE_BLOCK_BYTES + s.in_size);
+        if (plain == 0)
+            return true;
+        const double packed = static_cast<double>(handed_bytes + s.out_size);
+        const double rest = static_cast<double>(size) - plain;
+        const auto likely =
+            static_cast<uint64_t>(static_cast<double>(store->Size() + s.out_size) + rest * packed / plain);
+        if (store->Expect(likely))
+            return true;
+        zip_error_set(&error, ZIP_ER_WRITE, 0);
+        return false;
     }
 
     static zip_int64_t Callback(void* user, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
@@ -349,9 +371,11 @@ bool write_segment_starts(TArchiveStore& store, const std::string& name, const s
 }
 
 zip_source_t* block_deflate_source(zip_t* archive, const std::string& path, uint64_t size, time_t mtime,
-                                   std::shared_ptr<std::string> failed, std::shared_ptr<std::vector<uint64_t>> starts) {
+                                   std::shared_ptr<std::string> failed, std::shared_ptr<std::vector<uint64_t>> starts,
+                                   TArchiveStore* store) {
     auto source = std::make_unique<TBlockDeflate>();
     source->starts = std::move(starts);
+    source->store = store;
     source->path = path;
     source->size = size;
     source->mtime = mtime;

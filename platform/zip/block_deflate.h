@@ -46,9 +46,10 @@ bool write_segment_starts(TArchiveStore& store, const std::string& name, const s
 // A source for the archive library that delivers the file at path, of the size and time seen
 // when it was added, already deflated, and tells its checksum once it has been read. What made
 // it fail goes into *failed (the first failure only). The archive frees the source.
-// *starts gets the offset of each segment after the first as the data is read.
+// *starts gets the offset of each segment after the first as the data is read. The store the
+// archive goes to, if any, is told how large the archive is likely to grow (see Expect).
 zip_source_t* block_deflate_source(zip_t* archive, const std::string& path, uint64_t size, time_t mtime,
                                    std::shared_ptr<std::string> failed,
-                                   std::shared_ptr<std::vector<uint64_t>> starts = {});
+                                   std::shared_ptr<std::vector<uint64_t>> starts = {}, TArchiveStore* store = nullptr);
 
 } // namespace plat::zip

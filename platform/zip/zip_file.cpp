@@ -194,7 +194,7 @@ TZipResult TZipFile::Add(const std::string& file, const std::string& entry_name)
     const std::vector<unsigned char> field = storE ? segments_field(segments, {}) : std::vector<unsigned char>();
     auto starts = field.empty() ? nullptr : std::make_shared<std::vector<uint64_t>>();
     zip_source_t* zs = block_deflate_source(handlE->archive, file, static_cast<uint64_t>(st.st_size), st.st_mtime,
-                                            source_faileD, starts);
+                                            source_faileD, starts, storE);
     if (!zs)
         return TZipResult::Fail("cannot add " + file + ": " + zip_strerror(handlE->archive));
     const zip_int64_t index = zip_file_add(handlE->archive, name.c_str(), zs, NAME_ENCODING);
