@@ -1,7 +1,8 @@
 // The deflate and inflate engines packaged for this system, on the same 1 MiB blocks of real
-// text and of noise: zlib (the yardstick, at the level the archives use and at level 1),
-// libdeflate and ISA-L. Each block is deflated by itself, as the container's blocks are, and
-// inflated back from zlib's level 6 output, which every engine must read. Each result carries
+// text and of noise: zlib (the yardstick, at the default level 6 and at level 1), libdeflate
+// (at 6, which the archives use, and at 5, 4 and 1) and ISA-L (at its levels 1 to 3). Each
+// block is deflated by itself, as the container's blocks are, and inflated back from zlib's
+// level 6 output, which every engine must read. Each result carries
 // its time as a multiple of zlib's in the same run ("x_zlib": deflate beside zlib -6, inflate
 // beside zlib's inflate) and the size it made ("ratio", packed / plain).
 #include <benchmark/benchmark.h>
@@ -83,13 +84,14 @@ TDeflate libdeflate_deflate(int level) {
     };
 }
 
-TDeflate isal_deflate_level1() {
-    auto level_buf = std::make_shared<TBytes>(ISAL_DEF_LVL1_DEFAULT);
-    return [level_buf](const TBytes& in, TBytes& out) -> size_t {
+TDeflate isal_deflate(int level) {
+    const size_t buf = level == 1 ? ISAL_DEF_LVL1_DEFAULT : level == 2 ? ISAL_DEF_LVL2_DEFAULT : ISAL_DEF_LVL3_DEFAULT;
+    auto level_buf = std::make_shared<TBytes>(buf);
+    return [level_buf, level](const TBytes& in, TBytes& out) -> size_t {
         isal_zstream z;
         isal_deflate_stateless_init(&z);
         out.resize(in.size() + in.size() / 16 + 1024);
-        z.level = 1;
+        z.level = static_cast<uint32_t>(level);
         z.level_buf = level_buf->data();
         z.level_buf_size = static_cast<uint32_t>(level_buf->size());
         z.next_in = const_cast<unsigned char*>(in.data());
@@ -194,7 +196,7 @@ double zlib_inflate_time(bool text) {
     return t[text];
 }
 
-enum TEngine { ZLIB6, ZLIB1, LIBDEFLATE6, LIBDEFLATE1, ISAL1 };
+enum TEngine { ZLIB6, ZLIB1, LIBDEFLATE6, LIBDEFLATE1, ISAL1, ISAL2, ISAL3, LIBDEFLATE4, LIBDEFLATE5 };
 
 TDeflate deflater(int engine) {
     switch (engine) {
@@ -202,7 +204,11 @@ TDeflate deflater(int engine) {
     case ZLIB1: return zlib_deflate(1);
     case LIBDEFLATE6: return libdeflate_deflate(6);
     case LIBDEFLATE1: return libdeflate_deflate(1);
-    default: return isal_deflate_level1();
+    case LIBDEFLATE4: return libdeflate_deflate(4);
+    case LIBDEFLATE5: return libdeflate_deflate(5);
+    case ISAL2: return isal_deflate(2);
+    case ISAL3: return isal_deflate(3);
+    default: return isal_deflate(1);
     }
 }
 
@@ -244,7 +250,7 @@ void BM_Inflate(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Deflate)
-    ->ArgsProduct({{ZLIB6, ZLIB1, LIBDEFLATE6, LIBDEFLATE1, ISAL1}, {1, 0}})
+    ->ArgsProduct({{ZLIB6, ZLIB1, LIBDEFLATE6, LIBDEFLATE5, LIBDEFLATE4, LIBDEFLATE1, ISAL1, ISAL2, ISAL3}, {1, 0}})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

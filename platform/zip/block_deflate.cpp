@@ -1,6 +1,7 @@
 #include "platform/zip/block_deflate.h"
 
 #include <fcntl.h>
+#include <libdeflate.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -14,79 +15,72 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/os/large_buffer.h"
 #include "platform/os/worker_pool.h"
 #include "platform/zip/crc32.h"
 #include "platform/zip/stored_blocks.h"
+#include "platform/zip/stream_join.h"
 #include "platform/zip/zip_store.h"
 
 namespace plat::zip {
 
 namespace {
 
-// zlib's default level: the highest costs about a quarter more time on text for an archive a
+// The default level: on text the highest costs about a third more time for an archive a
 // few tenths of a percent smaller.
 constexpr int DEFLATE_LEVEL = 6;
-constexpr size_t WINDOW = 32768;
+
+using TCompressor = std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)>;
+
+// Room for the output of a block of n bytes, deflated or stored.
+size_t out_room(size_t n) {
+    return std::max(libdeflate_deflate_compress_bound(nullptr, n) + JOIN_EXTRA, stored_bound(n));
+}
 
 // One block on its way: read by the archive's thread, deflated by a worker, handed out again
-// by the archive's thread. A slot is reused only when its output has been handed out.
+// by the archive's thread. A slot is reused only when its output has been handed out. Its
+// buffers lie in the source's arena.
 struct TSlot {
-    std::vector<unsigned char> in, dictionary, out, scratch;
-    size_t in_size = 0, dictionary_size = 0, out_size = 0;
+    unsigned char* in = nullptr;    // the block, up to DEFLATE_BLOCK_BYTES
+    unsigned char* out = nullptr;   // out_room(DEFLATE_BLOCK_BYTES)
+    unsigned char* plain = nullptr; // what checking a deflated block gives back, and a byte more
+    std::vector<unsigned char> scratch;
+    size_t in_size = 0, out_size = 0;
     bool last = false;
     uint32_t crc = 0;
-    z_stream stream{};
-    bool stream_ready = false;
+    TCompressor compressor{nullptr, libdeflate_free_compressor};
+    TStreamJoin join;
     // Set by the worker; read by the archive's thread under the source's lock.
     bool done = false;
     bool failed = false;
 
-    ~TSlot() {
-        if (stream_ready)
-            deflateEnd(&stream);
-    }
-
     // Runs on a worker: touches nothing but this slot.
     void Deflate() {
-        crc = crc32_update(0, in.data(), in_size);
-        if (store_rather(in.data(), in_size, scratch)) {
-            if (out.size() < stored_bound(in_size))
-                out.resize(stored_bound(in_size));
-            out_size = put_stored(in.data(), in_size, last, out.data());
-            failed = false;
+        crc = crc32_update(0, in, in_size);
+        failed = false;
+        if (store_rather(in, in_size, scratch)) {
+            out_size = put_stored(in, in_size, last, out);
             return;
         }
-        if (!stream_ready) {
-            if (deflateInit2(&stream, DEFLATE_LEVEL, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-                failed = true;
-                return;
-            }
-            stream_ready = true;
-        } else if (deflateReset(&stream) != Z_OK) {
+        if (!compressor)
+            compressor.reset(libdeflate_alloc_compressor(DEFLATE_LEVEL));
+        if (!compressor) {
             failed = true;
             return;
         }
-        if (dictionary_size > 0 &&
-            deflateSetDictionary(&stream, dictionary.data(), static_cast<uInt>(dictionary_size)) != Z_OK) {
-            failed = true;
-            return;
-        }
-        const size_t room = deflateBound(&stream, in_size) + 64; // and the flush's empty block
-        if (out.size() < room)
-            out.resize(room);
-        stream.next_in = in.data();
-        stream.avail_in = static_cast<uInt>(in_size);
-        stream.next_out = out.data();
-        stream.avail_out = static_cast<uInt>(out.size());
-        const int r = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
-        failed = last ? r != Z_STREAM_END : (r != Z_OK || stream.avail_in != 0 || stream.avail_out == 0);
-        out_size = out.size() - stream.avail_out;
+        // Each block is a whole stream of its own; every block but the last is then opened
+        // so that the next one continues the stream.
+        const size_t whole =
+            libdeflate_deflate_compress(compressor.get(), in, in_size, out, out_room(in_size) - JOIN_EXTRA);
+        out_size = whole == 0 || last ? whole : join.Open(out, whole, plain, in_size);
+        failed = out_size == 0;
     }
 };
 
 struct TBlockDeflate {
     std::string path;
     std::shared_ptr<std::vector<uint64_t>> starts;
+    TArchiveStore* store = nullptr;
     uint64_t handed_bytes = 0; // deflated bytes handed out
     uint64_t size = 0;
     time_t mtime = 0;
@@ -100,12 +94,15 @@ struct TBlockDeflate {
     size_t out_at = 0;    // in the output of block `handed`
     bool current_ready = false;
     uint32_t crc = 0;
-    bool finished = false;           // every block out: the checksum is known
-    std::vector<unsigned char> tail; // the last WINDOW bytes read: the next block's dictionary
+    bool finished = false; // every block out: the checksum is known
 
     std::mutex lock;
     std::condition_variable changed;
-    std::vector<std::unique_ptr<TSlot>> slots; // outlive the pool, which waits for its tasks
+    // Both outlive the pool, which waits for its tasks. The arena is one block in large
+    // pages: fresh small pages, one fault each, would cost the reading thread more than the
+    // reading does.
+    std::vector<std::unique_ptr<TSlot>> slots;
+    std::unique_ptr<unsigned char[]> arena;
     std::optional<plat::os::TWorkerPool> pool;
 
     TBlockDeflate() { zip_error_init(&error); }
@@ -126,6 +123,7 @@ struct TBlockDeflate {
     void Stop() {
         pool.reset(); // waits for the blocks in flight
         slots.clear();
+        arena.reset();
         if (fd >= 0)
             close(fd);
         fd = -1;
@@ -145,7 +143,6 @@ struct TBlockDeflate {
         current_ready = false;
         crc = 0;
         finished = false;
-        tail.clear();
         handed_bytes = 0;
         if (starts)
             starts->clear();
@@ -153,8 +150,17 @@ struct TBlockDeflate {
         // hands out; a small file starts no thread at all.
         const unsigned threads = static_cast<unsigned>(std::min<uint64_t>(plat::os::worker_count(), blocks));
         const size_t in_flight = threads == 1 ? 1 : 2 * static_cast<size_t>(threads);
-        for (size_t i = 0; i < in_flight; ++i)
-            slots.push_back(std::make_unique<TSlot>());
+        const size_t in_room = static_cast<size_t>(std::min<uint64_t>(DEFLATE_BLOCK_BYTES, size));
+        const size_t slot_room = in_room + out_room(in_room) + in_room + 1;
+        arena = std::make_unique_for_overwrite<unsigned char[]>(in_flight * slot_room);
+        plat::os::prefer_large_pages(arena.get(), in_flight * slot_room);
+        for (size_t i = 0; i < in_flight; ++i) {
+            auto slot = std::make_unique<TSlot>();
+            slot->in = arena.get() + i * slot_room;
+            slot->out = slot->in + in_room;
+            slot->plain = slot->out + out_room(in_room);
+            slots.push_back(std::move(slot));
+        }
         pool.emplace(threads);
         return 0;
     }
@@ -164,10 +170,9 @@ struct TBlockDeflate {
         TSlot& s = *slots[read_in % slots.size()];
         const uint64_t at = read_in * DEFLATE_BLOCK_BYTES;
         s.in_size = static_cast<size_t>(std::min<uint64_t>(DEFLATE_BLOCK_BYTES, size - at));
-        s.in.resize(s.in_size);
         size_t got = 0;
         while (got < s.in_size) {
-            const ssize_t n = read(fd, s.in.data() + got, s.in_size - got);
+            const ssize_t n = read(fd, s.in + got, s.in_size - got);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
@@ -187,12 +192,6 @@ struct TBlockDeflate {
                 return Fail(n < 0 ? ZIP_ER_READ : ZIP_ER_CHANGED, n < 0 ? errno : 0,
                             n < 0 ? "cannot read" : "changed while it was packed:");
         }
-        // A segment's first block stands alone; any other continues from the one before.
-        s.dictionary_size = read_in % SEGMENT_BLOCKS == 0 ? 0 : tail.size();
-        s.dictionary.assign(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(s.dictionary_size));
-        // Every block but the last is larger than the window, so its end is the whole window.
-        const size_t keep = std::min(WINDOW, s.in_size);
-        tail.assign(s.in.end() - static_cast<std::ptrdiff_t>(keep), s.in.end());
         {
             std::lock_guard guard(lock);
             s.done = false;
@@ -226,9 +225,11 @@ struct TBlockDeflate {
                     starts->push_back(handed_bytes);
                 crc = handed == 0 ? s.crc
                                   : static_cast<uint32_t>(crc32_combine(crc, s.crc, static_cast<z_off_t>(s.in_size)));
+                if (!Foresee(s))
+                    return -1;
             }
             const size_t n = static_cast<size_t>(std::min<zip_uint64_t>(len - given, s.out_size - out_at));
-            std::memcpy(data + given, s.out.data() + out_at, n);
+            std::memcpy(data + given, s.out + out_at, n);
             given += n;
             out_at += n;
             handed_bytes += n;
@@ -239,6 +240,25 @@ struct TBlockDeflate {
             }
         }
         return static_cast<zip_int64_t>(given);
+    }
+
+    // Tells the store what the archive will come to if the rest of the file deflates as the
+    // blocks so far did (s being the block about to be handed out).
+    bool Foresee(const TSlot& s) {
+        if (!store)
+            return true;
+        // What was handed out before is in the store already.
+        const double plain = static_cast<double>(handed * DEFLATE_BLOCK_BYTES + s.in_size);
+        if (plain == 0)
+            return true;
+        const double packed = static_cast<double>(handed_bytes + s.out_size);
+        const double rest = static_cast<double>(size) - plain;
+        const auto likely =
+            static_cast<uint64_t>(static_cast<double>(store->Size() + s.out_size) + rest * packed / plain);
+        if (store->Expect(likely))
+            return true;
+        zip_error_set(&error, ZIP_ER_WRITE, 0);
+        return false;
     }
 
     static zip_int64_t Callback(void* user, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
@@ -351,9 +371,11 @@ bool write_segment_starts(TArchiveStore& store, const std::string& name, const s
 }
 
 zip_source_t* block_deflate_source(zip_t* archive, const std::string& path, uint64_t size, time_t mtime,
-                                   std::shared_ptr<std::string> failed, std::shared_ptr<std::vector<uint64_t>> starts) {
+                                   std::shared_ptr<std::string> failed, std::shared_ptr<std::vector<uint64_t>> starts,
+                                   TArchiveStore* store) {
     auto source = std::make_unique<TBlockDeflate>();
     source->starts = std::move(starts);
+    source->store = store;
     source->path = path;
     source->size = size;
     source->mtime = mtime;

@@ -1,12 +1,14 @@
 #pragma once
 
 // One file deflated in blocks on several threads into a single raw deflate stream, as an
-// archive entry's data. Each block of BLOCK_BYTES is deflated by itself with the 32 KiB in
-// front of it as its dictionary and ends on a byte boundary without closing the stream (the
-// last one closes it), so the blocks join into one stream that any inflater reads. Every
-// SEGMENT_BLOCKS-th block starts without a dictionary, so the stream can also be inflated a
-// segment at a time. A block that looks like noise and that deflate cannot shorten is stored
-// (see stored_blocks.h). The bytes do not depend on how many threads there are.
+// archive entry's data. Each block of BLOCK_BYTES is deflated by itself and ends on a byte
+// boundary without closing the stream (the last one closes it), so the blocks join into one
+// stream that any inflater reads (see stream_join.h). The start of every SEGMENT_BLOCKS-th
+// block is recorded, so the stream can also be inflated a segment at a time; archives made
+// before, whose blocks inside a segment carried the 32 KiB in front of them as their
+// dictionary, are inflated the same way. A block that looks like noise and that deflate
+// cannot shorten is stored (see stored_blocks.h). The bytes do not depend on how many threads
+// there are.
 
 #include <zip.h>
 
@@ -44,9 +46,10 @@ bool write_segment_starts(TArchiveStore& store, const std::string& name, const s
 // A source for the archive library that delivers the file at path, of the size and time seen
 // when it was added, already deflated, and tells its checksum once it has been read. What made
 // it fail goes into *failed (the first failure only). The archive frees the source.
-// *starts gets the offset of each segment after the first as the data is read.
+// *starts gets the offset of each segment after the first as the data is read. The store the
+// archive goes to, if any, is told how large the archive is likely to grow (see Expect).
 zip_source_t* block_deflate_source(zip_t* archive, const std::string& path, uint64_t size, time_t mtime,
                                    std::shared_ptr<std::string> failed,
-                                   std::shared_ptr<std::vector<uint64_t>> starts = {});
+                                   std::shared_ptr<std::vector<uint64_t>> starts = {}, TArchiveStore* store = nullptr);
 
 } // namespace plat::zip

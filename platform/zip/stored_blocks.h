@@ -3,8 +3,7 @@
 // Blocks that deflate cannot shorten (packed pictures, archives, noise) are stored as they
 // are instead: deflating noise costs as much time as deflating text and gains nothing. The
 // judgement is cheap: only a block whose bytes look like noise is tried, with the fastest
-// deflate there is, and one that this does not shorten is stored; any other block is deflated
-// as before, so the bytes made for it do not change.
+// deflate there is, and one that this does not shorten is stored; any other block is deflated.
 
 #include <cstddef>
 #include <vector>

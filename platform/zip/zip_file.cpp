@@ -39,7 +39,7 @@ std::string base_name(const std::string& path) {
 // names are read back as stored, so every name comes out exactly as it went in.
 constexpr zip_flags_t NAME_ENCODING = ZIP_FL_ENC_GUESS;
 
-// The entry's data comes deflated at zlib's default level; the archive is told so, and copies
+// The entry's data comes deflated at the default level; the archive is told so, and copies
 // it. Inflating does not depend on the level, so archives made at any level unpack alike.
 constexpr zip_uint32_t DEFLATE_LEVEL = 6;
 
@@ -194,7 +194,7 @@ TZipResult TZipFile::Add(const std::string& file, const std::string& entry_name)
     const std::vector<unsigned char> field = storE ? segments_field(segments, {}) : std::vector<unsigned char>();
     auto starts = field.empty() ? nullptr : std::make_shared<std::vector<uint64_t>>();
     zip_source_t* zs = block_deflate_source(handlE->archive, file, static_cast<uint64_t>(st.st_size), st.st_mtime,
-                                            source_faileD, starts);
+                                            source_faileD, starts, storE);
     if (!zs)
         return TZipResult::Fail("cannot add " + file + ": " + zip_strerror(handlE->archive));
     const zip_int64_t index = zip_file_add(handlE->archive, name.c_str(), zs, NAME_ENCODING);

@@ -82,6 +82,11 @@ bool TArchiveStore::WriteAt(uint64_t offset, const void* data, size_t n) {
         return false;
     const auto* bytes = static_cast<const unsigned char*>(data);
     if (filE.is_open()) {
+        // A gap reads as zeros: in the file it is enciphered zeros, as any other bytes are.
+        static constexpr unsigned char ZEROS[4096] = {};
+        for (uint64_t at = sizE; at < offset; at += sizeof ZEROS)
+            if (!Put(at, ZEROS, static_cast<size_t>(std::min<uint64_t>(sizeof ZEROS, offset - at))))
+                return false;
         if (!Put(offset, bytes, n))
             return false;
     } else {
@@ -93,9 +98,17 @@ bool TArchiveStore::WriteAt(uint64_t offset, const void* data, size_t n) {
                 memorY.reserve(static_cast<size_t>(caP));
                 plat::os::prefer_large_pages(memorY.data(), static_cast<size_t>(caP));
             }
-            memorY.resize(static_cast<size_t>(end));
+            // The archive is written from front to back, bar a few records rewritten in
+            // place: bytes added at the end are copied in once, not cleared first.
+            if (offset > memorY.size())
+                memorY.resize(static_cast<size_t>(offset));
+            const size_t inside = static_cast<size_t>(memorY.size() - offset);
+            if (inside > 0)
+                std::memcpy(memorY.data() + offset, bytes, inside);
+            memorY.insert(memorY.end(), bytes + inside, bytes + n);
+        } else {
+            std::memcpy(memorY.data() + offset, bytes, n);
         }
-        std::memcpy(memorY.data() + offset, bytes, n);
     }
     sizE = std::max(sizE, end);
     return true;

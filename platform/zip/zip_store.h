@@ -40,6 +40,9 @@ public:
 
     // n bytes at offset; the store grows as needed (a gap reads as zeros).
     bool WriteAt(uint64_t offset, const void* data, size_t n);
+    // The archive is expected to grow to about `size` bytes: one that will pass the cap goes
+    // to the file at once, before memory it would soon leave is filled. False when that fails.
+    bool Expect(uint64_t size) { return filE.is_open() || size <= caP || Spill(); }
     // n bytes at offset, all within the size.
     bool ReadAt(uint64_t offset, void* to, size_t n);
     // Empties the store; a spill file is discarded.

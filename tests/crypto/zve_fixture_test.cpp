@@ -126,38 +126,43 @@ std::vector<unsigned char> segments_content() {
     return out;
 }
 
-// A file of two segments: deflated in blocks that each carry the 32 KiB before them, the
-// second segment standing alone, and its start kept in the entry's record. One core and
-// several make the same bytes, and both read them back.
+// A file of two segments: deflated in blocks that each stand alone and join into one stream,
+// the start of the second segment kept in the entry's record. One core and several make the
+// same bytes, and both read them back. segments_txt.zve holds the same file as earlier
+// versions wrote it, each block after a segment's first deflated by zlib with the 32 KiB in
+// front of it as its dictionary: no longer what an encrypt gives, it must decrypt all the same.
 TEST_F(ZveFixture, FileInSegments) {
     const auto content = segments_content();
     for (const unsigned workers : {1u, 3u}) {
         SCOPED_TRACE(std::to_string(workers) + " workers");
         plat::os::set_worker_count(workers);
-        check_or_write("segments_txt.zve", make_file(content, "/zelvane/fixture/segments.txt", true));
+        check_or_write("segments_libdeflate6_txt.zve", make_file(content, "/zelvane/fixture/segments.txt", true));
         if (writing())
             return;
     }
-    for (const unsigned workers : {1u, 3u}) {
-        SCOPED_TRACE(std::to_string(workers) + " workers");
-        plat::os::set_worker_count(workers);
-        TTempDir out;
-        TString result, err;
-        ASSERT_TRUE(decrypt_copy("segments_txt.zve", FIXTURE_KEY, out, result, err)) << narrow(err);
-        EXPECT_TRUE(read_bytes(narrow(result)) == content);
-    }
+    for (const char* name : {"segments_libdeflate6_txt.zve", "segments_txt.zve"})
+        for (const unsigned workers : {1u, 3u}) {
+            SCOPED_TRACE(std::string(name) + ", " + std::to_string(workers) + " workers");
+            plat::os::set_worker_count(workers);
+            TTempDir out;
+            TString result, err;
+            ASSERT_TRUE(decrypt_copy(name, FIXTURE_KEY, out, result, err)) << narrow(err);
+            EXPECT_TRUE(read_bytes(narrow(result)) == content);
+        }
 }
 
-// A folder's archive is deflated at zlib's default level. Album.zve holds the same folder as
-// earlier versions wrote it, deflated at the highest level: no longer what an encrypt gives,
-// it must decrypt all the same, since inflating does not depend on the level.
+// A folder's archive is deflated at the default level by libdeflate. Album.zve holds the same
+// folder as the first versions wrote it, deflated by zlib at the highest level, and
+// Album_deflate6.zve as later ones did, by zlib at the default level: neither is what an
+// encrypt gives now, and both must decrypt all the same, since inflating does not depend on
+// what deflated.
 TEST_F(ZveFixture, FolderContainer) {
     const auto bytes = make_folder();
     EXPECT_EQ(bytes, make_folder()) << "the folder container is not reproducible";
-    check_or_write("Album_deflate6.zve", bytes);
+    check_or_write("Album_libdeflate6.zve", bytes);
     if (writing())
         return;
-    for (const char* name : {"Album_deflate6.zve", "Album.zve"}) {
+    for (const char* name : {"Album_libdeflate6.zve", "Album_deflate6.zve", "Album.zve"}) {
         SCOPED_TRACE(name);
         TTempDir out;
         TString result, err;

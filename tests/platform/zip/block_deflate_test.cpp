@@ -55,6 +55,24 @@ std::string content(size_t size, uint64_t seed) {
     return out;
 }
 
+std::string noise(size_t size, uint64_t seed) {
+    std::string out(size, '\0');
+    uint64_t x = seed * 0x9E3779B97F4A7C15ull | 1;
+    for (char& c : out) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        c = static_cast<char>(x >> 56);
+    }
+    return out;
+}
+
+std::string lines(size_t size) {
+    std::string out;
+    for (uint64_t i = 0; out.size() < size; ++i)
+        out += "line " + std::to_string(i * 2654435761u % 100000) + " of a text that deflates well\n";
+    out.resize(size);
+    return out;
+}
+
 class BlockDeflate : public testing::Test {
 protected:
     BlockDeflate() : root(make_work_folder("blocks")) {}
@@ -131,6 +149,43 @@ TEST_F(BlockDeflate, FileChangedBeforeItIsPackedFailsTheArchive) {
             EXPECT_THAT(r.message, HasSubstr(file.string()));
         }
     plat::os::set_worker_count(std::nullopt);
+}
+
+// The store is told early how large the archive is likely to grow: one that will pass the
+// store's memory goes to its file at once, one that will not stays in memory, and a guess
+// that the rest of the file proves wrong still gives the same archive as a store that holds
+// everything in memory.
+TEST_F(BlockDeflate, ArchiveLikelyToOutgrowMemoryGoesToItsFile) {
+    const uint64_t block = DEFLATE_BLOCK_BYTES;
+    struct TCase {
+        const char* what;
+        std::string data;
+        bool spills;
+    };
+    const TCase cases[] = {
+        {"noise past the memory", noise(6 * block, 1), true},
+        {"text that fits", lines(12 * block), false},
+        {"hard at first, then easy", noise(2 * block, 2) + std::string(30 * block, 'z'), true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = root / c.what;
+        fs::create_directories(dir);
+        const fs::path file = dir / "data.bin";
+        write(file, c.data);
+        std::string archives[2];
+        for (const bool small : {false, true}) {
+            plat::zip::TArchiveStore store(small ? 4 * block : 1u << 30, (dir / "spill").string(), {});
+            TZipFile zip;
+            ASSERT_TRUE(zip.Open(store, "data"));
+            ASSERT_TRUE(zip.Add(file.string()));
+            ASSERT_TRUE(zip.Close());
+            EXPECT_EQ(store.Spilled(), small && c.spills);
+            archives[small].resize(store.Size());
+            ASSERT_TRUE(store.ReadAt(0, archives[small].data(), store.Size()));
+        }
+        EXPECT_TRUE(archives[0] == archives[1]);
+    }
 }
 
 } // namespace
