@@ -106,15 +106,31 @@ void convolve_wide(const long long* a, int ea, const long long* b, int eb, int n
 }
 
 // The plain product into c[0..upper], every sum wrapping at 64 bits; the caller reduces and
-// folds it. Factors of any degree and size come this way.
+// folds it. Factors of any degree and size come this way (a damaged key block among them),
+// so the rows go eight terms a step, as the unit rows do.
 void multiply_wrapping(const long long* a, int ea, const long long* b, int eb, int upper, long long* c) {
     for (int i = 0; i <= ea; ++i) {
         const long long ai = a[i];
-        if (ai == 0)
-            continue;
         const int last = std::min(eb, upper - i);
-        for (int j = 0; j <= last; ++j)
-            c[i + j] = wrap_add(c[i + j], wrap_mul(ai, b[j]));
+        if (ai == 0 || last < 0)
+            continue;
+        long long* out = c + i;
+        const long long* in = b;
+        long long* const end = out + last + 1;
+        while (end - out >= 8) {
+            out[0] = wrap_add(out[0], wrap_mul(ai, in[0]));
+            out[1] = wrap_add(out[1], wrap_mul(ai, in[1]));
+            out[2] = wrap_add(out[2], wrap_mul(ai, in[2]));
+            out[3] = wrap_add(out[3], wrap_mul(ai, in[3]));
+            out[4] = wrap_add(out[4], wrap_mul(ai, in[4]));
+            out[5] = wrap_add(out[5], wrap_mul(ai, in[5]));
+            out[6] = wrap_add(out[6], wrap_mul(ai, in[6]));
+            out[7] = wrap_add(out[7], wrap_mul(ai, in[7]));
+            out += 8;
+            in += 8;
+        }
+        for (; out != end; ++out, ++in)
+            *out = wrap_add(*out, wrap_mul(ai, *in));
     }
 }
 
