@@ -16,10 +16,16 @@ endif()
 
 # A fuzz build instruments everything for the fuzzer and the sanitizers; warnings stay
 # visible but do not stop it, since it is the other compiler.
+# Neither ninja nor ccache sees the coverage ignore list as an input of the objects it shapes,
+# so its digest goes on every command line: a changed list rebuilds them all.
 if(ZELVANE_FUZZ)
     list(REMOVE_ITEM ZELVANE_WARNINGS -Werror)
+    set(coverage_ignore ${PROJECT_SOURCE_DIR}/fuzz/coverage_ignore.txt)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${coverage_ignore})
+    file(SHA1 ${coverage_ignore} coverage_ignore_digest)
     add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -g
-                        -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/coverage_ignore.txt)
+                        -fsanitize-coverage-ignorelist=${coverage_ignore}
+                        -DZELVANE_COVERAGE_IGNORE=${coverage_ignore_digest})
     add_link_options(-fsanitize=address,undefined)
 endif()
 
