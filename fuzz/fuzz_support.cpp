@@ -56,9 +56,10 @@ std::string fixture_copy(const std::string& relative) {
 }
 
 TString wide_path(const std::string& path) {
+    // The scratch folder lies wherever the checkout does, whose path may hold any letter.
     TString out;
-    for (const char c : path)
-        out << static_cast<char16_t>(static_cast<unsigned char>(c));
+    if (!out.CopyFromUtf8(path.data(), static_cast<int>(path.size())))
+        std::abort();
     return out;
 }
 

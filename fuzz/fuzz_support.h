@@ -19,7 +19,7 @@ void clear_fuzz_folder();
 // A fixture of tests/data (e.g. "pubkey/mary_vkey.zve") copied into the folder under its
 // own name; returns the copy's path.
 std::string fixture_copy(const std::string& relative);
-// The UTF-16 form of a path of ours (ASCII).
+// The UTF-16 form of a path of ours (UTF-8).
 TString wide_path(const std::string& path);
 // Every state the decoders keep between calls back as a fresh start leaves it, in the target's
 // own folder (entered at the first call) with no report log; keyings already dealt are kept.
