@@ -17,6 +17,7 @@
 #include "platform/os/worker_pool.h"
 #include "platform/zip/zip_file.h"
 #include "platform/zip/zip_store.h"
+#include "tests/platform/zip/sample_bytes.h"
 #include "tests/support/work_folder.h"
 
 namespace {
@@ -55,23 +56,7 @@ std::string content(size_t size, uint64_t seed) {
     return out;
 }
 
-std::string noise(size_t size, uint64_t seed) {
-    std::string out(size, '\0');
-    uint64_t x = seed * 0x9E3779B97F4A7C15ull | 1;
-    for (char& c : out) {
-        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-        c = static_cast<char>(x >> 56);
-    }
-    return out;
-}
-
-std::string lines(size_t size) {
-    std::string out;
-    for (uint64_t i = 0; out.size() < size; ++i)
-        out += "line " + std::to_string(i * 2654435761u % 100000) + " of a text that deflates well\n";
-    out.resize(size);
-    return out;
-}
+std::string as_text(const std::vector<unsigned char>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 class BlockDeflate : public testing::Test {
 protected:
@@ -163,9 +148,9 @@ TEST_F(BlockDeflate, ArchiveLikelyToOutgrowMemoryGoesToItsFile) {
         bool spills;
     };
     const TCase cases[] = {
-        {"noise past the memory", noise(6 * block, 1), true},
-        {"text that fits", lines(12 * block), false},
-        {"hard at first, then easy", noise(2 * block, 2) + std::string(30 * block, 'z'), true},
+        {"noise past the memory", as_text(sample_noise(6 * block, 1)), true},
+        {"text that fits", as_text(sample_text(12 * block)), false},
+        {"hard at first, then easy", as_text(sample_noise(2 * block, 2)) + std::string(30 * block, 'z'), true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -9,19 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/zip/sample_bytes.h"
+
 namespace {
 
 using TBytes = std::vector<unsigned char>;
-
-TBytes noise(size_t size, uint64_t seed) {
-    TBytes out(size);
-    uint64_t x = seed | 1;
-    for (unsigned char& c : out) {
-        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-        c = static_cast<unsigned char>(x >> 56);
-    }
-    return out;
-}
 
 TBytes repeated(const TBytes& stretch, size_t size) {
     TBytes out;
@@ -31,14 +23,6 @@ TBytes repeated(const TBytes& stretch, size_t size) {
     return out;
 }
 
-TBytes text(size_t size) {
-    std::string out;
-    for (int i = 0; out.size() < size; ++i)
-        out += "line " + std::to_string(i * 7919 % 10007) + " of a text that deflate shortens well\n";
-    out.resize(size);
-    return {out.begin(), out.end()};
-}
-
 TEST(StoredBlocks, OnlyNoiseThatFastDeflateCannotShortenIsStored) {
     struct TCase {
         const char* what;
@@ -46,16 +30,16 @@ TEST(StoredBlocks, OnlyNoiseThatFastDeflateCannotShortenIsStored) {
         bool stored;
     };
     const TCase cases[] = {
-        {"noise", noise(1u << 20, 1), true},
-        {"noise at the least size judged", noise(64 * 1024, 2), true},
-        {"noise too short to judge", noise(3000, 3), false},
+        {"noise", sample_noise(1u << 20, 1), true},
+        {"noise at the least size judged", sample_noise(64 * 1024, 2), true},
+        {"noise too short to judge", sample_noise(3000, 3), false},
         // Every byte value as often as in noise, but the stretches repeat: deflate gains a hundredfold.
-        {"a stretch of noise again and again", repeated(noise(2500, 4), 1u << 20), false},
-        {"text", text(1u << 20), false},
+        {"a stretch of noise again and again", repeated(sample_noise(2500, 4), 1u << 20), false},
+        {"text", sample_text(1u << 20), false},
         {"noise with text in its middle",
          [] {
-             TBytes b = noise(1u << 20, 5);
-             const TBytes t = text(300 * 1024);
+             TBytes b = sample_noise(1u << 20, 5);
+             const TBytes t = sample_text(300 * 1024);
              std::copy(t.begin(), t.end(), b.begin() + 400 * 1024);
              return b;
          }(),
@@ -72,7 +56,7 @@ TEST(StoredBlocks, InflateBackToTheBytesAndCloseTheStreamOnlyWhenLast) {
     for (const size_t size : {size_t{0}, size_t{1}, size_t{65535}, size_t{65536}, size_t{3 * 65535 + 17}}) {
         for (const bool last : {false, true}) {
             SCOPED_TRACE(std::to_string(size) + (last ? " last" : " not last"));
-            const TBytes data = noise(size, size + 1);
+            const TBytes data = sample_noise(size, size + 1);
             TBytes packed(plat::zip::stored_bound(size));
             packed.resize(plat::zip::put_stored(data.data(), size, last, packed.data()));
             z_stream z{};

@@ -12,29 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/zip/sample_bytes.h"
+
 namespace {
 
 using TBytes = std::vector<unsigned char>;
 using plat::zip::JOIN_EXTRA;
 using plat::zip::TStreamJoin;
-
-TBytes text(size_t n) {
-    std::string out;
-    for (int i = 0; out.size() < n; ++i)
-        out += "line " + std::to_string(i * 7919 % 1000) + " of the joined text\n";
-    out.resize(n);
-    return {out.begin(), out.end()};
-}
-
-TBytes noise(size_t n) {
-    TBytes out(n);
-    uint64_t x = 0x9E3779B97F4A7C15ull;
-    for (auto& c : out) {
-        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-        c = static_cast<unsigned char>(x >> 32);
-    }
-    return out;
-}
 
 // A whole stream of plain, as libdeflate makes it, with room behind it for opening.
 TBytes whole_stream(const TBytes& plain) {
@@ -69,12 +53,12 @@ TEST(StreamJoin, OpenedStreamAndTheNextInflateAsOne) {
         TBytes plain;
     };
     const TCase cases[] = {
-        {"text of several coded blocks", text(1u << 20)},
-        {"noise: stored blocks, ending on a byte boundary", noise(200000)},
-        {"one byte: fixed codes, ending inside a byte", text(1)},
+        {"text of several coded blocks", sample_text(1u << 20)},
+        {"noise: stored blocks, ending on a byte boundary", sample_noise(200000, 7)},
+        {"one byte: fixed codes, ending inside a byte", sample_text(1)},
         {"nothing", {}},
     };
-    const TBytes after = text(5000);
+    const TBytes after = sample_text(5000);
     TStreamJoin join; // one joiner for every case, as a worker keeps one
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -99,7 +83,7 @@ TEST(StreamJoin, OpenedStreamAndTheNextInflateAsOne) {
 }
 
 TEST(StreamJoin, WhatIsNotAWholeStreamOfThePlainSizeIsRefused) {
-    const TBytes plain = text(100000);
+    const TBytes plain = sample_text(100000);
     const TBytes good = whole_stream(plain);
     struct TCase {
         const char* what;
@@ -114,7 +98,7 @@ TEST(StreamJoin, WhatIsNotAWholeStreamOfThePlainSizeIsRefused) {
         {"a byte behind the stream", longer, plain.size()},
         {"fewer plain bytes than said", good, plain.size() + 1},
         {"more plain bytes than said", good, plain.size() - 1},
-        {"not deflate at all", noise(3000), plain.size()},
+        {"not deflate at all", sample_noise(3000, 7), plain.size()},
     };
     TStreamJoin join;
     for (const TCase& c : cases) {
