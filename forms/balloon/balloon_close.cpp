@@ -1,5 +1,6 @@
 #include "forms/balloon/balloon_hints.h"
 
+#include "platform/vcl/painted_shape.h"
 #include "platform/vcl/tcanvas.h"
 
 int balloon_display_ms(int text_length) { return (text_length / 15 + 1) * 1000; }
@@ -20,6 +21,7 @@ void TBaseForm::BalloonClicked(TObject*) {
         const int entry = hidden_controls.Upper() >= 1 ? hidden_controls.In_list(child) : 0;
         if (entry < 1)
             continue;
+        clear_shape_cut(child);
         child->SetVisible(true);
         hidden_controls[entry] = nullptr;
         if (child == refocus_control) {
@@ -61,4 +63,18 @@ void TBaseForm::FormPaint(TObject*) {
     canvas->Brush()->SetColor(brush_color);
     canvas->Brush()->SetStyle(brush_style);
     canvas->Pen()->SetColor(pen_color);
+}
+
+TPaintedShape balloon_painted_shape(const TBaseForm& form) {
+    TPaintedShape shape;
+    const TLabel* text = form.balloon_label;
+    if (!text)
+        return shape;
+    shape.box = {text->Left() - BALLOON_MARGIN, text->Top() - BALLOON_MARGIN,
+                 text->Left() + text->Width() + BALLOON_MARGIN, text->Top() + text->Height() + BALLOON_MARGIN};
+    shape.corner = BALLOON_CORNER;
+    if (form.balloon_shape != 0)
+        for (const TBalloonPoint& p : form.balloon_points)
+            shape.pointer.push_back({p.x, p.y});
+    return shape;
 }

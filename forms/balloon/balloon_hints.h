@@ -4,6 +4,7 @@
 // that place a balloon at a control on whichever base form holds it.
 
 #include "forms/base/base_form.h"
+#include "platform/vcl/painted_shape.h"
 
 // Room between the text and the box's edge, and the corner ellipse of the box.
 inline constexpr int BALLOON_MARGIN = 8;
@@ -21,6 +22,9 @@ inline constexpr const char16_t* BALLOON_CLOSE_MARK = u"     [Close]";
 // How long a balloon with a text of that many characters stays: one second for every 15
 // characters begun, counted without the close mark.
 int balloon_display_ms(int text_length);
+
+// The balloon's box and pointer as the form paints them, in its client area's coordinates.
+TPaintedShape balloon_painted_shape(const TBaseForm& form);
 
 // The balloon of message id at a control of a base form (the control's parent), above first.
 void show_balloon(int id, TControl* control);

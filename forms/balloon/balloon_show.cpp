@@ -8,6 +8,7 @@
 #include "foundation/diag/message_table.h"
 #include "foundation/diag/messages.h"
 #include "foundation/text/text_primitives.h"
+#include "platform/vcl/painted_shape.h"
 
 namespace {
 
@@ -66,9 +67,12 @@ bool balloon_fits(const TBaseForm& form, TBalloonShape shape, int& x, int y, int
     return true;
 }
 
-// Hides the form's children that the balloon covers; entry i of the list stands for child
-// i - 1, so closing finds each control again by itself.
+// Takes the form's children that the balloon covers out of its way; entry i of the list
+// stands for child i - 1, so closing finds each control again by itself. A child that the
+// balloon only partly covers keeps what lies outside the box and pointer in view (it loses
+// only the part under them); one the balloon covers wholly is hidden.
 void hide_covered_controls(TBaseForm& form) {
+    const TPaintedShape shape = balloon_painted_shape(form);
     const int children = form.ControlCount();
     form.hidden_controls.Stretch(children);
     for (int i = children; i >= 1; --i) {
@@ -76,7 +80,7 @@ void hide_covered_controls(TBaseForm& form) {
         const bool hide = child != form.balloon_label && child->Visible() && form.Overlaps(child) &&
                           !is_class(child, u"TTabSheet") && !is_class(child, u"TPageControl");
         form.hidden_controls[i] = hide ? child : nullptr;
-        if (!hide)
+        if (!hide || cut_shape_out(child, shape))
             continue;
         // Asked before hiding: a hidden control has handed its focus on.
         auto* windowed = dynamic_cast<TWinControl*>(child);

@@ -17,8 +17,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegion>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QWindow>
 
 #include "platform/vcl/qt_bridge.h"
 #include "platform/vcl/vcl_testing.h"
@@ -209,8 +211,19 @@ private:
         return false;
     }
 
+    // A control the balloon covers in part lies under its text by design.
+    bool under_balloon(const TControl* a, const TControl* b) const {
+        if (!audit_.drawn_shape)
+            return false;
+        const TDrawnShape& shape = *audit_.drawn_shape;
+        const auto hid = [&](const TControl* c) {
+            return std::find(shape.hidden.begin(), shape.hidden.end(), c->Name()) != shape.hidden.end();
+        };
+        return (a->Name() == shape.text_control && hid(b)) || (b->Name() == shape.text_control && hid(a));
+    }
+
     void check_overlap(const TControl* a, const TControl* b) {
-        if (is_backdrop(a) || is_backdrop(b) || designed(a, b))
+        if (is_backdrop(a) || is_backdrop(b) || designed(a, b) || under_balloon(a, b))
             return;
         const QRect ra = covered(widget_of(a));
         const QRect rb = covered(widget_of(b));
@@ -267,13 +280,37 @@ private:
             if (c && !path.intersects(QRectF(rect_in_form(widget_of(c), client_))))
                 report(c, "hidden under the balloon, which does not reach it");
         }
-        const QImage seen = client_->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage seen = shown_picture();
         for (int i = 0; i < form_->ControlCount(); ++i) {
             TControl* c = form_->Controls(i);
             auto* label = qobject_cast<QLabel*>(widget_of(c));
-            if (shown(c) && c->Name() != shape.text_control && !(label && label->text().isEmpty()))
+            // A hidden control is looked at too: what of it lies beside the balloon must
+            // still show. One the balloon does not reach at all was named above.
+            const bool hid = !shown(c) &&
+                             std::find(shape.hidden.begin(), shape.hidden.end(), c->Name()) != shape.hidden.end() &&
+                             path.intersects(QRectF(rect_in_form(widget_of(c), client_)));
+            if ((shown(c) || hid) && c->Name() != shape.text_control && !(label && label->text().isEmpty()))
                 check_painted(c, path, seen, above(c, shape));
         }
+    }
+
+    // What the form's client area shows: on a real display the pixels the window system holds
+    // for the window, elsewhere the toolkit's own rendering of it.
+    QImage shown_picture() const {
+        QWidget* window = client_->window();
+        QWindow* handle = window->windowHandle();
+        if (QGuiApplication::platformName() == QLatin1String("xcb") && handle) {
+            window->raise();
+            wait_until([handle] { return handle->isExposed(); }, 2000);
+            client_->repaint();
+            QApplication::processEvents();
+            const QPoint at = client_->mapTo(window, QPoint(0, 0));
+            if (QScreen* screen = handle->screen(); screen && handle->isExposed())
+                return screen->grabWindow(window->winId(), at.x(), at.y(), client_->width(), client_->height())
+                    .toImage()
+                    .convertToFormat(QImage::Format_ARGB32);
+        }
+        return client_->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     }
 
     // What the form's other controls, stacked over this one, cover of it by design; the
@@ -295,7 +332,12 @@ private:
     // control over it reaches.
     void check_painted(const TControl* c, const QPainterPath& path, const QImage& seen, const QRegion& covered_by) {
         QWidget* w = widget_of(c);
-        const QImage own = w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        // The control's whole picture, as it showed before the balloon: a cut or a hidden
+        // control draws it all here.
+        QImage own(w->size(), QImage::Format_ARGB32);
+        own.fill(Qt::transparent);
+        w->render(&own, QPoint(), QRegion(),
+                  QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
         const QPoint at = w->parentWidget()->mapTo(client_, w->pos());
         int compared = 0;
         int differ = 0;
@@ -312,8 +354,8 @@ private:
         }
         // A caret may blink between the two pictures; a blanked control loses far more.
         if (differ > std::max(20, compared / 50))
-            report(c, "painted over beside the balloon: " + std::to_string(differ) + " of " + std::to_string(compared) +
-                          " px differ from what it draws");
+            report(c, std::string(shown(c) ? "painted over" : "hidden") + " beside the balloon: " +
+                          std::to_string(differ) + " of " + std::to_string(compared) + " px differ from what it draws");
     }
 
     TForm* form_;

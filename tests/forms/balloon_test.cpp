@@ -3,6 +3,7 @@
 #include "forms/balloon/balloon_hints.h"
 #include "forms/text/layout_measures.h"
 #include "foundation/diag/message_table.h"
+#include "platform/vcl/painted_shape.h"
 #include "platform/vcl/shown_pixels.h"
 #include "platform/vcl/tcontainers.h"
 #include "platform/vcl/tedit.h"
@@ -236,19 +237,27 @@ TEST_F(TBalloonTest, TheOverlapTestMirrorsEveryShapeOntoOne) {
 
 TEST_F(TBalloonTest, WhatTheBalloonCoversIsHiddenUntilItCloses) {
     auto* target = add<TEdit>(u"pTarget", 150, 200, 100, 20);
-    auto* cover = add<TEdit>(u"pCover", 160, 150, 60, 20);
+    auto* cover = add<TEdit>(u"pCover", 216, 152, 30, 20);
     auto* label = add<TLabel>(u"pNote", 250, 160, 20, 15);
     auto* beside = add<TEdit>(u"pBeside", 260, 185, 40, 10); // below the box, right of the pointer
     auto* pages = add<TPageControl>(u"pPages", 300, 140, 100, 60);
     auto* far = add<TEdit>(u"pFar", 10, 10, 50, 20);
+    auto* part = add<TEdit>(u"pPart", 160, 120, 60, 40); // across the box's top left corner
     auto* sheet = add<TMemo>(u"pSheet", 0, 0, 500, 320); // the balloon lies wholly on it
     show_focused(cover);
 
     form->ShowBalloon(u"Hi", target, true);
     ASSERT_EQ(std::make_pair(tip().x, tip().y), std::make_pair(208, 200));
+    // Under the box wholly: hidden.
     EXPECT_FALSE(cover->Visible());
     EXPECT_FALSE(label->Visible());
-    EXPECT_FALSE(sheet->Visible());
+    // Under it in part: what lies beside the box stays in view.
+    for (TControl* c : {static_cast<TControl*>(part), static_cast<TControl*>(sheet)}) {
+        EXPECT_TRUE(c->Visible()) << to_utf8(c->Name());
+        EXPECT_TRUE(has_shape_cut(c)) << to_utf8(c->Name());
+    }
+    EXPECT_FALSE(has_shape_cut(cover));
+    EXPECT_FALSE(has_shape_cut(beside));
     EXPECT_TRUE(target->Visible());
     EXPECT_TRUE(beside->Visible());
     EXPECT_TRUE(pages->Visible());
@@ -258,14 +267,15 @@ TEST_F(TBalloonTest, WhatTheBalloonCoversIsHiddenUntilItCloses) {
     ASSERT_EQ(form->hidden_controls.Upper(), form->ControlCount());
     for (int i = 1; i <= form->ControlCount(); ++i) {
         TControl* child = form->Controls(i - 1);
-        const bool hidden = child == cover || child == label || child == sheet;
+        const bool hidden = child == cover || child == label || child == part || child == sheet;
         EXPECT_EQ(form->hidden_controls[i], hidden ? child : nullptr) << to_utf8(child->Name());
     }
 
-    // A second balloon first brings back what the first one hid.
+    // A second balloon first brings back what the first one hid, whole.
     form->ShowBalloon(u"Hi", far, true);
     EXPECT_TRUE(cover->Visible());
     EXPECT_TRUE(label->Visible());
+    EXPECT_FALSE(has_shape_cut(part));
     EXPECT_TRUE(gets_focus(cover));
 
     // Clicking the text closes the balloon; the hidden control that had the focus gets it back.
@@ -275,6 +285,7 @@ TEST_F(TBalloonTest, WhatTheBalloonCoversIsHiddenUntilItCloses) {
     EXPECT_FALSE(shown());
     EXPECT_TRUE(cover->Visible());
     EXPECT_TRUE(sheet->Visible());
+    EXPECT_FALSE(has_shape_cut(sheet));
     EXPECT_TRUE(gets_focus(cover));
     EXPECT_EQ(form->refocus_control, nullptr);
 
@@ -289,7 +300,7 @@ TEST_F(TBalloonTest, WhatTheBalloonCoversIsHiddenUntilItCloses) {
 
 TEST_F(TBalloonTest, FocusingBalloonsOnlyForShownAndEnabledControls) {
     auto* target = add<TEdit>(u"pTarget", 150, 200, 100, 20);
-    auto* cover = add<TEdit>(u"pCover", 160, 150, 60, 20);
+    auto* cover = add<TEdit>(u"pCover", 216, 152, 30, 20);
     auto* other = add<TEdit>(u"pOther", 10, 10, 50, 20);
     show_focused(other);
 
@@ -410,10 +421,14 @@ TEST_F(TBalloonTest, TheLayoutAuditFindsABalloonThatBlanksWhatItDoesNotReach) {
     const TLabel* text = form->balloon_label;
     auto* covered = add<TLabel>(u"pCovered", text->Left(), text->Top(), 40, 15);
     covered->SetCaption(u"under");
+    // A label that runs out of the box on its left.
+    auto* partly = add<TLabel>(u"pPartly", text->Left() - 90, text->Top(), 110, 15);
+    partly->SetCaption(u"partly under the box");
     form->BalloonClicked(nullptr);
     form->ShowBalloon(u"Hi", target, true);
     ASSERT_TRUE(shown());
     EXPECT_FALSE(covered->Visible()) << "the box covers it";
+    EXPECT_TRUE(partly->Visible()) << "the box covers only its end";
     ASSERT_TRUE(beside->Visible());
     const auto balloon_findings = [&](const TDrawnShape& shape, const char* state) {
         TLayoutAudit audit;
@@ -427,8 +442,15 @@ TEST_F(TBalloonTest, TheLayoutAuditFindsABalloonThatBlanksWhatItDoesNotReach) {
     };
     const std::optional<TDrawnShape> shape = shown_balloon(form);
     ASSERT_TRUE(shape);
-    EXPECT_EQ(shape->hidden, std::vector<String>{u"pCovered"});
+    EXPECT_EQ(shape->hidden, (std::vector<String>{u"pCovered", u"pPartly"}));
     EXPECT_EQ(balloon_findings(*shape, "balloon"), std::vector<std::string>{});
+
+    // Hidden whole, though the box covers only its end.
+    partly->SetVisible(false);
+    const std::vector<std::string> blanked = balloon_findings(*shape, "blanked");
+    ASSERT_EQ(blanked.size(), 1u);
+    EXPECT_EQ(blanked[0].rfind("TTestDialog [blanked] pPartly: hidden beside the balloon", 0), 0u) << blanked[0];
+    partly->SetVisible(true);
 
     // Hidden as if the box reached it.
     TDrawnShape hid_too = *shape;
@@ -448,7 +470,7 @@ TEST_F(TBalloonTest, TheLayoutAuditFindsABalloonThatBlanksWhatItDoesNotReach) {
 
 TEST_F(TBalloonTest, TheFormGoesWithItsBalloonShown) {
     auto* edit = add<TEdit>(u"pEdit", 150, 200, 100, 20);
-    auto* cover = add<TEdit>(u"pCover", 160, 150, 60, 20);
+    auto* cover = add<TEdit>(u"pCover", 216, 152, 30, 20);
     form->Show();
     form->ShowBalloon(u"Hi", edit, true);
     ASSERT_FALSE(cover->Visible());

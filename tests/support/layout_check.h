@@ -17,13 +17,11 @@ inline std::optional<TDrawnShape> shown_balloon(TForm* form) {
     if (!base || !base->BalloonShown())
         return std::nullopt;
     const TLabel* text = base->balloon_label;
+    const TPaintedShape painted = balloon_painted_shape(*base);
     TDrawnShape shape;
-    shape.box = {text->Left() - BALLOON_MARGIN, text->Top() - BALLOON_MARGIN,
-                 text->Left() + text->Width() + BALLOON_MARGIN, text->Top() + text->Height() + BALLOON_MARGIN};
-    shape.corner = BALLOON_CORNER;
-    if (base->balloon_shape != 0)
-        for (const TBalloonPoint& p : base->balloon_points)
-            shape.pointer.push_back({p.x, p.y});
+    shape.box = painted.box;
+    shape.corner = painted.corner;
+    shape.pointer = painted.pointer;
     shape.text_control = text->Name();
     for (int i = 1; i <= base->hidden_controls.Upper(); ++i)
         if (TControl* hidden = base->hidden_controls[i])
