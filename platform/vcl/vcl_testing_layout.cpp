@@ -59,6 +59,30 @@ QRect rect_in_form(QWidget* w, QWidget* client) {
     return QRect(w->parentWidget()->mapTo(client, r.topLeft()), r.size());
 }
 
+// What the window system holds for a window on a real X display, read back from the server
+// once the window is in view; null elsewhere, where the toolkit's own rendering is what shows.
+QImage shown_window(QWidget* window) {
+    QWindow* handle = window->windowHandle();
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !handle || !window->isVisible())
+        return {};
+    window->raise();
+    wait_until([handle] { return handle->isExposed(); }, 2000);
+    window->repaint();
+    QApplication::processEvents();
+    QScreen* screen = handle->screen();
+    if (!screen || !handle->isExposed())
+        return {};
+    return screen->grabWindow(window->winId(), 0, 0, window->width(), window->height())
+        .toImage()
+        .convertToFormat(QImage::Format_ARGB32);
+}
+
+// The screenshot as the user sees the form: from the X server where there is one.
+bool write_screenshot(TForm* form, const std::string& path) {
+    const QImage shown = widget_of(form) ? shown_window(widget_of(form)) : QImage();
+    return shown.isNull() ? grab_to_png(form, path) : shown.save(QString::fromStdString(path), "PNG");
+}
+
 class TAuditor {
 public:
     TAuditor(TForm* form, const TLayoutAudit& audit) : form_(form), audit_(audit), client_(client_of(form)) {}
@@ -294,22 +318,12 @@ private:
         }
     }
 
-    // What the form's client area shows: on a real display the pixels the window system holds
-    // for the window, elsewhere the toolkit's own rendering of it.
+    // What the form's client area shows.
     QImage shown_picture() const {
-        QWidget* window = client_->window();
-        QWindow* handle = window->windowHandle();
-        if (QGuiApplication::platformName() == QLatin1String("xcb") && handle) {
-            window->raise();
-            wait_until([handle] { return handle->isExposed(); }, 2000);
-            client_->repaint();
-            QApplication::processEvents();
-            const QPoint at = client_->mapTo(window, QPoint(0, 0));
-            if (QScreen* screen = handle->screen(); screen && handle->isExposed())
-                return screen->grabWindow(window->winId(), at.x(), at.y(), client_->width(), client_->height())
-                    .toImage()
-                    .convertToFormat(QImage::Format_ARGB32);
-        }
+        const QPoint at = client_->mapTo(client_->window(), QPoint(0, 0));
+        const QImage window = shown_window(client_->window());
+        if (!window.isNull())
+            return window.copy(QRect(at, client_->size()));
         return client_->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     }
 
@@ -370,7 +384,7 @@ std::vector<std::string> audit_layout(TForm* form, const TLayoutAudit& audit) {
     if (!form)
         return {"(no form) [" + audit.state + "]: nothing to audit"};
     QApplication::processEvents();
-    if (!audit.png_path.empty() && !grab_to_png(form, audit.png_path))
+    if (!audit.png_path.empty() && !write_screenshot(form, audit.png_path))
         return {utf8(form->ClassName()) + " [" + audit.state + "]: no screenshot at " + audit.png_path};
     return TAuditor(form, audit).run();
 }
