@@ -91,6 +91,7 @@ public:
         if (!client_)
             return {};
         walk(form_);
+        check_bands();
         if (audit_.drawn_shape)
             check_drawn_shape(*audit_.drawn_shape);
         return std::move(findings_);
@@ -120,8 +121,11 @@ private:
             check_text(c);
             check_edges(c);
             check_colour(c);
-            for (TControl* other : seen)
+            for (TControl* other : seen) {
                 check_overlap(c, other);
+                check_neighbour(c, other);
+                check_button_row(c, other);
+            }
             seen.push_back(c);
             if (auto* w = dynamic_cast<TWinControl*>(c))
                 walk(w);
@@ -226,6 +230,85 @@ private:
             report(c, "ends " + std::to_string(bottom_room) + " px from the bottom edge");
         if (r.x() < 0 || r.y() < 0)
             report(c, "starts outside the form at " + std::to_string(r.x()) + "," + std::to_string(r.y()));
+        else if (r.x() < audit_.gap || r.y() < audit_.gap)
+            report(c, "starts " + std::to_string(std::min(r.x(), r.y())) + " px from the form's " +
+                          (r.x() < audit_.gap ? "left" : "top") + " edge");
+    }
+
+    // Two controls side by side or one above the other that leave less than the layout gap
+    // between them read as one (a caption run into its box).
+    void check_neighbour(const TControl* a, const TControl* b) {
+        if (is_backdrop(a) || is_backdrop(b) || designed(a, b) || under_balloon(a, b) || a->Parent() != b->Parent())
+            return;
+        const QRect ra = covered(widget_of(a));
+        const QRect rb = covered(widget_of(b));
+        if (ra.intersects(rb))
+            return; // an overlap, named as one
+        const bool side_by_side = ra.top() <= rb.bottom() && rb.top() <= ra.bottom();
+        const bool stacked = ra.left() <= rb.right() && rb.left() <= ra.right();
+        int apart = -1;
+        if (side_by_side)
+            apart = std::max(rb.left() - ra.right(), ra.left() - rb.right()) - 1;
+        else if (stacked)
+            apart = std::max(rb.top() - ra.bottom(), ra.top() - rb.bottom()) - 1;
+        if (apart >= 0 && apart < audit_.gap)
+            report(a, "touches " + utf8(b->Name()) + " (" + std::to_string(apart) + " px apart)");
+    }
+
+    // Push buttons in one row: one height, and one width where each caption fits the narrower.
+    void check_button_row(const TControl* a, const TControl* b) {
+        auto* ba = qobject_cast<QPushButton*>(widget_of(a));
+        auto* bb = qobject_cast<QPushButton*>(widget_of(b));
+        if (!ba || !bb || a->Parent() != b->Parent())
+            return;
+        const QRect ra = ba->geometry();
+        const QRect rb = bb->geometry();
+        if (std::abs(ra.center().y() - rb.center().y()) > std::min(ra.height(), rb.height()) / 2)
+            return; // not one row
+        const auto need = [](const QPushButton* button) {
+            QString text = button->text();
+            text.remove(QLatin1Char('&'));
+            return QFontMetrics(button->font()).horizontalAdvance(text) +
+                   2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin) + 4;
+        };
+        const int narrower = std::min(ra.width(), rb.width());
+        const std::string sizes = std::to_string(ra.width()) + "x" + std::to_string(ra.height()) + " beside " +
+                                  utf8(b->Name()) + " " + std::to_string(rb.width()) + "x" +
+                                  std::to_string(rb.height());
+        if (ra.height() != rb.height() || ra.top() != rb.top())
+            report(a, "button row of two heights or tops: " + sizes);
+        else if (ra.width() != rb.width() && need(ba) <= narrower && need(bb) <= narrower)
+            report(a, "button row of two widths for captions that fit one: " + sizes);
+    }
+
+    // A band across the whole client area with nothing in it, taller than the audit allows.
+    void check_bands() {
+        if (audit_.max_band <= 0)
+            return;
+        std::vector<std::pair<int, int>> spans;
+        for (int i = 0; i < form_->ControlCount(); ++i) {
+            TControl* c = form_->Controls(i);
+            auto* label = qobject_cast<QLabel*>(widget_of(c));
+            if (!shown(c) || (label && label->text().isEmpty()))
+                continue;
+            const QRect r = rect_in_form(widget_of(c), client_);
+            spans.emplace_back(r.top(), r.bottom() + 1);
+        }
+        if (spans.empty())
+            return;
+        std::sort(spans.begin(), spans.end());
+        int reached = 0;
+        for (const auto& [top, bottom] : spans) {
+            if (top - reached > audit_.max_band)
+                findings_.push_back(utf8(form_->ClassName()) + " [" + audit_.state + "] form: nothing from " +
+                                    std::to_string(reached) + " to " + std::to_string(top) + " px, a band " +
+                                    std::to_string(top - reached) + " px high");
+            reached = std::max(reached, bottom);
+        }
+        if (client_->height() - reached > audit_.max_band)
+            findings_.push_back(utf8(form_->ClassName()) + " [" + audit_.state + "] form: nothing below " +
+                                std::to_string(reached) + " px, a band " + std::to_string(client_->height() - reached) +
+                                " px high");
     }
 
     bool designed(const TControl* a, const TControl* b) const {

@@ -1,8 +1,9 @@
 #pragma once
 
 // A check of a form as the user sees it: every visible control whose text does not fit it in
-// the font it really gets, that overlaps a sibling, or that ends within the layout gap of its
-// form's edge. Each finding names the form, the state it was opened in and the control, so a
+// the font it really gets, that overlaps or touches a sibling, that ends within the layout gap
+// of its form's edge, buttons of one row in two sizes, and bands of the form with nothing in
+// them. Each finding names the form, the state it was opened in and the control, so a
 // failing run says where to look; a screenshot of the state goes beside the findings.
 
 #include <optional>
@@ -30,6 +31,8 @@ struct TLayoutAudit {
     // Pairs of component names that the design lays over each other (a caption inside its frame).
     std::vector<std::pair<String, String>> designed_overlaps;
     std::optional<TDrawnShape> drawn_shape;
+    // The tallest band across the form with nothing in it; 0 for no limit.
+    int max_band = 40;
 };
 
 // The findings, one line each ("TDecryptDialog [private keys] pBrowse: ends 1 px from the right
