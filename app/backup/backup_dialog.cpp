@@ -15,6 +15,7 @@
 #include "platform/os/file_ops.h"
 #include "platform/os/user_dirs.h"
 #include "platform/os/volumes.h"
+#include "platform/vcl/text_metrics.h"
 #include "records/program/record_layouts.h"
 #include "records/program/settings_record.h"
 
@@ -169,30 +170,23 @@ void TBackupDialog::FormShow(TObject* sender) {
         pOk->SetCaption(u"Backup data files");
         pDontExit->SetVisible(false);
         pCancel->SetCaption(u"Don't backup");
-    } else {
-        // Under the explanation the controls begin right below it; the form ends a little
-        // below the buttons.
-        const int begin = pBackupMsg->Top() * 2 + pBackupMsg->Height();
-        int first = ClientHeight();
-        for (TControl* c : {static_cast<TControl*>(DriveLabel), static_cast<TControl*>(pBackupDriveDX)})
-            first = std::min(first, c->Top());
-        const int shift = first - begin;
-        for (int i = 0; i < ControlCount(); ++i) {
-            TControl* c = Controls(i);
-            if (c != pBackupMsg && c->Top() >= first)
-                c->SetTop(c->Top() - shift);
-        }
-        SetClientHeight(pOk->Top() + pOk->Height() + pOk->Height() / 3);
+        // Two short captions: the buttons are one size, the second keeping its right edge.
+        pCancel->SetBounds(pCancel->Left() + pCancel->Width() - pOk->Width(), pCancel->Top(), pOk->Width(),
+                           pOk->Height());
     }
+    // The check box's caption runs on in the label under it, in the same font.
+    pFolderDateCont->Font()->Assign(*pFolderDate->Font());
     setup_drive_list(drive_list, pBackupDriveDX, drive_of(target));
     if (drive_of(target) == '-')
         pBackupDriveDX->SetItemIndex(-1);
+    ShowDriveState();
     pFolder->SetCaption(BACKUP_folder[target].Str_ptr());
     pFolderDate->SetChecked(FOLDER_date);
     pFolderDateClick(this);
+    FitToExplanation();
 }
 
-void TBackupDialog::pFolderDateClick(TObject*) {
+TString TBackupDialog::Explanation(bool dated) const {
     TString text;
     if (!changed_what.IsEmpty()) {
         TString what(emsG[372]);
@@ -202,15 +196,65 @@ void TBackupDialog::pFolderDateClick(TObject*) {
     if (LAST_backup > 0) {
         const int32_t today = TDateNTime().GetYmd();
         if (static_cast<int32_t>(LAST_backup) == today) {
-            text << emsG[368] << emsG[pFolderDate->Checked() ? 374 : 373];
+            text << emsG[368] << emsG[dated ? 374 : 373];
         } else {
             text << emsG[369];
             int32_t last = LAST_backup;
             append_date(text, last, true, false, false, false);
         }
     }
-    text << emsG[370];
-    pBackupMsg->SetCaption(text.Str_ptr());
+    // The question's blank lines part it from what goes before; with nothing before, they
+    // would only push it down.
+    const char16_t* question = emsG[370].Str_ptr();
+    while (text.IsEmpty() && *question == u'\n')
+        ++question;
+    text << question;
+    return text;
+}
+
+namespace {
+
+// The height a word-wrapped label needs for a text.
+int wrapped_height(TLabel* label, const TString& text) {
+    const int room = std::max(1, label->Width());
+    int lines = 0;
+    std::u16string_view rest(text.Str_ptr());
+    while (true) {
+        const size_t end = rest.find(u'\n');
+        const int wide = text_metrics().TextExtent(*label->Font(), rest.substr(0, end)).cx;
+        lines += std::max(1, (wide + room - 1) / room);
+        if (end == std::u16string_view::npos)
+            break;
+        rest.remove_prefix(end + 1);
+    }
+    return lines * text_metrics().LineSpacing(*label->Font()) + 2;
+}
+
+} // namespace
+
+void TBackupDialog::FitToExplanation() {
+    // As tall as the longer of its texts, so a click on the box moves nothing.
+    pBackupMsg->SetHeight(
+        std::max(wrapped_height(pBackupMsg, Explanation(false)), wrapped_height(pBackupMsg, Explanation(true))));
+    const int begin = pBackupMsg->Top() * 2 + pBackupMsg->Height();
+    const int first = std::min(DriveLabel->Top(), pBackupDriveDX->Top());
+    const int shift = first - begin;
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl* c = Controls(i);
+        if (c != pBackupMsg && c->Top() >= first)
+            c->SetTop(c->Top() - shift);
+    }
+    SetClientHeight(pOk->Top() + pOk->Height() + pOk->Height() / 3);
+}
+
+void TBackupDialog::ShowDriveState() {
+    const bool none = pBackupDriveDX->Items()->Count() == 0;
+    pBackupDriveDX->SetTextHint(none ? u"No drive but this computer's own: plug in a memory stick, or choose a folder"
+                                     : u"");
+}
+
+void TBackupDialog::pFolderDateClick(TObject*) {
+    pBackupMsg->SetCaption(Explanation(pFolderDate->Checked()).Str_ptr());
 }
 
 void TBackupDialog::pBackupDriveDXChange(TObject*) {
@@ -241,6 +285,7 @@ void TBackupDialog::pDriveTimerTimer(TObject*) {
         return;
     pDriveTimer->SetEnabled(false);
     setup_drive_list(drive_list, pBackupDriveDX, drive_of(target));
+    ShowDriveState();
     pDriveTimer->SetEnabled(true);
 }
 

@@ -80,7 +80,10 @@ private:
 
 TEdit::TEdit(TComponent* owner) : TWinControl(owner) {
     auto* edit = new QLineEdit;
-    AttachHost(new TWidgetHost(this, edit));
+    // A click into the box is a click of the control (a folder box opens its picker).
+    auto* host = new TWidgetHost(this, edit);
+    host->clicks_from_mouse = true;
+    AttachHost(host);
     QObject::connect(edit, &QLineEdit::textChanged, host_, [this] { fire(OnChange, this); });
     QObject::connect(edit, &QLineEdit::textEdited, host_, [this] { modified_ = true; });
     edit->setFocusPolicy(Qt::StrongFocus);

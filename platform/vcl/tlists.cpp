@@ -131,6 +131,10 @@ void TComboBox::SetCaption(const String& text) {
     }
 }
 
+String TComboBox::TextHint() const { return ustr(combo_of(this)->placeholderText()); }
+
+void TComboBox::SetTextHint(const String& hint) { combo_of(this)->setPlaceholderText(qstr(hint)); }
+
 void TComboBox::SetStyle(TComboBoxStyle style) {
     style_ = style;
     QComboBox* c = combo_of(this);

@@ -25,6 +25,9 @@ public:
     void SetDropDownCount(int count);
     bool DroppedDown() const;
     void SetDroppedDown(bool on);
+    // The grey text the box shows while no item is chosen.
+    String TextHint() const;
+    void SetTextHint(const String& hint);
 
     // The user picked an item or typed (not fired for changes by program).
     TNotifyEvent OnChange;

@@ -11,6 +11,7 @@
 #include "foundation/diag/message_table.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/volumes.h"
+#include "platform/vcl/dialogs.h"
 #include "platform/vcl/vcl_testing.h"
 #include "records/program/record_layouts.h"
 #include "tests/app/perm_dialog_fixture.h"
@@ -140,14 +141,19 @@ TEST_F(TBackupTest, TheDialogAsLaidOutCarriesItsTitleSizeAndHelpTopic) {
 
 TEST_F(TBackupTest, TheDialogSaysWhyAndWhatTheButtonsDo) {
     use_real_metrics();
+    // The check box's caption goes on in the label right under it.
+    const std::vector<std::pair<String, String>> caption_lines{{u"pFolderDate", u"pFolderDateCont"}};
     LAST_backup = 0;
     script({[&](TBackupDialog& d) {
         EXPECT_EQ(d.Caption(), msg(367));
         EXPECT_EQ(d.pOk->Caption(), u"Backup data files");
         EXPECT_EQ(d.pCancel->Caption(), u"Don't backup");
         EXPECT_FALSE(d.pDontExit->Visible());
-        EXPECT_EQ(d.pBackupMsg->Caption(), msg(370));
-        expect_finished_look(&d, "backup_dialog_first", (build_folder / "backup_dialog_first.png").string());
+        // The question alone, without the blank lines that part it from a text before it.
+        EXPECT_EQ(d.pBackupMsg->Caption(), u"What do you want to do?");
+        EXPECT_EQ(d.pCancel->Width(), d.pOk->Width());
+        expect_finished_look(&d, "backup_dialog_first", (build_folder / "backup_dialog_first.png").string(),
+                             caption_lines);
         return static_cast<int>(mrCancel);
     }});
     EXPECT_EQ(do_backup(nullptr, 0), 'N');
@@ -163,10 +169,77 @@ TEST_F(TBackupTest, TheDialogSaysWhyAndWhatTheButtonsDo) {
         const std::u16string text = d.pBackupMsg->Caption();
         EXPECT_NE(text.find(u"since a public key was changed"), std::u16string::npos) << to_utf8(text);
         EXPECT_NE(text.find(msg(369)), std::u16string::npos) << to_utf8(text);
-        expect_finished_look(&d, "backup_dialog_changed", (build_folder / "backup_dialog_changed.png").string());
+        expect_finished_look(&d, "backup_dialog_changed", (build_folder / "backup_dialog_changed.png").string(),
+                             caption_lines);
         return 7;
     }});
     EXPECT_EQ(do_backup(nullptr, 0), 'E') << "Don't Exit";
+}
+
+// The check box's caption and its second line read as one caption; a click on the
+// explanation's box moves nothing under it.
+TEST_F(TBackupTest, TheCaptionsLinesShareOneFontAndTheBoxMovesNothing) {
+    LAST_backup = TDateNTime().GetYmd(); // the explanation grows by a line when the box is checked
+    script({[&](TBackupDialog& d) {
+        EXPECT_EQ(d.pFolderDateCont->Font()->Size(), d.pFolderDate->Font()->Size());
+        EXPECT_EQ(d.pFolderDateCont->Font()->Style(), d.pFolderDate->Font()->Style());
+        const int top = d.pBackupDriveDX->Top();
+        const int message_bottom = d.pBackupMsg->Top() + d.pBackupMsg->Height();
+        EXPECT_EQ(top - message_bottom, d.pBackupMsg->Top()) << "the choices begin right under the explanation";
+        d.pFolderDate->SetChecked(!d.pFolderDate->Checked());
+        EXPECT_EQ(d.pBackupDriveDX->Top(), top);
+        EXPECT_GE(d.ClientHeight(), d.pCancel->Top() + d.pCancel->Height() + 3) << "the buttons keep off the border";
+        return static_cast<int>(mrCancel);
+    }});
+    EXPECT_EQ(do_backup(nullptr, 1), 'N');
+}
+
+// Without a drive but the program's own the drive list is empty, and says why; a stick
+// plugged in while the dialog is open is listed at the next tick.
+TEST_F(TBackupTest, AnEmptyDriveListSaysWhy) {
+    plat::os::TVolume own;
+    own.letter = 'C';
+    own.root = own.mount_point = folder.string();
+    own.drive_type = plat::os::DRIVE_FIXED;
+    own.ready = true;
+    own.serial = 1;
+    plat::os::set_volume_table(std::vector<plat::os::TVolume>{own});
+    script({[&](TBackupDialog& d) {
+        EXPECT_EQ(d.pBackupDriveDX->Items()->Count(), 0);
+        EXPECT_NE(d.pBackupDriveDX->TextHint().find(u"plug in a memory stick"), String::npos)
+            << to_utf8(d.pBackupDriveDX->TextHint());
+        plat::os::TVolume stick = own;
+        stick.letter = 'E';
+        stick.root = stick.mount_point = (folder / "stick").string();
+        stick.drive_type = plat::os::DRIVE_REMOVABLE;
+        plat::os::set_volume_table(std::vector<plat::os::TVolume>{own, stick});
+        d.pDriveTimerTimer(d.pDriveTimer);
+        EXPECT_EQ(d.pBackupDriveDX->Items()->Count(), 1);
+        EXPECT_EQ(d.pBackupDriveDX->TextHint(), u"");
+        return static_cast<int>(mrCancel);
+    }});
+    EXPECT_EQ(do_backup(nullptr, 1), 'N');
+}
+
+// A click into the folder box opens the folder picker, as "Browse..." does.
+TEST_F(TBackupTest, AClickInTheFolderBoxOpensTheFolderPicker) {
+    const fs::path target = folder / "disk";
+    script({[&](TBackupDialog& d) {
+        d.pBackupDriveDX->SetItemIndex(0);
+        String title;
+        watch_dialogs([&](TDialogOnScreen& picker) {
+            title = picker.Title();
+            picker.EnterFolder(target.u16string());
+            picker.PressOk();
+        });
+        click_at(d.pFolder);
+        watch_dialogs(nullptr);
+        EXPECT_EQ(title, u"Choose a folder to backup to:");
+        EXPECT_EQ(d.pFolder->Caption(), target.u16string());
+        EXPECT_EQ(d.pBackupDriveDX->ItemIndex(), -1) << "a folder takes the place of the drive";
+        return static_cast<int>(mrCancel);
+    }});
+    EXPECT_EQ(do_backup(nullptr, 1), 'N');
 }
 
 TEST_F(TBackupTest, AFolderTargetReceivesTheKeyAndRecordFilesWithTheirMarksCleared) {
