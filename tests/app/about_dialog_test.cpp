@@ -4,6 +4,7 @@
 
 #include "app/about/about_dialog.h"
 #include "platform/os/clock.h"
+#include "platform/vcl/shown_pixels.h"
 #include "platform/vcl/tbuttons.h"
 #include "platform/vcl/tlabel.h"
 #include "platform/vcl/tshapes.h"
@@ -91,6 +92,13 @@ TEST_F(TAboutTest, ScreenshotOfTheAboutDialog) {
     TAboutDialog* d = show();
     EXPECT_TRUE(shows(d, {u"About Data Zelvane:", u"Version #:", u"1.05 (64-bit)", u"Copyright (c) 2023-2025", u"OK"}));
     expect_finished_look(d, "about_dialog", (build_folder / "about_dialog.png").string());
+    // The maker's logo stands on the dialog's own colour: no strip of another round it.
+    TShownPixels shown;
+    ASSERT_TRUE(grab_shown_pixels(d, shown));
+    const TControl* logo = d->IC_QUENOR;
+    const TColor face = shown_color(d->Color());
+    for (const auto& [x, y] : {std::pair{0, 0}, {logo->Width() - 1, 0}, {0, logo->Height() - 1}})
+        EXPECT_EQ(shown.At(logo->Left() + x, logo->Top() + y), face) << x << "," << y;
 }
 
 } // namespace
