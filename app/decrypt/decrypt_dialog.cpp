@@ -150,7 +150,8 @@ void TDecryptDialog::SetupWhat() {
             c->Hide();
         pText->SetLeft(pFromName->Left());
         pText->SetTop(pFromName->Top());
-        pText->SetWidth(ClientWidth() - OBJ_GAP - pText->Left());
+        // The box ends where the browse buttons end, clear of the form's edge.
+        pText->SetWidth(pBrowse->Left() + pBrowse->Width() - pText->Left());
         pText->SetHeight(10 * pFromName->Height());
         // The heading stays beside the box instead of being pushed below it.
         FromHeading->SetTop(pText->Top());
@@ -162,6 +163,12 @@ void TDecryptDialog::SetupWhat() {
         pPaste->SetTop(pText->Top() + (pText->Height() - pPaste->Height()) / 2);
         pPaste->Show();
         DecryptionType->SetCaption(u"");
+        // A text has no output folder and nothing to erase: the message line and the
+        // buttons move up into the place of those rows.
+        const int unused = pMessage->Top() - pSameEncrypted->Top();
+        for (TControl* c : std::initializer_list<TControl*>{pMessage, pOk, pViewEdit, pCancel})
+            c->SetTop(c->Top() - unused);
+        SetClientHeight(ClientHeight() - unused);
     }
     // The kind may have changed since the last time: the placeholders are filled afresh.
     SetCaption(caption_template_);

@@ -105,6 +105,23 @@ TString TEncryptDialog::KindWord() const { return is_text ? u"Text" : is_file ? 
 
 const char16_t* TEncryptDialog::KindNoun() const { return is_text ? u"text block" : is_file ? u"file" : u"folder"; }
 
+void TEncryptDialog::close_up_under(TControl* box, int gap) {
+    // The rows the text hides leave a band under the box: what is shown below it moves up
+    // to begin one row gap under it, and the form ends that much higher.
+    const int bottom = box->Top() + box->Height();
+    int next = ClientHeight();
+    for (int i = 0; i < ControlCount(); ++i)
+        if (TControl* c = Controls(i); c->Visible() && c != box && c->Top() >= bottom)
+            next = std::min(next, c->Top());
+    const int up = next - bottom - gap;
+    if (up <= 0)
+        return;
+    for (int i = 0; i < ControlCount(); ++i)
+        if (TControl* c = Controls(i); c != box && c->Top() >= bottom)
+            c->SetTop(c->Top() - up);
+    SetClientHeight(ClientHeight() - up);
+}
+
 void TEncryptDialog::FormShow(TObject* sender) {
     TBlinkMsgDialog::FormShow(sender);
     for (TControl* c : std::initializer_list<TControl*>{FromHeading, ToHeading, pSymmetric, pAsymmetricKey,
@@ -115,9 +132,11 @@ void TEncryptDialog::FormShow(TObject* sender) {
         for (TControl* c : std::initializer_list<TControl*>{pRandomFFName, pEraseOriginal, NumPasses, pFromName,
                                                             ToHeading, pToFolder, BlankTo, pBrowse, pBrowseFolder})
             c->Hide();
+        const int row_gap = pToFolder->Top() - (pFromName->Top() + pFromName->Height());
         pText->SetLeft(pFromName->Left());
         pText->SetTop(pFromName->Top());
-        pText->SetWidth(ClientWidth() - OBJ_GAP - pText->Left());
+        // The box ends where the browse buttons end, clear of the form's edge.
+        pText->SetWidth(pBrowse->Left() + pBrowse->Width() - pText->Left());
         pText->SetHeight(10 * pFromName->Height());
         // The heading stays beside the box instead of being pushed below it.
         FromHeading->SetTop(pText->Top());
@@ -126,6 +145,7 @@ void TEncryptDialog::FormShow(TObject* sender) {
         pPaste->SetLeft(std::max(0, (pText->Left() - pPaste->Width()) / 2));
         pPaste->SetTop(pText->Top() + (pText->Height() - pPaste->Height()) / 2);
         pPaste->Show();
+        close_up_under(pText, row_gap);
     }
     set_caption(FromHeading, what);
     align_before(FromHeading, pFromName);

@@ -86,6 +86,8 @@ public:
     bool encrypting = false; // an OK click is being handled
 
 private:
+    // Moves what lies under the box up to begin gap below it (the rows a text hides).
+    void close_up_under(TControl* box, int gap);
     // The word of the kind: "File", "Folder" or "Text".
     TString KindWord() const;
     // The kind as the messages name it: "file", "folder" or "text block".

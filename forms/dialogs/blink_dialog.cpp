@@ -42,9 +42,9 @@ const char kLayout[] = R"(inherited BlinkMsgDialog: TBlinkMsgDialog
   end
   object pCancel: TButton
     Left = 371
-    Top = 302
-    Width = 56
-    Height = 17
+    Top = 301
+    Width = 73
+    Height = 20
     Cancel = True
     Caption = 'Cancel'
     TabOrder = 1

@@ -193,7 +193,9 @@ void TpMessageBox::place_message() {
     const bool scrolls = hebrew || size.cy > room_h || size.cx > room_w;
     const int text_w = std::min(size.cx, room_w);
     const int text_h = std::min(size.cy, room_h);
-    if (text_h > pMessage->Height()) {
+    // The text's room fits the text: a taller text pushes the buttons down, a shorter one
+    // brings them up, so no empty band stands between the text and the buttons.
+    if (!scrolls && text_h != pMessage->Height()) {
         const int d = text_h - pMessage->Height();
         SetHeight(Height() + d);
         for (TButton* b : {pButton1, pButton2, pButton3})

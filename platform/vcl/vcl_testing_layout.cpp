@@ -289,9 +289,14 @@ private:
         for (int i = 0; i < form_->ControlCount(); ++i) {
             TControl* c = form_->Controls(i);
             auto* label = qobject_cast<QLabel*>(widget_of(c));
-            if (!shown(c) || (label && label->text().isEmpty()))
+            // A label set at the bottom of its box keeps the box for its longest text, its
+            // words close to what follows.
+            const bool reserved = std::find(audit_.reserved_room.begin(), audit_.reserved_room.end(), c->Name()) !=
+                                      audit_.reserved_room.end() ||
+                                  (label && (label->alignment() & Qt::AlignBottom));
+            if (!c->Visible() || (!reserved && (!shown(c) || (label && label->text().isEmpty()))))
                 continue;
-            const QRect r = rect_in_form(widget_of(c), client_);
+            const QRect r = reserved ? widget_of(c)->geometry() : rect_in_form(widget_of(c), client_);
             spans.emplace_back(r.top(), r.bottom() + 1);
         }
         if (spans.empty())

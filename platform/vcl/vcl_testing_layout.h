@@ -33,6 +33,9 @@ struct TLayoutAudit {
     std::optional<TDrawnShape> drawn_shape;
     // The tallest band across the form with nothing in it; 0 for no limit.
     int max_band = 40;
+    // Labels whose whole box is kept for a text that comes and goes (a dialog's message
+    // line): empty, they still fill their room, so the dialog does not jump when one shows.
+    std::vector<String> reserved_room;
 };
 
 // The findings, one line each ("TDecryptDialog [private keys] pBrowse: ends 1 px from the right

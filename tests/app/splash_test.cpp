@@ -20,6 +20,9 @@
 
 namespace {
 
+// The splash paints its texts and pictures on the form itself: no controls to find bands by.
+constexpr int splash_bands = 0;
+
 // The start screen of a shown main window, painted on demand.
 class TSplashTest : public TAppTest {
 protected:
@@ -184,7 +187,8 @@ TEST_F(TSplashTest, TheMakersLogoIsLoadedOnceAndAMissingOneReportedOnce) {
     ASSERT_EQ(ui_->boxes.size(), 1u) << shown();
     EXPECT_NE(ui_->boxes[0].text.find(u"quenor.jpg\ndoes not exist (while Displaying Main Window)"),
               std::u16string::npos);
-    expect_finished_look(form, "splash_without_logo", (build_folder / "splash_without_logo.png").string());
+    expect_finished_look(form, "splash_without_logo", (build_folder / "splash_without_logo.png").string(), {},
+                         splash_bands);
 }
 
 TEST_F(TSplashTest, ScreenshotsOfTheSplashWithTheLogoAndWithout) {
@@ -192,14 +196,14 @@ TEST_F(TSplashTest, ScreenshotsOfTheSplashWithTheLogoAndWithout) {
     show();
     use_verse(u"The LORD is my shepherd; I shall not want.");
     color_indeX = 0;
-    expect_finished_look(form, "splash", (build_folder / "splash.png").string());
+    expect_finished_look(form, "splash", (build_folder / "splash.png").string(), {}, splash_bands);
     const int plain = marks_above_banner();
 
     std::filesystem::copy_file(ZELVANE_TEST_DATA "/../../resources/images/quenor.jpg", folder / "quenor.jpg");
     reseller_NAME = u"Quenor Software";
     paint();
     Application->ProcessMessages(); // the logo is loaded after the paint that asked for it
-    expect_finished_look(form, "splash_with_logo", (build_folder / "splash_with_logo.png").string());
+    expect_finished_look(form, "splash_with_logo", (build_folder / "splash_with_logo.png").string(), {}, splash_bands);
     EXPECT_TRUE(ui_->boxes.empty()) << shown();
     EXPECT_GT(marks_above_banner(), plain + 100);
 }

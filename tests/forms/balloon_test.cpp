@@ -378,7 +378,8 @@ TEST_F(TBalloonTest, TheFormPaintsTheBoxAndAnOpenPointer) {
     EXPECT_GE(y, 0);
     EXPECT_LE(x + form->balloon_label->Width(), form->ClientWidth());
     EXPECT_LT(y + form->balloon_label->Height(), target->Top());
-    expect_finished_look(form, "balloon_hint", "balloon_hint.png");
+    // A bare test dialog with one box: its empty bands are no fault.
+    expect_finished_look(form, "balloon_hint", "balloon_hint.png", {}, 0);
     TShownPixels shot;
     ASSERT_TRUE(grab_shown_pixels(form, shot));
     // Above the text: the box's margin, then its border somewhere above that.

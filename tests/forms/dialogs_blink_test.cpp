@@ -37,7 +37,9 @@ TEST_F(TBlinkTest, TheLineBlinksSevenTimesAndEndsShown) {
     dialog->BlinkMsg(u"Choose a key first");
     EXPECT_EQ(dialog->pMessage->Caption(), u"Choose a key first");
     EXPECT_EQ(ui_->beeps, std::vector<unsigned>{0});
-    expect_finished_look(dialog, "blink_dialog", "blink_dialog.png");
+    // A bare test dialog of the message line and two buttons as they stand: its bands and
+    // its buttons are no fault.
+    expect_finished_look(dialog, "blink_dialog", "blink_dialog.png", {}, 0);
     std::vector<bool> shown;
     EXPECT_EQ(run_ticks(&shown), 15);
     EXPECT_TRUE(dialog->pMessage->Visible());

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "forms/balloon/balloon_hints.h"
+#include "forms/dialogs/blink_dialog.h"
 #include "forms/text/layout_measures.h"
 #include "platform/vcl/vcl_testing_layout.h"
 
@@ -30,13 +31,17 @@ inline std::optional<TDrawnShape> shown_balloon(TForm* form) {
 }
 
 inline void expect_finished_look(TForm* form, const std::string& state, const std::string& png_path,
-                                 std::vector<std::pair<String, String>> designed_overlaps = {}) {
+                                 std::vector<std::pair<String, String>> designed_overlaps = {}, int max_band = 40) {
     TLayoutAudit audit;
     audit.state = state;
     audit.gap = OBJ_GAP;
     audit.png_path = png_path;
     audit.designed_overlaps = std::move(designed_overlaps);
     audit.drawn_shape = shown_balloon(form);
+    // A dialog's message line keeps its room while no message shows.
+    if (dynamic_cast<TBlinkMsgDialog*>(form))
+        audit.reserved_room = {u"pMessage"};
+    audit.max_band = max_band;
     for (const std::string& finding : audit_layout(form, audit))
         ADD_FAILURE() << "layout: " << finding;
 }
