@@ -235,6 +235,7 @@ void TpMessageBox::FormShow(TObject* sender) {
     AdjustButton(pButton1, button1_text, 3);
     AdjustButton(pButton2, button2_text, 4);
     AdjustButton(pButton3, button3_text, 5);
+    match_row_widths();
     if (default_button != 0) {
         pButton1->SetTop(pButton1->Top() + pButton3->Top() - pButton2->Top());
         for (TButton* b : {pButton1, pButton2, pButton3})
@@ -270,6 +271,23 @@ void TpMessageBox::keep_buttons_below_text() {
         b->SetTop(b->Top() + d);
     if (bottom + d + OBJ_GAP > ClientHeight())
         SetClientHeight(bottom + d + OBJ_GAP);
+}
+
+// The two buttons of the first row are one size, the wider caption's, centred on the two
+// halves of the box; the box widens when they need it, and the button under them stays in
+// its middle.
+void TpMessageBox::match_row_widths() {
+    // With a default button the buttons stand in a column instead.
+    if (default_button != 0 || !pButton1->Visible() || !pButton3->Visible())
+        return;
+    const int w = std::max(pButton1->Width(), pButton3->Width());
+    if (ClientWidth() < 2 * w + 4 * OBJ_GAP)
+        SetClientWidth(2 * w + 4 * OBJ_GAP);
+    const int cw = ClientWidth();
+    pButton1->SetBounds(std::max(OBJ_GAP, cw / 4 - w / 2), pButton1->Top(), w, pButton1->Height());
+    pButton3->SetBounds(std::min(cw - OBJ_GAP - w, cw * 3 / 4 - w / 2), pButton3->Top(), w, pButton3->Height());
+    if (pButton2->Visible())
+        pButton2->SetLeft((cw - pButton2->Width()) / 2);
 }
 
 void TpMessageBox::AdjustButton(TButton* button, const TString& text, int id) {

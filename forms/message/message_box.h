@@ -44,6 +44,7 @@ public:
 
 private:
     void place_message();
+    void match_row_widths();
     void keep_buttons_below_text();
 };
 

@@ -294,7 +294,7 @@ private:
             const bool reserved = std::find(audit_.reserved_room.begin(), audit_.reserved_room.end(), c->Name()) !=
                                       audit_.reserved_room.end() ||
                                   (label && (label->alignment() & Qt::AlignBottom));
-            if (!c->Visible() || (!reserved && (!shown(c) || (label && label->text().isEmpty()))))
+            if (!reserved && (!shown(c) || (label && label->text().isEmpty())))
                 continue;
             const QRect r = reserved ? widget_of(c)->geometry() : rect_in_form(widget_of(c), client_);
             spans.emplace_back(r.top(), r.bottom() + 1);

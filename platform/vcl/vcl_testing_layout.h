@@ -33,8 +33,9 @@ struct TLayoutAudit {
     std::optional<TDrawnShape> drawn_shape;
     // The tallest band across the form with nothing in it; 0 for no limit.
     int max_band = 40;
-    // Labels whose whole box is kept for a text that comes and goes (a dialog's message
-    // line): empty, they still fill their room, so the dialog does not jump when one shows.
+    // Controls whose whole box is kept for what comes and goes (a dialog's message line, a
+    // progress bar): empty or hidden, they still fill their room, so the dialog does not
+    // jump when they show.
     std::vector<String> reserved_room;
 };
 

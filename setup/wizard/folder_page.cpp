@@ -105,6 +105,14 @@ void TpSetupForm::TurnPage() {
     pRestoreDX->SetVisible(false);
     pMessage->SetTop(pRestoreFolder->Top() + 2 * pRestoreFolder->Height());
     pProgressBar->SetTop(pMessage->Top() + 2 * pMessage->Height());
+    // The folder page is shorter than the agreement: the buttons and the notice follow the
+    // progress bar, and the form ends below them, so no empty band stands over the buttons.
+    const int buttons_up = pAccept->Top() - (pProgressBar->Top() + pProgressBar->Height() + pMessage->Height());
+    if (buttons_up > 0) {
+        for (TControl* c : std::initializer_list<TControl*>{pAccept, pReject, Image1, pNotice})
+            c->SetTop(c->Top() - buttons_up);
+        SetClientHeight(ClientHeight() - buttons_up);
+    }
 
     if (!FindItems(*this))
         install_folder = default_install_folder();

@@ -435,6 +435,7 @@ TEST_F(TBalloonTest, TheLayoutAuditFindsABalloonThatBlanksWhatItDoesNotReach) {
         TLayoutAudit audit;
         audit.state = state;
         audit.drawn_shape = shape;
+        audit.max_band = 0; // a bare test dialog
         std::vector<std::string> found;
         for (const std::string& f : audit_layout(form, audit))
             if (f.find("balloon") != std::string::npos)

@@ -146,7 +146,8 @@ TEST_F(DirBox, Screenshot) {
     click_at(box->pOK);
     Application->ProcessMessages();
     EXPECT_TRUE(shows(box, {u"/home/ann/Program Files/Zelvane", u"You should not install in this folder", u"OK"}));
-    expect_finished_look(box, "dir_box_error", "dir_box_error.png");
+    // The two labels are the two lines of one sentence.
+    expect_finished_look(box, "dir_box_error", "dir_box_error.png", {{u"Label1", u"Label2"}});
     destroy_object(box);
 }
 

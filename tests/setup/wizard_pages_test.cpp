@@ -16,6 +16,9 @@
 
 namespace {
 
+// The folder page keeps the room where the install shows its status and progress.
+const std::vector<String> install_status{u"pMessage", u"pProgressBar"};
+
 std::u16string caption_of(TControl* c) { return c->Caption(); }
 
 TEST_F(WizardTest, HeadingNamesThePackageAndItsVersion) {
@@ -179,7 +182,7 @@ TEST_F(WizardTest, PageTurnMovesTheFolderControlsUp) {
     EXPECT_EQ(form_->pRestoreFolder->Text(), u"");
     EXPECT_TRUE(form_->pRestoreFolder->Visible());
     EXPECT_FALSE(form_->pDontRestore->Visible());
-    expect_finished_look(form_, "setup_folder_page", png("setup_folder_page.png"));
+    expect_finished_look(form_, "setup_folder_page", png("setup_folder_page.png"), {}, 40, install_status);
 }
 
 TEST_F(WizardTest, PackageFolderWithRecordsIsOfferedForRestore) {
@@ -194,7 +197,8 @@ TEST_F(WizardTest, PackageFolderWithRecordsIsOfferedForRestore) {
     EXPECT_EQ(form_->pRestoreFolder->Text(), widen(backup.string()));
     EXPECT_TRUE(form_->pRestoreFolder->Visible());
     EXPECT_TRUE(form_->pDontRestore->Visible());
-    expect_finished_look(form_, "setup_folder_page_restore_edit", png("setup_folder_page_restore_edit.png"));
+    expect_finished_look(form_, "setup_folder_page_restore_edit", png("setup_folder_page_restore_edit.png"), {}, 40,
+                         install_status);
     form_->pDontRestore->Click();
     EXPECT_EQ(form_->pRestoreFolder->Text(), u"");
     EXPECT_FALSE(form_->pDontRestore->Visible());
@@ -215,7 +219,8 @@ TEST_F(WizardTest, BackupsFoundFillTheRestoreList) {
     EXPECT_EQ(form_->pRestoreDX->ItemIndex(), 0);
     EXPECT_EQ(form_->restore_folder, TString(widen((home_ / "Backup1").string()).c_str()));
     EXPECT_EQ(form_->pRestoreDX->Top(), form_->pRestoreFolder->Top());
-    expect_finished_look(form_, "setup_folder_page_restore_list", png("setup_folder_page_restore_list.png"));
+    expect_finished_look(form_, "setup_folder_page_restore_list", png("setup_folder_page_restore_list.png"), {}, 40,
+                         install_status);
 
     // Browse replaces the list with the chosen folder; cancelling it leaves no restore.
     picks_ = {(home_ / "Backup2").string()};

@@ -31,7 +31,8 @@ inline std::optional<TDrawnShape> shown_balloon(TForm* form) {
 }
 
 inline void expect_finished_look(TForm* form, const std::string& state, const std::string& png_path,
-                                 std::vector<std::pair<String, String>> designed_overlaps = {}, int max_band = 40) {
+                                 std::vector<std::pair<String, String>> designed_overlaps = {}, int max_band = 40,
+                                 std::vector<String> reserved_room = {}) {
     TLayoutAudit audit;
     audit.state = state;
     audit.gap = OBJ_GAP;
@@ -39,8 +40,9 @@ inline void expect_finished_look(TForm* form, const std::string& state, const st
     audit.designed_overlaps = std::move(designed_overlaps);
     audit.drawn_shape = shown_balloon(form);
     // A dialog's message line keeps its room while no message shows.
+    audit.reserved_room = std::move(reserved_room);
     if (dynamic_cast<TBlinkMsgDialog*>(form))
-        audit.reserved_room = {u"pMessage"};
+        audit.reserved_room.push_back(u"pMessage");
     audit.max_band = max_band;
     for (const std::string& finding : audit_layout(form, audit))
         ADD_FAILURE() << "layout: " << finding;
