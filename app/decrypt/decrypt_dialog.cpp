@@ -186,8 +186,8 @@ void TDecryptDialog::SetupWhat() {
     if (!to_heading_moved_) {
         to_heading_moved_ = true;
         ToHeading->SetLeft(pToFolder->Left());
-        const int right = pBrowseFolder->Left() - OBJ_GAP;
-        pToFolder->SetLeft(ToHeading->Left() + ToHeading->Width() + OBJ_GAP);
+        const int right = pBrowseFolder->Left() - 2 * OBJ_GAP;
+        pToFolder->SetLeft(ToHeading->Left() + ToHeading->Width() + 2 * OBJ_GAP);
         pToFolder->SetWidth(std::max(0, right - pToFolder->Left()));
     }
     pViewEdit->SetVisible(is_file && !is_text);

@@ -45,7 +45,8 @@ void shift_down(TBlinkMsgDialog* form, TControl* control) {
 }
 
 void align_before(TLabel* heading, TControl* control) {
-    heading->SetLeft(control->Left() - OBJ_GAP - heading->Width());
+    // A caption beside its box keeps twice the gap, so the two do not read as one.
+    heading->SetLeft(control->Left() - 2 * OBJ_GAP - heading->Width());
 }
 
 int key_length_refusal(const TString& key) {

@@ -18,7 +18,7 @@ void set_caption(TControl* control, TString& what);
 void set_caption(TControl* control, const char* key, TString& value);
 // Makes room below a control that has just been enlarged and shows it.
 void shift_down(TBlinkMsgDialog* form, TControl* control);
-// Moves a heading so that it ends OBJ_GAP before the control it heads.
+// Moves a heading so that it ends twice OBJ_GAP before the control it heads.
 void align_before(TLabel* heading, TControl* control);
 // The message that refuses a key by its length (none, under 9 or over 45 characters), 0
 // for a key of a length every dialog that takes one accepts.

@@ -31,7 +31,7 @@ constexpr char16_t NO_KEYS[] = u"    (No public keys)";
 
 // Beside a radio button, vertically centred on it.
 void place_beside(TControl* box, TControl* button) {
-    box->SetLeft(button->Left() + button->Width() + OBJ_GAP);
+    box->SetLeft(button->Left() + button->Width() + 2 * OBJ_GAP);
     box->SetTop(button->Top() + (button->Height() - box->Height()) / 2);
 }
 

@@ -27,11 +27,12 @@ void place_right_of(TControl* control, TControl* left, int gap) {
 }
 
 // Lays out one time row: hour box, "hours", minute box, "minutes".
+// A caption beside its box keeps twice the layout gap, so the two do not read as one.
 void place_time_row(TControl* head, TControl* hours, TControl* hour_label, TControl* minutes, TControl* minute_label) {
-    place_right_of(hours, head, OBJ_GAP);
-    place_right_of(hour_label, hours, OBJ_GAP);
-    place_right_of(minutes, hour_label, OBJ_GAP + CHAR_W);
-    place_right_of(minute_label, minutes, OBJ_GAP);
+    place_right_of(hours, head, 2 * OBJ_GAP);
+    place_right_of(hour_label, hours, 2 * OBJ_GAP);
+    place_right_of(minutes, hour_label, 2 * OBJ_GAP + CHAR_W);
+    place_right_of(minute_label, minutes, 2 * OBJ_GAP);
 }
 
 void show_count(TEdit* box, TLabel* label, const char16_t* one, const char16_t* many) {
@@ -101,11 +102,11 @@ void TPermDialog::FormShow(TObject* sender) {
 
     CloseProgIdle->Font()->SetSize(Hour->Font()->Size());
     // The labels ahead of the boxes take the width their font gives them; the boxes follow.
-    place_right_of(FileHeading, Label4, OBJ_GAP);
+    place_right_of(FileHeading, Label4, 2 * OBJ_GAP);
     const int name_right = pName->Left() + pName->Width();
-    place_right_of(pNumPasses, Label1, OBJ_GAP);
+    place_right_of(pNumPasses, Label1, 2 * OBJ_GAP);
     place_right_of(Label2, pNumPasses, 4 * OBJ_GAP);
-    place_right_of(pName, Label2, OBJ_GAP);
+    place_right_of(pName, Label2, 2 * OBJ_GAP);
     pName->SetWidth(std::max(name_right - pName->Left(), 10 * CHAR_W));
     place_time_row(CloseProgIdle, pHour, Hour, pMinute, Minute);
     place_time_row(FileHeading, pFileHour, FileHour, pFileMinute, FileMinute);

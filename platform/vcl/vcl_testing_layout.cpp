@@ -251,7 +251,9 @@ private:
             apart = std::max(rb.left() - ra.right(), ra.left() - rb.right()) - 1;
         else if (stacked)
             apart = std::max(rb.top() - ra.bottom(), ra.top() - rb.bottom()) - 1;
-        if (apart >= 0 && apart < audit_.gap)
+        // A caption beside its box needs more air than lines above one another.
+        const int needed = side_by_side ? 2 * audit_.gap : audit_.gap;
+        if (apart >= 0 && apart < needed)
             report(a, "touches " + utf8(b->Name()) + " (" + std::to_string(apart) + " px apart)");
     }
 

@@ -19,12 +19,12 @@ namespace {
 std::u16string msg(int id) { return str(emsG[id]); }
 std::u16string u16(const std::string& s) { return std::filesystem::path(s).u16string(); }
 
-// The headings' captions change with the kind: each is moved to end a gap before its box.
+// The headings' captions change with the kind: each is moved to end two gaps before its box.
 TEST_F(TDecryptTest, EachHeadingEndsAGapBeforeItsBoxInBothDialogs) {
     const std::string file = write_file("plain.txt", CONTENT_TEXT);
     write_file("docs/a.txt", CONTENT_TEXT);
     auto ends_before = [](const TLabel* heading, const TControl* box) {
-        return heading->Left() + heading->Width() + OBJ_GAP == box->Left();
+        return heading->Left() + heading->Width() + 2 * OBJ_GAP == box->Left();
     };
     for (char kind : {'f', 'F'}) {
         const std::string item = kind == 'f' ? file : (folder / "docs").string();

@@ -40,10 +40,10 @@ TEST_F(TPermDialogTest, ShowsTheSettingsAndTheTimeRowsInOrder) {
     EXPECT_TRUE(d->pMasterPw->Visible());
     EXPECT_FALSE(d->BalloonShown());
     // Each row runs left to right with the gaps of the layout.
-    EXPECT_EQ(d->pHour->Left(), d->CloseProgIdle->Left() + d->CloseProgIdle->Width() + OBJ_GAP);
-    EXPECT_EQ(d->pMinute->Left(), d->Hour->Left() + d->Hour->Width() + OBJ_GAP + CHAR_W);
-    EXPECT_EQ(d->pFileHour->Left(), d->FileHeading->Left() + d->FileHeading->Width() + OBJ_GAP);
-    EXPECT_EQ(d->FileMinute->Left(), d->pFileMinute->Left() + d->pFileMinute->Width() + OBJ_GAP);
+    EXPECT_EQ(d->pHour->Left(), d->CloseProgIdle->Left() + d->CloseProgIdle->Width() + 2 * OBJ_GAP);
+    EXPECT_EQ(d->pMinute->Left(), d->Hour->Left() + d->Hour->Width() + 2 * OBJ_GAP + CHAR_W);
+    EXPECT_EQ(d->pFileHour->Left(), d->FileHeading->Left() + d->FileHeading->Width() + 2 * OBJ_GAP);
+    EXPECT_EQ(d->FileMinute->Left(), d->pFileMinute->Left() + d->pFileMinute->Width() + 2 * OBJ_GAP);
 }
 
 TEST_F(TPermDialogTest, NoIdleCloseLeavesTheBoxesEmpty) {
