@@ -23,6 +23,14 @@ TEST_F(TDecryptTest, PicturesOfEachKindAndKey) {
     screenshot(d, "decrypt_secret_file", {u"Decrypt A File:", u"Symmetric decryption", u"Give the secret key:"});
     destroy_object(d);
 
+    // A wrong key: the balloon over the key's rows leaves the lines beside it in view.
+    d = open_decrypt('f', secret);
+    type_decrypt_key(d, u"Wrong-key-42");
+    press_ok(d);
+    ASSERT_TRUE(d->BalloonShown());
+    screenshot(d, "decrypt_balloon_wrong_key", {u"Can't decrypt this", u"Decryption Algorithms"});
+    destroy_object(d);
+
     d = open_decrypt('f', creation);
     screenshot(d, "decrypt_no_private_keys", {u"No private keys", u"Use One Created With an Asymmetric creation key:"});
     destroy_object(d);

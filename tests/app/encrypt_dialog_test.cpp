@@ -335,6 +335,17 @@ TEST_F(TEncryptTest, PicturesOfEachKindUnderEachMethod) {
     press_ok(d);
     screenshot(d, "encrypt_balloon", {u"A key must be at least 9 characters"});
     destroy_object(d);
+
+    // The backup reminder under a public key: a tall balloon over the rows above the keys,
+    // which keep what lies beside it in view.
+    make_pair("Bob-1");
+    ENCRYPT_type = 'A';
+    KEYS_backed_up = false;
+    d = open('f', file);
+    press_ok(d);
+    ASSERT_TRUE(d->BalloonShown());
+    screenshot(d, "encrypt_balloon_backup_first", {u"Do a backup before encrypting asymmetrically"});
+    destroy_object(d);
 }
 
 } // namespace

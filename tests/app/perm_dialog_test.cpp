@@ -179,6 +179,18 @@ TEST_F(TPermDialogTest, Screenshots) {
     d = show_dialog(true, true);
     EXPECT_TRUE(shows(d, {u"Settings:", u"Type your full name."}));
     expect_finished_look(d, "perm_dialog_first_run", (build_folder / "perm_dialog_first_run.png").string());
+    destroy_object(d);
+
+    // A file time not below the idle time: the balloon at the file row keeps the rows
+    // beside it in view.
+    IDLE_time = 5;
+    FILE_idle = 0;
+    d = show_dialog();
+    set_times(d, u"0", u"30", u"0", u"30");
+    d->pOkClick(d->pOk);
+    ASSERT_TRUE(d->BalloonShown());
+    EXPECT_TRUE(shows(d, {u"Set this to be < the idle time", u"New Master Password..."}));
+    expect_finished_look(d, "perm_dialog_file_time", (build_folder / "perm_dialog_file_time.png").string());
 }
 
 } // namespace
