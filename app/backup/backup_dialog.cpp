@@ -249,8 +249,7 @@ void TBackupDialog::FitToExplanation() {
 
 void TBackupDialog::ShowDriveState() {
     const bool none = pBackupDriveDX->Items()->Count() == 0;
-    pBackupDriveDX->SetTextHint(none ? u"No drive but this computer's own: plug in a memory stick, or choose a folder"
-                                     : u"");
+    pBackupDriveDX->SetTextHint(none ? u"No other drive: plug in a memory stick" : u"");
 }
 
 void TBackupDialog::pFolderDateClick(TObject*) {

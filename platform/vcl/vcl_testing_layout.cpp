@@ -146,6 +146,12 @@ private:
         } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
             if (combo->height() < fm.height())
                 report(c, "text " + std::to_string(fm.height()) + " px high in " + std::to_string(combo->height()));
+            // The grey text of a box with nothing chosen, beside the arrow.
+            const QString hint = combo->placeholderText();
+            const int room = combo->width() - combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 8;
+            if (combo->currentIndex() < 0 && !hint.isEmpty() && fm.horizontalAdvance(hint) > room)
+                report(c, "hint needs " + std::to_string(fm.horizontalAdvance(hint)) + " px wide, has " +
+                              std::to_string(room) + " (\"" + hint.left(40).toStdString() + "\")");
         }
     }
 

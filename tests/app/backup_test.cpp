@@ -197,6 +197,7 @@ TEST_F(TBackupTest, TheCaptionsLinesShareOneFontAndTheBoxMovesNothing) {
 // Without a drive but the program's own the drive list is empty, and says why; a stick
 // plugged in while the dialog is open is listed at the next tick.
 TEST_F(TBackupTest, AnEmptyDriveListSaysWhy) {
+    use_real_metrics();
     plat::os::TVolume own;
     own.letter = 'C';
     own.root = own.mount_point = folder.string();
@@ -208,6 +209,8 @@ TEST_F(TBackupTest, AnEmptyDriveListSaysWhy) {
         EXPECT_EQ(d.pBackupDriveDX->Items()->Count(), 0);
         EXPECT_NE(d.pBackupDriveDX->TextHint().find(u"plug in a memory stick"), String::npos)
             << to_utf8(d.pBackupDriveDX->TextHint());
+        expect_finished_look(&d, "backup_dialog_no_drive", (build_folder / "backup_dialog_no_drive.png").string(),
+                             {{u"pFolderDate", u"pFolderDateCont"}});
         plat::os::TVolume stick = own;
         stick.letter = 'E';
         stick.root = stick.mount_point = (folder / "stick").string();
