@@ -146,8 +146,8 @@ backup_link)
     wait_file "$E2E_RUN/opened" 30 -s
     grep -qx "file://.*/prog/Help/contents\.htm#145" "$E2E_RUN/opened" ||
         fail "F1 asked to open: $(cat "$E2E_RUN/opened")"
-    # "Browse..." picks the folder.
-    click_control "Confirm Backup:" pBrowse
+    # A click into the folder box opens the folder picker, as "Browse..." does.
+    click_control "Confirm Backup:" pFolder
     picker=$(wait_shown "Choose a folder to backup to:" "" 60) || fail "no folder picker"
     type_into "$picker" "$target"
     # Enter opens the folder typed; the next Enter chooses the folder that is open.
