@@ -40,19 +40,29 @@ void offer_questionnaire(TUninstallFields& f, float version) {
     questionnaire_runneR(start);
 }
 
-// "OldVersion" and the help folder in one folder; a link there goes, never what it points at.
-void remove_whole_folders(const TString& folder, bool& ok) {
-    for (const char16_t* name : {u"OldVersion", u"Help"}) {
-        TString path(folder);
-        if (path.IsEmpty() || path.Str_ptr()[path.Length() - 1] != u'/')
-            path << u'/';
-        path << name;
+// A folder and those of its OldVersion and help folders that are there, ending in '/'.
+void add_folders(const TString& folder, std::vector<TString>& folders) {
+    TString f(folder);
+    if (f.IsEmpty() || f.Str_ptr()[f.Length() - 1] != u'/')
+        f << u'/';
+    folders.push_back(f);
+    for (const char16_t* name : {u"Help", u"OldVersion"}) {
+        TString inner(f);
+        inner << name;
         plat::os::TFileInfo info;
-        if (!plat::os::file_info(native_path(path), info, false) || !info.exists)
-            continue;
-        if (!plat::os::remove_tree(native_path(path)))
-            ok = false;
+        if (plat::os::file_info(native_path(inner), info, false) && info.is_folder && !info.is_link)
+            folders.push_back(inner << u'/');
     }
+}
+
+// Every folder the uninstall will delete files in: the program folder, the data folder, and
+// the OldVersion and help folders of each.
+std::vector<TString> deletion_folders(const TUninstallFields& f) {
+    std::vector<TString> folders;
+    add_folders(f.install_folder, folders);
+    if (arg_data_foldeR.IsAny())
+        add_folders(arg_data_foldeR, folders);
+    return folders;
 }
 
 // The uninstaller's own private folder when it runs from one, else the temporary folder.
@@ -120,10 +130,13 @@ float installed_version(const TUninstallFields& f, const std::string& program_fo
     return version_num(main_program.Str_ptr());
 }
 
-// The two confirmations; the second only when a program (and so its data) is there.
-bool user_confirms(float version) {
+// The two confirmations, the first naming every folder to delete in; the second only when a
+// program (and so its data) is there.
+bool user_confirms(float version, const std::vector<TString>& folders) {
     TString question(u"Are you sure you want to completely remove\n     ");
-    question << first_item() << u" and all its components?";
+    question << first_item() << u" and all its components?\n\nFiles will be deleted in:";
+    for (const TString& folder : folders)
+        question << u"\n   " << folder;
     if (!confirmed(question, u"Confirm Uninstall:"))
         return false;
     if (version <= 0)
@@ -157,13 +170,13 @@ TRemoved remove_program(const TUninstallFields& f, const std::string& program_fo
     // Only inside the program folder itself: RemoveFiles works on the current folder.
     if (plat::os::change_folder(program_folder)) {
         RemoveFiles(removed.program);
-        remove_whole_folders(f.install_folder, removed.program);
+        RemoveInnerFolders(removed.program);
     } else {
         removed.program = false;
     }
     if (arg_data_foldeR.IsAny() && plat::os::change_folder(native_path(arg_data_foldeR))) {
         RemoveFiles(removed.data);
-        remove_whole_folders(arg_data_foldeR, removed.data);
+        RemoveInnerFolders(removed.data);
     }
     return removed;
 }
@@ -224,7 +237,7 @@ void Uninstall(TUninstallFields& f) {
     offer_questionnaire(f, version);
     std::vector<TString> kept;
     size_t kept_in_program = 0;
-    if (!user_confirms(version) || !keep_what_is_not_ours(f, kept, kept_in_program)) {
+    if (!user_confirms(version, deletion_folders(f)) || !keep_what_is_not_ours(f, kept, kept_in_program)) {
         uninstalL = false;
         return;
     }

@@ -95,6 +95,7 @@ protected:
 TEST_F(UninstallRun, OnlyWhatTheInstallOrTheProgramMadeGoes) {
     std::filesystem::create_directories(dir_ / "visit/my.photos");
     std::filesystem::create_directories(dir_ / "visit/Help");
+    std::filesystem::create_directories(dir_ / "visit/OldVersion");
     std::filesystem::current_path(dir_ / "visit");
     write_bytes(path("elsewhere.txt"), "x");
     ASSERT_EQ(::symlink(path("elsewhere.txt").c_str(), path("visit/Profile.phf").c_str()), 0);
@@ -232,7 +233,10 @@ TEST_F(UninstallRun, DecliningEitherQuestionLeavesEverythingInPlace) {
         EXPECT_FALSE(uninstalL);
         const auto t = texts();
         ASSERT_EQ(t.size(), static_cast<size_t>(declined));
-        EXPECT_EQ(t[0], u"Are you sure you want to completely remove\n     Data Zelvane and all its components?");
+        const std::u16string in = wide(folder).Str_ptr();
+        EXPECT_EQ(t[0], u"Are you sure you want to completely remove\n     Data Zelvane and all its components?\n\n"
+                        u"Files will be deleted in:\n   " +
+                            in + u"/\n   " + in + u"/Help/\n   " + in + u"/OldVersion/");
         if (declined == 2) {
             EXPECT_EQ(t[1], u"Are you sure you want to delete all your Data Zelvane data?");
         }
