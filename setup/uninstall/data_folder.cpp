@@ -45,7 +45,8 @@ TString installation_data_folder(const TString& uninstaller) {
         if (!entry_folder(place, uninstaller, folder))
             continue;
         folder = with_slash(folder);
-        return fit_data_folder(folder) ? folder : with_slash(program_folder);
+        const bool usable = fit_data_folder(folder) && plat::os::is_folder(native_path(folder));
+        return usable ? folder : with_slash(program_folder);
     }
     return with_slash(program_folder);
 }

@@ -392,7 +392,7 @@ TEST_F(UninstallRun, TheDataFolderRule) {
     }
 }
 
-TEST_F(UninstallRun, AHomeFolderIsNeverTakenAsTheDataFolderAtTheStart) {
+TEST_F(UninstallRun, TheFolderItIsStartedFromIsNeverTheDataFolder) {
     const std::string folder = install();
     write_bytes(home("Zelvane.phf"), "a copy the user keeps");
     exe_namE = wide(folder + "/uninstall");
@@ -400,10 +400,29 @@ TEST_F(UninstallRun, AHomeFolderIsNeverTakenAsTheDataFolderAtTheStart) {
     // Given as the argument, or found as the folder the uninstaller was started in.
     take_arguments({wide(home(""))});
     EXPECT_TRUE(arg_data_foldeR.IsEmpty());
-    std::filesystem::current_path(home(""));
     TString found;
-    ASSERT_TRUE(find_exe(found));
-    EXPECT_EQ(native_path(arg_data_foldeR), folder + "/");
+    // Started from a terminal open in the home folder or in a folder of the user's that
+    // holds copies of the keys and the settings: the data lie with the program.
+    std::filesystem::create_directories(home("KeyBackup/Help"));
+    for (const char* f : {"KeyBackup/Ada-Tester-1.bkey", "KeyBackup/Ada-Tester-1_vkey.zve", "KeyBackup/Zelvane.phf",
+                          "KeyBackup/notes.txt", "KeyBackup/Help/howto.txt"})
+        write_bytes(home(f), f);
+    for (const char* started_in : {"", "KeyBackup"}) {
+        std::filesystem::current_path(home(started_in));
+        ASSERT_TRUE(find_exe(found)) << started_in;
+        EXPECT_EQ(native_path(arg_data_foldeR), folder + "/") << started_in;
+    }
+    // The whole uninstall then leaves that folder alone.
+    std::filesystem::current_path(folder);
+    ui_->answers = {mb::IDYES, mb::IDYES};
+    run();
+    EXPECT_EQ(texts().back(), ALL_DELETED);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    for (const char* f : {"KeyBackup/Ada-Tester-1.bkey", "KeyBackup/Ada-Tester-1_vkey.zve", "KeyBackup/Zelvane.phf",
+                          "KeyBackup/notes.txt", "KeyBackup/Help/howto.txt"})
+        EXPECT_EQ(read_all(home(f)), f);
+    const std::string reinstalled = install();
+    ASSERT_EQ(reinstalled, folder);
     // A separate folder without the settings file: nothing is found, so nothing runs.
     std::filesystem::create_directories(temp_ / "zelvane-uninstall-y");
     exe_namE = wide((temp_ / "zelvane-uninstall-y/uninstall").string());
