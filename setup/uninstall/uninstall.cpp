@@ -40,29 +40,30 @@ void offer_questionnaire(TUninstallFields& f, float version) {
     questionnaire_runneR(start);
 }
 
-// A folder and those of its OldVersion and help folders that are there, ending in '/'.
-void add_folders(const TString& folder, std::vector<TString>& folders) {
+// The folder, ending in '/', and below it, as the user sees them in a file manager, its help
+// and OldVersion folders that are there.
+void add_folders(const TString& folder, TString& text) {
     TString f(folder);
     if (f.IsEmpty() || f.Str_ptr()[f.Length() - 1] != u'/')
         f << u'/';
-    folders.push_back(f);
+    text << u"\n   " << f;
     for (const char16_t* name : {u"Help", u"OldVersion"}) {
         TString inner(f);
         inner << name;
         plat::os::TFileInfo info;
         if (plat::os::file_info(native_path(inner), info, false) && info.is_folder && !info.is_link)
-            folders.push_back(inner << u'/');
+            text << u"\n      " << name << u'/';
     }
 }
 
 // Every folder the uninstall will delete files in: the program folder, the data folder, and
-// the OldVersion and help folders of each.
-std::vector<TString> deletion_folders(const TUninstallFields& f) {
-    std::vector<TString> folders;
-    add_folders(f.install_folder, folders);
+// the help and OldVersion folders of each.
+TString deletion_folders(const TUninstallFields& f) {
+    TString text;
+    add_folders(f.install_folder, text);
     if (arg_data_foldeR.IsAny())
-        add_folders(arg_data_foldeR, folders);
-    return folders;
+        add_folders(arg_data_foldeR, text);
+    return text;
 }
 
 // The uninstaller's own private folder when it runs from one, else the temporary folder.
@@ -132,11 +133,9 @@ float installed_version(const TUninstallFields& f, const std::string& program_fo
 
 // The two confirmations, the first naming every folder to delete in; the second only when a
 // program (and so its data) is there.
-bool user_confirms(float version, const std::vector<TString>& folders) {
+bool user_confirms(float version, const TString& folders) {
     TString question(u"Are you sure you want to completely remove\n     ");
-    question << first_item() << u" and all its components?\n\nFiles will be deleted in:";
-    for (const TString& folder : folders)
-        question << u"\n   " << folder;
+    question << first_item() << u" and all its components?\n\nFiles will be deleted in:" << folders;
     if (!confirmed(question, u"Confirm Uninstall:"))
         return false;
     if (version <= 0)

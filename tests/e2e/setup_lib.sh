@@ -262,11 +262,12 @@ answer_uninstall() {
 }
 
 # The uninstall's first question for an installation in DIR, as box_said takes it: every
-# folder it deletes in (DIR and its help and OldVersion folders that are there), each ending
-# in '/'. Asked before the uninstall removes them.
+# folder it deletes in (DIR, and below it its help and OldVersion folders that are there),
+# each ending in '/'. Asked before the uninstall removes them.
 first_question() {
     local text='Are you sure you want to completely remove\n     Data Zelvane and all its components?\n\nFiles will be deleted in:' d
-    for d in "$1" "$1/Help" "$1/OldVersion"; do [ -d "$d" ] && text="$text\\n   $d/"; done
+    text="$text\\n   $1/"
+    for d in Help OldVersion; do [ -d "$1/$d" ] && text="$text\\n      $d/"; done
     echo "$text"
 }
 

@@ -236,7 +236,7 @@ TEST_F(UninstallRun, DecliningEitherQuestionLeavesEverythingInPlace) {
         const std::u16string in = wide(folder).Str_ptr();
         EXPECT_EQ(t[0], u"Are you sure you want to completely remove\n     Data Zelvane and all its components?\n\n"
                         u"Files will be deleted in:\n   " +
-                            in + u"/\n   " + in + u"/Help/\n   " + in + u"/OldVersion/");
+                            in + u"/\n      Help/\n      OldVersion/");
         if (declined == 2) {
             EXPECT_EQ(t[1], u"Are you sure you want to delete all your Data Zelvane data?");
         }
