@@ -115,11 +115,16 @@ TEST_F(UsersFilesTest, TheUsersFilesSurviveInEveryFolderTouched) {
          {{"mine.zve"}, {"notes.pdf"}, {"Help/mynotes.txt"}, {"Help/pictures/a.jpg"}, {"OldVersion/photo2.jpg"}},
          u"Files:\n   mine.zve\n   notes.pdf\n   Help/mynotes.txt\n   Help/pictures/\n   OldVersion/photo2.jpg\nmay "
          u"contain data so they will not be deleted\n\n      Continue uninstalling?"},
-        {"uninstall, files in the help folder only", TAction::uninstall, {{"Help/mynotes.txt"}},
+        {"uninstall, files in the help folder only",
+         TAction::uninstall,
+         {{"Help/mynotes.txt"}},
          u"File: Help/mynotes.txt\nmay contain data so it will not be deleted\n\n      Continue uninstalling?"},
         {"restore",
          TAction::restore,
-         {{"mine.zve"}, {"notes.pdf"}, {"letter.txt", "OldVersion/letter.txt"}, {"Help/mynotes.txt"},
+         {{"mine.zve"},
+          {"notes.pdf"},
+          {"letter.txt", "OldVersion/letter.txt"},
+          {"Help/mynotes.txt"},
           {"OldVersion/photo2.jpg"}},
          u"These files in the install folder are not part of the installation; they were left as they were:\n   "
          u"mine.zve\n   notes.pdf\n\nThe backup holds files of the same names as these, so they were moved into\n   "
@@ -130,7 +135,9 @@ TEST_F(UsersFilesTest, TheUsersFilesSurviveInEveryFolderTouched) {
          {{"letter.txt", "letter.txt"}, {"OldVersion/letter.txt"}},
          u"These files of the backup were not restored, so that the files of the same names are kept:\n   "
          u"letter.txt"},
-        {"update", TAction::update, {{"mine.zve"}, {"notes.pdf"}, {"Help/mynotes.txt"}, {"OldVersion/photo2.jpg"}},
+        {"update",
+         TAction::update,
+         {{"mine.zve"}, {"notes.pdf"}, {"Help/mynotes.txt"}, {"OldVersion/photo2.jpg"}},
          nullptr},
     };
     for (const TCase& c : cases) {
