@@ -58,7 +58,7 @@ bool made_for_the_program(const TString& name) {
 
 bool is_inner_folder(const TString& name) {
     for (const char16_t* n : INNER_FOLDERS)
-        if (name.Eq(n, 1))
+        if (name.Eq(n, 0))
             return true;
     return false;
 }
@@ -80,9 +80,9 @@ bool is_installed_help_page(const TString& name) {
 }
 
 bool made_in_inner_folder(const TString& folder_name, const TString& name) {
-    if (folder_name.Eq(u"Help", 1))
+    if (folder_name.Eq(u"Help", 0))
         return is_installed_help_page(name);
-    if (folder_name.Eq(u"OldVersion", 1))
+    if (folder_name.Eq(u"OldVersion", 0))
         return is_backup_copy_name(name);
     return false;
 }

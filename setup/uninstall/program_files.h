@@ -13,8 +13,9 @@ TString icon_file_name(int size);
 // A file the package installs or the install or the program writes by name (its record
 // files, key files, package copies, logo and icons, its reports), letter case aside.
 bool made_for_the_program(const TString& name);
-// "OldVersion" and the help folder, letter case aside: the install puts files into them, and
-// the user may put more. Only the install's go, and each folder with them once it is empty.
+// "OldVersion" and "Help", exactly as the install names them: the install puts files into
+// them, and the user may put more. Only the install's go, and each folder with them once it
+// is empty. A folder of another letter case is the user's.
 bool is_inner_folder(const TString& name);
 // A name under which the backup of an earlier installation's data keeps a copy in
 // OldVersion: a record file (".phf") or a key file (".bkey", "_vkey.zve"), letter case aside.

@@ -96,6 +96,7 @@ TEST_F(UninstallRun, OnlyWhatTheInstallOrTheProgramMadeGoes) {
     std::filesystem::create_directories(dir_ / "visit/my.photos");
     std::filesystem::create_directories(dir_ / "visit/Help");
     std::filesystem::create_directories(dir_ / "visit/OldVersion");
+    std::filesystem::create_directories(dir_ / "visit/help");
     std::filesystem::current_path(dir_ / "visit");
     write_bytes(path("elsewhere.txt"), "x");
     ASSERT_EQ(::symlink(path("elsewhere.txt").c_str(), path("visit/Profile.phf").c_str()), 0);
@@ -125,6 +126,7 @@ TEST_F(UninstallRun, OnlyWhatTheInstallOrTheProgramMadeGoes) {
                            // whole folders of their own step
                            {u"Help", 'F'},
                            {u"OldVersion", 'F'},
+                           {u"help", 'N'}, // not the install's folder
                            {u".", 'F'},
                            // the user's: kept and named
                            {u"notes.txt", 'N'},
