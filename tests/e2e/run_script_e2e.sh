@@ -16,6 +16,7 @@ ZV_PEER=$3
 ZV_BUILD_DIR=$4
 SOURCE_DIR=$5
 FOLDER_TOOL=$6
+PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
 . "$(dirname "$0")/e2e_lib.sh"
 
 # A checkout at $1 whose Release build is this build's program; scripts/setup and
@@ -44,8 +45,14 @@ run_script() {
 }
 
 # The login, with no diagnostic box before it or beside it.
+login_or_box() {
+    LOGIN=$(find_window "User Authorization:")
+    BOX=$(find_window "Debug:")
+    [ -n "$LOGIN$BOX" ]
+}
 login_without_box() {
-    LOGIN=$(wait_window "User Authorization:" 60) || fail "no login: $(cat "$E2E_RUN/run.out" "$E2E_RUN/run.err")"
+    try_until 60 login_or_box || fail "no login: $(cat "$E2E_RUN/run.out" "$E2E_RUN/run.err")"
+    [ -z "$BOX" ] || fail "a diagnostic box came up at the start"
     no_window "Debug:"
 }
 
@@ -56,7 +63,7 @@ no_toolkit_debug() {
 
 case $SCENARIO in
 temp_checkout)
-    e2e_setup run_temp
+    e2e_setup run_outside
     checkout="$E2E_RUN/temp/newcomer/zelvane"
     make_checkout "$checkout"
     real=$(cd "$checkout" && pwd -P)

@@ -67,6 +67,7 @@ TEST_F(TypeIcon, RemovingTakesOnlyTheTypesIconsAndNeverFollowsALink) {
     // The theme's other icons, and a link of the user's under the type's name at a size we
     // never installed, whose target is the user's own picture.
     write_all(theme("48x48/mimetypes/text-plain.png"), "text");
+    ASSERT_TRUE(make_folders(theme("48x48/apps")));
     write_all(theme("48x48/apps/zelvane.png"), "app");
     ASSERT_TRUE(make_folders(theme("scalable/mimetypes")));
     write_all(root / "mine.svg", "the user's");
