@@ -125,7 +125,8 @@ for package in flipped.run cut.run; do
         [ "$(head -1 <<<"$SAID")" = "$shown" ] || fail "$what: shown by $(head -1 <<<"$SAID"), not $shown"
         [ "$(grep -c . <<<"$SAID")" -gt 1 ] && [ "$(grep -cxF "$shown" <<<"$SAID")" = 1 ] ||
             fail "$what: one window expected: $SAID"
-        grep -qF "$message $ROOT/$package" <<<"$SAID" || fail "$what: the window says: $SAID"
+        grep -qE -- "^(--text=)?$message\$" <<<"$SAID" && grep -qxF -- "$ROOT/$package" <<<"$SAID" ||
+            fail "$what: the window says: $SAID"
         case $shown in
         zenity) grep -qx -- "--error" <<<"$SAID" && grep -qx -- "--no-markup" <<<"$SAID" ;;
         kdialog) grep -qx -- "--error" <<<"$SAID" ;;
