@@ -112,6 +112,7 @@ for package in flipped.run cut.run; do
         IFS='|' read -r tools desktop shown <<<"$c"
         # shellcheck disable=SC2086 # the lists split at blanks on purpose
         tools_with $tools
+        # shellcheck disable=SC2086
         start_without_terminal "$ROOT/$package" "$BIN" $desktop
         what="$package with [$tools] on [$desktop]"
         [ "$RC" = 1 ] || fail "$what: exit $RC"
