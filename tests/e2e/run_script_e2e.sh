@@ -67,7 +67,7 @@ temp_checkout)
     checkout="$E2E_RUN/temp/newcomer/zelvane"
     make_checkout "$checkout"
     real=$(cd "$checkout" && pwd -P)
-    folder="$XDG_DATA_HOME/zelvane/run/zelvane-$(printf '%s' "$real" | sha256sum | cut -c1-12)"
+    folder="$XDG_DATA_HOME/zelvane-run/zelvane-$(printf '%s' "$real" | sha256sum | cut -c1-12)"
     build_settings=$(cksum <"$checkout/build/release/app/Zelvane.phf")
     run_script "$checkout"
     login_without_box
@@ -96,7 +96,7 @@ home_checkout)
     [ "$(readlink "/proc/$ZV_PID/exe")" = "$checkout/build/release/app/zelvane" ] ||
         fail "started $(readlink "/proc/$ZV_PID/exe")"
     ! grep -q "^run:" "$E2E_RUN/run.out" || fail "scripts/run spoke of another folder: $(cat "$E2E_RUN/run.out")"
-    [ ! -e "$XDG_DATA_HOME/zelvane" ] || fail "a folder was made below the data home"
+    [ ! -e "$XDG_DATA_HOME/zelvane-run" ] || fail "a folder was made below the data home"
     no_toolkit_debug
     ;;
 *)

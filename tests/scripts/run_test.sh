@@ -48,7 +48,7 @@ started() { sed -n 's/^started=//p' <<<"$OUT"; }
 own_folder() {
     local real
     real=$(cd "$2" && pwd -P)
-    echo "$1/zelvane/run/$(basename "$real")-$(printf '%s' "$real" | sha256sum | cut -c1-12)"
+    echo "$1/zelvane-run/$(basename "$real")-$(printf '%s' "$real" | sha256sum | cut -c1-12)"
 }
 
 export HOME="$ROOT/home"
@@ -64,7 +64,7 @@ run_from "$HOME/src/zelvane" --one "two words"
 [ "$(started)" = "$HOME/src/zelvane/build/release/app/zelvane" ] || fail "started $(started)"
 grep -qx "args=--one two words" <<<"$OUT" || fail "arguments: $OUT"
 ! grep -q "^run:" <<<"$OUT" || fail "a word about the folder where none is due: $OUT"
-[ ! -e "$HOME/.local/share/zelvane" ] || fail "a folder was made below the data home"
+[ ! -e "$HOME/.local/share/zelvane-run" ] || fail "a folder was made below the data home"
 
 # In temporary space, however it is reached: the checkout's own folder below the data home.
 make_checkout "$ROOT/Temp/zelvane"
