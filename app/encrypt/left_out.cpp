@@ -27,8 +27,8 @@ bool agree_to_leave_out(TForm* owner, const TString& folder, bool erasing) {
     if (lines.IsEmpty())
         return true;
     TString msg(u"The folder:\n   ");
-    msg << folder << u"\nholds entries that cannot be encrypted:\n" << shown_lines(lines, LEFT_OUT_SHOWN)
-        << u"They are left out of the encrypted folder";
+    msg << folder << u"\nholds entries that cannot be encrypted:\n"
+        << shown_lines(lines, LEFT_OUT_SHOWN) << u"They are left out of the encrypted folder";
     if (erasing)
         msg << u" and are not erased: they stay in the original folder";
     msg << u".\n\nEncrypt the folder without them?";

@@ -56,9 +56,8 @@ TString erase_packed(const TString& folder, const plat::zip::TPackReport& report
             add_line(stays, item.path, "could not be erased");
     }
     // Deepest first; a folder that still holds something stays, with what it holds.
-    std::stable_sort(folders.begin(), folders.end(), [](const auto* a, const auto* b) {
-        return depth(a->path) > depth(b->path);
-    });
+    std::stable_sort(folders.begin(), folders.end(),
+                     [](const auto* a, const auto* b) { return depth(a->path) > depth(b->path); });
     for (const plat::zip::TPackedItem* item : folders)
         (void)plat::os::remove_empty_folder(top + "/" + item->path);
     if (!plat::os::remove_empty_folder(top) && stays.IsEmpty()) {

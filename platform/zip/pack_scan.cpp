@@ -44,16 +44,11 @@ void scan(const std::string& folder, const std::string& prefix, std::vector<TLef
 
 const char* left_out_words(TLeftOutKind kind) {
     switch (kind) {
-    case TLeftOutKind::Link:
-        return "link";
-    case TLeftOutKind::Fifo:
-        return "FIFO";
-    case TLeftOutKind::Socket:
-        return "socket";
-    case TLeftOutKind::Device:
-        return "device";
-    case TLeftOutKind::Name:
-        return "name that would not come back as it is";
+    case TLeftOutKind::Link: return "link";
+    case TLeftOutKind::Fifo: return "FIFO";
+    case TLeftOutKind::Socket: return "socket";
+    case TLeftOutKind::Device: return "device";
+    case TLeftOutKind::Name: return "name that would not come back as it is";
     }
     return "";
 }
