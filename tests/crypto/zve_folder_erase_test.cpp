@@ -60,7 +60,8 @@ TEST_F(FolderErase, WhatCannotBePackedStaysAndEverythingElseComesBack) {
         std::vector<std::string> stays; // what is left of the source; none: it is gone
     };
     const TCase cases[] = {
-        {"link to a file inside", [](const fs::path& s, const fs::path&) { fs::create_symlink("keep.txt", s / "to_keep"); },
+        {"link to a file inside",
+         [](const fs::path& s, const fs::path&) { fs::create_symlink("keep.txt", s / "to_keep"); },
          {"to_keep"}},
         {"links to what lies outside",
          [](const fs::path& s, const fs::path& o) {
@@ -68,7 +69,8 @@ TEST_F(FolderErase, WhatCannotBePackedStaysAndEverythingElseComesBack) {
              fs::create_directory_symlink(o, s / "sub/to_folder");
          },
          {"sub", "sub/to_folder", "to_outside"}},
-        {"FIFO deep below", [](const fs::path& s, const fs::path&) { ASSERT_EQ(::mkfifo((s / "sub/deep/pipe").c_str(), 0600), 0); },
+        {"FIFO deep below",
+         [](const fs::path& s, const fs::path&) { ASSERT_EQ(::mkfifo((s / "sub/deep/pipe").c_str(), 0600), 0); },
          {"sub", "sub/deep", "sub/deep/pipe"}},
         {"names a Windows program reads otherwise",
          [](const fs::path& s, const fs::path&) {
@@ -154,9 +156,9 @@ TEST_F(FolderErase, FileThatIsNoLongerThePackedOneStays) {
     EXPECT_NE(stays.find("replaced.txt (changed after it was encrypted)"), std::string::npos) << stays;
     EXPECT_NE(stays.find("sub/grown.txt (changed after it was encrypted)"), std::string::npos) << stays;
     EXPECT_EQ(entries(src), (std::map<std::string, std::string>{{"new.txt", "made after packing"},
-                                                              {"replaced.txt", "as packed"},
-                                                              {"sub", "/"},
-                                                              {"sub/grown.txt", "as packed, and more"}}));
+                                                                {"replaced.txt", "as packed"},
+                                                                {"sub", "/"},
+                                                                {"sub/grown.txt", "as packed, and more"}}));
 }
 
 // Under the usual file-creation mask, a decrypted folder gives its owner back the bits the

@@ -150,10 +150,9 @@ TEST_F(ZipModes, PackReportNamesWhatStaysOut) {
     for (const auto& item : report.packed)
         packed.push_back(item.path + (item.folder ? "/" : ""));
     EXPECT_EQ(packed, (std::vector<std::string>{"real.txt", "sub/", "sub/deeper/", "sub/deeper/kept.txt"}));
-    EXPECT_EQ(tree(dest), (std::map<std::string, std::string>{{"real.txt", "real"},
-                                                              {"sub", "/"},
-                                                              {"sub/deeper", "/"},
-                                                              {"sub/deeper/kept.txt", "kept"}}));
+    EXPECT_EQ(tree(dest),
+              (std::map<std::string, std::string>{
+                  {"real.txt", "real"}, {"sub", "/"}, {"sub/deeper", "/"}, {"sub/deeper/kept.txt", "kept"}}));
     EXPECT_STREQ(plat::zip::left_out_words(TLeftOutKind::Fifo), "FIFO");
 }
 
@@ -168,9 +167,8 @@ TEST_F(ZipModes, UnpackedFolderKeepsOnlyTheOwnersBits) {
         mode_t restored; // as unpacked
     };
     const TCase cases[] = {
-        {"private", true, 0700, 0700},        {"private/secret", false, 0600, 0600},
-        {"run.sh", false, 0755, 0700},        {"setuid", false, 04755, 0700},
-        {"shared.txt", false, 0644, 0600},    {"readonly", true, 0500, 0500},
+        {"private", true, 0700, 0700},          {"private/secret", false, 0600, 0600}, {"run.sh", false, 0755, 0700},
+        {"setuid", false, 04755, 0700},         {"shared.txt", false, 0644, 0600},     {"readonly", true, 0500, 0500},
         {"readonly/in.txt", false, 0400, 0400}, {"sticky", true, 01777, 0700},
     };
     const fs::path src = Dir("modes");
