@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "app/encrypt/left_out.h"
 #include "foundation/diag/messages.h"
 #include "foundation/ui/program_globals.h"
 #include "records/program/settings_record.h"
@@ -99,6 +101,29 @@ TEST_F(TEncryptLeftOutTest, AFolderOfFilesIsNotAskedAbout) {
     EXPECT_NE(ui_->boxes[0].text.find(u"\nand the original one was securely erased."), std::u16string::npos);
     EXPECT_FALSE(fs::exists(folder / "plain"));
     destroy_object(d);
+}
+
+} // namespace
+
+namespace {
+
+// A long list is cut to the first lines and says how many more there are.
+TEST(LeftOutLines, ALongListIsCutAndCounted) {
+    struct TCase {
+        int lines;
+        int most;
+        std::u16string tail; // how the shown text ends
+    };
+    const TCase cases[] = {{1, 12, u"   e0 (link)\n"}, {12, 12, u"   e11 (link)\n"}, {14, 12, u"   ... and 2 more\n"}};
+    for (const TCase& c : cases) {
+        TString lines;
+        for (int i = 0; i < c.lines; ++i)
+            lines << u"   e" << i << u" (link)\n";
+        const std::u16string shown = str(shown_lines(lines, c.most));
+        ASSERT_GE(shown.size(), c.tail.size()) << c.lines;
+        EXPECT_EQ(shown.substr(shown.size() - c.tail.size()), c.tail) << c.lines;
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), u'\n'), std::min(c.lines, c.most + 1)) << c.lines;
+    }
 }
 
 } // namespace
