@@ -168,7 +168,9 @@ void TEncryptDialog::Succeeded(TString& original, TString& key, const TString& k
         msg << u"The " << (is_file ? u"file" : u"folder") << u":\n   " << original << u"\nhas been encrypted to:\n   "
             << from_path;
     show_how(msg, pSymmetric->Checked(), pAsymmetricKey->Checked() ? key_name.Str_ptr() : u"", "public");
-    if (!is_text && OVER_write && !left_behind.IsEmpty())
+    if (!is_text && OVER_write && !left_behind.IsEmpty() && is_file)
+        msg << u"\nbut the original one could not be erased: it stays where it was.";
+    else if (!is_text && OVER_write && !left_behind.IsEmpty())
         msg << u"\nand the original one was securely erased, except for what the encrypted folder does not "
                u"hold, which stays in:\n   "
             << original << u"\n"

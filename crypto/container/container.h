@@ -29,9 +29,10 @@ bool is_private_container(const TString& path);
 inline constexpr int MAX_STORED_NAME = 2500;
 
 // Of a folder, only what its archive holds is erased afterwards. When something stays (a link,
-// a FIFO, a file that changed meanwhile), the container is still the result: with stays given,
-// the run succeeds and stays names what is left, a line each; without it the run reports
-// "Cannot erase the original file" with the same lines.
+// a FIFO, a file that changed meanwhile, a file that could not be erased), the container is
+// still the result: with stays given, the run succeeds and stays names what is left, a line
+// each; without it the run reports "Cannot erase the original file" (with the same lines for
+// a folder).
 bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bool keep, TString& err, bool silent,
                   TString* stored, TString* stays = nullptr);
 bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep, TString& err, TString* stored_out);

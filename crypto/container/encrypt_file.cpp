@@ -337,8 +337,13 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
         return false;
     }
     if (!keep && (!private_key || !from_memory)) {
-        if (!erase_file(source))
+        if (!erase_file(source)) {
+            if (stays && !private_key) {
+                *stays << u"   " << source << u" (could not be erased)\n";
+                return true;
+            }
             return fail(err, u"Cannot erase the original file");
+        }
     }
     return true;
 }

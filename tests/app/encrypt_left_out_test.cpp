@@ -88,6 +88,34 @@ TEST_F(TEncryptLeftOutTest, YesEncryptsWhatCanBeAndTellsWhatStayed) {
     destroy_object(d);
 }
 
+// A read-only file cannot be erased: the container still stands, and the result says so.
+TEST_F(TEncryptLeftOutTest, AnOriginalThatCannotBeErasedStaysAndTheResultSaysSo) {
+    const std::string file = write_file("read-only.txt", CONTENT_TEXT);
+    ASSERT_EQ(::chmod(file.c_str(), 0400), 0);
+    ENCRYPT_type = 'S';
+    OVER_write = true;
+    RANDOM_fname = false;
+    ASSERT_TRUE(save_zelvane_perm());
+    const size_t entries = history().size();
+    TEncryptDialog* d = open('f', file);
+    type_key(d, SECRET);
+    ui_->boxes.clear();
+    press_ok(d);
+    ASSERT_EQ(d->ModalResult(), mrOk) << to_utf8(balloon(d)) << shown();
+    // The erase itself has reported why, first; then comes the result.
+    ASSERT_FALSE(ui_->boxes.empty());
+    EXPECT_TRUE(std::any_of(ui_->boxes.begin(), ui_->boxes.end(), [](const TShownBox& b) {
+        return b.text.find(u"has been encrypted to:") != std::u16string::npos &&
+               b.text.find(u"\nbut the original one could not be erased: it stays where it was.") !=
+                   std::u16string::npos;
+    })) << shown();
+    EXPECT_EQ(read_file(file), CONTENT_TEXT);
+    EXPECT_EQ(history().size(), entries + 1);
+    EXPECT_EQ(read_file(decrypt(str(d->from_path), SECRET)), CONTENT_TEXT);
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    destroy_object(d);
+}
+
 // A folder whose entries can all be encrypted asks nothing.
 TEST_F(TEncryptLeftOutTest, AFolderOfFilesIsNotAskedAbout) {
     write_file("plain/a.txt", CONTENT_TEXT);
