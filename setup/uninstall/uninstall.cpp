@@ -208,7 +208,7 @@ void report(const TUninstallFields& f, const TRemoved& removed) {
         if (removed.program && removed.data)
             return;
     }
-    info_box(u"Some files or folders were not deleted from your computer\n\nDelete them using the 'File System'",
+    info_box(u"Some files or folders were not deleted from your computer\n\nDelete them with your file manager",
              nullptr);
 }
 

@@ -35,7 +35,7 @@ void record_questionnaire(const TQuestionnaireStart& start) {
 
 const char16_t* const ALL_DELETED = u"All program components have been deleted.";
 const char16_t* const NOT_ALL_DELETED =
-    u"Some files or folders were not deleted from your computer\n\nDelete them using the 'File System'";
+    u"Some files or folders were not deleted from your computer\n\nDelete them with your file manager";
 
 class UninstallRun : public DesktopTest {
 protected:
