@@ -11,6 +11,7 @@
 #include "platform/os/xdg_assoc.h"
 #include "setup/questionnaire/questionnaire_seam.h"
 #include "setup/shortcuts/shortcuts.h"
+#include "setup/shortcuts/zve_icon.h"
 #include "setup/startup/start_up.h"
 #include "setup/uninstall/remove_files.h"
 #include "setup/uninstall/uninstall.h"
@@ -274,6 +275,11 @@ TEST_F(UninstallRun, TheQuestionnaireStartsWithTheProfilesNameWhenAHostIsSet) {
 TEST_F(UninstallRun, AWholeRunRemovesTheProductAndNothingElse) {
     canaries();
     const std::string folder = install();
+    // The icon of encrypted files, as an install with its sized pictures leaves it.
+    write_bytes(folder + "/zelvane-48.png", "icon");
+    ASSERT_TRUE(install_zve_icon(wide(folder)));
+    const std::string theme = home(".local/share/icons/hicolor/48x48/mimetypes");
+    ASSERT_EQ(listing(theme), "application-x-zve.png");
     ui_->answers = {mb::IDYES, mb::IDYES};
     run();
     const auto t = texts();
@@ -290,6 +296,7 @@ TEST_F(UninstallRun, AWholeRunRemovesTheProductAndNothingElse) {
     EXPECT_FALSE(std::filesystem::exists(home(".local/share/applications/Quenor.DataZelvane.v1.desktop")));
     EXPECT_TRUE(std::filesystem::exists(home(".local/share/mime/packages/zelvane-zve.xml")));
     EXPECT_EQ(read_all(home(".config/mimeapps.list")).find("Quenor"), std::string::npos);
+    EXPECT_EQ(listing(theme), "");
 }
 
 TEST_F(UninstallRun, TheUsersFilesAreNamedFirstAndKeptWithTheirFolder) {
