@@ -14,6 +14,8 @@
 #             answers that it could not, and a second start handing it a file gets a box
 #             saying so, made the child of the login it belongs to (where a child opens is
 #             the compositor's choice: weston puts it anywhere)
+#   caps_xwayland, caps_native  with and without XWayland: Caps Lock turned on at the
+#             desktop before the start; the login's balloon says so within a second
 #   idle      with XWayland: with an idle time of one minute, the program stays open while
 #             the user moves the pointer over it and closes itself once the user stops
 #
@@ -167,7 +169,7 @@ first_run_settings() {
     click_named "Settings:" TPermDialog pName
     type_into "$w" "$name"
     # The click went into the name box, not beside it.
-    control_text "Settings:" pName && [ "$TEXT" = "$name" ] || fail "the name box holds \"${TEXT:-}\""
+    wait_text "Settings:" pName "$name"
     xdotool key Return
     box=$(wait_shown "Info:" "$old" 30) || fail "no report of the key pair"
     press "$box" Return
@@ -183,6 +185,7 @@ set_idle_minutes() {
         click_named "Settings:" TPermDialog "${box%%:*}" 2
         xdotool key ctrl+a BackSpace
         type_into "$SETTINGS" "$value"
+        wait_text "Settings:" "${box%%:*}" "$value"
     done
 }
 
@@ -285,8 +288,7 @@ idle)
     SETTINGS=$(wait_shown "Settings:" "" 30) || fail "no settings dialog at the first start"
     set_idle_minutes 1
     first_run_settings "Ada Lovelace" "$ADVICE"
-    idle=$("$PROBE" setting "$E2E_RUN/prog/Zelvane.phf" IDLE_TIME) || fail "cannot read the settings"
-    [ "$idle" = 1 ] || fail "the idle time saved is $idle, not 1"
+    wait_setting "$E2E_RUN/prog/Zelvane.phf" IDLE_TIME 1
     # Eighty seconds of the user moving the pointer over the main window, on the desktop's
     # own pointer (the compositor's, through its output window): the program stays open.
     eval "$(xwininfo -id "$MAIN" | awk '/Absolute upper-left X/ {print "X=" $4} /Absolute upper-left Y/ {print "Y=" $4}')"
@@ -307,6 +309,23 @@ idle)
     left=$((SECONDS - stopped_s))
     [ "$ZV_RC" = 0 ] || fail "the program ended with $ZV_RC"
     [ "$left" -ge 45 ] || fail "the program closed after $left s without the user, before its minute"
+    ;;
+caps_xwayland | caps_native)
+    # The user turns Caps Lock on at the desktop, then starts the program: the desktop tells
+    # the program once its login has the keyboard (XWayland's X server learns it only then),
+    # and the login's balloon says so at once.
+    e2e_setup "wayland_$SCENARIO"
+    if [ "$SCENARIO" = caps_xwayland ]; then start_weston xwayland; else start_weston native; fi
+    compositor_key Caps_Lock
+    zv_start
+    if [ "$SCENARIO" = caps_xwayland ]; then
+        wait_shown "User Authorization:" "" 30 >/dev/null || fail "the login is not shown"
+    else
+        wait_scene "User Authorization:" 30
+    fi
+    wait_balloon "User Authorization:" 1000 || fail "no balloon within a second of the login"
+    shot login-caps-lock
+    try_until 10 balloon_gone "User Authorization:" || fail "the balloon stayed"
     ;;
 *)
     fail "unknown scenario $SCENARIO"
