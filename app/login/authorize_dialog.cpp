@@ -144,9 +144,10 @@ void TpAuthorize::CheckCapsLock() {
         MakeRoomAbove(static_cast<int>(static_cast<float>(line) * 2.5f));
     ShowBalloon(CAPS_LOCK_MSG, pPassword);
     // A balloon text that stands taller than the label's design height finds no room for its
-    // whole box, and the last resort puts it over the top edge: more room above the edit
-    // box, then the balloon again.
-    if (balloon_label && (!BalloonShown() || balloon_label->Top() - BALLOON_MARGIN < OBJ_GAP)) {
+    // whole box above the edit box: it goes below, over the message it then hides, or as the
+    // last resort over the top edge. More room above the edit box, then the balloon again.
+    if (balloon_label && (!BalloonShown() || balloon_label->Top() - BALLOON_MARGIN < OBJ_GAP ||
+                          balloon_label->Top() > pPassword->Top())) {
         const int missing = balloon_label->Height() + BALLOON_MARGIN + BALLOON_TEXT_GAP + OBJ_GAP - pPassword->Top();
         if (missing > 0) {
             BalloonClicked(nullptr);

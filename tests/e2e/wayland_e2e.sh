@@ -324,7 +324,18 @@ caps_xwayland | caps_native)
         wait_scene "User Authorization:" 30
     fi
     wait_balloon "User Authorization:" 1000 || fail "no balloon within a second of the login"
-    shot login-caps-lock
+    # The compositor puts a window of XWayland's on its output a moment after the X server
+    # maps it: shots through the balloon's two seconds, the last one taken while it shows kept.
+    kept=0 shots="$ZV_BUILD_DIR/e2e-shots/wayland-$SCENARIO"
+    for ((i = 0; i < 6; i++)); do
+        shot try
+        balloon_shown "User Authorization:" || break
+        mv -f -- "$shots-try.png" "$shots-login-caps-lock.png"
+        kept=1
+        DISPLAY=$OUTER_DISPLAY xdotool sleep 0.25
+    done
+    rm -f -- "$shots-try.png"
+    [ "$kept" = 1 ] || fail "the balloon went before a screenshot"
     try_until 10 balloon_gone "User Authorization:" || fail "the balloon stayed"
     ;;
 *)
