@@ -14,6 +14,8 @@
 #             answers that it could not, and a second start handing it a file gets a box
 #             saying so, made the child of the login it belongs to (where a child opens is
 #             the compositor's choice: weston puts it anywhere)
+#   native_main  without XWayland: a first start keyed on the compositor's keyboard up to
+#             the settings dialog, which stands over the main window
 #   caps_xwayland, caps_native  with and without XWayland: Caps Lock turned on at the
 #             desktop before the start; the login's balloon says so within a second
 #   idle      with XWayland: with an idle time of one minute, the program stays open while
@@ -197,6 +199,14 @@ compositor_key() {
     DISPLAY=$OUTER_DISPLAY xdotool windowfocus --sync "$output" key "$1" || fail "cannot press $1"
 }
 
+# Text typed on the compositor's keyboard, into the window that has the keyboard there.
+compositor_type() {
+    local output
+    output=$(DISPLAY=$OUTER_DISPLAY xdotool search --class "^Weston Compositor$" 2>/dev/null | head -1)
+    [ -n "$output" ] || fail "no compositor window on the virtual display"
+    DISPLAY=$OUTER_DISPLAY xdotool windowfocus --sync "$output" type --delay 25 -- "$1" || fail "cannot type"
+}
+
 # Whether the running copy's window titled TITLE answers a request to come forward without
 # an activation token with 0. A window that has the keyboard answers 1 truthfully: a caller
 # waits for the 0 over the moment another window takes the keyboard.
@@ -309,6 +319,35 @@ idle)
     left=$((SECONDS - stopped_s))
     [ "$ZV_RC" = 0 ] || fail "the program ended with $ZV_RC"
     [ "$left" -ge 45 ] || fail "the program closed after $left s without the user, before its minute"
+    ;;
+native_main)
+    # A first start on Wayland itself up to its settings dialog, keyed on the compositor's
+    # keyboard: the dialog stands over the main window, whose banner stays drawn under it.
+    e2e_setup wayland_native_main
+    start_weston native
+    export WAYLAND_DEBUG=client
+    zv_start
+    unset WAYLAND_DEBUG
+    wait_scene "User Authorization:" 30
+    compositor_type "$PASSWORD"
+    compositor_key Return
+    # The confirmation is a login of its own.
+    try_until 30 eval '[ "$(grep -c "set_title(\"User Authorization:\")" "$E2E_RUN/zelvane.out")" -ge 2 ]' ||
+        fail "no confirmation asked"
+    wait_scene "User Authorization:" 30
+    compositor_type "$PASSWORD"
+    compositor_key Return
+    # The advice to keep the new password safe comes in boxes of its own, answered as they
+    # come, until the settings dialog does.
+    settings_after_boxes() {
+        scene_has "Settings:" && return 0
+        scene_has "Info:" && compositor_key Return
+        return 1
+    }
+    try_until 90 settings_after_boxes || fail "no settings dialog at the first start: $(scene_windows)"
+    over=$(parent_title "Settings:")
+    [ "$over" = "The Data Zelvane" ] || fail "the settings dialog stands over \"$over\", not over the main window"
+    shot settings
     ;;
 caps_xwayland | caps_native)
     # The user turns Caps Lock on at the desktop, then starts the program: the desktop tells
