@@ -215,30 +215,17 @@ char unpack_to(plat::zip::TZipFile& archive, const TString& zip, const TString& 
         temp_file_name(work, target, is_file ? "tmp" : "dir");
     else
         work = target;
-    // What a kill leaves of the unpacking (the work name, the private folders beside the
-    // target) is found by the next start.
-    TString folder_of;
-    get_dir(folder_of, target.Str_ptr());
-    std::string unpacking = native_path(folder_of);
-    while (!unpacking.empty() && unpacking.back() == '/')
-        unpacking.pop_back();
-    unpacking += "/.zelvane-unzip-*";
-    const std::string work_native = replacing ? native_path(work) : std::string();
+    // Every entry that this unpacking makes is in the journal before anything is written into
+    // it, so that the next start erases what a kill left: the folder made here, once it exists
+    // by its device and inode (the private folder below it and an unpacked file tell the
+    // journal themselves). A name that is only noted, never made, is never erased.
     struct TJournaled {
-        std::string a, b;
-        TJournaled(std::string x, std::string y) : a(std::move(x)), b(std::move(y)) {
-            note_work_path(a);
-            if (!b.empty())
-                note_work_path(b);
-        }
-        ~TJournaled() {
-            drop_work_path(a);
-            if (!b.empty())
-                drop_work_path(b);
-        }
+        std::string path;
+        explicit TJournaled(std::string p) : path(std::move(p)) { note_work_path(path); }
+        ~TJournaled() { drop_work_path(path); }
         TJournaled(const TJournaled&) = delete;
         TJournaled& operator=(const TJournaled&) = delete;
-    } journaled(unpacking, work_native);
+    } journaled(native_path(work));
     plat::zip::TZipResult r;
     if (is_file) {
         r = archive.ExtractSoleFile(native_path(work), erase_discarded(told));
@@ -247,6 +234,7 @@ char unpack_to(plat::zip::TZipFile& archive, const TString& zip, const TString& 
             err << u"Cannot create folder:\n " << target;
             return 'E';
         }
+        note_made_path(journaled.path);
         r = archive.ExtractAll(native_path(work), erase_discarded(told));
     }
     (void)archive.Close();
