@@ -2,15 +2,18 @@
 
 #include <sys/stat.h>
 
+#include "crypto/erase/erase_plain.h"
 #include "crypto/erase/secure_erase.h"
 #include "crypto/names/random_names.h"
 #include "crypto/workfile/work_journal.h"
+#include "foundation/diag/messages.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/folder_at.h"
 
 bool TClearOutput::Create(const TString& target) {
+    target_ = target;
     TString folder, label;
     get_dir(folder, target.Str_ptr());
     // The name it would have as a work file is what messages and faults of the layer see.
@@ -88,7 +91,29 @@ void TClearOutput::Discard() {
         work_->Discard();
         work_.reset();
     }
-    // An unnamed file goes with its last descriptor.
+    if (!unnamed_.is_open())
+        return;
+    // An unnamed file would go with its descriptor, but its blocks would keep the clear text:
+    // what was written gets a work name, in the journal as this very file, and goes through
+    // the secure erase.
+    struct stat st {};
+    if (::fstat(unnamed_.fd(), &st) == 0 && st.st_size > 0) {
+        TString work;
+        temp_file_name(work, target_, "tmp");
+        const std::string native = native_path(work);
+        note_work_entry(native, st.st_dev, st.st_ino);
+        if (plat::os::link_unnamed(unnamed_, native)) {
+            (void)unnamed_.close();
+            TString told;
+            if (!erase_plain(work, told)) {
+                if (told_)
+                    *told_ << (told_->Length() > 0 ? u"\n" : u"") << told;
+                else
+                    info_box(told.Str_ptr(), nullptr);
+            }
+        }
+        drop_work_path(native);
+    }
     if (unnamed_.is_open())
         (void)unnamed_.close();
 }

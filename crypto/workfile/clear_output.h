@@ -29,7 +29,7 @@ public:
     // Gives the finished output the name target; an existing target (the user agreed) is
     // replaced.
     bool Publish(const TString& target);
-    // Drops the output: an unnamed one is simply closed, a work file erased.
+    // Drops the output: what was written goes through the secure erase.
     void Discard();
     // Whether a write failed because the disk had no room left.
     bool OutOfRoom() const;
@@ -38,6 +38,7 @@ public:
 
 private:
     TString* told_;
+    TString target_;
     plat::os::TFile unnamed_;
     bool out_of_room_ = false;
     std::unique_ptr<TWorkFile> work_;

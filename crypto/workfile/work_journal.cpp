@@ -34,6 +34,8 @@ std::mutex journal_mutex;
 int journal_fd = -1;
 std::string journal_path; // of journal_fd, to see when the folder was pointed elsewhere
 std::set<std::string> live_paths;
+// What this run made, by path: kept whether or not the journal could be written.
+std::map<std::string, std::pair<uint64_t, uint64_t>> made_here;
 bool journal_failed_logged = false;
 
 std::string name_of(const std::string& path) {
@@ -80,6 +82,7 @@ void forget_in_child() {
     journal_fd = -1;
     journal_path.clear();
     live_paths.clear();
+    made_here.clear();
 }
 
 // The journal of this process: made and locked on first use, and made again when the
@@ -304,6 +307,10 @@ std::string work_journal_folder() { return plat::os::state_home() + "/zelvane/wo
 void note_work_path(const std::string& path) { note_line(path, "n " + escaped(path)); }
 
 void note_work_entry(const std::string& path, uint64_t device, uint64_t inode) {
+    {
+        std::lock_guard<std::mutex> lock(journal_mutex);
+        made_here[path] = {device, inode};
+    }
     note_line(path, "i " + std::to_string(device) + " " + std::to_string(inode) + " " + escaped(path));
 }
 
@@ -313,8 +320,17 @@ void note_made_path(const std::string& path) {
         note_work_entry(path, st.st_dev, st.st_ino);
 }
 
+bool made_by_this_run(const std::string& path) {
+    struct stat st {};
+    std::lock_guard<std::mutex> lock(journal_mutex);
+    const auto at = made_here.find(path);
+    return at != made_here.end() && ::lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode) &&
+           st.st_dev == at->second.first && st.st_ino == at->second.second;
+}
+
 void drop_work_path(const std::string& path) {
     std::lock_guard<std::mutex> lock(journal_mutex);
+    made_here.erase(path);
     if (journal_fd < 0 || live_paths.erase(path) == 0)
         return;
     if (live_paths.empty()) {

@@ -22,6 +22,8 @@ void note_work_path(const std::string& path);
 void note_work_entry(const std::string& path, uint64_t device, uint64_t inode);
 // Notes the entry that path names now, not following a link; nothing when there is none.
 void note_made_path(const std::string& path);
+// Whether the entry at path (not followed) is the one this run noted as made there.
+bool made_by_this_run(const std::string& path);
 // Strikes the path out: the entry is gone or has become its target.
 void drop_work_path(const std::string& path);
 

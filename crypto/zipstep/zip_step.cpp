@@ -205,6 +205,13 @@ char agree_to_replace(const TString& target, bool is_file, bool& replacing) {
     return yes(msg, u"Already Exists:") ? 'Y' : 'R';
 }
 
+// What a failed unpacking made goes through the secure erase; a name that someone else took
+// meanwhile (the target that did not exist when asked) is not touched.
+void erase_made(const TString& work, TString& told) {
+    if (made_by_this_run(native_path(without_slash(work))))
+        (void)erase_plain(work, told);
+}
+
 // Unpacks the open archive to target; `zip` names the archive in messages.
 char unpack_to(plat::zip::TZipFile& archive, const TString& zip, const TString& target, bool replacing, bool is_file,
                TString& err, TString& told) {
@@ -239,7 +246,7 @@ char unpack_to(plat::zip::TZipFile& archive, const TString& zip, const TString& 
     }
     (void)archive.Close();
     if (!r) {
-        (void)erase_plain(work, told);
+        erase_made(work, told);
         TString name;
         name_part(name, target);
         append_message(err, r.message);
@@ -248,7 +255,7 @@ char unpack_to(plat::zip::TZipFile& archive, const TString& zip, const TString& 
         return 'E';
     }
     if (replacing && !replace_target(work, target)) {
-        (void)erase_plain(work, told);
+        erase_made(work, told);
         err << u"Cannot replace:\n   " << target;
         add_told(err, told);
         return 'E';
@@ -257,7 +264,7 @@ char unpack_to(plat::zip::TZipFile& archive, const TString& zip, const TString& 
     // caller erases the container.
     if (!replacing && !is_file) {
         if (plat::os::TOsResult s = plat::os::sync_dir_of(native_path(target)); !s) {
-            (void)erase_plain(work, told);
+            erase_made(work, told);
             append_message(err, s.message);
             err << u"\nwhile extracting:\n   " << target;
             add_told(err, told);

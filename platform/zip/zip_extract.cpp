@@ -270,15 +270,22 @@ TZipResult TZipFile::ExtractSoleFile(const std::string& target, const TDiscardFi
     bool unsupported = false;
     const std::string shown = work.Path() + "/file";
     if (plat::os::TOsResult u = plat::os::open_unnamed(work.Path(), shown, unnamed, unsupported); u) {
+        // Whatever stops the unpacking, what was written gets a name in the private folder, so
+        // that removing the folder erases it like any unpacked file.
+        const auto give_up = [&](TZipResult why) {
+            (void)plat::os::link_unnamed(unnamed, shown);
+            (void)unnamed.close();
+            return why;
+        };
         if (TZipResult r = Unpack(0, shown, &unnamed); !r)
-            return r;
+            return give_up(r);
         if (::fstat(unnamed.fd(), &st) != 0)
-            return TZipResult::Fail("cannot extract to " + target + ": " + std::strerror(errno));
+            return give_up(TZipResult::Fail("cannot extract to " + target + ": " + std::strerror(errno)));
         plat::os::work_path_named(target, st.st_dev, st.st_ino);
         if (plat::os::TOsResult l = plat::os::link_unnamed(unnamed, target); !l)
-            return TZipResult::Fail(
+            return give_up(TZipResult::Fail(
                 "cannot move the unpacked " + target + " into place: " +
-                (l.code == plat::os::ERROR_ALREADY_EXISTS ? std::string("it already exists") : l.message));
+                (l.code == plat::os::ERROR_ALREADY_EXISTS ? std::string("it already exists") : l.message)));
         (void)unnamed.close();
         work.Remove();
         return {};

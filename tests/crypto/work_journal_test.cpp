@@ -21,6 +21,7 @@
 
 #include "crypto/container/container.h"
 #include "crypto/workfile/work_journal.h"
+#include "platform/os/file_faults.h"
 #include "tests/crypto/zve_container_support.h"
 #include "tests/crypto/zve_support.h"
 
@@ -291,6 +292,48 @@ TEST_F(WorkJournalTest, KilledFileDecryptLeavesNoFile) {
             (void)sweep_work_files();
             EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{container_name});
         }
+    }
+}
+
+// The user makes a file of the target's name while the decrypt writes (it was not there when
+// the decrypt looked): when the output is to be named, that file is neither replaced nor
+// erased, and the output's clear text goes.
+class TTargetAppears : public plat::os::TFileFaults {
+public:
+    explicit TTargetAppears(std::string target) : target_(std::move(target)) {
+        previous_ = plat::os::set_file_faults(this);
+    }
+    ~TTargetAppears() override { plat::os::set_file_faults(previous_); }
+    unsigned before_rename(const std::string& /*from*/, const std::string& to) override {
+        if (to == target_ && !exists(target_))
+            write_text(target_, "made by the user meanwhile");
+        return 0;
+    }
+
+private:
+    std::string target_;
+    plat::os::TFileFaults* previous_ = nullptr;
+};
+
+TEST_F(WorkJournalTest, ATargetMadeMeanwhileIsNeitherReplacedNorErased) {
+    const std::vector<unsigned char> contents[] = {noise(100000, 9), repetitive(400000)};
+    for (const auto& bytes : contents) {
+        TTempDir dir;
+        const std::string file = dir / "a.bin";
+        write_bytes(file, bytes);
+        TString path = wide(file), key(KEY), err;
+        ASSERT_TRUE(encrypt(path, key, 'S', false, err)) << narrow(err);
+        const std::string container = narrow(path);
+        bool done = true;
+        {
+            TTargetAppears appears(file);
+            TString none, k(KEY);
+            done = decrypt_file(none, path, k, false, err, nullptr);
+        }
+        EXPECT_FALSE(done);
+        EXPECT_FALSE(err.IsEmpty());
+        EXPECT_EQ(read_bytes(file).size(), 26u) << "the user's file";
+        EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"a.bin", "a_bin.zve"}));
     }
 }
 
