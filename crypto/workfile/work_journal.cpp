@@ -277,10 +277,12 @@ int settle(const std::string& path, const TNamed& named) {
 }
 
 // The first work of a run clears what earlier runs left, whatever started it.
-// (Not a once-flag: the sweep's own erase notes the names it renames to.)
+// Set by the first sweep of the run, whoever starts it. (Not a once-flag: the sweep's own
+// erase notes the names it renames to, and must not start another sweep inside it.)
+std::atomic<bool> sweep_starteD{false};
+
 void sweep_once() {
-    static std::atomic<bool> started{false};
-    if (!started.exchange(true))
+    if (!sweep_starteD.exchange(true))
         (void)sweep_work_files();
 }
 
@@ -342,6 +344,7 @@ void drop_work_path(const std::string& path) {
 }
 
 int sweep_work_files() {
+    sweep_starteD = true;
     const std::string folder = work_journal_folder();
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)

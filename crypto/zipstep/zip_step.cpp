@@ -216,9 +216,12 @@ void erase_made(const TString& work, TString& told) {
 char unpack_to(plat::zip::TZipFile& archive, const TString& zip, const TString& target, bool replacing, bool is_file,
                TString& err, TString& told) {
     THourglass hourglass;
-    // Unpacked beside the target under a work name, then moved into place when complete.
+    // Unpacked beside the target under a work name, then moved into place when complete: a
+    // folder always (so that a kill leaves only work names), a file when it replaces one (a
+    // new file has no name at all until it is complete).
     TString work;
-    if (replacing)
+    const bool aside = replacing || !is_file;
+    if (aside)
         temp_file_name(work, target, is_file ? "tmp" : "dir");
     else
         work = target;
@@ -260,16 +263,15 @@ char unpack_to(plat::zip::TZipFile& archive, const TString& zip, const TString& 
         add_told(err, told);
         return 'E';
     }
-    // A new folder's own entry, beside the target's content, must reach the disk before the
-    // caller erases the container.
-    if (!replacing && !is_file) {
-        if (plat::os::TOsResult s = plat::os::sync_dir_of(native_path(target)); !s) {
-            erase_made(work, told);
-            append_message(err, s.message);
-            err << u"\nwhile extracting:\n   " << target;
-            add_told(err, told);
-            return 'E';
-        }
+    // A new folder takes a name that nothing has (one that appeared meanwhile is the user's),
+    // and its entry reaches the disk before the caller erases the container.
+    if (!replacing && aside &&
+        !(plat::os::rename_no_replace(native_path(work), native_path(target)) &&
+          plat::os::sync_dir_of(native_path(target)))) {
+        erase_made(work, told);
+        err << u"Cannot create folder:\n " << target;
+        add_told(err, told);
+        return 'E';
     }
     if (told.Length() > 0)
         info_box(told.Str_ptr(), nullptr);

@@ -32,11 +32,11 @@ namespace {
 // Every regular file below folder, by its path relative to it, with its bytes.
 std::map<std::string, std::vector<unsigned char>> files_below(const std::string& folder) {
     std::map<std::string, std::vector<unsigned char>> files;
-    if (!fs::exists(folder))
-        return files;
-    for (const auto& e : fs::recursive_directory_iterator(folder))
-        if (!e.is_symlink() && e.is_regular_file())
-            files[fs::relative(e.path(), folder).string()] = read_bytes(e.path().string());
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (!it->is_symlink(ec) && it->is_regular_file(ec))
+            files[fs::relative(it->path(), folder, ec).string()] = read_bytes(it->path().string());
     return files;
 }
 
@@ -47,6 +47,33 @@ std::vector<std::string> entries_below(const std::string& folder) {
         names.push_back(fs::relative(e.path(), folder).string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Whether a file with content is below a work folder there (a folder being unpacked).
+bool clear_text_being_written(const std::string& folder) {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        struct stat st {};
+        if (it->path().string().find("/.zve-") != std::string::npos && ::lstat(it->path().c_str(), &st) == 0 &&
+            S_ISREG(st.st_mode) && st.st_size > 0)
+            return true;
+    }
+    return false;
+}
+
+// Whether the process holds an unnamed file (one without a name in any folder) with content.
+bool unnamed_output_written(pid_t pid) {
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(fds, ec)) {
+        const auto target = fs::read_symlink(e.path(), ec);
+        struct stat st {};
+        if (!ec && target.string().find(" (deleted)") != std::string::npos && ::stat(e.path().c_str(), &st) == 0 &&
+            S_ISREG(st.st_mode) && st.st_size > 0)
+            return true;
+    }
+    return false;
 }
 
 class WorkJournalTest : public ZveTest {
@@ -83,6 +110,28 @@ protected:
         int status = 0;
         ::waitpid(child, &status, 0);
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    // Runs the step in a child process and kills it as soon as `seen` holds (looked at every
+    // fraction of a millisecond); false when the child ended before it did.
+    static bool kill_child_when(const std::function<void()>& step, const std::function<bool(pid_t)>& seen) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            step();
+            ::_exit(0);
+        }
+        int status = 0;
+        bool killed = false;
+        while (::waitpid(child, &status, WNOHANG) == 0) {
+            if (seen(child)) {
+                ::kill(child, SIGKILL);
+                killed = true;
+                ::waitpid(child, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        return killed;
     }
 
     bool unnamed_files_work() const {
@@ -237,11 +286,14 @@ TEST_F(WorkJournalTest, KilledFolderDecryptLeavesNoClearTextAfterTheSweep) {
         const double whole = run_child(step);
         ASSERT_EQ(files_below(target), original);
         fs::remove_all(target);
-        int cut = 0;
-        for (int trial = 0; trial < 8; ++trial) {
+        // One kill as soon as clear text is being written, the others spread over the run.
+        for (int trial = -1; trial < 8; ++trial) {
             SCOPED_TRACE(std::string(into_folder ? "into a folder" : "beside") + ", trial " + std::to_string(trial));
-            (void)run_child(step, whole * (trial + 0.5) / 8);
-            cut += exists(target) && files_below(target) != original;
+            if (trial < 0)
+                ASSERT_TRUE(kill_child_when(step, [&](pid_t) { return clear_text_being_written(dir_.path()); }))
+                    << "no kill came in the middle of the unpacking";
+            else
+                (void)run_child(step, whole * (trial + 0.5) / 8);
             (void)sweep_work_files(); // the next start
             if (exists(target)) {
                 EXPECT_EQ(files_below(target), original) << "only a complete folder stays";
@@ -250,7 +302,6 @@ TEST_F(WorkJournalTest, KilledFolderDecryptLeavesNoClearTextAfterTheSweep) {
             EXPECT_EQ(names_in(dir_.path()), expected);
             EXPECT_EQ(entries_below(out), std::vector<std::string>{"mine.txt"});
         }
-        EXPECT_GT(cut, 0) << "no kill came in the middle of the unpacking";
     }
 }
 
@@ -278,9 +329,14 @@ TEST_F(WorkJournalTest, KilledFileDecryptLeavesNoFile) {
         const double whole = run_child(step);
         ASSERT_EQ(read_bytes(file), kind.bytes);
         fs::remove(file);
-        for (int trial = 0; trial < 6; ++trial) {
+        // One kill as soon as the output holds clear text, the others spread over the run.
+        for (int trial = -1; trial < 6; ++trial) {
             SCOPED_TRACE(std::string(kind.what) + ", trial " + std::to_string(trial));
-            (void)run_child(step, whole * (trial + 0.5) / 6);
+            if (trial < 0)
+                ASSERT_TRUE(kill_child_when(step, unnamed_output_written))
+                    << "no kill came while the output was written";
+            else
+                (void)run_child(step, whole * (trial + 0.5) / 6);
             auto files = files_below(dir.path());
             files.erase(container_name);
             if (files.count("big.bin")) {
