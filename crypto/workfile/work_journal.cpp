@@ -255,7 +255,7 @@ int settle(const std::string& path, const TNamed& named) {
         return 0;
     if (named.identified)
         return erase_identified(path, named.device, named.inode);
-    if (!path.empty() && path.back() == '*') {
+    if (path.back() == '*') {
         // An earlier version named the private folders of unpacking by a pattern; a pattern
         // may match what is not ours, so it is never obeyed.
         log_named(u"A work journal of an earlier version named work files by a pattern; it is not obeyed: ", path);
@@ -276,9 +276,9 @@ int settle(const std::string& path, const TNamed& named) {
     return 0;
 }
 
-// The first work of a run clears what earlier runs left, whatever started it.
-// Set by the first sweep of the run, whoever starts it. (Not a once-flag: the sweep's own
-// erase notes the names it renames to, and must not start another sweep inside it.)
+// The first work of a run clears what earlier runs left, whatever started it. Set by the
+// first sweep of the run, whoever starts it. (Not a once-flag: the sweep's own erase notes
+// the names it renames to, and must not start another sweep inside it.)
 std::atomic<bool> sweep_starteD{false};
 
 void sweep_once() {
