@@ -8,7 +8,11 @@ TWorkPathJournal journaL;
 
 } // namespace
 
-void set_work_path_journal(TWorkPathJournal journal) { journaL = journal; }
+TWorkPathJournal set_work_path_journal(TWorkPathJournal journal) {
+    const TWorkPathJournal before = journaL;
+    journaL = journal;
+    return before;
+}
 
 void work_path_made(const std::string& path) {
     if (journaL.made)

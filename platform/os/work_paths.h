@@ -16,7 +16,8 @@ struct TWorkPathJournal {
     void (*gone)(const std::string& path) = nullptr;
 };
 
-void set_work_path_journal(TWorkPathJournal journal);
+// Returns the journal that was set before.
+TWorkPathJournal set_work_path_journal(TWorkPathJournal journal);
 void work_path_made(const std::string& path);
 void work_path_named(const std::string& path, uint64_t device, uint64_t inode);
 void work_path_gone(const std::string& path);
