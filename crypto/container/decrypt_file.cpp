@@ -13,6 +13,7 @@
 #include "crypto/keys/stored_keys.h"
 #include "crypto/names/derived_names.h"
 #include "crypto/state/engine_state.h"
+#include "crypto/workfile/clear_output.h"
 #include "crypto/workfile/work_file.h"
 #include "crypto/zipstep/zip_step.h"
 #include "foundation/diag/message_table.h"
@@ -49,7 +50,7 @@ void last_part(TString& out, const TString& path) {
 }
 
 // A write refused for lack of room says so; any other names what was being written.
-bool write_failed(TString& err, const TWorkFile& output, const TString& target) {
+bool write_failed(TString& err, const TClearOutput& output, const TString& target) {
     if (output.OutOfRoom())
         out_of_room_text(err, target);
     else
@@ -279,7 +280,7 @@ bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep
     if (!init_sym_encoding(file_key))
         return fail(err, u"Cannot initialize the file's symmetric table");
 
-    TWorkFile output(true, &err);
+    TClearOutput output(&err);
     // The first run stands alone: the marker (or a private key with room for its checksum).
     unsigned char* const run = private_key ? file_blocK : memory_blocK;
     const unsigned want = private_key ? FILE_BLOCK_CAPACITY : FILE_BLOCK_SIZE + 1;
@@ -334,7 +335,7 @@ bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep
             return false;
         }
     } else if (!private_key) {
-        if (!output.Create(out, "tmp"))
+        if (!output.Create(out))
             return fail(err, u"Cannot create the decrypted file");
         if (!output.Write(file_blocK, static_cast<unsigned>(block_leN)))
             return write_failed(err, output, out);
