@@ -9,7 +9,7 @@
 class TString;
 
 struct TStoredNameCheck {
-    TString* notice = nullptr; // receives the renamed notice that is shown before the writing
+    TString* notice = nullptr;   // receives the renamed notice that is shown before the writing
     bool asked_existing = false; // the user agreed to replace what is there
 };
 

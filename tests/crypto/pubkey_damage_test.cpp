@@ -127,7 +127,13 @@ TEST_F(PublicKeyDamageTest, DamagesAtThePlacesThatMatterAreRefusedInPlainWords) 
         {"only the first half", cut(second_), TKeyFault::layout},
         {"cut in the second header", cut(second_ + 2), TKeyFault::layout},
         {"last byte missing", cut(key_.size() - 1), TKeyFault::layout},
-        {"a byte added", [&] { Bytes k(key_); k.push_back(0); return k; }(), TKeyFault::layout},
+        {"a byte added",
+         [&] {
+             Bytes k(key_);
+             k.push_back(0);
+             return k;
+         }(),
+         TKeyFault::layout},
         {"first half a marker", with(0, 'S'), TKeyFault::layout},
         {"first half modulo 3", with(0, 'F'), TKeyFault::layout},
         {"second half modulo 3", with(second_ + 2, '^'), TKeyFault::layout},
@@ -215,8 +221,7 @@ TEST_F(PublicKeyDamageTest, EveryOneByteDamageIsRefusedOrHarmless) {
         EXPECT_NE(r, 'B') << "byte " << at;
         refused_whole += r == 'R';
     }
-    std::printf("through the encryption: %d of %zu refused before anything was written\n", refused_whole,
-                key_.size());
+    std::printf("through the encryption: %d of %zu refused before anything was written\n", refused_whole, key_.size());
 }
 
 } // namespace

@@ -54,8 +54,9 @@ TEST_F(StoredNameTest, ADotNameSentUnderAnotherNameWritesNothingUntilTheUserAgre
     EXPECT_EQ(names_in(home_.path()), before); // no output, and the container is kept
     ASSERT_EQ(boxes(), 1u);
     const std::u16string asked = question();
-    EXPECT_NE(asked.find(u"The encrypted file was originally named:\n   " + wide_u(source_.path() + "/.bash_login.zve")),
-              std::u16string::npos)
+    EXPECT_NE(
+        asked.find(u"The encrypted file was originally named:\n   " + wide_u(source_.path() + "/.bash_login.zve")),
+        std::u16string::npos)
         << narrow(TString(asked.c_str()));
     EXPECT_NE(asked.find(u"but has been renamed to:\n   " + wide_u(sent)), std::u16string::npos);
     EXPECT_NE(asked.find(u"starts with a dot"), std::u16string::npos);
@@ -73,10 +74,10 @@ TEST_F(StoredNameTest, WhatIsAskedAndWhatIsOnlyShown) {
         const char* stored;
         const char* sent_as;
         char type;
-        bool existing;     // a file of the stored name is in the home folder already
-        bool into_target;  // decrypted into a chosen folder
-        bool asked;        // the name question comes
-        bool told;         // the renamed notice is shown (before the writing)
+        bool existing;    // a file of the stored name is in the home folder already
+        bool into_target; // decrypted into a chosen folder
+        bool asked;       // the name question comes
+        bool told;        // the renamed notice is shown (before the writing)
     };
     const Case cases[] = {
         {"an ordinary name, renamed", "minutes.txt", "other_doc.zve", 'S', false, false, false, true},
