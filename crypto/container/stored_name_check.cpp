@@ -72,7 +72,8 @@ bool check_stored_name(const TString& stored_name, const TString& name, const TS
     else
         question << u"A file or folder of that name is already there and would be replaced.";
     question << u"\n\nDecrypt it as:\n   " << out << u" ?";
-    if (msg_box(question.Str_ptr(), u"Check the Name:", mb::YESNO | mb::ICONQUESTION) != mb::IDYES)
+    // No is the default: a key pressed without reading writes nothing.
+    if (msg_box(question.Str_ptr(), u"Check the Name:", mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2) != mb::IDYES)
         return false;
     check.asked_existing = there;
     return true;
