@@ -100,9 +100,12 @@ protected:
     const Bytes content_ = noise(700, 5);
 };
 
-TEST_F(PublicKeyDamageTest, TheIntactKeyIsUsed) {
-    EXPECT_EQ(check(key_), TKeyFault::none);
+TEST_F(PublicKeyDamageTest, IntactKeysAreUsed) {
     EXPECT_EQ(encrypt_with(key_), 'V');
+    for (const char* name : {"mary.bkey", "pair_821_4093.bkey", "pair_857_4283.bkey"}) {
+        TPolynomial h1(-4093), h2(-4093);
+        EXPECT_EQ(read_checked_public(h1, h2, wide(pubkey_data(name)).Str_ptr()), TKeyFault::none) << name;
+    }
 }
 
 TEST_F(PublicKeyDamageTest, DamagesAtThePlacesThatMatterAreRefusedInPlainWords) {
