@@ -20,6 +20,7 @@
 #include "platform/vcl/qt_bridge.h"
 #include "platform/vcl/text_convert.h"
 #include "platform/vcl/tform.h"
+#include "platform/vcl/toolkit_messages.h"
 #include "platform/vcl/tscreen.h"
 #include "platform/vcl/window_messages.h"
 
@@ -317,6 +318,8 @@ void substitute_layout_fonts() {
 TApplication* start_application() {
     if (Application)
         return Application;
+    // Before the toolkit starts its platform, which traces the most.
+    plat::vcl::filter_toolkit_messages();
     if (!QApplication::instance()) {
         // Kept for a hand-over before the toolkit may use it for a window of its own.
         (void)plat::os::launch_activation_token();

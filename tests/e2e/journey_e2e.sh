@@ -76,6 +76,8 @@ case $SCENARIO in
 first_start)
     e2e_setup first_start
     pick_password
+    # The start screen: the maker's logo and slogan over the verse.
+    screenshot "$MAIN" journey-splash
     # The verse splash stays its interval (two seconds or more) before the first run asks for
     # the name. Its timer starts when the main window first shows, which MAIN_AT sees only
     # after the advice box is answered, so on a busy machine part of the interval is already
