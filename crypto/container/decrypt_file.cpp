@@ -312,7 +312,7 @@ bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep
         const plat::zip::TZipReadSource source{
             static_cast<uint64_t>(body.Size()),
             [&body](uint64_t at, void* to, size_t n) { return body.Read(at, to, n); }};
-        const char r = zip_decompress_from(source, container_path, out, !folder, err);
+        const char r = zip_decompress_from(source, container_path, out, !folder, err, replace_agreed);
         (void)in.Close();
         if (r == 'Y' && err.Length() > 0) {
             info_box(err.Str_ptr(), nullptr);

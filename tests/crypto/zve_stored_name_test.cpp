@@ -121,4 +121,28 @@ TEST_F(StoredNameTest, WhatIsAskedAndWhatIsOnlyShown) {
     }
 }
 
+// A folder's container holds the folder's name: one question names what would be replaced,
+// and the unpacking does not ask again.
+TEST_F(StoredNameTest, AFolderOfANameAlreadyThereIsAskedAboutOnce) {
+    const std::string folder = source_.path() + "/trip";
+    fs::create_directories(folder);
+    write_bytes(folder + "/day1.txt", content_);
+    TString path = wide(folder + "/"), key(KEY), err;
+    ASSERT_TRUE(encrypt(path, key, 'S', true, err)) << narrow(err);
+    const std::string sent = home_.path() + "/holiday_jpg.zve";
+    fs::rename(narrow(path), sent);
+    fs::create_directories(home_.path() + "/trip");
+    write_text(home_.path() + "/trip/old.txt", "older");
+
+    EXPECT_FALSE(decrypt(sent, {mb::IDNO}, err));
+    EXPECT_EQ(boxes(), 1u);
+    EXPECT_NE(question().find(u"already there and would be replaced"), std::u16string::npos);
+    EXPECT_EQ(names_in(home_.path() + "/trip"), std::vector<std::string>{"old.txt"});
+
+    ui_->boxes.clear();
+    ASSERT_TRUE(decrypt(sent, {mb::IDYES}, err)) << narrow(err);
+    EXPECT_EQ(boxes(), 1u) << "asked once";
+    EXPECT_EQ(read_bytes(home_.path() + "/trip/day1.txt"), content_);
+}
+
 } // namespace
