@@ -284,24 +284,33 @@ bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep
     }
     // The key is right: the name the container holds is shown, or asked about, before
     // anything is written; a name deciphered under a wrong key is never shown.
-    bool replace_agreed = false;
+    bool replace_agreed = false, box_shown = false;
     if (!private_key && stored_given.Length() > 0) {
         TStoredNameCheck check{&notice};
         if (!check_stored_name(stored_name, stored_given, out, container_path, random_name, folder,
                                to_folder.Length() == 0, check))
             return false;
         replace_agreed = check.asked_existing;
+        box_shown = check.asked || notice.Length() > 0;
         if (notice.Length() > 0)
             info_box(notice.Str_ptr(), nullptr);
     }
     if (!private_key && !packed && !replace_agreed && file_exists(out.Str_ptr())) {
         TString msg(u"The file: ");
         msg << out << u"\nalready exists.\n\nDo you want to over-write it?";
+        box_shown = true;
         if (msg_box(msg.Str_ptr(), u"File Exists:", mb::YESNO | mb::ICONQUESTION) != mb::IDYES) {
             enc_path = out;
             key = u"";
             return false;
         }
+    }
+    // A box runs the event loop, and what runs meanwhile may key the cipher for itself; the
+    // tables follow from the key alone, so keying them again picks up where the run was.
+    if (box_shown) {
+        setup_charset(nullptr, 256);
+        if (!init_sym_encoding(file_key))
+            return fail(err, u"Cannot initialize the file's symmetric table");
     }
 
     if (packed) {

@@ -45,6 +45,7 @@ bool something_there(const TString& out) {
 bool check_stored_name(const TString& stored_name, const TString& name, const TString& out, const TString& enc_path,
                        bool random_name, bool folder, bool notice_wanted, TStoredNameCheck& check) {
     check.asked_existing = false;
+    check.asked = false;
     bool differs = random_name;
     if (!random_name) {
         TString own;
@@ -75,6 +76,7 @@ bool check_stored_name(const TString& stored_name, const TString& name, const TS
     // No is the default: a key pressed without reading writes nothing.
     if (msg_box(question.Str_ptr(), u"Check the Name:", mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2) != mb::IDYES)
         return false;
+    check.asked = true;
     check.asked_existing = there;
     return true;
 }

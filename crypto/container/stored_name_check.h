@@ -11,6 +11,7 @@ class TString;
 struct TStoredNameCheck {
     TString* notice = nullptr;   // receives the renamed notice that is shown before the writing
     bool asked_existing = false; // the user agreed to replace what is there
+    bool asked = false;          // a question was shown (and answered Yes)
 };
 
 // True when the decryption may go on; false when the user said No. out is the output path,

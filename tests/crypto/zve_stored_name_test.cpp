@@ -42,7 +42,8 @@ protected:
     }
 
     TTempDir source_, home_;
-    const std::vector<unsigned char> content_ = noise(400, 9);
+    // Three runs of the body, so a question between the first run and the rest is crossed.
+    const std::vector<unsigned char> content_ = noise(70000, 9);
 };
 
 TEST_F(StoredNameTest, ADotNameSentUnderAnotherNameWritesNothingUntilTheUserAgrees) {
