@@ -15,6 +15,7 @@
 #include "platform/os/window_registry.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/event_call.h"
+#include "platform/vcl/keyboard_state.h"
 #include "platform/vcl/platform_choice.h"
 #include "platform/vcl/program_icon.h"
 #include "platform/vcl/qt_bridge.h"
@@ -351,6 +352,7 @@ TApplication* start_application() {
                              Application->Idle();
                      });
     watch_window_requests();
+    watch_keyboard_state();
     return Application;
 }
 
