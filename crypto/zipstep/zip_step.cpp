@@ -318,11 +318,11 @@ char zip_decompress_to(TString& zip, const TString& target_in, bool is_file, TSt
 }
 
 char zip_decompress_from(const plat::zip::TZipReadSource& source, const TString& label, const TString& target_in,
-                         bool is_file, TString& err) {
+                         bool is_file, TString& err, bool agreed) {
     err = u"";
     const TString target = without_slash(target_in);
-    bool replacing = false;
-    if (agree_to_replace(target, is_file, replacing) == 'R')
+    bool replacing = file_exists(target.Str_ptr());
+    if (!agreed && agree_to_replace(target, is_file, replacing) == 'R')
         return 'R';
     plat::zip::TZipFile archive;
     if (plat::zip::TZipResult r = archive.Open(source, native_path(label)); !r) {
