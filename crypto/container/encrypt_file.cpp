@@ -9,6 +9,7 @@
 #include "crypto/cipher/scramble.h"
 #include "crypto/container/body_runs.h"
 #include "crypto/container/container.h"
+#include "crypto/container/container_size.h"
 #include "crypto/container/key_block.h"
 #include "crypto/erase/secure_erase.h"
 #include "crypto/format/checksum.h"
@@ -17,9 +18,11 @@
 #include "crypto/names/derived_names.h"
 #include "crypto/names/random_names.h"
 #include "crypto/names/random_text.h"
+#include "crypto/pubkey/formats/public_key_check.h"
 #include "crypto/state/engine_state.h"
 #include "crypto/workfile/work_file.h"
 #include "crypto/workfile/work_journal.h"
+#include "crypto/zipstep/erase_packed.h"
 #include "crypto/zipstep/zip_step.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/disk_file.h"
@@ -27,6 +30,7 @@
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
 #include "platform/os/file_ops.h"
+#include "platform/zip/pack_scan.h"
 #include "platform/zip/zip_store.h"
 
 namespace {
@@ -80,14 +84,20 @@ bool encipher_name(TString& name, TString& file_key, TString& err) {
 } // namespace
 
 bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bool keep, TString& err, bool silent,
-                  TString* stored) {
+                  TString* stored, TString* stays) {
     err = u"";
+    if (stays)
+        *stays = u"";
     const bool private_key = type == 'V' || type == 'v';
     const bool from_memory = type == 'V';
     const char mode = private_key ? 'S' : static_cast<char>(std::toupper(static_cast<unsigned char>(type)));
     if (mode != 'S' && mode != 'A')
         return fail(err, u"Unknown type of encryption");
     const bool random_name = !private_key && type != mode;
+    // A damaged public key is refused before anything is asked, renamed or written. No key
+    // path at all is the key wrap's to report.
+    if (mode == 'A' && key.Length() > 0 && !public_key_usable(key, err))
+        return false;
 
     TString file_key;
     if (mode == 'S' && key.Length() > 0)
@@ -146,7 +156,9 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
         }
     } rename_back;
     bool folder = false;
+    long long source_size = 0;
     bool packed = false;
+    plat::zip::TPackReport pack_report;
     bool done = false;
     // The archive is held in memory up to a cap and past it in a work file beside the source,
     // enciphered under a key that dies with the store: a kill or a failed removal leaves
@@ -188,6 +200,7 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
                 return fail(err, u"The file has no data");
             if (info.size > INT32_MAX)
                 return fail(err, u"The file is too large: files of 2 GB or more are not supported");
+            source_size = static_cast<long long>(info.size);
         }
         if (stored) {
             TString wanted, have;
@@ -212,7 +225,7 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
         note_work_path(archive_guard.noted);
         archive_guard.store = std::make_unique<plat::zip::TArchiveStore>(
             ARCHIVE_CAP, archive_guard.noted, [](const std::string& path) { (void)plat::os::remove_file(path); });
-        const char zipped = zip_compress_into(source, *archive_guard.store);
+        const char zipped = zip_compress_into(source, *archive_guard.store, &pack_report);
         if (zipped == 'E') {
             if (archive_guard.store->OutOfRoom()) {
                 out_of_room_text(err, out);
@@ -221,6 +234,11 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
             return fail(err, u"Cannot compress the file to ZIP");
         }
         packed = zipped == 'Y';
+        const long long content = packed ? static_cast<long long>(archive_guard.store->Size()) : source_size;
+        if (container_too_large(content, name.Length(), mode == 'A')) {
+            too_large_text(err, folder, content);
+            return false;
+        }
     }
     TWorkFile output(false);
     if (!output.Create(out, "tmp"))
@@ -320,9 +338,25 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
     done = true;
     key = file_key;
     from = out;
+    if (!keep && folder) {
+        const TString left = erase_packed(source, pack_report);
+        if (left.IsEmpty())
+            return true;
+        if (stays) {
+            *stays = left;
+            return true;
+        }
+        err << u"Cannot erase the original file; these stay where they are:\n" << left;
+        return false;
+    }
     if (!keep && (!private_key || !from_memory)) {
-        if (!erase_file(source))
+        if (!erase_file(source)) {
+            if (stays && !private_key) {
+                *stays << u"   " << source << u" (could not be erased)\n";
+                return true;
+            }
             return fail(err, u"Cannot erase the original file");
+        }
     }
     return true;
 }

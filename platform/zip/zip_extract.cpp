@@ -13,8 +13,11 @@
 
 #include "platform/os/file.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/folder_at.h"
 #include "platform/os/volumes.h"
+#include "platform/os/work_paths.h"
 #include "platform/zip/entry_extents.h"
+#include "platform/zip/entry_modes.h"
 #include "platform/zip/entry_names.h"
 #include "platform/zip/entry_reader.h"
 #include "platform/zip/private_folder.h"
@@ -52,7 +55,7 @@ std::string refusal(const TZipEntry& entry) {
 
 // Makes the folder path, which may exist already as a folder made by an earlier entry.
 TZipResult make_folder(const std::string& path, const std::string& entry_name) {
-    if (mkdir(path.c_str(), 0777) == 0)
+    if (mkdir(path.c_str(), UNPACKED_FOLDER_MODE) == 0)
         return {};
     const int err = errno;
     struct stat st;
@@ -104,6 +107,31 @@ TZipResult room_for(const std::string& dest, const std::vector<TZipEntry>& entri
                             dest + ", of which " + std::to_string(reserve) + " must stay free");
 }
 
+// The stored permission bits, once everything is in place below dest: files first, then folders
+// from the deepest up, so that a folder that is to be read-only is given its bits when nothing
+// more goes into it.
+TZipResult give_modes(const std::string& dest, const std::vector<TPlanned>& plan,
+                      const std::vector<TZipEntry>& entries) {
+    for (const TPlanned& p : plan)
+        if (!p.folder)
+            if (TZipResult r = set_unpacked_mode(dest + "/" + join_parts(p.parts, p.parts.size()),
+                                                 restored_mode(entries[p.index]), false);
+                !r)
+                return r;
+    std::vector<const TPlanned*> folders;
+    for (const TPlanned& p : plan)
+        if (p.folder)
+            folders.push_back(&p);
+    std::stable_sort(folders.begin(), folders.end(),
+                     [](const TPlanned* a, const TPlanned* b) { return a->parts.size() > b->parts.size(); });
+    for (const TPlanned* p : folders)
+        if (TZipResult r = set_unpacked_mode(dest + "/" + join_parts(p->parts, p->parts.size()),
+                                             restored_mode(entries[p->index]), true);
+            !r)
+            return r;
+    return {};
+}
+
 } // namespace
 
 TZipResult TZipFile::CheckApart() {
@@ -119,11 +147,14 @@ TZipResult TZipFile::CheckApart() {
     return check_entries_apart(source, archivE);
 }
 
-TZipResult TZipFile::Unpack(uint64_t index, const std::string& path) {
+TZipResult TZipFile::Unpack(uint64_t index, const std::string& path, plat::os::TFile* into) {
     const TZipEntry& entry = entrieS[index];
-    plat::os::TFile out;
-    if (plat::os::TOsResult r = out.open_flags(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666); !r)
-        return TZipResult::Fail("cannot create the file of the entry " + entry.name + ": " + r.message);
+    plat::os::TFile made;
+    plat::os::TFile& out = into ? *into : made;
+    if (!into)
+        if (plat::os::TOsResult r = out.open_flags(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, UNPACKED_FILE_MODE);
+            !r)
+            return TZipResult::Fail("cannot create the file of the entry " + entry.name + ": " + r.message);
     // The disk space is reserved at once where the file system can: the kernel then spends
     // less on each write. The size of the file still grows with what is written.
     if (entry.size > 0)
@@ -156,8 +187,9 @@ TZipResult TZipFile::Unpack(uint64_t index, const std::string& path) {
         const timespec times[2] = {{0, UTIME_NOW}, {entry.mtime, 0}};
         futimens(out.fd(), times);
     }
-    if (plat::os::TOsResult r = out.close(); !r && failure.empty())
-        failure = r.message;
+    if (!into)
+        if (plat::os::TOsResult r = out.close(); !r && failure.empty())
+            failure = r.message;
     if (!failure.empty())
         return TZipResult::Fail("cannot extract the entry " + entry.name + ": " + failure);
     return {};
@@ -179,7 +211,7 @@ TZipResult TZipFile::ExtractAll(const std::string& dest, const TDiscardFile& dis
         const TZipEntry& entry = entrieS[i];
         std::string why = refusal(entry);
         TPlanned planned{i, {}, entry.is_folder, entry.mtime};
-        if (why.empty() && confined_parts(entry.name, planned.parts, why)) {
+        if (why.empty() && confined_parts(entry.name, planned.parts, why, !entry.made_on_unix)) {
             const auto [at, fresh] = seen.emplace(join_parts(planned.parts, planned.parts.size()), entry.is_folder);
             if (!fresh && !(at->second && entry.is_folder))
                 why = "entry stored twice";
@@ -243,7 +275,7 @@ TZipResult TZipFile::ExtractAll(const std::string& dest, const TDiscardFile& dis
     if (TZipResult r = work.MoveOut(moves); !r)
         return r;
     work.Remove();
-    return {};
+    return give_modes(dest, plan, entrieS);
 }
 
 TZipResult TZipFile::ExtractSoleFile(const std::string& target, const TDiscardFile& discard) {
@@ -259,7 +291,35 @@ TZipResult TZipFile::ExtractSoleFile(const std::string& target, const TDiscardFi
     TPrivateFolder work(discard);
     if (TZipResult r = work.Make(folder_of(target)); !r)
         return r;
-    if (TZipResult r = Unpack(0, work.Path() + "/file"); !r)
+    // Where the file system allows, the file has no name until it is complete and flushed: a
+    // kill before then leaves nothing of it at all.
+    plat::os::TFile unnamed;
+    bool unsupported = false;
+    const std::string shown = work.Path() + "/file";
+    if (plat::os::TOsResult u = plat::os::open_unnamed(work.Path(), shown, unnamed, unsupported); u) {
+        // Whatever stops the unpacking, what was written gets a name in the private folder, so
+        // that removing the folder erases it like any unpacked file.
+        const auto give_up = [&](TZipResult why) {
+            (void)plat::os::link_unnamed(unnamed, shown);
+            (void)unnamed.close();
+            return why;
+        };
+        if (TZipResult r = Unpack(0, shown, &unnamed); !r)
+            return give_up(r);
+        if (::fstat(unnamed.fd(), &st) != 0)
+            return give_up(TZipResult::Fail("cannot extract to " + target + ": " + std::strerror(errno)));
+        plat::os::work_path_named(target, st.st_dev, st.st_ino);
+        if (plat::os::TOsResult l = plat::os::link_unnamed(unnamed, target); !l)
+            return give_up(TZipResult::Fail(
+                "cannot move the unpacked " + target + " into place: " +
+                (l.code == plat::os::ERROR_ALREADY_EXISTS ? std::string("it already exists") : l.message)));
+        (void)unnamed.close();
+        work.Remove();
+        return {};
+    } else if (!unsupported) {
+        return TZipResult::Fail("cannot create the file of the entry " + entrieS[0].name + ": " + u.message);
+    }
+    if (TZipResult r = Unpack(0, shown); !r)
         return r;
     if (TZipResult r = work.MoveOut({{"file", target}}); !r)
         return r;

@@ -55,8 +55,9 @@ home_files() {
         sort -z | xargs -0 md5sum)
 }
 
+# QUESTION: the first question, noted before the uninstall.
 confirmations_asked() {
-    box_said "Confirm Uninstall:" 'Are you sure you want to completely remove\n     Data Zelvane and all its components?'
+    box_said "Confirm Uninstall:" "$QUESTION"
     box_said "Confirm Deleting of Data:" "Are you sure you want to delete all your Data Zelvane data?"
 }
 
@@ -77,6 +78,11 @@ entries)
     [ -n "$mime" ] || fail "no MIME type for encrypted files"
     gio mime "$mime" >"$E2E_RUN/gio.out" 2>&1
     grep -q "^Default application for .*: $HANDLER\$" "$E2E_RUN/gio.out" || fail "default application: $(cat "$E2E_RUN/gio.out")"
+    # They show the program's icon, under the name desktops look up for their type.
+    for size in 16 48 256; do
+        icon="$XDG_DATA_HOME/icons/hicolor/${size}x$size/mimetypes/${mime//\//-}.png"
+        cmp -s "$icon" "$INST/zelvane-$size.png" || fail "no icon of encrypted files at $icon"
+    done
     handler=$(python3 "$ENTRY_EXEC" "$XDG_DATA_HOME/applications/$HANDLER" Exec | head -1)
     [ "$handler" = "$INST/zelvane" ] || fail "encrypted files open with $handler"
     # The menu entry starts the installed program, which asks for its master password.
@@ -101,7 +107,10 @@ second_install)
     ;;
 uninstall)
     installed_run items_uninstall
+    type_icons() { compgen -G "$XDG_DATA_HOME/icons/hicolor/*/mimetypes/application-x-zve.png"; }
+    type_icons >/dev/null || fail "the install put no icon of encrypted files into the theme"
     canaries
+    QUESTION=$(first_question "$INST")
     : >"$BOX_LOG"
     start_entry "$GROUP/$UNINSTALL_ENTRY"
     answer_uninstall "$UNINSTALL_BOXES"
@@ -114,12 +123,14 @@ uninstall)
     [ ! -e "$XDG_DATA_HOME/applications/$HANDLER" ] || fail "the handler of encrypted files stays"
     ! grep -qs "$HANDLER" "$XDG_CONFIG_HOME/mimeapps.list" || fail "mimeapps.list still names the handler"
     ls "$XDG_DATA_HOME"/mime/packages/*.xml >/dev/null 2>&1 || fail "the MIME type was removed"
+    ! type_icons >/dev/null || fail "the icon of encrypted files stays: $(type_icons)"
     canaries_kept
     ;;
 notes)
     installed_run items_notes
     canaries
     echo "my notes" >"$INST/notes.txt"
+    QUESTION=$(first_question "$INST")
     : >"$BOX_LOG"
     start_entry "$GROUP/$UNINSTALL_ENTRY"
     # The question about the kept file comes in the program's own box, which today also
