@@ -8,7 +8,6 @@
 #include <string>
 
 #include "forms/balloon/balloon_hints.h"
-#include "forms/dialogs/blink_dialog.h"
 #include "forms/text/layout_measures.h"
 #include "platform/vcl/vcl_testing_layout.h"
 
@@ -39,10 +38,10 @@ inline void expect_finished_look(TForm* form, const std::string& state, const st
     audit.png_path = png_path;
     audit.designed_overlaps = std::move(designed_overlaps);
     audit.drawn_shape = shown_balloon(form);
-    // A dialog's message line keeps its room while no message shows.
+    // A dialog's message line (the login's, a blinking dialog's) keeps its room while no
+    // message shows.
     audit.reserved_room = std::move(reserved_room);
-    if (dynamic_cast<TBlinkMsgDialog*>(form))
-        audit.reserved_room.push_back(u"pMessage");
+    audit.reserved_room.push_back(u"pMessage");
     audit.max_band = max_band;
     for (const std::string& finding : audit_layout(form, audit))
         ADD_FAILURE() << "layout: " << finding;
