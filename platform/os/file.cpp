@@ -142,6 +142,10 @@ TOsResult TFile::open_flags(const std::string& path, int flags, unsigned create_
         return TOsResult::failure(ERROR_ACCESS_DENIED, "cannot open " + path + ": not a regular file");
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Records are rewritten in place: one that a copy or an older version left readable to
+    // others becomes the user's alone again at its next save.
+    if (for_writing && (st.st_mode & 077) && st.st_uid == ::geteuid() && is_private_file_name(path))
+        (void)::fchmod(fd, st.st_mode & 07700);
     fd_ = fd;
     path_ = path;
     readable_ = access != O_WRONLY;
