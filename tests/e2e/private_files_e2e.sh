@@ -59,9 +59,10 @@ zv_wait_exit "$ZV_PID" 30
 [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
 
 # What the program wrote: everything in its folder but what was installed with it (the
-# program and its help), and everything in its state folders.
+# program, its help and its picture), and everything in its state folders.
 open=$(
-    find "$E2E_RUN/prog" -mindepth 1 \( -path "$E2E_RUN/prog/zelvane" -o -path "$E2E_RUN/prog/Help" \) -prune \
+    find "$E2E_RUN/prog" -mindepth 1 \( -path "$E2E_RUN/prog/zelvane" -o -path "$E2E_RUN/prog/Help" -o \
+        -path "$E2E_RUN/prog/quenor.jpg" \) -prune \
         -o ! -type l -perm /077 -print
     for state in "$XDG_CONFIG_HOME/zelvane" "$HOME/.local/state/zelvane" "$XDG_RUNTIME_DIR/zelvane"; do
         [ -e "$state" ] && find "$state" ! -type l -perm /077 -print
@@ -76,4 +77,10 @@ left=$(ls -A "$XDG_RUNTIME_DIR/zelvane" 2>/dev/null)
 if [ -f "$XDG_CONFIG_HOME/QtProject.conf" ]; then
     ! grep -qF "$E2E_RUN" "$XDG_CONFIG_HOME/QtProject.conf" || fail "the toolkit keeps the user's folders: $(cat "$XDG_CONFIG_HOME/QtProject.conf")"
 fi
+
+# The change of password took: the next start opens with the new one.
+zv_start
+w=$(wait_window "User Authorization:" 60) || fail "no login at the next start"
+PASSWORD=$NEW_PASSWORD log_in_stored "$w"
+wait_shown "The Data Zelvane" "" 60 >/dev/null || fail "the new master password was not accepted"
 pass
