@@ -63,7 +63,8 @@ void TString::clear_text() {
         text_ = allocate(2);
         capacity_ = 2;
     }
-    text_[0] = text_[1] = 0;
+    // Emptying is how a password or a key is forgotten: none of it stays in the buffer.
+    plat::os::clear_secret(text_, static_cast<size_t>(capacity_) * sizeof(char16_t));
     length_ = 0;
 }
 
