@@ -50,8 +50,9 @@ struct TModeCase {
 };
 
 const TModeCase MODE_CASES[] = {
-    {"Zelvane.phf", 0600},   {"History.PHF", 0600}, {"Anna.bkey", 0600},  {"Anna.vkey", 0600},
-    {"Anna_vkey.zve", 0600}, {"Debug.txt", 0600},   {"letter.txt", 0644}, {"photo.zve", 0644},
+    {"Zelvane.phf", 0600},    {"History.PHF", 0600},        {"Anna.bkey", 0600},  {"Anna.vkey", 0600},
+    {"Anna_vkey.zve", 0600},  {"Debug.txt", 0600},          {"Files.txt", 0600},  {"too_long.txt", 0600},
+    {"too_long12.txt", 0600}, {"too_long_story.txt", 0644}, {"letter.txt", 0644}, {"photo.zve", 0644},
 };
 
 TEST_F(PrivateFiles, NewFilesAreTheUsersAloneByTheirFinalName) {
