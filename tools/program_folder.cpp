@@ -1,7 +1,9 @@
-// zelvane_program_folder <folder>: gives a program folder what a new installation starts
-// with: the settings record, an empty profile, a history holding the sample pair's entry,
-// and a fresh sample key pair. What is already there is the user's and stays untouched, so
-// the tool runs after every build.
+// zelvane_program_folder [--records-only] <folder>: gives a program folder what a new
+// installation starts with: the settings record, an empty profile, a history holding the
+// sample pair's entry, and a fresh sample key pair. What is already there is the user's and
+// stays untouched, so the tool runs after every build. With --records-only it writes the
+// record files alone: a package's stage gets them so, since the installer makes every new
+// installation a key pair of its own.
 
 #include <cstdio>
 #include <string>
@@ -23,11 +25,12 @@ int fail(const TString& error) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: zelvane_program_folder <folder>\n");
+    const bool records_only = argc == 3 && std::string(argv[1]) == "--records-only";
+    if (argc != 2 && !records_only) {
+        std::fprintf(stderr, "usage: zelvane_program_folder [--records-only] <folder>\n");
         return 2;
     }
-    const std::string native = argv[1];
+    const std::string native = argv[argc - 1];
     if (auto made = plat::os::make_folders(native); !made) {
         std::fprintf(stderr, "zelvane_program_folder: %s\n", made.message.c_str());
         return 1;
@@ -41,7 +44,7 @@ int main(int argc, char** argv) {
     // pair of the user's at the next start. Only a new folder gets a pair.
     TString history(folder);
     history << u"/History.phf";
-    if (find_case_blind(history) == 'N' && make_sample_pair(folder, error) == 'X')
+    if (!records_only && find_case_blind(history) == 'N' && make_sample_pair(folder, error) == 'X')
         return fail(error);
     const int written = write_record_templates(folder, error);
     if (written < 0)

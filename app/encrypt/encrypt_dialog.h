@@ -84,6 +84,7 @@ public:
     TListN<TString> public_keys{"PublicKeys"};
     bool keys_read = false;
     bool encrypting = false; // an OK click is being handled
+    TString left_behind;     // what of the folder stayed after its encrypted copy was made
 
 private:
     // The word of the kind: "File", "Folder" or "Text".

@@ -4,6 +4,7 @@
 #include "app/dialog_helpers/dialog_helpers.h"
 #include "app/encrypt/creation_key.h"
 #include "app/encrypt/encrypt_dialog.h"
+#include "app/encrypt/left_out.h"
 #include "app/encrypt/save_extra.h"
 #include "app/login/lost_pw_msg.h"
 #include "crypto/container/container.h"
@@ -91,7 +92,7 @@ bool TEncryptDialog::RunEngine(TString& key, const TString& key_path, char type,
     // The engine puts the drawn session key into key_arg, which goes with it.
     if (is_text)
         return encrypt_str(text_block, key_arg, type, true, false, error);
-    return encrypt_file(to_folder, from_path, key_arg, type, !OVER_write, error, false, nullptr);
+    return encrypt_file(to_folder, from_path, key_arg, type, !OVER_write, error, false, nullptr, &left_behind);
 }
 
 void TEncryptDialog::pOkClick(TObject*) {
@@ -127,6 +128,9 @@ void TEncryptDialog::pOkClick(TObject*) {
 
     TString original;
     if (!CheckItem(original))
+        return;
+    // What cannot go into the container is asked about before anything is written or erased.
+    if (!is_text && !is_file && !agree_to_leave_out(this, from_path, OVER_write))
         return;
 
     char type = ENCRYPT_type == 'S' ? 'S' : 'A';
@@ -164,7 +168,14 @@ void TEncryptDialog::Succeeded(TString& original, TString& key, const TString& k
         msg << u"The " << (is_file ? u"file" : u"folder") << u":\n   " << original << u"\nhas been encrypted to:\n   "
             << from_path;
     show_how(msg, pSymmetric->Checked(), pAsymmetricKey->Checked() ? key_name.Str_ptr() : u"", "public");
-    if (!is_text && OVER_write)
+    if (!is_text && OVER_write && !left_behind.IsEmpty() && is_file)
+        msg << u"\nbut the original one could not be erased: it stays where it was.";
+    else if (!is_text && OVER_write && !left_behind.IsEmpty())
+        msg << u"\nand the original one was securely erased, except for what the encrypted folder does not "
+               u"hold, which stays in:\n   "
+            << original << u"\n"
+            << shown_lines(left_behind, LEFT_OUT_SHOWN);
+    else if (!is_text && OVER_write)
         msg << u"\nand the original one was securely erased.";
     if (is_text) {
         pText->SetCaption(text_block.Str_ptr());

@@ -47,6 +47,7 @@ TpAuthorize::TpAuthorize(TComponent* owner, TPasswordCheck check, const char16_t
     : TBaseForm(owner), check_function(check), prompt(prompt_text), no_live_check(no_live), idle_minutes(idle) {}
 
 TpAuthorize::~TpAuthorize() {
+    caps_watch.reset();
     if (Idle)
         Idle->SetEnabled(false);
 }
@@ -92,9 +93,12 @@ void TpAuthorize::FormShow(TObject*) {
     pPassword->SetLeft(EditLabel->Left() + EditLabel->Width() + 2 * OBJ_GAP);
     pPassword->SetWidth(ClientWidth() - pPassword->Left() - 2 * OBJ_GAP);
     SetActiveControl(pPassword);
-    // A Caps Lock already on when the program started has sent no key to follow.
+    // A Caps Lock already on when the program started has sent no key to follow. Where the
+    // window system tells it only once the dialog has the keyboard, the balloon follows then.
     read_caps_lock();
     CheckCapsLock();
+    if (!caps_watch)
+        caps_watch = std::make_unique<TCapsLockWatch>([this] { FollowCapsLock(); });
     if (idle_minutes > 0) {
         Idle->SetInterval(static_cast<unsigned>(idle_minutes) * 60000u);
         Idle->Restart();
@@ -133,28 +137,56 @@ void TpAuthorize::SetMessage(const char16_t* text) {
 void TpAuthorize::CheckCapsLock() {
     if (!caps_lock_on())
         return;
-    const auto room_above = [this](int h) {
-        SetClientHeight(ClientHeight() + h);
-        for (TControl* c :
-             {static_cast<TControl*>(EditLabel), static_cast<TControl*>(pPassword), static_cast<TControl*>(pMessage)})
-            c->SetTop(c->Top() + h);
-    };
+    placing_balloon = true;
     const int line = EditLabel->Height();
     // Room above the edit box for the balloon to point down at it.
     if (EditLabel->Top() < 3 * line)
-        room_above(static_cast<int>(static_cast<float>(line) * 2.5f));
+        MakeRoomAbove(static_cast<int>(static_cast<float>(line) * 2.5f));
     ShowBalloon(CAPS_LOCK_MSG, pPassword);
     // A balloon text that stands taller than the label's design height finds no room for its
-    // whole box, and the last resort puts it over the top edge: more room above the edit
-    // box, then the balloon again.
-    if (balloon_label && (!BalloonShown() || balloon_label->Top() - BALLOON_MARGIN < OBJ_GAP)) {
+    // whole box above the edit box: it goes below, over the message it then hides, or as the
+    // last resort over the top edge. More room above the edit box, then the balloon again.
+    if (balloon_label && (!BalloonShown() || balloon_label->Top() - BALLOON_MARGIN < OBJ_GAP ||
+                          balloon_label->Top() > pPassword->Top())) {
         const int missing = balloon_label->Height() + BALLOON_MARGIN + BALLOON_TEXT_GAP + OBJ_GAP - pPassword->Top();
         if (missing > 0) {
             BalloonClicked(nullptr);
-            room_above(missing);
+            MakeRoomAbove(missing);
             ShowBalloon(CAPS_LOCK_MSG, pPassword);
         }
     }
+    placing_balloon = false;
+}
+
+void TpAuthorize::MakeRoomAbove(int h) {
+    SetClientHeight(ClientHeight() + h);
+    for (TControl* c :
+         {static_cast<TControl*>(EditLabel), static_cast<TControl*>(pPassword), static_cast<TControl*>(pMessage)})
+        c->SetTop(c->Top() + h);
+    caps_room += h;
+}
+
+void TpAuthorize::FollowCapsLock() {
+    if (!Visible())
+        return;
+    if (caps_lock_on()) {
+        if (!BalloonShown())
+            CheckCapsLock();
+    } else if (BalloonShown()) {
+        BalloonClicked(nullptr);
+    }
+}
+
+void TpAuthorize::BalloonClicked(TObject* sender) {
+    TBaseForm::BalloonClicked(sender);
+    if (placing_balloon || caps_room == 0 || BalloonShown())
+        return;
+    const int room = caps_room;
+    caps_room = 0;
+    for (TControl* c :
+         {static_cast<TControl*>(EditLabel), static_cast<TControl*>(pPassword), static_cast<TControl*>(pMessage)})
+        c->SetTop(c->Top() - room);
+    SetClientHeight(ClientHeight() - room);
 }
 
 void TpAuthorize::RestartIdle() {
@@ -240,7 +272,7 @@ void TpAuthorize::CheckKeyDown(TObject*, WORD& key, TShiftState) {
         Finish(mrCancel);
     } else if (key == VK_CAPITAL) {
         // The layer has just taken note of the new state.
-        CheckCapsLock();
+        FollowCapsLock();
     }
 }
 

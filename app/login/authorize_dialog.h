@@ -4,8 +4,11 @@
 // judges each typed text with a one-letter result and the dialog acts on the letter
 // (closes with OK, shows a message, counts a failed attempt or gives up).
 
+#include <memory>
+
 #include "forms/base/base_form.h"
 #include "foundation/text/tstring.h"
+#include "platform/vcl/keyboard_state.h"
 #include "platform/vcl/tedit.h"
 
 // Judges a typed text: 'Y' or 'M' accepted; '6'..'9', '0' acceptable with that strength
@@ -35,7 +38,12 @@ public:
     // narrowing.
     void SetMessage(const char16_t* text);
     void CheckCapsLock();
+    // Brings the balloon in line with Caps Lock as now known: shown when it is on and none
+    // shows, closed when it is off.
+    void FollowCapsLock();
     void RestartIdle();
+    // Closing the Caps Lock balloon gives back the room the dialog made for it.
+    void BalloonClicked(TObject* sender) override;
 
     // The base form's show handler is not run: the dialog is neither scaled nor coloured.
     void FormShow(TObject* sender) override;
@@ -58,6 +66,13 @@ public:
 private:
     void FailedAttempt();
     void Finish(TModalResult result);
+    void MakeRoomAbove(int h);
+
+    // The height the dialog grew by for the Caps Lock balloon, and whether it is placing
+    // that balloon (which closes and shows balloons on its way).
+    int caps_room = 0;
+    bool placing_balloon = false;
+    std::unique_ptr<TCapsLockWatch> caps_watch;
 };
 
 // Execute, then the dialog is deleted.

@@ -205,6 +205,7 @@ void TZVMainForm::ReceiveBlock(TMessage& message) {
     message.Result = taken == 'R' ? 0 : 1;
     if (taken != 'C')
         return;
+    told_not_forward = false;
     // The sender waits for the answer: the login comes forward afterwards, from the loop,
     // where a box saying it could not is free to show.
     if (login_window)
@@ -218,10 +219,13 @@ void TZVMainForm::ReceiveBlock(TMessage& message) {
 void TZVMainForm::DeleteProgressMsg(TMessage&) { delete_progress_msg(); }
 
 void TZVMainForm::MoveToTop(HWND window) {
-    if (!bring_window_to_top(window)) {
-        info_box(u"Cannot make this window active", nullptr);
+    // A hand-over brings the login forward at once and the main window again once the file
+    // opens; where the desktop lets neither come (Wayland without a token), one box says so.
+    const bool top = bring_window_to_top(window);
+    if (top && set_foreground_window(window))
         return;
-    }
-    if (!set_foreground_window(window))
-        info_box(u"Cannot put this window in the foreground", nullptr);
+    if (told_not_forward)
+        return;
+    told_not_forward = true;
+    info_box(top ? u"Cannot put this window in the foreground" : u"Cannot make this window active", nullptr);
 }

@@ -105,6 +105,7 @@ public:
     // ---- members
     std::string receive_buffer;     // the bytes of the hand-over being assembled
     HWND login_window = nullptr;    // the login dialog while it is open
+    bool told_not_forward = false;  // a box said a window could not come forward for this hand-over
     int verse_number = 1;           // of the splash, 1-based
     std::int8_t startup_state = -1; // -1 until logged in, 1 during the splash, 0 afterwards
     TIButton EFileBtn, DFileBtn, EFolderBtn, DFolderBtn, ETextBtn, DTextBtn;

@@ -28,8 +28,13 @@ bool is_private_container(const TString& path);
 // Longest stored name (in enciphered characters) that a reader accepts.
 inline constexpr int MAX_STORED_NAME = 2500;
 
+// Of a folder, only what its archive holds is erased afterwards. When something stays (a link,
+// a FIFO, a file that changed meanwhile, a file that could not be erased), the container is
+// still the result: with stays given, the run succeeds and stays names what is left, a line
+// each; without it the run reports "Cannot erase the original file" (with the same lines for
+// a folder).
 bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bool keep, TString& err, bool silent,
-                  TString* stored);
+                  TString* stored, TString* stays = nullptr);
 bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep, TString& err, TString* stored_out);
 // The version ('1' or '0') or '?'; leaves the file at the body.
 char start_decrypt(TDiskFile& in, TString& name, TString& key, TString& file_key, bool& random_name, bool& folder,

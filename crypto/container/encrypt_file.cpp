@@ -20,6 +20,7 @@
 #include "crypto/state/engine_state.h"
 #include "crypto/workfile/work_file.h"
 #include "crypto/workfile/work_journal.h"
+#include "crypto/zipstep/erase_packed.h"
 #include "crypto/zipstep/zip_step.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/disk_file.h"
@@ -27,6 +28,7 @@
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
 #include "platform/os/file_ops.h"
+#include "platform/zip/pack_scan.h"
 #include "platform/zip/zip_store.h"
 
 namespace {
@@ -80,8 +82,10 @@ bool encipher_name(TString& name, TString& file_key, TString& err) {
 } // namespace
 
 bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bool keep, TString& err, bool silent,
-                  TString* stored) {
+                  TString* stored, TString* stays) {
     err = u"";
+    if (stays)
+        *stays = u"";
     const bool private_key = type == 'V' || type == 'v';
     const bool from_memory = type == 'V';
     const char mode = private_key ? 'S' : static_cast<char>(std::toupper(static_cast<unsigned char>(type)));
@@ -147,6 +151,7 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
     } rename_back;
     bool folder = false;
     bool packed = false;
+    plat::zip::TPackReport pack_report;
     bool done = false;
     // The archive is held in memory up to a cap and past it in a work file beside the source,
     // enciphered under a key that dies with the store: a kill or a failed removal leaves
@@ -212,7 +217,7 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
         note_work_path(archive_guard.noted);
         archive_guard.store = std::make_unique<plat::zip::TArchiveStore>(
             ARCHIVE_CAP, archive_guard.noted, [](const std::string& path) { (void)plat::os::remove_file(path); });
-        const char zipped = zip_compress_into(source, *archive_guard.store);
+        const char zipped = zip_compress_into(source, *archive_guard.store, &pack_report);
         if (zipped == 'E') {
             if (archive_guard.store->OutOfRoom()) {
                 out_of_room_text(err, out);
@@ -320,9 +325,25 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
     done = true;
     key = file_key;
     from = out;
+    if (!keep && folder) {
+        const TString left = erase_packed(source, pack_report);
+        if (left.IsEmpty())
+            return true;
+        if (stays) {
+            *stays = left;
+            return true;
+        }
+        err << u"Cannot erase the original file; these stay where they are:\n" << left;
+        return false;
+    }
     if (!keep && (!private_key || !from_memory)) {
-        if (!erase_file(source))
+        if (!erase_file(source)) {
+            if (stays && !private_key) {
+                *stays << u"   " << source << u" (could not be erased)\n";
+                return true;
+            }
             return fail(err, u"Cannot erase the original file");
+        }
     }
     return true;
 }

@@ -9,12 +9,14 @@
 #include "crypto/names/random_names.h"
 #include "crypto/workfile/work_file.h"
 #include "crypto/workfile/work_journal.h"
+#include "crypto/zipstep/erase_packed.h"
 #include "foundation/diag/debug_msg.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
 #include "platform/os/file_ops.h"
+#include "platform/zip/pack_scan.h"
 #include "platform/zip/zip_file.h"
 #include "platform/zip/zip_store.h"
 
@@ -108,8 +110,10 @@ char zip_compress_to(TString& path, const TString& archive, bool no_prompt, int*
     const std::string native_archive = native_path(archive);
     const std::string native_source = native_path(without_slash(path));
     TString failure;
+    plat::zip::TPackReport packed;
     if (folder) {
-        if (plat::zip::TZipResult r = plat::zip::TZipFile::ZipDirectoryContents(native_archive, native_source); !r) {
+        if (plat::zip::TZipResult r = plat::zip::TZipFile::ZipDirectoryContents(native_archive, native_source, &packed);
+            !r) {
             append_message(failure, r.message);
             failure << u"\nwhile compressing the folder:\n   ";
         }
@@ -144,8 +148,16 @@ char zip_compress_to(TString& path, const TString& archive, bool no_prompt, int*
     }
     if (erase_source) {
         TString source(path);
-        if (!erase_file(source))
+        // Of a folder only what the archive holds goes.
+        if (folder) {
+            if (const TString stays = erase_packed(source, packed); !stays.IsEmpty()) {
+                TString msg(u"Cannot erase the original file: these stay where they are:\n");
+                msg << stays;
+                debug_msg(msg.Str_ptr(), 1);
+            }
+        } else if (!erase_file(source)) {
             debug_msg(u"Cannot erase the original file", 1);
+        }
     }
     path = archive;
     if (saved)
@@ -153,13 +165,13 @@ char zip_compress_to(TString& path, const TString& archive, bool no_prompt, int*
     return 'Y';
 }
 
-char zip_compress_into(const TString& path, plat::zip::TArchiveStore& store) {
+char zip_compress_into(const TString& path, plat::zip::TArchiveStore& store, plat::zip::TPackReport* report) {
     THourglass hourglass;
     const bool folder = is_a_folder(path.Str_ptr());
     const std::string native_source = native_path(without_slash(path));
     plat::zip::TZipResult r;
     if (folder) {
-        r = plat::zip::TZipFile::ZipDirectoryContents(store, native_source);
+        r = plat::zip::TZipFile::ZipDirectoryContents(store, native_source, report);
     } else {
         plat::zip::TZipFile zip;
         r = zip.Open(store, native_source);
@@ -243,7 +255,8 @@ char unpack_to(plat::zip::TZipFile& archive, const TString& zip, const TString& 
     if (is_file) {
         r = archive.ExtractSoleFile(native_path(work), erase_discarded(told));
     } else {
-        if (!plat::os::make_folder(native_path(work))) {
+        // The folder's own mode is not in its archive: it is the user's alone, as what it holds.
+        if (!plat::os::make_folder(native_path(work), 0700)) {
             err << u"Cannot create folder:\n " << target;
             return 'E';
         }

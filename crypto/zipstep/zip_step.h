@@ -15,6 +15,7 @@ class TString;
 
 namespace plat::zip {
 class TArchiveStore;
+struct TPackReport;
 struct TZipReadSource;
 } // namespace plat::zip
 
@@ -35,8 +36,9 @@ char zip_decompress_to(TString& zip, const TString& target, bool is_file, TStrin
 
 // The container's steps without an archive file of their own. zip_compress_into packs the
 // file or folder at path into the store (emptied first): 'Y' kept, '=' not smaller than the
-// file (the store emptied), 'E' failure (logged). zip_decompress_from unpacks the archive
+// file (the store emptied), 'E' failure (logged); report, when given, gets what of a folder
+// was packed and what was left out. zip_decompress_from unpacks the archive
 // the source delivers to target, as zip_decompress_to does; label names it in messages.
-char zip_compress_into(const TString& path, plat::zip::TArchiveStore& store);
+char zip_compress_into(const TString& path, plat::zip::TArchiveStore& store, plat::zip::TPackReport* report = nullptr);
 char zip_decompress_from(const plat::zip::TZipReadSource& source, const TString& label, const TString& target,
                          bool is_file, TString& err);

@@ -20,16 +20,6 @@ namespace {
 String text_of(const char16_t* text) { return text ? String(text) : String(); }
 String text_of(const TString& text) { return text.Str_ptr() ? String(text.Str_ptr()) : String(); }
 
-// The folder part of a path without its final "/" (the root stays "/").
-void folder_of(TString& out, const String& path) {
-    get_dir(out, path.c_str());
-    if (out.Length() > 1 && out.Str_ptr()[out.Length() - 1] == u'/')
-        out.Takeout(out.Length() - 1, 1);
-}
-
-// The name the folder picker on the open dialog fills in, for the user to leave alone.
-const char16_t* const FOLDER_PLACEHOLDER = u"Don't click here.";
-
 // A folder that does not exist yet opens the dialog in the nearest one above it that does,
 // never in whatever folder the program happens to run in.
 TString nearest_folder(const TString& folder) {
@@ -41,20 +31,6 @@ TString nearest_folder(const TString& folder) {
     TString found;
     append_native(found, path);
     return found;
-}
-
-// What the picker gave: the folder opened when the name was left alone or a file was
-// picked; a folder typed in full (which may not exist yet) is taken whole.
-void folder_typed_or_opened(TString& out, const String& path) {
-    const std::string native = plat::os::to_utf8(path.c_str());
-    const TString name(name_startP(path.c_str()));
-    if (name.Eq(FOLDER_PLACEHOLDER) || (plat::os::path_exists(native) && !plat::os::is_folder(native))) {
-        folder_of(out, path);
-        return;
-    }
-    out = path.c_str();
-    if (out.Length() > 1 && out.Str_ptr()[out.Length() - 1] == u'/')
-        out.Takeout(out.Length() - 1, 1);
 }
 
 // need_name: the open dialog counts a run only when it gave a name; the save dialog takes
@@ -153,13 +129,14 @@ bool choose_folder(TString& folder, const char16_t* caption, HWND parent, bool n
 bool choose_folder(TString& folder, TComponent* owner, const char16_t* title, int t) {
     TKeepCurrentFolder keep;
     auto dialog = make_dialog<TOpenFile>(owner, t);
-    dialog->Title = text_of(title) + u"   (Double-click the folder then click the 'Open' button)";
-    dialog->FileName = FOLDER_PLACEHOLDER;
-    dialog->Filter = u"Choose folders only, not files|*.";
+    dialog->Title = text_of(title);
     dialog->InitialDir = text_of(nearest_folder(folder));
-    dialog->Options = ofHideReadOnly | ofNoValidate;
-    if (!run_dialog(*dialog))
+    dialog->Options = ofHideReadOnly | ofNoValidate | ofPickFolder;
+    if (!run_dialog(*dialog) || dialog->FileName.empty())
         return false;
-    folder_typed_or_opened(folder, dialog->FileName);
+    // A folder typed in full (which may not exist yet) is taken whole, without a final "/".
+    folder = dialog->FileName.c_str();
+    if (folder.Length() > 1 && folder.Str_ptr()[folder.Length() - 1] == u'/')
+        folder.Takeout(folder.Length() - 1, 1);
     return true;
 }

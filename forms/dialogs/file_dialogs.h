@@ -42,6 +42,7 @@ bool save_dialog(TString& path, TComponent* owner, const char16_t* title, const 
 // The folder browser: rooted at the volume that holds the folder and starting at the
 // folder itself; new_folder offers a button that makes a folder.
 bool choose_folder(TString& folder, const char16_t* caption, HWND parent, bool new_folder);
-// The folder picker built on the open dialog: the user goes into the folder and presses
-// Open; the folder comes back without its final "/". t as for open_dialog.
+// The folder picker built on the open dialog: the user goes into the folder (or types one,
+// which may not exist yet) and presses Choose; the folder comes back without its final "/".
+// t as for open_dialog.
 bool choose_folder(TString& folder, TComponent* owner, const char16_t* title, int t);

@@ -4,7 +4,7 @@
 
 #include "foundation/diag/debug_msg.h"
 
-const char16_t* const MAKER_NAME = u"Zelvane Software";
+const char16_t* const MAKER_NAME = u"Quenor Software";
 const char16_t* const MAKER_TEL = u"+1 555 0142";
 const char16_t* const MAKER_EMAIL = u"support@zelvane.example";
 const char16_t* const MAKER_WWW = u"www.zelvane.example";

@@ -20,9 +20,13 @@ void win_version(TString& name, TString* details) {
             *details << overide_detailS;
         return;
     }
+    // The volumes the program can use, by where they are mounted (Linux has no drive letters).
     TString drives;
-    for (const plat::os::TVolume& v : plat::os::volume_table())
-        drives << static_cast<char16_t>(v.letter);
+    for (const plat::os::TVolume& v : plat::os::volume_table()) {
+        if (drives.IsAny())
+            drives << u", ";
+        append_native(drives, v.root);
+    }
     bool shift = shift_key_downP && shift_key_downP();
     name = u"LX";
     if (details)
@@ -41,7 +45,7 @@ void verify_os(TString& name, TString* details, const char16_t* drives) {
         if (details)
             question << u"\n" << *details;
     }
-    question << u"    (Drives: " << (drives ? drives : u"") << u")\n\nIs the operating system "
+    question << u"    (Volumes: " << (drives ? drives : u"") << u")\n\nIs the operating system "
              << (linux_guess ? u"another one?" : u"Linux?");
     if (msg_box(question.Str_ptr(), u"Confirm:", mb::YESNO | mb::ICONQUESTION) != mb::IDYES)
         return;

@@ -253,15 +253,40 @@ void keep_no_dialog_history() {
     (void)pointed;
 }
 
+// The toolkit's folder mode refuses a folder that does not exist yet; a folder typed in full
+// below one that does (a new install folder) is taken as typed, and made by the caller.
+class TFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        if (fileMode() == QFileDialog::Directory && !chosen.isEmpty() && !QFileInfo::exists(chosen.first()) &&
+            QFileInfo(QFileInfo(chosen.first()).absolutePath()).isDir()) {
+            QDialog::accept();
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
+void set_file_mode(QFileDialog& dialog, const TOpenDialog& from, bool saving) {
+    if (from.Options & ofPickFolder) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    } else if (saving) {
+        dialog.setFileMode(QFileDialog::AnyFile);
+    } else {
+        dialog.setFileMode(from.Options & ofFileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    }
+}
+
 void set_up(QFileDialog& dialog, const TOpenDialog& from, bool saving) {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    if (saving)
-        dialog.setFileMode(QFileDialog::AnyFile);
-    else
-        dialog.setFileMode(from.Options & ofFileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    set_file_mode(dialog, from, saving);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !(from.Options & ofOverwritePrompt));
-    if (!from.Filter.empty()) {
+    if (!from.Filter.empty() && !(from.Options & ofPickFolder)) {
         const QStringList list = filter_of(from.Filter).split(";;");
         dialog.setNameFilters(list);
         if (from.FilterIndex >= 1 && from.FilterIndex <= list.size())
@@ -284,7 +309,7 @@ void set_up(QFileDialog& dialog, const TOpenDialog& from, bool saving) {
 
 bool TOpenDialog::Execute() {
     keep_no_dialog_history();
-    TDialogGuard<QFileDialog> dialog(window_of_owner(*this), qstr(Title));
+    TDialogGuard<TFileDialog> dialog(window_of_owner(*this), qstr(Title));
     set_up(*dialog.get(), *this, saving());
     running_ = true;
     dialog_ = dialog.get();
@@ -415,6 +440,11 @@ HWND TDialogOnScreen::OverForm() const {
     QWidget* parent = file_dialog(dialog_)->parentWidget();
     TControl* form = parent ? control_of_widget(parent) : nullptr;
     return form ? form->Handle() : nullptr;
+}
+
+bool TDialogOnScreen::PicksFolders() const {
+    QFileDialog* d = file_dialog(dialog_);
+    return d->fileMode() == QFileDialog::Directory && d->testOption(QFileDialog::ShowDirsOnly);
 }
 
 bool TDialogOnScreen::NewFolderAllowed() const { return !file_dialog(dialog_)->testOption(QFileDialog::ReadOnly); }

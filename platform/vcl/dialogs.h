@@ -24,7 +24,9 @@ enum TOpenOption : unsigned {
     ofFileMustExist = 4,
     ofNoValidate = 8,
     ofOverwritePrompt = 16,
-    ofAllowMultiSelect = 32
+    ofAllowMultiSelect = 32,
+    // The dialog picks a folder, not a file: folders only, no file types, "Choose".
+    ofPickFolder = 64
 };
 using TOpenOptions = unsigned;
 
@@ -101,6 +103,7 @@ public:
     int FilterIndex() const;
     bool Saving() const;
     bool NewFolderAllowed() const;
+    bool PicksFolders() const; // folders only, as a folder picker
     // The form whose window the dialog stands over; null when none.
     HWND OverForm() const;
     // Where the dialog stands on the screen, frame included.

@@ -15,11 +15,13 @@
 #include "platform/os/window_registry.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/event_call.h"
+#include "platform/vcl/keyboard_state.h"
 #include "platform/vcl/platform_choice.h"
 #include "platform/vcl/program_icon.h"
 #include "platform/vcl/qt_bridge.h"
 #include "platform/vcl/text_convert.h"
 #include "platform/vcl/tform.h"
+#include "platform/vcl/toolkit_messages.h"
 #include "platform/vcl/tscreen.h"
 #include "platform/vcl/window_messages.h"
 
@@ -317,6 +319,8 @@ void substitute_layout_fonts() {
 TApplication* start_application() {
     if (Application)
         return Application;
+    // Before the toolkit starts its platform, which traces the most.
+    plat::vcl::filter_toolkit_messages();
     if (!QApplication::instance()) {
         // Kept for a hand-over before the toolkit may use it for a window of its own.
         (void)plat::os::launch_activation_token();
@@ -348,6 +352,7 @@ TApplication* start_application() {
                              Application->Idle();
                      });
     watch_window_requests();
+    watch_keyboard_state();
     return Application;
 }
 

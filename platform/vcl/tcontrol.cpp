@@ -527,8 +527,13 @@ bool TControl::SetLayoutEvent(const String& name, const THandler& h) {
         return bind_handler(OnMouseDown, h);
     if (name == u"OnMouseUp")
         return bind_handler(OnMouseUp, h);
-    if (name == u"OnMouseMove")
+    if (name == u"OnMouseMove") {
+        // The toolkit hands a move without a button held only to a widget that asks for
+        // them all; a control that handles moves hears of every one.
+        if (QWidget* w = client_of(this))
+            w->setMouseTracking(true);
         return bind_handler(OnMouseMove, h);
+    }
     if (name == u"OnResize")
         return bind_handler(OnResize, h);
     return TComponent::SetLayoutEvent(name, h);

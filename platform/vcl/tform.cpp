@@ -335,6 +335,37 @@ void TForm::ApplyVisible() {
     }
 }
 
+TForm* owner_window_form(const TForm* form) {
+    if (!form || form->Parent() || (Application && Application->MainForm() == form))
+        return nullptr;
+    for (TComponent* o = form->Owner(); o; o = o->Owner()) {
+        auto* owner = dynamic_cast<TForm*>(o);
+        QWidget* w = owner && owner != form && !owner->Parent() ? widget_of(owner) : nullptr;
+        if (w && w->isVisible())
+            return owner;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// A window without a parent the compositor may put anywhere; one the toolkit gives none
+// (a dialog it does not take for one) gets its owner's. X11 window managers keep their own
+// ways with transient windows, so only Wayland's is told.
+void stand_over_owner(TForm* form, QWidget* window) {
+    if (!QGuiApplication::platformName().startsWith("wayland"))
+        return;
+    TForm* owner = owner_window_form(form);
+    QWidget* over = owner ? widget_of(owner) : nullptr;
+    if (!over || !over->windowHandle())
+        return;
+    (void)window->winId(); // the window exists before it is shown, so it can be told
+    if (QWindow* handle = window->windowHandle())
+        handle->setTransientParent(over->windowHandle());
+}
+
+} // namespace
+
 void TForm::do_show() {
     // OnShow comes before the window appears, so a handler's sizes are what is shown.
     fire(OnShow, this);
@@ -345,6 +376,7 @@ void TForm::do_show() {
         center_on_screen();
     shown_once_ = true;
     window_->layout_parts();
+    stand_over_owner(this, window_);
     window_->show();
     window_->raise();
     window_->activateWindow();

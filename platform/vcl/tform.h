@@ -203,6 +203,10 @@ std::unique_ptr<TWindowDirectory> set_window_directory(std::unique_ptr<TWindowDi
 // Joins every top-level form to the per-user window registry of the operating-system layer
 // (the programs do this at start; tests and tools may leave it out).
 void install_user_window_directory();
+// The form a form's window stands over: the nearest of its owners that is shown (none for
+// a child form or the main form). On Wayland the compositor keeps a window over another,
+// and places it there, only when told whose it is.
+TForm* owner_window_form(const TForm* form);
 // The form whose window is active (has the keyboard); null when none of ours is.
 HWND active_form_handle();
 // A form of this process by class name and caption (either may be empty: any).

@@ -20,6 +20,7 @@
 #include <QtGui/qguiapplication_platform.h>
 #endif
 
+#include "platform/vcl/keyboard_state.h"
 #include "platform/vcl/qt_bridge.h"
 
 TScreen* Screen = nullptr;
@@ -270,10 +271,10 @@ void follow_caps_lock(bool carries_state, unsigned lock_bits, bool caps_key, boo
         // Its release carries the state its press made, which the press has already told;
         // a lock undone on release would read as still on.
         if (press)
-            caps_locK = !was_on;
+            tell_caps_lock(!was_on);
         return;
     }
-    caps_locK = was_on;
+    tell_caps_lock(was_on);
 }
 
 bool read_caps_lock() {
@@ -282,7 +283,7 @@ bool read_caps_lock() {
     if (!query_modifier_mask(mask))
         return false;
     // The Lock modifier is Caps Lock.
-    caps_locK = (mask & XCB_MOD_MASK_LOCK) != 0;
+    tell_caps_lock((mask & XCB_MOD_MASK_LOCK) != 0);
     return true;
 #else
     return false;

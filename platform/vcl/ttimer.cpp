@@ -43,6 +43,8 @@ void TTimer::Restart() {
     update();
 }
 
+int TTimer::RemainingMs() const { return engine_ && engine_->isActive() ? engine_->remainingTime() : -1; }
+
 void TTimer::update() {
     // Runs whether or not a handler is set yet: OnTimer is a plain field the caller may fill later.
     const bool run = enabled_ && interval_ > 0 && QCoreApplication::instance();

@@ -21,6 +21,8 @@ public:
     void SetEnabled(bool on);
     // Starts the interval afresh from now (enabling the timer).
     void Restart();
+    // Milliseconds until the next tick; -1 while the timer does not run.
+    int RemainingMs() const;
 
     TNotifyEvent OnTimer;
 

@@ -2,9 +2,11 @@
 
 namespace plat::zip {
 
-bool confined_parts(const std::string& name, std::vector<std::string>& parts, std::string& why) {
+bool confined_parts(const std::string& name, std::vector<std::string>& parts, std::string& why,
+                    bool backslash_separates) {
     parts.clear();
-    if (!name.empty() && (name.front() == '/' || name.front() == '\\')) {
+    const auto separator = [backslash_separates](char c) { return c == '/' || (backslash_separates && c == '\\'); };
+    if (!name.empty() && separator(name.front())) {
         why = "absolute entry name";
         return false;
     }
@@ -18,7 +20,7 @@ bool confined_parts(const std::string& name, std::vector<std::string>& parts, st
         return true;
     };
     for (const char c : name) {
-        if (c != '/' && c != '\\') {
+        if (!separator(c)) {
             part += c;
             continue;
         }

@@ -15,6 +15,7 @@
 #include "platform/os/file_ops.h"
 #include "platform/os/volumes.h"
 #include "platform/zip/entry_extents.h"
+#include "platform/zip/entry_modes.h"
 #include "platform/zip/entry_names.h"
 #include "platform/zip/entry_reader.h"
 #include "platform/zip/private_folder.h"
@@ -52,7 +53,7 @@ std::string refusal(const TZipEntry& entry) {
 
 // Makes the folder path, which may exist already as a folder made by an earlier entry.
 TZipResult make_folder(const std::string& path, const std::string& entry_name) {
-    if (mkdir(path.c_str(), 0777) == 0)
+    if (mkdir(path.c_str(), UNPACKED_FOLDER_MODE) == 0)
         return {};
     const int err = errno;
     struct stat st;
@@ -104,6 +105,31 @@ TZipResult room_for(const std::string& dest, const std::vector<TZipEntry>& entri
                             dest + ", of which " + std::to_string(reserve) + " must stay free");
 }
 
+// The stored permission bits, once everything is in place below dest: files first, then folders
+// from the deepest up, so that a folder that is to be read-only is given its bits when nothing
+// more goes into it.
+TZipResult give_modes(const std::string& dest, const std::vector<TPlanned>& plan,
+                      const std::vector<TZipEntry>& entries) {
+    for (const TPlanned& p : plan)
+        if (!p.folder)
+            if (TZipResult r = set_unpacked_mode(dest + "/" + join_parts(p.parts, p.parts.size()),
+                                                 restored_mode(entries[p.index]), false);
+                !r)
+                return r;
+    std::vector<const TPlanned*> folders;
+    for (const TPlanned& p : plan)
+        if (p.folder)
+            folders.push_back(&p);
+    std::stable_sort(folders.begin(), folders.end(),
+                     [](const TPlanned* a, const TPlanned* b) { return a->parts.size() > b->parts.size(); });
+    for (const TPlanned* p : folders)
+        if (TZipResult r = set_unpacked_mode(dest + "/" + join_parts(p->parts, p->parts.size()),
+                                             restored_mode(entries[p->index]), true);
+            !r)
+            return r;
+    return {};
+}
+
 } // namespace
 
 TZipResult TZipFile::CheckApart() {
@@ -122,7 +148,7 @@ TZipResult TZipFile::CheckApart() {
 TZipResult TZipFile::Unpack(uint64_t index, const std::string& path) {
     const TZipEntry& entry = entrieS[index];
     plat::os::TFile out;
-    if (plat::os::TOsResult r = out.open_flags(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666); !r)
+    if (plat::os::TOsResult r = out.open_flags(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, UNPACKED_FILE_MODE); !r)
         return TZipResult::Fail("cannot create the file of the entry " + entry.name + ": " + r.message);
     // The disk space is reserved at once where the file system can: the kernel then spends
     // less on each write. The size of the file still grows with what is written.
@@ -179,7 +205,7 @@ TZipResult TZipFile::ExtractAll(const std::string& dest, const TDiscardFile& dis
         const TZipEntry& entry = entrieS[i];
         std::string why = refusal(entry);
         TPlanned planned{i, {}, entry.is_folder, entry.mtime};
-        if (why.empty() && confined_parts(entry.name, planned.parts, why)) {
+        if (why.empty() && confined_parts(entry.name, planned.parts, why, !entry.made_on_unix)) {
             const auto [at, fresh] = seen.emplace(join_parts(planned.parts, planned.parts.size()), entry.is_folder);
             if (!fresh && !(at->second && entry.is_folder))
                 why = "entry stored twice";
@@ -243,7 +269,7 @@ TZipResult TZipFile::ExtractAll(const std::string& dest, const TDiscardFile& dis
     if (TZipResult r = work.MoveOut(moves); !r)
         return r;
     work.Remove();
-    return {};
+    return give_modes(dest, plan, entrieS);
 }
 
 TZipResult TZipFile::ExtractSoleFile(const std::string& target, const TDiscardFile& discard) {

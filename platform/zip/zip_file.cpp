@@ -11,6 +11,7 @@
 
 #include "platform/os/atomic_file.h"
 #include "platform/zip/block_deflate.h"
+#include "platform/zip/pack_scan.h"
 #include "platform/zip/zip_handle.h"
 #include "platform/zip/zip_store.h"
 
@@ -53,9 +54,14 @@ TZipResult write_empty_archive(const std::string& archive) {
     return {};
 }
 
+TPackedItem packed_item(const std::string& path, const struct stat& st, bool folder) {
+    return {path, folder, st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
+
 // Adds what lies below folder (its path relative to the root in prefix) in name order, so that
-// the same folder always gives the same archive. Only folders and regular files are taken.
-TZipResult add_tree(TZipFile& zip, const std::string& folder, const std::string& prefix) {
+// the same folder always gives the same archive. Only folders and regular files are taken;
+// report (when given) gets both what was taken and what was not.
+TZipResult add_tree(TZipFile& zip, const std::string& folder, const std::string& prefix, TPackReport* report) {
     DIR* dir = opendir(folder.c_str());
     if (!dir)
         return TZipResult::Fail("cannot read the folder " + folder + ": " + std::strerror(errno));
@@ -70,12 +76,19 @@ TZipResult add_tree(TZipFile& zip, const std::string& folder, const std::string&
         struct stat st;
         if (lstat(path.c_str(), &st) != 0)
             return TZipResult::Fail("cannot read " + path + ": " + std::strerror(errno));
+        if (TLeftOutKind kind; left_out_kind(st.st_mode, name, kind)) {
+            if (report)
+                report->left_out.push_back({prefix + name, kind});
+            continue;
+        }
+        if (report)
+            report->packed.push_back(packed_item(prefix + name, st, S_ISDIR(st.st_mode)));
         if (S_ISDIR(st.st_mode)) {
             if (TZipResult r = zip.AddFolder(path, prefix + name); !r)
                 return r;
-            if (TZipResult r = add_tree(zip, path, prefix + name + "/"); !r)
+            if (TZipResult r = add_tree(zip, path, prefix + name + "/", report); !r)
                 return r;
-        } else if (S_ISREG(st.st_mode)) {
+        } else {
             if (TZipResult r = zip.Add(path, prefix + name); !r)
                 return r;
         }
@@ -120,6 +133,7 @@ TZipResult TZipFile::Open(const std::string& archive, TMode mode) {
     storE = nullptr;
     read_sourcE.reset();
     addeD = 0;
+    keep_modeS = false;
     entrieS.clear();
     segmenteD.clear();
     source_faileD = std::make_shared<std::string>();
@@ -144,6 +158,7 @@ TZipResult TZipFile::OpenSource(zip_source_t* source, int flags, TMode mode, con
     modE = mode;
     archivE = label;
     addeD = 0;
+    keep_modeS = false;
     entrieS.clear();
     segmenteD.clear();
     source_faileD = std::make_shared<std::string>();
@@ -204,7 +219,7 @@ TZipResult TZipFile::Add(const std::string& file, const std::string& entry_name)
     }
     const auto i = static_cast<zip_uint64_t>(index);
     if (zip_set_file_compression(handlE->archive, i, ZIP_CM_DEFLATE, DEFLATE_LEVEL) != 0 ||
-        zip_file_set_mtime(handlE->archive, i, st.st_mtime, 0) != 0)
+        zip_file_set_mtime(handlE->archive, i, st.st_mtime, 0) != 0 || !StoreMode(i, S_IFREG, st.st_mode))
         return TZipResult::Fail("cannot add " + file + ": " + zip_strerror(handlE->archive));
     if (starts) {
         if (zip_file_extra_field_set(handlE->archive, i, SEGMENTS_FIELD_ID, ZIP_EXTRA_FIELD_NEW, field.data(),
@@ -226,9 +241,21 @@ TZipResult TZipFile::AddFolder(const std::string& folder, const std::string& ent
     if (name.empty() || name.back() != '/')
         name += '/';
     const zip_int64_t index = zip_dir_add(handlE->archive, name.c_str(), NAME_ENCODING);
-    if (index < 0 || zip_file_set_mtime(handlE->archive, static_cast<zip_uint64_t>(index), st.st_mtime, 0) != 0)
+    if (index < 0 || zip_file_set_mtime(handlE->archive, static_cast<zip_uint64_t>(index), st.st_mtime, 0) != 0 ||
+        !StoreMode(static_cast<zip_uint64_t>(index), S_IFDIR, st.st_mode))
         return TZipResult::Fail("cannot add the folder " + folder + ": " + zip_strerror(handlE->archive));
     ++addeD;
+    return {};
+}
+
+// The archive's own marks are the library's: made on Unix, and what it stores by default.
+// With KeepModes the entry's type and permission bits go into its external attributes too.
+TZipResult TZipFile::StoreMode(uint64_t index, unsigned type, unsigned mode) {
+    if (!keep_modeS)
+        return {};
+    const zip_uint32_t attributes = static_cast<zip_uint32_t>(type | (mode & 07777)) << 16;
+    if (zip_file_set_external_attributes(handlE->archive, index, 0, ZIP_OPSYS_UNIX, attributes) != 0)
+        return TZipResult::Fail(zip_strerror(handlE->archive));
     return {};
 }
 
@@ -278,12 +305,17 @@ TZipResult TZipFile::ReadEntries() {
         entry.crc_known = st.valid & ZIP_STAT_CRC;
         entry.crc = entry.crc_known ? st.crc : 0;
         entry.is_encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
-        entry.is_folder = !entry.name.empty() && (entry.name.back() == '/' || entry.name.back() == '\\');
         zip_uint8_t opsys = 0;
         zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(handlE->archive, index, 0, &opsys, &attributes) == 0) {
+        const bool attributes_known =
+            zip_file_get_external_attributes(handlE->archive, index, 0, &opsys, &attributes) == 0;
+        entry.made_on_unix = attributes_known && opsys == ZIP_OPSYS_UNIX;
+        entry.is_folder =
+            !entry.name.empty() && (entry.name.back() == '/' || (!entry.made_on_unix && entry.name.back() == '\\'));
+        if (attributes_known) {
             if (opsys == ZIP_OPSYS_UNIX && (attributes >> 16) != 0) {
                 const mode_t mode = attributes >> 16;
+                entry.mode = mode & 07777;
                 entry.is_link = S_ISLNK(mode);
                 entry.is_folder = entry.is_folder || S_ISDIR(mode);
                 // Many makers store only the permission bits; no type bits means a plain entry.
@@ -297,26 +329,32 @@ TZipResult TZipFile::ReadEntries() {
     return {};
 }
 
-TZipResult TZipFile::ZipDirectoryContents(TArchiveStore& store, const std::string& folder) {
+TZipResult TZipFile::ZipDirectoryContents(TArchiveStore& store, const std::string& folder, TPackReport* report) {
     struct stat st;
     if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return TZipResult::Fail("not a folder: " + folder);
+    if (report)
+        *report = {};
     TZipFile zip;
     if (TZipResult r = zip.Open(store, folder); !r)
         return r;
-    if (TZipResult r = add_tree(zip, folder, ""); !r)
+    zip.KeepModes();
+    if (TZipResult r = add_tree(zip, folder, "", report); !r)
         return r;
     return zip.Close();
 }
 
-TZipResult TZipFile::ZipDirectoryContents(const std::string& archive, const std::string& folder) {
+TZipResult TZipFile::ZipDirectoryContents(const std::string& archive, const std::string& folder, TPackReport* report) {
     struct stat st;
     if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return TZipResult::Fail("not a folder: " + folder);
+    if (report)
+        *report = {};
     TZipFile zip;
     if (TZipResult r = zip.Open(archive, TMode::Write); !r)
         return r;
-    if (TZipResult r = add_tree(zip, folder, ""); !r)
+    zip.KeepModes();
+    if (TZipResult r = add_tree(zip, folder, "", report); !r)
         return r; // the destructor abandons the archive; an old file of that name stays
     return zip.Close();
 }

@@ -11,15 +11,21 @@ struct zip_source;
 typedef struct zip_source zip_source_t;
 
 // Standard ZIP archives with deflate, UTF-8 names, folder entries (so that empty folders
-// survive) and modification times.
+// survive), modification times and, for the entries of a packed folder, Unix permission bits.
 //
 // Packing takes regular files and folders only: links, FIFOs, sockets and devices inside a
-// folder are left out, and a file that changes while it is packed fails the archive.
+// folder are left out and named in the pack report, and a file that changes while it is packed
+// fails the archive. Archives are marked as made on Unix, so that '\' in a name is read back as
+// the byte it is; in an archive made elsewhere it separates folders, as its maker meant.
+// Unpacking a folder gives the owner the permission bits stored for each entry and nobody else
+// any; an entry without them gets 0600 (file) or 0700 (folder).
 // Extraction never writes outside its destination: an absolute name, a ".." part, a link or a
 // special file anywhere in the archive refuses the whole archive before anything is written,
 // and everything is unpacked into a private folder first and moved into place only when the
 // whole archive came out.
 namespace plat::zip {
+
+struct TPackReport;
 
 struct [[nodiscard]] TZipResult {
     bool ok = true;
@@ -39,6 +45,8 @@ struct TZipEntry {
     uint16_t method = 0; // ZIP compression method number (8 deflate)
     uint32_t crc = 0;    // the checksum of the content, when crc_known
     bool crc_known = false;
+    bool made_on_unix = false; // '\' is then part of a name, not a separator
+    unsigned mode = 0;         // the permission bits a Unix maker stored (set-id too), 0 when none
 };
 
 // Removes one unpacked file that must not stay behind after a failed extraction. The callers
@@ -71,6 +79,9 @@ public:
     TZipResult Add(const std::string& file, const std::string& entry_name = {});
     // Adds a folder entry ("name/") with the folder's modification time.
     TZipResult AddFolder(const std::string& folder, const std::string& entry_name);
+    // Entries added from now on carry their permission bits (a file packed alone does not:
+    // it comes back private whatever it was).
+    void KeepModes() { keep_modeS = true; }
     // Write: reads the added files and writes the archive. Read: closes it.
     TZipResult Close();
 
@@ -85,15 +96,18 @@ public:
     TZipResult ExtractSoleFile(const std::string& target, const TDiscardFile& discard = {});
 
     // A new archive (replacing archive as Open does) of everything below folder, with names
-    // relative to it.
-    static TZipResult ZipDirectoryContents(const std::string& archive, const std::string& folder);
-    static TZipResult ZipDirectoryContents(TArchiveStore& store, const std::string& folder);
+    // relative to it. report, when given, gets what was packed and what was left out.
+    static TZipResult ZipDirectoryContents(const std::string& archive, const std::string& folder,
+                                           TPackReport* report = nullptr);
+    static TZipResult ZipDirectoryContents(TArchiveStore& store, const std::string& folder,
+                                           TPackReport* report = nullptr);
 
 private:
     TZipResult OpenSource(zip_source_t* source, int flags, TMode mode, const std::string& label);
     TZipResult ReadEntries();
     TZipResult Unpack(uint64_t index, const std::string& path);
     TZipResult CheckApart();
+    TZipResult StoreMode(uint64_t index, unsigned type, unsigned mode);
     void Abandon();
     TZipResult Discard(TZipResult why);
 
@@ -103,6 +117,7 @@ private:
     TArchiveStore* storE = nullptr; // where a written archive goes, when not to archivE
     std::vector<TZipEntry> entrieS;
     size_t addeD = 0;
+    bool keep_modeS = false;
     std::shared_ptr<std::string> source_faileD;  // what a file source could not read, for Close
     std::shared_ptr<TZipReadSource> read_sourcE; // the caller's archive, when read from one
     // Entries whose segment starts go into their record once the archive is written.

@@ -86,7 +86,7 @@ void TpSetupForm::KeepPackage() {
     if (!all_copied)
         SFXPath = u"";
     if (!cancel_flag && SFXPath.IsAny()) {
-        pMessage->SetCaption(u"Copying SFX file");
+        pMessage->SetCaption(u"Copying the installer package");
         TString kept(install_folder);
         kept << u'/' << kept_package_name();
         int code = COPY_UNCHECKED;

@@ -7,6 +7,7 @@
 #include "platform/os/user_dirs.h"
 #include "platform/os/xdg_assoc.h"
 #include "setup/shortcuts/desktop_shortcut.h"
+#include "setup/shortcuts/zve_icon.h"
 #include "setup/startup/setup_globals.h"
 #include "setup/wizard/install_type.h"
 
@@ -139,6 +140,8 @@ bool CreateItems(TShortcutFields& f, const std::function<void(const TString&)>& 
             "zve", ZVE_HANDLER_ID, native_path(program), native_path(TString(window_titlE)), native_path(icon));
         !r)
         (void)show_error(u"File association: ", static_cast<int>(r.code)); // the box's answer only
+    if (const plat::os::TOsResult r = install_zve_icon(f.install_folder); !r)
+        (void)show_error(u"File type icon: ", static_cast<int>(r.code)); // the box's answer only
     return saved;
 }
 

@@ -15,6 +15,7 @@
 #include "records/settings/version_probe.h"
 #include "setup/questionnaire/questionnaire_seam.h"
 #include "setup/shortcuts/shortcuts.h"
+#include "setup/shortcuts/zve_icon.h"
 #include "setup/startup/setup_globals.h"
 #include "setup/uninstall/program_files.h"
 #include "setup/uninstall/remove_files.h"
@@ -151,8 +152,10 @@ bool keep_what_is_not_ours(const TUninstallFields& f, std::vector<TString>& kept
 TRemoved remove_program(const TUninstallFields& f, const std::string& program_folder) {
     TRemoved removed;
     removed.items = RemoveItems(f.install_folder);
-    // The handler of encrypted files named the program that is going now.
-    if (!plat::os::unregister_file_handler("zve", ZVE_HANDLER_ID))
+    // The handler of encrypted files named the program that is going now, and their icon
+    // was the program's.
+    const bool handler_gone = static_cast<bool>(plat::os::unregister_file_handler("zve", ZVE_HANDLER_ID));
+    if (!remove_zve_icon() || !handler_gone)
         removed.program = false;
     // Only inside the program folder itself: RemoveFiles works on the current folder.
     if (plat::os::change_folder(program_folder)) {
@@ -208,7 +211,7 @@ void report(const TUninstallFields& f, const TRemoved& removed) {
         if (removed.program && removed.data)
             return;
     }
-    info_box(u"Some files or folders were not deleted from your computer\n\nDelete them using the 'File System'",
+    info_box(u"Some files or folders were not deleted from your computer\n\nDelete them with your file manager",
              nullptr);
 }
 

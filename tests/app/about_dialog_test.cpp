@@ -44,7 +44,7 @@ TEST_F(TAboutTest, TheNoticeNamesTheFirstYearAloneInItsOwnYearThenTheSpan) {
         std::int64_t now;
         const char16_t* years;
     };
-    for (const TCase& c : {TCase{JUNE_2023, u"(c) 2023 Zelvane"}, TCase{JUNE_2025, u"(c) 2023-2025 Zelvane"}}) {
+    for (const TCase& c : {TCase{JUNE_2023, u"(c) 2023 Quenor"}, TCase{JUNE_2025, u"(c) 2023-2025 Quenor"}}) {
         plat::os::set_test_now(c.now);
         TAboutDialog* d = show();
         const std::u16string notice = d->pNotice->Caption();

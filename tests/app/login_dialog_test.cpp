@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/login/login.h"
 #include "forms/balloon/balloon_hints.h"
 #include "forms/text/layout_measures.h"
 #include "foundation/ui/program_globals.h"
+#include "platform/vcl/keyboard_state.h"
+#include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
 #include "tests/app/login_fixture.h"
 
@@ -197,6 +201,93 @@ TEST_F(TAuthorizeTest, CapsLockTurnedOnWhileTypingShowsTheBalloon) {
         press_key(d.pPassword, VK_ESCAPE);
     }});
     run();
+}
+
+// Caps Lock that the window system tells of once the dialog has the keyboard (one on before
+// the start, where the desktop tells it only then): the balloon shows at once, and the room
+// the dialog made for it goes with the balloon, however the balloon goes.
+TEST_F(TAuthorizeTest, CapsLockToldOnceShownPointsTheBalloonAndItsRoomGoesWithIt) {
+    struct TCase {
+        const char* what;
+        std::function<void(TpAuthorize&)> close;
+    };
+    const TCase cases[] = {
+        {"the desktop tells Caps Lock off", [](TpAuthorize&) { tell_caps_lock(false); }},
+        {"Caps Lock turned off in the dialog", [](TpAuthorize& d) { press_key(d.pPassword, VK_CAPITAL); }},
+        {"the balloon's time ran out", [](TpAuthorize& d) { d.pDelay->Tick(); }},
+        {"the balloon clicked", [](TpAuthorize& d) { click_at(d.balloon_label); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_caps_lock(false);
+        TpAuthorize* d = make_dialog(u"");
+        d->Show();
+        const int height = d->ClientHeight();
+        const int label_top = d->EditLabel->Top();
+        const int box_top = d->pPassword->Top();
+        const int message_top = d->pMessage->Top();
+        ASSERT_FALSE(d->BalloonShown());
+        tell_caps_lock(true);
+        ASSERT_TRUE(d->BalloonShown());
+        EXPECT_GE(d->ClientHeight() - height, static_cast<int>(d->EditLabel->Height() * 2.5));
+        EXPECT_EQ(d->pPassword->Top() - box_top, d->ClientHeight() - height);
+        EXPECT_FALSE(d->Overlaps(d->pPassword)) << "the balloon leaves the box free to type in";
+        tell_caps_lock(true); // the desktop tells it again at the next focus-in
+        EXPECT_EQ(d->pPassword->Top() - box_top, d->ClientHeight() - height) << "no second room";
+        c.close(*d);
+        EXPECT_FALSE(d->BalloonShown());
+        EXPECT_EQ(d->ClientHeight(), height);
+        EXPECT_EQ(d->EditLabel->Top(), label_top);
+        EXPECT_EQ(d->pPassword->Top(), box_top);
+        EXPECT_EQ(d->pMessage->Top(), message_top);
+        destroy_object(d);
+    }
+}
+
+TEST_F(TAuthorizeTest, CapsLockOnAtTheShowGivesBackItsRoomWhenTurnedOff) {
+    TpAuthorize* plain = make_dialog(u"");
+    plain->Show();
+    const int height = plain->ClientHeight();
+    const int top = plain->pPassword->Top();
+    destroy_object(plain);
+
+    set_caps_lock(true);
+    TpAuthorize* d = make_dialog(u"");
+    d->Show();
+    ASSERT_TRUE(d->BalloonShown());
+    press_key(d->pPassword, VK_CAPITAL);
+    EXPECT_FALSE(caps_lock_on());
+    EXPECT_FALSE(d->BalloonShown());
+    EXPECT_EQ(d->ClientHeight(), height);
+    EXPECT_EQ(d->pPassword->Top(), top);
+    press_key(d->pPassword, VK_CAPITAL);
+    EXPECT_TRUE(d->BalloonShown()) << "on again: the balloon and its room come back";
+    EXPECT_GT(d->pPassword->Top(), top);
+    destroy_object(d);
+}
+
+// Every key and every move of the pointer over the dialog starts the idle minutes afresh.
+TEST_F(TAuthorizeTest, KeysAndThePointerRestartTheIdleLimit) {
+    constexpr int LIMIT_MS = 60000;
+    struct TCase {
+        const char* what;
+        std::function<void(TpAuthorize&)> act;
+    };
+    const TCase cases[] = {
+        {"a letter typed", [](TpAuthorize& d) { type_text(d.pPassword, u"a"); }},
+        {"a key that types nothing", [](TpAuthorize& d) { press_key(d.pPassword, VK_SHIFT); }},
+        {"the pointer moved over the dialog", [](TpAuthorize& d) { move_pointer_over(&d, 3, 3); }},
+    };
+    script({[&cases](TpAuthorize& d) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            ASSERT_TRUE(wait_until([&] { return d.Idle->RemainingMs() < LIMIT_MS - 40; }, 5000));
+            c.act(d);
+            EXPECT_GE(d.Idle->RemainingMs(), LIMIT_MS - 20);
+        }
+        press_key(d.pPassword, VK_ESCAPE);
+    }});
+    EXPECT_EQ(run(u"", 1), mrCancel);
 }
 
 TEST_F(TAuthorizeTest, TheIdleLimitAndEscapeCancel) {

@@ -99,6 +99,9 @@ void TAppTest::make_program_records(const std::filesystem::path& program_folder)
     ASSERT_TRUE(write_settings_record(settings, settings_layout(), "1.05"));
     TString profile((program_folder / "Profile.phf").c_str());
     ASSERT_TRUE(write_profile_record(profile));
+    // The maker's logo lies beside the program, as in every program folder the build makes.
+    std::filesystem::copy_file(ZELVANE_TEST_DATA "/../../resources/images/quenor.jpg", program_folder / "quenor.jpg",
+                               std::filesystem::copy_options::overwrite_existing);
     reset_settings_vars();
 }
 

@@ -121,7 +121,7 @@ TEST_F(TMainFormTest, WindowTakesItsDesignAndItsComponentsInOrder) {
 
 TEST_F(TMainFormTest, ConstructionSetsSellerStateAndSampleKeyFlag) {
     EXPECT_EQ(str(product_NAME), u"Data Zelvane");
-    EXPECT_EQ(str(reseller_NAME), u"Zelvane Software");
+    EXPECT_EQ(str(reseller_NAME), u"Quenor Software");
     EXPECT_EQ(form->startup_state, -1);
     EXPECT_EQ(form->login_window, nullptr);
     EXPECT_FALSE(form->sample_key);

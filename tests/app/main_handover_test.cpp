@@ -174,4 +174,23 @@ TEST_F(THandoverTest, ReceiveMsgStringAssemblesIntoItsArgumentOnly) {
     EXPECT_EQ(str(file_to_opeN), u"kept.zve");
 }
 
+// Where the desktop lets no window of the program come forward, one hand-over says so once:
+// the login it brings forward at once and the main window at the file's opening share the
+// box. The next hand-over may say it again.
+TEST_F(THandoverTest, OneHandOverSaysOnceThatItsWindowCannotComeForward) {
+    TZVMainForm* main = make_main(); // not shown: it cannot come forward
+    main->MoveToTop(main->Handle());
+    main->MoveToTop(main->Handle());
+    ASSERT_EQ(ui_->boxes.size(), 1u) << shown();
+    EXPECT_EQ(ui_->boxes[0].text, u"Cannot make this window active");
+
+    TMessage block{RG_SEND_BLOCK, 5, 0x65767A2E61, 0};
+    main->ReceiveBlock(block);
+    EXPECT_EQ(block.Result, 1);
+    EXPECT_EQ(file_to_opeN, u"a.zve");
+    main->MoveToTop(main->Handle());
+    EXPECT_EQ(ui_->boxes.size(), 2u) << shown();
+    file_to_opeN = u"";
+}
+
 } // namespace

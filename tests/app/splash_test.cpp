@@ -175,6 +175,7 @@ TEST_F(TSplashTest, TheReferenceIsFollowedByTheVersesTranslation) {
 
 TEST_F(TSplashTest, TheMakersLogoIsLoadedOnceAndAMissingOneReportedOnce) {
     use_real_metrics();
+    std::filesystem::remove(folder / "quenor.jpg");
     show();
     reseller_NAME = u"Quenor Software"; // the window names its own seller
     for (int i = 0; i < 3; ++i) {
@@ -190,12 +191,12 @@ TEST_F(TSplashTest, TheMakersLogoIsLoadedOnceAndAMissingOneReportedOnce) {
 TEST_F(TSplashTest, ScreenshotsOfTheSplashWithTheLogoAndWithout) {
     use_real_metrics();
     show();
+    reseller_NAME = u"Another Seller"; // a seller other than the maker shows no logo
     use_verse(u"The LORD is my shepherd; I shall not want.");
     color_indeX = 0;
     expect_finished_look(form, "splash", (build_folder / "splash.png").string());
     const int plain = marks_above_banner();
 
-    std::filesystem::copy_file(ZELVANE_TEST_DATA "/../../resources/images/quenor.jpg", folder / "quenor.jpg");
     reseller_NAME = u"Quenor Software";
     paint();
     Application->ProcessMessages(); // the logo is loaded after the paint that asked for it

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "crypto/container/container.h"
 #include "crypto/state/engine_state.h"
@@ -32,12 +33,16 @@ std::string data(const std::string& name) { return std::string(ZELVANE_TEST_DATA
 bool writing() { return std::getenv("ZELVANE_WRITE_ZVE_FIXTURES") != nullptr; }
 std::vector<unsigned char> text_bytes() { return {TEXT.begin(), TEXT.end()}; }
 
-// The folder of the folder fixture, with fixed times so that its archive is the same each run.
+// The folder of the folder fixture, with fixed times and modes so that its archive is the same
+// each run.
 void make_fixture_folder(const std::string& top) {
     fs::create_directories(top + "/empty");
     fs::create_directories(top + "/sub");
     write_bytes(top + "/sub/data.bin", noise(3000, 9));
     write_text(top + "/\xc3\xa9t\xc3\xa9.txt", TEXT);
+    for (const auto& [p, mode] : {std::pair{"/sub/data.bin", 0640}, std::pair{"/\xc3\xa9t\xc3\xa9.txt", 0700},
+                                  std::pair{"/empty", 0755}, std::pair{"/sub", 0700}})
+        ASSERT_EQ(::chmod((top + p).c_str(), static_cast<mode_t>(mode)), 0);
     const timespec stamp[2] = {{1577923200, 0}, {1577923200, 0}}; // 2020-01-02
     for (const char* p : {"/sub/data.bin", "/\xc3\xa9t\xc3\xa9.txt", "/empty", "/sub", ""})
         ASSERT_EQ(::utimensat(AT_FDCWD, (top + p).c_str(), stamp, 0), 0);
@@ -151,26 +156,43 @@ TEST_F(ZveFixture, FileInSegments) {
         }
 }
 
-// A folder's archive is deflated at the default level by libdeflate. Album.zve holds the same
-// folder as the first versions wrote it, deflated by zlib at the highest level, and
-// Album_deflate6.zve as later ones did, by zlib at the default level: neither is what an
-// encrypt gives now, and both must decrypt all the same, since inflating does not depend on
-// what deflated.
+mode_t mode_of(const std::string& path) {
+    struct stat st {};
+    ::lstat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+// A folder's archive is deflated at the default level by libdeflate and keeps the permission
+// bits of what it holds. Album.zve holds the same folder as the first versions wrote it,
+// deflated by zlib at the highest level, Album_deflate6.zve as later ones did, by zlib at the
+// default level, and Album_libdeflate6.zve as libdeflate did before the modes were kept: none
+// is what an encrypt gives now, and all must decrypt all the same, since inflating does not
+// depend on what deflated. Without modes, files come back 0600 and folders 0700.
 TEST_F(ZveFixture, FolderContainer) {
     const auto bytes = make_folder();
     EXPECT_EQ(bytes, make_folder()) << "the folder container is not reproducible";
-    check_or_write("Album_libdeflate6.zve", bytes);
+    check_or_write("Album_modes.zve", bytes);
     if (writing())
         return;
-    for (const char* name : {"Album_libdeflate6.zve", "Album_deflate6.zve", "Album.zve"}) {
-        SCOPED_TRACE(name);
+    struct TCase {
+        const char* name;
+        mode_t script; // what the 0700 text file comes back with
+    };
+    for (const TCase c : {TCase{"Album_modes.zve", 0700}, TCase{"Album_libdeflate6.zve", 0600},
+                          TCase{"Album_deflate6.zve", 0600}, TCase{"Album.zve", 0600}}) {
+        SCOPED_TRACE(c.name);
         TTempDir out;
         TString result, err;
-        ASSERT_TRUE(decrypt_copy(name, FIXTURE_KEY, out, result, err)) << narrow(err);
+        ASSERT_TRUE(decrypt_copy(c.name, FIXTURE_KEY, out, result, err)) << narrow(err);
         EXPECT_EQ(narrow(result), out / "Album");
         EXPECT_EQ(read_bytes(out / "Album/sub/data.bin"), noise(3000, 9));
         EXPECT_EQ(read_bytes(out / "Album/\xc3\xa9t\xc3\xa9.txt"), text_bytes());
         EXPECT_TRUE(fs::is_directory(out / "Album/empty"));
+        EXPECT_EQ(mode_of(out / "Album"), 0700u);
+        EXPECT_EQ(mode_of(out / "Album/sub/data.bin"), 0600u);
+        EXPECT_EQ(mode_of(out / "Album/\xc3\xa9t\xc3\xa9.txt"), c.script);
+        EXPECT_EQ(mode_of(out / "Album/empty"), 0700u);
+        EXPECT_EQ(mode_of(out / "Album/sub"), 0700u);
     }
 }
 

@@ -35,6 +35,10 @@
 #   click_control TITLE CONTROL [--double]  a click into the control's middle
 #   control_text TITLE CONTROL  TEXT: the control's text (status 1 when it cannot be read)
 #   control_has_text TITLE CONTROL  the same, true only for a text that is not empty
+#   wait_balloon TITLE MS  until the window shows a balloon (MS milliseconds at most);
+#                       balloon_shown / balloon_gone TITLE  checks for try_until
+#   wait_text TITLE CONTROL VALUE [S]  until the control shows VALUE (typed keys taken)
+#   wait_setting FILE FIELD VALUE [S]  until the settings file holds VALUE ($PROBE reads it)
 # Keys and boxes
 #   type_into WIN TEXT  focuses the window (no window manager runs, so windowfocus) and types
 #   press WIN KEY       focuses the window and presses the key
@@ -284,6 +288,40 @@ control_text() {
 }
 control_has_text() { control_text "$1" "$2" && [ -n "$TEXT" ]; }
 
+# Whether the window titled TITLE shows a balloon (its balloon text is shown).
+balloon_shown() { "$ZV_AUTOMATION_PEER" --title "$1" --rect pBalloonText >/dev/null 2>&1; }
+balloon_gone() { ! balloon_shown "$1"; }
+# Until the window titled TITLE shows a balloon, for at most MS milliseconds, polled more
+# often than try_until does; the time it took in WAITED_MS.
+wait_balloon() {
+    local title=$1 ms=$2 start now
+    e2e_need_automation_peer
+    start=$(date +%s%3N)
+    while :; do
+        balloon_shown "$title" && break
+        now=$(date +%s%3N)
+        [ $((now - start)) -lt "$ms" ] || return 1
+        sleep 0.02
+    done
+    WAITED_MS=$(($(date +%s%3N) - start))
+}
+
+# Until the control shows exactly VALUE: a loaded machine takes typed keys late, and a key
+# pressed after them (Return) must find them taken. Fails with what the control holds.
+text_is() { control_text "$1" "$2" && [ "$TEXT" = "$3" ]; }
+wait_text() {
+    TEXT=""
+    try_until "${4:-30}" text_is "$1" "$2" "$3" || fail "$2 of \"$1\" holds \"$TEXT\", not \"$3\""
+}
+
+# Until the settings file FILE holds VALUE in FIELD (PROBE: the build's file probe): the
+# program writes it once its dialog has closed. Fails with what it holds.
+setting_is() { SETTING=$("$PROBE" setting "$1" "$2" 2>/dev/null) && [ "$SETTING" = "$3" ]; }
+wait_setting() {
+    SETTING=""
+    try_until "${4:-30}" setting_is "$1" "$2" "$3" || fail "the $2 saved is \"$SETTING\", not $3"
+}
+
 # Clicks the control named CONTROL of the window titled TITLE in its middle (with --double,
 # twice); the window is focused first, as a user's click would.
 click_control() {
@@ -373,6 +411,7 @@ first_run_settings() {
     w=$(wait_shown "Settings:" "" 30) || fail "no settings dialog at the first start"
     click_control "Settings:" pName
     type_into "$w" "$name"
+    wait_text "Settings:" pName "$name"
     xdotool key Return
     box=$(wait_shown "Info:" "$old" 30) || fail "no report of the key pair"
     press "$box" Return

@@ -76,6 +76,8 @@ case $SCENARIO in
 first_start)
     e2e_setup first_start
     pick_password
+    # The start screen: the maker's logo and slogan over the verse.
+    screenshot "$MAIN" journey-splash
     # The verse splash stays its interval (two seconds or more) before the first run asks for
     # the name. Its timer starts when the main window first shows, which MAIN_AT sees only
     # after the advice box is answered, so on a busy machine part of the interval is already
@@ -113,19 +115,19 @@ settings_idle)
     click_control "Settings:" pMinute --double
     xdotool key ctrl+a BackSpace
     type_into "$SETTINGS" "45"
+    wait_text "Settings:" pMinute 45
     xdotool key Return
     wait_gone "Settings:" 30 "Save did not close the settings"
-    idle=$("$PROBE" setting "$E2E_RUN/prog/Zelvane.phf" IDLE_TIME) || fail "cannot read the settings"
-    [ "$idle" = 45 ] || fail "the idle time saved is $idle, not 45"
+    wait_setting "$E2E_RUN/prog/Zelvane.phf" IDLE_TIME 45
     kill "$ZV_PID"; wait "$ZV_PID" 2>/dev/null
     # The next start shows the new value: saving its dialog unchanged keeps 45.
     log_in_again
     "$PROBE" setting "$E2E_RUN/prog/Zelvane.phf" IDLE_TIME >/dev/null || fail "cannot read the settings"
     open_settings
+    wait_text "Settings:" pMinute 45
     press "$SETTINGS" Return
     wait_gone "Settings:" 30 "Save did not close the settings"
-    idle=$("$PROBE" setting "$E2E_RUN/prog/Zelvane.phf" IDLE_TIME) || fail "cannot read the settings"
-    [ "$idle" = 45 ] || fail "the next start showed $idle, not 45"
+    wait_setting "$E2E_RUN/prog/Zelvane.phf" IDLE_TIME 45
     ;;
 backup_link)
     e2e_setup backup_link

@@ -3,6 +3,8 @@
 # a start file, and the master-password login.
 #
 #   main_start_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR     (through run_display.sh)
+#
+#   caps_lock  Caps Lock on before the start: the login's balloon says so as it shows
 
 SCENARIO=$1
 ZV_PROGRAM_DIR=$2
@@ -142,6 +144,25 @@ login_handover)
     kill -0 "$first" 2>/dev/null || fail "the first copy ended"
     try_until 30 above "$login" "$other" || fail "the login was not brought forward"
     no_window "Info:"
+    ;;
+caps_lock)
+    # Caps Lock on before the program starts: the login points its balloon at the password
+    # box as it shows, and gives back the room it made for it once the balloon has gone.
+    e2e_setup caps_lock
+    xdotool key Caps_Lock
+    zv_start
+    w=$(wait_shown "User Authorization:" "" 60) || fail "no login at the first start"
+    wait_balloon "User Authorization:" 1000 || fail "no balloon within a second of the login"
+    screenshot "$w" login-caps-lock
+    grown=$(xwininfo -id "$w" | awk '/^ *Height:/ {print $2}')
+    try_until 10 balloon_gone "User Authorization:" || fail "the balloon stayed"
+    try_until 10 eval '[ "$(xwininfo -id "$w" | awk "/^ *Height:/ {print \$2}")" -lt "$grown" ]' ||
+        fail "the login kept the room it made for the balloon"
+    screenshot "$w" login-caps-lock-gone
+    # Caps Lock turned off and on again in the login: the balloon comes back.
+    press "$w" Caps_Lock
+    press "$w" Caps_Lock
+    wait_balloon "User Authorization:" 5000 || fail "no balloon when Caps Lock was turned on in the login"
     ;;
 *)
     fail "unknown scenario $SCENARIO"

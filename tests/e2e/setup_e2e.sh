@@ -235,7 +235,7 @@ damaged)
     [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
     case $BOXES in *"|Info:"*) ;; *) fail "no box about the damaged file (boxes: $BOXES)" ;; esac
     # The box names the package's file and tells where to get another copy.
-    grep -qxF "Info: File: $TMPDIR/unpacked/zelvane\\nhas been damaged\\n\\nObtain another copy of this file:\\nby downloading it from:  www.zelvane.example\\nor by calling Zelvane Software at:\\n    +1 555 0142" "$BOX_LOG" ||
+    grep -qxF "Info: File: $TMPDIR/unpacked/zelvane\\nhas been damaged\\n\\nObtain another copy of this file:\\nby downloading it from:  www.zelvane.example\\nor by calling Quenor Software at:\\n    +1 555 0142" "$BOX_LOG" ||
         fail "the box does not say the program has been damaged: $(cat "$BOX_LOG")"
     [ "$(grep -c "has been damaged" "$BOX_LOG")" = 1 ] || fail "more than the program reported damaged: $(cat "$BOX_LOG")"
     # The install does not end as a success.

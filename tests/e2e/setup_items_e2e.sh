@@ -77,6 +77,11 @@ entries)
     [ -n "$mime" ] || fail "no MIME type for encrypted files"
     gio mime "$mime" >"$E2E_RUN/gio.out" 2>&1
     grep -q "^Default application for .*: $HANDLER\$" "$E2E_RUN/gio.out" || fail "default application: $(cat "$E2E_RUN/gio.out")"
+    # They show the program's icon, under the name desktops look up for their type.
+    for size in 16 48 256; do
+        icon="$XDG_DATA_HOME/icons/hicolor/${size}x$size/mimetypes/${mime//\//-}.png"
+        cmp -s "$icon" "$INST/zelvane-$size.png" || fail "no icon of encrypted files at $icon"
+    done
     handler=$(python3 "$ENTRY_EXEC" "$XDG_DATA_HOME/applications/$HANDLER" Exec | head -1)
     [ "$handler" = "$INST/zelvane" ] || fail "encrypted files open with $handler"
     # The menu entry starts the installed program, which asks for its master password.
@@ -101,6 +106,8 @@ second_install)
     ;;
 uninstall)
     installed_run items_uninstall
+    type_icons() { compgen -G "$XDG_DATA_HOME/icons/hicolor/*/mimetypes/application-x-zve.png"; }
+    type_icons >/dev/null || fail "the install put no icon of encrypted files into the theme"
     canaries
     : >"$BOX_LOG"
     start_entry "$GROUP/$UNINSTALL_ENTRY"
@@ -114,6 +121,7 @@ uninstall)
     [ ! -e "$XDG_DATA_HOME/applications/$HANDLER" ] || fail "the handler of encrypted files stays"
     ! grep -qs "$HANDLER" "$XDG_CONFIG_HOME/mimeapps.list" || fail "mimeapps.list still names the handler"
     ls "$XDG_DATA_HOME"/mime/packages/*.xml >/dev/null 2>&1 || fail "the MIME type was removed"
+    ! type_icons >/dev/null || fail "the icon of encrypted files stays: $(type_icons)"
     canaries_kept
     ;;
 notes)

@@ -14,6 +14,10 @@
 #             answers that it could not, and a second start handing it a file gets a box
 #             saying so, made the child of the login it belongs to (where a child opens is
 #             the compositor's choice: weston puts it anywhere)
+#   native_main  without XWayland: a first start keyed on the compositor's keyboard up to
+#             the settings dialog, which stands over the main window
+#   caps_xwayland, caps_native  with and without XWayland: Caps Lock turned on at the
+#             desktop before the start; the login's balloon says so within a second
 #   idle      with XWayland: with an idle time of one minute, the program stays open while
 #             the user moves the pointer over it and closes itself once the user stops
 #
@@ -167,7 +171,7 @@ first_run_settings() {
     click_named "Settings:" TPermDialog pName
     type_into "$w" "$name"
     # The click went into the name box, not beside it.
-    control_text "Settings:" pName && [ "$TEXT" = "$name" ] || fail "the name box holds \"${TEXT:-}\""
+    wait_text "Settings:" pName "$name"
     xdotool key Return
     box=$(wait_shown "Info:" "$old" 30) || fail "no report of the key pair"
     press "$box" Return
@@ -183,6 +187,7 @@ set_idle_minutes() {
         click_named "Settings:" TPermDialog "${box%%:*}" 2
         xdotool key ctrl+a BackSpace
         type_into "$SETTINGS" "$value"
+        wait_text "Settings:" "${box%%:*}" "$value"
     done
 }
 
@@ -192,6 +197,14 @@ compositor_key() {
     output=$(DISPLAY=$OUTER_DISPLAY xdotool search --class "^Weston Compositor$" 2>/dev/null | head -1)
     [ -n "$output" ] || fail "no compositor window on the virtual display"
     DISPLAY=$OUTER_DISPLAY xdotool windowfocus --sync "$output" key "$1" || fail "cannot press $1"
+}
+
+# Text typed on the compositor's keyboard, into the window that has the keyboard there.
+compositor_type() {
+    local output
+    output=$(DISPLAY=$OUTER_DISPLAY xdotool search --class "^Weston Compositor$" 2>/dev/null | head -1)
+    [ -n "$output" ] || fail "no compositor window on the virtual display"
+    DISPLAY=$OUTER_DISPLAY xdotool windowfocus --sync "$output" type --delay 25 -- "$1" || fail "cannot type"
 }
 
 # Whether the running copy's window titled TITLE answers a request to come forward without
@@ -285,8 +298,7 @@ idle)
     SETTINGS=$(wait_shown "Settings:" "" 30) || fail "no settings dialog at the first start"
     set_idle_minutes 1
     first_run_settings "Ada Lovelace" "$ADVICE"
-    idle=$("$PROBE" setting "$E2E_RUN/prog/Zelvane.phf" IDLE_TIME) || fail "cannot read the settings"
-    [ "$idle" = 1 ] || fail "the idle time saved is $idle, not 1"
+    wait_setting "$E2E_RUN/prog/Zelvane.phf" IDLE_TIME 1
     # Eighty seconds of the user moving the pointer over the main window, on the desktop's
     # own pointer (the compositor's, through its output window): the program stays open.
     eval "$(xwininfo -id "$MAIN" | awk '/Absolute upper-left X/ {print "X=" $4} /Absolute upper-left Y/ {print "Y=" $4}')"
@@ -307,6 +319,63 @@ idle)
     left=$((SECONDS - stopped_s))
     [ "$ZV_RC" = 0 ] || fail "the program ended with $ZV_RC"
     [ "$left" -ge 45 ] || fail "the program closed after $left s without the user, before its minute"
+    ;;
+native_main)
+    # A first start on Wayland itself up to its settings dialog, keyed on the compositor's
+    # keyboard: the dialog stands over the main window, whose banner stays drawn under it.
+    e2e_setup wayland_native_main
+    start_weston native
+    export WAYLAND_DEBUG=client
+    zv_start
+    unset WAYLAND_DEBUG
+    wait_scene "User Authorization:" 30
+    compositor_type "$PASSWORD"
+    compositor_key Return
+    # The confirmation is a login of its own.
+    try_until 30 eval '[ "$(grep -c "set_title(\"User Authorization:\")" "$E2E_RUN/zelvane.out")" -ge 2 ]' ||
+        fail "no confirmation asked"
+    wait_scene "User Authorization:" 30
+    compositor_type "$PASSWORD"
+    compositor_key Return
+    # The advice to keep the new password safe comes in boxes of its own, answered as they
+    # come, until the settings dialog does.
+    settings_after_boxes() {
+        scene_has "Settings:" && return 0
+        scene_has "Info:" && compositor_key Return
+        return 1
+    }
+    try_until 90 settings_after_boxes || fail "no settings dialog at the first start: $(scene_windows)"
+    over=$(parent_title "Settings:")
+    [ "$over" = "The Data Zelvane" ] || fail "the settings dialog stands over \"$over\", not over the main window"
+    shot settings
+    ;;
+caps_xwayland | caps_native)
+    # The user turns Caps Lock on at the desktop, then starts the program: the desktop tells
+    # the program once its login has the keyboard (XWayland's X server learns it only then),
+    # and the login's balloon says so at once.
+    e2e_setup "wayland_$SCENARIO"
+    if [ "$SCENARIO" = caps_xwayland ]; then start_weston xwayland; else start_weston native; fi
+    compositor_key Caps_Lock
+    zv_start
+    if [ "$SCENARIO" = caps_xwayland ]; then
+        wait_shown "User Authorization:" "" 30 >/dev/null || fail "the login is not shown"
+    else
+        wait_scene "User Authorization:" 30
+    fi
+    wait_balloon "User Authorization:" 1000 || fail "no balloon within a second of the login"
+    # The compositor puts a window of XWayland's on its output a moment after the X server
+    # maps it: shots through the balloon's two seconds, the last one taken while it shows kept.
+    kept=0 shots="$ZV_BUILD_DIR/e2e-shots/wayland-$SCENARIO"
+    for ((i = 0; i < 6; i++)); do
+        shot try
+        balloon_shown "User Authorization:" || break
+        mv -f -- "$shots-try.png" "$shots-login-caps-lock.png"
+        kept=1
+        DISPLAY=$OUTER_DISPLAY xdotool sleep 0.25
+    done
+    rm -f -- "$shots-try.png"
+    [ "$kept" = 1 ] || fail "the balloon went before a screenshot"
+    try_until 10 balloon_gone "User Authorization:" || fail "the balloon stayed"
     ;;
 *)
     fail "unknown scenario $SCENARIO"

@@ -158,37 +158,31 @@ TEST_F(TFileDialogTest, SaveOffersTheExtensionsTypeAndTakesANewName) {
     EXPECT_EQ(str(path), u16(target));
 }
 
-TEST_F(TFileDialogTest, TheFolderPickerOnTheOpenDialogGivesTheFolderOfTheChosenFile) {
+TEST_F(TFileDialogTest, TheFolderPickerOnTheOpenDialogPicksFoldersOnly) {
     const std::string work = make_folder("Work");
     make_file("Work/plan.txt");
     std::string start = make_folder("start");
     ASSERT_TRUE(plat::os::change_folder(start));
     script({[&](TDialogOnScreen& d) {
-                EXPECT_EQ(d.Title(), u"Backup folder   (Double-click the folder then click the 'Open' button)");
-                EXPECT_EQ(d.TypedName(), u"Don't click here.");
-                EXPECT_EQ(d.Filters(), std::vector<String>{u"Choose folders only, not files (*.)"});
-                EXPECT_EQ(d.Folder(), u16(root.string()));
-                d.Choose(u16(work + "/plan.txt"));
-            },
-            [&](TDialogOnScreen& d) {
-                // As the user does it: into the folder, then Open with the name left alone.
-                d.EnterFolder(u16(work));
-                EXPECT_EQ(d.Folder(), u16(work));
-                EXPECT_EQ(d.TypedName(), u"Don't click here.");
-                d.PressOk();
-            }});
-    for (int run = 0; run < 2; ++run) {
-        SCOPED_TRACE(run);
-        TString folder(u16(root.string()).c_str());
-        EXPECT_TRUE(choose_folder(folder, nullptr, u"Backup folder", 0));
-        EXPECT_EQ(str(folder), u16(work));
-    }
+        // A folder picker as the desktop's own: folders only, no placeholder name.
+        EXPECT_EQ(d.Title(), u"Backup folder");
+        EXPECT_EQ(d.TypedName(), u"");
+        EXPECT_TRUE(d.PicksFolders());
+        EXPECT_EQ(d.Folder(), u16(root.string()));
+        // As the user does it: into the folder, then Choose with the name left empty.
+        d.EnterFolder(u16(work));
+        EXPECT_EQ(d.Folder(), u16(work));
+        d.PressOk();
+    }});
+    TString folder(u16(root.string()).c_str());
+    EXPECT_TRUE(choose_folder(folder, nullptr, u"Backup folder", 0));
+    EXPECT_EQ(str(folder), u16(work));
     EXPECT_EQ(plat::os::current_folder(), start);
 
     script({[](TDialogOnScreen& d) { d.Cancel(); }});
-    TString folder(u"/kept");
-    EXPECT_FALSE(choose_folder(folder, nullptr, u"Backup folder", 0));
-    EXPECT_EQ(str(folder), u"/kept");
+    TString kept(u"/kept");
+    EXPECT_FALSE(choose_folder(kept, nullptr, u"Backup folder", 0));
+    EXPECT_EQ(str(kept), u"/kept");
 }
 
 TEST_F(TFileDialogTest, TheFolderPickerStartsAtTheShownFolderAndTakesATypedFolderWhole) {

@@ -33,7 +33,7 @@ TEST_F(FileTest, SystemNameIsLinuxUnlessTheUserSaysOtherwise) {
     shift_key_downP = [] { return false; };
     ASSERT_EQ(ui->boxes.size(), 1u);
     EXPECT_EQ(ui->boxes[0].title, u"Confirm:");
-    EXPECT_EQ(ui->boxes[0].text.find(u"The operating system seems to be Linux    (Drives: C"), 0u);
+    EXPECT_EQ(ui->boxes[0].text.find(u"The operating system seems to be Linux    (Volumes: /"), 0u);
     EXPECT_NE(ui->boxes[0].text.find(u")\n\nIs the operating system another one?"), std::u16string::npos);
     EXPECT_EQ(str(asked), u"XP");
     EXPECT_EQ(str(asked_details), u"");

@@ -124,7 +124,8 @@ TEST_F(DirBox, BrowseFillsTheEdit) {
     make_file("home/ann/Apps/readme.txt");
     script({[&](TDialogOnScreen& d) {
         EXPECT_EQ(d.Title().rfind(u"Select a folder to install to:", 0), 0u) << to_utf8(d.Title());
-        d.Choose(u16(target + "/readme.txt"));
+        EXPECT_TRUE(d.PicksFolders());
+        d.Choose(u16(target));
     }});
     TpDirBox* box = show_box(home_);
     click_at(box->pBrowse);

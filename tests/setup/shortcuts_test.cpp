@@ -3,12 +3,15 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "foundation/files/native_path.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/process.h"
 #include "platform/os/xdg_assoc.h"
 #include "setup/shortcuts/desktop_shortcut.h"
 #include "setup/shortcuts/shortcuts.h"
+#include "setup/shortcuts/zve_icon.h"
 #include "tests/setup/desktop_fixture.h"
 
 namespace {
@@ -159,6 +162,28 @@ TEST_F(Shortcuts, RemovingWhatIsAlreadyGone) {
     EXPECT_TRUE(std::filesystem::exists(group("Crypt", "mine.desktop")));
     EXPECT_FALSE(std::filesystem::exists(group("Crypt", "Data-Zelvane.desktop")));
     EXPECT_FALSE(std::filesystem::exists(desktop("Data-Zelvane.desktop")));
+}
+
+TEST_F(Shortcuts, EncryptedFilesShowTheProgramsIconAtEachSizeTheInstallHolds) {
+    const std::string folder = home("Apps/Crypt");
+    TShortcutFields f = installed(folder);
+    write_bytes(folder + "/zelvane-16.png", "sixteen");
+    write_bytes(folder + "/zelvane-48.png", "forty-eight");
+    ASSERT_TRUE(CreateItems(f, status));
+    EXPECT_TRUE(werroR.IsEmpty()) << native_path(werroR);
+    // Desktops name a type's icon after the type.
+    const std::string mime = plat::os::mime_type_for_extension("zve");
+    std::string icon_name = mime;
+    std::replace(icon_name.begin(), icon_name.end(), '/', '-');
+    const auto icon = [&](const std::string& size) {
+        return home(".local/share/icons/hicolor/" + size + "x" + size + "/mimetypes/" + icon_name + ".png");
+    };
+    EXPECT_EQ(read_all(icon("16")), "sixteen");
+    EXPECT_EQ(read_all(icon("48")), "forty-eight");
+    EXPECT_EQ(listing(home(".local/share/icons/hicolor")), "16x16 48x48");
+    ASSERT_TRUE(remove_zve_icon());
+    EXPECT_FALSE(std::filesystem::exists(icon("16")));
+    EXPECT_FALSE(std::filesystem::exists(icon("48")));
 }
 
 TEST_F(Shortcuts, WithoutADesktopFolderTheGroupIsMadeButTheResultIsFalse) {

@@ -80,7 +80,7 @@ TEST_F(UninstallBoxes, TheReportOfWhatIsLeft) {
     run();
     ASSERT_FALSE(boxes.seen().empty());
     EXPECT_EQ(boxes.seen().back().text,
-              u"Some files or folders were not deleted from your computer\n\nDelete them using the 'File System'");
+              u"Some files or folders were not deleted from your computer\n\nDelete them with your file manager");
     EXPECT_TRUE(std::filesystem::exists(png("uninstall_report_left.png")));
 }
 

@@ -11,6 +11,7 @@
 #include "platform/os/xdg_assoc.h"
 #include "setup/questionnaire/questionnaire_seam.h"
 #include "setup/shortcuts/shortcuts.h"
+#include "setup/shortcuts/zve_icon.h"
 #include "setup/startup/start_up.h"
 #include "setup/uninstall/remove_files.h"
 #include "setup/uninstall/uninstall.h"
@@ -35,7 +36,7 @@ void record_questionnaire(const TQuestionnaireStart& start) {
 
 const char16_t* const ALL_DELETED = u"All program components have been deleted.";
 const char16_t* const NOT_ALL_DELETED =
-    u"Some files or folders were not deleted from your computer\n\nDelete them using the 'File System'";
+    u"Some files or folders were not deleted from your computer\n\nDelete them with your file manager";
 
 class UninstallRun : public DesktopTest {
 protected:
@@ -268,6 +269,11 @@ TEST_F(UninstallRun, TheQuestionnaireStartsWithTheProfilesNameWhenAHostIsSet) {
 TEST_F(UninstallRun, AWholeRunRemovesTheProductAndNothingElse) {
     canaries();
     const std::string folder = install();
+    // The icon of encrypted files, as an install with its sized pictures leaves it.
+    write_bytes(folder + "/zelvane-48.png", "icon");
+    ASSERT_TRUE(install_zve_icon(wide(folder)));
+    const std::string theme = home(".local/share/icons/hicolor/48x48/mimetypes");
+    ASSERT_EQ(listing(theme), "application-x-zve.png");
     ui_->answers = {mb::IDYES, mb::IDYES};
     run();
     const auto t = texts();
@@ -284,6 +290,7 @@ TEST_F(UninstallRun, AWholeRunRemovesTheProductAndNothingElse) {
     EXPECT_FALSE(std::filesystem::exists(home(".local/share/applications/Quenor.DataZelvane.v1.desktop")));
     EXPECT_TRUE(std::filesystem::exists(home(".local/share/mime/packages/zelvane-zve.xml")));
     EXPECT_EQ(read_all(home(".config/mimeapps.list")).find("Quenor"), std::string::npos);
+    EXPECT_EQ(listing(theme), "");
 }
 
 TEST_F(UninstallRun, TheUsersFilesAreNamedFirstAndKeptWithTheirFolder) {

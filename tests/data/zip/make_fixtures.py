@@ -31,7 +31,9 @@ archive("foreign.zip", [
 ])
 archive("dotdot.zip", [(entry("../evil.txt"), b"evil")])
 archive("nested_dotdot.zip", [(entry("a/b.txt"), b"fine"), (entry("a/../../evil.txt"), b"evil")])
-archive("backslash_dotdot.zip", [(entry("..\\evil.txt"), b"evil")])
+# Made on MS-DOS or Windows (system 0), where '\\' separates folders; on Unix it is part of a name.
+archive("backslash_dotdot.zip", [(entry("..\\evil.txt", system=0), b"evil")])
+archive("dos_folders.zip", [(entry("Ordner\\", system=0), b""), (entry("Ordner\\datei.txt", system=0), b"Datei\n")])
 archive("absolute.zip", [(entry("/tmp/zelvane-zip-test-evil.txt"), b"evil")])
 archive("symlink.zip", [(entry("ok.txt"), b"fine"), (entry("link", 0o120777, 3), b"/etc/passwd")])
 archive("fifo.zip", [(entry("pipe", 0o010644, 3), b"")])

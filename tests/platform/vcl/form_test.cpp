@@ -307,4 +307,27 @@ TEST_F(TFormTest, FormsJoinTheWindowDirectoryWithClassAndCaption) {
     EXPECT_EQ(seen[2].first, u"leave");
 }
 
+// A dialog stands over the nearest of its owners that is shown; the main form and a form
+// whose owners are all hidden stand over nothing.
+TEST_F(TFormTest, AFormStandsOverItsNearestShownOwner) {
+    auto* main = create_form<TSampleForm>(nullptr);
+    auto* hidden = create_form<TSampleForm>(main);
+    auto* dialog = create_form<TSampleForm>(hidden);
+    auto* lone = create_form<TSampleForm>(nullptr);
+    EXPECT_EQ(owner_window_form(dialog), nullptr) << "no owner shown yet";
+    main->Show();
+    EXPECT_EQ(owner_window_form(dialog), main) << "past the hidden owner";
+    hidden->Show();
+    EXPECT_EQ(owner_window_form(dialog), hidden);
+    EXPECT_EQ(owner_window_form(lone), nullptr);
+    Application->SetMainForm(main);
+    auto* box = create_form<TSampleForm>(Application);
+    EXPECT_EQ(owner_window_form(main), nullptr) << "the main form stands alone";
+    EXPECT_EQ(owner_window_form(box), nullptr) << "owned by the application";
+    Application->SetMainForm(nullptr);
+    destroy_object(box);
+    destroy_object(lone);
+    destroy_object(main);
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "tests/platform/vcl/vcl_fixture.h"
 
 #include "platform/vcl/dialogs.h"
+#include "platform/vcl/keyboard_state.h"
 #include "platform/vcl/tgraphics.h"
 #include "platform/vcl/tshapes.h"
 #include "platform/vcl/ttimer.h"
@@ -175,6 +176,33 @@ TEST_F(TGraphicsTest, CapsLockIsReadFromTheStateEachKeyOfTheKeyboardCarries) {
         EXPECT_EQ(caps_lock_on(), c.on_after);
     }
     set_caps_lock(false);
+}
+
+// What the window system tells of the keyboard reaches the watchers only when it changes
+// what the program knew, keys and news alike; a watch that has gone hears nothing.
+TEST_F(TGraphicsTest, CapsLockWatchersHearEachChangeOnce) {
+    TForm* form = create_form<TSampleForm>(nullptr);
+    form->Show();
+    set_caps_lock(false);
+    int heard = 0;
+    {
+        TCapsLockWatch watch([&] { ++heard; });
+        tell_caps_lock(false);
+        EXPECT_EQ(heard, 0) << "no change";
+        tell_caps_lock(true);
+        EXPECT_EQ(heard, 1);
+        EXPECT_TRUE(caps_lock_on());
+        tell_caps_lock(true);
+        EXPECT_EQ(heard, 1) << "told again, no change";
+        press_key_from_keyboard(form, 'A', false);
+        EXPECT_EQ(heard, 2) << "a key that carries the state corrects what was known";
+        press_key(form, VK_CAPITAL);
+        EXPECT_EQ(heard, 3);
+        EXPECT_TRUE(caps_lock_on());
+    }
+    tell_caps_lock(false);
+    EXPECT_EQ(heard, 3) << "a watch that went hears nothing";
+    EXPECT_FALSE(caps_lock_on());
 }
 
 } // namespace

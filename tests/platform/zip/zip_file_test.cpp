@@ -575,34 +575,39 @@ TEST_F(ZipFile, SourceThatFailsOrIsNoArchiveIsRefused) {
 TEST(ZipEntryNames, OnlyNamesBelowTheDestinationPass) {
     struct Case {
         std::string name;
-        std::string parts; // joined, or empty when refused
+        std::string parts;      // joined, or empty when refused
+        std::string unix_parts; // the same when '\\' is no separator
     };
     const Case cases[] = {
-        {"a.txt", "a.txt"},
-        {"dir/", "dir"},
-        {"a/b/c", "a/b/c"},
-        {"a\\b", "a/b"},
-        {"./a//b/./c", "a/b/c"},
-        {"..a/b..", "..a/b.."},
-        {"..", ""},
-        {"a/../b", ""},
-        {"a\\..\\..\\b", ""},
-        {"/etc/passwd", ""},
-        {"\\x", ""},
-        {"", ""},
-        {"./", ""},
+        {"a.txt", "a.txt", "a.txt"},
+        {"dir/", "dir", "dir"},
+        {"a/b/c", "a/b/c", "a/b/c"},
+        {"a\\b", "a/b", "a\\b"},
+        {"./a//b/./c", "a/b/c", "a/b/c"},
+        {"..a/b..", "..a/b..", "..a/b.."},
+        {"..", "", ""},
+        {"a/../b", "", ""},
+        {"a\\..\\..\\b", "", "a\\..\\..\\b"},
+        {"..\\notes.txt", "", "..\\notes.txt"},
+        {"report\\", "report", "report\\"},
+        {"/etc/passwd", "", ""},
+        {"\\x", "", "\\x"},
+        {"", "", ""},
+        {"./", "", ""},
     };
-    for (const Case& c : cases) {
-        std::vector<std::string> parts;
-        std::string why;
-        const bool ok = plat::zip::confined_parts(c.name, parts, why);
-        EXPECT_EQ(ok, !c.parts.empty()) << c.name;
-        if (ok) {
-            EXPECT_EQ(plat::zip::join_parts(parts, parts.size()), c.parts) << c.name;
-        } else {
-            EXPECT_FALSE(why.empty()) << c.name;
+    for (const Case& c : cases)
+        for (const bool backslash_separates : {true, false}) {
+            const std::string& expected = backslash_separates ? c.parts : c.unix_parts;
+            std::vector<std::string> parts;
+            std::string why;
+            const bool ok = plat::zip::confined_parts(c.name, parts, why, backslash_separates);
+            EXPECT_EQ(ok, !expected.empty()) << c.name << " " << backslash_separates;
+            if (ok) {
+                EXPECT_EQ(plat::zip::join_parts(parts, parts.size()), expected) << c.name;
+            } else {
+                EXPECT_FALSE(why.empty()) << c.name;
+            }
         }
-    }
 }
 
 } // namespace

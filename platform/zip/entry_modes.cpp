@@ -1,0 +1,34 @@
+#include "platform/zip/entry_modes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace plat::zip {
+
+mode_t restored_mode(const TZipEntry& entry) {
+    if (entry.mode == 0)
+        return entry.is_folder ? UNPACKED_FOLDER_MODE : UNPACKED_FILE_MODE;
+    // What was decrypted stays readable to its owner whatever a maker stored (some store 0600
+    // for folders): a file can be read, a folder opened.
+    const mode_t owner = entry.mode & S_IRWXU;
+    return entry.is_folder ? owner | S_IRUSR | S_IXUSR : owner | S_IRUSR;
+}
+
+TZipResult set_unpacked_mode(const std::string& path, mode_t mode, bool folder) {
+    const int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | (folder ? O_DIRECTORY : 0);
+    const int fd = ::open(path.c_str(), flags);
+    if (fd < 0)
+        return TZipResult::Fail("cannot set the permissions of " + path + ": " + std::strerror(errno));
+    const bool set = ::fchmod(fd, mode) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (!set)
+        return TZipResult::Fail("cannot set the permissions of " + path + ": " + std::strerror(err));
+    return {};
+}
+
+} // namespace plat::zip
