@@ -90,6 +90,11 @@ bool TDecryptDialog::CheckItem() {
 }
 
 bool TDecryptDialog::CheckKey(const TString& key) {
+    TString bad_chars;
+    if (key_chars_refusal(key, bad_chars)) {
+        ShowBalloonFocus(bad_chars.Str_ptr(), pPassword);
+        return false;
+    }
     const int refusal = key_length_refusal(key);
     if (refusal)
         ShowBalloonFocus(refusal, pPassword);
@@ -191,6 +196,13 @@ void TDecryptDialog::pOkClick(TObject* sender) {
     get_string_item(key, pPassword, true);
     if (key_needed && !CheckKey(key))
         return;
+    // A creation key typed where stored private keys would do is checked for what the
+    // cipher can take all the same.
+    TString bad_chars;
+    if (!key_needed && key_chars_refusal(key, bad_chars)) {
+        ShowBalloonFocus(bad_chars.Str_ptr(), pPassword);
+        return;
+    }
     if (!ChooseOutput(view_edit))
         return;
     const TString work_folder(view_edit ? out_folder : TString());

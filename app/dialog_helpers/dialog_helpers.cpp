@@ -1,9 +1,11 @@
 #include <algorithm>
 
 #include "app/dialog_helpers/dialog_helpers.h"
+#include "crypto/charset/character_sets.h"
 #include "forms/controls/control_values.h"
 #include "forms/dialogs/blink_dialog.h"
 #include "forms/text/layout_measures.h"
+#include "foundation/diag/message_table.h"
 #include "foundation/files/file_search.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/text/text_compare.h"
@@ -59,6 +61,20 @@ int key_length_refusal(const TString& key) {
     if (key.Length() < MIN_KEY)
         return KEY_SHORT_MSG;
     return key.Length() > MAX_KEY ? KEY_LONG_MSG : 0;
+}
+
+const char16_t KEY_CHARS_NOTE[] = u"\nDon't type blanks or\nthese characters: {}%()\\=";
+
+bool key_chars_refusal(const TString& key, TString& text) {
+    constexpr int KEY_RANGE_MSG = 319;
+    for (int i = 0; i < key.Length(); ++i) {
+        if (!valid_pw_char(key.Str_ptr()[i])) {
+            text = emsG[KEY_RANGE_MSG];
+            text << KEY_CHARS_NOTE;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool is_zve(const TString& path) {

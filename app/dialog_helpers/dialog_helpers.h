@@ -23,6 +23,12 @@ void align_before(TLabel* heading, TControl* control);
 // The message that refuses a key by its length (none, under 9 or over 45 characters), 0
 // for a key of a length every dialog that takes one accepts.
 int key_length_refusal(const TString& key);
+// The note under the key box on the characters a key may not hold.
+extern const char16_t KEY_CHARS_NOTE[];
+// True when the key holds a character the cipher cannot be keyed with (a blank, a letter
+// outside its set); text then receives the refusal, message 319 and the note. Every dialog
+// that takes a key asks this before the engine sees the key.
+bool key_chars_refusal(const TString& key, TString& text);
 // Whether the path ends in the containers' suffix ".zve" (any case).
 bool is_zve(const TString& path);
 // Hints are stored with "\n" escapes; this makes them line breaks.

@@ -103,6 +103,11 @@ bool TCreateKeysDialog::CreatePair() {
     if (creation) {
         get_string_item(key, pPassword, true);
         key.TrimBlanks();
+        TString bad_chars;
+        if (key_chars_refusal(key, bad_chars)) {
+            ShowBalloonFocus(bad_chars.Str_ptr(), pPassword);
+            return false;
+        }
         const int refusal = key_length_refusal(key);
         if (refusal) {
             ShowBalloonFocus(refusal, pPassword);

@@ -26,7 +26,6 @@ constexpr int CHOOSE_ITEM_MSG = 308;
 constexpr int KEY_RANGE_MSG = 319;
 constexpr int ENCRYPTED_MSG = 359;
 constexpr int SAVE_TO_MSG = 393;
-constexpr char16_t KEY_CHARS_NOTE[] = u"\nDon't type blanks or\nthese characters: {}%()\\=";
 constexpr char16_t NO_KEYS[] = u"    (No public keys)";
 
 // Beside a radio button, vertically centred on it.

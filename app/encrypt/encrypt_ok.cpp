@@ -8,6 +8,7 @@
 #include "app/encrypt/save_extra.h"
 #include "app/login/lost_pw_msg.h"
 #include "crypto/container/container.h"
+#include "crypto/pubkey/formats/public_key_check.h"
 #include "crypto/textblock/text_block.h"
 #include "forms/controls/control_values.h"
 #include "forms/controls/list_items.h"
@@ -42,6 +43,11 @@ constexpr int MIN_STRENGTH = 6;
 bool TEncryptDialog::CheckKey(TString& key) {
     get_string_item(key, pPassword, true);
     key.TrimBlanks();
+    TString bad_chars;
+    if (key_chars_refusal(key, bad_chars)) {
+        ShowBalloonFocus(bad_chars.Str_ptr(), pPassword);
+        return false;
+    }
     int refusal = key_length_refusal(key);
     if (refusal == 0 && pw_strength(key) < MIN_STRENGTH)
         refusal = EASY_KEY_MSG;
@@ -83,6 +89,9 @@ bool TEncryptDialog::RunEngine(TString& key, const TString& key_path, char type,
     TCreationPublicKey creation;
     TString key_arg(key);
     if (pAsymmetricKey->Checked()) {
+        // A damaged key is told in words, for a text block as for a file.
+        if (!key_path.IsEmpty() && !public_key_usable(key_path, error))
+            return false;
         key_arg = key_path;
     } else if (pAsymmetricPw->Checked()) {
         if (!creation.Make(key, error))

@@ -7,15 +7,16 @@
 #include "crypto/container/container.h"
 #include "crypto/container/key_block.h"
 #include "crypto/container/packed_body.h"
+#include "crypto/container/stored_name_check.h"
 #include "crypto/erase/secure_erase.h"
 #include "crypto/format/checksum.h"
 #include "crypto/format/header.h"
 #include "crypto/keys/stored_keys.h"
 #include "crypto/names/derived_names.h"
 #include "crypto/state/engine_state.h"
+#include "crypto/workfile/clear_output.h"
 #include "crypto/workfile/work_file.h"
 #include "crypto/zipstep/zip_step.h"
-#include "foundation/diag/message_table.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/disk_file.h"
 #include "foundation/files/file_utils.h"
@@ -49,7 +50,7 @@ void last_part(TString& out, const TString& path) {
 }
 
 // A write refused for lack of room says so; any other names what was being written.
-bool write_failed(TString& err, const TWorkFile& output, const TString& target) {
+bool write_failed(TString& err, const TClearOutput& output, const TString& target) {
     if (output.OutOfRoom())
         out_of_room_text(err, target);
     else
@@ -58,20 +59,6 @@ bool write_failed(TString& err, const TWorkFile& output, const TString& target) 
 }
 
 bool usable_name(const TString& name) { return name.Length() > 0 && name != u"." && name != u".."; }
-
-// The notice when a container no longer has the name its content gives.
-void renamed_notice(TString& notice, const TString& stored_name, const TString& enc_path) {
-    TString old(stored_name);
-    change_suffix(old, "zve");
-    TString text;
-    if (emsG.Upper() >= 392 && emsG.Lower() <= 392 && emsG[392].Length() > 0)
-        text = emsG[392];
-    else
-        text = u"The encrypted file was originally named:\n   *OLD\nbut has been renamed to:\n   *NEW";
-    text.Replace(u"*OLD", old.Str_ptr());
-    text.Replace(u"*NEW", enc_path.Str_ptr());
-    notice = text;
-}
 
 // Version 0 with a random name: the container's own name is the enciphered original name.
 bool version0_name(TString& name, TString& warning, const TString& enc_path, TString& file_key, bool folder,
@@ -223,7 +210,7 @@ bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep
         set_path(out_folder, to_folder.Str_ptr(), nullptr);
     else
         get_dir(out_folder, enc_path.Str_ptr());
-    TString out, notice, warning;
+    TString out, notice, warning, stored_given;
     if (version == '1') {
         if (stored_out)
             *stored_out = stored_name;
@@ -233,13 +220,7 @@ bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep
             return fail(err, u"The file name stored in the encrypted file is not valid");
         out = out_folder;
         out << name;
-        if (!random_name && to_folder.Length() == 0) {
-            TString current, restored;
-            last_part(current, enc_path);
-            restored = current;
-            if (!orig_suffix_quiet(restored, !folder) || restored != name)
-                renamed_notice(notice, stored_name, enc_path);
-        }
+        stored_given = name;
     } else if (random_name) {
         TString name;
         if (!version0_name(name, warning, enc_path, file_key, folder, err))
@@ -265,21 +246,11 @@ bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep
             << u"\nRename the encrypted file (to end in .zve) and decrypt it again.";
         return false;
     }
-    if (!private_key && !packed && file_exists(out.Str_ptr())) {
-        TString msg(u"The file: ");
-        msg << out << u"\nalready exists.\n\nDo you want to over-write it?";
-        if (msg_box(msg.Str_ptr(), u"File Exists:", mb::YESNO | mb::ICONQUESTION) != mb::IDYES) {
-            enc_path = out;
-            key = u"";
-            return false;
-        }
-    }
-
     setup_charset(nullptr, 256);
     if (!init_sym_encoding(file_key))
         return fail(err, u"Cannot initialize the file's symmetric table");
 
-    TWorkFile output(true, &err);
+    TClearOutput output(&err);
     // The first run stands alone: the marker (or a private key with room for its checksum).
     unsigned char* const run = private_key ? file_blocK : memory_blocK;
     const unsigned want = private_key ? FILE_BLOCK_CAPACITY : FILE_BLOCK_SIZE + 1;
@@ -312,6 +283,37 @@ bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep
         if (more)
             return fail(err, u"The encrypted file is damaged: it is longer than its checksum allows");
     }
+    // The key is right: the name the container holds is shown, or asked about, before
+    // anything is written; a name deciphered under a wrong key is never shown.
+    bool replace_agreed = false, box_shown = false;
+    if (!private_key && stored_given.Length() > 0) {
+        TStoredNameCheck check{&notice};
+        if (!check_stored_name(stored_name, stored_given, out, container_path, random_name, folder,
+                               to_folder.Length() == 0, check))
+            return false;
+        replace_agreed = check.asked_existing;
+        box_shown = check.asked || notice.Length() > 0;
+        if (notice.Length() > 0)
+            info_box(notice.Str_ptr(), nullptr);
+    }
+    if (!private_key && !packed && !replace_agreed && file_exists(out.Str_ptr())) {
+        TString msg(u"The file: ");
+        msg << out << u"\nalready exists.\n\nDo you want to over-write it?";
+        box_shown = true;
+        if (msg_box(msg.Str_ptr(), u"File Exists:", mb::YESNO | mb::ICONQUESTION) != mb::IDYES) {
+            enc_path = out;
+            key = u"";
+            return false;
+        }
+    }
+    // A box runs the event loop, and what runs meanwhile may key the cipher for itself; the
+    // tables follow from the key alone, so keying them again picks up where the run was.
+    if (box_shown) {
+        setup_charset(nullptr, 256);
+        if (!init_sym_encoding(file_key))
+            return fail(err, u"Cannot initialize the file's symmetric table");
+    }
+
     if (packed) {
         // The archive is read where it lies, deciphered run by run as it is asked for.
         if (!is_a_folder(out_folder.Str_ptr()))
@@ -320,7 +322,7 @@ bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep
         const plat::zip::TZipReadSource source{
             static_cast<uint64_t>(body.Size()),
             [&body](uint64_t at, void* to, size_t n) { return body.Read(at, to, n); }};
-        const char r = zip_decompress_from(source, container_path, out, !folder, err);
+        const char r = zip_decompress_from(source, container_path, out, !folder, err, replace_agreed);
         (void)in.Close();
         if (r == 'Y' && err.Length() > 0) {
             info_box(err.Str_ptr(), nullptr);
@@ -334,7 +336,7 @@ bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep
             return false;
         }
     } else if (!private_key) {
-        if (!output.Create(out, "tmp"))
+        if (!output.Create(out))
             return fail(err, u"Cannot create the decrypted file");
         if (!output.Write(file_blocK, static_cast<unsigned>(block_leN)))
             return write_failed(err, output, out);
@@ -370,7 +372,5 @@ bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep
     }
     if (warning.Length() > 0)
         info_box(warning.Str_ptr(), nullptr);
-    if (notice.Length() > 0)
-        info_box(notice.Str_ptr(), nullptr);
     return true;
 }

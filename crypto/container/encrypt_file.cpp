@@ -9,6 +9,7 @@
 #include "crypto/cipher/scramble.h"
 #include "crypto/container/body_runs.h"
 #include "crypto/container/container.h"
+#include "crypto/container/container_size.h"
 #include "crypto/container/key_block.h"
 #include "crypto/erase/secure_erase.h"
 #include "crypto/format/checksum.h"
@@ -17,6 +18,7 @@
 #include "crypto/names/derived_names.h"
 #include "crypto/names/random_names.h"
 #include "crypto/names/random_text.h"
+#include "crypto/pubkey/formats/public_key_check.h"
 #include "crypto/state/engine_state.h"
 #include "crypto/workfile/work_file.h"
 #include "crypto/workfile/work_journal.h"
@@ -92,6 +94,10 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
     if (mode != 'S' && mode != 'A')
         return fail(err, u"Unknown type of encryption");
     const bool random_name = !private_key && type != mode;
+    // A damaged public key is refused before anything is asked, renamed or written. No key
+    // path at all is the key wrap's to report.
+    if (mode == 'A' && key.Length() > 0 && !public_key_usable(key, err))
+        return false;
 
     TString file_key;
     if (mode == 'S' && key.Length() > 0)
@@ -150,6 +156,7 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
         }
     } rename_back;
     bool folder = false;
+    long long source_size = 0;
     bool packed = false;
     plat::zip::TPackReport pack_report;
     bool done = false;
@@ -193,6 +200,7 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
                 return fail(err, u"The file has no data");
             if (info.size > INT32_MAX)
                 return fail(err, u"The file is too large: files of 2 GB or more are not supported");
+            source_size = static_cast<long long>(info.size);
         }
         if (stored) {
             TString wanted, have;
@@ -226,6 +234,11 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
             return fail(err, u"Cannot compress the file to ZIP");
         }
         packed = zipped == 'Y';
+        const long long content = packed ? static_cast<long long>(archive_guard.store->Size()) : source_size;
+        if (container_too_large(content, name.Length(), mode == 'A')) {
+            too_large_text(err, folder, content);
+            return false;
+        }
     }
     TWorkFile output(false);
     if (!output.Create(out, "tmp"))

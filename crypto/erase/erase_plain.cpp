@@ -8,7 +8,6 @@
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
 #include "platform/os/file_ops.h"
-#include "platform/zip/private_folder.h"
 
 namespace {
 
@@ -74,10 +73,9 @@ bool erase_plain(const TString& path, TString& told) {
         tell_not_removed(told, left_over);
         return false;
     }
-    // The erase stopped part-way: what is left goes anyway, overwritten or not.
-    plat::zip::discard_tree(native, {});
-    plat::os::TFileInfo after;
-    const bool removed = plat::os::file_info(native, after, false) && !after.exists;
+    // The erase stopped part-way: what is left goes anyway, overwritten or not, as long as it
+    // is still what was there (never through a link).
+    const bool removed = discard_left(native, info.device, info.inode);
     tell_not_overwritten(told, path, removed);
     return false;
 }

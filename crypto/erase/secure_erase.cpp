@@ -1,27 +1,86 @@
 // Overwriting, renaming and deleting files that must not stay readable.
 #include "crypto/erase/secure_erase.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
 #include "crypto/charset/character_sets.h"
 #include "crypto/names/random_text.h"
 #include "crypto/workfile/work_journal.h"
 #include "foundation/diag/debug_msg.h"
-#include "foundation/files/file_search.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
 #include "foundation/ui/program_globals.h"
 #include "platform/os/file.h"
-#include "platform/os/file_ops.h"
+#include "platform/os/folder_at.h"
 #include "platform/os/random_bytes.h"
 
 namespace {
 
 unsigned char buffeR1[ERASE_BLOCK];
 
+// A descriptor that is closed when it goes out of scope.
+struct TFd {
+    int fd = -1;
+    explicit TFd(int f) : fd(f) {}
+    ~TFd() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    TFd(const TFd&) = delete;
+    TFd& operator=(const TFd&) = delete;
+};
+
 void report(const char16_t* what, const TString& path) {
     TString msg(what);
     msg << path;
     debug_msg(msg.Str_ptr(), 1);
+}
+
+bool same_entry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+std::string without_slash(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// The folder that holds path, opened (the user's own path to it may go through links), and
+// the entry's name in it; false for a path that names no entry ("/", "..").
+bool open_parent(const std::string& native, int& folder_fd, std::string& name) {
+    const std::string path = without_slash(native);
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return folder_fd >= 0;
+}
+
+bool names_in(int folder_fd, std::vector<std::string>& names) {
+    const int copy = ::dup(folder_fd);
+    if (copy < 0)
+        return false;
+    DIR* dir = ::fdopendir(copy);
+    if (!dir) {
+        ::close(copy);
+        return false;
+    }
+    ::rewinddir(dir);
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    return true;
 }
 
 // One pass over the whole file, block by block, each block replaced by as many random
@@ -40,45 +99,42 @@ bool overwrite_pass(plat::os::TFile& file, int64_t size) {
     return bool(file.sync());
 }
 
-// Renames the file to a random name of the same length in its folder, so that neither its
-// name nor its extension is left in the folder; the new name is handed back.
-bool random_rename(const TString& path, TString& renamed) {
+// Renames the entry to a random name of the same length in its folder, so that neither its
+// name nor its extension is left there; the new name and its whole path are handed back.
+bool random_rename(int folder_fd, const std::string& name, const TString& path, const struct stat& st,
+                   std::string& renamed_name, TString& renamed) {
     TString folder;
     get_dir(folder, path.Str_ptr());
     const int name_len = path.Length() - folder.Length();
     const int random_len = name_len > 4 ? name_len - 4 : 0;
     for (int attempt = 0; attempt < ERASE_RENAME_TRIES; ++attempt) {
-        TString name;
-        if (!random_text(name, random_len, random_len, true, url_charS, URL_SIZE))
+        TString fresh;
+        if (!random_text(fresh, random_len, random_len, true, url_charS, URL_SIZE))
             return false;
-        name.ReplaceAll(u".", u"_");
+        fresh.ReplaceAll(u".", u"_");
+        fresh << u".ZVX";
         renamed = folder;
-        renamed << name << u".ZVX";
-        // Journaled before it exists: a kill or a refused removal leaves a name the next
-        // start knows.
+        renamed << fresh;
+        renamed_name = native_path(fresh);
+        // Journaled before the name exists: a kill or a refused removal leaves a name the
+        // next start knows, and the file it must be.
         const std::string native = native_path(renamed);
-        note_work_path(native);
-        if (plat::os::rename_no_replace(native_path(path), native))
+        note_work_entry(native, st.st_dev, st.st_ino);
+        if (plat::os::rename_at_no_replace(folder_fd, name, renamed_name, native_path(path), native))
             return true;
         drop_work_path(native);
     }
     return false;
 }
 
-} // namespace
+bool erase_entry(int folder_fd, const std::string& name, TString& path, const struct stat& st, TString* left_over);
 
-bool erase_file(TString& path, TString* left_over) {
-    if (is_a_folder(path.Str_ptr()))
-        return erase_folder(path);
-
-    const std::string native = native_path(path);
-    plat::os::TFileInfo info;
-    if (!plat::os::file_info(native, info, false) || !info.exists || info.is_link || !info.is_regular) {
-        report(u"Cannot open file: ", path);
-        return false;
-    }
+bool erase_regular(int folder_fd, const std::string& name, const TString& path, const struct stat& st,
+                   TString* left_over) {
     plat::os::TFile file;
-    if (!file.open(native, "r+b")) {
+    struct stat opened {};
+    if (!file.open_at(folder_fd, name, native_path(path), O_RDWR | O_NOFOLLOW, 0) || ::fstat(file.fd(), &opened) != 0 ||
+        !same_entry(opened, st)) {
         report(u"Cannot open file: ", path);
         return false;
     }
@@ -95,40 +151,151 @@ bool erase_file(TString& path, TString* left_over) {
     if (!file.close())
         return false;
 
+    std::string renamed_name;
     TString renamed;
-    if (!random_rename(path, renamed)) {
+    if (!random_rename(folder_fd, name, path, st, renamed_name, renamed)) {
         report(u"Cannot rename file: ", path);
         return false;
     }
-    if (!plat::os::remove_file(native_path(renamed))) {
+    const std::string native = native_path(renamed);
+    if (!plat::os::remove_file_at(folder_fd, renamed_name, native)) {
         report(u"Cannot delete file: ", path);
         if (left_over)
             *left_over = renamed;
         return false;
     }
-    drop_work_path(native_path(renamed));
+    drop_work_path(native);
     return true;
+}
+
+// Every entry of the folder open as folder_fd, depth first; `path` ends in '/'. Links, FIFOs
+// and devices are left where they are.
+bool erase_contents(int folder_fd, const TString& path) {
+    std::vector<std::string> names;
+    if (!names_in(folder_fd, names)) {
+        report(u"Cannot open file: ", path);
+        return false;
+    }
+    for (const std::string& name : names) {
+        struct stat st {};
+        if (::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue; // gone meanwhile
+        if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode))
+            continue;
+        TString entry(path);
+        append_native(entry, name);
+        if (!erase_entry(folder_fd, name, entry, st, nullptr))
+            return false;
+    }
+    return true;
+}
+
+bool erase_folder_entry(int folder_fd, const std::string& name, TString& path, const struct stat& st) {
+    if (path.Length() == 0 || path.Str_ptr()[path.Length() - 1] != u'/')
+        path << u'/';
+    TFd sub(::openat(folder_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat opened {};
+    if (sub.fd < 0 || ::fstat(sub.fd, &opened) != 0 || !same_entry(opened, st)) {
+        report(u"Cannot open file: ", path);
+        return false;
+    }
+    if (!erase_contents(sub.fd, path))
+        return false;
+    if (::unlinkat(folder_fd, name.c_str(), AT_REMOVEDIR) != 0) {
+        report(u"Cannot delete folder: ", path);
+        return false;
+    }
+    return true;
+}
+
+bool erase_entry(int folder_fd, const std::string& name, TString& path, const struct stat& st, TString* left_over) {
+    if (S_ISDIR(st.st_mode))
+        return erase_folder_entry(folder_fd, name, path, st);
+    if (S_ISREG(st.st_mode))
+        return erase_regular(folder_fd, name, path, st, left_over);
+    report(u"Cannot open file: ", path);
+    return false;
+}
+
+// Removes the entry and, for a folder, all below it, without overwriting and without
+// following links.
+bool discard_entry(int folder_fd, const std::string& name, const struct stat& st) {
+    if (!S_ISDIR(st.st_mode))
+        return ::unlinkat(folder_fd, name.c_str(), 0) == 0;
+    TFd sub(::openat(folder_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat opened {};
+    if (sub.fd < 0 || ::fstat(sub.fd, &opened) != 0 || !same_entry(opened, st))
+        return false;
+    std::vector<std::string> names;
+    (void)names_in(sub.fd, names);
+    for (const std::string& inner : names) {
+        struct stat in {};
+        if (::fstatat(sub.fd, inner.c_str(), &in, AT_SYMLINK_NOFOLLOW) == 0)
+            (void)discard_entry(sub.fd, inner, in);
+    }
+    return ::unlinkat(folder_fd, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+} // namespace
+
+bool erase_file(TString& path, TString* left_over) {
+    int folder_fd = -1;
+    std::string name;
+    const bool opened = open_parent(native_path(path), folder_fd, name);
+    TFd folder(folder_fd);
+    struct stat st {};
+    // The entry itself, never what a link points at: a link is refused before anything else.
+    if (!opened || ::fstatat(folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        report(u"Cannot open file: ", path);
+        return false;
+    }
+    return erase_entry(folder.fd, name, path, st, left_over);
 }
 
 bool erase_folder(TString& path) {
     if (path.Length() == 0 || path.Str_ptr()[path.Length() - 1] != u'/')
         path << u'/';
-    TString pattern(path);
-    pattern << u"*.*";
-    TString name;
-    while (file_search(name, pattern.Str_ptr(), false)) {
-        TString entry(path);
-        entry << name;
-        if (!erase_file(entry)) {
-            stop_file_search();
-            return false;
-        }
-    }
-    TString folder(path);
-    folder.Truncate(folder.Length() - 1);
-    if (!plat::os::remove_empty_folder(native_path(folder))) {
+    int folder_fd = -1;
+    std::string name;
+    const bool opened = open_parent(native_path(path), folder_fd, name);
+    TFd folder(folder_fd);
+    struct stat st {};
+    if (!opened || ::fstatat(folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) {
         report(u"Cannot delete folder: ", path);
         return false;
     }
-    return true;
+    return erase_folder_entry(folder.fd, name, path, st);
+}
+
+bool erase_known(const std::string& path, uint64_t device, uint64_t inode, TString* left_over) {
+    int folder_fd = -1;
+    std::string name;
+    const bool opened = open_parent(path, folder_fd, name);
+    TFd folder(folder_fd);
+    struct stat st {};
+    if (!opened || ::fstatat(folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    // Links and devices are never what a run made, even where one took a freed inode number.
+    if (st.st_dev != device || st.st_ino != inode || st.st_uid != ::geteuid() ||
+        !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+        return false;
+    TString shown;
+    append_native(shown, without_slash(path));
+    return erase_entry(folder.fd, name, shown, st, left_over);
+}
+
+bool discard_left(const std::string& path, uint64_t device, uint64_t inode) {
+    int folder_fd = -1;
+    std::string name;
+    const bool opened = open_parent(path, folder_fd, name);
+    TFd folder(folder_fd);
+    struct stat st {};
+    if (!opened)
+        return false;
+    if (::fstatat(folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if ((device != 0 || inode != 0) &&
+        (st.st_dev != device || st.st_ino != inode || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))))
+        return false;
+    return discard_entry(folder.fd, name, st);
 }

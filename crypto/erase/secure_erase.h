@@ -6,8 +6,12 @@
 // is erased entry by entry, depth first, then removed.
 //
 // Symbolic links, FIFOs and devices are never opened or followed: a link given as the path is
-// refused, and inside a folder such entries are left alone (the folder then cannot be
-// removed, and the erase reports it).
+// refused before anything else is looked at, and inside a folder such entries are left alone
+// (the folder then cannot be removed, and the erase reports it). Folders are walked by
+// descriptor, so a name swapped for a link while the erase runs leads nowhere either.
+
+#include <cstdint>
+#include <string>
 
 class TString;
 
@@ -22,3 +26,13 @@ inline constexpr int ERASE_RENAME_TRIES = 64;
 [[nodiscard]] bool erase_file(TString& path, TString* left_over = nullptr);
 // Erases every entry of the folder, then the folder; appends '/' to path when it has none.
 [[nodiscard]] bool erase_folder(TString& path);
+
+// Erases the entry at path (not followed) only when it is the one the work journal knows: the
+// same device and inode, a file or a folder, and the user's own. Anything else at that name
+// (a link above all) is left alone.
+[[nodiscard]] bool erase_known(const std::string& path, uint64_t device, uint64_t inode, TString* left_over = nullptr);
+// The last resort after an erase that stopped part-way: removes what is left at path, without
+// overwriting and without following a link, when it is still the entry of that device and
+// inode and a file or folder (any entry when `device` and `inode` are both 0). True when
+// nothing is left.
+bool discard_left(const std::string& path, uint64_t device = 0, uint64_t inode = 0);

@@ -61,6 +61,9 @@ bool TWorkFile::Create(const TString& target, const char* suffix) {
                 continue;
             return false;
         }
+        // Known by device and inode before a byte is written: only this file is ever erased
+        // under its name.
+        note_made_path(native);
         (void)made.close();
         path_ = name;
         if (file_.Open(path_.Str_ptr(), u"wb")) {

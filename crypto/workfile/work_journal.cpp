@@ -8,16 +8,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <set>
 #include <vector>
 
-#include "crypto/erase/erase_plain.h"
+#include "crypto/erase/secure_erase.h"
 #include "foundation/diag/debug_log.h"
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
 #include "platform/os/user_dirs.h"
+#include "platform/os/work_paths.h"
 
 namespace {
 
@@ -30,6 +34,8 @@ std::mutex journal_mutex;
 int journal_fd = -1;
 std::string journal_path; // of journal_fd, to see when the folder was pointed elsewhere
 std::set<std::string> live_paths;
+// What this run made, by path: kept whether or not the journal could be written.
+std::map<std::string, std::pair<uint64_t, uint64_t>> made_here;
 bool journal_failed_logged = false;
 
 std::string name_of(const std::string& path) {
@@ -76,6 +82,7 @@ void forget_in_child() {
     journal_fd = -1;
     journal_path.clear();
     live_paths.clear();
+    made_here.clear();
 }
 
 // The journal of this process: made and locked on first use, and made again when the
@@ -112,84 +119,220 @@ bool open_journal() {
     return true;
 }
 
-bool append_line(char mark, const std::string& path) {
-    std::string line(1, mark);
-    line += path;
-    line += '\n';
-    return ::write(journal_fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+// A path goes into a line with '%' and line feeds escaped, so that no name can end a line.
+std::string escaped(const std::string& path) {
+    std::string out;
+    for (const char c : path) {
+        if (c == '%')
+            out += "%25";
+        else if (c == '\n')
+            out += "%0A";
+        else
+            out += c;
+    }
+    return out;
 }
 
-// The paths a journal still names: added with '+', struck out with '-'.
-std::set<std::string> named_in(int fd) {
+std::string unescaped(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && text.compare(i, 3, "%25") == 0) {
+            out += '%';
+            i += 2;
+        } else if (text[i] == '%' && text.compare(i, 3, "%0A") == 0) {
+            out += '\n';
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+bool append_line(const std::string& line) {
+    const std::string whole = line + '\n';
+    return ::write(journal_fd, whole.data(), whole.size()) == static_cast<ssize_t>(whole.size());
+}
+
+// What a journal says of one path: noted by name ('n'), made with its device and inode ('i'),
+// or named by a journal of an earlier version ('+'), which knew no devices and inodes.
+struct TNamed {
+    bool identified = false;
+    bool earlier = false;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+};
+
+bool parse_identity(const std::string& rest, TNamed& named, std::string& path) {
+    const size_t a = rest.find(' ');
+    const size_t b = a == std::string::npos ? a : rest.find(' ', a + 1);
+    if (b == std::string::npos)
+        return false;
+    char* end = nullptr;
+    named.device = std::strtoull(rest.c_str(), &end, 10);
+    if (end != rest.c_str() + a)
+        return false;
+    named.inode = std::strtoull(rest.c_str() + a + 1, &end, 10);
+    if (end != rest.c_str() + b)
+        return false;
+    named.identified = true;
+    path = unescaped(rest.substr(b + 1));
+    return true;
+}
+
+// The paths a journal still names, and what it knows of each.
+std::map<std::string, TNamed> named_in(int fd) {
     std::string text;
     char buf[4096];
     for (ssize_t n; (n = ::pread(fd, buf, sizeof buf, static_cast<off_t>(text.size()))) > 0;)
         text.append(buf, static_cast<size_t>(n));
-    std::set<std::string> paths;
+    std::map<std::string, TNamed> paths;
     size_t at = 0;
     while (at < text.size()) {
-        size_t end = text.find('\n', at);
+        const size_t end = text.find('\n', at);
         if (end == std::string::npos)
             break; // a line cut by the kill names nothing yet
-        const std::string path = text.substr(at + 1, end - at - 1);
-        if (text[at] == '+')
-            paths.insert(path);
-        if (text[at] == '-')
-            paths.erase(path);
+        const char mark = text[at];
+        const std::string rest = text.substr(at + 1, end - at - 1);
         at = end + 1;
+        std::string path;
+        TNamed named;
+        switch (mark) {
+        case 'n':
+            if (rest.size() > 1 && rest[0] == ' ')
+                paths.emplace(unescaped(rest.substr(1)), TNamed{});
+            break;
+        case 'i':
+            if (rest.size() > 1 && rest[0] == ' ' && parse_identity(rest.substr(1), named, path))
+                paths[path] = named;
+            break;
+        case 'd':
+            if (rest.size() > 1 && rest[0] == ' ')
+                paths.erase(unescaped(rest.substr(1)));
+            break;
+        case '+':
+            named.earlier = true;
+            paths[rest] = named;
+            break;
+        case '-': paths.erase(rest); break;
+        default: break;
+        }
     }
     return paths;
 }
 
-// A path ending in '*' names every entry of its folder that begins with the rest.
-int erase_left(const std::string& path) {
-    const bool prefix = !path.empty() && path.back() == '*';
-    const std::string name = name_of(prefix ? path.substr(0, path.size() - 1) : path);
-    if (!is_work_name(name) || path.empty() || path[0] != '/')
-        return 0;
-    int erased = 0;
-    TString told;
-    const std::string folder = path.substr(0, path.rfind('/'));
-    std::vector<std::string> beside;
-    if (DIR* dir = ::opendir(folder.empty() ? "/" : folder.c_str())) {
-        // The ZIP library writes an archive under its name with a random ending first.
-        while (const dirent* e = ::readdir(dir))
-            if (std::strncmp(e->d_name, name.c_str(), name.size()) == 0 && (prefix || e->d_name[name.size()] == '.'))
-                beside.push_back(folder + "/" + e->d_name);
-        ::closedir(dir);
-    }
-    if (!prefix)
-        beside.push_back(path);
-    for (const std::string& left : beside) {
-        struct stat st {};
-        if (::lstat(left.c_str(), &st) != 0)
-            continue;
-        TString wide;
-        append_native(wide, left);
-        (void)erase_plain(wide, told);
-        ++erased;
-    }
-    return erased;
+bool is_own(const struct stat& st) { return st.st_uid == ::geteuid(); }
+
+void log_named(const char16_t* what, const std::string& path) {
+    TString line(what);
+    append_native(line, name_of(path));
+    append_debug(line.Str_ptr());
 }
 
-} // namespace
+// Erases the entry when it is still the one made; what the erase could not overwrite goes
+// all the same, and the log names it.
+int erase_identified(const std::string& path, uint64_t device, uint64_t inode) {
+    TString left_over;
+    if (erase_known(path, device, inode, &left_over))
+        return 1;
+    if (left_over.Length() > 0)
+        return discard_left(native_path(left_over), device, inode) ? 1 : 0;
+    struct stat st {};
+    // A link is never what the run made, even where it took a freed inode number.
+    if (::lstat(path.c_str(), &st) != 0 || st.st_dev != device || st.st_ino != inode || !is_own(st) ||
+        !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+        return 0; // not what the run made: left alone
+    if (discard_left(path, device, inode)) {
+        log_named(u"A clear-text copy could not be overwritten before it was removed: ", path);
+        return 1;
+    }
+    log_named(u"A clear-text copy could not be overwritten nor removed: ", path);
+    return 0;
+}
 
-std::string work_journal_folder() { return plat::os::state_home() + "/zelvane/work"; }
+int settle(const std::string& path, const TNamed& named) {
+    if (path.empty() || path[0] != '/')
+        return 0;
+    if (named.identified)
+        return erase_identified(path, named.device, named.inode);
+    if (path.back() == '*') {
+        // An earlier version named the private folders of unpacking by a pattern; a pattern
+        // may match what is not ours, so it is never obeyed.
+        log_named(u"A work journal of an earlier version named work files by a pattern; it is not obeyed: ", path);
+        return 0;
+    }
+    struct stat st {};
+    if (!is_work_name(name_of(path)) || ::lstat(path.c_str(), &st) != 0 || !is_own(st))
+        return 0;
+    // An earlier version's exact work name: the user's own file or folder under it is taken
+    // as it is now, and erased only while it stays that entry.
+    if (named.earlier)
+        return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode) ? erase_identified(path, st.st_dev, st.st_ino) : 0;
+    // Noted but never known as made: at most it was made and nothing written yet.
+    if (S_ISREG(st.st_mode) && st.st_size == 0)
+        return discard_left(path, st.st_dev, st.st_ino) ? 1 : 0;
+    if (S_ISDIR(st.st_mode))
+        return ::rmdir(path.c_str()) == 0 ? 1 : 0;
+    return 0;
+}
 
-void note_work_path(const std::string& path) {
-    // The first work of a run clears what earlier runs left, whatever started it.
-    static std::once_flag swept;
-    std::call_once(swept, [] { (void)sweep_work_files(); });
+// The first work of a run clears what earlier runs left, whatever started it. Set by the
+// first sweep of the run, whoever starts it. (Not a once-flag: the sweep's own erase notes
+// the names it renames to, and must not start another sweep inside it.)
+std::atomic<bool> sweep_starteD{false};
+
+void sweep_once() {
+    if (!sweep_starteD.exchange(true))
+        (void)sweep_work_files();
+}
+
+void note_line(const std::string& path, const std::string& line) {
+    sweep_once();
     std::lock_guard<std::mutex> lock(journal_mutex);
-    if (!open_journal() || !append_line('+', path)) {
+    if (!open_journal() || !append_line(line)) {
         log_once(u"The journal of work files cannot be written: a killed run may leave work files");
         return;
     }
     live_paths.insert(path);
 }
 
+// Unpacking in the layer below tells the journal of the folders it makes.
+const bool hookeD = [] {
+    (void)plat::os::set_work_path_journal({note_made_path, note_work_entry, drop_work_path});
+    return true;
+}();
+
+} // namespace
+
+std::string work_journal_folder() { return plat::os::state_home() + "/zelvane/work"; }
+
+void note_work_path(const std::string& path) { note_line(path, "n " + escaped(path)); }
+
+void note_work_entry(const std::string& path, uint64_t device, uint64_t inode) {
+    {
+        std::lock_guard<std::mutex> lock(journal_mutex);
+        made_here[path] = {device, inode};
+    }
+    note_line(path, "i " + std::to_string(device) + " " + std::to_string(inode) + " " + escaped(path));
+}
+
+void note_made_path(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0)
+        note_work_entry(path, st.st_dev, st.st_ino);
+}
+
+bool made_by_this_run(const std::string& path) {
+    struct stat st {};
+    std::lock_guard<std::mutex> lock(journal_mutex);
+    const auto at = made_here.find(path);
+    return at != made_here.end() && ::lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode) &&
+           st.st_dev == at->second.first && st.st_ino == at->second.second;
+}
+
 void drop_work_path(const std::string& path) {
     std::lock_guard<std::mutex> lock(journal_mutex);
+    made_here.erase(path);
     if (journal_fd < 0 || live_paths.erase(path) == 0)
         return;
     if (live_paths.empty()) {
@@ -197,10 +340,11 @@ void drop_work_path(const std::string& path) {
         if (::ftruncate(journal_fd, 0) == 0)
             return;
     }
-    (void)append_line('-', path);
+    (void)append_line("d " + escaped(path));
 }
 
 int sweep_work_files() {
+    sweep_starteD = true;
     const std::string folder = work_journal_folder();
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
@@ -228,8 +372,8 @@ int sweep_work_files() {
             ::close(fd);
             continue;
         }
-        for (const std::string& path : named_in(fd))
-            erased += erase_left(path);
+        for (const auto& [path, named] : named_in(fd))
+            erased += settle(path, named);
         ::unlink(journal.c_str());
         ::close(fd);
     }

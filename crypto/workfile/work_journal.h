@@ -1,27 +1,37 @@
 #pragma once
 
 // Work files are written beside their targets (so that the finished one moves into place in
-// one rename), under hidden ".zve-" names. A run that is killed cannot remove them, and some
-// hold plain text. So every work path is written into this process's journal before the file
-// is made, and struck out once the file is gone or has become its target. The journals live
-// in one private per-user folder; each is locked by its process while it runs, so the next
-// start of the program knows the journals of processes that are gone and erases what they
-// left.
+// one rename), under hidden ".zve-" names, and unpacking makes folders of its own. A run that
+// is killed cannot remove them, and some hold plain text. So every work path is written into
+// this process's journal before anything is written into it: its name before it is made, and
+// its device and inode once it exists; it is struck out once it is gone or has become its
+// target. The journals live in one private per-user folder; each is locked by its process
+// while it runs, so the next start of the program knows the journals of processes that are
+// gone and erases what they left: exactly the entries they name, when each is still the entry
+// that was made (same device and inode) and the user's own. Nothing is ever erased by a
+// pattern, and no link is followed.
 
+#include <cstdint>
 #include <string>
 
-// Notes a work path before the file is made. A journal that cannot be written does not stop
+// Notes a work path before the entry is made. A journal that cannot be written does not stop
 // the run (it is logged once): the work file is still removed by a run that ends.
 void note_work_path(const std::string& path);
-// A path ending in '*' stands for every entry of its folder whose name begins with the rest
-// (the private folders that unpacking makes under names of their own).
-// Strikes the path out: the work file is gone or has become its target.
+// Notes the entry that path names (or, for an unnamed file about to be given that name, will
+// name): its device and inode. Only such entries are erased by the next start.
+void note_work_entry(const std::string& path, uint64_t device, uint64_t inode);
+// Notes the entry that path names now, not following a link; nothing when there is none.
+void note_made_path(const std::string& path);
+// Whether the entry at path (not followed) is the one this run noted as made there.
+bool made_by_this_run(const std::string& path);
+// Strikes the path out: the entry is gone or has become its target.
 void drop_work_path(const std::string& path);
 
 // For the start of the program (and done by the first note of each run, so that no caller
-// can forget it): every work file that the journals of ended processes still
-// name is erased securely (with the temporary files of the ZIP library beside it), and the
-// journals are removed. Only names of work files are ever touched. The number erased.
+// can forget it): every entry that the journals of ended processes still name is erased
+// securely when it is still the entry made (same device and inode) and the user's own; a
+// name noted but never made is removed only when it is a work name and empty. The journals
+// are removed. The number erased.
 int sweep_work_files();
 
 // The folder of the journals: $XDG_STATE_HOME/zelvane/work (made 0700 when missing).

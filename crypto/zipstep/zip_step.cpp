@@ -217,40 +217,37 @@ char agree_to_replace(const TString& target, bool is_file, bool& replacing) {
     return yes(msg, u"Already Exists:") ? 'Y' : 'R';
 }
 
+// What a failed unpacking made goes through the secure erase; a name that someone else took
+// meanwhile (the target that did not exist when asked) is not touched.
+void erase_made(const TString& work, TString& told) {
+    if (made_by_this_run(native_path(without_slash(work))))
+        (void)erase_plain(work, told);
+}
+
 // Unpacks the open archive to target; `zip` names the archive in messages.
 char unpack_to(plat::zip::TZipFile& archive, const TString& zip, const TString& target, bool replacing, bool is_file,
                TString& err, TString& told) {
     THourglass hourglass;
-    // Unpacked beside the target under a work name, then moved into place when complete.
+    // Unpacked beside the target under a work name, then moved into place when complete: a
+    // folder always (so that a kill leaves only work names), a file when it replaces one (a
+    // new file has no name at all until it is complete).
     TString work;
-    if (replacing)
+    const bool aside = replacing || !is_file;
+    if (aside)
         temp_file_name(work, target, is_file ? "tmp" : "dir");
     else
         work = target;
-    // What a kill leaves of the unpacking (the work name, the private folders beside the
-    // target) is found by the next start.
-    TString folder_of;
-    get_dir(folder_of, target.Str_ptr());
-    std::string unpacking = native_path(folder_of);
-    while (!unpacking.empty() && unpacking.back() == '/')
-        unpacking.pop_back();
-    unpacking += "/.zelvane-unzip-*";
-    const std::string work_native = replacing ? native_path(work) : std::string();
+    // Every entry that this unpacking makes is in the journal before anything is written into
+    // it, so that the next start erases what a kill left: the folder made here, once it exists
+    // by its device and inode (the private folder below it and an unpacked file tell the
+    // journal themselves). A name that is only noted, never made, is never erased.
     struct TJournaled {
-        std::string a, b;
-        TJournaled(std::string x, std::string y) : a(std::move(x)), b(std::move(y)) {
-            note_work_path(a);
-            if (!b.empty())
-                note_work_path(b);
-        }
-        ~TJournaled() {
-            drop_work_path(a);
-            if (!b.empty())
-                drop_work_path(b);
-        }
+        std::string path;
+        explicit TJournaled(std::string p) : path(std::move(p)) { note_work_path(path); }
+        ~TJournaled() { drop_work_path(path); }
         TJournaled(const TJournaled&) = delete;
         TJournaled& operator=(const TJournaled&) = delete;
-    } journaled(unpacking, work_native);
+    } journaled(native_path(work));
     plat::zip::TZipResult r;
     if (is_file) {
         r = archive.ExtractSoleFile(native_path(work), erase_discarded(told));
@@ -260,11 +257,12 @@ char unpack_to(plat::zip::TZipFile& archive, const TString& zip, const TString& 
             err << u"Cannot create folder:\n " << target;
             return 'E';
         }
+        note_made_path(journaled.path);
         r = archive.ExtractAll(native_path(work), erase_discarded(told));
     }
     (void)archive.Close();
     if (!r) {
-        (void)erase_plain(work, told);
+        erase_made(work, told);
         TString name;
         name_part(name, target);
         append_message(err, r.message);
@@ -273,21 +271,20 @@ char unpack_to(plat::zip::TZipFile& archive, const TString& zip, const TString& 
         return 'E';
     }
     if (replacing && !replace_target(work, target)) {
-        (void)erase_plain(work, told);
+        erase_made(work, told);
         err << u"Cannot replace:\n   " << target;
         add_told(err, told);
         return 'E';
     }
-    // A new folder's own entry, beside the target's content, must reach the disk before the
-    // caller erases the container.
-    if (!replacing && !is_file) {
-        if (plat::os::TOsResult s = plat::os::sync_dir_of(native_path(target)); !s) {
-            (void)erase_plain(work, told);
-            append_message(err, s.message);
-            err << u"\nwhile extracting:\n   " << target;
-            add_told(err, told);
-            return 'E';
-        }
+    // A new folder takes a name that nothing has (one that appeared meanwhile is the user's),
+    // and its entry reaches the disk before the caller erases the container.
+    if (!replacing && aside &&
+        !(plat::os::rename_no_replace(native_path(work), native_path(target)) &&
+          plat::os::sync_dir_of(native_path(target)))) {
+        erase_made(work, told);
+        err << u"Cannot create folder:\n " << target;
+        add_told(err, told);
+        return 'E';
     }
     if (told.Length() > 0)
         info_box(told.Str_ptr(), nullptr);
@@ -321,11 +318,11 @@ char zip_decompress_to(TString& zip, const TString& target_in, bool is_file, TSt
 }
 
 char zip_decompress_from(const plat::zip::TZipReadSource& source, const TString& label, const TString& target_in,
-                         bool is_file, TString& err) {
+                         bool is_file, TString& err, bool agreed) {
     err = u"";
     const TString target = without_slash(target_in);
-    bool replacing = false;
-    if (agree_to_replace(target, is_file, replacing) == 'R')
+    bool replacing = file_exists(target.Str_ptr());
+    if (!agreed && agree_to_replace(target, is_file, replacing) == 'R')
         return 'R';
     plat::zip::TZipFile archive;
     if (plat::zip::TZipResult r = archive.Open(source, native_path(label)); !r) {

@@ -39,6 +39,7 @@ char zip_decompress_to(TString& zip, const TString& target, bool is_file, TStrin
 // file (the store emptied), 'E' failure (logged); report, when given, gets what of a folder
 // was packed and what was left out. zip_decompress_from unpacks the archive
 // the source delivers to target, as zip_decompress_to does; label names it in messages.
+// With agreed the user has already said that an existing target may be replaced.
 char zip_compress_into(const TString& path, plat::zip::TArchiveStore& store, plat::zip::TPackReport* report = nullptr);
 char zip_decompress_from(const plat::zip::TZipReadSource& source, const TString& label, const TString& target,
-                         bool is_file, TString& err);
+                         bool is_file, TString& err, bool agreed = false);

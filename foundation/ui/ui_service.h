@@ -19,6 +19,7 @@ inline constexpr unsigned ICONSTOP = 0x10;
 inline constexpr unsigned ICONQUESTION = 0x20;
 inline constexpr unsigned ICONWARNING = 0x30;
 inline constexpr unsigned ICONINFORMATION = 0x40;
+inline constexpr unsigned DEFBUTTON2 = 0x100; // the second button is the default
 inline constexpr short IDOK = 1;
 inline constexpr short IDCANCEL = 2;
 inline constexpr short IDYES = 6;

@@ -123,6 +123,16 @@ TOsResult TFile::open(const std::string& path, std::string_view mode) {
 }
 
 TOsResult TFile::open_flags(const std::string& path, int flags, unsigned create_mode, bool text) {
+    return open_in(AT_FDCWD, path, path, flags, create_mode, text);
+}
+
+TOsResult TFile::open_at(int folder_fd, const std::string& name, const std::string& shown, int flags,
+                         unsigned create_mode) {
+    return open_in(folder_fd, name, shown, flags, create_mode, false);
+}
+
+TOsResult TFile::open_in(int folder_fd, const std::string& name, const std::string& path, int flags,
+                         unsigned create_mode, bool text) {
     if (fd_ >= 0)
         (void)close();
     if (TFileFaults* faults = file_faults()) {
@@ -134,10 +144,11 @@ TOsResult TFile::open_flags(const std::string& path, int flags, unsigned create_
     // The owner write bit is the read-only attribute: honoured here because root would
     // otherwise write through it and the system's read-only prompts would never appear.
     struct stat st {};
-    if (for_writing && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
+    if (for_writing && ::fstatat(folder_fd, name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode) &&
+        !(st.st_mode & S_IWUSR))
         return TOsResult::failure(ERROR_ACCESS_DENIED, "cannot open " + path + " for writing: the file is read-only");
     // Non-blocking only while opening, so that a FIFO cannot stall the program.
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, create_mode);
+    int fd = ::openat(folder_fd, name.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, create_mode);
     if (fd < 0) {
         int err = errno;
         TOsResult failed = TOsResult::from_errno(err, "cannot open " + path);

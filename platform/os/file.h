@@ -35,6 +35,10 @@ public:
     TOsResult open(const std::string& path, std::string_view mode);
     // Opens with open(2) flags of its own (O_EXCL for a temporary file and the like).
     TOsResult open_flags(const std::string& path, int flags, unsigned create_mode, bool text = false);
+    // Opens `name` inside the folder open as folder_fd (AT_FDCWD: the current folder), with
+    // open(2) flags; `shown` is the path that messages, faults and path() give.
+    TOsResult open_at(int folder_fd, const std::string& name, const std::string& shown, int flags,
+                      unsigned create_mode);
     TOsResult close();
 
     bool is_open() const { return fd_ >= 0; }
@@ -67,6 +71,8 @@ public:
     void clear_state() { eof_ = failed_ = false; }
 
 private:
+    TOsResult open_in(int folder_fd, const std::string& name, const std::string& path, int flags, unsigned create_mode,
+                      bool text);
     TOsResult flush_pending();
     size_t raw_write(const char* data, size_t n);
     void reset();

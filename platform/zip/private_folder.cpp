@@ -10,6 +10,7 @@
 #include <set>
 
 #include "platform/os/file_ops.h"
+#include "platform/os/work_paths.h"
 
 namespace plat::zip {
 
@@ -40,6 +41,8 @@ TZipResult TPrivateFolder::Make(const std::string& parent) {
     if (plat::os::TOsResult r = plat::os::make_private_folder(parent, ".zelvane-unzip-", made); !r)
         return TZipResult::Fail(r.message);
     patH = made;
+    // Known to the journal before a byte goes in: a kill leaves nothing the next start misses.
+    plat::os::work_path_made(patH);
     return {};
 }
 
@@ -70,6 +73,9 @@ void TPrivateFolder::Remove() {
     if (patH.empty())
         return;
     discard_tree(patH, discarD);
+    struct stat st;
+    if (lstat(patH.c_str(), &st) != 0)
+        plat::os::work_path_gone(patH);
     patH.clear();
 }
 

@@ -13,7 +13,9 @@
 
 #include "platform/os/file.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/folder_at.h"
 #include "platform/os/volumes.h"
+#include "platform/os/work_paths.h"
 #include "platform/zip/entry_extents.h"
 #include "platform/zip/entry_modes.h"
 #include "platform/zip/entry_names.h"
@@ -145,11 +147,14 @@ TZipResult TZipFile::CheckApart() {
     return check_entries_apart(source, archivE);
 }
 
-TZipResult TZipFile::Unpack(uint64_t index, const std::string& path) {
+TZipResult TZipFile::Unpack(uint64_t index, const std::string& path, plat::os::TFile* into) {
     const TZipEntry& entry = entrieS[index];
-    plat::os::TFile out;
-    if (plat::os::TOsResult r = out.open_flags(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, UNPACKED_FILE_MODE); !r)
-        return TZipResult::Fail("cannot create the file of the entry " + entry.name + ": " + r.message);
+    plat::os::TFile made;
+    plat::os::TFile& out = into ? *into : made;
+    if (!into)
+        if (plat::os::TOsResult r = out.open_flags(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, UNPACKED_FILE_MODE);
+            !r)
+            return TZipResult::Fail("cannot create the file of the entry " + entry.name + ": " + r.message);
     // The disk space is reserved at once where the file system can: the kernel then spends
     // less on each write. The size of the file still grows with what is written.
     if (entry.size > 0)
@@ -182,8 +187,9 @@ TZipResult TZipFile::Unpack(uint64_t index, const std::string& path) {
         const timespec times[2] = {{0, UTIME_NOW}, {entry.mtime, 0}};
         futimens(out.fd(), times);
     }
-    if (plat::os::TOsResult r = out.close(); !r && failure.empty())
-        failure = r.message;
+    if (!into)
+        if (plat::os::TOsResult r = out.close(); !r && failure.empty())
+            failure = r.message;
     if (!failure.empty())
         return TZipResult::Fail("cannot extract the entry " + entry.name + ": " + failure);
     return {};
@@ -285,7 +291,35 @@ TZipResult TZipFile::ExtractSoleFile(const std::string& target, const TDiscardFi
     TPrivateFolder work(discard);
     if (TZipResult r = work.Make(folder_of(target)); !r)
         return r;
-    if (TZipResult r = Unpack(0, work.Path() + "/file"); !r)
+    // Where the file system allows, the file has no name until it is complete and flushed: a
+    // kill before then leaves nothing of it at all.
+    plat::os::TFile unnamed;
+    bool unsupported = false;
+    const std::string shown = work.Path() + "/file";
+    if (plat::os::TOsResult u = plat::os::open_unnamed(work.Path(), shown, unnamed, unsupported); u) {
+        // Whatever stops the unpacking, what was written gets a name in the private folder, so
+        // that removing the folder erases it like any unpacked file.
+        const auto give_up = [&](TZipResult why) {
+            (void)plat::os::link_unnamed(unnamed, shown);
+            (void)unnamed.close();
+            return why;
+        };
+        if (TZipResult r = Unpack(0, shown, &unnamed); !r)
+            return give_up(r);
+        if (::fstat(unnamed.fd(), &st) != 0)
+            return give_up(TZipResult::Fail("cannot extract to " + target + ": " + std::strerror(errno)));
+        plat::os::work_path_named(target, st.st_dev, st.st_ino);
+        if (plat::os::TOsResult l = plat::os::link_unnamed(unnamed, target); !l)
+            return give_up(TZipResult::Fail(
+                "cannot move the unpacked " + target + " into place: " +
+                (l.code == plat::os::ERROR_ALREADY_EXISTS ? std::string("it already exists") : l.message)));
+        (void)unnamed.close();
+        work.Remove();
+        return {};
+    } else if (!unsupported) {
+        return TZipResult::Fail("cannot create the file of the entry " + entrieS[0].name + ": " + u.message);
+    }
+    if (TZipResult r = Unpack(0, shown); !r)
         return r;
     if (TZipResult r = work.MoveOut({{"file", target}}); !r)
         return r;

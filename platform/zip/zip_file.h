@@ -23,6 +23,10 @@ typedef struct zip_source zip_source_t;
 // special file anywhere in the archive refuses the whole archive before anything is written,
 // and everything is unpacked into a private folder first and moved into place only when the
 // whole archive came out.
+namespace plat::os {
+class TFile;
+}
+
 namespace plat::zip {
 
 struct TPackReport;
@@ -105,7 +109,9 @@ public:
 private:
     TZipResult OpenSource(zip_source_t* source, int flags, TMode mode, const std::string& label);
     TZipResult ReadEntries();
-    TZipResult Unpack(uint64_t index, const std::string& path);
+    // Writes the entry as the new file path, or into `into` when it is given (an open file
+    // that the caller names afterwards).
+    TZipResult Unpack(uint64_t index, const std::string& path, plat::os::TFile* into = nullptr);
     TZipResult CheckApart();
     TZipResult StoreMode(uint64_t index, unsigned type, unsigned mode);
     void Abandon();

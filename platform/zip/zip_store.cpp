@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/os/large_buffer.h"
+#include "platform/os/work_paths.h"
 #include "platform/zip/zip_handle.h"
 
 namespace plat::zip {
@@ -47,6 +48,7 @@ bool TArchiveStore::Spill() {
         erroR = "cannot create " + spill_patH + ": " + r.message;
         return false;
     }
+    plat::os::work_path_made(spill_patH);
     if (!Put(0, memorY.data(), memorY.size()))
         return false;
     std::fill(memorY.begin(), memorY.end(), 0);

@@ -1,20 +1,42 @@
 // The copy of the package: the loop over the manifest's entries, the kept package, the
 // sample key pair, the desktop entries and the closing report.
 
+#include <vector>
+
 #include "foundation/diag/debug_msg.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/file_utils.h"
+#include "foundation/files/native_path.h"
 #include "foundation/os/run_program.h"
 #include "foundation/ui/program_globals.h"
 #include "foundation/ui/program_hooks.h"
+#include "platform/os/folder_search.h"
 #include "records/program/sample_pair.h"
 #include "setup/copy/checksum_copy.h"
 #include "setup/copy/setup_manifest.h"
 #include "setup/startup/setup_globals.h"
+#include "setup/uninstall/program_files.h"
 #include "setup/wizard/items.h"
 #include "setup/wizard/setup_form.h"
 
 namespace {
+
+// Any public or private key file, whatever its pair is called.
+bool holds_key_pair(const TString& folder) {
+    std::vector<plat::os::TSearchRec> entries;
+    // An unreadable folder cannot be shown to hold none; no pair is made over it.
+    if (const plat::os::TOsResult listed = plat::os::list_folder(native_path(folder) + "/*", entries);
+        !listed && listed.code != plat::os::ERROR_FILE_NOT_FOUND)
+        return true;
+    for (const plat::os::TSearchRec& entry : entries) {
+        TString name;
+        append_native(name, entry.Name);
+        if (made_for_the_program(name) &&
+            (name.Contains(u".bkey", 1) || name.Contains(u".vkey", 1) || name.Contains(u"_vkey.zve", 1)))
+            return true;
+    }
+    return false;
+}
 
 const char16_t* kept_package_name() {
     if (SU_DISK_type == 'U')
@@ -69,9 +91,12 @@ bool TpSetupForm::CopyEntries() {
     return true;
 }
 
-// Every installation gets a key pair of its own; a restore brings the user's keys back.
+// A new installation gets a key pair of its own. One over an existing installation keeps
+// the pair it has, whatever the program's first start renamed it to; a restore brings the
+// user's keys back; and a package that did not install whole makes none: the run that
+// completes the installation does.
 void TpSetupForm::MakeOwnKeyPair() {
-    if (cancel_flag || (folder_existed && restore_folder.IsAny()))
+    if (cancel_flag || !all_copied || (folder_existed && restore_folder.IsAny()) || holds_key_pair(install_folder))
         return;
     TString error;
     if (make_sample_pair(install_folder, error) == 'X') {

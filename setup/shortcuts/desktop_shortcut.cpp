@@ -4,9 +4,45 @@
 
 #include "foundation/files/native_path.h"
 #include "platform/os/atomic_file.h"
+#include "platform/os/file.h"
 #include "platform/os/xdg_assoc.h"
 
 const char16_t* const SHORTCUT_ICON = u"zelvane.png";
+
+namespace {
+
+// A desktop entry is a few hundred bytes; a longer file is none of ours.
+constexpr size_t MAX_ENTRY_BYTES = 64 * 1024;
+
+std::string entry_text(const TString& path) {
+    plat::os::TFile file;
+    if (!file.open(native_path(path), "rb"))
+        return {};
+    std::string text(MAX_ENTRY_BYTES, '\0');
+    text.resize(file.read(text.data(), text.size()));
+    return text;
+}
+
+// A value's escapes as the desktop entry format has them: \s, \n, \t, \r and \\.
+std::string unescaped(const std::string& value) {
+    std::string out;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            out += value[i];
+            continue;
+        }
+        switch (value[++i]) {
+        case 's': out += ' '; break;
+        case 'n': out += '\n'; break;
+        case 't': out += '\t'; break;
+        case 'r': out += '\r'; break;
+        default: out += value[i]; break;
+        }
+    }
+    return out;
+}
+
+} // namespace
 
 TString shortcut_file_name(const char16_t* name) {
     TString file;
@@ -64,4 +100,30 @@ bool shortcut_target(const TString& path, TString& target) {
         return false;
     append_native(target, program.front());
     return true;
+}
+
+bool shortcut_folder(const TString& path, TString& folder) {
+    folder = u"";
+    const std::string text = entry_text(path);
+    bool in_entry = false;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line[0] == '[') {
+            in_entry = line == "[Desktop Entry]";
+            continue;
+        }
+        if (!in_entry || line.rfind("Path=", 0) != 0)
+            continue;
+        const std::string value = unescaped(line.substr(5));
+        if (value.empty())
+            return false;
+        append_native(folder, value);
+        return true;
+    }
+    return false;
 }

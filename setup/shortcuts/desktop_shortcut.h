@@ -26,3 +26,5 @@ std::string shortcut_text(const TString& name, const TString& target, const TStr
 plat::os::TOsResult save_shortcut(const TString& path, const std::string& text, unsigned mode);
 // The program the entry's Exec line starts; false when the file holds no usable entry.
 bool shortcut_target(const TString& path, TString& target);
+// The entry's working folder (its Path), escapes undone; false when the file holds none.
+bool shortcut_folder(const TString& path, TString& folder);

@@ -21,6 +21,7 @@
 #include "setup/copy/checksum_copy.h"
 #include "setup/copy/setup_manifest.h"
 #include "setup/startup/setup_globals.h"
+#include "setup/uninstall/data_folder.h"
 #include "setup/uninstall/unfit_folders.h"
 #include "setup/wizard/wizard_seam.h"
 
@@ -115,10 +116,9 @@ bool find_exe(TString& name) {
         folder = current_folder();
     } else {
         folder = own_folder();
-        // Started from a home folder (a terminal's usual place), the data lie with the program.
-        arg_data_foldeR = current_folder();
-        if (!fit_data_folder(arg_data_foldeR))
-            arg_data_foldeR = folder;
+        // The data lie where the installation's own entry works; the folder a terminal
+        // happens to be open in is the user's, never one to clean.
+        arg_data_foldeR = installation_data_folder(exe_namE);
         // Only the records opened later by name need it, and they report a folder without them.
         (void)plat::os::change_folder(native_path(folder));
     }

@@ -1,8 +1,10 @@
 #include "setup/uninstall/program_files.h"
 
 #include <initializer_list>
+#include <string>
 
 #include "platform/vcl/program_icon.h"
+#include "platform/vcl/resources.h"
 #include "setup/startup/setup_globals.h"
 
 namespace {
@@ -16,7 +18,12 @@ const char16_t* const INSTALLED[] = {
     u"Debug.txt", u"too_long.txt", u"Files.txt"};
 // The program's key files, whatever the key pair is called.
 const char16_t* const KEY_ENDINGS[] = {u".bkey", u".vkey", u"_vkey.zve"};
-const char16_t* const WHOLE_FOLDERS[] = {u"OldVersion", u"Help"};
+const char16_t* const INNER_FOLDERS[] = {u"OldVersion", u"Help"};
+// The names the backup of an earlier installation's data goes by in OldVersion.
+const char16_t* const BACKUP_PARTS[] = {u".phf", u".bkey", u"_vkey.zve"};
+// Where this build's help pages lie among its resources; the package's help folder is
+// made of the same pages.
+constexpr char16_t HELP_RESOURCES[] = u"help/";
 
 bool ends_with(const TString& name, const char16_t* ending) {
     const TString e(ending);
@@ -49,9 +56,33 @@ bool made_for_the_program(const TString& name) {
     return false;
 }
 
-bool removed_whole(const TString& name) {
-    for (const char16_t* n : WHOLE_FOLDERS)
-        if (name.Eq(n, 1))
+bool is_inner_folder(const TString& name) {
+    for (const char16_t* n : INNER_FOLDERS)
+        if (name.Eq(n, 0))
             return true;
+    return false;
+}
+
+bool is_backup_copy_name(const TString& name) {
+    for (const char16_t* part : BACKUP_PARTS)
+        if (name.Contains(part, 1))
+            return true;
+    return false;
+}
+
+bool is_installed_help_page(const TString& name) {
+    const std::u16string prefix(HELP_RESOURCES);
+    const std::u16string page = prefix + (name.Str_ptr() ? name.Str_ptr() : u"");
+    for (const String& resource : resource_names())
+        if (resource == page)
+            return true;
+    return false;
+}
+
+bool made_in_inner_folder(const TString& folder_name, const TString& name) {
+    if (folder_name.Eq(u"Help", 0))
+        return is_installed_help_page(name);
+    if (folder_name.Eq(u"OldVersion", 0))
+        return is_backup_copy_name(name);
     return false;
 }

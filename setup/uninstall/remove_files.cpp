@@ -17,12 +17,45 @@ namespace {
 // A longer list would not fit on the screen; the rest is counted.
 constexpr size_t MAX_NAMED = 15;
 
+const char16_t* const INNER_NAMES[] = {u"Help", u"OldVersion"};
+
+bool is_file_or_link(const std::string& path) {
+    plat::os::TFileInfo info;
+    return plat::os::file_info(path, info, false) && info.exists && (info.is_regular || info.is_link);
+}
+
+bool is_real_folder(const std::string& path) {
+    plat::os::TFileInfo info;
+    return plat::os::file_info(path, info, false) && info.exists && info.is_folder && !info.is_link;
+}
+
+// The entries of the inner folder that the install did not put there, in name order, a
+// folder with a trailing '/'; `path` is the inner folder itself.
+std::vector<std::string> kept_inside(const std::string& path, const TString& inner_name) {
+    std::vector<std::string> names, kept;
+    (void)plat::os::folder_names(path, names); // unreadable: nothing named, nothing removed
+    std::sort(names.begin(), names.end());
+    for (const std::string& n : names) {
+        TString name;
+        append_native(name, n);
+        const std::string entry = path + "/" + n;
+        if (is_file_or_link(entry) && made_in_inner_folder(inner_name, name))
+            continue;
+        kept.push_back(is_real_folder(entry) ? n + "/" : n);
+    }
+    return kept;
+}
+
 } // namespace
 
 char CanDelete(const TString& name) {
-    if (name.Eq(u".") || name.Eq(u"..") || removed_whole(name))
+    if (name.Eq(u".") || name.Eq(u".."))
         return 'F';
     plat::os::TFileInfo info;
+    // OldVersion and the help folder are looked into by their own step; anything else of
+    // that name is the user's.
+    if (is_inner_folder(name))
+        return is_real_folder(native_path(name)) ? 'F' : 'N';
     if (!plat::os::file_info(native_path(name), info, false) || !info.exists)
         return made_for_the_program(name) ? 'Y' : 'N';
     if (info.is_folder || (!info.is_regular && !info.is_link))
@@ -49,6 +82,18 @@ std::vector<TString> kept_entries(const TString& folder) {
         if (plat::os::TFileInfo info; plat::os::file_info(n, info, false) && info.is_folder)
             name << u'/';
         kept.push_back(name);
+    }
+    for (const char16_t* inner : INNER_NAMES) {
+        const TString inner_name(inner);
+        const std::string path = native_path(inner_name);
+        if (!is_real_folder(path))
+            continue;
+        for (const std::string& n : kept_inside(path, inner_name)) {
+            TString name(inner_name);
+            name << u'/';
+            append_native(name, n);
+            kept.push_back(name);
+        }
     }
     // The uninstall enters each folder itself before it removes anything from it.
     (void)plat::os::change_folder(here);
@@ -94,5 +139,34 @@ void RemoveFiles(bool& ok) {
             debug_msg(text.Str_ptr(), 1);
             ok = false;
         }
+    }
+}
+
+void RemoveInnerFolders(bool& ok) {
+    const std::string folder = plat::os::current_folder();
+    for (const char16_t* inner : INNER_NAMES) {
+        const TString inner_name(inner);
+        const std::string path = native_path(inner_name);
+        if (!is_real_folder(path))
+            continue;
+        std::vector<std::string> names;
+        (void)plat::os::folder_names(path, names); // unreadable: it stays, and its removal says so
+        for (const std::string& n : names) {
+            TString name;
+            append_native(name, n);
+            const std::string entry = path + "/" + n;
+            if (!is_file_or_link(entry) || !made_in_inner_folder(inner_name, name))
+                continue;
+            // A link goes itself, never what it points at.
+            if (!plat::os::remove_file(entry)) {
+                TString text(u"Cannot delete file: ");
+                append_native(text, folder + "/" + entry);
+                debug_msg(text.Str_ptr(), 1);
+                ok = false;
+            }
+        }
+        // A folder that holds the user's files stays with them; they were named beforehand.
+        if (kept_inside(path, inner_name).empty() && !plat::os::remove_empty_folder(path))
+            ok = false;
     }
 }

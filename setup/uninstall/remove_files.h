@@ -9,15 +9,19 @@
 #include "foundation/text/tstring.h"
 
 // For an entry of the current folder: 'Y' made by the install or the program, deleted;
-// 'N' the user's (a file, a link or a folder of their own), kept and named; 'F' left to
-// the later steps ("OldVersion" and the help folder, which go whole) or to nobody (".").
+// 'N' the user's (a file, a link or a folder of their own), kept and named; 'F' looked into
+// by RemoveInnerFolders ("OldVersion" and the help folder) or left to nobody (".").
 // A link is judged by its name and only the link itself is ever deleted.
 char CanDelete(const TString& name);
 // The entries of `folder` that an uninstall keeps, in name order, a folder with a
-// trailing '/'.
+// trailing '/'; then those of its OldVersion and help folders, as "Help/notes.txt".
 std::vector<TString> kept_entries(const TString& folder);
 // The one question before anything is removed, naming every kept entry; true to go on.
 bool keep_and_continue(const std::vector<TString>& kept);
 // Deletes the current folder's entries that CanDelete gives 'Y'; `ok` is cleared for
 // each one that cannot be deleted.
 void RemoveFiles(bool& ok);
+// In the current folder's OldVersion and help folders: deletes what the install put there
+// (the backup's copies, the package's help pages) and each folder once it is empty. `ok`
+// is cleared for what cannot be deleted; a folder kept for the user's files is no failure.
+void RemoveInnerFolders(bool& ok);

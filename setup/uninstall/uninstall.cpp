@@ -41,19 +41,30 @@ void offer_questionnaire(TUninstallFields& f, float version) {
     questionnaire_runneR(start);
 }
 
-// "OldVersion" and the help folder in one folder; a link there goes, never what it points at.
-void remove_whole_folders(const TString& folder, bool& ok) {
-    for (const char16_t* name : {u"OldVersion", u"Help"}) {
-        TString path(folder);
-        if (path.IsEmpty() || path.Str_ptr()[path.Length() - 1] != u'/')
-            path << u'/';
-        path << name;
+// The folder, ending in '/', and below it, as the user sees them in a file manager, its help
+// and OldVersion folders that are there.
+void add_folders(const TString& folder, TString& text) {
+    TString f(folder);
+    if (f.IsEmpty() || f.Str_ptr()[f.Length() - 1] != u'/')
+        f << u'/';
+    text << u"\n   " << f;
+    for (const char16_t* name : {u"Help", u"OldVersion"}) {
+        TString inner(f);
+        inner << name;
         plat::os::TFileInfo info;
-        if (!plat::os::file_info(native_path(path), info, false) || !info.exists)
-            continue;
-        if (!plat::os::remove_tree(native_path(path)))
-            ok = false;
+        if (plat::os::file_info(native_path(inner), info, false) && info.is_folder && !info.is_link)
+            text << u"\n      " << name << u'/';
     }
+}
+
+// Every folder the uninstall will delete files in: the program folder, the data folder, and
+// the help and OldVersion folders of each.
+TString deletion_folders(const TUninstallFields& f) {
+    TString text;
+    add_folders(f.install_folder, text);
+    if (arg_data_foldeR.IsAny())
+        add_folders(arg_data_foldeR, text);
+    return text;
 }
 
 // The uninstaller's own private folder when it runs from one, else the temporary folder.
@@ -121,10 +132,11 @@ float installed_version(const TUninstallFields& f, const std::string& program_fo
     return version_num(main_program.Str_ptr());
 }
 
-// The two confirmations; the second only when a program (and so its data) is there.
-bool user_confirms(float version) {
+// The two confirmations, the first naming every folder to delete in; the second only when a
+// program (and so its data) is there.
+bool user_confirms(float version, const TString& folders) {
     TString question(u"Are you sure you want to completely remove\n     ");
-    question << first_item() << u" and all its components?";
+    question << first_item() << u" and all its components?\n\nFiles will be deleted in:" << folders;
     if (!confirmed(question, u"Confirm Uninstall:"))
         return false;
     if (version <= 0)
@@ -160,13 +172,13 @@ TRemoved remove_program(const TUninstallFields& f, const std::string& program_fo
     // Only inside the program folder itself: RemoveFiles works on the current folder.
     if (plat::os::change_folder(program_folder)) {
         RemoveFiles(removed.program);
-        remove_whole_folders(f.install_folder, removed.program);
+        RemoveInnerFolders(removed.program);
     } else {
         removed.program = false;
     }
     if (arg_data_foldeR.IsAny() && plat::os::change_folder(native_path(arg_data_foldeR))) {
         RemoveFiles(removed.data);
-        remove_whole_folders(arg_data_foldeR, removed.data);
+        RemoveInnerFolders(removed.data);
     }
     return removed;
 }
@@ -227,7 +239,7 @@ void Uninstall(TUninstallFields& f) {
     offer_questionnaire(f, version);
     std::vector<TString> kept;
     size_t kept_in_program = 0;
-    if (!user_confirms(version) || !keep_what_is_not_ours(f, kept, kept_in_program)) {
+    if (!user_confirms(version, deletion_folders(f)) || !keep_what_is_not_ours(f, kept, kept_in_program)) {
         uninstalL = false;
         return;
     }

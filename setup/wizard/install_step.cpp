@@ -1,6 +1,7 @@
 // The Install step: the user's data kept in OldVersion, the install folder made, a backup
 // restored, then the copy of the package.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/os/file_ops.h"
 #include "platform/os/folder_search.h"
 #include "setup/copy/checksum_copy.h"
+#include "setup/uninstall/program_files.h"
 #include "setup/wizard/setup_form.h"
 
 namespace {
@@ -30,7 +32,7 @@ TString in_folder(const TString& folder, const std::string& name) {
 bool holds_user_data(const std::string& name) {
     TString n;
     append_native(n, name);
-    return n.Contains(u".phf", 1) || n.Contains(u".bkey", 1) || n.Contains(u"_vkey.zve", 1);
+    return is_backup_copy_name(n);
 }
 
 std::vector<plat::os::TSearchRec> entries_of(const TString& folder) {
@@ -98,24 +100,96 @@ bool TpSetupForm::BackupFiles() {
 
 namespace {
 
-// A restore over an existing installation makes room for the backup's files: only in a
-// folder that holds the program's settings file, and only plain files and links whose
-// names hold a '.', so OldVersion, Help and any folder of the user's stay.
-void clear_for_restore(const TString& folder, const TString& settings_name) {
+// What a restore did with the files it found in the install folder and did not make.
+struct TRestoreRoom {
+    std::vector<std::string> kept;         // the user's, left where they are
+    std::vector<std::string> moved;        // moved into OldVersion: the backup brings their names
+    std::vector<std::string> not_restored; // the backup's files whose names are taken and stay so
+};
+
+bool in_names(const std::vector<plat::os::TSearchRec>& entries, const std::string& name) {
+    for (const plat::os::TSearchRec& e : entries)
+        if (e.Name == name)
+            return true;
+    return false;
+}
+
+// Made for the program and safe to delete before a restore: the record and key files have
+// just been copied into OldVersion, the rest (logo, icons, package copies, reports) the
+// package or the program makes again. A private key in the clear (".vkey") has no copy.
+bool replaced_by_restore(const std::string& name) {
+    TString n;
+    append_native(n, name);
+    if (!made_for_the_program(n))
+        return false;
+    return is_backup_copy_name(n) || !n.Contains(u".vkey", 1);
+}
+
+// A restore over an existing installation makes room for the backup's files. Only in a
+// folder that holds the program's settings file are the program's own files deleted (their
+// data are in OldVersion). Every other file stays where it is, unless the backup brings a
+// file of the same name: then it is moved into OldVersion, or, where OldVersion holds that
+// name already, that one file of the backup is not restored. Folders are not touched.
+TRestoreRoom make_room_for_restore(const TString& folder, const TString& settings_name,
+                                   const std::vector<plat::os::TSearchRec>& restored) {
+    TRestoreRoom room;
     TString settings(folder);
     settings << u'/' << settings_name;
-    if (!file_exists(settings.Str_ptr()))
-        return;
+    const bool installation = file_exists(settings.Str_ptr());
+    const TString old_version = in_folder(folder, "OldVersion");
     for (const plat::os::TSearchRec& entry : entries_of(folder)) {
-        if (entry.Name.find('.') == std::string::npos)
-            continue;
         const std::string path = native_path(folder) + "/" + entry.Name;
         plat::os::TFileInfo info;
         if (!plat::os::file_info(path, info, false) || !(info.is_regular || info.is_link))
             continue;
-        TString name = in_folder(folder, entry.Name);
-        (void)delete_file(name.Str_ptr()); // one that stays is replaced by the backup's copy or kept
+        const bool dotted = entry.Name.find('.') != std::string::npos;
+        if (installation && dotted && replaced_by_restore(entry.Name) && plat::os::remove_file(path))
+            continue;
+        TString name;
+        append_native(name, entry.Name);
+        if (!in_names(restored, entry.Name)) {
+            if (!made_for_the_program(name))
+                room.kept.push_back(entry.Name);
+            continue;
+        }
+        if (!is_a_folder(old_version.Str_ptr()))
+            (void)make_folderP(old_version); // not made: the move below fails and says so
+        if (plat::os::rename_no_replace(path, native_path(old_version) + "/" + entry.Name))
+            room.moved.push_back(entry.Name);
+        else
+            room.not_restored.push_back(entry.Name);
     }
+    for (std::vector<std::string>* names : {&room.kept, &room.moved, &room.not_restored})
+        std::sort(names->begin(), names->end());
+    return room;
+}
+
+void add_names(TString& text, const char16_t* heading, const std::vector<std::string>& names) {
+    if (names.empty())
+        return;
+    if (text.IsAny())
+        text << u"\n\n";
+    text << heading;
+    for (const std::string& n : names) {
+        text << u"\n   ";
+        append_native(text, n);
+    }
+}
+
+// The restore names every file of the install folder that it did not make.
+void tell_restore_room(const TRestoreRoom& room, const TString& install_folder, TForm* owner) {
+    TString text;
+    add_names(text,
+              u"These files in the install folder are not part of the installation; they were left as they "
+              u"were:",
+              room.kept);
+    TString moved(u"The backup holds files of the same names as these, so they were moved into\n   ");
+    moved << in_folder(install_folder, "OldVersion") << u":";
+    add_names(text, moved.Str_ptr(), room.moved);
+    add_names(text, u"These files of the backup were not restored, so that the files of the same names are kept:",
+              room.not_restored);
+    if (text.IsAny())
+        info_box(text.Str_ptr(), owner);
 }
 
 // The backup folder must be readable before anything is cleared to make room for it.
@@ -165,10 +239,14 @@ void TpSetupForm::Install() {
     if (!folder_existed && make_folderP(install_folder))
         folder_created = true;
     if (restore_folder.IsAny() && restore_readable(restore_folder, this)) {
+        const std::vector<plat::os::TSearchRec> restored = entries_of(restore_folder);
+        TRestoreRoom room;
         if (folder_existed)
-            clear_for_restore(install_folder, settings_name);
+            room = make_room_for_restore(install_folder, settings_name, restored);
         TString failed;
-        for (const plat::os::TSearchRec& entry : entries_of(restore_folder)) {
+        for (const plat::os::TSearchRec& entry : restored) {
+            if (std::find(room.not_restored.begin(), room.not_restored.end(), entry.Name) != room.not_restored.end())
+                continue;
             const TString src = in_folder(restore_folder, entry.Name);
             const TString dest = in_folder(install_folder, entry.Name);
             int code = COPY_UNCHECKED;
@@ -177,6 +255,7 @@ void TpSetupForm::Install() {
         }
         if (failed.IsAny())
             restore_failed(failed, install_folder, this);
+        tell_restore_room(room, install_folder, this);
     } else if (folder_created) {
         convert_flag = false;
     }

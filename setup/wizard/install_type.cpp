@@ -5,6 +5,7 @@
 #include "forms/base/base_form.h"
 #include "forms/dialogs/file_dialogs.h"
 #include "foundation/diag/messages.h"
+#include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/user_dirs.h"
@@ -201,8 +202,10 @@ const TString& shortcut_work_folder(const TString& target, const TString& instal
     if (!server_data_folder.IsEmpty()) {
         // An uninstaller started in the server's folder would take the shared data there
         // for its own and remove them: it keeps the install folder, under either of its names.
+        // The program's own name decides, not a folder above it.
+        const TString name(name_startP(target.Str_ptr() ? target.Str_ptr() : u""));
         const bool own_folder =
-            target.Contains(u".CHM", 1) || target.Contains(u"UNINSTALL", 1) || target.Contains(u"UN-INSTALL", 1);
+            name.Contains(u".CHM", 1) || name.Contains(u"UNINSTALL", 1) || name.Contains(u"UN-INSTALL", 1);
         return own_folder ? install_folder : server_data_folder;
     }
     return data_folder.IsEmpty() ? install_folder : data_folder;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string_view>
 
 #include "crypto/erase/erase_plain.h"
 #include "crypto/erase/secure_erase.h"
@@ -123,6 +124,51 @@ TEST_F(EraseTest, ReadOnlyFileStopsTheFolderAndIsLeftAlone) {
 
     EXPECT_TRUE(exists(top));
     EXPECT_EQ(read_bytes(top + "/locked.txt"), (std::vector<unsigned char>{'l', 'o', 'c', 'k', 'e', 'd'}));
+}
+
+// At the first file opened inside the folder being erased, someone moves the folder away and
+// puts a link to another folder in its place.
+class TSwapForLink : public plat::os::TFileFaults {
+public:
+    TSwapForLink(std::string folder, std::string moved, std::string victim)
+        : folder_(std::move(folder)), moved_(std::move(moved)), victim_(std::move(victim)) {
+        previous_ = plat::os::set_file_faults(this);
+    }
+    ~TSwapForLink() override { plat::os::set_file_faults(previous_); }
+    unsigned before_open(const std::string& path, std::string_view /*mode*/) override {
+        if (!swapped_ && path.rfind(folder_ + "/", 0) == 0) {
+            swapped_ = true;
+            fs::rename(folder_, moved_);
+            fs::create_directory_symlink(victim_, folder_);
+        }
+        return 0;
+    }
+
+private:
+    std::string folder_, moved_, victim_;
+    bool swapped_ = false;
+    plat::os::TFileFaults* previous_ = nullptr;
+};
+
+TEST_F(EraseTest, AFolderSwappedForALinkMidwayIsErasedWhereItIs) {
+    ERASE_passes = 1;
+    const std::string work = dir_ / "work", victim = dir_ / "victim";
+    for (const std::string& folder : {work, victim}) {
+        fs::create_directories(folder + "/sub");
+        for (const char* name : {"a.txt", "b.txt", "sub/c.txt"})
+            write_text(folder + "/" + name, folder == victim ? "the victim's" : "to be erased");
+    }
+    bool erased = true;
+    {
+        TSwapForLink swap(work, dir_ / "moved", victim);
+        TString path = wide(work);
+        erased = erase_folder(path);
+    }
+    EXPECT_FALSE(erased) << "the folder's name is now a link, which is not removed";
+    for (const char* name : {"a.txt", "b.txt", "sub/c.txt"})
+        EXPECT_EQ(read_bytes(victim + "/" + name).size(), 12u) << name;
+    EXPECT_TRUE(fs::is_symlink(work));
+    EXPECT_EQ(names_in(dir_ / "moved"), std::vector<std::string>{}) << "erased where it was walked";
 }
 
 TEST_F(EraseTest, LinksAreNeverFollowed) {

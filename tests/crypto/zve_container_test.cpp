@@ -292,7 +292,8 @@ TEST_F(ContainerTest, PublicKeyFailuresAreWordedByTheContainer) {
     write_bytes(file, noise(100));
     TString path = wide(file), key(u"/nowhere/Mary-1.bkey"), err;
     EXPECT_FALSE(encrypt(path, key, 'A', false, err));
-    EXPECT_EQ(narrow(err), "Cannot append the 1st part of the asymmetric file");
+    EXPECT_EQ(narrow(err), "The public key file:\n   /nowhere/Mary-1.bkey\ncannot be opened, so nothing has been "
+                           "encrypted.\nChoose another public key, or copy this one again from a backup.");
     EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"pk.txt"});
 
     write_bytes(dir_ / "pk_txt.zve", {'1', 'A', 'U', 0, 0, 0});

@@ -55,8 +55,9 @@ home_files() {
         sort -z | xargs -0 md5sum)
 }
 
+# QUESTION: the first question, noted before the uninstall.
 confirmations_asked() {
-    box_said "Confirm Uninstall:" 'Are you sure you want to completely remove\n     Data Zelvane and all its components?'
+    box_said "Confirm Uninstall:" "$QUESTION"
     box_said "Confirm Deleting of Data:" "Are you sure you want to delete all your Data Zelvane data?"
 }
 
@@ -109,6 +110,7 @@ uninstall)
     type_icons() { compgen -G "$XDG_DATA_HOME/icons/hicolor/*/mimetypes/application-x-zve.png"; }
     type_icons >/dev/null || fail "the install put no icon of encrypted files into the theme"
     canaries
+    QUESTION=$(first_question "$INST")
     : >"$BOX_LOG"
     start_entry "$GROUP/$UNINSTALL_ENTRY"
     answer_uninstall "$UNINSTALL_BOXES"
@@ -128,6 +130,7 @@ notes)
     installed_run items_notes
     canaries
     echo "my notes" >"$INST/notes.txt"
+    QUESTION=$(first_question "$INST")
     : >"$BOX_LOG"
     start_entry "$GROUP/$UNINSTALL_ENTRY"
     # The question about the kept file comes in the program's own box, which today also

@@ -223,6 +223,7 @@ start_entry() {
 # user's files ("Data File Found:"), which gets KEY (Return, or Escape for No). Only boxes
 # whose titles EXPECTED names ("Title:|Other Title:") are answered; any other fails the run
 # with its text. BOXES: the titles in order; COPY_EXE: the program that showed the first box.
+# With SHOT_OF set to a title, the first box of that title is shot as SHOT_NAME first.
 answer_uninstall() {
     local expected=$1 key=${2:-Return} seen="" box title pid end=$((SECONDS + 300))
     COPY_EXE="" LOGGED="" BOXES=""
@@ -242,6 +243,8 @@ answer_uninstall() {
             esac
             if log_new_box "$box" "$title"; then
                 BOXES="$BOXES|$title"
+                # The box the run wants a picture of (SHOT_OF), as the user first sees it.
+                [ -n "${SHOT_OF:-}" ] && [ "$title" = "$SHOT_OF" ] && screenshot "$box" "$SHOT_NAME"
                 if [ -z "$COPY_EXE" ] && pid=$(xdotool getwindowpid "$box" 2>/dev/null); then
                     COPY_EXE=$(readlink "/proc/$pid/exe")
                     E2E_PIDS+=("$pid")
@@ -256,6 +259,16 @@ answer_uninstall() {
         done
         sleep 0.1
     done
+}
+
+# The uninstall's first question for an installation in DIR, as box_said takes it: every
+# folder it deletes in (DIR, and below it its help and OldVersion folders that are there),
+# each ending in '/'. Asked before the uninstall removes them.
+first_question() {
+    local text='Are you sure you want to completely remove\n     Data Zelvane and all its components?\n\nFiles will be deleted in:' d
+    text="$text\\n   $1/"
+    for d in Help OldVersion; do [ -d "$1/$d" ] && text="$text\\n      $d/"; done
+    echo "$text"
 }
 
 # The box of that title said exactly TEXT (line breaks as "\n"; a last one does not count).

@@ -6,8 +6,9 @@
 #include "foundation/files/file_search.h"
 #include "foundation/ui/program_hooks.h"
 #include "platform/os/file_faults.h"
+#include "setup/shortcuts/desktop_shortcut.h"
 #include "setup/startup/start_up.h"
-#include "tests/setup/setup_fixture.h"
+#include "tests/setup/desktop_fixture.h"
 
 namespace {
 
@@ -41,10 +42,11 @@ plat::os::TOsResult record_start(const std::string& program, const std::vector<s
 
 } // namespace
 
-class StartUp : public SetupTest {
+// A home of its own: the uninstaller reads its installation's entries from it.
+class StartUp : public DesktopTest {
 protected:
     void SetUp() override {
-        SetupTest::SetUp();
+        DesktopTest::SetUp();
         started = {};
         start_fails = false;
         saved_start_ = start_copyP;
@@ -54,7 +56,7 @@ protected:
     void TearDown() override {
         start_copyP = saved_start_;
         std::filesystem::current_path(saved_cwd_);
-        SetupTest::TearDown();
+        DesktopTest::TearDown();
     }
     // A program folder "prog" with the main program beside its settings file and the
     // uninstaller; exe_namE is the uninstaller.
@@ -65,6 +67,14 @@ protected:
         make_program(path("prog/uninstall"), "#!/bin/sh\necho uninstaller\n");
         exe_namE = wpath("prog/uninstall").c_str();
         uninstalL = true;
+    }
+    // The installation's own uninstall entry in its menu group, working in `folder`.
+    void uninstall_entry(const std::string& folder) {
+        const std::string group_folder = home(".local/share/applications/prog");
+        std::filesystem::create_directories(group_folder);
+        write_bytes(group_folder + "/Uninstall-Data-Zelvane.desktop",
+                    shortcut_text(wide("Uninstall Data Zelvane"), wide(path("prog/uninstall")), wide(folder),
+                                  wide(path("prog"))));
     }
     std::vector<std::string> temp_entries() {
         std::vector<std::string> names;
@@ -127,16 +137,16 @@ TEST_F(StartUp, FindExeTakesTheRunnableProgramWithItsSettings) {
     EXPECT_TRUE(name.IsEmpty());
 
     make_program(path("prog/zelvane"));
-    write_bytes(path("prog/Zelvane.phf"), "settings");
-    // The folder the uninstaller was started in is the data folder, which holds the
-    // settings; the program's own folder becomes the working folder.
+    // The settings in the folder the uninstaller was started in do not count: that folder
+    // is the user's, not the installation's.
+    write_bytes(path("Zelvane.phf"), "settings");
     std::filesystem::current_path(dir_);
     EXPECT_FALSE(find_exe(name));
-    write_bytes(path("Zelvane.phf"), "settings");
+    write_bytes(path("prog/Zelvane.phf"), "settings");
     std::filesystem::current_path(dir_);
     ASSERT_TRUE(find_exe(name));
     EXPECT_EQ(str(name), u"zelvane");
-    EXPECT_EQ(str(arg_data_foldeR), widen(dir_.string() + "/"));
+    EXPECT_EQ(str(arg_data_foldeR), widen(path("prog") + "/"));
     EXPECT_EQ(std::filesystem::current_path(), dir_ / "prog");
 }
 
@@ -173,23 +183,35 @@ TEST_F(StartUp, ThePackageNamesCountAsPackages) {
 TEST_F(StartUp, TheUninstallerStartsItsCopyInAPrivateTemporaryFolder) {
     make_program_folder();
     struct TCase {
-        const char* started_in; // "prog": the data lie in the program folder
+        const char* started_in;
+        const char* entry_works_in; // the uninstall entry's folder; null: no entry
         std::vector<std::string> args;
     };
+    // The data folder is the one the installation's entry names, wherever the uninstaller
+    // was started (a terminal open in a folder of the user's); without an entry, or with an
+    // entry of the program folder, the data lie with the program.
     const std::vector<TCase> cases = {
-        {"prog", {}},
-        {"data", {path("data") + "/"}},
+        {"prog", nullptr, {}},
+        {"data", nullptr, {}},
+        {"data", "prog", {}},
+        {"prog", "data", {path("data") + "/"}},
+        {"KeyBackup", "data", {path("data") + "/"}},
     };
     std::filesystem::create_directory(dir_ / "data");
+    std::filesystem::create_directory(dir_ / "KeyBackup");
     write_bytes(path("data/Zelvane.phf"), "settings");
+    write_bytes(path("KeyBackup/Zelvane.phf"), "a copy the user keeps");
     for (const TCase& c : cases) {
+        std::filesystem::remove_all(home(".local/share/applications"));
+        if (c.entry_works_in)
+            uninstall_entry(path(c.entry_works_in));
         std::filesystem::current_path(dir_ / c.started_in);
         started = {};
         TString name;
         ASSERT_TRUE(find_exe(name)) << c.started_in;
         run_in_temp('U');
         ASSERT_EQ(started.calls, 1) << c.started_in;
-        EXPECT_EQ(started.args, c.args) << c.started_in;
+        EXPECT_EQ(started.args, c.args) << c.started_in << " " << (c.entry_works_in ? c.entry_works_in : "-");
         EXPECT_EQ(started.folder, path("prog") + "/");
         EXPECT_EQ(started.folder_mode, 0700u);
         EXPECT_EQ(started.program.rfind(temp_.string() + "/" + UNINSTALL_FOLDER_PREFIX, 0), 0u) << started.program;

@@ -73,8 +73,8 @@ TEST_F(UninstallBoxes, TheQuestionsTheKeptFolderAndTheReport) {
 TEST_F(UninstallBoxes, TheReportOfWhatIsLeft) {
     const std::string folder = install();
     // A help page that cannot be removed: read-only files are never removed unasked.
-    write_bytes(folder + "/Help/page.htm", "x");
-    ASSERT_EQ(::chmod((folder + "/Help/page.htm").c_str(), 0400), 0);
+    write_bytes(folder + "/Help/contents.htm", "<html>");
+    ASSERT_EQ(::chmod((folder + "/Help/contents.htm").c_str(), 0400), 0);
     std::filesystem::remove(png("uninstall_report_left.png"));
     TBoxAnswers boxes({{6, {}}, {6, {}}, {1, {}}, {1, png("uninstall_report_left.png")}});
     run();

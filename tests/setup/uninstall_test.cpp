@@ -96,6 +96,8 @@ protected:
 TEST_F(UninstallRun, OnlyWhatTheInstallOrTheProgramMadeGoes) {
     std::filesystem::create_directories(dir_ / "visit/my.photos");
     std::filesystem::create_directories(dir_ / "visit/Help");
+    std::filesystem::create_directories(dir_ / "visit/OldVersion");
+    std::filesystem::create_directories(dir_ / "visit/help");
     std::filesystem::current_path(dir_ / "visit");
     write_bytes(path("elsewhere.txt"), "x");
     ASSERT_EQ(::symlink(path("elsewhere.txt").c_str(), path("visit/Profile.phf").c_str()), 0);
@@ -125,6 +127,7 @@ TEST_F(UninstallRun, OnlyWhatTheInstallOrTheProgramMadeGoes) {
                            // whole folders of their own step
                            {u"Help", 'F'},
                            {u"OldVersion", 'F'},
+                           {u"help", 'N'}, // not the install's folder
                            {u".", 'F'},
                            // the user's: kept and named
                            {u"notes.txt", 'N'},
@@ -233,7 +236,10 @@ TEST_F(UninstallRun, DecliningEitherQuestionLeavesEverythingInPlace) {
         EXPECT_FALSE(uninstalL);
         const auto t = texts();
         ASSERT_EQ(t.size(), static_cast<size_t>(declined));
-        EXPECT_EQ(t[0], u"Are you sure you want to completely remove\n     Data Zelvane and all its components?");
+        const std::u16string in = wide(folder).Str_ptr();
+        EXPECT_EQ(t[0], u"Are you sure you want to completely remove\n     Data Zelvane and all its components?\n\n"
+                        u"Files will be deleted in:\n   " +
+                            in + u"/\n      Help/\n      OldVersion/");
         if (declined == 2) {
             EXPECT_EQ(t[1], u"Are you sure you want to delete all your Data Zelvane data?");
         }
@@ -395,7 +401,7 @@ TEST_F(UninstallRun, TheDataFolderRule) {
     }
 }
 
-TEST_F(UninstallRun, AHomeFolderIsNeverTakenAsTheDataFolderAtTheStart) {
+TEST_F(UninstallRun, TheFolderItIsStartedFromIsNeverTheDataFolder) {
     const std::string folder = install();
     write_bytes(home("Zelvane.phf"), "a copy the user keeps");
     exe_namE = wide(folder + "/uninstall");
@@ -403,10 +409,29 @@ TEST_F(UninstallRun, AHomeFolderIsNeverTakenAsTheDataFolderAtTheStart) {
     // Given as the argument, or found as the folder the uninstaller was started in.
     take_arguments({wide(home(""))});
     EXPECT_TRUE(arg_data_foldeR.IsEmpty());
-    std::filesystem::current_path(home(""));
     TString found;
-    ASSERT_TRUE(find_exe(found));
-    EXPECT_EQ(native_path(arg_data_foldeR), folder + "/");
+    // Started from a terminal open in the home folder or in a folder of the user's that
+    // holds copies of the keys and the settings: the data lie with the program.
+    std::filesystem::create_directories(home("KeyBackup/Help"));
+    for (const char* f : {"KeyBackup/Ada-Tester-1.bkey", "KeyBackup/Ada-Tester-1_vkey.zve", "KeyBackup/Zelvane.phf",
+                          "KeyBackup/notes.txt", "KeyBackup/Help/howto.txt"})
+        write_bytes(home(f), f);
+    for (const char* started_in : {"", "KeyBackup"}) {
+        std::filesystem::current_path(home(started_in));
+        ASSERT_TRUE(find_exe(found)) << started_in;
+        EXPECT_EQ(native_path(arg_data_foldeR), folder + "/") << started_in;
+    }
+    // The whole uninstall then leaves that folder alone.
+    std::filesystem::current_path(folder);
+    ui_->answers = {mb::IDYES, mb::IDYES};
+    run();
+    EXPECT_EQ(texts().back(), ALL_DELETED);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    for (const char* f : {"KeyBackup/Ada-Tester-1.bkey", "KeyBackup/Ada-Tester-1_vkey.zve", "KeyBackup/Zelvane.phf",
+                          "KeyBackup/notes.txt", "KeyBackup/Help/howto.txt"})
+        EXPECT_EQ(read_all(home(f)), f);
+    const std::string reinstalled = install();
+    ASSERT_EQ(reinstalled, folder);
     // A separate folder without the settings file: nothing is found, so nothing runs.
     std::filesystem::create_directories(temp_ / "zelvane-uninstall-y");
     exe_namE = wide((temp_ / "zelvane-uninstall-y/uninstall").string());

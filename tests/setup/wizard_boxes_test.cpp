@@ -98,4 +98,33 @@ TEST_F(WizardBoxesTest, TheClosingBoxOfACompleteInstall) {
     EXPECT_TRUE(form_->closed);
 }
 
+TEST_F(WizardBoxesTest, TheRestoreNamesTheFilesItDidNotMake) {
+    usual_package();
+    fs::create_directories(install_path());
+    TFields f;
+    f.version = 1.05f;
+    make_settings(installed("Zelvane.phf"), f);
+    write_bytes(installed("notes.pdf"), "mine");
+    write_bytes(installed("letter.txt"), "my letter");
+    const fs::path backup = home_ / "backup";
+    fs::create_directories(backup);
+    write_bytes((backup / "Profile.phf").string(), "restored profile");
+    write_bytes((backup / "letter.txt").string(), "the backup's letter");
+    String seen, closing;
+    fs::remove(png("setup_restore_kept.png"));
+    answer_next_box(mb::IDOK, &seen, png("setup_restore_kept.png"));
+    answer_next_box(mb::IDOK, &closing);
+    show_form();
+    accept_agreement();
+    form_->pRestoreFolder->SetText(widen(backup.string()));
+    form_->pAccept->Click();
+    EXPECT_EQ(seen, u"These files in the install folder are not part of the installation; they were left as they "
+                    u"were:\n   notes.pdf\n\nThe backup holds files of the same names as these, so they were moved "
+                    u"into\n   " +
+                        widen(install_path().string()) + u"/OldVersion:\n   letter.txt");
+    EXPECT_TRUE(fs::exists(png("setup_restore_kept.png")));
+    EXPECT_EQ(read_all(installed("OldVersion/letter.txt")), "my letter");
+    EXPECT_EQ(read_all(installed("notes.pdf")), "mine");
+}
+
 } // namespace

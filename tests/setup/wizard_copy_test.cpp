@@ -233,7 +233,7 @@ TEST_F(WizardCopyTest, ARestoreIntoAnExistingFolderKeepsFoldersAndTheUsersKeys) 
     usual_package();
     add_entry("Ntru.bkey", "the package's key");
     earlier_installation(1.05f);
-    write_bytes(installed("old.txt"), "goes");
+    write_bytes(installed("old.txt"), "the user's, not the install's");
     fs::create_directories(install_path() / "OldVersion");
     fs::create_directories(install_path() / "Help");
     fs::create_directories(install_path() / "my.notes");
@@ -248,7 +248,9 @@ TEST_F(WizardCopyTest, ARestoreIntoAnExistingFolderKeepsFoldersAndTheUsersKeys) 
     form_->pAccept->Click();
     EXPECT_EQ(read_all(installed("Ntru.bkey")), "the user's key");
     EXPECT_FALSE(fs::exists(install_path() / SAMPLE_VKEY)); // no sample pair over restored keys
-    EXPECT_FALSE(fs::exists(install_path() / "old.txt"));
+    // A file the install did not make stays, and the user is told.
+    EXPECT_EQ(read_all(installed("old.txt")), "the user's, not the install's");
+    EXPECT_TRUE(ui_->any_text_contains(u"they were left as they were:\n   old.txt"));
     EXPECT_EQ(read_all(installed("my.notes/a")), "mine");
     EXPECT_TRUE(fs::is_directory(install_path() / "OldVersion"));
     EXPECT_TRUE(fs::exists(install_path() / "Help" / "index.html"));

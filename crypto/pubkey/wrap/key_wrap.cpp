@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "crypto/pubkey/formats/poly_format.h"
+#include "crypto/pubkey/formats/public_key_check.h"
 #include "crypto/ring/polynomial.h"
 #include "crypto/state/engine_state.h"
 #include "foundation/diag/debug_msg.h"
@@ -34,20 +35,13 @@ char read_two(TPolynomial& p1, TPolynomial& p2, TDiskFile& source) {
     return '3';
 }
 
-// The public key: h1 and h2, both needed.
+// The public key: h1 and h2, both needed, and checked as every public key of this program
+// must be: a damaged key makes a block that no private key unwraps.
 char read_public(TPolynomial& h1, TPolynomial& h2, const char16_t* pub) {
-    TDiskFile f;
-    if (!f.Open(pub, u"rb", nullptr, true))
-        return '1';
-    const char r1 = h1.Read(f);
-    if (r1 != 'Y')
-        return '1';
-    const char r2 = h2.Read(f);
-    if (r2 == 'L')
+    const TKeyFault fault = read_checked_public(h1, h2, pub);
+    if (fault == TKeyFault::none)
         return 'Y';
-    if (r2 == 'E')
-        return methoD;
-    return '3';
+    return fault == TKeyFault::unreadable ? '1' : 'K';
 }
 
 // The private key from its file, or from the memory block, which does not keep it.

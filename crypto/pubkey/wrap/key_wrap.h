@@ -6,7 +6,8 @@
 // m = P1 ((f e mod q) mod 3) back.
 //
 // append_epw: > 0 the size of the output (file size or text length); 0 no public key
-// given; -1 public key not readable; -2 key block not appended; -3 the key not packable.
+// given; -1 public key not readable, or refused by its check (public_key_check.h); -2 key
+// block not appended; -3 the key not packable.
 // read_epw: 'Y' unwrapped, more data follows; 'L' unwrapped, the source ends; '1' private
 // key not readable; '3' private key source holds more than two polynomials; a method
 // letter: its second polynomial failed; 'h'/'H' key block not readable (file/text); 'u'/'U'

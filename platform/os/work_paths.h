@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Where the layer tells the program's journal of work files about a work folder it made (the
+// private folder of an unpacking) and when it is gone, so that a killed run's leftovers are
+// found by the next start. Without a journal set, nothing is told.
+namespace plat::os {
+
+struct TWorkPathJournal {
+    // The entry exists now and nothing has been written into it yet.
+    void (*made)(const std::string& path) = nullptr;
+    // A file of that device and inode is about to be given the name path.
+    void (*named)(const std::string& path, uint64_t device, uint64_t inode) = nullptr;
+    void (*gone)(const std::string& path) = nullptr;
+};
+
+// Returns the journal that was set before.
+TWorkPathJournal set_work_path_journal(TWorkPathJournal journal);
+void work_path_made(const std::string& path);
+void work_path_named(const std::string& path, uint64_t device, uint64_t inode);
+void work_path_gone(const std::string& path);
+
+} // namespace plat::os

@@ -1,0 +1,396 @@
+// What a killed run leaves, and what the next start does with it: the journal names exact
+// entries by device and inode, the sweep erases only those, never through a link and never by
+// a pattern, and a decrypt killed at any moment leaves no clear text once the sweep has run
+// (a single file's output leaves nothing at all, where the file system has unnamed files).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "crypto/container/container.h"
+#include "crypto/workfile/work_journal.h"
+#include "platform/os/file_faults.h"
+#include "tests/crypto/zve_container_support.h"
+#include "tests/crypto/zve_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every regular file below folder, by its path relative to it, with its bytes.
+std::map<std::string, std::vector<unsigned char>> files_below(const std::string& folder) {
+    std::map<std::string, std::vector<unsigned char>> files;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (!it->is_symlink(ec) && it->is_regular_file(ec))
+            files[fs::relative(it->path(), folder, ec).string()] = read_bytes(it->path().string());
+    return files;
+}
+
+// Every entry below folder (files, folders, links), relative to it.
+std::vector<std::string> entries_below(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        names.push_back(fs::relative(e.path(), folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Whether a file with content is below a work folder there (a folder being unpacked).
+bool clear_text_being_written(const std::string& folder) {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        struct stat st {};
+        if (it->path().string().find("/.zve-") != std::string::npos && ::lstat(it->path().c_str(), &st) == 0 &&
+            S_ISREG(st.st_mode) && st.st_size > 0)
+            return true;
+    }
+    return false;
+}
+
+// Whether the process holds an unnamed file (one without a name in any folder) with content.
+bool unnamed_output_written(pid_t pid) {
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(fds, ec)) {
+        const auto target = fs::read_symlink(e.path(), ec);
+        struct stat st {};
+        if (!ec && target.string().find(" (deleted)") != std::string::npos && ::stat(e.path().c_str(), &st) == 0 &&
+            S_ISREG(st.st_mode) && st.st_size > 0)
+            return true;
+    }
+    return false;
+}
+
+class WorkJournalTest : public ZveTest {
+protected:
+    void SetUp() override {
+        ZveTest::SetUp();
+        const char* old = std::getenv("XDG_STATE_HOME");
+        had_state_ = old != nullptr;
+        if (old)
+            old_state_ = old;
+        ::setenv("XDG_STATE_HOME", state_.path().c_str(), 1);
+    }
+    void TearDown() override {
+        if (had_state_)
+            ::setenv("XDG_STATE_HOME", old_state_.c_str(), 1);
+        else
+            ::unsetenv("XDG_STATE_HOME");
+        ZveTest::TearDown();
+    }
+
+    // Runs the step in a child process that ends without striking anything out of its
+    // journal, as a killed run would; or kills it after delay_ms. The milliseconds it ran.
+    static double run_child(const std::function<void()>& step, double delay_ms = -1) {
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            step();
+            ::_exit(0);
+        }
+        if (delay_ms >= 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(delay_ms * 1000)));
+            ::kill(child, SIGKILL);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    // Runs the step in a child process and kills it as soon as `seen` holds (looked at every
+    // fraction of a millisecond); false when the child ended before it did.
+    static bool kill_child_when(const std::function<void()>& step, const std::function<bool(pid_t)>& seen) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            step();
+            ::_exit(0);
+        }
+        int status = 0;
+        bool killed = false;
+        while (::waitpid(child, &status, WNOHANG) == 0) {
+            if (seen(child)) {
+                ::kill(child, SIGKILL);
+                killed = true;
+                ::waitpid(child, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        return killed;
+    }
+
+    bool unnamed_files_work() const {
+        const int fd = ::open(dir_.path().c_str(), O_TMPFILE | O_RDWR, 0600);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+        return true;
+    }
+
+    TTempDir state_;
+    bool had_state_ = false;
+    std::string old_state_;
+};
+
+TEST_F(WorkJournalTest, APlantedLinkLeadsTheSweepNowhere) {
+    const std::string victim = dir_ / "Documents";
+    fs::create_directories(victim + "/taxes");
+    write_text(victim + "/letter.txt", "dear");
+    write_text(victim + "/taxes/2025.txt", "numbers");
+    const std::string shared = dir_ / "shared";
+    fs::create_directories(shared);
+    const std::string unzip = shared + "/.zelvane-unzip-Ab12Cd", work = shared + "/.zve-000000000007.tmp",
+                      noted = shared + "/.zve-000000000008.dir";
+    // A run made its private folder and a work file there, noted a third name, and was killed.
+    run_child([&] {
+        fs::create_directory(unzip);
+        note_made_path(unzip);
+        write_text(work, "partial");
+        note_made_path(work);
+        note_work_path(noted);
+    });
+    // Someone who may write in the shared folder puts links to the victim's files in their place.
+    fs::remove_all(unzip);
+    fs::remove(work);
+    fs::create_directory_symlink(victim, unzip);
+    fs::create_symlink(victim + "/letter.txt", work);
+    fs::create_directory_symlink(victim, noted);
+    // A journal of an earlier version named them by a pattern and by their names.
+    write_text(state_ / "zelvane/work/1-early0.list",
+               "+" + shared + "/.zelvane-unzip-*\n+" + work + "\n+" + noted + "\n");
+    const auto before = files_below(victim);
+
+    EXPECT_EQ(sweep_work_files(), 0);
+
+    EXPECT_EQ(files_below(victim), before);
+    EXPECT_EQ(entries_below(victim), (std::vector<std::string>{"letter.txt", "taxes", "taxes/2025.txt"}));
+    EXPECT_TRUE(fs::is_symlink(unzip) && fs::is_symlink(work) && fs::is_symlink(noted));
+    EXPECT_TRUE(names_in(state_ / "zelvane/work").empty()) << "the journals of ended runs are gone";
+}
+
+TEST_F(WorkJournalTest, OnlyTheEntryThatWasMadeIsErased) {
+    struct TCase {
+        const char* what;
+        bool folder;
+        bool replaced; // another entry of the user's took the name after the kill
+    };
+    const TCase cases[] = {
+        {"work file as made", false, false},
+        {"work file replaced", false, true},
+        {"unpacked folder as made", true, false},
+        {"unpacked folder replaced", true, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTempDir dir;
+        const std::string path = c.folder ? dir / "Album" : dir / ".zve-000000000009.tmp";
+        run_child([&] {
+            note_work_path(path);
+            if (c.folder) {
+                fs::create_directory(path);
+                note_made_path(path);
+                write_text(path + "/letters.txt", "clear text");
+            } else {
+                write_text(path, "clear text");
+                note_made_path(path);
+            }
+        });
+        if (c.replaced) {
+            // The old entry stays alive under another name, so its inode is not reused.
+            fs::rename(path, dir / "aside");
+            if (c.folder) {
+                fs::create_directory(path);
+                write_text(path + "/mine.txt", "the user's");
+            } else {
+                write_text(path, "the user's");
+            }
+        }
+
+        EXPECT_EQ(sweep_work_files(), c.replaced ? 0 : 1);
+
+        if (c.replaced) {
+            EXPECT_EQ(read_bytes(c.folder ? path + "/mine.txt" : path).size(), 10u);
+            EXPECT_TRUE(exists(dir / "aside"));
+        } else {
+            EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{});
+        }
+    }
+}
+
+TEST_F(WorkJournalTest, NamesNotKnownAsMadeAndEarlierJournalsAreObeyedOnlyWhereSafe) {
+    const std::string empty = dir_ / ".zve-00000000000A.tmp", full = dir_ / ".zve-00000000000B.tmp",
+                      earlier = dir_ / ".zve-00000000000C.tmp", folder = dir_ / ".zelvane-unzip-Zz99Yy";
+    // Noted, then made by someone before the identity was written: an empty work file goes,
+    // one with content stays (the run never wrote into it).
+    run_child([&] {
+        note_work_path(empty);
+        note_work_path(full);
+    });
+    write_text(empty, "");
+    write_text(full, "not the run's");
+    // An earlier version's exact work name is erased; its pattern is never obeyed, even where
+    // it matches a folder of the user's own.
+    write_text(earlier, "left by an earlier version");
+    fs::create_directories(folder);
+    write_text(folder + "/kept.txt", "kept");
+    write_text(state_ / "zelvane/work/1-early1.list", "+" + earlier + "\n+" + dir_ / ".zelvane-unzip-*" + "\n");
+
+    EXPECT_EQ(sweep_work_files(), 2);
+
+    EXPECT_FALSE(exists(empty));
+    EXPECT_TRUE(exists(full));
+    EXPECT_FALSE(exists(earlier));
+    EXPECT_TRUE(exists(folder + "/kept.txt"));
+}
+
+// A folder's decrypt killed at moments spread over its run: after the next start's sweep no
+// clear text is left anywhere, only the container and (when the kill came after the end) the
+// complete folder. A folder that was there before is never removed.
+TEST_F(WorkJournalTest, KilledFolderDecryptLeavesNoClearTextAfterTheSweep) {
+    const std::string album = dir_ / "Album";
+    fs::create_directories(album + "/2026");
+    write_bytes(album + "/letters.txt", noise(3 << 20, 7));
+    write_bytes(album + "/2026/trip.bin", noise(2 << 20, 8));
+    write_bytes(album + "/notes.txt", repetitive(3 << 20));
+    const auto original = files_below(album);
+    TString path = wide(album), key(KEY), err;
+    ASSERT_TRUE(encrypt(path, key, 'S', false, err)) << narrow(err);
+    const std::string container = narrow(path);
+    std::vector<std::string> expected{fs::path(container).filename().string(), "Out"};
+    std::sort(expected.begin(), expected.end());
+    const std::string out = dir_ / "Out";
+    fs::create_directories(out);
+    write_text(out + "/mine.txt", "the user's");
+
+    for (const bool into_folder : {false, true}) {
+        const std::string target = into_folder ? out + "/Album" : album;
+        const auto step = [&] {
+            TString to(into_folder ? wide(out + "/") : TString()), enc = wide(container), k(KEY), e;
+            (void)decrypt_file(to, enc, k, true, e, nullptr);
+        };
+        const double whole = run_child(step);
+        ASSERT_EQ(files_below(target), original);
+        fs::remove_all(target);
+        // One kill as soon as clear text is being written, the others spread over the run.
+        for (int trial = -1; trial < 8; ++trial) {
+            SCOPED_TRACE(std::string(into_folder ? "into a folder" : "beside") + ", trial " + std::to_string(trial));
+            if (trial < 0)
+                ASSERT_TRUE(kill_child_when(step, [&](pid_t) { return clear_text_being_written(dir_.path()); }))
+                    << "no kill came in the middle of the unpacking";
+            else
+                (void)run_child(step, whole * (trial + 0.5) / 8);
+            (void)sweep_work_files(); // the next start
+            if (exists(target)) {
+                EXPECT_EQ(files_below(target), original) << "only a complete folder stays";
+                fs::remove_all(target);
+            }
+            EXPECT_EQ(names_in(dir_.path()), expected);
+            EXPECT_EQ(entries_below(out), std::vector<std::string>{"mine.txt"});
+        }
+    }
+}
+
+// A single file's decrypt killed at any moment leaves no file at all, even before the sweep.
+TEST_F(WorkJournalTest, KilledFileDecryptLeavesNoFile) {
+    if (!unnamed_files_work())
+        GTEST_SKIP() << "the file system of the test folder has no unnamed files";
+    struct TKind {
+        const char* what;
+        std::vector<unsigned char> bytes;
+    };
+    const TKind kinds[] = {{"unpacked", noise(6 << 20, 5)}, {"packed", repetitive(12 << 20)}};
+    for (const TKind& kind : kinds) {
+        TTempDir dir;
+        const std::string file = dir / "big.bin";
+        write_bytes(file, kind.bytes);
+        TString path = wide(file), key(KEY), err;
+        ASSERT_TRUE(encrypt(path, key, 'S', false, err)) << narrow(err);
+        const std::string container = narrow(path);
+        const std::string container_name = fs::path(container).filename().string();
+        const auto step = [&] {
+            TString none, enc = wide(container), k(KEY), e;
+            (void)decrypt_file(none, enc, k, true, e, nullptr);
+        };
+        const double whole = run_child(step);
+        ASSERT_EQ(read_bytes(file), kind.bytes);
+        fs::remove(file);
+        // One kill as soon as the output holds clear text, the others spread over the run.
+        for (int trial = -1; trial < 6; ++trial) {
+            SCOPED_TRACE(std::string(kind.what) + ", trial " + std::to_string(trial));
+            if (trial < 0)
+                ASSERT_TRUE(kill_child_when(step, unnamed_output_written))
+                    << "no kill came while the output was written";
+            else
+                (void)run_child(step, whole * (trial + 0.5) / 6);
+            auto files = files_below(dir.path());
+            files.erase(container_name);
+            if (files.count("big.bin")) {
+                EXPECT_EQ(files["big.bin"], kind.bytes) << "only the complete file is named";
+                files.erase("big.bin");
+                fs::remove(file);
+            }
+            EXPECT_TRUE(files.empty()) << files.begin()->first;
+            (void)sweep_work_files();
+            EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{container_name});
+        }
+    }
+}
+
+// The user makes a file of the target's name while the decrypt writes (it was not there when
+// the decrypt looked): when the output is to be named, that file is neither replaced nor
+// erased, and the output's clear text goes.
+class TTargetAppears : public plat::os::TFileFaults {
+public:
+    explicit TTargetAppears(std::string target) : target_(std::move(target)) {
+        previous_ = plat::os::set_file_faults(this);
+    }
+    ~TTargetAppears() override { plat::os::set_file_faults(previous_); }
+    unsigned before_rename(const std::string& /*from*/, const std::string& to) override {
+        if (to == target_ && !exists(target_))
+            write_text(target_, "made by the user meanwhile");
+        return 0;
+    }
+
+private:
+    std::string target_;
+    plat::os::TFileFaults* previous_ = nullptr;
+};
+
+TEST_F(WorkJournalTest, ATargetMadeMeanwhileIsNeitherReplacedNorErased) {
+    const std::vector<unsigned char> contents[] = {noise(100000, 9), repetitive(400000)};
+    for (const auto& bytes : contents) {
+        TTempDir dir;
+        const std::string file = dir / "a.bin";
+        write_bytes(file, bytes);
+        TString path = wide(file), key(KEY), err;
+        ASSERT_TRUE(encrypt(path, key, 'S', false, err)) << narrow(err);
+        const std::string container = narrow(path);
+        bool done = true;
+        {
+            TTargetAppears appears(file);
+            TString none, k(KEY);
+            done = decrypt_file(none, path, k, false, err, nullptr);
+        }
+        EXPECT_FALSE(done);
+        EXPECT_FALSE(err.IsEmpty());
+        EXPECT_EQ(read_bytes(file).size(), 26u) << "the user's file";
+        EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"a.bin", "a_bin.zve"}));
+    }
+}
+
+} // namespace

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# A container sent under another name whose content is named ".bash_login", decrypted from
+# the main window into the folder it lies in: the question about the name comes before
+# anything is written; No (the default, Return) writes nothing and keeps the dialog; Yes
+# writes the file and the result box follows.
+#
+#   stored_name_e2e.sh PROGRAM_DIR WINDOW_PEER BUILD_DIR PROBE     (through run_display.sh)
+
+ZV_PROGRAM_DIR=$1
+ZV_PEER=$2
+ZV_BUILD_DIR=$3
+PROBE=$4
+. "$(dirname "$0")/e2e_lib.sh"
+
+PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
+SECRET='Zq7#mK2p!Xw9'
+
+listing() { ls -A "$E2E_RUN/files"; }
+
+e2e_setup stored_name
+mkdir -p "$E2E_RUN/mail"
+printf 'echo run at every login\n' >"$E2E_RUN/mail/.bash_login"
+made=$("$PROBE" encrypt "$E2E_RUN/mail/.bash_login" "$SECRET") || fail "the engine cannot make the container"
+sent="$E2E_RUN/files/holiday_jpg.zve"
+mv -- "$made" "$sent"
+first_start_to_main
+
+pick_from_main decrypt "$sent"
+dialog=$DIALOG
+before=$(listing)
+type_into "$dialog" "$SECRET"
+xdotool key Return
+box=$(wait_shown "Check the Name:" "" 60) || fail "no question about the name: $(listing)"
+screenshot "$box" decrypt-stored-name-question
+[ "$(listing)" = "$before" ] || fail "something was written before the answer: $(listing)"
+press "$box" Return
+try_until 30 window_gone_id "$box" || fail "the question stayed after No"
+sleep 1
+[ "$(listing)" = "$before" ] || fail "No wrote something: $(listing)"
+[ -n "$(xdotool search --onlyvisible --name "^Decrypt A File:\$" 2>/dev/null)" ] || fail "the dialog closed after No"
+
+# Asked again, and this time Yes.
+focus_window "$dialog"
+xdotool key Return
+box=$(wait_shown "Check the Name:" "$box" 60) || fail "no question the second time"
+press "$box" alt+y
+info=$(wait_shown "Info:" "$WARNING" 60) || fail "no result box after Yes"
+click_ok "$info"
+wait_gone "Decrypt A File:" 30 "the decrypt dialog stayed open"
+cmp -s "$E2E_RUN/files/.bash_login" <(printf 'echo run at every login\n') || fail "the decrypted file differs: $(listing)"
+pass

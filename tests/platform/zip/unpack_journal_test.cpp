@@ -1,0 +1,110 @@
+// Unpacking tells the program's journal of work files about every entry it makes, before a
+// byte goes into it, and again once it is gone; a single file has no name before it is whole.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/os/work_paths.h"
+#include "platform/zip/zip_file.h"
+#include "tests/support/work_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using plat::zip::TZipFile;
+using TMode = TZipFile::TMode;
+
+// What the journal was told, with what the path was at that moment.
+struct TTold {
+    std::string what, path, found;
+};
+std::vector<TTold> tolD;
+
+std::string found_at(const std::string& path) {
+    std::error_code ec;
+    const auto status = fs::symlink_status(path, ec);
+    if (!fs::exists(status))
+        return "nothing";
+    if (fs::is_directory(status))
+        return fs::is_empty(path, ec) ? "empty folder" : "folder with content";
+    return "file";
+}
+
+class UnpackJournal : public testing::Test {
+protected:
+    UnpackJournal() : root(make_work_folder("zip-journal")) {
+        tolD.clear();
+        previous = plat::os::set_work_path_journal({[](const std::string& p) {
+                                                        tolD.push_back({"made", p, found_at(p)});
+                                                    },
+                                                    [](const std::string& p, uint64_t, uint64_t) {
+                                                        tolD.push_back({"named", p, found_at(p)});
+                                                    },
+                                                    [](const std::string& p) {
+                                                        tolD.push_back({"gone", p, found_at(p)});
+                                                    }});
+    }
+    ~UnpackJournal() override {
+        (void)plat::os::set_work_path_journal(previous);
+        tolD.clear();
+        fs::remove_all(root);
+    }
+    fs::path Archive(const std::vector<std::string>& files) {
+        const fs::path src = root / "src";
+        fs::create_directories(src);
+        for (const std::string& name : files)
+            std::ofstream(src / name, std::ios::binary) << std::string(50000, 'x');
+        const fs::path archive = root / "a.zip";
+        if (files.size() == 1) {
+            TZipFile zip;
+            EXPECT_TRUE(zip.Open(archive, TMode::Write));
+            EXPECT_TRUE(zip.Add(src / files[0]));
+            EXPECT_TRUE(zip.Close());
+        } else {
+            EXPECT_TRUE(TZipFile::ZipDirectoryContents(archive, src));
+        }
+        return archive;
+    }
+    fs::path root;
+    plat::os::TWorkPathJournal previous;
+};
+
+TEST_F(UnpackJournal, FolderUnpackingTellsItsPrivateFolderBeforeWritingAndWhenGone) {
+    const fs::path archive = Archive({"a.txt", "b.txt"});
+    const fs::path dest = root / "dest";
+    fs::create_directories(dest);
+    TZipFile zip;
+    ASSERT_TRUE(zip.Open(archive, TMode::Read));
+    ASSERT_TRUE(zip.ExtractAll(dest));
+    ASSERT_EQ(tolD.size(), 2u);
+    EXPECT_EQ(tolD[0].what, "made");
+    EXPECT_EQ(fs::path(tolD[0].path).parent_path(), dest);
+    EXPECT_EQ(tolD[0].found, "empty folder");
+    EXPECT_EQ(tolD[1].what, "gone");
+    EXPECT_EQ(tolD[1].path, tolD[0].path);
+    EXPECT_EQ(tolD[1].found, "nothing");
+}
+
+TEST_F(UnpackJournal, SingleFileIsToldByItsTargetBeforeItHasAName) {
+    const fs::path archive = Archive({"report.pdf"});
+    const fs::path target = root / "out.pdf";
+    TZipFile zip;
+    ASSERT_TRUE(zip.Open(archive, TMode::Read));
+    ASSERT_TRUE(zip.ExtractSoleFile(target));
+    std::vector<std::string> seen;
+    for (const TTold& t : tolD)
+        seen.push_back(t.what + " " + (t.path == target ? "target" : "private") + ": " + t.found);
+    const std::vector<std::string> unnamed{"made private: empty folder", "named target: nothing",
+                                           "gone private: nothing"};
+    const std::vector<std::string> named{"made private: empty folder", "gone private: nothing"};
+    EXPECT_TRUE(seen == unnamed || seen == named) << testing::PrintToString(seen);
+    std::ifstream in(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string(50000, 'x'));
+}
+
+} // namespace
