@@ -5,6 +5,7 @@
 
 #include "forms/ui/vcl_ui_service.h"
 #include "foundation/build_variant.h"
+#include "platform/os/secrets.h"
 #include "platform/os/user_dirs.h"
 #include "platform/vcl/tapplication.h"
 #include "platform/vcl/tform.h"
@@ -15,6 +16,8 @@
 #include "setup/startup/start_up.h"
 
 int main(int argc, char** argv) {
+    // The installer reads and rewrites the user's records, which hold paths and key names.
+    (void)plat::os::refuse_core_dumps();
     // Before anything reads a record file: the installer's settings rules and renames.
     set_build_variant(TBuildVariant::installer);
     SPECIFIC_CONVERSION = SETUP_CONVERSION;

@@ -11,11 +11,16 @@
 #include "crypto/compress/pattern_build.h"
 #include "crypto/state/engine_state.h"
 #include "foundation/files/disk_file.h"
+#include "platform/os/secrets.h"
 
 // Reads a file from its current position onward.
 class TByteSource {
 public:
     explicit TByteSource(TDiskFile& file) : file_(file), base_(file.Get_pos()), buffer_(65536) {}
+    // The bytes read may be a clear text.
+    ~TByteSource() { plat::os::clear_secret(buffer_.data(), buffer_.size()); }
+    TByteSource(const TByteSource&) = delete;
+    TByteSource& operator=(const TByteSource&) = delete;
 
     bool Next(unsigned char& b) {
         if (at_ == got_ && !refill())
@@ -65,6 +70,12 @@ public:
         if (file_)
             buffer_.reserve(65536);
     }
+    ~TByteSink() {
+        buffer_.resize(buffer_.capacity()); // what was flushed lies beyond the size
+        plat::os::clear_secret(buffer_.data(), buffer_.size());
+    }
+    TByteSink(const TByteSink&) = delete;
+    TByteSink& operator=(const TByteSink&) = delete;
 
     bool Put(const unsigned char* data, int n) {
         if (!file_)

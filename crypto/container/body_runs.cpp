@@ -8,6 +8,7 @@
 #include "crypto/state/engine_state.h"
 #include "foundation/text/tstring.h"
 #include "platform/os/large_buffer.h"
+#include "platform/os/secrets.h"
 #include "platform/os/worker_pool.h"
 
 namespace {
@@ -25,10 +26,20 @@ long long batch_size(long long most, long long expected) {
     return std::min(most, runs * FILE_BLOCK_SIZE);
 }
 
+// A batch holds clear text on one side of the cipher: cleared before it is freed.
+struct TClearingFree {
+    size_t size = 0;
+    void operator()(unsigned char* p) const {
+        plat::os::clear_secret(p, size);
+        delete[] p;
+    }
+};
+using TBatch = std::unique_ptr<unsigned char[], TClearingFree>;
+
 // A batch is not cleared when it is made: only the bytes read into it are ever used, and
 // those pages it does touch come in large pages where the system has them.
-std::unique_ptr<unsigned char[]> new_batch(long long size) {
-    auto batch = std::make_unique_for_overwrite<unsigned char[]>(static_cast<size_t>(size));
+TBatch new_batch(long long size) {
+    TBatch batch(new unsigned char[static_cast<size_t>(size)], TClearingFree{static_cast<size_t>(size)});
     plat::os::prefer_large_pages(batch.get(), static_cast<size_t>(size));
     return batch;
 }

@@ -8,6 +8,7 @@
 #include "foundation/files/disk_file.h"
 #include "foundation/text/tstring.h"
 #include "platform/os/large_buffer.h"
+#include "platform/os/secrets.h"
 
 namespace {
 
@@ -22,6 +23,12 @@ TPackedBody::TPackedBody(TDiskFile& in, long long body_at, const unsigned char* 
       batch_byteS(static_cast<long long>(pooL.Size()) * RUNS_PER_BATCH * FILE_BLOCK_SIZE) {
     // The first run is the marker and FILE_BLOCK_SIZE content bytes; the content ends with the file.
     sizE = std::max(0LL, static_cast<long long>(in.Size()) - body_at - 1);
+}
+
+TPackedBody::~TPackedBody() {
+    plat::os::clear_secret(firsT.data(), firsT.size());
+    batcH.resize(batcH.capacity()); // a shorter last batch leaves earlier content beyond the size
+    plat::os::clear_secret(batcH.data(), batcH.size());
 }
 
 bool TPackedBody::Load(long long batch) {

@@ -17,6 +17,9 @@ public:
     // in: the container; body_at: where the first run (with its marker) begins; first: the
     // content of the first run, already deciphered.
     TPackedBody(TDiskFile& in, long long body_at, const unsigned char* first, int first_len);
+    ~TPackedBody(); // clears the deciphered content it holds
+    TPackedBody(const TPackedBody&) = delete;
+    TPackedBody& operator=(const TPackedBody&) = delete;
 
     long long Size() const { return sizE; }
     // n bytes of the content at offset into `to`; false when the container cannot be read.

@@ -9,13 +9,20 @@
 #include "crypto/state/engine_state.h"
 #include "foundation/diag/debug_msg.h"
 #include "foundation/text/tstring.h"
+#include "platform/os/secrets.h"
 
 TPolynomial::TPolynomial(int modulus) : modulus_(modulus) {}
 
 TPolynomial::TPolynomial(const TPolynomial& p) : modulus_(p.modulus_) { Assign(p); }
 
+// Coefficients are key material or a message more often than not: cleared before they go.
+void TPolynomial::release(long long* coeff, int capacity) {
+    plat::os::clear_secret(coeff, static_cast<size_t>(capacity > 0 ? capacity : 0) * sizeof(long long));
+    delete[] coeff;
+}
+
 TPolynomial::~TPolynomial() {
-    delete[] coeff_;
+    release(coeff_, capacity_);
     coeff_ = nullptr;
     upper_ = -1;
     capacity_ = 0;
@@ -43,7 +50,7 @@ void TPolynomial::Stretch(int n) {
             return;
         }
         std::copy(coeff_, coeff_ + (upper_ + 1), grown);
-        delete[] coeff_;
+        release(coeff_, capacity_);
         coeff_ = grown;
         capacity_ = static_cast<int>(slots);
     }

@@ -85,6 +85,7 @@ protected:
     static void reduce_by(long long* c, int n, int m);
     // Folds every coefficient at index i >= N into i - N, then reduces by the modulus.
     void fold_xn_1();
+    static void release(long long* coeff, int capacity);
 
     int upper_ = -1;
     int capacity_ = 0;

@@ -6,6 +6,7 @@
 
 #include "foundation/diag/debug_msg.h"
 #include "foundation/text/number_text.h"
+#include "platform/os/secrets.h"
 
 const void* append_ptR = nullptr;
 TString TOO_LONG_FILE;
@@ -38,7 +39,19 @@ TString::TString(const char* s) { Set_string(s, -1); }
 TString::TString(const TString& other) { Set_string(other.text_, -1); }
 
 TString::~TString() {
+    release_text();
+    release_view();
+}
+
+// A text may be a password, a key or a clear text: its units are cleared before the
+// buffer goes back to the heap, where the next owner or a core file would find them.
+void TString::release_text() {
+    plat::os::clear_secret(text_, static_cast<size_t>(capacity_ > 0 ? capacity_ : 0) * sizeof(char16_t));
     delete[] text_;
+}
+
+void TString::release_view() {
+    plat::os::clear_secret(view_, static_cast<size_t>(view_capacity_ > 0 ? view_capacity_ : 0));
     delete[] view_;
 }
 
@@ -46,11 +59,12 @@ TString::~TString() {
 
 void TString::clear_text() {
     if (capacity_ < 2) {
-        delete[] text_;
+        release_text();
         text_ = allocate(2);
         capacity_ = 2;
     }
-    text_[0] = text_[1] = 0;
+    // Emptying is how a password or a key is forgotten: none of it stays in the buffer.
+    plat::os::clear_secret(text_, static_cast<size_t>(capacity_) * sizeof(char16_t));
     length_ = 0;
 }
 
@@ -68,7 +82,7 @@ template <class U> TString& TString::assign(const U* s, int n) {
         while (count < n && s[count])
             ++count;
     if (capacity_ < count + 1) {
-        delete[] text_;
+        release_text();
         capacity_ = count + 1;
         text_ = allocate(capacity_);
     }
@@ -187,7 +201,7 @@ void TString::grow_for(int needed) {
     const int capacity = grown_capacity(needed);
     char16_t* buffer = allocate(capacity);
     length_ = append(buffer, capacity, text_);
-    delete[] text_;
+    release_text();
     text_ = buffer;
     capacity_ = capacity;
 }
@@ -286,7 +300,7 @@ TString& TString::InsertAt(char16_t c, int pos) {
     std::copy_n(text_, p, buffer);
     buffer[p] = c;
     length_ = append(buffer, capacity, text_ + p);
-    delete[] text_;
+    release_text();
     text_ = buffer;
     capacity_ = capacity;
     return *this;
@@ -314,7 +328,7 @@ template <class U> TString& TString::insert_text(const U* s, int pos) {
     std::copy_n(text_, p, buffer);
     append(buffer, capacity, s);
     length_ = append(buffer, capacity, text_ + p);
-    delete[] text_;
+    release_text();
     text_ = buffer;
     capacity_ = capacity;
     return *this;

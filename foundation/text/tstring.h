@@ -167,6 +167,9 @@ private:
     int insert_replacement(int p, const TString& repl, bool article);
     // Makes the view buffer hold at least `bytes` bytes.
     char* view_room(int bytes);
+    // Clear and free the buffers (the fields keep their values for the caller to set).
+    void release_text();
+    void release_view();
     void keep_only(bool (*keep)(char16_t));
 
     int length_ = 0;

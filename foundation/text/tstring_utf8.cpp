@@ -29,7 +29,7 @@ bool TString::CopyFromUtf8(const char* bytes, int n) {
     }
     // n bytes never decode to more than n units.
     if (capacity_ < n + 1) {
-        delete[] text_;
+        release_text();
         text_ = new char16_t[static_cast<size_t>(n) + 1]();
         capacity_ = n + 1;
     }
@@ -82,7 +82,7 @@ bool TString::SaveToUtf8(char* field, int width, const char* name) const {
 
 char* TString::view_room(int bytes) {
     if (view_capacity_ < bytes) {
-        delete[] view_;
+        release_view();
         view_ = new char[static_cast<size_t>(bytes)];
         view_capacity_ = bytes;
     }

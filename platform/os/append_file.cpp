@@ -20,7 +20,10 @@ TOsResult failure(int err, const char* what, const std::string& path) {
 } // namespace
 
 TOsResult append_file(const std::string& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    // A link in the log's place is not followed: the log lies in a folder that may not be
+    // the user's alone, and a planted link would have the program append to any file of
+    // the user's. Non-blocking only while opening, so that a FIFO there cannot stall it.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0)
         return failure(errno, "open", path);
     struct stat st {};
@@ -29,6 +32,14 @@ TOsResult append_file(const std::string& path, std::string_view bytes) {
         ::close(fd);
         return failure(err, "inspect", path);
     }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return failure(EACCES, "append to what is not a file:", path);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // A log that an older version left readable to others is the user's alone from now on.
+    if ((st.st_mode & 077) && st.st_uid == ::geteuid())
+        (void)::fchmod(fd, st.st_mode & 07700);
     // The owner's write bit is the read-only attribute; root would otherwise write anyway.
     if (!(st.st_mode & S_IWUSR)) {
         ::close(fd);

@@ -26,18 +26,41 @@ bool random_suffix(std::string& suffix) {
     return true;
 }
 
+std::string folder_part(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
+}
+
+// A link is the user's word only when the user made it where nobody else could: the link
+// and its folder are the user's own and no one else may write in that folder. A link that
+// someone else planted there would otherwise turn a save into a write over any file of
+// the user's.
+bool trusted_link(const std::string& link, const struct stat& st) {
+    const uid_t me = ::geteuid();
+    struct stat folder {};
+    return st.st_uid == me && ::stat(folder_part(link).c_str(), &folder) == 0 && folder.st_uid == me &&
+           !(folder.st_mode & (S_IWGRP | S_IWOTH));
+}
+
 // Over a symbolic link the file it points to is replaced, never the link itself; the
 // temporary file goes beside that file, so that the rename stays within its file system.
-std::string link_target(const std::string& path) {
+// False when a link on the way is not one to follow.
+bool link_target(const std::string& path, std::string& target_out) {
     std::string current = path;
     for (int depth = 0; depth < 40; ++depth) {
         struct stat st {};
-        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return current;
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            target_out = current;
+            return true;
+        }
+        if (!trusted_link(current, st))
+            return false;
         std::string target(4096, '\0');
         const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
-        if (n <= 0 || static_cast<size_t>(n) >= target.size())
-            return current;
+        if (n <= 0 || static_cast<size_t>(n) >= target.size()) {
+            target_out = current;
+            return true;
+        }
         target.resize(static_cast<size_t>(n));
         if (target[0] != '/') {
             const size_t slash = current.rfind('/');
@@ -45,7 +68,13 @@ std::string link_target(const std::string& path) {
         }
         current = target;
     }
-    return current;
+    target_out = current;
+    return true;
+}
+
+TOsResult untrusted_link(const std::string& destination) {
+    return TOsResult::failure(ERROR_ACCESS_DENIED,
+                              "cannot replace " + destination + ": it is a link in a folder that others can write to");
 }
 
 void sync_folder(const std::string& destination) {
@@ -76,10 +105,13 @@ mode_t creation_mask() {
     return mask;
 }
 
-// A new file gets what open() would give it: the wanted mode less the creation mask.
-unsigned new_file_mode(const std::string& destination) {
-    const unsigned wanted = is_private_file_name(destination) ? 0600 : 0666;
-    return wanted & ~static_cast<unsigned>(creation_mask());
+// A new file gets what open() would give it: the wanted mode less the creation mask. A file
+// that holds keys, passwords or records is the user's alone; one that an older version or
+// a copy left readable to others is made so again when it is rewritten.
+unsigned final_mode(bool private_file, bool exists, const struct stat& st) {
+    if (exists)
+        return (st.st_mode & 07777) & (private_file ? ~077u : ~0u);
+    return (private_file ? 0600u : 0666u) & ~static_cast<unsigned>(creation_mask());
 }
 
 } // namespace
@@ -88,8 +120,9 @@ TAtomicFile::~TAtomicFile() { abandon(); }
 
 TOsResult TAtomicFile::begin(const std::string& destination, unsigned mode) {
     abandon();
-    destination_ = link_target(destination);
     failure_ = {};
+    if (!link_target(destination, destination_))
+        return untrusted_link(destination);
     rename_refused_ = false;
     struct stat st {};
     bool exists = ::stat(destination_.c_str(), &st) == 0;
@@ -98,7 +131,7 @@ TOsResult TAtomicFile::begin(const std::string& destination, unsigned mode) {
     if (exists && !(st.st_mode & S_IWUSR))
         return TOsResult::failure(ERROR_ACCESS_DENIED, "cannot replace " + destination + ": the file is read-only");
     if (mode == 0)
-        mode = exists ? (st.st_mode & 07777) : new_file_mode(destination);
+        mode = final_mode(is_private_file_name(destination) || is_private_file_name(destination_), exists, st);
     size_t slash = destination_.rfind('/');
     std::string folder = slash == std::string::npos ? "" : destination_.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? destination_ : destination_.substr(slash + 1);
@@ -184,17 +217,14 @@ TOsResult atomic_write(const std::string& destination, std::string_view content,
     return file.commit();
 }
 
-static std::string folder_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
-}
-
 TOsResult replace_file(const std::string& from, const std::string& destination) {
     auto fail = [](TOsResult r) {
         set_last_error(r.code);
         return r;
     };
-    const std::string target = link_target(destination);
+    std::string target;
+    if (!link_target(destination, target))
+        return fail(untrusted_link(destination));
     struct stat source {};
     if (::lstat(from.c_str(), &source) != 0)
         return fail(TOsResult::from_errno(errno, "cannot move " + from));
@@ -212,10 +242,12 @@ TOsResult replace_file(const std::string& from, const std::string& destination) 
     // Within one folder the rename is a single step of one file system; elsewhere it would not be.
     struct stat a {
     }, b{};
-    if (::stat(folder_of(from).c_str(), &a) != 0 || ::stat(folder_of(target).c_str(), &b) != 0 ||
+    if (::stat(folder_part(from).c_str(), &a) != 0 || ::stat(folder_part(target).c_str(), &b) != 0 ||
         a.st_dev != b.st_dev || a.st_ino != b.st_ino)
         return fail(TOsResult::failure(ERROR_INVALID_PARAMETER,
                                        "cannot replace " + destination + ": " + from + " lies in another folder"));
+    if ((source.st_mode & 077) && (is_private_file_name(destination) || is_private_file_name(target)))
+        (void)::chmod(from.c_str(), source.st_mode & 07700);
     if (TFileFaults* faults = file_faults())
         if (unsigned code = faults->before_rename(from, target))
             return fail(TOsResult::failure(code, "cannot replace " + destination + ": " + last_error_text(code)));

@@ -24,11 +24,30 @@ std::string_view base_name(std::string_view path) {
 
 } // namespace
 
+namespace {
+
+// The program's own reports in its folder: the diagnostic log, the list of files a search
+// found, and the texts that were too long (too_long.txt, too_long1.txt, ...). They hold
+// paths and texts of the user's.
+bool is_report_name(std::string_view name) {
+    if (same_ascii_nocase(name, "debug.txt") || same_ascii_nocase(name, "files.txt"))
+        return true;
+    constexpr std::string_view stem = "too_long";
+    if (name.size() < stem.size() + 4 || !same_ascii_nocase(name.substr(0, stem.size()), stem) ||
+        !ends_with_ascii_nocase(name, ".txt"))
+        return false;
+    for (char c : name.substr(stem.size(), name.size() - stem.size() - 4))
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+} // namespace
+
 bool is_private_file_name(std::string_view path) {
     std::string_view name = base_name(path);
     return ends_with_ascii_nocase(name, ".bkey") || ends_with_ascii_nocase(name, ".vkey") ||
-           ends_with_ascii_nocase(name, "_vkey.zve") || ends_with_ascii_nocase(name, ".phf") ||
-           (name.size() == 9 && ends_with_ascii_nocase(name, "debug.txt"));
+           ends_with_ascii_nocase(name, "_vkey.zve") || ends_with_ascii_nocase(name, ".phf") || is_report_name(name);
 }
 
 TFile::~TFile() {
@@ -153,6 +172,10 @@ TOsResult TFile::open_in(int folder_fd, const std::string& name, const std::stri
         return TOsResult::failure(ERROR_ACCESS_DENIED, "cannot open " + path + ": not a regular file");
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Records are rewritten in place: one that a copy or an older version left readable to
+    // others becomes the user's alone again at its next save.
+    if (for_writing && (st.st_mode & 077) && st.st_uid == ::geteuid() && is_private_file_name(path))
+        (void)::fchmod(fd, st.st_mode & 07700);
     fd_ = fd;
     path_ = path;
     readable_ = access != O_WRONLY;

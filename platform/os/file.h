@@ -19,7 +19,8 @@
 // write marks the file as changed for the archive attribute. Every call sets last_error().
 namespace plat::os {
 
-// Files whose names say they hold keys, passwords or records: created readable by their owner only.
+// Files whose names say they hold keys, passwords, records or the program's reports of paths
+// and texts: created readable by their owner only.
 bool is_private_file_name(std::string_view path);
 
 class TFile {

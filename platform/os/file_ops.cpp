@@ -273,6 +273,13 @@ TOsResult make_folders(const std::string& path, unsigned mode) {
     return TOsResult::success();
 }
 
+TOsResult make_private_file(const std::string& path) {
+    TFile file;
+    if (TOsResult r = file.open_flags(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600); !r)
+        return r;
+    return file.close();
+}
+
 TOsResult make_private_folder(const std::string& parent, const std::string& prefix, std::string& made) {
     std::string pattern = parent + "/" + prefix + "XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
@@ -314,7 +321,10 @@ TOsResult copy_file(const std::string& from, const std::string& to) {
         return fail(std::move(r));
     struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(out.fd(), times);
-    ::fchmod(out.fd(), st.st_mode & 07777);
+    // A copy of a file that holds keys, passwords or records is the user's alone, whatever
+    // the original allowed.
+    const bool private_copy = is_private_file_name(from) || is_private_file_name(to);
+    ::fchmod(out.fd(), st.st_mode & (private_copy ? 07700 : 07777));
     if (TOsResult r = out.close(); !r) {
         ::unlink(to.c_str());
         return r;

@@ -65,6 +65,9 @@ TOsResult make_folder(const std::string& path, unsigned mode = 0777);
 TOsResult make_folders(const std::string& path, unsigned mode = 0777);
 // A new private folder (0700) named prefix + random letters, inside `parent`.
 TOsResult make_private_folder(const std::string& parent, const std::string& prefix, std::string& made);
+// A new empty file readable by its owner only, for content that will fill it under a work
+// name before it gets its own; fails with ERROR_ALREADY_EXISTS when the name is taken.
+TOsResult make_private_file(const std::string& path);
 
 // Never replaces `to`: fails with ERROR_ALREADY_EXISTS when it exists. Across file systems
 // the file is copied (then flushed) and the original removed.

@@ -168,7 +168,44 @@ bool read_entry(const std::string& path, TWindowEntry& entry, std::string& start
     return entry.pid > 0;
 }
 
+// Unlinks this process's window entries in the folder.
+void remove_own_entries(const std::string& folder) {
+    const std::string prefix = "win-" + std::to_string(::getpid()) + "-";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> names;
+    while (struct dirent* e = ::readdir(dir))
+        if (std::string name = e->d_name; name.compare(0, prefix.size(), prefix) == 0)
+            names.push_back(folder + "/" + name);
+    ::closedir(dir);
+    for (const std::string& path : names)
+        ::unlink(path.c_str());
+}
+
+// Only the process that made the socket removes; a forked child has made none.
+void remove_own_files() {
+    if (listen_fD < 0 || listen_piD != ::getpid())
+        return;
+    std::string folder, error;
+    if (runtime_folder(folder, error)) {
+        remove_own_entries(folder);
+        ::unlink(socket_path(folder, ::getpid()).c_str());
+    }
+}
+
+// At a normal exit nothing of this process stays in the runtime folder for others to
+// find: no window entry (with the user's titles) and no socket. The event loop that
+// watched the socket may be gone by then, so it is not told.
+void leave_at_exit() { remove_own_files(); }
+
 } // namespace
+
+void leave_window_registry() {
+    remove_own_files();
+    if (listen_piD == ::getpid())
+        reset_window_registry();
+}
 
 void set_expected_peer_uid(uid_t uid) { expected_uiD = uid; }
 
@@ -219,6 +256,11 @@ int window_message_socket() {
         ::close(fd);
         return -1;
     }
+    // The socket is made with the creation mask's mode; the folder keeps others out, and
+    // the socket itself says so too.
+    (void)::chmod(path.c_str(), 0600);
+    static const bool leaves_at_exit = std::atexit(leave_at_exit) == 0;
+    (void)leaves_at_exit;
     listen_fD = fd;
     listen_piD = ::getpid();
     tell_watcher(fd);

@@ -84,6 +84,10 @@ using TWindowMessageHandler = std::function<std::optional<int64_t>(const TWindow
 // handled. Waits up to wait_ms for the first connection (0: only what is pending).
 int receive_window_messages(const TWindowMessageHandler& handler, int wait_ms = 0);
 
+// Removes this process's window entries and socket from the runtime folder and forgets
+// them; done by itself at a normal exit of the process that made them.
+void leave_window_registry();
+
 // Tests: the user id a peer must have (simulates a peer of another user); 0 restores our own.
 void set_expected_peer_uid(uid_t uid);
 // Tests: forget this process's socket and entries (a forked child starts its own).

@@ -7,6 +7,7 @@
 #include "platform/os/file_ops.h"
 #include "platform/os/process.h"
 #include "platform/os/user_dirs.h"
+#include "platform/os/utf.h"
 
 namespace plat::os {
 
@@ -387,7 +388,20 @@ bool default_application_command(const std::string& file, std::vector<std::strin
     return false;
 }
 
+bool exec_path_writable(const std::string& program) {
+    if (program.empty() || to_utf8(from_utf8(program)) != program)
+        return false;
+    for (unsigned char c : program)
+        if (c < 0x20 || c == 0x7F)
+            return false;
+    return true;
+}
+
 std::string exec_quote(const std::string& program) {
+    // A desktop entry is UTF-8 text of one line per key: a line break would end the Exec
+    // line and start a key of its own, and the other control characters have no escape.
+    if (!exec_path_writable(program))
+        return {};
     std::string quoted = "\"";
     for (char c : program) {
         if (c == '"' || c == '`' || c == '$' || c == '\\')
@@ -407,7 +421,10 @@ std::string exec_quote(const std::string& program) {
     return value;
 }
 
-std::string exec_line_for(const std::string& program) { return exec_quote(program) + " %f"; }
+std::string exec_line_for(const std::string& program) {
+    const std::string quoted = exec_quote(program);
+    return quoted.empty() ? quoted : quoted + " %f";
+}
 
 std::string desktop_entry_value(const std::string& text) {
     std::string value;
@@ -447,6 +464,10 @@ TOsResult unregister_file_handler(const std::string& extension, const std::strin
 
 TOsResult register_file_handler(const std::string& extension, const std::string& desktop_id, const std::string& program,
                                 const std::string& display_name, const std::string& icon) {
+    if (!exec_path_writable(program))
+        return TOsResult::failure(ERROR_INVALID_NAME, "cannot name " + program +
+                                                          " in a desktop entry: it holds a line break, "
+                                                          "another control character or a byte outside UTF-8");
     std::string mime = mime_type_for_extension(extension);
     std::string ext = lower_ascii(extension);
     std::string packages = data_home() + "/mime/packages";

@@ -47,9 +47,13 @@ TOsResult register_file_handler(const std::string& extension, const std::string&
 // missing entry or list is no failure.
 TOsResult unregister_file_handler(const std::string& extension, const std::string& desktop_id);
 
-// The Exec value that starts `program` with one file, quoted as desktop entries require.
+// Whether a desktop entry can name the program: UTF-8 without a line break or another
+// control character, which the format has no way to say in an Exec line.
+bool exec_path_writable(const std::string& program);
+// The Exec value that starts `program` with one file, quoted as desktop entries require;
+// empty when the entry cannot name it (exec_path_writable).
 std::string exec_line_for(const std::string& program);
-// The Exec value that starts `program` alone, quoted the same way.
+// The Exec value that starts `program` alone, quoted the same way; empty likewise.
 std::string exec_quote(const std::string& program);
 // A string value of a desktop entry (Name, Path, Icon), with its line breaks and
 // backslashes escaped.

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QTimer>
 
 #include <map>
@@ -240,6 +241,18 @@ void centre_over_owner(QDialog& dialog) {
     dialog.move(frame.topLeft());
 }
 
+// Qt's file dialogs keep the folders the user went through, and the last one, in Qt's own
+// settings file, where every program of the user reads them. Ours keep none: Qt's settings
+// of this process are pointed where no file can ever be, so a dialog neither reads that
+// file nor writes it. Done before the first dialog is made.
+void keep_no_dialog_history() {
+    static const bool pointed = [] {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+        return true;
+    }();
+    (void)pointed;
+}
+
 // The toolkit's folder mode refuses a folder that does not exist yet; a folder typed in full
 // below one that does (a new install folder) is taken as typed, and made by the caller.
 class TFileDialog : public QFileDialog {
@@ -295,6 +308,7 @@ void set_up(QFileDialog& dialog, const TOpenDialog& from, bool saving) {
 } // namespace
 
 bool TOpenDialog::Execute() {
+    keep_no_dialog_history();
     TDialogGuard<TFileDialog> dialog(window_of_owner(*this), qstr(Title));
     set_up(*dialog.get(), *this, saving());
     running_ = true;
@@ -347,6 +361,7 @@ void TOpenDialog::PostClose() {
 
 bool select_folder(const String& title, const String& root, const String& start, bool new_folder_button, HWND parent,
                    String& folder) {
+    keep_no_dialog_history();
     TDialogGuard<QFileDialog> dialog(window_of_handle(parent), qstr(title));
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);

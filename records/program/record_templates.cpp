@@ -103,7 +103,8 @@ char write_absent(const TString& folder, const char16_t* name, bool (*writer)(TS
     fresh << u".new";
     const std::string native_fresh = native_path(fresh);
     (void)plat::os::remove_file(native_fresh); // a leftover of a failed run, usually absent
-    const bool written = writer(fresh);
+    // Made private under its work name, so that the record is never readable by others.
+    const bool written = plat::os::make_private_file(native_fresh) && writer(fresh);
     // Moved in only when complete, and never over a file that appeared meanwhile.
     if (written && plat::os::rename_no_replace(native_fresh, native_path(target)))
         return 'Y';

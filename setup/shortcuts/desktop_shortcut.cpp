@@ -61,13 +61,16 @@ std::string shortcut_text(const TString& name, const TString& target, const TStr
     TString icon(icon_folder);
     icon << u'/' << SHORTCUT_ICON;
     using plat::os::desktop_entry_value;
+    const std::string exec = plat::os::exec_quote(native_path(target));
+    if (exec.empty())
+        return {}; // an entry cannot name that program
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=" +
            desktop_entry_value(native_path(name)) +
            "\n"
            "Exec=" +
-           plat::os::exec_quote(native_path(target)) +
+           exec +
            "\n"
            "Path=" +
            desktop_entry_value(native_path(folder)) +
@@ -80,6 +83,9 @@ std::string shortcut_text(const TString& name, const TString& target, const TStr
 }
 
 plat::os::TOsResult save_shortcut(const TString& path, const std::string& text, unsigned mode) {
+    if (text.empty())
+        return plat::os::TOsResult::failure(plat::os::ERROR_INVALID_NAME,
+                                            "the program's path holds a line break or another control character");
     return plat::os::atomic_write(native_path(path), text, mode);
 }
 

@@ -147,6 +147,23 @@ TEST_F(ProgramFolderTest, TemplatesAreWrittenOnlyWhereThereIsNone) {
     EXPECT_FALSE(fs::exists(path("Zelvane.phf.new")));
 }
 
+// Under the common creation mask the records are still the user's alone, and one that an
+// older version left readable to others is made so again by its next save.
+TEST_F(ProgramFolderTest, RecordsAreTheUsersAloneFromTheirFirstByteAndHealAtTheNextSave) {
+    TString error;
+    const mode_t old_mask = ::umask(022);
+    const int written = write_record_templates(tpath(""), error);
+    ::umask(old_mask);
+    ASSERT_EQ(written, 3) << to_utf8(str(error));
+    for (const char* name : {"Zelvane.phf", "Profile.phf", "History.phf"})
+        EXPECT_EQ(mode_of(path(name)), 0600u) << name;
+    ASSERT_EQ(::chmod(path("Zelvane.phf").c_str(), 0644), 0);
+    ASSERT_TRUE(read_perm());
+    IDLE_time = 7;
+    ASSERT_TRUE(save_zelvane_perm());
+    EXPECT_EQ(mode_of(path("Zelvane.phf")), 0600u);
+}
+
 TEST_F(ProgramFolderTest, TheSettingsTemplateHoldsTheVerifierOfTheLongestMasterPassword) {
     TString error;
     ASSERT_EQ(write_record_templates(tpath(""), error), 3);

@@ -20,6 +20,17 @@ TEST(TStringBuffer, EmptyAssignmentLeavesTwoUnitBuffer) {
     EXPECT_EQ(s[0], u'\0');
 }
 
+// Emptying a text is how a password is forgotten: nothing of it stays in the buffer it keeps.
+TEST(TStringBuffer, EmptyingClearsTheWholeBufferItKeeps) {
+    TString password(u"Tq7Lm2Xw9Kp4Zr8Vb5Nj");
+    const char16_t* buffer = password.Str_ptr();
+    const int capacity = password.Capacity();
+    password = u"";
+    ASSERT_EQ(password.Str_ptr(), buffer) << "the buffer is kept";
+    for (int i = 0; i < capacity; ++i)
+        EXPECT_EQ(buffer[i], u'\0') << i;
+}
+
 TEST(TStringBuffer, SizedConstructorReservesAtLeastTwoUnits) {
     struct Case {
         int n;

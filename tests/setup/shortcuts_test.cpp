@@ -99,6 +99,17 @@ TEST_F(Shortcuts, AnOddInstallFolderSurvivesTheExecQuotingAndStarts) {
     EXPECT_EQ(native_path(found), folder);
 }
 
+// A line break in the install folder would end the Exec line and start a key of the
+// folder name's choosing: no entry is written for such a folder.
+TEST_F(Shortcuts, AnInstallFolderNoEntryCanNameGetsNoEntry) {
+    const std::string folder = home("odd\nExec=/bin/false\nfolder");
+    const std::string text = shortcut_text(TString(u"Data Zelvane"), wide(folder + "/zelvane"), wide(folder));
+    EXPECT_EQ(text, "");
+    const std::string entry = home("Data-Zelvane.desktop");
+    EXPECT_EQ(save_shortcut(wide(entry), text, 0644).code, plat::os::ERROR_INVALID_NAME);
+    EXPECT_FALSE(plat::os::path_exists(entry));
+}
+
 TEST_F(Shortcuts, AnEarlierInstallationIsFoundThroughItsEntry) {
     struct TCase {
         const char* where; // desktop, group, parent, none

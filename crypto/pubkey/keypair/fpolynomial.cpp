@@ -10,6 +10,7 @@
 #include "crypto/state/engine_state.h"
 #include "foundation/diag/debug_msg.h"
 #include "foundation/text/tstring.h"
+#include "platform/os/secrets.h"
 
 namespace {
 
@@ -22,7 +23,11 @@ TFPolynomial::TFPolynomial(int modulus) : TPolynomial(modulus) {}
 
 TFPolynomial::TFPolynomial(const TFPolynomial& p) : TPolynomial(p.modulus_) { Assign(p); }
 
-TFPolynomial::~TFPolynomial() { den_.clear(); }
+TFPolynomial::~TFPolynomial() {
+    // The denominators belong to a key being made, as the coefficients do.
+    plat::os::clear_secret(den_.data(), den_.size() * sizeof(long long));
+    den_.clear();
+}
 
 void TFPolynomial::Stretch(int n) {
     const int old_upper = upper_;

@@ -101,4 +101,60 @@ TEST_F(DesktopDirs, AnExecQuotedAloneReadsBackAsTheProgram) {
     EXPECT_FALSE(desktop_entry_exec_at(root / "missing.desktop", exec));
 }
 
+// What desktop-file-validate says of an entry; empty when it accepts it.
+std::string validation_of(const std::string& entry) {
+    const std::string out = entry + ".check";
+    const int rc = std::system(("desktop-file-validate '" + entry + "' >'" + out + "' 2>&1").c_str());
+    const std::string said = read_all(out);
+    (void)remove_file(out);
+    return rc == 0 ? said : "exit " + std::to_string(rc) + ": " + said;
+}
+
+TEST_F(DesktopDirs, EveryCharacterTheFormatReservesIsQuotedInExec) {
+    struct TCase {
+        const char* program;
+        const char* exec; // the Exec value as it stands in the entry
+    };
+    const TCase cases[] = {
+        {"/opt/zelvane", R"("/opt/zelvane")"},
+        {"/opt/my app/zelvane", R"("/opt/my app/zelvane")"},
+        {"/opt/a\"b`c$d\\e", R"("/opt/a\\"b\\`c\\$d\\\\e")"},
+        {"/opt/100%/zelvane", R"("/opt/100%%/zelvane")"},
+        {"/opt/'~|&;<>*?#()/zelvane", R"("/opt/'~|&;<>*?#()/zelvane")"},
+        {"/opt/Отчёт 🗂/zelvane", R"("/opt/Отчёт 🗂/zelvane")"},
+    };
+    int n = 0;
+    for (const TCase& c : cases) {
+        EXPECT_EQ(exec_quote(c.program), c.exec) << c.program;
+        EXPECT_EQ(exec_line_for(c.program), std::string(c.exec) + " %f") << c.program;
+        const std::string entry = root / ("case" + std::to_string(n++) + ".desktop");
+        write_all(entry, "[Desktop Entry]\nType=Application\nName=X\nExec=" + exec_line_for(c.program) + "\n");
+        EXPECT_EQ(validation_of(entry), "") << c.program;
+        std::vector<std::string> exec;
+        ASSERT_TRUE(desktop_entry_exec_at(entry, exec)) << c.program;
+        EXPECT_EQ(expand_exec(exec, "/home/u/a b.zve"), (std::vector<std::string>{c.program, "/home/u/a b.zve"}))
+            << c.program;
+    }
+}
+
+TEST_F(DesktopDirs, APathTheFormatCannotSayIsRefusedAndNoEntryIsWritten) {
+    // A line break would end the Exec line and start a key of the path's own choosing.
+    const char* const refused[] = {"/opt/a\nExec=/bin/evil\n/zelvane",
+                                   "/opt/a\rb/zelvane",
+                                   "/opt/a\tb/zelvane",
+                                   "/opt/a\x01/zelvane",
+                                   "/opt/a\x7f/zelvane",
+                                   "/opt/\xff\xfe/zelvane",
+                                   ""};
+    for (const char* program : refused) {
+        EXPECT_FALSE(exec_path_writable(program)) << program;
+        EXPECT_EQ(exec_quote(program), "") << program;
+        EXPECT_EQ(exec_line_for(program), "") << program;
+        const TOsResult r = register_file_handler("zve", "zelvane-zve.desktop", program, "Data Zelvane");
+        EXPECT_EQ(r.code, ERROR_INVALID_NAME) << program;
+        EXPECT_FALSE(path_exists(root / "home/.local/share/applications/zelvane-zve.desktop")) << program;
+        EXPECT_FALSE(path_exists(root / "home/.config/mimeapps.list")) << program;
+    }
+}
+
 } // namespace

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -193,6 +195,35 @@ TEST_F(WindowRegistry, TitlesUpdateAndBadMessagesAreRefused) {
     EXPECT_EQ(send_window_message(nullptr, request("m"), result).code, ERROR_INVALID_WINDOW_HANDLE);
     unregister_window(5);
     EXPECT_TRUE(find_windows("TZVMainForm", "").empty());
+}
+
+// The entries carry the user's window titles: nothing of a process stays behind it.
+TEST_F(WindowRegistry, AProcessLeavesNothingInTheRuntimeFolder) {
+    const mode_t old_mask = ::umask(022);
+    const bool registered = register_window(3, "TZVMainForm", "Report.txt") && register_window(4, "TpMessageBox", "x");
+    ::umask(old_mask);
+    ASSERT_TRUE(registered);
+    const std::string own = std::to_string(::getpid());
+    EXPECT_EQ(listing(runtime / "zelvane"), "sock-" + own + " win-" + own + "-3 win-" + own + "-4");
+    struct stat st {};
+    ASSERT_EQ(::stat((runtime / ("zelvane/sock-" + own)).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "the socket is the user's alone";
+    leave_window_registry();
+    EXPECT_EQ(listing(runtime / "zelvane"), "");
+
+    // A process that ends normally leaves by itself (its exit flushes what it inherited).
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        reset_window_registry();
+        std::exit(register_window(9, "TZVMainForm", "Data Zelvane") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(listing(runtime / "zelvane"), "");
 }
 
 } // namespace

@@ -4,6 +4,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/tapplication.h"
 #include "platform/vcl/ttimer.h"
@@ -60,6 +65,26 @@ TEST_F(TDialogTest, FiltersAreListedAsPairsAndTheChosenTypeComesBack) {
     EXPECT_EQ(dialog.FileName, from_utf8(folder + "/picture.jpg"));
     EXPECT_EQ(dialog.FilterIndex, 2);
     EXPECT_FALSE(dialog.Running());
+}
+
+// The toolkit's settings file is read by every program of the user: a picker writes no
+// folder of the user's there, neither as its history nor as the last folder.
+TEST_F(TDialogTest, APickerLeavesNoFolderOfTheUsersInTheToolkitsSettings) {
+    TOpenDialog dialog(nullptr);
+    dialog.InitialDir = from_utf8(folder);
+    watch_dialogs([&](TDialogOnScreen& d) { d.Choose(from_utf8(folder + "/picture.jpg")); });
+    ASSERT_TRUE(dialog.Execute());
+    const QSettings toolkit(QSettings::UserScope, QStringLiteral("QtProject"));
+    EXPECT_FALSE(toolkit.contains(QStringLiteral("FileDialog/history")));
+    EXPECT_FALSE(toolkit.contains(QStringLiteral("FileDialog/lastVisited")));
+    EXPECT_FALSE(QFileInfo::exists(toolkit.fileName())) << toolkit.fileName().toStdString();
+    // Nor in the file where the toolkit keeps them by default, whoever else wrote it.
+    const QString usual =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/QtProject.conf");
+    QFile file(usual);
+    if (file.open(QIODevice::ReadOnly)) {
+        EXPECT_FALSE(file.readAll().contains(QFileInfo(QString::fromStdString(folder)).fileName().toUtf8()));
+    }
 }
 
 // Each picker opens over the program's window, and in the folder its kind was last left in.

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Nothing of the user's is readable by others: a first start, an encryption and a change of
+# the master password under the common creation mask 022, then a normal close. Afterwards
+# no file the program wrote in its folder or in its state folders has a group or other
+# bit, the runtime folder holds nothing of the ended process, and the toolkit's settings
+# file holds no folder of the user's.
+#
+#   private_files_e2e.sh PROGRAM_DIR WINDOW_PEER BUILD_DIR     (through run_display.sh)
+
+ZV_PROGRAM_DIR=$1
+ZV_PEER=$2
+ZV_BUILD_DIR=$3
+. "$(dirname "$0")/e2e_lib.sh"
+
+PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
+NEW_PASSWORD="Hs4Pw8Rt2Yc6Vn3Jk9Qa"
+SECRET='Zq7#mK2p!Xw9'
+
+umask 022
+e2e_setup private_files
+# The records as an older version left them: readable by everyone. The program makes them
+# the user's alone when it saves them.
+chmod 644 "$E2E_RUN"/prog/*.phf
+source_file="$E2E_RUN/files/Отчёт 2026.txt"
+printf 'the user'"'"'s clear text\n' >"$source_file"
+
+first_start_to_main
+pick_from_main encrypt "$source_file"
+type_into "$DIALOG" "$SECRET"
+xdotool key Return
+result_box=$(wait_shown "Info:" "$WARNING" 60) || fail "no result box"
+click_ok "$result_box"
+box=$(wait_shown "Info:" "$result_box" 60) || fail "no lost-key box"
+click_ok "$box"
+try_until 30 eval '[ -z "$(find_window "Encrypt A File:")" ]' || fail "the encrypt dialog stayed"
+try_until 30 test -f "$E2E_RUN/files/Отчёт 2026_txt.zve" || fail "no encrypted file: $(ls "$E2E_RUN/files")"
+
+# A new master password from the settings dialog.
+click_control "The Data Zelvane" GearBtn
+settings=$(wait_shown "Settings:" "" 60) || fail "the gear button opened no settings dialog"
+screenshot "$settings" private-files-settings
+click_control "Settings:" pMasterPw
+w=$(wait_shown "User Authorization:" "" 60) || fail "no login for the new master password"
+PASSWORD=$NEW_PASSWORD log_in "$w"
+w2=$(wait_shown "User Authorization:" "$w" 60) || fail "the new master password was not asked again"
+PASSWORD=$NEW_PASSWORD log_in "$w2"
+try_until 60 window_gone_id "$w2" || fail "the confirmation stayed open"
+# The advice to keep the new password, when it comes.
+advice=$(wait_shown "Info:" "" 10 2>/dev/null) && press "$advice" Return
+wait_shown "Settings:" "" 30 >/dev/null || fail "the settings dialog went with the new password"
+press "$settings" Return
+wait_gone "Settings:" 30 "Save did not close the settings"
+
+# A normal close: the offered backup is declined.
+python3 "$(dirname "$0")/close_window.py" "$MAIN" || fail "cannot ask the main window to close"
+offer=$(wait_shown "Confirm Backup:" "" 60) || fail "no backup offered on closing"
+press "$offer" Escape
+zv_wait_exit "$ZV_PID" 30
+[ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
+
+# What the program wrote: everything in its folder but what was installed with it (the
+# program, its help and its picture), and everything in its state folders.
+open=$(
+    find "$E2E_RUN/prog" -mindepth 1 \( -path "$E2E_RUN/prog/zelvane" -o -path "$E2E_RUN/prog/Help" -o \
+        -path "$E2E_RUN/prog/quenor.jpg" \) -prune \
+        -o ! -type l -perm /077 -print
+    for state in "$XDG_CONFIG_HOME/zelvane" "$HOME/.local/state/zelvane" "$XDG_RUNTIME_DIR/zelvane"; do
+        [ -e "$state" ] && find "$state" ! -type l -perm /077 -print
+    done
+)
+[ -z "$open" ] || fail "readable or writable by others: $(for f in $open; do stat -c '%A %n' "$f"; done)"
+for f in Zelvane.phf Profile.phf History.phf; do
+    [ "$(stat -c %a "$E2E_RUN/prog/$f")" = 600 ] || fail "$f is $(stat -c %a "$E2E_RUN/prog/$f"), not 600"
+done
+left=$(ls -A "$XDG_RUNTIME_DIR/zelvane" 2>/dev/null)
+[ -z "$left" ] || fail "the ended program left in the runtime folder: $left"
+if [ -f "$XDG_CONFIG_HOME/QtProject.conf" ]; then
+    ! grep -qF "$E2E_RUN" "$XDG_CONFIG_HOME/QtProject.conf" || fail "the toolkit keeps the user's folders: $(cat "$XDG_CONFIG_HOME/QtProject.conf")"
+fi
+
+# The change of password took: the next start opens with the new one.
+zv_start
+w=$(wait_window "User Authorization:" 60) || fail "no login at the next start"
+PASSWORD=$NEW_PASSWORD log_in_stored "$w"
+wait_shown "The Data Zelvane" "" 60 >/dev/null || fail "the new master password was not accepted"
+pass
