@@ -302,6 +302,10 @@ idle)
     # Eighty seconds of the user moving the pointer over the main window, on the desktop's
     # own pointer (the compositor's, through its output window): the program stays open.
     eval "$(xwininfo -id "$MAIN" | awk '/Absolute upper-left X/ {print "X=" $4} /Absolute upper-left Y/ {print "Y=" $4}')"
+    # The pointer comes onto the compositor's output window from outside it, as a user's
+    # does: the compositor follows a pointer only once it has entered its window, and the
+    # virtual display starts with the pointer already inside.
+    DISPLAY=$OUTER_DISPLAY xdotool mousemove 1100 900 sleep 0.5
     start_s=$SECONDS
     step=0
     while [ $((SECONDS - start_s)) -lt 80 ]; do
