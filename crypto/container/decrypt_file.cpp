@@ -6,6 +6,7 @@
 #include "crypto/container/body_runs.h"
 #include "crypto/container/container.h"
 #include "crypto/container/key_block.h"
+#include "crypto/container/name_part.h"
 #include "crypto/container/packed_body.h"
 #include "crypto/container/stored_name_check.h"
 #include "crypto/erase/secure_erase.h"
@@ -31,22 +32,6 @@ namespace {
 bool fail(TString& err, const char16_t* text) {
     err << text;
     return false;
-}
-
-// The part after the last '/' or '\': containers written on other systems store
-// "C:\docs\report.pdf", and a stored folder must never decide where the output goes.
-void last_part(TString& out, const TString& path) {
-    int end = path.Length();
-    // A folder stored with its trailing separator still names the folder.
-    if (end > 1 && (path.Str_ptr()[end - 1] == u'/' || path.Str_ptr()[end - 1] == u'\\'))
-        --end;
-    int start = 0;
-    for (int i = end - 1; i >= 0; --i)
-        if (path.Str_ptr()[i] == u'/' || path.Str_ptr()[i] == u'\\') {
-            start = i + 1;
-            break;
-        }
-    out.Set_string(path.Str_ptr() + start, end - start);
 }
 
 // A write refused for lack of room says so; any other names what was being written.

@@ -11,6 +11,7 @@
 #include "crypto/container/container.h"
 #include "crypto/container/container_size.h"
 #include "crypto/container/key_block.h"
+#include "crypto/container/name_part.h"
 #include "crypto/erase/secure_erase.h"
 #include "crypto/format/checksum.h"
 #include "crypto/format/header.h"
@@ -43,16 +44,6 @@ TString without_slash(const TString& path) {
     if (out.Length() > 1 && out.Str_ptr()[out.Length() - 1] == u'/')
         out.Truncate(out.Length() - 1);
     return out;
-}
-
-void last_part(TString& out, const TString& path) {
-    int start = 0;
-    for (int i = path.Length() - 1; i >= 0; --i)
-        if (path.Str_ptr()[i] == u'/' || path.Str_ptr()[i] == u'\\') {
-            start = i + 1;
-            break;
-        }
-    out.Set_string(path.Str_ptr() + start, path.Length() - start);
 }
 
 bool fail(TString& err, const char16_t* text) {

@@ -1,6 +1,7 @@
 // Showing, and asking about, the output name that a container holds.
 #include "crypto/container/stored_name_check.h"
 
+#include "crypto/container/name_part.h"
 #include "crypto/names/derived_names.h"
 #include "foundation/diag/message_table.h"
 #include "foundation/diag/messages.h"
@@ -11,16 +12,6 @@
 namespace {
 
 constexpr int RENAMED_MSG = 392;
-
-void last_part(TString& out, const TString& path) {
-    int start = 0;
-    for (int i = path.Length() - 1; i >= 0; --i)
-        if (path.Str_ptr()[i] == u'/' || path.Str_ptr()[i] == u'\\') {
-            start = i + 1;
-            break;
-        }
-    out.Set_string(path.Str_ptr() + start, path.Length() - start);
-}
 
 // "The encrypted file was originally named: ... but has been renamed to: ...", the old
 // name being the ".zve" name that the stored name gives.

@@ -107,6 +107,18 @@ TZipResult room_for(const std::string& dest, const std::vector<TZipEntry>& entri
                             dest + ", of which " + std::to_string(reserve) + " must stay free");
 }
 
+// The planned folders, the deepest first: what is done to a folder after its contents are
+// in place (its time, its bits) must not be undone by what goes in below it.
+std::vector<const TPlanned*> deepest_first(const std::vector<TPlanned>& plan) {
+    std::vector<const TPlanned*> folders;
+    for (const TPlanned& p : plan)
+        if (p.folder)
+            folders.push_back(&p);
+    std::stable_sort(folders.begin(), folders.end(),
+                     [](const TPlanned* a, const TPlanned* b) { return a->parts.size() > b->parts.size(); });
+    return folders;
+}
+
 // The stored permission bits, once everything is in place below dest: files first, then folders
 // from the deepest up, so that a folder that is to be read-only is given its bits when nothing
 // more goes into it.
@@ -118,12 +130,7 @@ TZipResult give_modes(const std::string& dest, const std::vector<TPlanned>& plan
                                                  restored_mode(entries[p.index]), false);
                 !r)
                 return r;
-    std::vector<const TPlanned*> folders;
-    for (const TPlanned& p : plan)
-        if (p.folder)
-            folders.push_back(&p);
-    std::stable_sort(folders.begin(), folders.end(),
-                     [](const TPlanned* a, const TPlanned* b) { return a->parts.size() > b->parts.size(); });
+    const std::vector<const TPlanned*> folders = deepest_first(plan);
     for (const TPlanned* p : folders)
         if (TZipResult r = set_unpacked_mode(dest + "/" + join_parts(p->parts, p->parts.size()),
                                              restored_mode(entries[p->index]), true);
@@ -243,12 +250,7 @@ TZipResult TZipFile::ExtractAll(const std::string& dest, const TDiscardFile& dis
                 return r;
     }
     // Folder times last, deepest first, since writing into a folder changes its time.
-    std::vector<const TPlanned*> folders;
-    for (const TPlanned& p : plan)
-        if (p.folder)
-            folders.push_back(&p);
-    std::stable_sort(folders.begin(), folders.end(),
-                     [](const TPlanned* a, const TPlanned* b) { return a->parts.size() > b->parts.size(); });
+    const std::vector<const TPlanned*> folders = deepest_first(plan);
     for (const TPlanned* p : folders) {
         const timespec times[2] = {{0, UTIME_NOW}, {p->mtime, 0}};
         utimensat(AT_FDCWD, (work.Path() + "/" + join_parts(p->parts, p->parts.size())).c_str(), times,

@@ -22,6 +22,7 @@
 #include "crypto/container/container.h"
 #include "crypto/workfile/work_journal.h"
 #include "platform/os/file_faults.h"
+#include "tests/crypto/work_journal_fixture.h"
 #include "tests/crypto/zve_container_support.h"
 #include "tests/crypto/zve_support.h"
 
@@ -76,42 +77,8 @@ bool unnamed_output_written(pid_t pid) {
     return false;
 }
 
-class WorkJournalTest : public ZveTest {
+class WorkJournalTest : public TWorkJournalTest {
 protected:
-    void SetUp() override {
-        ZveTest::SetUp();
-        const char* old = std::getenv("XDG_STATE_HOME");
-        had_state_ = old != nullptr;
-        if (old)
-            old_state_ = old;
-        ::setenv("XDG_STATE_HOME", state_.path().c_str(), 1);
-    }
-    void TearDown() override {
-        if (had_state_)
-            ::setenv("XDG_STATE_HOME", old_state_.c_str(), 1);
-        else
-            ::unsetenv("XDG_STATE_HOME");
-        ZveTest::TearDown();
-    }
-
-    // Runs the step in a child process that ends without striking anything out of its
-    // journal, as a killed run would; or kills it after delay_ms. The milliseconds it ran.
-    static double run_child(const std::function<void()>& step, double delay_ms = -1) {
-        const auto start = std::chrono::steady_clock::now();
-        const pid_t child = ::fork();
-        if (child == 0) {
-            step();
-            ::_exit(0);
-        }
-        if (delay_ms >= 0) {
-            std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(delay_ms * 1000)));
-            ::kill(child, SIGKILL);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    }
-
     // Runs the step in a child process and kills it as soon as `seen` holds (looked at every
     // fraction of a millisecond); false when the child ended before it did.
     static bool kill_child_when(const std::function<void()>& step, const std::function<bool(pid_t)>& seen) {
@@ -141,10 +108,6 @@ protected:
         ::close(fd);
         return true;
     }
-
-    TTempDir state_;
-    bool had_state_ = false;
-    std::string old_state_;
 };
 
 TEST_F(WorkJournalTest, APlantedLinkLeadsTheSweepNowhere) {

@@ -18,6 +18,7 @@
 #include "foundation/ui/program_globals.h"
 #include "platform/os/file_faults.h"
 #include "platform/os/user_dirs.h"
+#include "tests/crypto/work_journal_fixture.h"
 #include "tests/crypto/zve_container_support.h"
 #include "tests/crypto/zve_support.h"
 
@@ -25,51 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class WorkSweepTest : public ZveTest {
-protected:
-    void SetUp() override {
-        ZveTest::SetUp();
-        const char* old = std::getenv("XDG_STATE_HOME");
-        had_state_ = old != nullptr;
-        if (old)
-            old_state_ = old;
-        ::setenv("XDG_STATE_HOME", state_.path().c_str(), 1);
-    }
-    void TearDown() override {
-        if (had_state_)
-            ::setenv("XDG_STATE_HOME", old_state_.c_str(), 1);
-        else
-            ::unsetenv("XDG_STATE_HOME");
-        ZveTest::TearDown();
-    }
-
-    // Runs the step in a child process and kills it after `delay` (or lets it end when
-    // negative); the milliseconds it ran.
-    static double run_child(const std::function<void()>& step, double delay_ms) {
-        const auto start = std::chrono::steady_clock::now();
-        const pid_t child = ::fork();
-        if (child == 0) {
-            step();
-            ::_exit(0);
-        }
-        if (delay_ms >= 0) {
-            std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(delay_ms * 1000)));
-            ::kill(child, SIGKILL);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    }
-
-    static bool is_work_entry(const std::string& name) {
-        return name.rfind(".zve-", 0) == 0 || name.rfind(".zelvane-unzip-", 0) == 0 ||
-               (name.size() > 4 && name.compare(name.size() - 4, 4, ".ZVX") == 0);
-    }
-
-    TTempDir state_;
-    bool had_state_ = false;
-    std::string old_state_;
-};
+using WorkSweepTest = TWorkJournalTest;
 
 TEST_F(WorkSweepTest, NextStartErasesWhatAKilledRunLeft) {
     struct TKind {
