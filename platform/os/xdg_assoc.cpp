@@ -426,6 +426,8 @@ std::string exec_line_for(const std::string& program) {
     return quoted.empty() ? quoted : quoted + " %f";
 }
 
+std::string desktop_entry_text(const std::string& value) { return unescape_value(value); }
+
 std::string desktop_entry_value(const std::string& text) {
     std::string value;
     for (char c : text) {

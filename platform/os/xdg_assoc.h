@@ -58,5 +58,7 @@ std::string exec_quote(const std::string& program);
 // A string value of a desktop entry (Name, Path, Icon), with its line breaks and
 // backslashes escaped.
 std::string desktop_entry_value(const std::string& text);
+// A string value as a desktop entry holds it, its escapes (\s \n \t \r \\) undone.
+std::string desktop_entry_text(const std::string& value);
 
 } // namespace plat::os

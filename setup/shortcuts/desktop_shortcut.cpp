@@ -23,25 +23,6 @@ std::string entry_text(const TString& path) {
     return text;
 }
 
-// A value's escapes as the desktop entry format has them: \s, \n, \t, \r and \\.
-std::string unescaped(const std::string& value) {
-    std::string out;
-    for (size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\' || i + 1 == value.size()) {
-            out += value[i];
-            continue;
-        }
-        switch (value[++i]) {
-        case 's': out += ' '; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        default: out += value[i]; break;
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 TString shortcut_file_name(const char16_t* name) {
@@ -119,7 +100,7 @@ bool shortcut_folder(const TString& path, TString& folder) {
         }
         if (!in_entry || line.rfind("Path=", 0) != 0)
             continue;
-        const std::string value = unescaped(line.substr(5));
+        const std::string value = plat::os::desktop_entry_text(line.substr(5));
         if (value.empty())
             return false;
         append_native(folder, value);

@@ -3,16 +3,16 @@
 // A test of the work journal: its state folder of its own (XDG_STATE_HOME, put back after
 // the test), and runs in a child process that a kill may end, as a killed program ends.
 
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "tests/crypto/zve_container_support.h"
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <gtest/gtest.h>
+#include <signal.h>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
-#include "tests/crypto/zve_container_support.h"
+#include <unistd.h>
 
 class TWorkJournalTest : public ZveTest {
 protected:
