@@ -313,6 +313,11 @@ wait_text() {
     TEXT=""
     try_until "${4:-30}" text_is "$1" "$2" "$3" || fail "$2 of \"$1\" holds \"$TEXT\", not \"$3\""
 }
+# Whether the control already shows VALUE, waiting at most S seconds; quiet.
+shows_text() {
+    TEXT=""
+    try_until "${4:-10}" text_is "$1" "$2" "$3"
+}
 
 # Until the settings file FILE holds VALUE in FIELD (PROBE: the build's file probe): the
 # program writes it once its dialog has closed. Fails with what it holds.
@@ -459,10 +464,12 @@ pick_from_main() {
     esac
     # The main window takes no clicks while it is still busy with what came before (the
     # settings of a first start); a click it let pass is made again.
+    # A loaded machine may take a while to make the dialog of a click it did take: a second
+    # click then opens a second one, so the wait for each is generous.
     local try
     for ((try = 0; try < 3; try++)); do
         click_control "The Data Zelvane" "$button"
-        picker=$(wait_window "Choose a file to $what:" 20 2>/dev/null) && break
+        picker=$(wait_window "Choose a file to $what:" 40 2>/dev/null) && break
     done
     [ -n "$picker" ] || fail "no file dialog to $what after three clicks on $button"
     type_into "$picker" "$file"

@@ -182,11 +182,18 @@ first_run_settings() {
 # copy's own close time, which must be shorter, is turned off.
 set_idle_minutes() {
     local box value
+    # A click that a balloon of the dialog took (the idle time's own warning comes up beside
+    # the next box while the first is typed) leaves the box as it was: the user clicks and
+    # types again.
+    local try
     for box in pMinute:"$1" pFileMinute:0; do
         value=${box#*:}
-        click_named "Settings:" TPermDialog "${box%%:*}" 2
-        xdotool key ctrl+a BackSpace
-        type_into "$SETTINGS" "$value"
+        for ((try = 0; try < 3; try++)); do
+            click_named "Settings:" TPermDialog "${box%%:*}" 2
+            xdotool key ctrl+a BackSpace
+            type_into "$SETTINGS" "$value"
+            shows_text "Settings:" "${box%%:*}" "$value" 10 && break
+        done
         wait_text "Settings:" "${box%%:*}" "$value"
     done
 }
