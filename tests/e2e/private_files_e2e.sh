@@ -21,7 +21,9 @@ e2e_setup private_files
 # The records as an older version left them: readable by everyone. The program makes them
 # the user's alone when it saves them.
 chmod 644 "$E2E_RUN"/prog/*.phf
-source_file="$E2E_RUN/files/Отчёт 2026.txt"
+# Typed into the file dialog key by key: letters outside ASCII are left to the runs that
+# do not type them, since xdotool types them through a keymap it changes as it goes.
+source_file="$E2E_RUN/files/Report 2026.txt"
 printf 'the user'"'"'s clear text\n' >"$source_file"
 
 first_start_to_main
@@ -33,7 +35,7 @@ click_ok "$result_box"
 box=$(wait_shown "Info:" "$result_box" 60) || fail "no lost-key box"
 click_ok "$box"
 try_until 30 eval '[ -z "$(find_window "Encrypt A File:")" ]' || fail "the encrypt dialog stayed"
-try_until 30 test -f "$E2E_RUN/files/Отчёт 2026_txt.zve" || fail "no encrypted file: $(ls "$E2E_RUN/files")"
+try_until 30 test -f "$E2E_RUN/files/Report 2026_txt.zve" || fail "no encrypted file: $(ls "$E2E_RUN/files")"
 
 # A new master password from the settings dialog.
 click_control "The Data Zelvane" GearBtn
