@@ -21,6 +21,20 @@ class TAuthorizeTest : public TLoginTest {
 protected:
     // Runs the dialog as the login does: created, executed, deleted.
     int run(const char16_t* prompt = u"", int idle_minutes = 0) { return execute(make_dialog(prompt, idle_minutes)); }
+
+    // The height of a shown dialog without a message, and the top of its password box: what a
+    // dialog that made room for the Caps Lock balloon is measured against.
+    struct TPlainLook {
+        int height = 0;
+        int box_top = 0;
+    };
+    TPlainLook plain_look() {
+        TpAuthorize* plain = make_dialog(u"");
+        plain->Show();
+        const TPlainLook look{plain->ClientHeight(), plain->pPassword->Top()};
+        destroy_object(plain);
+        return look;
+    }
 };
 
 TEST_F(TAuthorizeTest, ClosesByItselfOnTheRightMasterPassword) {
@@ -173,11 +187,7 @@ TEST_F(TAuthorizeTest, ShowLaysOutTheLabelAndTheBoxFromTheLeftMargin) {
 }
 
 TEST_F(TAuthorizeTest, CapsLockGrowsTheDialogAndPointsABalloonAtTheBox) {
-    TpAuthorize* plain = make_dialog(u"");
-    plain->Show();
-    const int height = plain->ClientHeight();
-    const int top = plain->pPassword->Top();
-    destroy_object(plain);
+    const auto [height, top] = plain_look();
 
     set_caps_lock(true);
     TpAuthorize* d = make_dialog(u"");
@@ -245,11 +255,7 @@ TEST_F(TAuthorizeTest, CapsLockToldOnceShownPointsTheBalloonAndItsRoomGoesWithIt
 }
 
 TEST_F(TAuthorizeTest, CapsLockOnAtTheShowGivesBackItsRoomWhenTurnedOff) {
-    TpAuthorize* plain = make_dialog(u"");
-    plain->Show();
-    const int height = plain->ClientHeight();
-    const int top = plain->pPassword->Top();
-    destroy_object(plain);
+    const auto [height, top] = plain_look();
 
     set_caps_lock(true);
     TpAuthorize* d = make_dialog(u"");
