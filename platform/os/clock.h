@@ -3,6 +3,7 @@
 // Clocks and the calendar conventions of the user's locale. Everything that asks "what time
 // is it" goes through here, so tests can fix today, the tick count, the zone and the locale.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,8 +39,8 @@ void set_test_utc_offset(std::optional<int> seconds_east);
 // What the locale's LC_TIME category says about dates: month names and the date and time
 // forms of nl_langinfo (D_FMT, T_FMT), names decoded from UTF-8.
 struct TTimeLocale {
-    std::u16string long_month[12];
-    std::u16string short_month[12];
+    std::array<std::u16string, 12> long_month;
+    std::array<std::u16string, 12> short_month;
     std::string date_format; // e.g. "%m/%d/%Y"
     std::string time_format; // e.g. "%r"
 };
