@@ -82,9 +82,9 @@ void append_savings(TString& out) {
         else if (k == TOP + 1)
             out << u" >= " << 3 * TOP;
         else {
-            right_aligned(out, 3 * (k - 1), LABEL);
+            right_aligned(out, 3LL * (k - 1), LABEL);
             out << u"-";
-            right_aligned(out, 3 * (k - 1) + 2, 2);
+            right_aligned(out, 3LL * (k - 1) + 2, 2);
         }
         out << u":";
         right_aligned(out, count[k], CELL);

@@ -1,6 +1,7 @@
 #include "crypto/random/web_page.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 
@@ -15,7 +16,7 @@ plat::net::TRequestOptions& web_page_options() {
         plat::net::TRequestOptions options;
         options.timeout = plat::net::RANDOM_GET_TIMEOUT;
         // Larger bodies are refused here already; the size check below names the length.
-        options.max_body = 4 * MAX_WEB_PAGE;
+        options.max_body = 4 * static_cast<std::size_t>(MAX_WEB_PAGE);
         return options;
     }();
     return optionS;

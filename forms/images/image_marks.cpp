@@ -5,11 +5,13 @@
 #include "forms/images/image_loading.h"
 #include "foundation/lists/tlistn.h"
 
+#include <cstddef>
+
 namespace {
 
 // Row pixels of the bitmap as colour triples; the layer keeps four bytes per pixel.
 RGBTRIPLE pixel_at(const unsigned char* row, int x) {
-    const unsigned char* p = row + 4 * x;
+    const unsigned char* p = row + std::ptrdiff_t{4} * x;
     return {p[0], p[1], p[2]};
 }
 

@@ -87,7 +87,7 @@ private:
     bool changed_ = false;
     bool eof_ = false;
     bool failed_ = false;
-    size_t capacity_ = 64 * 1024;
+    size_t capacity_ = size_t{64} * 1024;
     // Made at the first read or write that needs it, and not cleared: only the bytes read or
     // copied into it are ever used, so a file read in a few small pieces touches little of it.
     std::unique_ptr<char[]> buffer_;

@@ -306,7 +306,7 @@ TOsResult copy_file(const std::string& from, const std::string& to) {
         set_last_error(r.code);
         return r;
     };
-    std::vector<char> buf(256 * 1024);
+    std::vector<char> buf(size_t{256} * 1024);
     for (;;) {
         size_t got = in.read(buf.data(), buf.size());
         if (in.failed())

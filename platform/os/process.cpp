@@ -163,7 +163,7 @@ TOsResult wait_process(TProcess& process, int timeout_ms, int& exit_code) {
             ::poll(&p, 1, left);
         } else {
             struct timespec ts {
-                0, 5 * 1000000
+                0, 5'000'000
             };
             ::nanosleep(&ts, nullptr);
         }

@@ -530,7 +530,7 @@ TWindowMessage activate_request(const std::string& token) {
     TWindowMessage request;
     request.name = ACTIVATE_WINDOW_MESSAGE;
     // Whole blocks, the last padded with NULs; a token longer than the blocks allow is dropped.
-    if (!token.empty() && token.size() < MAX_BLOCKS * 8) {
+    if (!token.empty() && token.size() < size_t{MAX_BLOCKS} * 8) {
         request.data.assign(token.begin(), token.end());
         request.data.resize((token.size() / 8 + 1) * 8, 0);
     }

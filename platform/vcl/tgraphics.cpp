@@ -75,8 +75,10 @@ bool decode_jpeg(const std::string& path, bool fast, QImage& out, std::string& r
         unsigned char* rows[1] = {row.data()};
         jpeg_read_scanlines(&info, rows, 1);
         QRgb* dest = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (unsigned x = 0; x < info.output_width; ++x)
-            dest[x] = qRgb(row[x * 3], row[x * 3 + 1], row[x * 3 + 2]);
+        for (unsigned x = 0; x < info.output_width; ++x) {
+            const size_t at = size_t{x} * 3;
+            dest[x] = qRgb(row[at], row[at + 1], row[at + 2]);
+        }
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);

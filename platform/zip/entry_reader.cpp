@@ -13,7 +13,7 @@ namespace {
 
 constexpr uint16_t STORED = 0;
 constexpr uint16_t DEFLATED = 8;
-constexpr size_t PACKED_PIECE = 256 * 1024;
+constexpr size_t PACKED_PIECE = size_t{256} * 1024;
 
 TZipResult damaged(const std::string& why) { return TZipResult::Fail("damaged entry: " + why); }
 

@@ -12,7 +12,7 @@ namespace plat::zip {
 namespace {
 
 // Below this the byte counts say little about the block, and little time is at stake.
-constexpr size_t LEAST_JUDGED = 64 * 1024;
+constexpr size_t LEAST_JUDGED = size_t{64} * 1024;
 // Text and programs stay well below this many bits per byte; packed data comes close to 8.
 constexpr double NOISE_BITS = 7.5;
 constexpr size_t STORED_MOST = 65535;

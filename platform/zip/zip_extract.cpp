@@ -31,7 +31,7 @@ namespace {
 // Unpacked content is written in pieces of this size: the checksum then reads what was just
 // inflated from the cache, and a large file takes few writes. (Pieces of a megabyte made the
 // kernel's copy several times slower in a process that had just written much.)
-constexpr uint64_t UNPACK_PIECE = 256 * 1024;
+constexpr uint64_t UNPACK_PIECE = uint64_t{256} * 1024;
 
 struct TPlanned {
     uint64_t index = 0;

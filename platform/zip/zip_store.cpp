@@ -15,7 +15,7 @@ namespace plat::zip {
 
 namespace {
 // The enciphered bytes go to the file in pieces of this size.
-constexpr size_t SCRATCH_BYTES = 256 * 1024;
+constexpr size_t SCRATCH_BYTES = size_t{256} * 1024;
 } // namespace
 
 TArchiveStore::TArchiveStore(uint64_t cap, std::string spill_path, TDiscardFile discard)

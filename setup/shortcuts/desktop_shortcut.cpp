@@ -12,7 +12,7 @@ const char16_t* const SHORTCUT_ICON = u"zelvane.png";
 namespace {
 
 // A desktop entry is a few hundred bytes; a longer file is none of ours.
-constexpr size_t MAX_ENTRY_BYTES = 64 * 1024;
+constexpr size_t MAX_ENTRY_BYTES = size_t{64} * 1024;
 
 std::string entry_text(const TString& path) {
     plat::os::TFile file;
