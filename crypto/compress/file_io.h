@@ -5,6 +5,7 @@
 // A compressed file is read and written a token (one to three bytes) at a time; going to
 // the file for each of them would cost more than the coding.
 
+#include <algorithm>
 #include <vector>
 
 #include "crypto/compress/compressed_file.h"
@@ -37,8 +38,7 @@ public:
             int take = got_ - at_;
             if (take > n - done)
                 take = n - done;
-            for (int k = 0; k < take; ++k)
-                out[done + k] = buffer_[static_cast<size_t>(at_ + k)];
+            std::copy_n(buffer_.begin() + at_, take, out + done);
             at_ += take;
             done += take;
         }

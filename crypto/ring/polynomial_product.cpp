@@ -71,10 +71,10 @@ void convolve_narrow(const long long* a, int ea, const long long* b, int eb, int
         const int straight = std::min(eb, n - 1 - i);
         const auto wrapped = static_cast<size_t>(eb - straight);
         if (ai == 1) {
-            add_unit_row<1>(acc + i, bj, static_cast<size_t>(straight + 1));
+            add_unit_row<1>(acc + i, bj, static_cast<size_t>(straight) + 1);
             add_unit_row<1>(acc, bj + straight + 1, wrapped);
         } else if (ai == -1) {
-            add_unit_row<-1>(acc + i, bj, static_cast<size_t>(straight + 1));
+            add_unit_row<-1>(acc + i, bj, static_cast<size_t>(straight) + 1);
             add_unit_row<-1>(acc, bj + straight + 1, wrapped);
         } else {
             add_scaled_row(acc + i, bj, straight + 1, ai);

@@ -31,11 +31,12 @@ int in_seq(std::u16string_view s, int i) {
     const int n = static_cast<int>(s.size());
     if (i < 0 || n - i < 2)
         return 1;
-    const int c = s[static_cast<std::size_t>(i)];
+    const std::u16string_view from_i = s.substr(static_cast<std::size_t>(i));
+    const int c = from_i[0];
     int up = 1;
     int down = 1;
     for (int k = 1; i + k < n; ++k) {
-        const int x = s[static_cast<std::size_t>(i + k)];
+        const int x = from_i[static_cast<std::size_t>(k)];
         if (x == c + k)
             ++up;
         if (x == c - k)
