@@ -158,7 +158,8 @@ template <class T> bool TListN<T>::Stretch(int new_upper, int new_lower) {
     const long long grown = capacity_ == 0 ? need : need <= 19 ? need + 5 + need / 4 : need + need / 2;
     unsigned int count = static_cast<unsigned int>(std::min<long long>(grown, UINT_MAX));
     int top = new_upper;
-    if (!SizeOK(count, sizeof(T), top, new_lower))
+    // T may itself be a pointer: the size is that of one element, which is what is meant.
+    if (!SizeOK(count, sizeof(T), top, new_lower)) // NOLINT(bugprone-sizeof-expression)
         return false;
     std::unique_ptr<T[]> fresh(new (std::nothrow) T[count]());
     if (!fresh) {
@@ -245,7 +246,7 @@ template <class T> int TListN<T>::In_list(const T& value, int from) {
 
 template <class T> bool TListN<T>::Add(const T& value) {
     // The value may be one of this list's own elements, which the growth would move.
-    T copy(value);
+    T copy(value); // NOLINT(performance-unnecessary-copy-initialization)
     if (!Stretch(upper_ + 1, 1))
         return false;
     if (IsSparse())
