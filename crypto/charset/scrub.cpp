@@ -39,7 +39,7 @@ void scrub(TString& text) {
         if (c >= 256) {
             new_stR << u'_';
             append_hex_digits(new_stR, c, 4);
-        } else if (c >= 128) {
+        } else if (c >= 128) { // NOLINT(bugprone-branch-clone): before the tests that read tables of 128
             new_stR << u'~';
             append_hex_digits(new_stR, c, 2);
         } else if (!url && scrub_indeX[c] < SCRUB_SIZE) {

@@ -38,8 +38,8 @@ long escaped_length(TString& text) {
         const char16_t c = s[i];
         if (c >= 256)
             n += 5;
-        else if (c >= 128)
-            n += 3;
+        else if (c >= 128) // escaped before the tests below, which read tables of 128
+            n += 3;        // NOLINT(bugprone-branch-clone)
         else if (scrub_indeX[c] < SCRUB_SIZE)
             n += scrub_indeX[c] >= 4 ? 2 : 1;
         else if (valid_cH[c])

@@ -53,10 +53,7 @@ void reset_file_search() {
 void stop_file_search() {
     if (file_founD.Num_ele() > 0)
         file_founD.Remove(file_founD.Upper());
-    if (file_searcH.Num_ele() > 0)
-        file_searcH.Remove(file_searcH.Upper());
-    else
-        file_searcH.Remove(file_searcH.Upper()); // reports the empty list
+    file_searcH.Remove(file_searcH.Upper()); // an empty list reports itself
     search_historY.Destroy();
     if (!outer_historieS.empty()) {
         for (TString& name : outer_historieS.back())

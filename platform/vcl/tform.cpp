@@ -89,10 +89,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override {
-        if (object_alive(form_) && !form_->CloseRequested())
-            event->ignore();
-        else
-            event->ignore(); // the form hides or frees itself; the toolkit does nothing more
+        // The form hides or frees itself, or stays; the toolkit does nothing more.
+        if (object_alive(form_))
+            (void)form_->CloseRequested();
+        event->ignore();
     }
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
