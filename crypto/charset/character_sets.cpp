@@ -2,6 +2,7 @@
 #include "crypto/charset/character_sets.h"
 
 #include <array>
+#include <cstdint>
 
 #include "foundation/diag/debug_msg.h"
 #include "foundation/text/tstring.h"
@@ -10,12 +11,12 @@ namespace {
 
 // Index of every ASCII code in one set, -1 when absent; built at compile time.
 struct TSetIndex {
-    std::array<signed char, 128> at{};
+    std::array<int16_t, 128> at{}; // -1: not in the set
     constexpr explicit TSetIndex(const char* set) {
         for (auto& a : at)
             a = -1;
         for (int i = 0; set[i]; ++i)
-            at[static_cast<unsigned char>(set[i])] = static_cast<signed char>(i);
+            at[static_cast<unsigned char>(set[i])] = static_cast<int16_t>(i);
     }
 };
 

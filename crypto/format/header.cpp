@@ -16,7 +16,7 @@ bool get_char_header(char c, char a, char b, char& letter, bool& lower, bool& pl
 }
 
 char get_char_header(char a, char b, bool pick_a, bool lower, bool plus) {
-    int code = pick_a ? a : b;
+    int code = static_cast<unsigned char>(pick_a ? a : b);
     if (lower && code >= 'A' && code <= 'Z')
         code += 'a' - 'A';
     if (plus)
