@@ -1,5 +1,6 @@
 // Developer reports of the hash table. Nothing in the compression depends on them; they
 // name entries, slots, lengths and counts, never pattern bytes.
+#include <cmath>
 #include <cstring>
 #include <unordered_set>
 
@@ -210,7 +211,7 @@ void spread_random_patterns(int len) {
 // The slots whose count is neither the least, the most nor the average, while the list
 // stays within 99 characters, with how many there are and their mean count.
 void append_between(TString& report, int least, int most, double average) {
-    const int rounded = static_cast<int>(average + 0.5);
+    const int rounded = static_cast<int>(std::lround(average));
     int between = 0;
     long long between_total = 0;
     TString listed;

@@ -1,5 +1,6 @@
 #include "platform/vcl/tscreen.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -69,7 +70,7 @@ int TScreen::PixelsPerInch() const {
     if (test_ppi_ > 0)
         return test_ppi_;
     QScreen* s = QGuiApplication::primaryScreen();
-    return s ? static_cast<int>(s->logicalDotsPerInch() + 0.5) : 96;
+    return s ? static_cast<int>(std::lround(s->logicalDotsPerInch())) : 96;
 }
 
 void TScreen::SetCursor(TCursor cursor) {
