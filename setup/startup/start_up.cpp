@@ -30,7 +30,7 @@ namespace {
 plat::os::TOsResult start_detached(const std::string& program, const std::vector<std::string>& args,
                                    const std::string& folder) {
     plat::os::TProcess process;
-    const plat::os::TOsResult r = plat::os::start_process(program, args, folder, process);
+    plat::os::TOsResult r = plat::os::start_process(program, args, folder, process);
     if (r)
         plat::os::forget_process(process);
     return r;

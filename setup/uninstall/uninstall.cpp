@@ -71,7 +71,7 @@ TString deletion_folders(const TUninstallFields& f) {
 std::string leaving_folder() {
     TString own;
     get_dir(own, exe_namE.Str_ptr() ? exe_namE.Str_ptr() : u"");
-    const std::string native = native_path(own);
+    std::string native = native_path(own);
     if (!native.empty() && in_temp_space(native) && is_a_folder(own.Str_ptr()))
         return native;
     return plat::os::temp_folder();
