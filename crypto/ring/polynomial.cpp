@@ -116,7 +116,8 @@ void TPolynomial::Assign(const TPolynomial& p) {
 }
 
 TPolynomial& TPolynomial::operator=(const TPolynomial& p) {
-    Assign(p);
+    if (&p != this)
+        Assign(p);
     return *this;
 }
 

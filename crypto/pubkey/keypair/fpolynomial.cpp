@@ -21,7 +21,12 @@ constexpr long long BIG_DENOMINATOR = 2000000000LL;
 
 TFPolynomial::TFPolynomial(int modulus) : TPolynomial(modulus) {}
 
-TFPolynomial::TFPolynomial(const TFPolynomial& p) : TPolynomial(p.modulus_) { Assign(p); }
+// Not the base's copy, which would copy the coefficients before the denominators exist;
+// Assign copies both together.
+TFPolynomial::TFPolynomial(const TFPolynomial& p) // NOLINT(bugprone-copy-constructor-init)
+    : TPolynomial(p.modulus_) {
+    Assign(p);
+}
 
 TFPolynomial::~TFPolynomial() {
     // The denominators belong to a key being made, as the coefficients do.
