@@ -119,7 +119,7 @@ TGraphic* load_graphic(const char16_t* file, const char* context, int* row_count
     return graphic.release();
 }
 
-void image_command(TString& out, float scale, TString file, char mode) {
+void image_command(TString& out, float scale, const TString& file, char mode) {
     const short saved = DECIMALS;
     DECIMALS = 3;
     out << u"$IMAGE=";

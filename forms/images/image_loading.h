@@ -25,6 +25,6 @@ bool image_exists(TString& file);
 // 255 minus the smallest colour byte: 0 white or a bright colour, 255 black.
 int darkness(const RGBTRIPLE& pixel);
 // Appends "$IMAGE=" with 1/scale (scale > 0) or mode and -scale, then ";" and the file.
-void image_command(TString& out, float scale, TString file, char mode);
+void image_command(TString& out, float scale, const TString& file, char mode);
 // The marked-area height of a bitmap (see load_graphic); false when it is no 24-bit picture.
 bool marked_rows(TBitmap& bitmap, int& row_count);

@@ -57,7 +57,7 @@ void TWorkerPool::Start() {
     std::call_once(starteD, [this] {
         threadS.reserve(helperS);
         for (unsigned i = 0; i < helperS; ++i)
-            threadS.emplace_back([this](std::stop_token stop) { Serve(stop); });
+            threadS.emplace_back([this](const std::stop_token& stop) { Serve(stop); });
     });
 }
 
@@ -70,7 +70,7 @@ TWorkerPool::~TWorkerPool() {
     threadS.clear();
 }
 
-void TWorkerPool::Serve(std::stop_token stop) {
+void TWorkerPool::Serve(const std::stop_token& stop) {
     for (;;) {
         std::function<void()> task;
         {

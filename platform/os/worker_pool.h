@@ -44,7 +44,7 @@ public:
 
 private:
     void Start();
-    void Serve(std::stop_token stop);
+    void Serve(const std::stop_token& stop);
 
     unsigned helperS = 0;
     std::once_flag starteD;
