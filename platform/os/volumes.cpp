@@ -73,7 +73,7 @@ bool is_or_below(const std::string& path, const std::string& folder) { return pa
 
 // A mount one level below one of the removable-media folders.
 bool is_media_mount(const std::string& mount, const std::string& user) {
-    for (std::string base : {"/media/" + user, "/run/media/" + user, std::string("/mnt")}) {
+    for (const std::string& base : {"/media/" + user, "/run/media/" + user, std::string("/mnt")}) {
         if (below(mount, base) && mount.find('/', base.size() + 1) == std::string::npos)
             return true;
     }
