@@ -263,7 +263,7 @@ public:
         const QStringList chosen = selectedFiles();
         if (fileMode() == QFileDialog::Directory && !chosen.isEmpty() && !QFileInfo::exists(chosen.first()) &&
             QFileInfo(QFileInfo(chosen.first()).absolutePath()).isDir()) {
-            QDialog::accept();
+            QDialog::accept(); // NOLINT(bugprone-parent-virtual-call): past the file dialog's own test
             return;
         }
         QFileDialog::accept();
