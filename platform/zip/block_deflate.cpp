@@ -382,7 +382,7 @@ zip_source_t* block_deflate_source(zip_t* archive, const std::string& path, uint
     source->failed_text = std::move(failed);
     zip_source_t* zs = zip_source_function(archive, TBlockDeflate::Callback, source.get());
     if (zs)
-        source.release(); // from here the source frees it
+        (void)source.release(); // from here the source frees it
     return zs;
 }
 
