@@ -1,12 +1,12 @@
 // Writing a .zve container: a file, a folder (always packed) or a private key.
 #include <algorithm>
 #include <cctype>
-#include <memory>
 
 #include "crypto/charset/character_sets.h"
 #include "crypto/charset/scrub.h"
 #include "crypto/cipher/pair_table.h"
 #include "crypto/cipher/scramble.h"
+#include "crypto/container/archive_spill.h"
 #include "crypto/container/body_runs.h"
 #include "crypto/container/container.h"
 #include "crypto/container/container_size.h"
@@ -22,7 +22,6 @@
 #include "crypto/pubkey/formats/public_key_check.h"
 #include "crypto/state/engine_state.h"
 #include "crypto/workfile/work_file.h"
-#include "crypto/workfile/work_journal.h"
 #include "crypto/zipstep/erase_packed.h"
 #include "crypto/zipstep/zip_step.h"
 #include "foundation/diag/messages.h"
@@ -35,9 +34,6 @@
 #include "platform/zip/zip_store.h"
 
 namespace {
-
-// The largest archive held in memory; a larger one goes on in a work file beside the source.
-constexpr uint64_t ARCHIVE_CAP = 64ull << 20;
 
 TString without_slash(const TString& path) {
     TString out(path);
@@ -93,58 +89,6 @@ public:
 private:
     TString original_, renamed_;
 };
-
-// The archive is held in memory up to a cap and past it in a work file beside the source,
-// enciphered under a key that dies with the store: a kill or a failed removal leaves
-// nothing anyone can read. The work file is removed however the run ends; one that stays
-// is told, and stays in the journal for the next start.
-class TArchiveSpill {
-public:
-    explicit TArchiveSpill(TString& err) : err_(err) {}
-    ~TArchiveSpill();
-    TArchiveSpill(const TArchiveSpill&) = delete;
-    TArchiveSpill& operator=(const TArchiveSpill&) = delete;
-
-    // Makes the store, with its work file (journaled first) named beside source.
-    plat::zip::TArchiveStore& Open(const TString& source);
-    plat::zip::TArchiveStore& Store() { return *store_; }
-    // The container is in place: a work file that stays is told in a box, not in err.
-    void Succeeded() { done_ = true; }
-
-private:
-    TString& err_;
-    bool done_ = false;
-    std::string noted_;
-    std::unique_ptr<plat::zip::TArchiveStore> store_;
-};
-
-plat::zip::TArchiveStore& TArchiveSpill::Open(const TString& source) {
-    TString spill;
-    temp_file_name(spill, source, "zip");
-    noted_ = native_path(spill);
-    note_work_path(noted_);
-    store_ = std::make_unique<plat::zip::TArchiveStore>(
-        ARCHIVE_CAP, noted_, [](const std::string& path) { (void)plat::os::remove_file(path); });
-    return *store_;
-}
-
-TArchiveSpill::~TArchiveSpill() {
-    store_.reset();
-    if (noted_.empty())
-        return;
-    plat::os::TFileInfo left;
-    if (!plat::os::file_info(noted_, left, false) || !left.exists) {
-        drop_work_path(noted_);
-        return;
-    }
-    TString told(u"A work file could not be removed: ");
-    append_native(told, noted_);
-    told << u"\nIt holds only enciphered bytes that nobody can read; the next start removes it.";
-    if (done_)
-        info_box(told.Str_ptr(), nullptr);
-    else
-        err_ << u'\n' << told;
-}
 
 // One encryption, step by step; each step returns false with err said. The members that
 // clean up are declared in the order a failed run undoes them backwards: the input closes,
