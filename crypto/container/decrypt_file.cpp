@@ -338,10 +338,8 @@ bool TDecryptRun::CheckStoredName() {
 bool TDecryptRun::AgreeToReplace() {
     if (private_key_ || packed_ || replace_agreed_ || !file_exists(out_.Str_ptr()))
         return true;
-    TString msg(u"The file: ");
-    msg << out_ << u"\nalready exists.\n\nDo you want to over-write it?";
     box_shown_ = true;
-    if (msg_box(msg.Str_ptr(), u"File Exists:", mb::YESNO | mb::ICONQUESTION) == mb::IDYES)
+    if (agree_to_overwrite(out_))
         return true;
     enc_path_ = out_;
     key_ = u"";

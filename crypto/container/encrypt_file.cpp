@@ -233,9 +233,7 @@ bool TEncryptRun::MakeStoredName() {
 bool TEncryptRun::AgreeToReplace() {
     if (silent_ || !file_exists(out_.Str_ptr()))
         return true;
-    TString msg(u"The file: ");
-    msg << out_ << u"\nalready exists.\n\nDo you want to over-write it?";
-    if (msg_box(msg.Str_ptr(), u"File Exists:", mb::YESNO | mb::ICONQUESTION) == mb::IDYES)
+    if (agree_to_overwrite(out_))
         return true;
     from_ = out_;
     key_ = u"";

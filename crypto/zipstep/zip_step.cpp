@@ -85,9 +85,7 @@ bool ready_to_pack(const TString& path, const TString& archive, bool no_prompt) 
     }
     if (no_prompt || !file_exists(archive.Str_ptr()))
         return true;
-    TString msg(u"The file: ");
-    msg << archive << u"\nalready exists.\n\nDo you want to over-write it?";
-    return yes(msg, u"File Exists:");
+    return agree_to_overwrite(archive);
 }
 
 // Packs the file or folder into the archive file: empty on success, else what failed, to be
