@@ -36,13 +36,13 @@ long escaped_length(TString& text) {
     const char16_t* s = text.Str_ptr();
     for (int i = 0; i < text.Length(); ++i) {
         const char16_t c = s[i];
+        // Below 128 a character is one of scrub's own, passes as it is, or is escaped in
+        // three; above, it is escaped in three or (past 255) in five.
         if (c >= 256)
             n += 5;
-        else if (c >= 128)
-            n += 3;
-        else if (scrub_indeX[c] < SCRUB_SIZE)
+        else if (c < 128 && scrub_indeX[c] < SCRUB_SIZE)
             n += scrub_indeX[c] >= 4 ? 2 : 1;
-        else if (valid_cH[c])
+        else if (c < 128 && valid_cH[c])
             n += 1;
         else
             n += 3;
