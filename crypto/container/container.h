@@ -37,10 +37,11 @@ inline constexpr int MAX_STORED_NAME = 2500;
 //   'v'  the private key file `from`, under `key` (the master password)
 // The container goes into to_folder (empty: beside the source), named as the source with the
 // suffix ".zve". silent: an existing container is replaced without asking. stored: the name
-// to store instead of the source's path; the source carries its last part while it is packed.
-// keep: the source stays; otherwise it is erased once the container is in place. On success
-// `from` is the container's path and `key` the file key; when the user declines to replace an
-// existing container, `from` is its path, `key` is empty and the result false.
+// to store instead of the source's path; a source of another name takes its last part for the
+// run, and gets its own name back only when the run fails. keep: the source stays; otherwise
+// it is erased once the container is in place. On success `from` is the container's path and
+// `key` the file key; when the user declines to replace an existing container, `from` is its
+// path, `key` is empty and the result false.
 //
 // Of a folder, only what its archive holds is erased afterwards. When something stays (a link,
 // a FIFO, a file that changed meanwhile, a file that could not be erased), the container is
