@@ -10,6 +10,8 @@ class TString;
 // character is never the set's first one unless first_ok. `where` names the caller in the
 // report of a missing set.
 void random_str(TString& out, int min, int max, bool first_ok, const char* where);
+// n bytes of the bank: they follow from its keying, so they are for the stored formats'
+// draws only, never for a secret (those come from plat::os::kernel_random_bytes).
 void random_bytes(unsigned char* buf, int n);
 // An easily typed key over url_charS (which it leaves current): 10 to 15 positions, no
 // symbol first, last or after a symbol.

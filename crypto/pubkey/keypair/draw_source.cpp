@@ -12,7 +12,7 @@ TDrawSource poly_draW = TDrawSource::kernel;
 unsigned long long kernel_below(unsigned long long n) {
     uint64_t v = 0;
     // Without the kernel's generator no key may be made at all.
-    if (!plat::os::random_below(n, v))
+    if (!plat::os::kernel_random_below(n, v))
         plat::os::stop_without_random();
     return v;
 }
