@@ -29,7 +29,7 @@ namespace {
 // 'Y' made, 'E' existed already, '?' failed.
 char make_folder(const TString& path) {
     const std::string native = native_path(path);
-    if (plat::os::make_folder(native))
+    if (plat::os::make_one_folder(native))
         return 'Y';
     return plat::os::last_error() == plat::os::ERROR_ALREADY_EXISTS && plat::os::is_folder(native) ? 'E' : '?';
 }

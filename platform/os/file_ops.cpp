@@ -252,7 +252,7 @@ TOsResult add_owner_rights(const std::string& path) {
     return TOsResult::success();
 }
 
-TOsResult make_folder(const std::string& path, unsigned mode) {
+TOsResult make_one_folder(const std::string& path, unsigned mode) {
     if (::mkdir(path.c_str(), mode) != 0)
         return TOsResult::from_errno(errno, "cannot make folder " + path);
     return TOsResult::success();

@@ -60,7 +60,9 @@ TOsResult remove_empty_folder(const std::string& path);
 // Gives the owner back the right to read and write a file (and to open a folder) when it
 // belongs to this user; a link, or a file of another user, is left alone and refused.
 TOsResult add_owner_rights(const std::string& path);
-TOsResult make_folder(const std::string& path, unsigned mode = 0777);
+// Makes one folder with this mode; its parent must exist, and an existing name fails with
+// ERROR_ALREADY_EXISTS.
+TOsResult make_one_folder(const std::string& path, unsigned mode = 0777);
 // Makes the folder and any missing parents.
 TOsResult make_folders(const std::string& path, unsigned mode = 0777);
 // A new private folder (0700) named prefix + random letters, inside `parent`.
