@@ -55,7 +55,7 @@ bool TpSetupForm::BackupFiles() {
         if (first) {
             first = false;
             if (!is_a_folder(old_version.Str_ptr())) {
-                if (!make_folderP(old_version)) {
+                if (!make_private_foldersP(old_version)) {
                     TString text(u"Cannot open: ");
                     text << old_version;
                     info_box(text.Str_ptr(), this);
@@ -153,7 +153,7 @@ TRestoreRoom make_room_for_restore(const TString& folder, const TString& setting
             continue;
         }
         if (!is_a_folder(old_version.Str_ptr()))
-            (void)make_folderP(old_version); // not made: the move below fails and says so
+            (void)make_private_foldersP(old_version); // not made: the move below fails and says so
         if (plat::os::rename_no_replace(path, native_path(old_version) + "/" + entry.Name))
             room.moved.push_back(entry.Name);
         else
@@ -236,7 +236,7 @@ void TpSetupForm::Install() {
         CloseWizard();
         return;
     }
-    if (!folder_existed && make_folderP(install_folder))
+    if (!folder_existed && make_private_foldersP(install_folder))
         folder_created = true;
     if (restore_folder.IsAny() && restore_readable(restore_folder, this)) {
         const std::vector<plat::os::TSearchRec> restored = entries_of(restore_folder);
