@@ -68,9 +68,7 @@ bool draw_from_pool(TListN<int>& out, int n, TListN<int>& pool, TDrawValue draw)
     return true;
 }
 
-bool random_seq(TListN<int>& out, int n, TListN<int>& pool) {
-    return draw_from_pool(out, n, pool, random);
-}
+bool random_seq(TListN<int>& out, int n, TListN<int>& pool) { return draw_from_pool(out, n, pool, random); }
 
 void consecutive(TListN<int>& list) {
     for (int i = 1; i <= list.Num_ele(); ++i)
