@@ -58,7 +58,7 @@ bool TpSetupForm::show_progress(int64_t bytes) {
         run_.total_bytes = run_.bytes_done * 10 + 1;
     run_.bytes_done += bytes;
     const int64_t disks = std::max<int64_t>(NUM_disks, 1);
-    const int64_t position = (run_.bytes_done * 100 / run_.total_bytes - 100 + run_.disk_number * 100) / disks;
+    const int64_t position = (run_.bytes_done * 100 / run_.total_bytes - 100 + int64_t{run_.disk_number} * 100) / disks;
     pProgressBar->SetPosition(static_cast<int>(std::clamp<int64_t>(position, 0, 100)));
     return !run_.cancel_flag;
 }

@@ -3,7 +3,11 @@
 // TpSetupForm: the installer's one window and the whole wizard. The agreement page turns
 // into the folder page (Accept becomes Install), the Install step keeps the old data,
 // restores a backup and copies the package; in uninstall mode the form runs the uninstall
-// from its first show and closes.
+// from its first show and closes. Its steps live beside it, a file per step: setup_form.cpp
+// (the window and the agreement page), folder_page.cpp, install_step.cpp (the backup and the
+// restore), install_copy.cpp, insert_disk.cpp, copy_entry.cpp and install_type_step.cpp.
+// What one run knows is its TSetupRun (setup_run.h), private like the controls; tests find
+// the controls by name and reach the run through their peer.
 
 #include <cstdint>
 
@@ -88,6 +92,13 @@ private:
     void RestoreBackup();
     // The first show in install mode: the heading, the versions, the notice and the agreement.
     void ShowAgreement();
+    bool on_agreement_page() const;
+    void CloseWizard();
+
+    // ---- BackupFiles' steps
+    // OldVersion made, or found younger than a week (nothing to copy then); false after
+    // telling the user it cannot be used.
+    bool PrepareOldVersion(const TString& old_version, bool& fresh);
 
     // ---- CopyAll's steps
     // The loop over the entries; false when an entry stopped the install.
@@ -120,14 +131,6 @@ private:
     TEntryResult CopyHelpFolder(const TString& src, const TString& dest);
     // A record file through its conversion, any other file by a checked copy.
     TEntryResult CopyOneFile(const TString& src, const TString& dest);
-
-    bool on_agreement_page() const;
-    void CloseWizard();
-
-    // ---- BackupFiles' steps
-    // OldVersion made, or found younger than a week (nothing to copy then); false after
-    // telling the user it cannot be used.
-    bool PrepareOldVersion(const TString& old_version, bool& fresh);
 
     TSetupRun run_;
 
