@@ -20,6 +20,15 @@ void set_caption(TControl* control, const char* key, TString& value);
 void shift_down(TBlinkMsgDialog* form, TControl* control);
 // Moves a heading so that it ends twice OBJ_GAP before the control it heads.
 void align_before(TLabel* heading, TControl* control);
+// Text mode: the text box takes the place of the item box, ten of its rows high and ending
+// where the browse button ends, with room made below it; the heading stays beside the box
+// and the Paste button is centred in the space left of it and shown.
+void lay_out_text_box(TBlinkMsgDialog* form, TControl* text, const TControl* item, const TControl* browse,
+                      TControl* heading, TControl* paste);
+// The note beside the erase box: "(with 1 pass)", "(with 3 passes)".
+TString passes_text(int passes);
+// The word of a dialog's kind: "Text", "File" or "Folder".
+TString kind_word(bool is_text, bool is_file);
 // The message that refuses a key by its length (none, under 9 or over 45 characters), 0
 // for a key of a length every dialog that takes one accepts.
 int key_length_refusal(const TString& key);
