@@ -176,13 +176,9 @@ bool TDecryptDialog::DecryptSecret(TString& key, bool view_edit, TString& error)
 
 void TDecryptDialog::pOkClick(TObject* sender) {
     // The boxes below run their own loops; a second press meanwhile must not start again.
-    if (decrypting)
+    const TClickInProgress click(decrypting);
+    if (click.Refused())
         return;
-    decrypting = true;
-    struct TDone {
-        bool& flag;
-        ~TDone() { flag = false; }
-    } done{decrypting};
     const bool view_edit = sender == pViewEdit;
     // The dialog's choices are kept for the next run; the store reports a failed write
     // itself, and the decryption needs none of it.

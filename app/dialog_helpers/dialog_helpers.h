@@ -45,6 +45,24 @@ void fix_hint(TEdit* edit);
 // The key names of the working folder's files of the pattern ("*.bkey"), without the
 // sample pair's ("Ntru", any case); the count.
 int get_bv_keys(TListN<TString>& list, const char16_t* pattern);
+// A dialog's mark that its OK click is being handled, held for as long as the click runs:
+// the boxes a click shows run their own loops, and a second press meanwhile must not start
+// the work again. Refused() when the mark was already set: that press does nothing.
+class TClickInProgress {
+public:
+    explicit TClickInProgress(bool& busy) : busy_(busy), refused_(busy) { busy_ = true; }
+    ~TClickInProgress() {
+        if (!refused_)
+            busy_ = false;
+    }
+    TClickInProgress(const TClickInProgress&) = delete;
+    TClickInProgress& operator=(const TClickInProgress&) = delete;
+    bool Refused() const { return refused_; }
+
+private:
+    bool& busy_;
+    bool refused_;
+};
 // Appends how an item was enciphered: with the secret key, with the `which` key of that
 // name, or with one created from a creation key (empty name).
 void show_how(TString& msg, bool secret, const char16_t* key_name, const char* which);

@@ -107,13 +107,9 @@ bool TEncryptDialog::RunEngine(TString& key, const TString& key_path, char type,
 void TEncryptDialog::pOkClick(TObject*) {
     // The boxes below run their own loops; a second press meanwhile must not encrypt the
     // item again.
-    if (encrypting)
+    const TClickInProgress click(encrypting);
+    if (click.Refused())
         return;
-    encrypting = true;
-    struct TDone {
-        bool& flag;
-        ~TDone() { flag = false; }
-    } done{encrypting};
     ScreenToPerm();
     // The dialog's choices are kept for the next run; the store reports a failed write
     // itself, and the encryption needs none of it.

@@ -159,6 +159,34 @@ TEST_F(TDecryptTest, ThePrivateKeysAreTriedInTurnAndTheOneThatFitsIsNamed) {
     destroy_object(d);
 }
 
+TEST_F(TDecryptTest, ASecondPressWhileThePrivateKeysAreTriedDoesNothing) {
+    make_pair("Al-1");
+    make_pair("Bo-1");
+    const std::string source = write_file("plain.txt", CONTENT_TEXT);
+    TDecryptDialog* probe = open_decrypt('f', encrypt_item('f', source, 'A', u"Al-1"));
+    const std::vector<std::u16string> keys = TDialogPeer::private_keys(*probe);
+    destroy_object(probe);
+    std::filesystem::remove(folder / "plain_txt.zve");
+    ASSERT_EQ(keys.size(), 2u);
+    // The second key tried is the one that fits: the first one's failure lets the press in.
+    const std::string encrypted = encrypt_item('f', source, 'A', keys[1]);
+    std::filesystem::remove(source);
+    TDecryptDialog* d = open_decrypt('f', encrypted);
+    int slices = 0;
+    ui_->on_slice = [&] {
+        ++slices;
+        press_ok(d);
+    };
+    press_ok(d);
+    ui_->on_slice = nullptr;
+    EXPECT_EQ(slices, 1);
+    EXPECT_EQ(d->ModalResult(), mrOk) << to_utf8(balloon(d));
+    ASSERT_EQ(ui_->boxes.size(), 1u) << shown();
+    EXPECT_NE(ui_->boxes[0].text.find(u"\nwith the private key: " + keys[1]), std::u16string::npos);
+    EXPECT_EQ(read_file(source), CONTENT_TEXT);
+    destroy_object(d);
+}
+
 TEST_F(TDecryptTest, NoPrivateKeyFitsAsksForACreationKey) {
     make_pair("Al-1");
     make_pair("Bo-1");
