@@ -89,17 +89,7 @@ bool TDecryptDialog::CheckItem() {
     return true;
 }
 
-bool TDecryptDialog::CheckKey(const TString& key) {
-    TString bad_chars;
-    if (key_chars_refusal(key, bad_chars)) {
-        ShowBalloonFocus(bad_chars.Str_ptr(), pPassword);
-        return false;
-    }
-    const int refusal = key_length_refusal(key);
-    if (refusal)
-        ShowBalloonFocus(refusal, pPassword);
-    return refusal == 0;
-}
+bool TDecryptDialog::CheckKey(const TString& key) { return key_accepted(this, pPassword, key); }
 
 bool TDecryptDialog::ChooseOutput(bool view_edit) {
     if (view_edit) {

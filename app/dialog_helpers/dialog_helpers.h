@@ -38,6 +38,9 @@ extern const char16_t KEY_CHARS_NOTE[];
 // outside its set); text then receives the refusal, message 319 and the note. Every dialog
 // that takes a key asks this before the engine sees the key.
 bool key_chars_refusal(const TString& key, TString& text);
+// Both refusals above in their order, as a focusing balloon on the key box; true when the
+// key passes them.
+bool key_accepted(TBlinkMsgDialog* form, TControl* box, const TString& key);
 // Whether the path ends in the containers' suffix ".zve" (any case).
 bool is_zve(const TString& path);
 // Hints are stored with "\n" escapes; this makes them line breaks.

@@ -99,16 +99,8 @@ bool TCreateKeysDialog::CreatePair() {
     if (creation) {
         get_string_item(key, pPassword, true);
         key.TrimBlanks();
-        TString bad_chars;
-        if (key_chars_refusal(key, bad_chars)) {
-            ShowBalloonFocus(bad_chars.Str_ptr(), pPassword);
+        if (!key_accepted(this, pPassword, key))
             return false;
-        }
-        const int refusal = key_length_refusal(key);
-        if (refusal) {
-            ShowBalloonFocus(refusal, pPassword);
-            return false;
-        }
     }
 
     TKeyPair pair;
