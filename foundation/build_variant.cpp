@@ -1,7 +1,10 @@
 #include "foundation/build_variant.h"
 
+#include "platform/os/state_resets.h"
+
 namespace {
 TBuildVariant current_variant = TBuildVariant::main_program;
+[[maybe_unused]] const bool variant_reset = plat::os::keep_initial(current_variant);
 }
 
 TBuildVariant build_variant() { return current_variant; }

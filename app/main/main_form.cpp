@@ -6,6 +6,7 @@
 #include "app/main/later_steps.h"
 #include "app/main/main_globals.h"
 #include "app/main/verses.h"
+#include "app/self_test/self_test.h"
 #include "crypto/pubkey/keypair/inverse_search.h"
 #include "forms/progress/progress_window.h"
 #include "forms/strings/message_table_load.h"
@@ -70,7 +71,7 @@ void TZVMainForm::PublishHandlers() {
     Publish(u"FormCloseQuery", TCloseQueryEvent([this](TObject* s, bool& c) { FormCloseQuery(s, c); }));
     Publish(u"FormClose", TCloseEvent([this](TObject* s, TCloseAction& a) { FormClose(s, a); }));
     Publish(u"FormMouseDown", TMouseEvent([this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
-                FormMouseDown(s, b, sh, x, y);
+                FormMouseDown(*this, s, b, sh, x, y);
             }));
     Publish(u"pRandomTimer", TNotifyEvent([this](TObject* s) { pRandomTimer(s); }));
     Publish(u"pVersionTimer", TNotifyEvent([this](TObject* s) { pVersionTimer(s); }));

@@ -18,6 +18,7 @@
 
 #include "platform/os/atomic_file.h"
 #include "platform/os/process.h"
+#include "platform/os/state_resets.h"
 #include "platform/os/user_dirs.h"
 
 namespace plat::os {
@@ -217,6 +218,10 @@ void reset_window_registry() {
     listen_fD = -1;
     listen_piD = 0;
 }
+
+namespace {
+[[maybe_unused]] const bool registry_reset = add_state_reset(reset_window_registry);
+} // namespace
 
 void set_window_socket_watcher(std::function<void(int fd)> watcher) {
     socket_watcheR = std::move(watcher);

@@ -7,14 +7,8 @@
 #include "platform/vcl/vcl_testing.h"
 #include "records/program/settings_vars.h"
 
-void TDecryptTest::SetUp() {
-    TEncryptTest::SetUp();
-    view_edit_seam = nullptr;
-}
-
 void TDecryptTest::TearDown() {
     ui_->on_slice = nullptr;
-    view_edit_seam = nullptr;
     TEncryptTest::TearDown();
 }
 

@@ -13,7 +13,6 @@
 
 void TViewEditRunTest::SetUp() {
     TDecryptTest::SetUp();
-    saved_minute_ = view_minute_mS;
     // A wait setting of 1 stands for 300 ms.
     view_minute_mS = 300;
     FILE_idle = 0;
@@ -29,8 +28,6 @@ void TViewEditRunTest::SetUp() {
 }
 
 void TViewEditRunTest::TearDown() {
-    view_minute_mS = saved_minute_;
-    view_edit_waitinG = false;
     TDecryptTest::TearDown();
 }
 

@@ -42,7 +42,4 @@ protected:
     std::filesystem::path log_path;
     TString copy;        // the copy the last view ran with
     TString work_folder; // its work folder
-
-private:
-    int saved_minute_ = 0;
 };
