@@ -33,8 +33,8 @@ TStartSteps program_start_steps() {
                        run_decrypt_dialog};
 }
 TStartSteps start_stepS = program_start_steps();
-[[maybe_unused]] const bool timers_reset = plat::os::keep_initial(rng_delaY, inititializE, idle_timE, num_active_msG, idle_counT,
-                                                                mouse_poS, running_tesT, start_stepS);
+[[maybe_unused]] const bool timers_reset = plat::os::keep_initial(rng_delaY, inititializE, idle_timE, num_active_msG,
+                                                                  idle_counT, mouse_poS, running_tesT, start_stepS);
 
 void add_idle_time(int ms) {
     num_active_msG = -5;

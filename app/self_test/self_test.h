@@ -6,8 +6,8 @@
 // hidden label; a click into the bottom-right corner stops it. It stops by itself at the
 // first near-miss key that decrypts the file, which would be a fault of the cipher.
 
-#include "app/main/main_timers.h" // running_tesT: true while the test runs
-#include "platform/vcl/vcl_types.h"  // the mouse handler's types
+#include "app/main/main_timers.h"   // running_tesT: true while the test runs
+#include "platform/vcl/vcl_types.h" // the mouse handler's types
 
 class TZVMainForm;
 

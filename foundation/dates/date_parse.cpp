@@ -18,7 +18,8 @@ int prev_daY = 0;
 int prev_montH = 0;
 TEdit* prev_edit_boXP = nullptr;
 TEdit* curr_edit_boXP = nullptr;
-[[maybe_unused]] const bool state_reset = plat::os::keep_initial(DATE_formatP, prev_daY, prev_montH, prev_edit_boXP, curr_edit_boXP);
+[[maybe_unused]] const bool state_reset =
+    plat::os::keep_initial(DATE_formatP, prev_daY, prev_montH, prev_edit_boXP, curr_edit_boXP);
 
 namespace {
 

@@ -15,7 +15,8 @@ TString reseller_NAME(MAKER_NAME);
 TString reseller_TEL(MAKER_TEL);
 TString reseller_EMAIL(MAKER_EMAIL);
 TString reseller_WWW(MAKER_WWW);
-[[maybe_unused]] const bool state_reset = plat::os::keep_initial(product_NAME, reseller_NAME, reseller_TEL, reseller_EMAIL, reseller_WWW);
+[[maybe_unused]] const bool state_reset =
+    plat::os::keep_initial(product_NAME, reseller_NAME, reseller_TEL, reseller_EMAIL, reseller_WWW);
 
 namespace {
 

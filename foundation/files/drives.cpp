@@ -17,7 +17,8 @@ TString data_foldeR;
 TString app_foldeR;
 const char16_t** phf_file_lisT = nullptr;
 int MAX_FILE_NESTING = 3;
-[[maybe_unused]] const bool state_reset = plat::os::keep_initial(drive_msG, data_foldeR, app_foldeR, phf_file_lisT, MAX_FILE_NESTING);
+[[maybe_unused]] const bool state_reset =
+    plat::os::keep_initial(drive_msG, data_foldeR, app_foldeR, phf_file_lisT, MAX_FILE_NESTING);
 
 namespace {
 

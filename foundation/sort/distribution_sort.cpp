@@ -18,8 +18,8 @@ TListN<TListSetting> list_infO("list_infO");
     delete_sort();
     list_infO.Destroy();
 });
-[[maybe_unused]] const bool state_reset = plat::os::keep_initial(MAX_CLASSES, min_valuE, max_valuE, value_rangE, num_classeS,
-                                                               num_classeS1);
+[[maybe_unused]] const bool state_reset =
+    plat::os::keep_initial(MAX_CLASSES, min_valuE, max_valuE, value_rangE, num_classeS, num_classeS1);
 
 namespace {
 

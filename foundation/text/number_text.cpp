@@ -13,8 +13,8 @@ char16_t GROUPING_SYMBOL_INT = 0;
 char16_t DECIMAL_SYMBOL = u'.';
 char16_t DECIMAL_SYMBOL_WTOF = u'.';
 TString CURRENCY_SYMBOL(u"$");
-[[maybe_unused]] const bool state_reset = plat::os::keep_initial(DECIMALS, GROUPING_SYMBOL, GROUPING_SYMBOL_INT, DECIMAL_SYMBOL,
-                                                               DECIMAL_SYMBOL_WTOF, CURRENCY_SYMBOL);
+[[maybe_unused]] const bool state_reset = plat::os::keep_initial(DECIMALS, GROUPING_SYMBOL, GROUPING_SYMBOL_INT,
+                                                                 DECIMAL_SYMBOL, DECIMAL_SYMBOL_WTOF, CURRENCY_SYMBOL);
 
 namespace {
 

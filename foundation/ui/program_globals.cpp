@@ -8,5 +8,5 @@ TString master_pW;
 TString EN_master_pw;
 TString profile_namE;
 short PASSWORD_LEN = 10;
-[[maybe_unused]] const bool state_reset = plat::os::keep_initial(ERASE_passes, is_linuX, master_pW, EN_master_pw, profile_namE,
-                                                               PASSWORD_LEN);
+[[maybe_unused]] const bool state_reset =
+    plat::os::keep_initial(ERASE_passes, is_linuX, master_pW, EN_master_pw, profile_namE, PASSWORD_LEN);

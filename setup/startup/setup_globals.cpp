@@ -30,7 +30,8 @@ TString arg_data_foldeR;
 TString SFXPath;
 TString werroR;
 int num_werroR = 0;
-[[maybe_unused]] const bool state_reset = plat::os::keep_initial(uninstalL, free_sfX, arg_data_foldeR, SFXPath, werroR, num_werroR);
+[[maybe_unused]] const bool state_reset =
+    plat::os::keep_initial(uninstalL, free_sfX, arg_data_foldeR, SFXPath, werroR, num_werroR);
 
 namespace {
 // Enough to tell the user what went wrong; the code beside it says the rest.

@@ -27,10 +27,6 @@ void TViewEditRunTest::SetUp() {
     make_pair("Ann-Lee-");
 }
 
-void TViewEditRunTest::TearDown() {
-    TDecryptTest::TearDown();
-}
-
 void TViewEditRunTest::set_viewer(const std::string& mode_and_args) {
     std::filesystem::create_directories(folder / "xdg/data/applications");
     std::ofstream(folder / "xdg/data/applications/zv-test-viewer.desktop")

@@ -181,7 +181,6 @@ protected:
         prog_running_wait_mS = 1;
     }
     void TearDown() override {
-        prog_running_wait_mS = 200;
         plat::os::reset_window_registry();
         ::unsetenv("XDG_RUNTIME_DIR");
         (void)plat::os::remove_tree(runtime_);
