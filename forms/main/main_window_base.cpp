@@ -1,6 +1,7 @@
 #include "forms/main/main_window_base.h"
 
 #include "forms/main/placement.h"
+#include "platform/os/state_resets.h"
 #include "platform/vcl/resources.h"
 #include "platform/vcl/tapplication.h"
 #include "platform/vcl/tmenus.h"
@@ -8,6 +9,7 @@
 
 int W_WINDOW = 570;
 int H_WINDOW = 400;
+[[maybe_unused]] const bool state_reset = plat::os::keep_initial(W_WINDOW, H_WINDOW);
 
 namespace {
 
