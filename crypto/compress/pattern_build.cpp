@@ -15,8 +15,8 @@ char better_methoD = 'B';
 char infreq_methoD = 'F';
 int block_nuM = -1;
 bool ALL_PATTERNS = true;
-[[maybe_unused]] const bool state_reset = plat::os::keep_initial(compression_typE, choose_methoD, better_methoD, infreq_methoD,
-                                                                 block_nuM, ALL_PATTERNS);
+[[maybe_unused]] const bool state_reset =
+    plat::os::keep_initial(compression_typE, choose_methoD, better_methoD, infreq_methoD, block_nuM, ALL_PATTERNS);
 
 namespace {
 

@@ -22,7 +22,8 @@ TAddCalendar* calendaRP = nullptr;
 TAddCalendar* prev_calendaRP = nullptr;
 int* AUTO_calendarP = nullptr;
 char reseller_typE = 0;
-[[maybe_unused]] const bool state_reset = plat::os::keep_initial(calendaRP, prev_calendaRP, AUTO_calendarP, reseller_typE);
+[[maybe_unused]] const bool state_reset =
+    plat::os::keep_initial(calendaRP, prev_calendaRP, AUTO_calendarP, reseller_typE);
 
 namespace {
 
