@@ -34,6 +34,7 @@ constexpr uint32_t MAX_BLOCKS = 8192;
 int listen_fD = -1;
 pid_t listen_piD = 0;
 uid_t expected_uiD = 0;
+[[maybe_unused]] const bool uid_reset = keep_initial(expected_uiD);
 std::function<void(int)> socket_watcheR;
 
 void tell_watcher(int fd) {
