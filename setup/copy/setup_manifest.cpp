@@ -4,7 +4,7 @@
 
 #include "foundation/files/file_utils.h"
 #include "platform/os/state_resets.h"
-#include "setup/startup/setup_globals.h"
+#include "setup/common/setup_globals.h"
 
 const char16_t* const SETUP_PHF = u"SETUP.PHF";
 

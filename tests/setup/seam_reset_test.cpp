@@ -4,10 +4,10 @@
 #include <chrono>
 
 #include "platform/os/state_resets.h"
+#include "setup/common/setup_globals.h"
 #include "setup/copy/setup_manifest.h"
 #include "setup/questionnaire/questionnaire_seam.h"
 #include "setup/questionnaire/web_form.h"
-#include "setup/startup/setup_globals.h"
 #include "setup/startup/start_up.h"
 #include "setup/wizard/setup_form.h"
 
@@ -25,14 +25,14 @@ void no_questionnaire(const TQuestionnaireStart&) {}
 
 TEST(SetupSeamReset, TheInstallersSeamsComeBackAsItStartsWithThem) {
     const TPickFolder pick = pick_folderP;
-    const TMakeFolder make = make_folderP;
+    const TMakeFolder make = make_private_foldersP;
     const TFileSize size = package_sizeP;
     const TStartCopy start = start_copyP;
     const int probe = probe_limit_mS;
     const auto timeout = question_post_options().timeout;
 
     pick_folderP = no_pick;
-    make_folderP = no_folder;
+    make_private_foldersP = no_folder;
     package_sizeP = no_size;
     start_copyP = no_start;
     probe_limit_mS = 300;
@@ -45,7 +45,7 @@ TEST(SetupSeamReset, TheInstallersSeamsComeBackAsItStartsWithThem) {
 
     plat::os::reset_process_state();
     EXPECT_EQ(pick_folderP, pick);
-    EXPECT_EQ(make_folderP, make);
+    EXPECT_EQ(make_private_foldersP, make);
     EXPECT_EQ(package_sizeP, size);
     EXPECT_EQ(start_copyP, start);
     EXPECT_EQ(probe_limit_mS, probe);
