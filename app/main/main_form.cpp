@@ -8,6 +8,7 @@
 #include "app/main/verses.h"
 #include "app/self_test/self_test.h"
 #include "crypto/pubkey/keypair/inverse_search.h"
+#include "forms/base/handler_table.h"
 #include "forms/progress/progress_window.h"
 #include "forms/strings/message_table_load.h"
 #include "foundation/diag/debug_msg.h"
@@ -67,18 +68,19 @@ TZVMainForm::~TZVMainForm() {
 
 void TZVMainForm::PublishHandlers() {
     TBaseMain::PublishHandlers();
-    Publish(u"FormShow", TNotifyEvent([this](TObject* s) { FormShow(s); }));
-    Publish(u"FormCloseQuery", TCloseQueryEvent([this](TObject* s, bool& c) { FormCloseQuery(s, c); }));
-    Publish(u"FormClose", TCloseEvent([this](TObject* s, TCloseAction& a) { FormClose(s, a); }));
+    static const THandlerRow<TZVMainForm> rows[] = {
+        {u"FormShow", &TZVMainForm::FormShow},           {u"FormCloseQuery", &TZVMainForm::FormCloseQuery},
+        {u"FormClose", &TZVMainForm::FormClose},         {u"pRandomTimer", &TZVMainForm::pRandomTimer},
+        {u"pVersionTimer", &TZVMainForm::pVersionTimer}, {u"pIdleTimer", &TZVMainForm::pIdleTimer},
+        {u"AboutClick", &TZVMainForm::AboutClick},       {u"HowToClick", &TZVMainForm::HowToClick},
+        {u"BackupClick", &TZVMainForm::BackupClick},
+    };
+    publish_handlers<TZVMainForm>(*this, rows);
+    // The corner clicks belong to the hidden cipher test, a function of its own folder
+    // rather than a member of the window.
     Publish(u"FormMouseDown", TMouseEvent([this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
                 FormMouseDown(*this, s, b, sh, x, y);
             }));
-    Publish(u"pRandomTimer", TNotifyEvent([this](TObject* s) { pRandomTimer(s); }));
-    Publish(u"pVersionTimer", TNotifyEvent([this](TObject* s) { pVersionTimer(s); }));
-    Publish(u"pIdleTimer", TNotifyEvent([this](TObject* s) { pIdleTimer(s); }));
-    Publish(u"AboutClick", TNotifyEvent([this](TObject* s) { AboutClick(s); }));
-    Publish(u"HowToClick", TNotifyEvent([this](TObject* s) { HowToClick(s); }));
-    Publish(u"BackupClick", TNotifyEvent([this](TObject* s) { BackupClick(s); }));
 }
 
 void TZVMainForm::Create() {
