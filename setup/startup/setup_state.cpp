@@ -1,8 +1,8 @@
 #include "setup/startup/setup_state.h"
 
 #include "records/copy/record_upgrade.h"
+#include "setup/common/setup_globals.h"
 #include "setup/copy/setup_manifest.h"
-#include "setup/startup/setup_globals.h"
 #include "setup/startup/start_up.h"
 #include "setup/wizard/setup_form.h"
 
