@@ -175,7 +175,7 @@ void TpSetupForm::SkipEntry(const TString& dest) {
 }
 
 TEntryResult TpSetupForm::CopyHelpFolder(const TString& src, const TString& dest) {
-    (void)make_folderP(dest); // a folder that cannot be made fails the first copy below
+    (void)make_private_foldersP(dest); // a folder that cannot be made fails the first copy below
     std::vector<plat::os::TSearchRec> files;
     const plat::os::TOsResult listed = plat::os::list_folder(native_path(src) + "/*", files);
     if (!listed && listed.code != plat::os::ERROR_FILE_NOT_FOUND) {

@@ -82,7 +82,7 @@ const char16_t* record_fileS[] = {u"Zelvane.phf", u"Profile.phf", u"History.phf"
 } // namespace
 
 TPickFolder pick_folderP = pick_with_dialog;
-TMakeFolder make_folderP = make_private_folders;
+TMakeFolder make_private_foldersP = make_private_folders;
 TFileSize package_sizeP = size_on_disk;
 
 TString default_install_folder() {

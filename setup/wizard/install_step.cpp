@@ -58,7 +58,7 @@ bool cannot_open(const TString& folder, TForm* owner) {
 bool TpSetupForm::PrepareOldVersion(const TString& old_version, bool& fresh) {
     fresh = false;
     if (!is_a_folder(old_version.Str_ptr()))
-        return make_folderP(old_version) || cannot_open(old_version, this);
+        return make_private_foldersP(old_version) || cannot_open(old_version, this);
     std::vector<plat::os::TSearchRec> probe;
     const plat::os::TOsResult opened = plat::os::list_folder(native_path(old_version) + "/*", probe);
     if (!opened && opened.code != plat::os::ERROR_FILE_NOT_FOUND)
@@ -159,7 +159,7 @@ TRestoreRoom make_room_for_restore(const TString& folder, const TString& setting
             continue;
         }
         if (!is_a_folder(old_version.Str_ptr()))
-            (void)make_folderP(old_version); // not made: the move below fails and says so
+            (void)make_private_foldersP(old_version); // not made: the move below fails and says so
         if (plat::os::rename_no_replace(path, native_path(old_version) + "/" + entry.Name))
             room.moved.push_back(entry.Name);
         else
@@ -265,7 +265,7 @@ void TpSetupForm::Install() {
         CloseWizard();
         return;
     }
-    if (!run_.folder_existed && make_folderP(run_.install_folder))
+    if (!run_.folder_existed && make_private_foldersP(run_.install_folder))
         run_.folder_created = true;
     if (run_.restore_folder.IsAny() && restore_readable(run_.restore_folder, this))
         RestoreBackup();

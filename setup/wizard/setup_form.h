@@ -173,7 +173,7 @@ using TPickFolder = bool (*)(TString& folder, TComponent* owner, const char16_t*
 extern TPickFolder pick_folderP;
 // Makes a folder with its missing parents, mode 0700; false on failure.
 using TMakeFolder = bool (*)(const TString& folder);
-extern TMakeFolder make_folderP;
+extern TMakeFolder make_private_foldersP;
 // The size of a package file; -1 when it cannot be read.
 using TFileSize = int64_t (*)(const TString& path);
 extern TFileSize package_sizeP;
