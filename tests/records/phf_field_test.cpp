@@ -396,3 +396,227 @@ TEST(ChangeAlpha, SetsAddsAndRemoves) {
     EXPECT_TRUE(changed);
     EXPECT_EQ(str(text), u"ad");
 }
+
+// The text form of every type and var type, scalar and array, and of an index out of range.
+// Array numbers take the decimal places last set, as the record report sets them.
+TEST_F(FieldTest, GetFieldOfEveryKind) {
+    struct Case {
+        const char* name;
+        char type;
+        int elements;
+        uint8_t size;
+        char var_type; // 0: the one the layout gives
+        std::vector<double> nums;
+        const char* cells;
+        int index;
+        const char16_t* format;
+        std::u16string want;
+    };
+    const Case cases[] = {
+        {"C", 'A', 0, 1, 0, {}, "x", 0, nullptr, u"x"},
+        {"C", 'A', 0, 1, 0, {}, "x", 4, nullptr, u"x"}, // a scalar has one element, whatever the index
+        {"C0", 'A', 0, 1, 0, {}, " ", 0, nullptr, u""},
+        {"S", 'A', 0, 6, 0, {}, "ab c  ", 0, nullptr, u"ab c"},
+        {"B0", 'B', 0, 0x10, 0, {0}, nullptr, 0, nullptr, u""},
+        {"F", 'N', 0, 0x52, 0, {12.345}, nullptr, 0, nullptr, u"12.35"},
+        {"D", 'N', 0, 0xC2, 0, {-1234567.891}, nullptr, 0, nullptr, u"-1,234,567.89"},
+        {"i", 'N', 0, 0x20, 0, {-12}, nullptr, 0, nullptr, u"-12"},
+        {"I", 'N', 0, 0x70, 0, {1234567}, nullptr, 0, nullptr, u"1234567"},
+        {"H", 'N', 0, 0xF0, 0, {-123456789012.0}, nullptr, 0, nullptr, u"-123456789012"},
+        {"WHEN", 'D', 0, 4, 0, {20240105}, nullptr, 0, nullptr, u"Jan 5, 2024"},
+        {"WHEN", 'D', 0, 4, 0, {20240105}, nullptr, -1, u"DMY", u"5Jan2024"},
+        {"WHEN0", 'D', 0, 4, 0, {0}, nullptr, 0, nullptr, u"???"},
+        {"L", 'N', 0, 0x70, 'L', {-77}, nullptr, 0, nullptr, u"-77"},
+        {"BIRTH_DATE", 'N', 0, 0x80, 'L', {20240105}, nullptr, 0, u"DMY", u"20240105"},
+        {"DATES", 'd', 3, 4, 0, {20240105, 0, 20250228}, nullptr, 0, nullptr, u"Jan 5, 2024\n???\nFeb 28, 2025"},
+        {"DATES", 'd', 3, 4, 0, {20240105, 0, 20250228}, nullptr, 0, u"DMY", u"5Jan2024\n???\n28Feb2025"},
+        {"DATES", 'd', 3, 4, 0, {20240105, 0, 20250228}, nullptr, 2, nullptr, u"???"},
+        {"DATES", 'd', 3, 4, 0, {20240105, 0, 20250228}, nullptr, 4, nullptr, u""},
+        {"DATES", 'd', 3, 4, 0, {20240105, 0, 20250228}, nullptr, -1, nullptr, u""},
+        {"ND_DATE", 'n', 3, 0x80, 'L', {20240105, 0, -5}, nullptr, 0, nullptr, u"Jan 5, 2024\n???\n???"},
+        {"FS", 'n', 3, 0x52, 0, {1.5, 0, -2.25}, nullptr, 0, nullptr, u"1.50\n-2.25"},
+        {"FS", 'n', 3, 0x52, 0, {1.5, 0, -2.25}, nullptr, 2, nullptr, u""},
+        {"HS", 'n', 3, 0xF0, 0, {0, 5, 0}, nullptr, 0, nullptr, u"5"},
+        {"BS", 'b', 3, 0x10, 0, {1, 0, 1}, nullptr, 0, nullptr, u""},
+        {"CS", 'a', 3, 1, 0, {}, "x y", 0, nullptr, u""},
+        {"SS", 'a', 2, 3, 0, {}, "   abc", 0, nullptr, u"abc"},
+        {"SS", 'a', 2, 3, 0, {}, "   abc", 1, nullptr, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TOneField t(c.name, c.type, c.elements, c.size);
+        ASSERT_TRUE(t.ok);
+        if (c.cells) {
+            std::memset(t.cells, ' ', static_cast<size_t>(t.f.TotalLen()));
+            t.put(c.cells);
+        }
+        for (size_t i = 0; i < c.nums.size(); ++i)
+            t.f.SetNum(c.nums[i], static_cast<int>(i) + 1);
+        if (c.var_type)
+            t.f.var_type = c.var_type;
+        DECIMALS = 2;
+        TString out("old");
+        t.f.GetField(out, c.format, c.index);
+        EXPECT_EQ(str(out), c.want);
+    }
+    DECIMALS = -1;
+    EXPECT_TRUE(quiet());
+}
+
+// Changes by action letter on every kind of cell: whether the field says it changed, the
+// cells afterwards and the reports made.
+TEST_F(FieldTest, ChangeFieldOnEveryKind) {
+    struct Case {
+        const char* name;
+        char type;
+        int elements;
+        uint8_t size;
+        const char* cells;
+        std::vector<double> nums;
+        int index;
+        const char16_t* value;
+        char action;
+        bool changed;
+        std::vector<uint8_t> after;
+        size_t reports;
+    };
+    const Case cases[] = {
+        {"C", 'A', 0, 1, "x", {}, 0, u"2", '+', true, {0x7a}, 0},
+        {"C", 'A', 0, 1, "x", {}, 0, u"2", '-', true, {0x76}, 0},
+        {"C", 'A', 0, 1, "x", {}, 0, u"q", '=', true, {0x71}, 0},
+        {"C", 'A', 0, 1, "x", {}, 0, u"", '=', true, {0x0}, 0},
+        {"C", 'A', 0, 1, "x", {}, 0, u"abc", '+', false, {0x78}, 0},
+        {"T",
+         'A',
+         0,
+         20,
+         "NAME: TEL:1",
+         {},
+         0,
+         u"NAME:Bob",
+         '+',
+         true,
+         {0x4e, 0x41, 0x4d, 0x45, 0x3a, 0x20, 0x54, 0x45, 0x4c, 0x3a,
+          0x31, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20},
+         0},
+        {"T",
+         'A',
+         0,
+         20,
+         "NAME:  TEL:1",
+         {},
+         0,
+         u"NAME:Bob",
+         '+',
+         true,
+         {0x4e, 0x41, 0x4d, 0x45, 0x3a, 0x20, 0x20, 0x54, 0x45, 0x4c,
+          0x3a, 0x31, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20},
+         0},
+        {"T",
+         'A',
+         0,
+         20,
+         "A:1",
+         {},
+         0,
+         u":x",
+         '+',
+         true,
+         {0x41, 0x3a, 0x31, 0x20, 0x3a, 0x78, 0x20, 0x20, 0x20, 0x20,
+          0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20},
+         0},
+        {"T",
+         'A',
+         0,
+         20,
+         "A:1",
+         {},
+         0,
+         u"",
+         '+',
+         false,
+         {0x41, 0x3a, 0x31, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20,
+          0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20},
+         0},
+        {"T",
+         'A',
+         0,
+         20,
+         "A:1",
+         {},
+         0,
+         u"",
+         '-',
+         false,
+         {0x41, 0x3a, 0x31, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20,
+          0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20},
+         0},
+        {"T", 'A', 0, 8, "abc", {}, 0, u"0123456789", '=', true, {0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37}, 1},
+        {"T",
+         'A',
+         0,
+         20,
+         "A:1 B:2",
+         {},
+         0,
+         u"B:3 C:4",
+         '+',
+         true,
+         {0x41, 0x3a, 0x31, 0x20, 0x42, 0x3a, 0x33, 0x20, 0x43, 0x3a,
+          0x34, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20},
+         0},
+        {"NS", 'n', 3, 0x30, nullptr, {1, 2, 3}, 0, u"5", '+', true, {0x6, 0x0, 0x7, 0x0, 0x8, 0x0}, 0},
+        {"NS", 'n', 3, 0x30, nullptr, {1, 2, 3}, 2, u"5", '-', true, {0x1, 0x0, 0xfd, 0xff, 0x3, 0x0}, 0},
+        {"NS", 'n', 3, 0x30, nullptr, {1, 2, 3}, 4, u"5", '=', false, {0x1, 0x0, 0x2, 0x0, 0x3, 0x0}, 0},
+        {"NS", 'n', 3, 0x30, nullptr, {1, 2, 3}, 0, u"0", '+', false, {0x1, 0x0, 0x2, 0x0, 0x3, 0x0}, 0},
+        {"DS",
+         'd',
+         2,
+         4,
+         nullptr,
+         {20240105, 0},
+         0,
+         u"2",
+         '+',
+         true,
+         {0xeb, 0xd6, 0x34, 0x1, 0xd8, 0x25, 0x35, 0x1},
+         0},
+        {"DS",
+         'd',
+         2,
+         4,
+         nullptr,
+         {20240105, 0},
+         1,
+         u"Feb 3 2024",
+         '=',
+         true,
+         {0x4b, 0xd7, 0x34, 0x1, 0x0, 0x0, 0x0, 0x0},
+         0},
+        {"AS", 'a', 2, 4, "ab  cd  ", {}, 0, u"x", '+', true, {0x61, 0x62, 0x78, 0x20, 0x63, 0x64, 0x78, 0x20}, 0},
+        {"AS", 'a', 2, 4, "ab  cd  ", {}, 2, u"cd", '-', true, {0x61, 0x62, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20}, 0},
+        {"AS", 'a', 2, 4, "ab  cd  ", {}, 0, u"ab", '=', true, {0x61, 0x62, 0x20, 0x20, 0x61, 0x62, 0x20, 0x20}, 0},
+        {"CS", 'a', 2, 1, "ab", {}, 0, u"1", '+', true, {0x62, 0x63}, 0},
+        {"D", 'D', 0, 4, nullptr, {20240105}, 0, u"x", '=', true, {0x0, 0x0, 0x0, 0x0}, 0},
+        {"D", 'D', 0, 4, nullptr, {20240105}, 0, u"0", '+', false, {0xe9, 0xd6, 0x34, 0x1}, 0},
+        {"F", 'N', 0, 0x52, nullptr, {1.5}, 0, u"abc", '+', false, {0x96, 0x0, 0x0}, 0},
+        {"F", 'N', 0, 0x52, nullptr, {1.5}, 0, u"2.25", '-', true, {0xb5, 0xff, 0xff}, 0},
+        {"B", 'B', 0, 0x10, nullptr, {1}, 0, u"yes", '=', false, {0x1}, 0},
+        {"BS", 'b', 2, 0x10, nullptr, {1, 0}, 0, u"yes", '=', false, {0x0, 0x0}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + to_utf8(c.value) + c.action + std::to_string(c.index));
+        TOneField t(c.name, c.type, c.elements, c.size);
+        ASSERT_TRUE(t.ok);
+        if (c.cells) {
+            std::memset(t.cells, ' ', static_cast<size_t>(t.f.TotalLen()));
+            t.put(c.cells);
+        }
+        for (size_t i = 0; i < c.nums.size(); ++i)
+            t.f.SetNum(c.nums[i], static_cast<int>(i) + 1);
+        EXPECT_EQ(t.f.ChangeField(c.index, c.value, c.action), c.changed);
+        EXPECT_EQ(t.bytes(), c.after);
+        EXPECT_EQ(texts().size(), c.reports);
+        forget();
+    }
+}
