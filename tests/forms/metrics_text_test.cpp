@@ -103,6 +103,63 @@ TEST_F(TMetricsTest, FitTextLeavesTheCallersTextAndWarnsOnASplitWord) {
                                        u"(It will be split onto two lines)"));
 }
 
+// Blanks, line ends, mail's own breaks and limits, and a width below one character.
+TEST_F(TMetricsTest, FitTextOddTexts) {
+    struct Case {
+        const char16_t* text;
+        int width;
+        bool mail;
+        int result;
+        int width_out;
+        int height_out;
+    };
+    const Case cases[] = {
+        {u"   ", 50, false, 3, 21, 15},
+        {u"  ab cd", 21, false, 1, 0, 0}, // leading blanks: nothing measured before the cut
+        {u"  abcdef", 21, false, 1, 0, 0},
+        {u"abc", 3, false, 0, 7, 15}, // not one character fits
+        {u"a", 3, false, 0, 7, 15},
+        {u"ab cd\n", 35, false, 5, 35, 15},
+        {u"ab\n", 7, false, 1, 7, 15},
+        {u"ab\ncd", 7, false, 1, 7, 15},
+        {u"ab  cd ef", 42, false, 6, 42, 15},
+        {u"one two", 49, false, 7, 49, 15},
+        {u"one two ", 49, false, 7, 49, 15},
+        {u"x\n", -1, false, 1, 7, 15},
+        {u"ab cd", -1, true, 5, 35, 15},
+        {u"ab cd", 0, true, 5, 35, 15},
+        {u"<ab>cd ef", 21, true, 9, 63, 15}, // mail lines are cut by count, not width
+        {u"<<>>", 50, true, 4, 28, 15},
+        {u"a<b", 7, true, 3, 21, 15},
+        {u"href=\"x\">rest of it", 10, true, 8, 56, 15}, // a link's text runs to its '>'
+        {u"href=\"xyzzy no end", 10, true, 18, 126, 15}, // no '>': unlimited
+        {u"href=>", 5, true, 6, 42, 15},
+        {u"hrefx", 5, true, 5, 35, 15},
+        {u"HTTP://a.b/c d", 7, true, 14, 98, 15},
+        {u"Attach: file one", 7, true, 16, 112, 15},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fit(c.text, c.width, c.mail), c.result) << to_utf8(c.text);
+        EXPECT_EQ(w, c.width_out) << to_utf8(c.text);
+        EXPECT_EQ(h, c.height_out) << to_utf8(c.text);
+    }
+
+    // The warning comes at every shorter try of a split first word.
+    struct Split {
+        int width;
+        int result;
+        int width_out;
+        size_t warnings;
+    };
+    for (const Split c : {Split{42, 6, 42, 2}, Split{7, 1, 7, 7}, Split{3, 0, 7, 8}}) {
+        ui_->boxes.clear();
+        EXPECT_EQ(fit_text(w, h, u"abcdefgh rest", c.width, &canvas, true, false), c.result) << c.width;
+        EXPECT_EQ(w, c.width_out) << c.width;
+        EXPECT_EQ(ui_->boxes.size(), c.warnings) << c.width;
+    }
+    ui_->boxes.clear();
+}
+
 TEST_F(TMetricsTest, TextHeightAddsTheWrappedLines) {
     EXPECT_EQ(text_height(u"", 100, &canvas, false, bsNone), 1);
     EXPECT_EQ(text_height(u"one two three", 7 * 8, &canvas, false, bsNone), 30);
