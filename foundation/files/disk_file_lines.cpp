@@ -204,7 +204,7 @@ int TDiskFile::read_piece(int room) {
         const int back = units_of_cut_character(encoding_, n);
         if (back && back < n) {
             n -= back;
-            (void)stream_->seek(stream_->tell() - back * unit);
+            (void)stream_->seek(stream_->tell() - static_cast<int64_t>(back) * unit);
         }
     }
     return n;
