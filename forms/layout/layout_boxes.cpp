@@ -207,9 +207,7 @@ void read_box_grid(const TWtext1& item, const TBoxFields& f, bool grid, char16_t
     if (!relative_coL)
         box_start_X = printer ? printer_x(item.x1, left) : item.x1;
     if (!relative_roW)
-        box_start_Y = printer        ? printer_y(item.y1, top)
-                      : mode == u'S' ? item.y1 - static_cast<int>(top)
-                                     : item.y1;
+        box_start_Y = printer ? printer_y(item.y1, top) : mode == u'S' ? item.y1 - static_cast<int>(top) : item.y1;
 }
 
 } // namespace
