@@ -1,10 +1,11 @@
-// TPhfField: reading the bound variable back from the control that shows the field.
+// A field: reading the bound variable back from the control that shows the field.
 //
 // A number typed into a control may lie outside what the variable holds; it is brought
 // within the variable's range before it is converted (see clamp_cut).
 
 #include <cstring>
 
+#include "bound/screen_copies.h"
 #include "bound/screen_fields.h"
 #include "forms/attributes/attribute_list.h"
 #include "forms/base/base_form.h"
@@ -123,37 +124,37 @@ const char16_t* read_array(TPhfField& f, TControl* source, bool given) {
 
 } // namespace
 
-const char16_t* TPhfField::CopyScreenToVar(TControl* control) {
+const char16_t* CopyScreenToVar(TPhfField& f, TControl* control) {
     if (!is_real_control(control))
         control = nullptr;
-    if (!variable || (!control && screen_field == NOT_DISPLAYED))
+    if (!f.variable || (!control && f.screen_field == NOT_DISPLAYED))
         return nullptr;
-    if (!control && !is_real_control(screen_field) && !control_array) {
+    if (!control && !is_real_control(f.screen_field) && !f.control_array) {
         TString report(NOT_LINKED);
         report << "CopyScreenToVar)";
-        ErrMsg(report.Chr_ptr('8'));
+        f.ErrMsg(report.Chr_ptr('8'));
         return SHOWN;
     }
-    TControl* const source = control ? control : screen_field;
-    if (elements > 0)
-        return read_array(*this, source, control != nullptr);
-    if (attribute_list && control) {
-        ErrMsg("!<- from TEdit in CopyVarToScreen()");
+    TControl* const source = control ? control : f.screen_field;
+    if (f.elements > 0)
+        return read_array(f, source, control != nullptr);
+    if (f.attribute_list && control) {
+        f.ErrMsg("!<- from TEdit in CopyVarToScreen()");
         return nullptr;
     }
-    switch (var_type) {
+    switch (f.var_type) {
     case 'S': {
-        auto& text = *static_cast<TString*>(variable);
-        if (!attribute_list)
+        auto& text = *static_cast<TString*>(f.variable);
+        if (!f.attribute_list)
             get_string_item(text, source, false);
-        else if (attribute_list->Count() > 0)
-            attribute_list->GetValue(text);
+        else if (f.attribute_list->Count() > 0)
+            f.attribute_list->GetValue(text);
         break;
     }
     case 'C': {
-        char& c = *static_cast<char*>(variable);
-        if (attribute_list) {
-            c = attribute_list->GetValue();
+        char& c = *static_cast<char*>(f.variable);
+        if (f.attribute_list) {
+            c = f.attribute_list->GetValue();
         } else {
             char first[2] = {};
             get_char_item(first, 1, source);
@@ -163,9 +164,9 @@ const char16_t* TPhfField::CopyScreenToVar(TControl* control) {
     }
     case 'B':
         if (!control && is_button_control(source))
-            *static_cast<bool*>(variable) = is_checked(source);
+            *static_cast<bool*>(f.variable) = is_checked(source);
         else
-            *static_cast<bool*>(variable) = get_item(source) != 0.0;
+            *static_cast<bool*>(f.variable) = get_item(source) != 0.0;
         break;
     case 'D':
     case 'F':
@@ -173,9 +174,9 @@ const char16_t* TPhfField::CopyScreenToVar(TControl* control) {
     case 'I':
     case 'L':
     case 'i':
-        if (GetFieldType() == 'D' && var_type != 'D' && var_type != 'F' && var_type != 'i')
-            return read_date(*this, source);
-        store_number(variable, var_type, get_item(source));
+        if (f.GetFieldType() == 'D' && f.var_type != 'D' && f.var_type != 'F' && f.var_type != 'i')
+            return read_date(f, source);
+        store_number(f.variable, f.var_type, get_item(source));
         break;
     default: break;
     }

@@ -1,4 +1,4 @@
-// TPhfField: showing the bound variable in the control that shows the field.
+// A field: showing the bound variable in the control that shows the field.
 //
 // The variable type letter names the C++ type behind the variable pointer, as everywhere
 // in the record code; a 64-bit list ('H' array) is bound only for the moment that a field
@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "bound/screen_copies.h"
 #include "bound/screen_fields.h"
 #include "forms/attributes/attribute_list.h"
 #include "forms/base/base_form.h"
@@ -110,41 +111,41 @@ void show_array(TPhfField& f, TControl* target, bool given) {
 
 } // namespace
 
-void TPhfField::CopyVarToScreen(TControl* control) {
+void CopyVarToScreen(TPhfField& f, TControl* control) {
     if (!is_real_control(control))
         control = nullptr;
-    if (!variable)
+    if (!f.variable)
         return;
-    if (!control && screen_field == NOT_DISPLAYED)
+    if (!control && f.screen_field == NOT_DISPLAYED)
         return;
-    if (!control && !is_real_control(screen_field) && !control_array) {
+    if (!control && !is_real_control(f.screen_field) && !f.control_array) {
         TString report(NOT_LINKED);
         report << "CopyVarToScreen)";
-        ErrMsg(report.Chr_ptr('8'));
+        f.ErrMsg(report.Chr_ptr('8'));
         return;
     }
-    TControl* const target = control ? control : screen_field;
-    DECIMALS = static_cast<short>(decimals);
+    TControl* const target = control ? control : f.screen_field;
+    DECIMALS = static_cast<short>(f.decimals);
 
-    if (elements > 0) {
-        show_array(*this, target, control != nullptr);
+    if (f.elements > 0) {
+        show_array(f, target, control != nullptr);
         return;
     }
-    if (attribute_list && control) {
-        ErrMsg("!-> TEdit in CopyVarToScreen()");
+    if (f.attribute_list && control) {
+        f.ErrMsg("!-> TEdit in CopyVarToScreen()");
         return;
     }
-    switch (var_type) {
+    switch (f.var_type) {
     case 'S':
-        if (attribute_list)
-            attribute_list->Display(screen_field, *static_cast<TString*>(variable), nullptr, width);
+        if (f.attribute_list)
+            f.attribute_list->Display(f.screen_field, *static_cast<TString*>(f.variable), nullptr, f.width);
         else
-            set_item(target, static_cast<TString*>(variable)->Str_ptr());
+            set_item(target, static_cast<TString*>(f.variable)->Str_ptr());
         break;
     case 'C': {
-        const char c = *static_cast<char*>(variable);
-        if (attribute_list) {
-            attribute_list->Display(screen_field, c, false);
+        const char c = *static_cast<char*>(f.variable);
+        if (f.attribute_list) {
+            f.attribute_list->Display(f.screen_field, c, false);
         } else {
             TString one;
             if (c != ' ' && c != '\0')
@@ -154,23 +155,23 @@ void TPhfField::CopyVarToScreen(TControl* control) {
         break;
     }
     case 'B': {
-        const int on = *static_cast<bool*>(variable) ? 1 : 0;
+        const int on = *static_cast<bool*>(f.variable) ? 1 : 0;
         if (!control && is_button_control(target))
             set_button_state(target, on);
         else
             set_item(target, on);
         break;
     }
-    case 'D': set_item(target, *static_cast<double*>(variable)); break;
-    case 'F': set_item(target, static_cast<double>(*static_cast<float*>(variable))); break;
+    case 'D': set_item(target, *static_cast<double*>(f.variable)); break;
+    case 'F': set_item(target, static_cast<double>(*static_cast<float*>(f.variable))); break;
     case 'H':
     case 'I':
     case 'L':
     case 'i': {
-        const int64_t v = integer_of(variable, var_type);
-        if (GetFieldType() == 'D' && var_type != 'i')
-            show_date(target, name, v);
-        else if (var_type == 'I' && v == 0 && std::strstr(name, "ENV#"))
+        const int64_t v = integer_of(f.variable, f.var_type);
+        if (f.GetFieldType() == 'D' && f.var_type != 'i')
+            show_date(target, f.name, v);
+        else if (f.var_type == 'I' && v == 0 && std::strstr(f.name, "ENV#"))
             set_item(target, u"");
         else
             set_item(target, static_cast<long long>(v));
@@ -184,9 +185,9 @@ bool is_button_control(const TControl* control) {
     return is_class(control, u"TCheckBox") || is_class(control, u"TRadioButton");
 }
 
-bool TPhfField::ToggleItem() { return attribute_list ? attribute_list->ToggleItem(0) : false; }
+bool ToggleItem(TPhfField& f) { return f.attribute_list ? f.attribute_list->ToggleItem(0) : false; }
 
-void TPhfField::SetMaxChars() {
-    if (is_real_control(screen_field))
-        set_max_size(screen_field, text_length);
+void SetMaxChars(TPhfField& f) {
+    if (is_real_control(f.screen_field))
+        set_max_size(f.screen_field, f.text_length);
 }

@@ -1,6 +1,7 @@
-// TPhfField: showing a field, and storing a control's value into it, with or without a
+// Showing a field, and storing a control's value into it, with or without a
 // bound variable. Without one, a variable of the field's kind is bound for the moment.
 
+#include "bound/screen_copies.h"
 #include "bound/screen_fields.h"
 #include "foundation/lists/tlistn.h"
 #include "foundation/text/tstring.h"
@@ -90,46 +91,46 @@ private:
 
 } // namespace
 
-void TPhfField::CopyFieldToScreen(TControl* control) {
+void CopyFieldToScreen(TPhfField& f, TControl* control) {
     if (!is_real_control(control))
         control = nullptr;
-    if (variable) {
-        CopyFieldToVar();
-        CopyVarToScreen(control);
+    if (f.variable) {
+        f.CopyFieldToVar();
+        CopyVarToScreen(f, control);
         return;
     }
-    if (!control && (screen_field == NOT_DISPLAYED || screen_field == NO_SCREEN_FIELD))
+    if (!control && (f.screen_field == NOT_DISPLAYED || f.screen_field == NO_SCREEN_FIELD))
         return;
-    TStandIn stand_in(*this);
+    TStandIn stand_in(f);
     if (!stand_in.bound)
         return;
-    CopyFieldToVar();
-    CopyVarToScreen(control);
+    f.CopyFieldToVar();
+    CopyVarToScreen(f, control);
 }
 
-void TPhfField::CopyScreenToField(TControl* control) {
+void CopyScreenToField(TPhfField& f, TControl* control) {
     if (!is_real_control(control))
         control = nullptr;
-    if (!control && screen_field == NOT_DISPLAYED)
+    if (!control && f.screen_field == NOT_DISPLAYED)
         return;
-    if (!control && !is_real_control(screen_field) && !control_array) {
+    if (!control && !is_real_control(f.screen_field) && !f.control_array) {
         TString report(NOT_LINKED);
         report << "CopyScreenToField)";
-        ErrMsg(report.Chr_ptr('8'));
+        f.ErrMsg(report.Chr_ptr('8'));
         return;
     }
     // The message for the user is the reading caller's to show; storing passes none on.
-    if (variable) {
-        CopyScreenToVar(control);
-        CopyVarToField();
+    if (f.variable) {
+        CopyScreenToVar(f, control);
+        f.CopyVarToField();
         return;
     }
-    TStandIn stand_in(*this);
+    TStandIn stand_in(f);
     if (!stand_in.bound)
         return;
     // The cells first go into the stand-in, so that what the control does not give (no
     // codes, a refused date) keeps the field's value.
-    CopyFieldToVar();
-    CopyScreenToVar(control);
-    CopyVarToField();
+    f.CopyFieldToVar();
+    CopyScreenToVar(f, control);
+    f.CopyVarToField();
 }

@@ -1,8 +1,9 @@
-// TRecord and TPhysicalFile: every field of a record with its control, and the record
-// hooks that let the record code show fields.
+// Every field of a record or record file with its control, and the record hooks that let
+// the record code show fields.
 
 #include <memory>
 
+#include "bound/screen_copies.h"
 #include "bound/screen_fields.h"
 #include "forms/attributes/attribute_list.h"
 #include "foundation/diag/debug_msg.h"
@@ -29,7 +30,7 @@ public:
             text << list->names[i];
         }
     }
-    void copy_field_to_screen(TPhfField& field, TControl* control) override { field.CopyFieldToScreen(control); }
+    void copy_field_to_screen(TPhfField& field, TControl* control) override { CopyFieldToScreen(field, control); }
 };
 
 bool report_unbound(TPhysicalFile& file, const char* operation) {
@@ -48,58 +49,58 @@ void install_screen_fields() { set_record_hooks(std::make_unique<TScreenRecordHo
 
 // The fields are walked from the last to the first, so the lowest-numbered field's message
 // is the one answered.
-const char16_t* TRecord::CopyScreenToVars(TListN<TControl*>* controls) {
+const char16_t* CopyScreenToVars(TRecord& record, TListN<TControl*>* controls) {
     const char16_t* answer = nullptr;
-    for (int i = NumFields(); i >= 1; --i)
-        if (const char16_t* m = Field[i].CopyScreenToVar(control_at(controls, i)))
+    for (int i = record.NumFields(); i >= 1; --i)
+        if (const char16_t* m = CopyScreenToVar(record.field(i), control_at(controls, i)))
             answer = m;
     return answer;
 }
 
-void TRecord::CopyVarsToScreen(TListN<TControl*>* controls) {
-    for (int i = NumFields(); i >= 1; --i)
-        Field[i].CopyVarToScreen(control_at(controls, i));
+void CopyVarsToScreen(TRecord& record, TListN<TControl*>* controls) {
+    for (int i = record.NumFields(); i >= 1; --i)
+        CopyVarToScreen(record.field(i), control_at(controls, i));
 }
 
-void TRecord::CopyRecToScreen(TListN<TControl*>* controls) {
-    for (int i = NumFields(); i >= 1; --i)
-        Field[i].CopyFieldToScreen(control_at(controls, i));
-    changed = false;
+void CopyRecToScreen(TRecord& record, TListN<TControl*>* controls) {
+    for (int i = record.NumFields(); i >= 1; --i)
+        CopyFieldToScreen(record.field(i), control_at(controls, i));
+    record.SetChanged(false);
 }
 
-void TRecord::CopyScreenToRec(TListN<TControl*>* controls) {
-    for (int i = NumFields(); i >= 1; --i) {
-        TPhfField& f = Field[i];
+void CopyScreenToRec(TRecord& record, TListN<TControl*>* controls) {
+    for (int i = record.NumFields(); i >= 1; --i) {
+        TPhfField& f = record.field(i);
         if (!controls && (f.screen_field == NO_SCREEN_FIELD || !f.screen_field) && !f.control_array)
             continue;
-        f.CopyScreenToField(control_at(controls, i));
+        CopyScreenToField(f, control_at(controls, i));
     }
-    changed = true;
+    record.SetChanged(true);
 }
 
-int TRecord::ToggleItem(TControl* control) {
-    for (int i = NumFields(); i >= 1; --i) {
-        TPhfField& f = Field[i];
+int ToggleItem(TRecord& record, TControl* control) {
+    for (int i = record.NumFields(); i >= 1; --i) {
+        TPhfField& f = record.field(i);
         if (f.screen_field == control && f.GetFieldType() == 'A' && f.width >= 2 && f.elements <= 1)
-            return f.ToggleItem() ? 1 : 0;
+            return ToggleItem(f) ? 1 : 0;
     }
     return 255;
 }
 
-void TRecord::SetMaxChars() {
-    for (int i = 1; i <= NumFields(); ++i)
-        Field[i].SetMaxChars();
+void SetMaxChars(TRecord& record) {
+    for (int i = 1; i <= record.NumFields(); ++i)
+        SetMaxChars(record.field(i));
 }
 
-const char16_t* TPhysicalFile::CopyScreenToVars(TListN<TControl*>* controls) {
-    if (report_unbound(*this, "CopyScreenToVars"))
+const char16_t* CopyScreenToVars(TPhysicalFile& file, TListN<TControl*>* controls) {
+    if (report_unbound(file, "CopyScreenToVars"))
         return u"*SHOWN";
-    return record.CopyScreenToVars(controls);
+    return CopyScreenToVars(file.record, controls);
 }
 
-bool TPhysicalFile::CopyVarsToScreen(TListN<TControl*>* controls) {
-    if (report_unbound(*this, "CopyVarsToScreen"))
+bool CopyVarsToScreen(TPhysicalFile& file, TListN<TControl*>* controls) {
+    if (report_unbound(file, "CopyVarsToScreen"))
         return false;
-    record.CopyVarsToScreen(controls);
+    CopyVarsToScreen(file.record, controls);
     return true;
 }

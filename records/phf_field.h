@@ -78,17 +78,8 @@ public:
     void CopyVarToField();
     bool VarChanged();
 
-    // --- on screen: the copies between variable, field and the control that shows it. They
-    // belong to the form side (bound/), which links above this library; nothing here calls
-    // them but through the record hooks. control: the control to use instead of the field's
-    // own screen field (null: the screen field).
-    void CopyVarToScreen(TControl* control);
-    // Null, "*SHOWN" after a shown report, or a message for the user to see.
-    const char16_t* CopyScreenToVar(TControl* control);
-    void CopyFieldToScreen(TControl* control);
-    void CopyScreenToField(TControl* control);
-    bool ToggleItem();
-    void SetMaxChars();
+    // The copies between variable, field and the control that shows it are free functions of
+    // the form side (bound/screen_copies.h).
 
     // --- reports
     void ErrMsg(const char* text);

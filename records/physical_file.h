@@ -85,11 +85,6 @@ public:
     bool LinkVar(TListN<double>& v, const char* field_name, TControl* control);
     bool LinkVar(TListN<bool>& v, const char* field_name, TControl** controls);
 
-    // --- bound variables and their controls (defined on the form side, bound/); a file
-    // without any bound variable is reported.
-    const char16_t* CopyScreenToVars(TListN<TControl*>* controls);
-    bool CopyVarsToScreen(TListN<TControl*>* controls);
-
     // --- copying records from another record file under a conversion text (records/convert)
     // how: 0 every record of the source (this file emptied first, its record 1 kept as the
     // defaults), 1 the source's next record, 2 the source's current record (nothing emptied).

@@ -84,15 +84,8 @@ public:
     bool Changed(TString* list);
     void ShowLinked();
 
-    // --- on screen (defined on the form side, bound/): field i with control i of the list,
-    // or with its own screen field when there is no list.
-    const char16_t* CopyScreenToVars(TListN<TControl*>* controls);
-    void CopyVarsToScreen(TListN<TControl*>* controls);
-    void CopyRecToScreen(TListN<TControl*>* controls);
-    void CopyScreenToRec(TListN<TControl*>* controls);
-    // 255: no text field shows that control; else the field's toggle (0 or 1).
-    int ToggleItem(TControl* control);
-    void SetMaxChars();
+    // The screen copies of a record's fields are free functions of the form side
+    // (bound/screen_copies.h).
 
     // --- access for the record file and its neighbours
     int NumFields() const { return Field.Num_ele(); }

@@ -10,9 +10,9 @@
 #include "platform/vcl/tapplication.h"
 #include "platform/vcl/tform.h"
 #include "records/copy/record_upgrade.h"
+#include "setup/common/setup_globals.h"
 #include "setup/questionnaire/question_dialog.h"
 #include "setup/questionnaire/questionnaire_seam.h"
-#include "setup/startup/setup_globals.h"
 #include "setup/startup/start_up.h"
 
 int main(int argc, char** argv) {

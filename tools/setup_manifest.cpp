@@ -18,9 +18,9 @@
 #include "records/physical_file.h"
 #include "records/record.h"
 #include "records/record_types.h"
+#include "setup/common/setup_globals.h"
 #include "setup/copy/checksum_copy.h"
 #include "setup/copy/setup_manifest.h"
-#include "setup/startup/setup_globals.h"
 
 namespace {
 

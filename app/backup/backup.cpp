@@ -27,9 +27,9 @@ bool external_showN = false;
 namespace {
 
 // 'Y' made, 'E' existed already, '?' failed.
-char make_folder(const TString& path) {
+char make_backup_folder(const TString& path) {
     const std::string native = native_path(path);
-    if (plat::os::make_folder(native))
+    if (plat::os::make_one_folder(native))
         return 'Y';
     return plat::os::last_error() == plat::os::ERROR_ALREADY_EXISTS && plat::os::is_folder(native) ? 'E' : '?';
 }
@@ -141,7 +141,7 @@ char check_drive(char drive, TBaseForm* main) {
 
 bool check_backup(TString& dest, char drive, TString& folder, TBaseForm* main) {
     if (!folder.IsEmpty()) {
-        const char made = make_folder(folder);
+        const char made = make_backup_folder(folder);
         if (made == '?') {
             cannot_create(folder);
             return false;
@@ -176,7 +176,7 @@ bool check_backup(TString& dest, char drive, TString& folder, TBaseForm* main) {
         for (int attempt = 0;; ++attempt) {
             TString dated(base);
             dated << suffix(attempt);
-            const char made = make_folder(dated);
+            const char made = make_backup_folder(dated);
             if (made == 'Y') {
                 dest = dated;
                 break;

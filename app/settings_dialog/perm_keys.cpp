@@ -51,7 +51,7 @@ bool reencipher_history(TString& previous) {
     // A copy an earlier attempt left is stale; one that will not go makes the copy below
     // fail, and the change is refused.
     (void)plat::os::remove_file(keep);
-    if (!plat::os::copy_file(history, keep))
+    if (!plat::os::copy_to_new_file(history, keep))
         return false;
     if (update_history(previous)) {
         // The history is whole under the new password; a copy that stays is cleared next time.

@@ -51,14 +51,14 @@ void create_easy_key(TString& out) {
     }
 }
 
-bool random_seq(TListN<int>& out, int n, TListN<int>& pool) {
+bool draw_from_pool(TListN<int>& out, int n, TListN<int>& pool, TDrawValue draw) {
     const int size = pool.Num_ele();
     if (size < n || n < 0)
         return false;
     out.Stretch(n);
     int k = size;
     for (int t = 1; t <= n; ++t) {
-        const auto r = static_cast<int>(random(1, k));
+        const auto r = static_cast<int>(draw(1, k));
         out[t] = pool[r];
         if (r != k)
             pool.Swap(r, k);
@@ -67,6 +67,8 @@ bool random_seq(TListN<int>& out, int n, TListN<int>& pool) {
     pool.Stretch(size - n);
     return true;
 }
+
+bool random_seq(TListN<int>& out, int n, TListN<int>& pool) { return draw_from_pool(out, n, pool, random); }
 
 void consecutive(TListN<int>& list) {
     for (int i = 1; i <= list.Num_ele(); ++i)

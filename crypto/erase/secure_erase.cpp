@@ -90,7 +90,7 @@ bool overwrite_pass(plat::os::TFile& file, int64_t size) {
         return false;
     for (int64_t at = 0; at < size;) {
         const size_t n = static_cast<size_t>(size - at < ERASE_BLOCK ? size - at : ERASE_BLOCK);
-        if (!plat::os::random_bytes(buffeR1, n))
+        if (!plat::os::kernel_random_bytes(buffeR1, n))
             return false;
         if (!file.seek(at) || file.write(buffeR1, n) != n)
             return false;

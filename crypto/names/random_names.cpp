@@ -94,7 +94,7 @@ bool random_folder(TString& path) {
         draw_name(name);
         TString folder(parent);
         folder << name;
-        if (plat::os::make_folder(native_path(folder), 0700)) {
+        if (plat::os::make_one_folder(native_path(folder), 0700)) {
             path = folder;
             path << u'/';
             return true;

@@ -15,7 +15,7 @@ bool random_value(int lo, int hi, int& value) {
     const uint64_t limit = (uint64_t{1} << 32) - (uint64_t{1} << 32) % range;
     for (;;) {
         unsigned char b[4];
-        if (!plat::os::random_bytes(b, sizeof b))
+        if (!plat::os::kernel_random_bytes(b, sizeof b))
             return false;
         const uint64_t v = uint64_t{b[0]} | uint64_t{b[1]} << 8 | uint64_t{b[2]} << 16 | uint64_t{b[3]} << 24;
         if (v < limit) {

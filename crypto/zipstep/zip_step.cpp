@@ -253,7 +253,7 @@ char unpack_to(plat::zip::TZipFile& archive, const TString& zip, const TString& 
         r = archive.ExtractSoleFile(native_path(work), erase_discarded(told));
     } else {
         // The folder's own mode is not in its archive: it is the user's alone, as what it holds.
-        if (!plat::os::make_folder(native_path(work), 0700)) {
+        if (!plat::os::make_one_folder(native_path(work), 0700)) {
             err << u"Cannot create folder:\n " << target;
             return 'E';
         }

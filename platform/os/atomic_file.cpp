@@ -18,7 +18,7 @@ namespace {
 bool random_suffix(std::string& suffix) {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     unsigned char bytes[8] = {};
-    if (!random_bytes(bytes, sizeof bytes))
+    if (!kernel_random_bytes(bytes, sizeof bytes))
         return false;
     suffix.clear();
     for (unsigned char b : bytes)

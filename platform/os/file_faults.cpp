@@ -41,7 +41,6 @@ void TFailingFiles::fail_next_rename(unsigned code, std::string path_part) {
     rename_code_ = code;
     rename_part_ = std::move(path_part);
 }
-void TFailingFiles::fail_next_remove(unsigned code) { remove_code_ = code; }
 
 unsigned TFailingFiles::before_open(const std::string& path, std::string_view) {
     ++opens_;
@@ -76,12 +75,6 @@ unsigned TFailingFiles::before_rename(const std::string& from, const std::string
         return 0;
     unsigned code = rename_code_;
     rename_code_ = 0;
-    return code;
-}
-
-unsigned TFailingFiles::before_remove(const std::string&) {
-    unsigned code = remove_code_;
-    remove_code_ = 0;
     return code;
 }
 

@@ -41,7 +41,6 @@ public:
     void fail_next_sync(unsigned code = 5, std::string path_part = {});
     // The path part is looked for in the old name.
     void fail_next_rename(unsigned code = 5, std::string path_part = {});
-    void fail_next_remove(unsigned code = 5);
 
     int opens() const { return opens_; }
     int failed_opens() const { return failed_opens_; }
@@ -51,7 +50,6 @@ public:
     size_t before_write(const std::string& path, size_t n) override;
     unsigned before_sync(const std::string& path) override;
     unsigned before_rename(const std::string& from, const std::string& to) override;
-    unsigned before_remove(const std::string& path) override;
 
 private:
     TFileFaults* previous_ = nullptr;
@@ -65,7 +63,6 @@ private:
     std::string sync_part_;
     unsigned rename_code_ = 0;
     std::string rename_part_;
-    unsigned remove_code_ = 0;
     int opens_ = 0;
     int failed_opens_ = 0;
     size_t written_ = 0;

@@ -252,7 +252,7 @@ TOsResult add_owner_rights(const std::string& path) {
     return TOsResult::success();
 }
 
-TOsResult make_folder(const std::string& path, unsigned mode) {
+TOsResult make_one_folder(const std::string& path, unsigned mode) {
     if (::mkdir(path.c_str(), mode) != 0)
         return TOsResult::from_errno(errno, "cannot make folder " + path);
     return TOsResult::success();
@@ -290,7 +290,7 @@ TOsResult make_private_folder(const std::string& parent, const std::string& pref
     return TOsResult::success();
 }
 
-TOsResult copy_file(const std::string& from, const std::string& to) {
+TOsResult copy_to_new_file(const std::string& from, const std::string& to) {
     TFile in;
     if (TOsResult r = in.open(from, "rb"); !r)
         return r;
@@ -349,7 +349,7 @@ TOsResult rename_no_replace(const std::string& from, const std::string& to) {
         err = errno;
     }
     if (err == EXDEV && ::lstat(from.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        if (TOsResult r = copy_file(from, to); !r)
+        if (TOsResult r = copy_to_new_file(from, to); !r)
             return r;
         if (::unlink(from.c_str()) != 0) {
             int unlink_err = errno;

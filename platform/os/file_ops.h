@@ -60,7 +60,9 @@ TOsResult remove_empty_folder(const std::string& path);
 // Gives the owner back the right to read and write a file (and to open a folder) when it
 // belongs to this user; a link, or a file of another user, is left alone and refused.
 TOsResult add_owner_rights(const std::string& path);
-TOsResult make_folder(const std::string& path, unsigned mode = 0777);
+// Makes one folder with this mode; its parent must exist, and an existing name fails with
+// ERROR_ALREADY_EXISTS.
+TOsResult make_one_folder(const std::string& path, unsigned mode = 0777);
 // Makes the folder and any missing parents.
 TOsResult make_folders(const std::string& path, unsigned mode = 0777);
 // A new private folder (0700) named prefix + random letters, inside `parent`.
@@ -72,8 +74,10 @@ TOsResult make_private_file(const std::string& path);
 // Never replaces `to`: fails with ERROR_ALREADY_EXISTS when it exists. Across file systems
 // the file is copied (then flushed) and the original removed.
 TOsResult rename_no_replace(const std::string& from, const std::string& to);
-// Copies a regular file to a new name; fails with ERROR_ALREADY_EXISTS when `to` exists.
-TOsResult copy_file(const std::string& from, const std::string& to);
+// Copies a regular file byte for byte to a new name, with its times and mode (the owner's
+// alone for a file of keys or records); fails with
+// ERROR_ALREADY_EXISTS when `to` exists.
+TOsResult copy_to_new_file(const std::string& from, const std::string& to);
 TOsResult truncate_file(const std::string& path, int64_t length);
 // Flushes a folder's entries (names made, moved or removed in it) to the disk: until then a
 // power cut can undo a rename that has already returned.

@@ -29,13 +29,13 @@ TRandomSource sourcE = nullptr;
 
 } // namespace
 
-bool random_bytes(void* buf, size_t n) {
+bool kernel_random_bytes(void* buf, size_t n) {
     if (n == 0)
         return true;
     return sourcE ? sourcE(buf, n) : from_kernel(buf, n);
 }
 
-bool random_below(uint64_t n, uint64_t& value) {
+bool kernel_random_below(uint64_t n, uint64_t& value) {
     if (n <= 1) {
         value = 0;
         return n == 1;
@@ -44,7 +44,7 @@ bool random_below(uint64_t n, uint64_t& value) {
     const uint64_t threshold = (0 - n) % n; // 2^64 mod n
     for (;;) {
         uint64_t w = 0;
-        if (!random_bytes(&w, sizeof w))
+        if (!kernel_random_bytes(&w, sizeof w))
             return false;
         if (w >= threshold) {
             value = w % n;
@@ -53,8 +53,8 @@ bool random_below(uint64_t n, uint64_t& value) {
     }
 }
 
-void random_bytes_or_stop(void* buf, size_t n) {
-    if (!random_bytes(buf, n))
+void kernel_random_bytes_or_stop(void* buf, size_t n) {
+    if (!kernel_random_bytes(buf, n))
         stop_without_random();
 }
 

@@ -14,14 +14,14 @@ namespace plat::os {
 
 // Fills buf with n random bytes; false (buf then holds no usable value) when the kernel's
 // generator is not available.
-[[nodiscard]] bool random_bytes(void* buf, size_t n);
+[[nodiscard]] bool kernel_random_bytes(void* buf, size_t n);
 
 // A value uniform in 0..n-1 (n > 0), without bias; false as above.
-[[nodiscard]] bool random_below(uint64_t n, uint64_t& value);
+[[nodiscard]] bool kernel_random_below(uint64_t n, uint64_t& value);
 
 // Where no result can carry the failure (a name must be drawn), the program stops instead
 // of going on with a predictable value.
-void random_bytes_or_stop(void* buf, size_t n);
+void kernel_random_bytes_or_stop(void* buf, size_t n);
 [[noreturn]] void stop_without_random();
 
 // Tests replace the kernel by a fixed stream so that outputs can be frozen, or by a failing

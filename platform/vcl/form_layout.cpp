@@ -1,5 +1,6 @@
 #include "platform/vcl/form_layout.h"
 
+#include <functional>
 #include <map>
 
 #include "platform/vcl/tbuttons.h"
@@ -286,6 +287,8 @@ private:
 
 // ---- building
 
+using TComponentMaker = std::function<TComponent*(TComponent* owner)>;
+
 std::map<String, TComponentMaker>& makers() {
     static std::map<String, TComponentMaker> table;
     return table;
@@ -498,9 +501,4 @@ bool apply_layout(TForm* form, const TLayoutNode& root, String& error) {
         return false;
     form->Loaded();
     return true;
-}
-
-void register_component_class(const String& class_name, TComponentMaker maker) {
-    register_standard_classes();
-    makers()[class_name] = std::move(maker);
 }

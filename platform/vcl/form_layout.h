@@ -21,7 +21,6 @@
 // pieces; lists of texts stand in parentheses, sets of names in brackets. Sizes are
 // scaled from the layout's PixelsPerInch (the design resolution) to the screen's.
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,7 +42,3 @@ bool parse_layout(const std::string& text, TLayoutNode& root, String& error);
 // Builds the components the layout names on the form (or finds them for `inherited`), sets
 // their properties and binds their events to the form's published handlers.
 bool apply_layout(TForm* form, const TLayoutNode& root, String& error);
-
-using TComponentMaker = std::function<TComponent*(TComponent* owner)>;
-// Makes a class creatable by layouts (the standard controls are registered already).
-void register_component_class(const String& class_name, TComponentMaker maker);

@@ -23,11 +23,6 @@ TObject::~TObject() { live_objects().erase(this); }
 
 void TObject::Free() { destroy_object(this); }
 
-void free_object(TObject* object) {
-    if (object)
-        object->Free();
-}
-
 void destroy_object(TObject* object) {
     if (!object)
         return;
@@ -88,15 +83,6 @@ void TComponent::SetName(const String& name) {
             throw Exception(u"A component named " + name + u" already exists");
     }
     name_ = name;
-}
-
-void TComponent::ChangeOwner(TComponent* owner) {
-    if (owner == owner_)
-        return;
-    if (owner_)
-        owner_->remove_component(this);
-    if (owner)
-        owner->insert_component(this);
 }
 
 void TComponent::insert_component(TComponent* component) {

@@ -47,8 +47,6 @@ private:
     std::uint64_t serial_;
 };
 
-// Free for a pointer that may be null.
-void free_object(TObject* object);
 // BeforeDestruction and delete at once, never deferred (an owner that is going away).
 void destroy_object(TObject* object);
 // Whether the pointer is a live object (never dereferences it).
@@ -69,8 +67,6 @@ public:
     int ComponentCount() const { return static_cast<int>(components_.size()); }
     TComponent* Components(int index) const;
     TComponent* FindComponent(const String& name) const;
-    // Hands the component to another owner (null: none), keeping its name.
-    void ChangeOwner(TComponent* owner);
 
     // ---- layout reading: a property or event the class knows; false when it knows none
     virtual bool SetLayoutProperty(const String& name, const TLayoutValue& value);

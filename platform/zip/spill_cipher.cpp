@@ -19,7 +19,7 @@ constexpr size_t MAX_PIECE = size_t{1} << 30;
 
 bool TSpillCipher::Start(std::string& why) {
     Forget();
-    if (!plat::os::random_bytes(keY, sizeof keY) || !plat::os::random_bytes(noncE, sizeof noncE)) {
+    if (!plat::os::kernel_random_bytes(keY, sizeof keY) || !plat::os::kernel_random_bytes(noncE, sizeof noncE)) {
         Forget();
         why = "the system's random generator is not available";
         return false;

@@ -54,7 +54,7 @@ std::string refusal(const TZipEntry& entry) {
 }
 
 // Makes the folder path, which may exist already as a folder made by an earlier entry.
-TZipResult make_folder(const std::string& path, const std::string& entry_name) {
+TZipResult make_entry_folder(const std::string& path, const std::string& entry_name) {
     if (mkdir(path.c_str(), UNPACKED_FOLDER_MODE) == 0)
         return {};
     const int err = errno;
@@ -289,7 +289,7 @@ TZipResult TZipFile::ExtractAll(const std::string& dest, const TDiscardFile& dis
         return r;
     for (const TPlanned& p : plan) {
         for (size_t k = 1; k <= folder_count(p); ++k)
-            if (TZipResult r = make_folder(work.Path() + "/" + join_parts(p.parts, k), entrieS[p.index].name); !r)
+            if (TZipResult r = make_entry_folder(work.Path() + "/" + join_parts(p.parts, k), entrieS[p.index].name); !r)
                 return r;
         if (!p.folder)
             if (TZipResult r = Unpack(p.index, work.Path() + "/" + join_parts(p.parts, p.parts.size())); !r)

@@ -3,7 +3,7 @@
 #include "setup/copy/setup_manifest.h"
 
 #include "foundation/files/file_utils.h"
-#include "setup/startup/setup_globals.h"
+#include "setup/common/setup_globals.h"
 
 const char16_t* const SETUP_PHF = u"SETUP.PHF";
 

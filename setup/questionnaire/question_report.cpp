@@ -4,7 +4,7 @@
 #include "foundation/diag/reseller.h"
 #include "foundation/os/os_helpers.h"
 #include "foundation/text/number_text.h"
-#include "setup/startup/setup_globals.h"
+#include "setup/common/setup_globals.h"
 
 const TReason REASONS[NUM_REASONS] = {
     {u"The software is missing something I need", u"What would you like added to the software?",

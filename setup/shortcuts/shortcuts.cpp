@@ -6,10 +6,10 @@
 #include "platform/os/file_ops.h"
 #include "platform/os/user_dirs.h"
 #include "platform/os/xdg_assoc.h"
+#include "setup/common/setup_globals.h"
+#include "setup/copy/folder_rules.h"
 #include "setup/shortcuts/desktop_shortcut.h"
 #include "setup/shortcuts/zve_icon.h"
-#include "setup/startup/setup_globals.h"
-#include "setup/wizard/install_type.h"
 
 const char* const ZVE_HANDLER_ID = "Quenor.DataZelvane.v1.desktop";
 

@@ -1,8 +1,8 @@
 #include "setup/startup/setup_state.h"
 
 #include "records/copy/record_upgrade.h"
+#include "setup/common/setup_globals.h"
 #include "setup/copy/setup_manifest.h"
-#include "setup/startup/setup_globals.h"
 #include "setup/startup/start_up.h"
 #include "setup/wizard/setup_form.h"
 
@@ -10,7 +10,7 @@ namespace {
 
 // What the installer runs with; a test may put scripted ones in their place.
 const TPickFolder initial_pick = pick_folderP;
-const TMakeFolder initial_make = make_folderP;
+const TMakeFolder initial_make = make_private_foldersP;
 const TFileSize initial_size = package_sizeP;
 const TStartCopy initial_start = start_copyP;
 
@@ -29,7 +29,7 @@ void reset_setup_state() {
     FILE_name.Stretch(0);
     FILE_parity.Stretch(0);
     pick_folderP = initial_pick;
-    make_folderP = initial_make;
+    make_private_foldersP = initial_make;
     package_sizeP = initial_size;
     start_copyP = initial_start;
 }

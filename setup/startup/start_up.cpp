@@ -18,9 +18,10 @@
 #include "platform/vcl/tform.h"
 #include "records/copy/record_upgrade.h"
 #include "records/settings/perm_vars.h"
+#include "setup/common/setup_globals.h"
 #include "setup/copy/checksum_copy.h"
+#include "setup/copy/package_entries.h"
 #include "setup/copy/setup_manifest.h"
-#include "setup/startup/setup_globals.h"
 #include "setup/uninstall/data_folder.h"
 #include "setup/uninstall/unfit_folders.h"
 #include "setup/wizard/wizard_seam.h"
@@ -40,12 +41,6 @@ TString with_slash(TString folder) {
     if (folder.Length() == 0 || folder.Str_ptr()[folder.Length() - 1] != u'/')
         folder << u'/';
     return folder;
-}
-
-TString own_folder() {
-    TString folder;
-    get_dir(folder, exe_namE.Str_ptr() ? exe_namE.Str_ptr() : u"");
-    return with_slash(folder);
 }
 
 TString current_folder() {
@@ -73,7 +68,7 @@ bool installer_settings(const TString& settings) {
 // The temporary uninstaller removes its own folder when it ends, but only a folder that it
 // is sure it made itself.
 void remove_own_temp_folder() {
-    TString folder = own_folder();
+    TString folder = package_folder();
     fix_directory(folder);
     const std::string native = native_path(folder);
     const std::string leaf = native.substr(native.rfind('/') + 1);
@@ -104,18 +99,13 @@ void take_arguments(const std::vector<TString>& args) {
         arg_data_foldeR = with_slash(args[0]);
 }
 
-bool runs_in_temp() {
-    TString folder = own_folder();
-    return in_temp_space(native_path(folder));
-}
-
 bool find_exe(TString& name) {
     name = u"";
     TString folder;
     if (runs_in_temp()) {
         folder = current_folder();
     } else {
-        folder = own_folder();
+        folder = package_folder();
         // The data lie where the installation's own entry works; the folder a terminal
         // happens to be open in is the user's, never one to clean.
         arg_data_foldeR = installation_data_folder(exe_namE);

@@ -24,8 +24,6 @@ bool is_uninstaller_name(const char16_t* path);
 // Reads the arguments after the program's name into free_sfX and, for an uninstaller,
 // arg_data_foldeR; exe_namE and uninstalL are set already.
 void take_arguments(const std::vector<TString>& args);
-// Whether the program runs from temporary space (its temporary uninstaller copy).
-bool runs_in_temp();
 // The installed main program beside its settings file: `name` gets its file name.
 bool find_exe(TString& name);
 // Mode 'U': copies the uninstaller into a new private temporary folder and starts the copy

@@ -5,9 +5,9 @@
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
 #include "platform/os/file_ops.h"
+#include "setup/common/setup_globals.h"
 #include "setup/shortcuts/desktop_shortcut.h"
 #include "setup/shortcuts/shortcuts.h"
-#include "setup/startup/setup_globals.h"
 #include "setup/uninstall/unfit_folders.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "platform/vcl/program_icon.h"
 #include "platform/vcl/resources.h"
-#include "setup/startup/setup_globals.h"
+#include "setup/common/setup_globals.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "platform/os/user_dirs.h"
 #include "platform/os/volumes.h"
 #include "records/settings/perm_vars.h"
-#include "setup/startup/setup_globals.h"
+#include "setup/common/setup_globals.h"
 #include "setup/wizard/items.h"
 #include "setup/wizard/setup_form.h"
 
@@ -82,7 +82,7 @@ const char16_t* record_fileS[] = {u"Zelvane.phf", u"Profile.phf", u"History.phf"
 } // namespace
 
 TPickFolder pick_folderP = pick_with_dialog;
-TMakeFolder make_folderP = make_private_folders;
+TMakeFolder make_private_foldersP = make_private_folders;
 TFileSize package_sizeP = size_on_disk;
 
 TString default_install_folder() {
@@ -114,14 +114,14 @@ void TpSetupForm::TurnPage() {
         SetClientHeight(ClientHeight() - buttons_up);
     }
 
-    if (!FindItems(*this))
-        install_folder = default_install_folder();
-    drop_trailing_slash(install_folder);
-    pInstallFolder->SetText(install_folder.Str_ptr());
+    if (!FindItems(run_))
+        run_.install_folder = default_install_folder();
+    drop_trailing_slash(run_.install_folder);
+    pInstallFolder->SetText(run_.install_folder.Str_ptr());
 
     char16_t name[18] = {};
     setup_perm(name, secure_exE[0]);
-    settings_name = name;
+    run_.settings_name = name;
 }
 
 void TpSetupForm::ChooseRestore() {
@@ -136,12 +136,12 @@ void TpSetupForm::ChooseRestore() {
         if (file_search(found, pattern.Str_ptr(), false)) {
             stop_file_search();
             drop_trailing_slash(folder);
-            restore_folder = folder;
+            run_.restore_folder = folder;
             pRestoreFolder->SetText(folder.Str_ptr());
             return;
         }
     }
-    app_foldeR = install_folder;
+    app_foldeR = run_.install_folder;
     app_foldeR << u'/';
     data_foldeR = app_foldeR;
     MAX_FILE_NESTING = 2;
@@ -153,14 +153,14 @@ void TpSetupForm::ChooseRestore() {
     find_phf_folders(folders, false);
     pMessage->SetCaption(u"");
     if (folders.Num_ele() < 1) {
-        restore_folder = u"";
+        run_.restore_folder = u"";
         pRestoreFolder->SetText(u"");
         pDontRestore->SetVisible(false);
         return;
     }
     new_list_box(pRestoreDX, folders, nullptr);
     select_item(pRestoreDX, 1);
-    restore_folder = folders[1];
+    run_.restore_folder = folders[1];
     pRestoreFolder->SetVisible(false);
     pRestoreDX->SetVisible(true);
 }
@@ -168,38 +168,38 @@ void TpSetupForm::ChooseRestore() {
 bool TpSetupForm::NewFolder(bool browse) {
     for (;;) {
         if (browse) {
-            TString chosen(install_folder);
+            TString chosen(run_.install_folder);
             if (!pick_folderP(chosen, this, u"Select a folder to install to:"))
                 return true;
-            install_folder = chosen;
-            pInstallFolder->SetText(install_folder.Str_ptr());
+            run_.install_folder = chosen;
+            pInstallFolder->SetText(run_.install_folder.Str_ptr());
         }
         TString error;
-        const std::optional<plat::os::TVolume> volume = volume_holding(install_folder);
+        const std::optional<plat::os::TVolume> volume = volume_holding(run_.install_folder);
         if (!volume) {
             TString text(u"There seems to be a problem with the\nfolder you are trying to install to:\n   ");
-            text << install_folder << u"\nOn the next window, please look for it and open it.";
+            text << run_.install_folder << u"\nOn the next window, please look for it and open it.";
             info_box(text.Str_ptr(), this);
-            TString found(install_folder);
+            TString found(run_.install_folder);
             if (pick_folderP(found, this, u"Please find the folder to install to:")) {
-                install_folder = found;
-                pInstallFolder->SetText(install_folder.Str_ptr());
+                run_.install_folder = found;
+                pInstallFolder->SetText(run_.install_folder.Str_ptr());
             }
         } else if (volume->drive_type == plat::os::DRIVE_CDROM) {
             error = u"Cannot install to a CD or DVD";
         } else if (!accepted_drive(volume->drive_type)) {
             error = u"Cannot determine the drive type for:\n   ";
-            error << install_folder;
+            error << run_.install_folder;
         }
         // The folder is made by Install, not by choosing it: a choice the user changes or
         // cancels must leave nothing behind. Here it is only checked that it can be made.
-        if (error.IsEmpty() && !is_a_folder(install_folder.Str_ptr()) && !can_be_made(install_folder)) {
+        if (error.IsEmpty() && !is_a_folder(run_.install_folder.Str_ptr()) && !can_be_made(run_.install_folder)) {
             error = u"Cannot create folder: ";
-            error << install_folder;
+            error << run_.install_folder;
         }
         if (error.IsEmpty()) {
-            drop_trailing_slash(install_folder);
-            pInstallFolder->SetText(install_folder.Str_ptr());
+            drop_trailing_slash(run_.install_folder);
+            pInstallFolder->SetText(run_.install_folder.Str_ptr());
             return true;
         }
         if (!try_again(error))
@@ -210,33 +210,33 @@ bool TpSetupForm::NewFolder(bool browse) {
 
 bool TpSetupForm::FindRestoreFolder() {
     for (;;) {
-        TString chosen(restore_folder);
+        TString chosen(run_.restore_folder);
         if (!pick_folderP(chosen, this, u"Select a folder to restore from:")) {
-            restore_folder = u"";
+            run_.restore_folder = u"";
             pRestoreFolder->SetText(u"");
             return true;
         }
-        restore_folder = chosen;
-        pRestoreFolder->SetText(restore_folder.Str_ptr());
-        const std::optional<plat::os::TVolume> volume = volume_holding(restore_folder);
+        run_.restore_folder = chosen;
+        pRestoreFolder->SetText(run_.restore_folder.Str_ptr());
+        const std::optional<plat::os::TVolume> volume = volume_holding(run_.restore_folder);
         if (!volume) {
             TString text(u"There seems to be a problem with the\nfolder you are trying to restore from:\n   ");
-            text << restore_folder << u"\nOn the next window, please look for it and open it.";
+            text << run_.restore_folder << u"\nOn the next window, please look for it and open it.";
             info_box(text.Str_ptr(), this);
-            TString found(restore_folder);
+            TString found(run_.restore_folder);
             if (pick_folderP(found, this, u"Please find the folder to restore from:"))
-                restore_folder = found;
+                run_.restore_folder = found;
             else
-                restore_folder = u"";
+                run_.restore_folder = u"";
         } else if (!accepted_drive(volume->drive_type) && volume->drive_type != plat::os::DRIVE_CDROM) {
             TString error(u"Cannot determine the drive type for:\n   ");
-            error << restore_folder;
+            error << run_.restore_folder;
             if (!try_again(error))
                 return false;
             continue;
         }
-        drop_trailing_slash(restore_folder);
-        pRestoreFolder->SetText(restore_folder.Str_ptr());
+        drop_trailing_slash(run_.restore_folder);
+        pRestoreFolder->SetText(run_.restore_folder.Str_ptr());
         return true;
     }
 }
@@ -248,14 +248,14 @@ void TpSetupForm::pBrowseRestoreClick(TObject*) {
     (void)FindRestoreFolder(); // none found leaves the page as it was
     pRestoreDX->SetVisible(false);
     pRestoreFolder->SetVisible(true);
-    pRestoreFolder->SetText(restore_folder.Str_ptr());
-    pDontRestore->SetVisible(restore_folder.IsAny());
+    pRestoreFolder->SetText(run_.restore_folder.Str_ptr());
+    pDontRestore->SetVisible(run_.restore_folder.IsAny());
 }
 
 void TpSetupForm::pDontRestoreClick(TObject*) {
     pRestoreDX->SetVisible(false);
     pDontRestore->SetVisible(false);
-    restore_folder = u"";
+    run_.restore_folder = u"";
     pRestoreFolder->SetText(u"");
     pRestoreFolder->SetVisible(true);
 }

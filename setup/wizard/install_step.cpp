@@ -42,46 +42,52 @@ std::vector<plat::os::TSearchRec> entries_of(const TString& folder) {
     return found;
 }
 
+// Always false, for the caller's return.
+bool cannot_open(const TString& folder, TForm* owner) {
+    TString text(u"Cannot open: ");
+    text << folder;
+    info_box(text.Str_ptr(), owner);
+    return false;
+}
+
 } // namespace
 
+// OldVersion is made at the first entry of the install folder. One that exists already must
+// open and tell its age; a copy younger than a week is the last install's (`fresh`), unless
+// a restore follows: the data the user has now must survive a restore that fails half-way.
+bool TpSetupForm::PrepareOldVersion(const TString& old_version, bool& fresh) {
+    fresh = false;
+    if (!is_a_folder(old_version.Str_ptr()))
+        return make_private_foldersP(old_version) || cannot_open(old_version, this);
+    std::vector<plat::os::TSearchRec> probe;
+    const plat::os::TOsResult opened = plat::os::list_folder(native_path(old_version) + "/*", probe);
+    if (!opened && opened.code != plat::os::ERROR_FILE_NOT_FOUND)
+        return cannot_open(old_version, this);
+    plat::os::TFileInfo info;
+    if (!plat::os::file_info(native_path(old_version), info) || !info.exists) {
+        info_box(u"Cannot get OldVersion creation date", this);
+        return false;
+    }
+    const int64_t age_days = (plat::os::now() - info.mtime_ns / 1000000000) / 86400;
+    fresh = run_.restore_folder.IsEmpty() && age_days < KEEP_DAYS;
+    return true;
+}
+
 bool TpSetupForm::BackupFiles() {
-    if (!is_a_folder(install_folder.Str_ptr()))
+    if (!is_a_folder(run_.install_folder.Str_ptr()))
         return true;
-    const TString old_version = in_folder(install_folder, "OldVersion");
+    const TString old_version = in_folder(run_.install_folder, "OldVersion");
     bool first = true;
-    for (const plat::os::TSearchRec& entry : entries_of(install_folder)) {
+    for (const plat::os::TSearchRec& entry : entries_of(run_.install_folder)) {
         if (entry.Name == "OldVersion")
             continue;
         if (first) {
             first = false;
-            if (!is_a_folder(old_version.Str_ptr())) {
-                if (!make_folderP(old_version)) {
-                    TString text(u"Cannot open: ");
-                    text << old_version;
-                    info_box(text.Str_ptr(), this);
-                    return false;
-                }
-            } else {
-                std::vector<plat::os::TSearchRec> probe;
-                const plat::os::TOsResult opened = plat::os::list_folder(native_path(old_version) + "/*", probe);
-                if (!opened && opened.code != plat::os::ERROR_FILE_NOT_FOUND) {
-                    TString text(u"Cannot open: ");
-                    text << old_version;
-                    info_box(text.Str_ptr(), this);
-                    return false;
-                }
-                plat::os::TFileInfo info;
-                if (!plat::os::file_info(native_path(old_version), info) || !info.exists) {
-                    info_box(u"Cannot get OldVersion creation date", this);
-                    return false;
-                }
-                // A restore replaces the data files: whatever the copy's age, the data the
-                // user has now must survive a restore that fails half-way.
-                const int64_t age_days = (plat::os::now() - info.mtime_ns / 1000000000) / 86400;
-                const bool restoring = restore_folder.IsAny();
-                if (!restoring && age_days < KEEP_DAYS)
-                    return true;
-            }
+            bool fresh = false;
+            if (!PrepareOldVersion(old_version, fresh))
+                return false;
+            if (fresh)
+                return true;
         }
         if (!holds_user_data(entry.Name))
             continue;
@@ -89,7 +95,7 @@ bool TpSetupForm::BackupFiles() {
         append_native(text, entry.Name);
         pMessage->SetCaption(text.Str_ptr());
         tslice();
-        const TString src = in_folder(install_folder, entry.Name);
+        const TString src = in_folder(run_.install_folder, entry.Name);
         const TString dest = in_folder(old_version, entry.Name);
         int code = COPY_UNCHECKED;
         if (!copy_file(dest.Str_ptr(), src.Str_ptr(), code))
@@ -153,7 +159,7 @@ TRestoreRoom make_room_for_restore(const TString& folder, const TString& setting
             continue;
         }
         if (!is_a_folder(old_version.Str_ptr()))
-            (void)make_folderP(old_version); // not made: the move below fails and says so
+            (void)make_private_foldersP(old_version); // not made: the move below fails and says so
         if (plat::os::rename_no_replace(path, native_path(old_version) + "/" + entry.Name))
             room.moved.push_back(entry.Name);
         else
@@ -215,50 +221,56 @@ void restore_failed(const TString& failed, const TString& install_folder, TForm*
 
 } // namespace
 
+void TpSetupForm::ReadRestoreFolder() {
+    if (pRestoreDX->Visible())
+        get_list_item(run_.restore_folder, pRestoreDX);
+    else
+        run_.restore_folder = pRestoreFolder->Text().c_str();
+    const int n = run_.restore_folder.Length();
+    if (n > 1 && run_.restore_folder.Str_ptr()[n - 1] == u'/')
+        run_.restore_folder.Truncate(n - 1);
+}
+
+void TpSetupForm::RestoreBackup() {
+    const std::vector<plat::os::TSearchRec> restored = entries_of(run_.restore_folder);
+    TRestoreRoom room;
+    if (run_.folder_existed)
+        room = make_room_for_restore(run_.install_folder, run_.settings_name, restored);
+    TString failed;
+    for (const plat::os::TSearchRec& entry : restored) {
+        if (std::find(room.not_restored.begin(), room.not_restored.end(), entry.Name) != room.not_restored.end())
+            continue;
+        const TString src = in_folder(run_.restore_folder, entry.Name);
+        const TString dest = in_folder(run_.install_folder, entry.Name);
+        int code = COPY_UNCHECKED;
+        if (!copy_file(dest.Str_ptr(), src.Str_ptr(), code, install_progress))
+            failed << u"\n   " << src;
+    }
+    if (failed.IsAny())
+        restore_failed(failed, run_.install_folder, this);
+    tell_restore_room(room, run_.install_folder, this);
+}
+
 void TpSetupForm::Install() {
     pReject->SetVisible(true);
     pProgressBar->SetVisible(true);
-    TString debug_file(install_folder);
+    TString debug_file(run_.install_folder);
     debug_file << u"/Debug.txt";
     if (file_exists(debug_file.Str_ptr()))
         (void)delete_file(debug_file.Str_ptr()); // an old log only
 
-    if (pRestoreDX->Visible())
-        get_list_item(restore_folder, pRestoreDX);
-    else
-        restore_folder = pRestoreFolder->Text().c_str();
-    const int n = restore_folder.Length();
-    if (n > 1 && restore_folder.Str_ptr()[n - 1] == u'/')
-        restore_folder.Truncate(n - 1);
-
-    folder_existed = is_a_folder(install_folder.Str_ptr());
+    ReadRestoreFolder();
+    run_.folder_existed = is_a_folder(run_.install_folder.Str_ptr());
     if (!BackupFiles()) {
         CloseWizard();
         return;
     }
-    if (!folder_existed && make_folderP(install_folder))
-        folder_created = true;
-    if (restore_folder.IsAny() && restore_readable(restore_folder, this)) {
-        const std::vector<plat::os::TSearchRec> restored = entries_of(restore_folder);
-        TRestoreRoom room;
-        if (folder_existed)
-            room = make_room_for_restore(install_folder, settings_name, restored);
-        TString failed;
-        for (const plat::os::TSearchRec& entry : restored) {
-            if (std::find(room.not_restored.begin(), room.not_restored.end(), entry.Name) != room.not_restored.end())
-                continue;
-            const TString src = in_folder(restore_folder, entry.Name);
-            const TString dest = in_folder(install_folder, entry.Name);
-            int code = COPY_UNCHECKED;
-            if (!copy_file(dest.Str_ptr(), src.Str_ptr(), code, install_progress))
-                failed << u"\n   " << src;
-        }
-        if (failed.IsAny())
-            restore_failed(failed, install_folder, this);
-        tell_restore_room(room, install_folder, this);
-    } else if (folder_created) {
-        convert_flag = false;
-    }
+    if (!run_.folder_existed && make_private_foldersP(run_.install_folder))
+        run_.folder_created = true;
+    if (run_.restore_folder.IsAny() && restore_readable(run_.restore_folder, this))
+        RestoreBackup();
+    else if (run_.folder_created)
+        run_.convert_flag = false;
     (void)CopyAll(); // it tells the user how the copy ended
     CloseWizard();
 }

@@ -1,13 +1,13 @@
 #pragma once
 
 // The install-type step: whether the software is set up for a single user or as a server,
-// or as a client whose data files stay on a server; the drive check; and the rules by which
-// the two folders this step may fill (the server data folder and the data folder) change
-// what is copied, where it goes and which working folder the shortcuts get.
+// or as a client whose data files stay on a server, and the drive check. How the two folders
+// this step may fill change the copy and the shortcuts is in setup/copy/folder_rules.h.
 
 #include <functional>
 
 #include "foundation/text/tstring.h"
+#include "setup/copy/folder_rules.h"
 
 class TBaseForm;
 
@@ -34,21 +34,3 @@ void install_type_text(TString& text, const TString& install_folder, const TStri
 // A package on several disks cannot be installed from a floppy drive: false after telling
 // the user. num_disks is the manifest's count, drive the install drive letter.
 bool check_disk(int num_disks, char drive);
-
-// Whether the text after the first '.' of the name (not its first character), in capitals,
-// is PHF, TXT, BAT, BMP, JPG or RFM.
-bool is_data_file(const TString& name);
-
-// A client installation takes only the program's own files from the package: with a
-// server data folder, whether an entry (other than the manifest, the autorun file and the
-// 32/64-bit variants, which the copy decides on alone) is installed. The settings file's
-// name is the program's (Zelvane.phf).
-bool client_installs(const TString& entry, const TString& settings_name);
-// The folder an entry goes into: the data folder for a data file while one is set, else
-// the install folder.
-const TString& entry_folder(const TString& entry, const TString& install_folder, const TString& data_folder);
-// The working folder of a shortcut to the target: the server data folder while one is set
-// (not for the help or the uninstaller, which work in the install folder), else the data
-// folder while one is set, else the install folder.
-const TString& shortcut_work_folder(const TString& target, const TString& install_folder,
-                                    const TString& server_data_folder, const TString& data_folder);

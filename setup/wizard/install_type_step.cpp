@@ -7,11 +7,11 @@
 bool TpSetupForm::PrepCopy() {
     TInstallTypeStep step;
     step.owner = this;
-    step.install_folder = &install_folder;
-    step.server_data_folder = &server_data_folder;
-    step.data_folder = &data_folder;
-    step.platform_bits = &platform_bits;
-    step.host_name = host_name;
+    step.install_folder = &run_.install_folder;
+    step.server_data_folder = &run_.server_data_folder;
+    step.data_folder = &run_.data_folder;
+    step.platform_bits = &run_.platform_bits;
+    step.host_name = run_.host_name;
     step.new_folder = [this](bool browse) { return NewFolder(browse); };
     step.show_copy_controls = [this] {
         pReject->Show();
@@ -20,4 +20,4 @@ bool TpSetupForm::PrepCopy() {
     return prep_copy(step);
 }
 
-bool TpSetupForm::CheckDisk() { return check_disk(NUM_disks, install_drive); }
+bool TpSetupForm::CheckDisk() { return check_disk(NUM_disks, run_.install_drive); }

@@ -2,38 +2,38 @@
 
 #include "setup/shortcuts/shortcuts.h"
 #include "setup/uninstall/uninstall.h"
-#include "setup/wizard/setup_form.h"
+#include "setup/wizard/setup_run.h"
 
 namespace {
 
-TShortcutFields shortcut_fields(const TpSetupForm& form) {
+TShortcutFields shortcut_fields(const TSetupRun& run) {
     TShortcutFields f;
-    f.install_folder = form.install_folder;
-    f.uninstaller_path = form.uninstaller_path;
-    f.start_program = form.start_program;
-    f.start_folder = form.start_folder;
-    f.server_data_folder = form.server_data_folder;
-    f.data_folder = form.data_folder;
+    f.install_folder = run.install_folder;
+    f.uninstaller_path = run.uninstaller_path;
+    f.start_program = run.start_program;
+    f.start_folder = run.start_folder;
+    f.server_data_folder = run.server_data_folder;
+    f.data_folder = run.data_folder;
     return f;
 }
 
 } // namespace
 
-bool FindItems(TpSetupForm& form) { return FindItems(form.install_folder); }
+bool FindItems(TSetupRun& run) { return FindItems(run.install_folder); }
 
-bool CreateItems(TpSetupForm& form) {
-    TShortcutFields f = shortcut_fields(form);
-    const bool made = CreateItems(f, [&form](const TString& text) { form.pMessage->SetCaption(text.Str_ptr()); });
-    form.start_program = f.start_program;
-    form.start_folder = f.start_folder;
+bool CreateItems(TSetupRun& run, const std::function<void(const TString&)>& status) {
+    TShortcutFields f = shortcut_fields(run);
+    const bool made = CreateItems(f, status);
+    run.start_program = f.start_program;
+    run.start_folder = f.start_folder;
     return made;
 }
 
-void Uninstall(TpSetupForm& form) {
+void Uninstall(TSetupRun& run, TForm* owner) {
     TUninstallFields f;
-    f.install_folder = form.install_folder;
-    f.host_name = form.host_name;
-    f.owner = &form;
+    f.install_folder = run.install_folder;
+    f.host_name = run.host_name;
+    f.owner = owner;
     Uninstall(f);
-    form.install_folder = f.install_folder;
+    run.install_folder = f.install_folder;
 }

@@ -15,9 +15,9 @@
 #include "platform/vcl/tfont.h"
 #include "records/settings/perm_vars.h"
 #include "records/settings/version_probe.h"
+#include "setup/common/setup_globals.h"
+#include "setup/copy/package_entries.h"
 #include "setup/copy/setup_manifest.h"
-#include "setup/startup/setup_globals.h"
-#include "setup/startup/start_up.h"
 #include "setup/wizard/items.h"
 #include "setup/wizard/setup_texts.h"
 
@@ -27,8 +27,8 @@ bool install_progress(int32_t bytes) { return pSetupForm ? pSetupForm->show_prog
 
 TpSetupForm::TpSetupForm(TComponent* owner) : TBaseForm(owner) {
     pSetupForm = this;
-    win_version(host_name, nullptr);
-    is_linuX = host_name.Eq(u"LX", 0);
+    win_version(run_.host_name, nullptr);
+    is_linuX = run_.host_name.Eq(u"LX", 0);
 }
 
 TpSetupForm::~TpSetupForm() {
@@ -84,7 +84,7 @@ void TpSetupForm::Create() {
 bool TpSetupForm::on_agreement_page() const { return pAccept->Caption() == u"Accept"; }
 
 void TpSetupForm::CloseWizard() {
-    closed = true;
+    run_.closed = true;
     Close();
 }
 
@@ -108,14 +108,6 @@ TString heading_text(bool linux_host, char disk_type, float version) {
     return heading;
 }
 
-TString program_folder() {
-    TString folder;
-    get_dir(folder, exe_namE.Str_ptr() ? exe_namE.Str_ptr() : u"");
-    if (folder.Length() == 0 || folder.Str_ptr()[folder.Length() - 1] != u'/')
-        folder << u'/';
-    return folder;
-}
-
 } // namespace
 
 void TpSetupForm::FormShow(TObject*) {
@@ -124,7 +116,7 @@ void TpSetupForm::FormShow(TObject*) {
     global_DCP = Canvas();
     if (NUM_disks == 0 && !runs_in_temp()) {
         TString text(u"Files have been expanded into folder:\n     ");
-        text << program_folder() << u"\ninstead of a temporary folder\n\n       Try to continue?";
+        text << package_folder() << u"\ninstead of a temporary folder\n\n       Try to continue?";
         if (msg_box(text.Str_ptr(), u"Package Error:", mb::YESNO) != mb::IDYES) {
             CloseWizard();
             return;
@@ -136,15 +128,19 @@ void TpSetupForm::FormShow(TObject*) {
     pMessage->SetCaption(u"");
     if (uninstalL) {
         pVersionMsg->SetCaption(u"Uninstall Software");
-        Uninstall(*this);
+        Uninstall(run_, this);
         CloseWizard();
         return;
     }
+    ShowAgreement();
+}
+
+void TpSetupForm::ShowAgreement() {
     SetVisible(true);
-    TString program = program_folder();
+    TString program = package_folder();
     program << secure_exE[0];
-    package_version = version_num(program.Str_ptr());
-    pVersionMsg->SetCaption(heading_text(is_linuX, SU_DISK_type, package_version).Str_ptr());
+    run_.package_version = version_num(program.Str_ptr());
+    pVersionMsg->SetCaption(heading_text(is_linuX, SU_DISK_type, run_.package_version).Str_ptr());
     TString setup_version;
     append_native(setup_version, SETUP_version);
     pVersion->SetCaption(setup_version.Str_ptr());
@@ -186,11 +182,11 @@ void TpSetupForm::pAcceptClick(TObject*) {
 }
 
 void TpSetupForm::pRejectClick(TObject*) {
-    if (disk_number < 1) {
+    if (run_.disk_number < 1) {
         CloseWizard();
         return;
     }
-    cancel_flag = true;
+    run_.cancel_flag = true;
     msg_box(SU_DISK_type == 'U' ? u"Software update cancelled!" : u"Software installation cancelled!", u"Setup Error:",
             mb::OK | mb::ICONINFORMATION);
     pMessage->SetCaption(u"");

@@ -3,19 +3,22 @@
 // TpSetupForm: the installer's one window and the whole wizard. The agreement page turns
 // into the folder page (Accept becomes Install), the Install step keeps the old data,
 // restores a backup and copies the package; in uninstall mode the form runs the uninstall
-// from its first show and closes.
+// from its first show and closes. Its steps live beside it, a file per step: setup_form.cpp
+// (the window and the agreement page), folder_page.cpp, install_step.cpp (the backup and the
+// restore), install_copy.cpp, insert_disk.cpp, copy_entry.cpp and install_type_step.cpp.
+// What one run knows is its TSetupRun (setup_run.h), private like the controls; tests find
+// the controls by name and reach the run through their peer.
 
 #include <cstdint>
 
 #include "forms/base/base_form.h"
-#include "foundation/lists/tlistn.h"
-#include "foundation/lists/tlistr.h"
 #include "foundation/text/tstring.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/tlists.h"
 #include "platform/vcl/tmenus.h"
 #include "platform/vcl/tprogressbar.h"
 #include "platform/vcl/tshapes.h"
+#include "setup/wizard/setup_run.h"
 
 // How one manifest entry went: copied (or skipped), its copy failed but the install goes
 // on, the install stops (cancelled or no next disk), an update refused for a folder
@@ -46,24 +49,22 @@ public:
     // ---- the pages
     // Whether the agreement has been scrolled to its end.
     bool ScrollerAtEnd();
-    // The agreement page turns into the folder page.
-    void TurnPage();
-    // Offers the package's own folder or the backups found for restoring.
-    void ChooseRestore();
-    // The install folder, checked and created; `browse` opens the picker first. False when
-    // the user gave up.
+    // The install folder, checked; `browse` opens the picker first. False when the user
+    // gave up.
     bool NewFolder(bool browse);
+    // The restore folder from the picker; false when the user gave up.
     bool FindRestoreFolder();
-    // The Install step: the old data kept, the restore, the copy; the form closes.
-    void Install();
 
     // ---- the copy
+    // The user's data kept in OldVersion; false stops the install.
     bool BackupFiles();
+    // The whole copy and its closing box; false when it stopped early or was cancelled.
     bool CopyAll();
     // One entry: 'Y' copied or skipped, '?' its copy failed (the install goes on), 'X' stop,
     // 'F' an update refused for a folder without a previous version, 0 a failure that
     // stopped the install (TEntryResult inside).
     char CopyFileW();
+    // Disk n made ready: its prompt, the platform probe, its copy lists.
     bool InsertDisk(int n);
     bool ShouldCopy(const TString& entry);
 
@@ -73,63 +74,32 @@ public:
     bool CheckDisk();
     // The progress callback of every copy (see also the free install_progress); true to go on.
     bool show_progress(int64_t bytes);
-    bool ShowProgress(int64_t bytes);
-
-    // ---- controls
-    TLabel* pVersionMsg = nullptr;
-    TLabel* Label2 = nullptr;
-    TLabel* pVersion = nullptr;
-    TMemo* pLicense = nullptr;
-    TButton* pAccept = nullptr;
-    TButton* pReject = nullptr;
-    TLabel* pDiskName = nullptr;
-    TLabel* pMessage = nullptr;
-    TProgressBar* pProgressBar = nullptr;
-    TLabel* InstallHeading = nullptr;
-    TEdit* pInstallFolder = nullptr;
-    TButton* pBrowseInstall = nullptr;
-    TLabel* RestoreHeading = nullptr;
-    TEdit* pRestoreFolder = nullptr;
-    TComboBox* pRestoreDX = nullptr;
-    TButton* pBrowseRestore = nullptr;
-    TButton* pDontRestore = nullptr;
-    TImage* Image1 = nullptr;
-    TLabel* pNotice = nullptr;
-    TPopupMenu* pPopup = nullptr;
-    TMenuItem* pExit = nullptr;
-
-    // ---- fields
-    TString install_folder;     // without a trailing '/'
-    TString server_data_folder; // a client's data files on the server; empty: none
-    TString data_folder;        // where the data files go instead of the install folder
-    TString restore_folder;     // empty: no restore
-    TString uninstaller_path;   // where the package's installer was installed
-    TString host_name;          // "LX" here; "Mac" and the others only in tests
-    TString settings_name;      // "Zelvane.phf"
-    TString start_program;      // the first desktop entry's program
-    TString start_folder;       // and its working folder
-    char install_drive = ' ';   // named in the disk prompts
-    bool convert_flag = true;
-    bool folder_created = false;
-    bool folder_existed = false; // the install folder was there before this run
-    int disk_number = 0;
-    float package_version = 0;
-    float installed_version = 0;
-    bool version_checked = false;
-    int file_index = 1;
-    TListR<TString> FromPath{"FromPath"};
-    TListN<int> FileParity{"FileParity"};
-    TListN<int64_t> FileSize{"FileSize"};
-    bool all_copied = true;
-    int first_manifest_index = 1;
-    int platform_bits = 0;
-    int64_t total_bytes = 0;
-    int64_t bytes_done = 0;
-    bool cancel_flag = false;
-    bool closed = false; // the wizard has closed itself
-    int asked_disk = 0;  // the highest disk asked for so far
 
 private:
+    // What tests reach beyond the controls, which they find by name.
+    friend struct TSetupFormPeer;
+
+    // ---- the pages' steps
+    // The agreement page turns into the folder page.
+    void TurnPage();
+    // Offers the package's own folder or the backups found for restoring.
+    void ChooseRestore();
+    // The Install step: the old data kept, the restore, the copy; the form closes.
+    void Install();
+    // The restore folder as the page shows it.
+    void ReadRestoreFolder();
+    // The backup copied over the install folder after making room for it.
+    void RestoreBackup();
+    // The first show in install mode: the heading, the versions, the notice and the agreement.
+    void ShowAgreement();
+    bool on_agreement_page() const;
+    void CloseWizard();
+
+    // ---- BackupFiles' steps
+    // OldVersion made, or found younger than a week (nothing to copy then); false after
+    // telling the user it cannot be used.
+    bool PrepareOldVersion(const TString& old_version, bool& fresh);
+
     // ---- CopyAll's steps
     // The loop over the entries; false when an entry stopped the install.
     bool CopyEntries();
@@ -162,8 +132,30 @@ private:
     // A record file through its conversion, any other file by a checked copy.
     TEntryResult CopyOneFile(const TString& src, const TString& dest);
 
-    bool on_agreement_page() const;
-    void CloseWizard();
+    TSetupRun run_;
+
+    // ---- controls
+    TLabel* pVersionMsg = nullptr;
+    TLabel* Label2 = nullptr;
+    TLabel* pVersion = nullptr;
+    TMemo* pLicense = nullptr;
+    TButton* pAccept = nullptr;
+    TButton* pReject = nullptr;
+    TLabel* pDiskName = nullptr;
+    TLabel* pMessage = nullptr;
+    TProgressBar* pProgressBar = nullptr;
+    TLabel* InstallHeading = nullptr;
+    TEdit* pInstallFolder = nullptr;
+    TButton* pBrowseInstall = nullptr;
+    TLabel* RestoreHeading = nullptr;
+    TEdit* pRestoreFolder = nullptr;
+    TComboBox* pRestoreDX = nullptr;
+    TButton* pBrowseRestore = nullptr;
+    TButton* pDontRestore = nullptr;
+    TImage* Image1 = nullptr;
+    TLabel* pNotice = nullptr;
+    TPopupMenu* pPopup = nullptr;
+    TMenuItem* pExit = nullptr;
 };
 
 // The folder an install goes to unless an earlier installation is found.
@@ -181,7 +173,7 @@ using TPickFolder = bool (*)(TString& folder, TComponent* owner, const char16_t*
 extern TPickFolder pick_folderP;
 // Makes a folder with its missing parents, mode 0700; false on failure.
 using TMakeFolder = bool (*)(const TString& folder);
-extern TMakeFolder make_folderP;
+extern TMakeFolder make_private_foldersP;
 // The size of a package file; -1 when it cannot be read.
 using TFileSize = int64_t (*)(const TString& path);
 extern TFileSize package_sizeP;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "bound/screen_copies.h"
 #include "bound/screen_fields.h"
 #include "forms/attributes/attribute_list.h"
 #include "foundation/lists/tlistn.h"
@@ -116,7 +117,7 @@ TEST_F(TBoundFieldsTest, NumbersAndDatesShowByTheFieldsRules) {
             break;
         }
         edit->SetCaption(u"old");
-        f.CopyVarToScreen(nullptr);
+        CopyVarToScreen(f, nullptr);
         EXPECT_EQ(text_of(edit), c.shown) << c.name << " " << c.value;
     }
     // A full date goes to the date display, which the program's user interface writes.
@@ -124,7 +125,7 @@ TEST_F(TBoundFieldsTest, NumbersAndDatesShowByTheFieldsRules) {
     TLong d = 20080115;
     due.LinkVar(d, edit);
     ui_->items_set.clear();
-    due.CopyVarToScreen(nullptr);
+    CopyVarToScreen(due, nullptr);
     ASSERT_EQ(ui_->items_set.size(), 1u);
     EXPECT_NE(ui_->items_set[0].find(u"2008"), std::u16string::npos);
     EXPECT_EQ(static_cast<int32_t>(d), 20080115);
@@ -142,20 +143,20 @@ TEST_F(TBoundFieldsTest, DatesReadFromTheScreen) {
     for (const auto& c : cases) {
         date = 20200101;
         edit->SetCaption(c.typed);
-        EXPECT_EQ(f.CopyScreenToVar(nullptr), nullptr) << to_utf8(String(c.typed));
+        EXPECT_EQ(CopyScreenToVar(f, nullptr), nullptr) << to_utf8(String(c.typed));
         EXPECT_EQ(static_cast<int32_t>(date), c.stored) << to_utf8(String(c.typed));
     }
     // No date at all: the variable stays, and the message's head names the field.
     date = 20200101;
     edit->SetCaption(u"no date");
-    const char16_t* message = f.CopyScreenToVar(nullptr);
+    const char16_t* message = CopyScreenToVar(f, nullptr);
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(std::u16string(message), u"SINCE|       Give date as: mmm dd, yyyy (eg: Jan 15, 2008)");
     EXPECT_EQ(static_cast<int32_t>(date), 20200101);
     // A typed date.
     date = 0;
     edit->SetCaption(u"Jan 15, 2008");
-    EXPECT_EQ(f.CopyScreenToVar(nullptr), nullptr);
+    EXPECT_EQ(CopyScreenToVar(f, nullptr), nullptr);
     EXPECT_EQ(static_cast<int32_t>(date), 20080115);
     EXPECT_TRUE(boxes().empty());
 }
@@ -164,17 +165,17 @@ TEST_F(TBoundFieldsTest, BoolsShowAsCheckMarksOrDigits) {
     TPhfField& f = one_field("ACTIVE", 'B', 0, 0x10);
     bool on = true;
     ASSERT_EQ(f.LinkVar(on, check), ' ');
-    f.CopyVarToScreen(nullptr);
+    CopyVarToScreen(f, nullptr);
     EXPECT_TRUE(check->Checked());
     check->SetChecked(false);
-    EXPECT_EQ(f.CopyScreenToVar(nullptr), nullptr);
+    EXPECT_EQ(CopyScreenToVar(f, nullptr), nullptr);
     EXPECT_FALSE(on);
     // The same field in an edit box given to the call.
     on = true;
-    f.CopyVarToScreen(edit);
+    CopyVarToScreen(f, edit);
     EXPECT_EQ(text_of(edit), u"1");
     edit->SetCaption(u"0");
-    f.CopyScreenToVar(edit);
+    CopyScreenToVar(f, edit);
     EXPECT_FALSE(on);
     EXPECT_TRUE(boxes().empty());
 }
@@ -186,14 +187,14 @@ TEST_F(TBoundFieldsTest, StringListsFillAMemoAndRefuseTooManyLines) {
     notes[1] = u"one";
     notes[2] = u"two";
     notes[3] = u"three";
-    f.CopyVarToScreen(nullptr);
+    CopyVarToScreen(f, nullptr);
     EXPECT_EQ(text_of(memo), u"one\r\ntwo\r\nthree");
     memo->SetCaption(u"a\r\nb");
-    EXPECT_EQ(f.CopyScreenToVar(nullptr), nullptr);
+    EXPECT_EQ(CopyScreenToVar(f, nullptr), nullptr);
     EXPECT_EQ(notes[1], u"a");
     EXPECT_EQ(notes[3], u"");
     memo->SetCaption(u"a\r\nb\r\nc\r\nd");
-    const char16_t* message = f.CopyScreenToVar(nullptr);
+    const char16_t* message = CopyScreenToVar(f, nullptr);
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(std::u16string(message), u"NOTES|       Too many items in list");
     EXPECT_TRUE(boxes().empty());
@@ -230,22 +231,22 @@ TEST_F(TBoundFieldsTest, TypedNumbersBeyondTheVariableAreClamped) {
         switch (f.var_type) {
         case 'I':
             f.LinkVar(i, edit);
-            f.CopyScreenToVar(nullptr);
+            CopyScreenToVar(f, nullptr);
             got = i;
             break;
         case 'i':
             f.LinkVar(s, edit);
-            f.CopyScreenToVar(nullptr);
+            CopyScreenToVar(f, nullptr);
             got = s;
             break;
         case 'H':
             f.LinkVar(h, edit);
-            f.CopyScreenToVar(nullptr);
+            CopyScreenToVar(f, nullptr);
             got = static_cast<double>(h);
             break;
         case 'F':
             f.LinkVar(fl, edit);
-            f.CopyScreenToVar(nullptr);
+            CopyScreenToVar(f, nullptr);
             got = fl;
             break;
         default: ADD_FAILURE() << "kind " << f.var_type;
@@ -267,14 +268,14 @@ TEST_F(TBoundFieldsTest, NumberListsGoThroughMemoLines) {
     scores[1] = 7;
     scores[2] = -2;
     scores[3] = 0;
-    f.CopyVarToScreen(nullptr);
+    CopyVarToScreen(f, nullptr);
     EXPECT_EQ(text_of(memo), u"7\r\n-2\r\n0");
     memo->SetCaption(u"1\r\n9e9\r\n3");
-    EXPECT_EQ(f.CopyScreenToVar(nullptr), nullptr);
+    EXPECT_EQ(CopyScreenToVar(f, nullptr), nullptr);
     EXPECT_EQ(scores[2], INT_MAX);
     EXPECT_EQ(scores[3], 3);
     memo->SetCaption(u"1\r\n2\r\n3\r\n4");
-    ASSERT_NE(f.CopyScreenToVar(nullptr), nullptr);
+    ASSERT_NE(CopyScreenToVar(f, nullptr), nullptr);
     EXPECT_EQ(scores[1], 1);
 }
 
@@ -286,25 +287,25 @@ TEST_F(TBoundFieldsTest, FieldsWithoutAVariableUseAStandIn) {
     TPhfField& count = record->field(1);
     TPhfField& big = record->field(2);
     count.SetNum(42, 1);
-    count.CopyFieldToScreen(edit);
+    CopyFieldToScreen(count, edit);
     EXPECT_EQ(text_of(edit), u"42");
     edit->SetCaption(u"17");
-    count.CopyScreenToField(edit);
+    CopyScreenToField(count, edit);
     EXPECT_EQ(count.GetNum(1), 17);
     // A 64-bit list goes through memo lines both ways.
     memo->SetCaption(u"123456789012\r\n-5");
-    big.CopyScreenToField(memo);
+    CopyScreenToField(big, memo);
     EXPECT_EQ(big.GetNum(1), 123456789012.0);
     EXPECT_EQ(big.GetNum(2), -5);
     memo->SetCaption(u"");
-    big.CopyFieldToScreen(memo);
+    CopyFieldToScreen(big, memo);
     EXPECT_EQ(text_of(memo), u"123456789012\r\n-5");
     EXPECT_EQ(count.variable, nullptr);
     EXPECT_EQ(big.variable, nullptr);
     EXPECT_EQ(big.var_type, 'H');
     // Nothing to show it in: nothing happens and nothing is reported.
     edit->SetCaption(u"kept");
-    count.CopyFieldToScreen(nullptr);
+    CopyFieldToScreen(count, nullptr);
     EXPECT_EQ(text_of(edit), u"kept");
     EXPECT_TRUE(boxes().empty());
 }
@@ -313,28 +314,28 @@ TEST_F(TBoundFieldsTest, RecordAndFileCopiesAndTheirRefusals) {
     TPhysicalFile file;
     file.record.Setup(1, 0, 3);
     ASSERT_TRUE(file.record.AddField("NAME", 'A', 0, 20));
-    EXPECT_FALSE(file.CopyVarsToScreen(nullptr));
+    EXPECT_FALSE(CopyVarsToScreen(file, nullptr));
     auto shown = boxes();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find(u"No variables linked to screen fields\n   for closed file: "), std::u16string::npos);
     EXPECT_NE(shown[0].find(u" (in CopyVarsToScreen)"), std::u16string::npos);
-    EXPECT_EQ(std::u16string(file.CopyScreenToVars(nullptr)), u"*SHOWN");
+    EXPECT_EQ(std::u16string(CopyScreenToVars(file, nullptr)), u"*SHOWN");
     EXPECT_EQ(boxes().size(), 1u);
 
     // Bound: every field through its own control, the lowest field's message answered.
     TString name;
     ASSERT_TRUE(file.LinkVar(name, "NAME", edit, nullptr, nullptr));
     name = u"Ann";
-    EXPECT_TRUE(file.CopyVarsToScreen(nullptr));
+    EXPECT_TRUE(CopyVarsToScreen(file, nullptr));
     EXPECT_EQ(text_of(edit), u"Ann");
     edit->SetCaption(u"  Bea ");
-    EXPECT_EQ(file.CopyScreenToVars(nullptr), nullptr);
+    EXPECT_EQ(CopyScreenToVars(file, nullptr), nullptr);
     EXPECT_EQ(name, u"Bea");
-    EXPECT_EQ(file.record.ToggleItem(memo), 255);
-    EXPECT_EQ(file.record.ToggleItem(edit), 0); // shown there, but no attribute list
-    file.record.SetMaxChars();
+    EXPECT_EQ(ToggleItem(file.record, memo), 255);
+    EXPECT_EQ(ToggleItem(file.record, edit), 0); // shown there, but no attribute list
+    SetMaxChars(file.record);
     EXPECT_EQ(edit->MaxLength(), 20);
-    file.record.CopyScreenToRec(nullptr);
+    CopyScreenToRec(file.record, nullptr);
     EXPECT_TRUE(file.record.IsChanged());
     TString stored;
     file.record.field(1).GetField(stored, nullptr, 1);
@@ -345,8 +346,8 @@ TEST_F(TBoundFieldsTest, RecordAndFileCopiesAndTheirRefusals) {
     TPhfField& f = one_field("LONE", 'N', 0, 0x90);
     int v = 1;
     f.LinkVar(v, NO_SCREEN_FIELD);
-    f.CopyVarToScreen(nullptr);
-    EXPECT_EQ(std::u16string(f.CopyScreenToVar(nullptr)), u"*SHOWN");
+    CopyVarToScreen(f, nullptr);
+    EXPECT_EQ(std::u16string(CopyScreenToVar(f, nullptr)), u"*SHOWN");
     shown = boxes();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_NE(shown[0].find(u"is not linked to a screen field\n   (in CopyVarToScreen)"), std::u16string::npos);
@@ -360,7 +361,7 @@ TEST_F(TBoundFieldsTest, TheFieldReportNamesTheListsChoices) {
     TPhfField& f = one_field("SEX", 'A', 0, 1);
     char code = 'F';
     ASSERT_EQ(f.LinkVar(code, edit, &sex), ' ');
-    f.CopyVarToScreen(memo); // a list's field shows only in its own control
+    CopyVarToScreen(f, memo); // a list's field shows only in its own control
     const auto shown = boxes();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find(u"!-> TEdit in CopyVarToScreen()\n   pAttribute:\n  Male\n  Female\n  Unknown  FieldId:"),

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "crypto/bank/random_draws.h"
 #include "crypto/charset/character_sets.h"
@@ -238,6 +241,50 @@ TEST_F(BankTest, DrawingFromAPool) {
     for (int i = 1; i <= 2; ++i)
         all.insert(five[i]);
     EXPECT_EQ(all, (std::set<int>{10, 20, 30, 40, 50}));
+}
+
+// The draws a scripted draw hands out, and the ranges it was asked for.
+std::vector<long long> scripT;
+std::vector<std::pair<long long, long long>> askeD;
+long long scripted_draw(long long lo, long long hi) {
+    askeD.emplace_back(lo, hi);
+    return scripT.at(askeD.size() - 1);
+}
+
+// Each drawn element trades places with the last one left, so the pool keeps exactly those
+// not drawn, in a known order.
+TEST(DrawFromPool, ScriptedDrawsGiveKnownOrders) {
+    struct TCase {
+        int n;
+        std::vector<long long> draws;
+        bool drawn;
+        std::vector<int> out, kept;
+    };
+    const TCase cases[] = {
+        {3, {5, 4, 3}, true, {50, 40, 30}, {10, 20}}, {3, {1, 1, 1}, true, {10, 50, 40}, {30, 20}},
+        {3, {2, 2, 1}, true, {20, 50, 10}, {30, 40}}, {5, {1, 1, 1, 1, 1}, true, {10, 50, 40, 30, 20}, {}},
+        {0, {}, true, {}, {10, 20, 30, 40, 50}},      {6, {}, false, {}, {10, 20, 30, 40, 50}},
+        {-1, {}, false, {}, {10, 20, 30, 40, 50}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE("n = " + std::to_string(c.n));
+        scripT = c.draws;
+        askeD.clear();
+        TListN<int> out("out"), pool("pool", 5, 1);
+        for (int i = 1; i <= 5; ++i)
+            pool[i] = i * 10;
+        EXPECT_EQ(draw_from_pool(out, c.n, pool, scripted_draw), c.drawn);
+        std::vector<int> got_out, got_kept;
+        for (int i = 1; i <= out.Num_ele(); ++i)
+            got_out.push_back(out[i]);
+        for (int i = 1; i <= pool.Num_ele(); ++i)
+            got_kept.push_back(pool[i]);
+        EXPECT_EQ(got_out, c.out);
+        EXPECT_EQ(got_kept, c.kept);
+        ASSERT_EQ(askeD.size(), c.draws.size());
+        for (size_t t = 0; t < askeD.size(); ++t)
+            EXPECT_EQ(askeD[t], std::make_pair(1LL, static_cast<long long>(5 - t))) << "draw " << t + 1;
+    }
 }
 
 TEST_F(BankTest, ArrangementsAndSequences) {

@@ -71,8 +71,8 @@ TEST_F(TFileDialogTest, TheOpenDialogCountsMinutesAtEveryTimeOut) {
 TEST_F(TFileDialogTest, OpenShowsTheFilterAndGivesTheChosenFileLeavingTheCurrentFolder) {
     const std::string zve = make_file("in/secret.zve");
     make_file("in/notes.txt");
-    const std::string elsewhere = make_folder("elsewhere");
-    const std::string start = make_folder("start");
+    const std::string elsewhere = make_test_folder("elsewhere");
+    const std::string start = make_test_folder("start");
     ASSERT_TRUE(plat::os::change_folder(start));
     script({[&](TDialogOnScreen& d) {
         auto* file = dynamic_cast<TOpenFile*>(d.Component());
@@ -145,7 +145,7 @@ TEST_F(TFileDialogTest, AnOwnerThatGoesDuringTheRunTakesTheDialogAlong) {
 
 TEST_F(TFileDialogTest, SaveOffersTheExtensionsTypeAndTakesANewName) {
     const std::string target = (root / "out" / "result.txt").string();
-    make_folder("out");
+    make_test_folder("out");
     script({[&](TDialogOnScreen& d) {
         EXPECT_TRUE(d.Saving());
         EXPECT_EQ(d.Component()->ClassName(), u"TSaveDialog");
@@ -159,9 +159,9 @@ TEST_F(TFileDialogTest, SaveOffersTheExtensionsTypeAndTakesANewName) {
 }
 
 TEST_F(TFileDialogTest, TheFolderPickerOnTheOpenDialogPicksFoldersOnly) {
-    const std::string work = make_folder("Work");
+    const std::string work = make_test_folder("Work");
     make_file("Work/plan.txt");
-    std::string start = make_folder("start");
+    std::string start = make_test_folder("start");
     ASSERT_TRUE(plat::os::change_folder(start));
     script({[&](TDialogOnScreen& d) {
         // A folder picker as the desktop's own: folders only, no placeholder name.
@@ -186,8 +186,8 @@ TEST_F(TFileDialogTest, TheFolderPickerOnTheOpenDialogPicksFoldersOnly) {
 }
 
 TEST_F(TFileDialogTest, TheFolderPickerStartsAtTheShownFolderAndTakesATypedFolderWhole) {
-    const std::string apps = make_folder("My programs");
-    std::string start = make_folder("unpacked");
+    const std::string apps = make_test_folder("My programs");
+    std::string start = make_test_folder("unpacked");
     ASSERT_TRUE(plat::os::change_folder(start));
     const std::string typed = apps + "/Zelvane";
     struct TCase {
@@ -215,9 +215,9 @@ TEST_F(TFileDialogTest, TheFolderPickerStartsAtTheShownFolderAndTakesATypedFolde
 }
 
 TEST_F(TFileDialogTest, TheFolderBrowserIsRootedAtTheVolumeOfTheFolder) {
-    const std::string home = make_folder("home");
-    const std::string stick = make_folder("media/stick");
-    const std::string photos = make_folder("media/stick/photos");
+    const std::string home = make_test_folder("home");
+    const std::string stick = make_test_folder("media/stick");
+    const std::string photos = make_test_folder("media/stick/photos");
     plat::os::TVolume c;
     c.letter = 'C';
     c.root = home;

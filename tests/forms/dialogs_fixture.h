@@ -71,7 +71,8 @@ protected:
         std::ofstream(p) << "x";
         return p.string();
     }
-    std::string make_folder(const std::string& relative) {
+    // A folder with its parents below the test's root.
+    std::string make_test_folder(const std::string& relative) {
         const std::filesystem::path p = root / relative;
         std::filesystem::create_directories(p);
         return p.string();

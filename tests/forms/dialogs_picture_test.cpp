@@ -10,7 +10,7 @@ using TPictureDialogTest = TDialogsTest;
 TEST_F(TPictureDialogTest, AFileOfAnotherTypeIsRefusedAndTheDialogAsksAgain) {
     const std::string notes = make_file("pics/notes.txt");
     const std::string photo = make_file("pics/Photo.JPG");
-    const std::string start = make_folder("start");
+    const std::string start = make_test_folder("start");
     ASSERT_TRUE(plat::os::change_folder(start));
     std::vector<String> names_offered;
     script({[&](TDialogOnScreen& d) {

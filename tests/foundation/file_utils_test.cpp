@@ -44,7 +44,7 @@ TEST(FilePaths, SplitIntoFolderNameAndSuffix) {
 TEST_F(FileTest, ExistenceAndSize) {
     write("empty.phf", "");
     write("five.txt", "12345");
-    ASSERT_TRUE(plat::os::make_folder(path("sub")));
+    ASSERT_TRUE(plat::os::make_one_folder(path("sub")));
     EXPECT_TRUE(file_exists(wpath("sub/").Str_ptr()));
     EXPECT_TRUE(is_a_folder(wpath("sub/").Str_ptr()));
     EXPECT_TRUE(file_exists(wpath("*.PHF").Str_ptr()));
@@ -231,7 +231,7 @@ TEST_F(FileTest, SearchLoopsReturnEachNameOnceAndNest) {
     EXPECT_EQ(file_searcH.Num_ele(), 0);
 
     TString empty_folder = wpath("sub3");
-    ASSERT_TRUE(plat::os::make_folder(path("sub3")));
+    ASSERT_TRUE(plat::os::make_one_folder(path("sub3")));
     EXPECT_EQ(num_files(empty_folder), 0);
     EXPECT_EQ(str(empty_folder), str(wpath("sub3/")));
     TString sub1 = wpath("sub1");
@@ -286,7 +286,7 @@ TEST_F(FileTest, WriteProtectionTestLeavesExistingDummiesAlone) {
     EXPECT_FALSE(path_wp(wpath("").Str_ptr()));
     EXPECT_EQ(read("Dummy1.txt"), "mine");
     EXPECT_FALSE(exists("Dummy2.txt"));
-    ASSERT_TRUE(plat::os::make_folder(path("locked"), 0500));
+    ASSERT_TRUE(plat::os::make_one_folder(path("locked"), 0500));
     // root writes anywhere; the layer's rules stop only files, so test what a user would see.
     if (::geteuid() != 0) {
         EXPECT_TRUE(path_wp(wpath("locked").Str_ptr()));

@@ -86,7 +86,7 @@ TEST_F(FileTest, RunProgramStartsWithoutAShellAndReadsTheExitCode) {
     EXPECT_TRUE(run_program(nullptr, u"sh -c \"echo $0 > out.txt; exit 3\" \"x y\"", nullptr, &code, 1));
     EXPECT_EQ(code, 3);
     EXPECT_EQ(read("out.txt"), "x y\n");
-    ASSERT_TRUE(plat::os::make_folder(path("work")));
+    ASSERT_TRUE(plat::os::make_one_folder(path("work")));
     EXPECT_TRUE(run_program(u"/bin/sh", u"sh -c \"pwd > where.txt\"", wpath("work").Str_ptr(), &code, 1));
     EXPECT_EQ(read("work/where.txt"), path("work") + "\n");
     EXPECT_TRUE(run_program(nullptr, u"true", nullptr, nullptr, 1));
@@ -97,7 +97,7 @@ TEST_F(FileTest, RunProgramStartsWithoutAShellAndReadsTheExitCode) {
 }
 
 TEST_F(FileTest, OwnerRightsAreRepairedOnAFolderAndItsOwnEntries) {
-    ASSERT_TRUE(plat::os::make_folder(path("install")));
+    ASSERT_TRUE(plat::os::make_one_folder(path("install")));
     write("install/zelvane.phf", "record");
     write("outside.txt", "not in the folder");
     ASSERT_EQ(::symlink(path("outside.txt").c_str(), path("install/link.txt").c_str()), 0);

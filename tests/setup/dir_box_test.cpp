@@ -18,8 +18,8 @@ class DirBox : public TDialogsTest {
 protected:
     void SetUp() override {
         TDialogsTest::SetUp();
-        home_ = make_folder("home/ann");
-        share_ = make_folder("mnt/share");
+        home_ = make_test_folder("home/ann");
+        share_ = make_test_folder("mnt/share");
         plat::os::TVolume c;
         c.letter = 'C';
         c.root = home_;
@@ -106,7 +106,7 @@ TEST_F(DirBox, OkAcceptsAFullLocalPathAndRefusesTheRest) {
 
 TEST_F(DirBox, DirExistsOnlyForAFolderThatCanBeListed) {
     const std::string file = make_file("home/ann/notes.txt");
-    const std::string locked = make_folder("home/ann/locked");
+    const std::string locked = make_test_folder("home/ann/locked");
     EXPECT_TRUE(dir_exists(home_.c_str()));
     EXPECT_FALSE(dir_exists(file.c_str()));
     EXPECT_FALSE(dir_exists((home_ + "/missing").c_str()));
@@ -120,7 +120,7 @@ TEST_F(DirBox, DirExistsOnlyForAFolderThatCanBeListed) {
 }
 
 TEST_F(DirBox, BrowseFillsTheEdit) {
-    const std::string target = make_folder("home/ann/Apps");
+    const std::string target = make_test_folder("home/ann/Apps");
     make_file("home/ann/Apps/readme.txt");
     script({[&](TDialogOnScreen& d) {
         EXPECT_EQ(d.Title().rfind(u"Select a folder to install to:", 0), 0u) << to_utf8(d.Title());

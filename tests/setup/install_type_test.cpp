@@ -22,8 +22,8 @@ class InstallType : public TDialogsTest {
 protected:
     void SetUp() override {
         TDialogsTest::SetUp();
-        home_folder = make_folder("home/ann");
-        share = make_folder("mnt/share");
+        home_folder = make_test_folder("home/ann");
+        share = make_test_folder("mnt/share");
         plat::os::TVolume c;
         c.letter = 'C';
         c.root = home_folder;
@@ -32,7 +32,7 @@ protected:
         d.root = share;
         d.drive_type = plat::os::DRIVE_REMOTE;
         plat::os::set_volume_table(std::vector<plat::os::TVolume>{c, d});
-        install = u16(make_folder("home/ann/Zelvane")).c_str();
+        install = u16(make_test_folder("home/ann/Zelvane")).c_str();
         step.install_folder = &install;
         step.server_data_folder = &server;
         step.data_folder = &data;
@@ -96,7 +96,7 @@ TEST_F(InstallType, SingleUserOrServerKeepsTheDataWithTheProgram) {
 }
 
 TEST_F(InstallType, ChangeFolderAsksAgainForTheNewFolder) {
-    picked = make_folder("home/ann/Apps/Crypt");
+    picked = make_test_folder("home/ann/Apps/Crypt");
     answers({SECOND, FIRST});
     EXPECT_TRUE(prep_copy(step));
     const auto asked = questions();
@@ -170,7 +170,7 @@ TEST_F(InstallType, ClientCancellingTheFileDialogEnds) {
 }
 
 TEST_F(InstallType, ProgramFilesPutsTheDataUnderTheUsersDataFolder) {
-    install = u16(make_folder("home/ann/Program Files/Crypt")).c_str();
+    install = u16(make_test_folder("home/ann/Program Files/Crypt")).c_str();
     answers({FIRST});
     EXPECT_TRUE(prep_copy(step));
     const std::filesystem::path expected = private_home.root / "data" / "Crypt";

@@ -18,18 +18,18 @@ TEST_F(InstallTypeWizard, ProgramFilesSendsTheDataToTheUsersDataFolder) {
     accept_agreement();
     ASSERT_TRUE(ui_->boxes.empty());
     const fs::path program = home_ / "Program Files" / "Crypt";
-    form_->install_folder = widen(program.string()).c_str();
+    run().install_folder = widen(program.string()).c_str();
     ui_->answers.assign({3}); // "Single User or Server"
     EXPECT_TRUE(form_->PrepCopy());
     ASSERT_EQ(ui_->boxes.size(), 1u);
     EXPECT_EQ(ui_->boxes[0].title, u"Install type:");
     EXPECT_EQ(ui_->boxes[0].buttons[2], u"Client");
     EXPECT_FALSE(fs::exists(program)) << "the folder check makes nothing: Install does";
-    EXPECT_EQ(str(form_->data_folder), widen((data_ / "Crypt").string()));
+    EXPECT_EQ(str(run().data_folder), widen((data_ / "Crypt").string()));
     EXPECT_TRUE(fs::is_directory(data_ / "Crypt"));
-    EXPECT_EQ(str(form_->server_data_folder), u"");
-    EXPECT_TRUE(form_->pReject->Visible());
-    EXPECT_TRUE(form_->pProgressBar->Visible());
+    EXPECT_EQ(str(run().server_data_folder), u"");
+    EXPECT_TRUE(control<TButton>(u"pReject")->Visible());
+    EXPECT_TRUE(control<TProgressBar>(u"pProgressBar")->Visible());
 }
 
 TEST_F(InstallTypeWizard, TheCopyPutsDataFilesIntoTheDataFolder) {
@@ -41,8 +41,8 @@ TEST_F(InstallTypeWizard, TheCopyPutsDataFilesIntoTheDataFolder) {
     const fs::path data = home_ / "user-data";
     fs::create_directories(install_path());
     fs::create_directories(data);
-    form_->data_folder = widen(data.string()).c_str();
-    form_->convert_flag = false;
+    run().data_folder = widen(data.string()).c_str();
+    run().convert_flag = false;
     EXPECT_TRUE(form_->CopyAll());
     EXPECT_EQ(read_all((data / "Notes.txt").string()), "notes");
     EXPECT_EQ(read_all((data / "Profile.phf").string()), "profile");
@@ -57,7 +57,7 @@ TEST_F(InstallTypeWizard, TheCopyPutsDataFilesIntoTheDataFolder) {
 TEST_F(InstallTypeWizard, AClientTakesOnlyTheProgramsFiles) {
     show_form();
     const TString settings(u"Zelvane.phf");
-    form_->settings_name = settings;
+    run().settings_name = settings;
     struct Case {
         const char16_t* entry;
         bool alone, client;
@@ -67,16 +67,16 @@ TEST_F(InstallTypeWizard, AClientTakesOnlyTheProgramsFiles) {
         {u"Notes.txt", true, false},  {u"SETUP.PHF", false, false},  {u"tool64.exe", false, false},
     };
     for (const Case& c : cases) {
-        form_->server_data_folder = u"";
+        run().server_data_folder = u"";
         EXPECT_EQ(form_->ShouldCopy(TString(c.entry)), c.alone) << to_utf8(c.entry);
-        form_->server_data_folder = u"/mnt/share/Zelvane";
+        run().server_data_folder = u"/mnt/share/Zelvane";
         EXPECT_EQ(form_->ShouldCopy(TString(c.entry)), c.client) << to_utf8(c.entry);
     }
 }
 
 TEST_F(InstallTypeWizard, CheckDiskOnTheForm) {
     show_form();
-    form_->install_drive = 'A';
+    run().install_drive = 'A';
     NUM_disks = 2;
     EXPECT_FALSE(form_->CheckDisk());
     EXPECT_TRUE(reported(u"Installing from drive: A\nCD files"));

@@ -20,8 +20,8 @@
 #include "platform/os/window_registry.h"
 #include "platform/vcl/tapplication.h"
 #include "platform/vcl/vcl_testing.h"
+#include "setup/common/setup_globals.h"
 #include "setup/copy/setup_manifest.h"
-#include "setup/startup/setup_globals.h"
 #include "tests/support/text_printers.h"
 
 namespace {

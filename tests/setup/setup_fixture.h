@@ -15,7 +15,7 @@
 #include "foundation/diag/message_table.h"
 #include "foundation/files/file_utils.h"
 #include "records/copy/record_upgrade.h"
-#include "setup/startup/setup_globals.h"
+#include "setup/common/setup_globals.h"
 #include "tests/records/settings_fixture.h"
 
 // Environment variables that a test changes, given back as they were when it ends.

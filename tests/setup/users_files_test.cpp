@@ -11,7 +11,7 @@
 #include <map>
 
 #include "records/program/sample_pair.h"
-#include "setup/startup/setup_globals.h"
+#include "setup/common/setup_globals.h"
 #include "setup/uninstall/uninstall.h"
 #include "tests/setup/wizard_fixture.h"
 
@@ -95,8 +95,8 @@ protected:
         write_bytes((backup / "letter.txt").string(), "the backup's letter");
         show_form();
         accept_agreement();
-        form_->pRestoreFolder->SetText(widen(backup.string()));
-        form_->pAccept->Click();
+        control<TEdit>(u"pRestoreFolder")->SetText(widen(backup.string()));
+        control<TButton>(u"pAccept")->Click();
         EXPECT_EQ(read_all(installed("Ada-Tester-1.bkey")), "the backup's key");
     }
 };
@@ -213,7 +213,7 @@ TEST_F(UsersFilesTest, ADamagedPackageOverAnInstallationMakesNoKeyPair) {
     add_entry("quenor.jpg", "the logo");
     FILE_parity[FILE_parity.Upper()] ^= 1;
     install();
-    EXPECT_FALSE(form_->all_copied);
+    EXPECT_FALSE(run().all_copied);
     EXPECT_EQ(key_files(), keys);
 }
 
@@ -228,7 +228,7 @@ TEST_F(UsersFilesTest, AFailedCopyRepairsTheOwnersRights) {
     fs::create_directories(install_path() / "quenor.jpg");
     ASSERT_EQ(::chmod(installed("Ada-Tester-1.bkey").c_str(), 0400), 0);
     install();
-    EXPECT_FALSE(form_->all_copied);
+    EXPECT_FALSE(run().all_copied);
     EXPECT_EQ(mode_of(installed("Ada-Tester-1.bkey")), 0600u);
 }
 

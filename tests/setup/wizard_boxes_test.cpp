@@ -48,7 +48,7 @@ TEST_F(WizardBoxesTest, OldVersion) {
     install();
     EXPECT_EQ(seen.rfind(u"The software you are installing is an old version!", 0), 0u) << to_utf8(seen);
     EXPECT_TRUE(fs::exists(png("setup_old_version.png")));
-    EXPECT_TRUE(form_->cancel_flag);
+    EXPECT_TRUE(run().cancel_flag);
 }
 
 TEST_F(WizardBoxesTest, ADamagedFileIsNotInstalledAndTheRestIs) {
@@ -72,7 +72,7 @@ TEST_F(WizardBoxesTest, ADamagedFileIsNotInstalledAndTheRestIs) {
     EXPECT_TRUE(fs::exists(png("setup_damaged_file.png")));
     EXPECT_EQ(read_all(installed("extra.txt")), "previous content");
     EXPECT_EQ(read_all(installed("last.txt")), "last");
-    EXPECT_FALSE(form_->all_copied);
+    EXPECT_FALSE(run().all_copied);
 }
 
 TEST_F(WizardBoxesTest, TheNextDiskPrompt) {
@@ -84,7 +84,7 @@ TEST_F(WizardBoxesTest, TheNextDiskPrompt) {
     install();
     EXPECT_EQ(seen, u"Please insert the memory stick or CD labeled\n    \"Part #2\"");
     EXPECT_TRUE(fs::exists(png("setup_insert_disk.png")));
-    EXPECT_TRUE(form_->cancel_flag);
+    EXPECT_TRUE(run().cancel_flag);
 }
 
 TEST_F(WizardBoxesTest, TheClosingBoxOfACompleteInstall) {
@@ -95,7 +95,7 @@ TEST_F(WizardBoxesTest, TheClosingBoxOfACompleteInstall) {
     install();
     EXPECT_EQ(seen, u"To start Data Zelvane:\nGo to your desktop and double-click the Data Zelvane icon.\n");
     EXPECT_TRUE(fs::exists(png("setup_closing_box.png")));
-    EXPECT_TRUE(form_->closed);
+    EXPECT_TRUE(run().closed);
 }
 
 TEST_F(WizardBoxesTest, TheRestoreNamesTheFilesItDidNotMake) {
@@ -116,8 +116,8 @@ TEST_F(WizardBoxesTest, TheRestoreNamesTheFilesItDidNotMake) {
     answer_next_box(mb::IDOK, &closing);
     show_form();
     accept_agreement();
-    form_->pRestoreFolder->SetText(widen(backup.string()));
-    form_->pAccept->Click();
+    control<TEdit>(u"pRestoreFolder")->SetText(widen(backup.string()));
+    control<TButton>(u"pAccept")->Click();
     EXPECT_EQ(seen, u"These files in the install folder are not part of the installation; they were left as they "
                     u"were:\n   notes.pdf\n\nThe backup holds files of the same names as these, so they were moved "
                     u"into\n   " +

@@ -64,7 +64,7 @@ TEST_F(WizardCopyTest, AFullPackageInstallsIntoTheUsersDataFolder) {
     write_bytes((temp_ / "ZV-Full.run").string(), "the package");
     ::setenv("sfxname", (temp_ / "ZV-Full.run").c_str(), 1);
     install();
-    EXPECT_TRUE(form_->closed);
+    EXPECT_TRUE(run().closed);
     // The closing box names the downloaded package and the desktop entry, which was made
     // with the one in the program group; the first entry's program is the one to start.
     ASSERT_EQ(ui_->boxes.size(), 1u);
@@ -78,14 +78,14 @@ TEST_F(WizardCopyTest, AFullPackageInstallsIntoTheUsersDataFolder) {
         EXPECT_TRUE(fs::exists(desktop_path() / entry)) << entry;
         EXPECT_TRUE(fs::exists(data_ / "applications/Zelvane" / entry)) << entry;
     }
-    EXPECT_EQ(form_->start_program, TString(widen(installed("zelvane")).c_str()));
-    EXPECT_EQ(form_->start_folder, TString(widen(install_path().string()).c_str()));
-    EXPECT_EQ(form_->pMessage->Caption(), u"Creating the menu and desktop entries..12");
+    EXPECT_EQ(run().start_program, TString(widen(installed("zelvane")).c_str()));
+    EXPECT_EQ(run().start_folder, TString(widen(install_path().string()).c_str()));
+    EXPECT_EQ(control<TLabel>(u"pMessage")->Caption(), u"Creating the menu and desktop entries..12");
     EXPECT_EQ(read_all(installed("zelvane")), "#!/bin/sh\necho zelvane\n");
     EXPECT_EQ(mode_of(installed("zelvane")), 0700u);
     EXPECT_EQ(mode_of(installed("Zelvane.phf")), 0600u);
     EXPECT_EQ(read_all(installed("uninstall")), "#!/bin/sh\nexit 0\n");
-    EXPECT_EQ(form_->uninstaller_path, TString(widen(installed("uninstall")).c_str()));
+    EXPECT_EQ(run().uninstaller_path, TString(widen(installed("uninstall")).c_str()));
     EXPECT_FALSE(fs::exists(install_path() / "setup"));
     EXPECT_FALSE(fs::exists(install_path() / "SETUP.PHF"));
     EXPECT_EQ(read_all(installed("Help/index.html")), "<html>help</html>");
@@ -93,8 +93,8 @@ TEST_F(WizardCopyTest, AFullPackageInstallsIntoTheUsersDataFolder) {
     EXPECT_EQ(mode_of(installed(to_utf8(SAMPLE_BKEY))), 0600u);
     EXPECT_EQ(mode_of(installed(to_utf8(SAMPLE_VKEY))), 0600u);
     EXPECT_EQ(mode_of(install_path().string()), 0700u);
-    EXPECT_EQ(form_->pProgressBar->Position(), 100);
-    EXPECT_TRUE(form_->all_copied);
+    EXPECT_EQ(control<TProgressBar>(u"pProgressBar")->Position(), 100);
+    EXPECT_TRUE(run().all_copied);
 }
 
 TEST_F(WizardCopyTest, ADamagedFileKeepsTheEarlierPackageCopy) {
@@ -106,7 +106,7 @@ TEST_F(WizardCopyTest, ADamagedFileKeepsTheEarlierPackageCopy) {
     write_bytes((temp_ / "ZV-Full.run").string(), "a damaged package");
     ::setenv("sfxname", (temp_ / "ZV-Full.run").c_str(), 1);
     install();
-    EXPECT_FALSE(form_->all_copied);
+    EXPECT_FALSE(run().all_copied);
     EXPECT_TRUE(ui_->any_text_contains(u"has been damaged"));
     EXPECT_TRUE(ui_->any_text_contains(u"The software will probably still work\n"));
     EXPECT_FALSE(ui_->any_text_contains(u"(which you downloaded)"));
@@ -143,9 +143,9 @@ TEST_F(WizardCopyTest, OldVersionIsRenewedOnlyAfterEightDays) {
         const timespec times[2] = {{today, 0}, {today - int64_t{c.days_old} * 86400, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, (install_path() / "OldVersion").c_str(), times, 0), 0);
         show_form();
-        form_->install_folder = widen(install_path().string()).c_str();
+        run().install_folder = widen(install_path().string()).c_str();
         if (c.restore)
-            form_->restore_folder = widen(home_.string()).c_str();
+            run().restore_folder = widen(home_.string()).c_str();
         EXPECT_TRUE(form_->BackupFiles()) << c.days_old;
         for (const char* f : {"Zelvane.phf", "Profile.phf", "x_vkey.zve"})
             EXPECT_EQ(fs::exists(install_path() / "OldVersion" / f), c.copied) << c.days_old << " " << f;
@@ -162,7 +162,7 @@ TEST_F(WizardCopyTest, AFailedBackupClosesTheWizardWithNothingInstalled) {
     plat::os::TFailingFiles faults;
     faults.disk_full_after(0, "OldVersion");
     install();
-    EXPECT_TRUE(form_->closed);
+    EXPECT_TRUE(run().closed);
     EXPECT_TRUE(reported(u"Cannot write to file: "));
     EXPECT_EQ(read_all(installed("zelvane")), "#!/bin/sh\necho old\n");
     EXPECT_FALSE(fs::exists(install_path() / "uninstall"));
@@ -184,7 +184,7 @@ TEST_F(WizardCopyTest, WhichEntriesAreInstalled) {
         const bool expected[] = {c.at0, c.at32, c.at64};
         int k = 0;
         for (int bits : {0, 32, 64}) {
-            form_->platform_bits = bits;
+            run().platform_bits = bits;
             EXPECT_EQ(form_->ShouldCopy(TString(c.entry)), expected[k++]) << to_utf8(c.entry) << " at " << bits;
         }
     }
@@ -201,7 +201,7 @@ TEST_F(WizardCopyTest, TheProbePicksThe64Or32BitProgram) {
         add_entry("tool64.exe", "#!/bin/sh\nexit 0\n", runs);
         add_entry("tool32.exe", "#!/bin/sh\nexit 0\n", true);
         install();
-        EXPECT_EQ(form_->platform_bits, runs ? 64 : 32);
+        EXPECT_EQ(run().platform_bits, runs ? 64 : 32);
         EXPECT_EQ(fs::exists(install_path() / "tool64.exe"), runs);
         EXPECT_EQ(fs::exists(install_path() / "tool32.exe"), !runs);
         destroy_object(form_);
@@ -217,7 +217,7 @@ TEST_F(WizardCopyTest, AProbeThatNeverEndsIsEndedWithWhatItStarted) {
     probe_limit_mS = 300;
     install();
     probe_limit_mS = saved;
-    EXPECT_EQ(form_->platform_bits, 64);
+    EXPECT_EQ(run().platform_bits, 64);
     std::ifstream in(pids);
     pid_t shell = 0, child = 0;
     in >> shell >> child;
@@ -244,8 +244,8 @@ TEST_F(WizardCopyTest, ARestoreIntoAnExistingFolderKeepsFoldersAndTheUsersKeys) 
     write_bytes((backup / "Ntru.bkey").string(), "the user's key");
     show_form();
     accept_agreement();
-    form_->pRestoreFolder->SetText(widen(backup.string()));
-    form_->pAccept->Click();
+    control<TEdit>(u"pRestoreFolder")->SetText(widen(backup.string()));
+    control<TButton>(u"pAccept")->Click();
     EXPECT_EQ(read_all(installed("Ntru.bkey")), "the user's key");
     EXPECT_FALSE(fs::exists(install_path() / SAMPLE_VKEY)); // no sample pair over restored keys
     // A file the install did not make stays, and the user is told.
@@ -267,8 +267,8 @@ TEST_F(WizardCopyTest, ARestoreDeletesNothingInAFolderWithoutTheSettingsFile) {
     write_bytes((backup / "Profile.phf").string(), "restored profile");
     show_form();
     accept_agreement();
-    form_->pRestoreFolder->SetText(widen(backup.string()));
-    form_->pAccept->Click();
+    control<TEdit>(u"pRestoreFolder")->SetText(widen(backup.string()));
+    control<TButton>(u"pAccept")->Click();
     EXPECT_EQ(read_all(installed("letter.doc")), "stays");
 }
 
@@ -308,7 +308,7 @@ TEST_F(WizardCopyTest, VersionQuestions) {
     EXPECT_EQ(t[0], u"The software you are installing is an old version!\n\nAre you sure you want to setup an old "
                     u"version (v 1.050)\nof the software and erase the new one (v 1.500)\ncurrently on your hard "
                     u"drive?");
-    EXPECT_TRUE(form_->cancel_flag);
+    EXPECT_TRUE(run().cancel_flag);
     EXPECT_EQ(read_all(installed("zelvane")), "#!/bin/sh\necho old\n");
 }
 
@@ -318,11 +318,11 @@ TEST_F(WizardCopyTest, ProgressStaysWithinTheBarForAHugePackage) {
     show_form();
     accept_agreement();
     ASSERT_TRUE(form_->InsertDisk(1));
-    EXPECT_GT(form_->total_bytes * 100, int64_t{1} << 31);
+    EXPECT_GT(run().total_bytes * 100, int64_t{1} << 31);
     int last = 0;
-    for (int64_t done = 0; done < form_->total_bytes; done += 10240 * 64) {
+    for (int64_t done = 0; done < run().total_bytes; done += 10240 * 64) {
         form_->show_progress(10240 * 64);
-        const int p = form_->pProgressBar->Position();
+        const int p = control<TProgressBar>(u"pProgressBar")->Position();
         EXPECT_GE(p, last);
         EXPECT_LE(p, 100);
         last = p;
@@ -336,7 +336,7 @@ TEST_F(WizardCopyTest, AFailedConversionStopsTheInstall) {
     add_entry("zelvane", "#!/bin/sh\n", true);
     earlier_installation(1.05f);
     install();
-    EXPECT_TRUE(form_->cancel_flag);
+    EXPECT_TRUE(run().cancel_flag);
     EXPECT_EQ(read_all(installed("Profile.phf")), "the user's profile");
     EXPECT_EQ(read_all(installed("zelvane")), "#!/bin/sh\necho old\n");
     EXPECT_TRUE(no_box_holds(u"Setup has completed"));
@@ -351,7 +351,7 @@ TEST_F(WizardCopyTest, AFailedHelpCopyStopsTheInstall) {
     plat::os::TFailingFiles faults;
     faults.disk_full_after(0, "Zelvane/Help/");
     install();
-    EXPECT_TRUE(form_->cancel_flag);
+    EXPECT_TRUE(run().cancel_flag);
     EXPECT_TRUE(ui_->any_text_contains(u"Cannot copy help file:\n   "));
     EXPECT_FALSE(fs::exists(install_path() / "zelvane"));
 }
@@ -371,7 +371,7 @@ TEST_F(WizardCopyTest, AManifestWithNothingToInstallStops) {
     add_manifest("SETUP.PHF", 0);
     install();
     EXPECT_TRUE(reported(u"This package holds no files that can be installed on this computer,"));
-    EXPECT_TRUE(form_->closed);
+    EXPECT_TRUE(run().closed);
     EXPECT_FALSE(fs::exists(install_path() / SAMPLE_BKEY));
 }
 
@@ -545,8 +545,11 @@ public:
     void slice() override {
         TUiDouble::slice();
         TpSetupForm* f = *form_;
-        if (pressed || !f || f->pMessage->Caption().find(u"Copying To:  ") != 0 ||
-            f->pMessage->Caption().find(u"big") == std::u16string::npos || f->pProgressBar->Position() < 40)
+        if (pressed || !f)
+            return;
+        const std::u16string status = find_component<TLabel>(f, u"pMessage")->Caption();
+        if (status.find(u"Copying To:  ") != 0 || status.find(u"big") == std::u16string::npos ||
+            find_component<TProgressBar>(f, u"pProgressBar")->Position() < 40)
             return;
         pressed = true;
         (void)grab_to_png(f, png_);
@@ -571,7 +574,7 @@ TEST_F(WizardCopyTest, EscDuringTheCopyCancelsIt) {
     EXPECT_TRUE(esc->pressed);
     std::vector<std::u16string> seen = esc->texts();
     (void)set_ui_service(std::move(kept));
-    EXPECT_TRUE(form_->cancel_flag);
+    EXPECT_TRUE(run().cancel_flag);
     EXPECT_EQ(read_all(installed("big")), "old content");
     EXPECT_FALSE(fs::exists(install_path() / "big.NEW") || fs::exists(install_path() / "bNEW"));
     EXPECT_EQ(read_all(installed("zelvane")), "#!/bin/sh\necho old\n");

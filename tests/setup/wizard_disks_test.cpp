@@ -37,10 +37,10 @@ TEST_F(WizardDisksTest, TheDiskPrompts) {
     accept_agreement();
     for (const TCase& c : cases) {
         NUM_disks = static_cast<short>(c.disks);
-        form_->disk_number = c.current;
-        form_->asked_disk = c.asked;
-        form_->install_drive = 'D';
-        form_->pDiskName->SetCaption(u"before");
+        run().disk_number = c.current;
+        run().asked_disk = c.asked;
+        run().install_drive = 'D';
+        control<TLabel>(u"pDiskName")->SetCaption(u"before");
         ui_->boxes.clear();
         ui_->beeps.clear();
         ui_->answers.push_back(c.answer);
@@ -57,15 +57,16 @@ TEST_F(WizardDisksTest, TheDiskPrompts) {
             EXPECT_EQ(box.text, std::u16string(text.Str_ptr())) << c.what;
             EXPECT_EQ(box.type, mb::OKCANCEL | mb::ICONWARNING) << c.what;
             EXPECT_EQ(ui_->beeps, std::vector<unsigned>{mb::ICONWARNING}) << c.what;
-            EXPECT_EQ(form_->asked_disk, std::max(c.asked, c.n)) << c.what;
+            EXPECT_EQ(run().asked_disk, std::max(c.asked, c.n)) << c.what;
         }
         TString label(u"Part #");
         label << c.n;
-        EXPECT_EQ(form_->pDiskName->Caption(), std::u16string(c.caption && c.result ? label.Str_ptr() : u"before"))
+        EXPECT_EQ(control<TLabel>(u"pDiskName")->Caption(),
+                  std::u16string(c.caption && c.result ? label.Str_ptr() : u"before"))
             << c.what;
-        EXPECT_EQ(form_->disk_number, c.result ? c.n : c.current) << c.what;
+        EXPECT_EQ(run().disk_number, c.result ? c.n : c.current) << c.what;
         if (c.result) {
-            EXPECT_EQ(form_->FromPath.Upper(), 4) << c.what;
+            EXPECT_EQ(run().FromPath.Upper(), 4) << c.what;
         }
     }
 }
@@ -80,8 +81,8 @@ TEST_F(WizardDisksTest, TwoDisksAskForTheSecondOnce) {
     EXPECT_NE(ui_->boxes[0].text.find(u"\"Part #2\""), std::u16string::npos);
     for (size_t i = 1; i < ui_->boxes.size(); ++i)
         EXPECT_EQ(ui_->boxes[i].text.find(u"Please insert"), std::u16string::npos) << to_utf8(ui_->boxes[i].text);
-    EXPECT_EQ(form_->disk_number, 2);
-    EXPECT_FALSE(form_->cancel_flag);
+    EXPECT_EQ(run().disk_number, 2);
+    EXPECT_FALSE(run().cancel_flag);
     EXPECT_EQ(read_all(installed("zelvane")), "#!/bin/sh\necho zelvane\n");
     EXPECT_TRUE(fs::exists(install_path() / SAMPLE_VKEY));
 }
@@ -93,12 +94,12 @@ TEST_F(WizardDisksTest, CancelAtTheSecondDiskStopsTheCopy) {
     install();
     ASSERT_EQ(ui_->boxes.size(), 1u);
     EXPECT_EQ(ui_->boxes[0].title, u"Setup Message");
-    EXPECT_TRUE(form_->cancel_flag);
-    EXPECT_EQ(form_->disk_number, 1);
+    EXPECT_TRUE(run().cancel_flag);
+    EXPECT_EQ(run().disk_number, 1);
     // What the first disk brought stays; the copy's closing steps do not run.
     EXPECT_TRUE(fs::exists(install_path() / "zelvane"));
     EXPECT_FALSE(fs::exists(install_path() / SAMPLE_VKEY));
-    EXPECT_TRUE(form_->closed);
+    EXPECT_TRUE(run().closed);
 }
 
 } // namespace

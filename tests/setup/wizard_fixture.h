@@ -20,6 +20,7 @@
 #include "setup/copy/setup_manifest.h"
 #include "setup/wizard/setup_form.h"
 #include "tests/setup/setup_fixture.h"
+#include "tests/setup/setup_form_peer.h"
 
 namespace fs = std::filesystem;
 
@@ -113,16 +114,25 @@ protected:
         Application->ProcessMessages();
         return form_;
     }
+    // The shown form's control of that name; a test that names a control the layout lacks
+    // fails here rather than on a null pointer.
+    template <class T> T* control(const char16_t* name) const {
+        T* found = form_ ? find_component<T>(form_, name) : nullptr;
+        EXPECT_NE(found, nullptr) << to_utf8(name);
+        return found;
+    }
+    // The form's run: its folders, copy lists, counters and flags.
+    TSetupRun& run() const { return TSetupFormPeer::run(*form_); }
     // Scrolls the agreement to its end and accepts it.
     void accept_agreement() {
-        form_->pLicense->SetScrollPos(form_->pLicense->LineCount());
-        form_->pAccept->Click();
+        control<TMemo>(u"pLicense")->SetScrollPos(control<TMemo>(u"pLicense")->LineCount());
+        control<TButton>(u"pAccept")->Click();
     }
     // The whole road: agreement, folder page, Install.
     void install() {
         show_form();
         accept_agreement();
-        form_->pAccept->Click();
+        control<TButton>(u"pAccept")->Click();
     }
     std::string installed(const std::string& name) const { return (install_path() / name).string(); }
     fs::path install_path() const { return data_ / "Zelvane"; }

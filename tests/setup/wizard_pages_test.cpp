@@ -42,10 +42,10 @@ TEST_F(WizardTest, HeadingNamesThePackageAndItsVersion) {
         SU_DISK_type = c.disk_type;
         overide_OS = c.linux_host ? u"LX" : u"Win10";
         show_form();
-        EXPECT_EQ(caption_of(form_->pVersionMsg), c.heading);
+        EXPECT_EQ(caption_of(control<TLabel>(u"pVersionMsg")), c.heading);
         EXPECT_EQ(is_linuX, c.linux_host);
         EXPECT_EQ(form_->BorderStyle(), c.linux_host ? bsSizeToolWin : bsToolWindow);
-        EXPECT_EQ(caption_of(form_->pVersion), u"1.42");
+        EXPECT_EQ(caption_of(control<TLabel>(u"pVersion")), u"1.42");
         destroy_object(form_);
         form_ = nullptr;
     }
@@ -60,8 +60,8 @@ TEST_F(WizardTest, FormMeasuresAndNoticeYear) {
     EXPECT_EQ(form_->ClientWidth(), 423);
     EXPECT_EQ(form_->ClientHeight(), 374);
     EXPECT_EQ(caption_of(form_), u"Quenor Installer");
-    EXPECT_FALSE(form_->pProgressBar->Visible());
-    const std::u16string notice = caption_of(form_->pNotice);
+    EXPECT_FALSE(control<TProgressBar>(u"pProgressBar")->Visible());
+    const std::u16string notice = caption_of(control<TLabel>(u"pNotice"));
     EXPECT_NE(notice.find(u"2027"), std::u16string::npos) << to_utf8(notice);
     EXPECT_EQ(notice.find(u"*YEAR"), std::u16string::npos);
     EXPECT_EQ(main_forM, form_);
@@ -79,7 +79,7 @@ TEST_F(WizardTest, UpdateAgreementScreenshot) {
 TEST_F(WizardTest, AgreementCountsAsReadOnlyNearItsEnd) {
     add_settings(1.05f);
     show_form();
-    TMemo* memo = form_->pLicense;
+    TMemo* memo = control<TMemo>(u"pLicense");
     ASSERT_GT(memo->Font()->Height(), 0);
     const int needed = memo->LineCount() - 3 - memo->Height() / memo->Font()->Height();
     ASSERT_GT(needed, 0);
@@ -91,11 +91,11 @@ TEST_F(WizardTest, AgreementCountsAsReadOnlyNearItsEnd) {
 
     // At the top Accept only explains.
     memo->SetScrollPos(0);
-    form_->pAccept->Click();
+    control<TButton>(u"pAccept")->Click();
     EXPECT_TRUE(reported(u"Please read the license agreement by scrolling down\nto the bottom then click on ACCEPT or "
                          u"REJECT."));
-    EXPECT_EQ(caption_of(form_->pAccept), u"Accept");
-    EXPECT_TRUE(form_->pLicense->Visible());
+    EXPECT_EQ(caption_of(control<TButton>(u"pAccept")), u"Accept");
+    EXPECT_TRUE(control<TMemo>(u"pLicense")->Visible());
 }
 
 TEST_F(WizardTest, EscOnTheAgreementClosesTheWizard) {
@@ -103,7 +103,7 @@ TEST_F(WizardTest, EscOnTheAgreementClosesTheWizard) {
     show_form();
     press_key(form_, VK_ESCAPE);
     Application->ProcessMessages();
-    EXPECT_TRUE(form_->closed);
+    EXPECT_TRUE(run().closed);
     EXPECT_TRUE(quiet());
 }
 
@@ -120,7 +120,7 @@ TEST_F(WizardTest, OutsideTemporarySpaceTheWizardAsksFirst) {
         const auto t = texts();
         EXPECT_EQ(t[0], u"Files have been expanded into folder:\n     " + widen(elsewhere.string()) +
                             u"/\ninstead of a temporary folder\n\n       Try to continue?");
-        EXPECT_EQ(form_->closed, answer == mb::IDNO);
+        EXPECT_EQ(run().closed, answer == mb::IDNO);
         destroy_object(form_);
         form_ = nullptr;
     }
@@ -140,9 +140,9 @@ TEST_F(WizardTest, UninstallModeRunsTheUninstallAndCloses) {
     fs::current_path(cwd);
     // The boxes of the uninstall measure on the wizard's canvas, as the main window's do.
     EXPECT_EQ(global_DCP, form_->Canvas());
-    EXPECT_EQ(caption_of(form_->pVersionMsg), u"Uninstall Software");
-    EXPECT_TRUE(form_->closed);
-    EXPECT_EQ(form_->install_folder, TString(widen(install_path().string()).c_str()));
+    EXPECT_EQ(caption_of(control<TLabel>(u"pVersionMsg")), u"Uninstall Software");
+    EXPECT_TRUE(run().closed);
+    EXPECT_EQ(run().install_folder, TString(widen(install_path().string()).c_str()));
     ASSERT_EQ(ui_->boxes.size(), 1u);
     EXPECT_EQ(ui_->boxes[0].title, u"Confirm Uninstall:");
     ui_->boxes.clear();
@@ -155,33 +155,36 @@ TEST_F(WizardTest, UninstallModeRunsTheUninstallAndCloses) {
 TEST_F(WizardTest, PageTurnMovesTheFolderControlsUp) {
     add_settings(1.05f);
     show_form();
-    const int license_top = form_->pLicense->Top();
-    const int heading_top = form_->InstallHeading->Top();
+    const int license_top = control<TMemo>(u"pLicense")->Top();
+    const int heading_top = control<TLabel>(u"InstallHeading")->Top();
     std::vector<std::pair<TControl*, int>> moved;
-    for (TControl* c : std::initializer_list<TControl*>{form_->pInstallFolder, form_->pBrowseInstall,
-                                                        form_->RestoreHeading, form_->pRestoreFolder, form_->pRestoreDX,
-                                                        form_->pBrowseRestore, form_->pDontRestore})
+    for (TControl* c : std::initializer_list<TControl*>{
+             control<TEdit>(u"pInstallFolder"), control<TButton>(u"pBrowseInstall"), control<TLabel>(u"RestoreHeading"),
+             control<TEdit>(u"pRestoreFolder"), control<TComboBox>(u"pRestoreDX"), control<TButton>(u"pBrowseRestore"),
+             control<TButton>(u"pDontRestore")})
         moved.emplace_back(c, c->Top());
     accept_agreement();
-    EXPECT_EQ(caption_of(form_->pAccept), u"Install");
-    EXPECT_EQ(caption_of(form_->pReject), u"Cancel");
-    EXPECT_FALSE(form_->pLicense->Visible());
-    EXPECT_FALSE(form_->pDiskName->Visible());
-    EXPECT_FALSE(form_->pRestoreDX->Visible());
-    EXPECT_EQ(form_->InstallHeading->Top(), license_top);
+    EXPECT_EQ(caption_of(control<TButton>(u"pAccept")), u"Install");
+    EXPECT_EQ(caption_of(control<TButton>(u"pReject")), u"Cancel");
+    EXPECT_FALSE(control<TMemo>(u"pLicense")->Visible());
+    EXPECT_FALSE(control<TLabel>(u"pDiskName")->Visible());
+    EXPECT_FALSE(control<TComboBox>(u"pRestoreDX")->Visible());
+    EXPECT_EQ(control<TLabel>(u"InstallHeading")->Top(), license_top);
     for (auto [c, top] : moved)
         EXPECT_EQ(c->Top(), top - (heading_top - license_top)) << to_utf8(c->Name());
-    EXPECT_EQ(form_->pMessage->Top(), form_->pRestoreFolder->Top() + 2 * form_->pRestoreFolder->Height());
-    EXPECT_EQ(form_->pProgressBar->Top(), form_->pMessage->Top() + 2 * form_->pMessage->Height());
+    EXPECT_EQ(control<TLabel>(u"pMessage")->Top(),
+              control<TEdit>(u"pRestoreFolder")->Top() + 2 * control<TEdit>(u"pRestoreFolder")->Height());
+    EXPECT_EQ(control<TProgressBar>(u"pProgressBar")->Top(),
+              control<TLabel>(u"pMessage")->Top() + 2 * control<TLabel>(u"pMessage")->Height());
     // No earlier installation: the user's data folder.
-    EXPECT_EQ(form_->install_folder, TString(widen(install_path().string()).c_str()));
-    EXPECT_EQ(form_->pInstallFolder->Text(), widen(install_path().string()));
-    EXPECT_TRUE(form_->pInstallFolder->ReadOnly());
-    EXPECT_EQ(form_->settings_name, TString(u"Zelvane.phf"));
+    EXPECT_EQ(run().install_folder, TString(widen(install_path().string()).c_str()));
+    EXPECT_EQ(control<TEdit>(u"pInstallFolder")->Text(), widen(install_path().string()));
+    EXPECT_TRUE(control<TEdit>(u"pInstallFolder")->ReadOnly());
+    EXPECT_EQ(run().settings_name, TString(u"Zelvane.phf"));
     // Nothing to restore.
-    EXPECT_EQ(form_->pRestoreFolder->Text(), u"");
-    EXPECT_TRUE(form_->pRestoreFolder->Visible());
-    EXPECT_FALSE(form_->pDontRestore->Visible());
+    EXPECT_EQ(control<TEdit>(u"pRestoreFolder")->Text(), u"");
+    EXPECT_TRUE(control<TEdit>(u"pRestoreFolder")->Visible());
+    EXPECT_FALSE(control<TButton>(u"pDontRestore")->Visible());
     expect_finished_look(form_, "setup_folder_page", png("setup_folder_page.png"), {}, 40, install_status);
 }
 
@@ -194,15 +197,15 @@ TEST_F(WizardTest, PackageFolderWithRecordsIsOfferedForRestore) {
     ::setenv("sfxname", (backup / "ZV-Full.run").c_str(), 1);
     show_form();
     accept_agreement();
-    EXPECT_EQ(form_->pRestoreFolder->Text(), widen(backup.string()));
-    EXPECT_TRUE(form_->pRestoreFolder->Visible());
-    EXPECT_TRUE(form_->pDontRestore->Visible());
+    EXPECT_EQ(control<TEdit>(u"pRestoreFolder")->Text(), widen(backup.string()));
+    EXPECT_TRUE(control<TEdit>(u"pRestoreFolder")->Visible());
+    EXPECT_TRUE(control<TButton>(u"pDontRestore")->Visible());
     expect_finished_look(form_, "setup_folder_page_restore_edit", png("setup_folder_page_restore_edit.png"), {}, 40,
                          install_status);
-    form_->pDontRestore->Click();
-    EXPECT_EQ(form_->pRestoreFolder->Text(), u"");
-    EXPECT_FALSE(form_->pDontRestore->Visible());
-    EXPECT_TRUE(form_->restore_folder.IsEmpty());
+    control<TButton>(u"pDontRestore")->Click();
+    EXPECT_EQ(control<TEdit>(u"pRestoreFolder")->Text(), u"");
+    EXPECT_FALSE(control<TButton>(u"pDontRestore")->Visible());
+    EXPECT_TRUE(run().restore_folder.IsEmpty());
 }
 
 TEST_F(WizardTest, BackupsFoundFillTheRestoreList) {
@@ -213,25 +216,25 @@ TEST_F(WizardTest, BackupsFoundFillTheRestoreList) {
     }
     show_form();
     accept_agreement();
-    ASSERT_TRUE(form_->pRestoreDX->Visible());
-    EXPECT_FALSE(form_->pRestoreFolder->Visible());
-    EXPECT_EQ(form_->pRestoreDX->Items()->Count(), 2);
-    EXPECT_EQ(form_->pRestoreDX->ItemIndex(), 0);
-    EXPECT_EQ(form_->restore_folder, TString(widen((home_ / "Backup1").string()).c_str()));
-    EXPECT_EQ(form_->pRestoreDX->Top(), form_->pRestoreFolder->Top());
+    ASSERT_TRUE(control<TComboBox>(u"pRestoreDX")->Visible());
+    EXPECT_FALSE(control<TEdit>(u"pRestoreFolder")->Visible());
+    EXPECT_EQ(control<TComboBox>(u"pRestoreDX")->Items()->Count(), 2);
+    EXPECT_EQ(control<TComboBox>(u"pRestoreDX")->ItemIndex(), 0);
+    EXPECT_EQ(run().restore_folder, TString(widen((home_ / "Backup1").string()).c_str()));
+    EXPECT_EQ(control<TComboBox>(u"pRestoreDX")->Top(), control<TEdit>(u"pRestoreFolder")->Top());
     expect_finished_look(form_, "setup_folder_page_restore_list", png("setup_folder_page_restore_list.png"), {}, 40,
                          install_status);
 
     // Browse replaces the list with the chosen folder; cancelling it leaves no restore.
     picks_ = {(home_ / "Backup2").string()};
-    form_->pBrowseRestore->Click();
-    EXPECT_FALSE(form_->pRestoreDX->Visible());
-    EXPECT_EQ(form_->pRestoreFolder->Text(), widen((home_ / "Backup2").string()));
-    EXPECT_TRUE(form_->pDontRestore->Visible());
+    control<TButton>(u"pBrowseRestore")->Click();
+    EXPECT_FALSE(control<TComboBox>(u"pRestoreDX")->Visible());
+    EXPECT_EQ(control<TEdit>(u"pRestoreFolder")->Text(), widen((home_ / "Backup2").string()));
+    EXPECT_TRUE(control<TButton>(u"pDontRestore")->Visible());
     picks_ = {""};
-    form_->pBrowseRestore->Click();
-    EXPECT_EQ(form_->pRestoreFolder->Text(), u"");
-    EXPECT_FALSE(form_->pDontRestore->Visible());
+    control<TButton>(u"pBrowseRestore")->Click();
+    EXPECT_EQ(control<TEdit>(u"pRestoreFolder")->Text(), u"");
+    EXPECT_FALSE(control<TButton>(u"pDontRestore")->Visible());
     EXPECT_EQ(picked_titles_.back(), u"Select a folder to restore from:");
 }
 
@@ -303,9 +306,9 @@ TEST_F(WizardTest, NewFolderChecksTheChosenFolder) {
         }
         // Nothing is made before Install, whatever the answer.
         EXPECT_FALSE(fs::exists(target)) << c.name;
-        EXPECT_FALSE(form_->folder_created) << c.name;
+        EXPECT_FALSE(run().folder_created) << c.name;
         if (c.result) {
-            EXPECT_EQ(form_->install_folder, TString(widen(target.string()).c_str())) << c.name;
+            EXPECT_EQ(run().install_folder, TString(widen(target.string()).c_str())) << c.name;
         }
         fs::remove_all(home_ / "Chosen");
     }
@@ -317,11 +320,11 @@ TEST_F(WizardTest, TheChosenFolderIsMadeByInstallOnly) {
     accept_agreement();
     const fs::path target = home_ / "My programs" / "Zelvane";
     picks_ = {target.string()};
-    form_->pBrowseInstall->Click();
-    EXPECT_EQ(form_->install_folder, TString(widen(target.string()).c_str()));
-    EXPECT_EQ(form_->pInstallFolder->Text(), widen(target.string()));
+    control<TButton>(u"pBrowseInstall")->Click();
+    EXPECT_EQ(run().install_folder, TString(widen(target.string()).c_str()));
+    EXPECT_EQ(control<TEdit>(u"pInstallFolder")->Text(), widen(target.string()));
     EXPECT_FALSE(fs::exists(target.parent_path()));
-    form_->pAccept->Click();
+    control<TButton>(u"pAccept")->Click();
     EXPECT_TRUE(fs::is_directory(target));
     EXPECT_TRUE(fs::exists(target / "zelvane"));
 }

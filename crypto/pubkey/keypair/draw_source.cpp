@@ -12,7 +12,7 @@ TDrawSource poly_draW = TDrawSource::kernel;
 unsigned long long kernel_below(unsigned long long n) {
     uint64_t v = 0;
     // Without the kernel's generator no key may be made at all.
-    if (!plat::os::random_below(n, v))
+    if (!plat::os::kernel_random_below(n, v))
         plat::os::stop_without_random();
     return v;
 }
@@ -26,20 +26,9 @@ long long draw_value(long long lo, long long hi) {
 }
 
 bool draw_seq(TListN<int>& out, int n, TListN<int>& pool) {
+    // The bank's own draw keeps a pair made from a creation key the same as ever: random(1, 1)
+    // takes a value of the bank where draw_value would take none.
     if (poly_draW == TDrawSource::bank)
         return random_seq(out, n, pool);
-    const int size = pool.Num_ele();
-    if (size < n || n < 0)
-        return false;
-    out.Stretch(n);
-    int k = size;
-    for (int t = 1; t <= n; ++t) {
-        const int r = static_cast<int>(draw_value(1, k));
-        out[t] = pool[r];
-        if (r != k)
-            pool.Swap(r, k);
-        --k;
-    }
-    pool.Stretch(size - n);
-    return true;
+    return draw_from_pool(out, n, pool, draw_value);
 }

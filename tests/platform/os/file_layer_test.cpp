@@ -301,15 +301,15 @@ TEST_F(FileLayer, ReplaceFileOverALinkReplacesItsTargetAndKeepsTheLink) {
 TEST_F(FileLayer, CopyFileRefusesAnExistingTargetAndCleansUpOnDiskFull) {
     write_all(tmp / "src", std::string(5000, 's'));
     write_all(tmp / "dst", "D");
-    EXPECT_EQ(copy_file(tmp / "src", tmp / "dst").code, ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(copy_to_new_file(tmp / "src", tmp / "dst").code, ERROR_ALREADY_EXISTS);
     EXPECT_EQ(read_all(tmp / "dst"), "D");
     {
         TFailingFiles faults;
         faults.disk_full_after(100);
-        EXPECT_EQ(copy_file(tmp / "src", tmp / "new").code, ERROR_DISK_FULL);
+        EXPECT_EQ(copy_to_new_file(tmp / "src", tmp / "new").code, ERROR_DISK_FULL);
     }
     EXPECT_EQ(listing(tmp.path()), "dst src");
-    ASSERT_TRUE(copy_file(tmp / "src", tmp / "new"));
+    ASSERT_TRUE(copy_to_new_file(tmp / "src", tmp / "new"));
     EXPECT_EQ(read_all(tmp / "new"), std::string(5000, 's'));
 }
 

@@ -67,8 +67,15 @@ TEST(FolderAt, FaultsSeeTheShownPaths) {
     faults.fail_next_rename(5, "shown-a");
     EXPECT_FALSE(plat::os::rename_at_no_replace(folder.fd, "a", "b", tmp / "shown-a", tmp / "b"));
     EXPECT_EQ(listing(tmp.path()), "a");
-    faults.fail_next_remove(5);
-    EXPECT_FALSE(plat::os::remove_file_at(folder.fd, "a", tmp / "a"));
+    // A remove refused for the shown path only.
+    struct TRefuseRemove : plat::os::TFileFaults {
+        std::string shown;
+        unsigned before_remove(const std::string& path) override { return path == shown ? 5 : 0; }
+    } refuse;
+    refuse.shown = tmp / "shown-a";
+    plat::os::TFileFaults* const previous = plat::os::set_file_faults(&refuse);
+    EXPECT_FALSE(plat::os::remove_file_at(folder.fd, "a", tmp / "shown-a"));
+    plat::os::set_file_faults(previous);
     EXPECT_EQ(listing(tmp.path()), "a");
 }
 

@@ -94,7 +94,7 @@ TEST_F(PrivateFiles, ALooserModeOfAPrivateFileIsRepairedAtItsNextSave) {
     ASSERT_TRUE(atomic_write(plain, "new"));
     EXPECT_EQ(mode_of(plain), 0644u);
     // A copy of a record, or a record moved over another, is private whatever the original was.
-    ASSERT_TRUE(copy_file(in_place, tmp / "History.phf.prev"));
+    ASSERT_TRUE(copy_to_new_file(in_place, tmp / "History.phf.prev"));
     EXPECT_EQ(mode_of(tmp / "History.phf.prev"), 0600u);
     ASSERT_EQ(::chmod((tmp / "History.phf.prev").c_str(), 0644), 0);
     ASSERT_TRUE(replace_file(tmp / "History.phf.prev", in_place));

@@ -26,12 +26,12 @@ protected:
 
 TEST_F(RandomSource, DrawsDifferEveryTimeAndStayInRange) {
     std::array<unsigned char, 32> a{}, b{};
-    ASSERT_TRUE(random_bytes(a.data(), a.size()));
-    ASSERT_TRUE(random_bytes(b.data(), b.size()));
+    ASSERT_TRUE(kernel_random_bytes(a.data(), a.size()));
+    ASSERT_TRUE(kernel_random_bytes(b.data(), b.size()));
     EXPECT_NE(a, b);
     for (uint64_t n : {1ull, 2ull, 7ull, 1000ull, 0xFFFFFFFFFFFFFFF1ull}) {
         uint64_t v = n;
-        ASSERT_TRUE(random_below(n, v));
+        ASSERT_TRUE(kernel_random_below(n, v));
         EXPECT_LT(v, n);
     }
 }
@@ -39,9 +39,9 @@ TEST_F(RandomSource, DrawsDifferEveryTimeAndStayInRange) {
 TEST_F(RandomSource, AFailingSourceFailsEveryDrawAndTheAtomicWrite) {
     (void)set_random_source(refuse);
     unsigned char byte = 0;
-    EXPECT_FALSE(random_bytes(&byte, 1));
+    EXPECT_FALSE(kernel_random_bytes(&byte, 1));
     uint64_t v = 0;
-    EXPECT_FALSE(random_below(10, v));
+    EXPECT_FALSE(kernel_random_below(10, v));
     // The work name of an atomic write is not guessed from anything else.
     TTempFolder tmp;
     EXPECT_FALSE(atomic_write(tmp / "settings.txt", "x"));
@@ -51,7 +51,7 @@ TEST_F(RandomSource, AFailingSourceFailsEveryDrawAndTheAtomicWrite) {
 TEST_F(RandomSource, NoSourceLeftNothingButTheStop) {
     (void)set_random_source(refuse);
     unsigned char byte = 0;
-    EXPECT_DEATH(random_bytes_or_stop(&byte, 1), "random generator is not available");
+    EXPECT_DEATH(kernel_random_bytes_or_stop(&byte, 1), "random generator is not available");
 }
 
 } // namespace

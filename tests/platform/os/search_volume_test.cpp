@@ -42,8 +42,8 @@ protected:
     void SetUp() override {
         for (const char* name : {"b.phf", "A.PHF", "c.txt", "History.phf"})
             write_all(tmp / name, "x");
-        ASSERT_TRUE(make_folder(tmp / "Sub.dir"));
-        ASSERT_TRUE(make_folder(tmp / "plain"));
+        ASSERT_TRUE(make_one_folder(tmp / "Sub.dir"));
+        ASSERT_TRUE(make_one_folder(tmp / "plain"));
         ::symlink((tmp / "b.phf").c_str(), (tmp / "link.phf").c_str());
         ::mkfifo((tmp / "pipe.phf").c_str(), 0600);
     }

@@ -10,10 +10,10 @@
 #include "platform/os/process.h"
 #include "platform/os/quiet_start.h"
 #include "platform/os/user_dirs.h"
+#include "setup/common/setup_globals.h"
 #include "setup/copy/checksum_copy.h"
 #include "setup/copy/package_entries.h"
 #include "setup/copy/setup_manifest.h"
-#include "setup/startup/setup_globals.h"
 #include "setup/wizard/setup_form.h"
 #include "setup/wizard/setup_texts.h"
 
@@ -39,16 +39,16 @@ int probe_platform(const TString& entry) {
 
 bool TpSetupForm::InsertDisk(int n) {
     for (;;) {
-        if (NUM_disks >= 1 && !(disk_number == 0 && n == 1) && !AskForDisk(n))
+        if (NUM_disks >= 1 && !(run_.disk_number == 0 && n == 1) && !AskForDisk(n))
             return false;
-        disk_number = n;
-        if (!host_name.Eq(u"Mac"))
+        run_.disk_number = n;
+        if (!run_.host_name.Eq(u"Mac"))
             ProbePlatform();
         if (!ListDiskEntries())
             return false;
         AddPackageSize();
-        bytes_done = 0;
-        if (FromPath.Upper() >= 1)
+        run_.bytes_done = 0;
+        if (run_.FromPath.Upper() >= 1)
             return true;
         if (NUM_disks == 0) {
             TString text(NOTHING_TO_COPY);
@@ -66,8 +66,8 @@ bool TpSetupForm::AskForDisk(int n) {
     TString text(u"Please insert the memory stick or CD labeled\n    \"");
     text << label << u"\"";
     beep(mb::ICONWARNING);
-    const bool again = n <= asked_disk;
-    asked_disk = std::max(asked_disk, n);
+    const bool again = n <= run_.asked_disk;
+    run_.asked_disk = std::max(run_.asked_disk, n);
     if (msg_box(text.Str_ptr(), again ? u"Wrong part!" : u"Setup Message", mb::OKCANCEL | mb::ICONWARNING) != mb::IDOK)
         return false;
     pDiskName->SetCaption(label.Str_ptr());
@@ -77,25 +77,25 @@ bool TpSetupForm::AskForDisk(int n) {
 void TpSetupForm::ProbePlatform() {
     for (int i = 1; i <= FILE_name.Upper() && FILE_name[i].IsAny(); ++i) {
         if (FILE_name[i].Contains(u"64.exe", 1)) {
-            platform_bits = probe_platform(FILE_name[i]);
+            run_.platform_bits = probe_platform(FILE_name[i]);
             return;
         }
     }
 }
 
 bool TpSetupForm::ListDiskEntries() {
-    FromPath.Stretch(0);
-    FileParity.Stretch(0);
-    FileSize.Stretch(0);
-    total_bytes = 0;
-    for (int i = first_manifest_index; i <= FILE_name.Upper() && FILE_name[i].IsAny(); ++i) {
+    run_.FromPath.Stretch(0);
+    run_.FileParity.Stretch(0);
+    run_.FileSize.Stretch(0);
+    run_.total_bytes = 0;
+    for (int i = run_.first_manifest_index; i <= FILE_name.Upper() && FILE_name[i].IsAny(); ++i) {
         TString entry = FILE_name[i];
         if (!ShouldCopy(entry))
             continue;
-        const int k = FromPath.Upper() + 1;
-        FromPath.Stretch(k);
-        FromPath.Init(k, new TString(entry));
-        FileParity.Add(i <= FILE_parity.Upper() ? FILE_parity[i] : COPY_UNCHECKED);
+        const int k = run_.FromPath.Upper() + 1;
+        run_.FromPath.Stretch(k);
+        run_.FromPath.Init(k, new TString(entry));
+        run_.FileParity.Add(i <= FILE_parity.Upper() ? FILE_parity[i] : COPY_UNCHECKED);
         int64_t size = 0;
         if (!is_help_entry(entry)) {
             TString path = package_folder();
@@ -106,13 +106,13 @@ bool TpSetupForm::ListDiskEntries() {
                 text << entry << u" (File# " << i << u")" << MISSING_FILE_ADVICE;
                 set_reseller(text, nullptr);
                 info_box(text.Str_ptr(), this);
-                FromPath.Stretch(k - 1);
-                FileParity.Stretch(k - 1);
+                run_.FromPath.Stretch(k - 1);
+                run_.FileParity.Stretch(k - 1);
                 return false;
             }
         }
-        FileSize.Add(size);
-        total_bytes += size;
+        run_.FileSize.Add(size);
+        run_.total_bytes += size;
     }
     return true;
 }
@@ -124,6 +124,6 @@ void TpSetupForm::AddPackageSize() {
     if (SFXPath.IsAny()) {
         const int64_t size = package_sizeP(SFXPath);
         if (size > 0)
-            total_bytes += size;
+            run_.total_bytes += size;
     }
 }

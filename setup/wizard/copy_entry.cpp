@@ -12,22 +12,12 @@
 #include "foundation/ui/program_hooks.h"
 #include "platform/os/folder_search.h"
 #include "records/settings/version_probe.h"
+#include "setup/common/setup_globals.h"
 #include "setup/copy/checksum_copy.h"
 #include "setup/copy/package_entries.h"
 #include "setup/copy/setup_manifest.h"
-#include "setup/startup/setup_globals.h"
 #include "setup/wizard/install_type.h"
 #include "setup/wizard/setup_form.h"
-
-TString package_folder() {
-    TString folder;
-    get_dir(folder, exe_namE.Str_ptr() ? exe_namE.Str_ptr() : u"");
-    if (folder.Length() == 0 || folder.Str_ptr()[folder.Length() - 1] != u'/')
-        folder << u'/';
-    return folder;
-}
-
-bool is_help_entry(const TString& entry) { return TString(name_startP(entry.Str_ptr())).Eq(u"HELP", 1); }
 
 namespace {
 
@@ -54,26 +44,24 @@ bool TpSetupForm::ShouldCopy(const TString& entry) {
     if (entry.Contains(u"SETUP.PHF", 1) || entry.Contains(u"AUTORUN.INF", 1))
         return false;
     if (entry.Contains(u"32.exe", 1))
-        return platform_bits == 32;
+        return run_.platform_bits == 32;
     if (entry.Contains(u"64.exe", 1))
-        return platform_bits == 64;
+        return run_.platform_bits == 64;
     // A client leaves the data files on the server.
-    if (server_data_folder.IsAny())
-        return client_installs(entry, settings_name);
+    if (run_.server_data_folder.IsAny())
+        return client_installs(entry, run_.settings_name);
     return true;
 }
 
 bool TpSetupForm::show_progress(int64_t bytes) {
-    if (total_bytes == 0)
-        total_bytes = bytes_done * 10 + 1;
-    bytes_done += bytes;
+    if (run_.total_bytes == 0)
+        run_.total_bytes = run_.bytes_done * 10 + 1;
+    run_.bytes_done += bytes;
     const int64_t disks = std::max<int64_t>(NUM_disks, 1);
-    const int64_t position = (bytes_done * 100 / total_bytes - 100 + disk_number * 100) / disks;
+    const int64_t position = (run_.bytes_done * 100 / run_.total_bytes - 100 + int64_t{run_.disk_number} * 100) / disks;
     pProgressBar->SetPosition(static_cast<int>(std::clamp<int64_t>(position, 0, 100)));
-    return !cancel_flag;
+    return !run_.cancel_flag;
 }
-
-bool TpSetupForm::ShowProgress(int64_t bytes) { return show_progress(bytes); }
 
 namespace {
 
@@ -92,20 +80,20 @@ char entry_letter(TEntryResult result) {
 } // namespace
 
 char TpSetupForm::CopyFileW() {
-    if (file_index > FromPath.Upper()) {
-        if (!InsertDisk(disk_number + 1)) {
-            cancel_flag = true;
+    if (run_.file_index > run_.FromPath.Upper()) {
+        if (!InsertDisk(run_.disk_number + 1)) {
+            run_.cancel_flag = true;
             return entry_letter(TEntryResult::stopped);
         }
-        file_index = 1;
+        run_.file_index = 1;
     }
-    if (!version_checked) {
-        version_checked = true;
+    if (!run_.version_checked) {
+        run_.version_checked = true;
         const TEntryResult versions = CheckVersions();
         if (versions != TEntryResult::copied)
             return entry_letter(versions);
     }
-    const TString entry = FromPath[file_index];
+    const TString entry = run_.FromPath[run_.file_index];
     TString src = package_folder();
     src << entry;
     bool skip = false;
@@ -117,17 +105,17 @@ char TpSetupForm::CopyFileW() {
     show_entry(u"Copying To:  ", dest);
     const TEntryResult result = is_help_entry(entry) ? CopyHelpFolder(src, dest) : CopyOneFile(src, dest);
     if (result == TEntryResult::broken) {
-        cancel_flag = true;
+        run_.cancel_flag = true;
         return entry_letter(result);
     }
-    ++file_index;
+    ++run_.file_index;
     return entry_letter(result);
 }
 
 TEntryResult TpSetupForm::CheckVersions() {
-    const TString program = in_install(install_folder, secure_exE[0]);
-    installed_version = version_num(program.Str_ptr());
-    if (installed_version <= 0 && SU_DISK_type == 'U') {
+    const TString program = in_install(run_.install_folder, secure_exE[0]);
+    run_.installed_version = version_num(program.Str_ptr());
+    if (run_.installed_version <= 0 && SU_DISK_type == 'U') {
         if (msg_box(u"The folder that you are installing this update to,\n    does not have a version of the "
                     u"software in it.\nWhen installing an update you should install\n    it to the same folder "
                     u"where your previous version is.\n\nAre you sure you want to install to this folder?\n\n"
@@ -135,13 +123,13 @@ TEntryResult TpSetupForm::CheckVersions() {
                     u"folder with the previous version.",
                     u"No Previous Version:", mb::YESNO | mb::ICONWARNING) != mb::IDYES)
             return TEntryResult::no_previous_version;
-    } else if (installed_version > package_version) {
+    } else if (run_.installed_version > run_.package_version) {
         TString text(u"The software you are installing is an old version!\n\nAre you sure you want to setup an "
                      u"old version (v ");
-        text << version_text(package_version) << u")\nof the software and erase the new one (v "
-             << version_text(installed_version) << u")\ncurrently on your hard drive?";
+        text << version_text(run_.package_version) << u")\nof the software and erase the new one (v "
+             << version_text(run_.installed_version) << u")\ncurrently on your hard drive?";
         if (msg_box(text.Str_ptr(), u"Old Version:", mb::YESNO | mb::ICONWARNING) != mb::IDYES) {
-            cancel_flag = true;
+            run_.cancel_flag = true;
             return TEntryResult::stopped;
         }
     }
@@ -150,8 +138,8 @@ TEntryResult TpSetupForm::CheckVersions() {
 
 TString TpSetupForm::EntryDestination(const TString& entry, bool& skip) {
     if (is_installer_entry(entry)) {
-        const TString plain = in_install(install_folder, u"uninstall");
-        const TString dashed = in_install(install_folder, u"un-install");
+        const TString plain = in_install(run_.install_folder, u"uninstall");
+        const TString dashed = in_install(run_.install_folder, u"un-install");
         TString dest;
         // An old uninstaller that will not go stays as a spare; the new one takes the other name.
         if (file_exists(plain.Str_ptr())) {
@@ -162,14 +150,15 @@ TString TpSetupForm::EntryDestination(const TString& entry, bool& skip) {
                 (void)delete_file(dashed.Str_ptr());
             dest = plain;
         }
-        uninstaller_path = dest;
+        run_.uninstaller_path = dest;
         return dest;
     }
     TString name(name_startP(entry.Str_ptr()));
     name.Replace(u"-full.exe", u".exe", 1);
     // Restored keys are the user's; the package's stand-ins must not replace them.
-    skip = (folder_existed && restore_folder.IsAny() && entry.Contains(u"Ntru", 1)) || entry.Contains(u"MacIcon", 1);
-    return in_install(entry_folder(name, install_folder, data_folder), name.Str_ptr());
+    skip = (run_.folder_existed && run_.restore_folder.IsAny() && entry.Contains(u"Ntru", 1)) ||
+           entry.Contains(u"MacIcon", 1);
+    return in_install(entry_folder(name, run_.install_folder, run_.data_folder), name.Str_ptr());
 }
 
 void TpSetupForm::show_entry(const char16_t* what, const TString& dest) {
@@ -181,12 +170,12 @@ void TpSetupForm::show_entry(const char16_t* what, const TString& dest) {
 
 void TpSetupForm::SkipEntry(const TString& dest) {
     show_entry(u"Skipping:  ", dest);
-    show_progress(FileSize[file_index]);
-    ++file_index;
+    show_progress(run_.FileSize[run_.file_index]);
+    ++run_.file_index;
 }
 
 TEntryResult TpSetupForm::CopyHelpFolder(const TString& src, const TString& dest) {
-    (void)make_folderP(dest); // a folder that cannot be made fails the first copy below
+    (void)make_private_foldersP(dest); // a folder that cannot be made fails the first copy below
     std::vector<plat::os::TSearchRec> files;
     const plat::os::TOsResult listed = plat::os::list_folder(native_path(src) + "/*", files);
     if (!listed && listed.code != plat::os::ERROR_FILE_NOT_FOUND) {
@@ -215,8 +204,8 @@ TEntryResult TpSetupForm::CopyHelpFolder(const TString& src, const TString& dest
 }
 
 TEntryResult TpSetupForm::CopyOneFile(const TString& src, const TString& dest) {
-    int& code = FileParity[file_index];
-    if (convert_flag) {
+    int& code = run_.FileParity[run_.file_index];
+    if (run_.convert_flag) {
         const signed char converted = convert_data(dest.Str_ptr(), src.Str_ptr(), code, install_progress);
         if (converted == 0)
             return TEntryResult::broken;
@@ -225,6 +214,6 @@ TEntryResult TpSetupForm::CopyOneFile(const TString& src, const TString& dest) {
     }
     if (copy_file(dest.Str_ptr(), src.Str_ptr(), code, install_progress))
         return TEntryResult::copied;
-    all_copied = false;
+    run_.all_copied = false;
     return TEntryResult::failed;
 }

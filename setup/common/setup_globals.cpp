@@ -1,6 +1,6 @@
 // The installer's shared names and state, and the small helpers around them.
 
-#include "setup/startup/setup_globals.h"
+#include "setup/common/setup_globals.h"
 
 #include <string>
 

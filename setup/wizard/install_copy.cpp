@@ -12,9 +12,9 @@
 #include "foundation/ui/program_hooks.h"
 #include "platform/os/folder_search.h"
 #include "records/program/sample_pair.h"
+#include "setup/common/setup_globals.h"
 #include "setup/copy/checksum_copy.h"
 #include "setup/copy/setup_manifest.h"
-#include "setup/startup/setup_globals.h"
 #include "setup/uninstall/program_files.h"
 #include "setup/wizard/items.h"
 #include "setup/wizard/setup_form.h"
@@ -51,13 +51,13 @@ bool TpSetupForm::CopyAll() {
         return false;
     MakeOwnKeyPair();
     KeepPackage();
-    if (cancel_flag)
+    if (run_.cancel_flag)
         return false;
-    const bool mac = host_name.Eq(u"Mac");
+    const bool mac = run_.host_name.Eq(u"Mac");
     bool items_made = false;
     if (!mac) {
         show_hourglass();
-        items_made = CreateItems(*this);
+        items_made = CreateItems(run_, [this](const TString& text) { pMessage->SetCaption(text.Str_ptr()); });
         remove_hourglass();
     }
     if (werroR.IsAny())
@@ -67,16 +67,16 @@ bool TpSetupForm::CopyAll() {
 }
 
 bool TpSetupForm::CopyEntries() {
-    disk_number = 0;
-    file_index = 1;
-    first_manifest_index = 1;
-    all_copied = true;
+    run_.disk_number = 0;
+    run_.file_index = 1;
+    run_.first_manifest_index = 1;
+    run_.all_copied = true;
     bool owner_fixed = false;
-    for (bool first_pass = true; !cancel_flag; first_pass = false) {
+    for (bool first_pass = true; !run_.cancel_flag; first_pass = false) {
         if (NUM_disks == 0) {
-            if (!first_pass && file_index > FromPath.Upper())
+            if (!first_pass && run_.file_index > run_.FromPath.Upper())
                 break;
-        } else if (disk_number >= NUM_disks && file_index > FromPath.Upper()) {
+        } else if (run_.disk_number >= NUM_disks && run_.file_index > run_.FromPath.Upper()) {
             break;
         }
         tslice();
@@ -85,7 +85,7 @@ bool TpSetupForm::CopyEntries() {
             return false;
         if (result == '?' && !owner_fixed) {
             owner_fixed = true;
-            (void)fix_owner_permission(install_folder.Str_ptr()); // no meaning here; the copy told its failure
+            (void)fix_owner_permission(run_.install_folder.Str_ptr()); // no meaning here; the copy told its failure
         }
     }
     return true;
@@ -96,11 +96,12 @@ bool TpSetupForm::CopyEntries() {
 // user's keys back; and a package that did not install whole makes none: the run that
 // completes the installation does.
 void TpSetupForm::MakeOwnKeyPair() {
-    if (cancel_flag || !all_copied || (folder_existed && restore_folder.IsAny()) || holds_key_pair(install_folder))
+    if (run_.cancel_flag || !run_.all_copied || (run_.folder_existed && run_.restore_folder.IsAny()) ||
+        holds_key_pair(run_.install_folder))
         return;
     TString error;
-    if (make_sample_pair(install_folder, error) == 'X') {
-        all_copied = false;
+    if (make_sample_pair(run_.install_folder, error) == 'X') {
+        run_.all_copied = false;
         info_box(error.Str_ptr(), this);
     }
 }
@@ -108,11 +109,11 @@ void TpSetupForm::MakeOwnKeyPair() {
 // A package that did not install whole is no copy worth keeping: the one kept by an
 // earlier install stays.
 void TpSetupForm::KeepPackage() {
-    if (!all_copied)
+    if (!run_.all_copied)
         SFXPath = u"";
-    if (!cancel_flag && SFXPath.IsAny()) {
+    if (!run_.cancel_flag && SFXPath.IsAny()) {
         pMessage->SetCaption(u"Copying the installer package");
-        TString kept(install_folder);
+        TString kept(run_.install_folder);
         kept << u'/' << kept_package_name();
         int code = COPY_UNCHECKED;
         if (!copy_file(kept.Str_ptr(), SFXPath.Str_ptr(), code, install_progress))
@@ -125,7 +126,7 @@ void TpSetupForm::ShowClosing(bool mac, bool items_made) {
     const TString name(item_nameS[0]);
     TString text;
     if (NUM_disks == 0) {
-        if (!all_copied) {
+        if (!run_.all_copied) {
             text << u"The software will probably still work\n";
         } else if (SFXPath.IsAny()) {
             text << u"The file: " << name_startP(SFXPath.Str_ptr()) << u" (which you downloaded), has\nbeen put in the "
@@ -140,22 +141,23 @@ void TpSetupForm::ShowClosing(bool mac, bool items_made) {
              << u" icon.\nIf it is missing then do this;\n1. Go to the 'Finder'\n2. Search for " << name
              << u"\n3. Copy the icon to the 'Applications' folder.\n\nYou may have to restart your computer for\nthe "
              << name << u" icon to be updated.";
-        msg_box(text.Str_ptr(), all_copied ? u"Setup has completed" : u"Some files not copied",
+        msg_box(text.Str_ptr(), run_.all_copied ? u"Setup has completed" : u"Some files not copied",
                 mb::OK | mb::ICONINFORMATION);
     } else if (items_made) {
         text << u"To start " << name << u":\nGo to your desktop and double-click the " << name << u" icon.\n";
-        const char16_t* caption = all_copied ? u"Setup has completed successfully." : u"Some files were not copied.";
-        if (!is_linuX && start_program.IsAny()) {
-            text << u"\nDo you want to " << (all_copied ? u"start " : u"try starting ") << name << u" now?";
+        const char16_t* caption =
+            run_.all_copied ? u"Setup has completed successfully." : u"Some files were not copied.";
+        if (!is_linuX && run_.start_program.IsAny()) {
+            text << u"\nDo you want to " << (run_.all_copied ? u"start " : u"try starting ") << name << u" now?";
             if (msg_box(text.Str_ptr(), caption, mb::YESNO | mb::ICONQUESTION) == mb::IDYES)
                 // The text above has told the user how to start it from the desktop.
-                (void)run_program(start_program.Str_ptr(), nullptr, start_folder.Str_ptr(), nullptr, 1);
+                (void)run_program(run_.start_program.Str_ptr(), nullptr, run_.start_folder.Str_ptr(), nullptr, 1);
         } else {
             msg_box(text.Str_ptr(), caption, mb::OK | mb::ICONINFORMATION);
         }
     } else if (!is_linuX) {
         text << u"The software was installed but some program icons\nwere not created.   Please create them manually, "
-             << u"so\nyou can run " << name << u" in the " << name_startP(install_folder.Str_ptr()) << u" folder";
+             << u"so\nyou can run " << name << u" in the " << name_startP(run_.install_folder.Str_ptr()) << u" folder";
         msg_box(text.Str_ptr(), u"SETUP PARTIALLY COMPLETED !!!", mb::OK | mb::ICONSTOP);
     }
 }
