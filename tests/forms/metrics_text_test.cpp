@@ -6,6 +6,16 @@
 
 namespace {
 
+// A text fitted to a width: how many characters make the first line, and its size.
+struct TFitCase {
+    const char16_t* text;
+    int width;
+    bool mail;
+    int result;
+    int width_out;
+    int height_out = 15;
+};
+
 // Every character 7 pixels wide, every line 15 high (the fixture's fixed metrics).
 class TMetricsTest : public TFormsTest {
 protected:
@@ -21,6 +31,11 @@ protected:
     int fit(const char16_t* text, int width, bool mail = false) {
         w = h = -1;
         return fit_text(w, h, text, width, &canvas, false, mail);
+    }
+    void expect_fit(const TFitCase& c) {
+        EXPECT_EQ(fit(c.text, c.width, c.mail), c.result) << to_utf8(c.text);
+        EXPECT_EQ(w, c.width_out) << to_utf8(c.text);
+        EXPECT_EQ(h, c.height_out) << to_utf8(c.text);
     }
     TCanvas canvas;
     int w = 0;
@@ -57,13 +72,7 @@ TEST_F(TMetricsTest, InitSizesFollowsTheFont) {
 }
 
 TEST_F(TMetricsTest, FitTextBreaksAfterTheLastFittingWord) {
-    struct Case {
-        const char16_t* text;
-        int width;
-        bool mail;
-        int result;
-        int width_out;
-    };
+    using Case = TFitCase;
     const String mail_line = [] {
         String s;
         while (s.size() < 200)
@@ -80,11 +89,8 @@ TEST_F(TMetricsTest, FitTextBreaksAfterTheLastFittingWord) {
         {u"Subject: a b c d e f g h i j k l m n o p q r s t u v w x y z a b c d e f g h i j k l m\nnext", 10, true, 86,
          602},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(fit(c.text, c.width, c.mail), c.result) << to_utf8(c.text);
-        EXPECT_EQ(w, c.width_out) << to_utf8(c.text);
-        EXPECT_EQ(h, 15);
-    }
+    for (const Case& c : cases)
+        expect_fit(c);
     EXPECT_LE(fit(mail_line.c_str(), 10000, true), 80);
     EXPECT_EQ(fit(u"", 50), 0);
     EXPECT_EQ(w, 7);
@@ -105,14 +111,7 @@ TEST_F(TMetricsTest, FitTextLeavesTheCallersTextAndWarnsOnASplitWord) {
 
 // Blanks, line ends, mail's own breaks and limits, and a width below one character.
 TEST_F(TMetricsTest, FitTextOddTexts) {
-    struct Case {
-        const char16_t* text;
-        int width;
-        bool mail;
-        int result;
-        int width_out;
-        int height_out;
-    };
+    using Case = TFitCase;
     const Case cases[] = {
         {u"   ", 50, false, 3, 21, 15},
         {u"  ab cd", 21, false, 1, 0, 0}, // leading blanks: nothing measured before the cut
@@ -138,11 +137,8 @@ TEST_F(TMetricsTest, FitTextOddTexts) {
         {u"HTTP://a.b/c d", 7, true, 14, 98, 15},
         {u"Attach: file one", 7, true, 16, 112, 15},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(fit(c.text, c.width, c.mail), c.result) << to_utf8(c.text);
-        EXPECT_EQ(w, c.width_out) << to_utf8(c.text);
-        EXPECT_EQ(h, c.height_out) << to_utf8(c.text);
-    }
+    for (const Case& c : cases)
+        expect_fit(c);
 
     // The warning comes at every shorter try of a split first word.
     struct Split {

@@ -22,6 +22,15 @@ private:
     int* saves_;
 };
 
+// A typed text, the order setting it is read with (0: none) and what it gives.
+struct TTypedCase {
+    const char16_t* typed;
+    char order;
+    bool no_year_ok, no_day_ok;
+    int32_t want;
+    std::u16string shown;
+};
+
 class DateParse : public FixedDateWorld {
 protected:
     void SetUp() override {
@@ -40,6 +49,20 @@ protected:
         TYmd t(0);
         return t.Get_date(text, no_year_ok, no_day_ok);
     }
+    // Reads the case's text in a fresh state; the box's text is checked for a date read,
+    // and for a refused one too when asked.
+    void read_typed(const TTypedCase& c, bool check_refused_text) {
+        if (c.order)
+            set_order(c.order);
+        else
+            DATE_formatP = nullptr;
+        prev_daY = prev_montH = 0;
+        TString text(c.typed);
+        EXPECT_EQ(parse(text, c.no_year_ok, c.no_day_ok), c.want) << to_utf8(c.typed);
+        if (c.want || check_refused_text) {
+            EXPECT_EQ(str(text), c.shown) << to_utf8(c.typed);
+        }
+    }
 
     char order_ = 'M';
     int saves_ = 0;
@@ -50,13 +73,7 @@ private:
 };
 
 TEST_F(DateParse, TypedDates) {
-    struct Case {
-        const char16_t* typed;
-        char order;
-        bool no_year_ok, no_day_ok;
-        int32_t want;
-        std::u16string shown;
-    };
+    using Case = TTypedCase;
     const Case cases[] = {
         {u"today", 'M', false, false, 20260310, u"Mar 10, 2026"},
         {u"Today", 0, false, false, 20260310, u"Mar 10, 2026"},
@@ -88,31 +105,15 @@ TEST_F(DateParse, TypedDates) {
         {u"Jan 5 1499", 0, false, false, 0, u""},
         {u"Jan 5 1500", 0, false, false, 15000105, u"Jan 5, 1500"},
     };
-    for (const Case& c : cases) {
-        if (c.order)
-            set_order(c.order);
-        else
-            DATE_formatP = nullptr;
-        prev_daY = prev_montH = 0;
-        TString text(c.typed);
-        EXPECT_EQ(parse(text, c.no_year_ok, c.no_day_ok), c.want) << to_utf8(c.typed);
-        if (c.want) {
-            EXPECT_EQ(str(text), c.shown) << to_utf8(c.typed);
-        }
-    }
+    for (const Case& c : cases)
+        read_typed(c, false);
     EXPECT_TRUE(ui_->boxes.empty());
 }
 
 // Texts at the edges of the reader: what each gives, and what the box shows afterwards
 // (a refused text stays as typed, or as far as the reader got with it).
 TEST_F(DateParse, OddTexts) {
-    struct Case {
-        const char16_t* typed;
-        char order;
-        bool no_year_ok, no_day_ok;
-        int32_t want;
-        std::u16string shown;
-    };
+    using Case = TTypedCase;
     const Case cases[] = {
         {u"Mon", 'M', true, true, 0, u"Mon"},
         {u"   ", 'M', true, true, 0, u"0"},
@@ -156,16 +157,8 @@ TEST_F(DateParse, OddTexts) {
         {u"31/12/2024", 'D', false, false, 20241231, u"Dec 31, 2024"},
         {u"13/13/2024", 'M', false, false, 0, u"13/13/2024"},
     };
-    for (const Case& c : cases) {
-        if (c.order)
-            set_order(c.order);
-        else
-            DATE_formatP = nullptr;
-        prev_daY = prev_montH = 0;
-        TString text(c.typed);
-        EXPECT_EQ(parse(text, c.no_year_ok, c.no_day_ok), c.want) << to_utf8(c.typed);
-        EXPECT_EQ(str(text), c.shown) << to_utf8(c.typed);
-    }
+    for (const Case& c : cases)
+        read_typed(c, true);
     EXPECT_TRUE(ui_->boxes.empty());
 }
 

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "foundation/text/tstring.h"
 #include "records/phf_field.h"
@@ -25,6 +28,15 @@ struct TOneField {
     }
     std::vector<uint8_t> bytes() const { return {cells, cells + f.TotalLen()}; }
     void put(const std::string& text) { std::memcpy(cells, text.data(), text.size()); }
+    // Blank cells holding text, when given, then the numbers of the first elements.
+    void fill(const char* text, const std::vector<double>& nums) {
+        if (text) {
+            std::memset(cells, ' ', static_cast<size_t>(f.TotalLen()));
+            put(text);
+        }
+        for (size_t i = 0; i < nums.size(); ++i)
+            f.SetNum(nums[i], static_cast<int>(i) + 1);
+    }
 };
 
 using TBlock = std::map<std::string, std::string>;
@@ -446,12 +458,7 @@ TEST_F(FieldTest, GetFieldOfEveryKind) {
         SCOPED_TRACE(c.name);
         TOneField t(c.name, c.type, c.elements, c.size);
         ASSERT_TRUE(t.ok);
-        if (c.cells) {
-            std::memset(t.cells, ' ', static_cast<size_t>(t.f.TotalLen()));
-            t.put(c.cells);
-        }
-        for (size_t i = 0; i < c.nums.size(); ++i)
-            t.f.SetNum(c.nums[i], static_cast<int>(i) + 1);
+        t.fill(c.cells, c.nums);
         if (c.var_type)
             t.f.var_type = c.var_type;
         DECIMALS = 2;
@@ -466,6 +473,7 @@ TEST_F(FieldTest, GetFieldOfEveryKind) {
 // Changes by action letter on every kind of cell: whether the field says it changed, the
 // cells afterwards and the reports made.
 TEST_F(FieldTest, ChangeFieldOnEveryKind) {
+    using namespace std::string_view_literals;
     struct Case {
         const char* name;
         char type;
@@ -477,145 +485,47 @@ TEST_F(FieldTest, ChangeFieldOnEveryKind) {
         const char16_t* value;
         char action;
         bool changed;
-        std::vector<uint8_t> after;
+        std::string_view after; // the cells afterwards, byte for byte
         size_t reports;
     };
     const Case cases[] = {
-        {"C", 'A', 0, 1, "x", {}, 0, u"2", '+', true, {0x7a}, 0},
-        {"C", 'A', 0, 1, "x", {}, 0, u"2", '-', true, {0x76}, 0},
-        {"C", 'A', 0, 1, "x", {}, 0, u"q", '=', true, {0x71}, 0},
-        {"C", 'A', 0, 1, "x", {}, 0, u"", '=', true, {0x0}, 0},
-        {"C", 'A', 0, 1, "x", {}, 0, u"abc", '+', false, {0x78}, 0},
-        {"T",
-         'A',
-         0,
-         20,
-         "NAME: TEL:1",
-         {},
-         0,
-         u"NAME:Bob",
-         '+',
-         true,
-         {0x4e, 0x41, 0x4d, 0x45, 0x3a, 0x20, 0x54, 0x45, 0x4c, 0x3a,
-          0x31, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20},
-         0},
-        {"T",
-         'A',
-         0,
-         20,
-         "NAME:  TEL:1",
-         {},
-         0,
-         u"NAME:Bob",
-         '+',
-         true,
-         {0x4e, 0x41, 0x4d, 0x45, 0x3a, 0x20, 0x20, 0x54, 0x45, 0x4c,
-          0x3a, 0x31, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20},
-         0},
-        {"T",
-         'A',
-         0,
-         20,
-         "A:1",
-         {},
-         0,
-         u":x",
-         '+',
-         true,
-         {0x41, 0x3a, 0x31, 0x20, 0x3a, 0x78, 0x20, 0x20, 0x20, 0x20,
-          0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20},
-         0},
-        {"T",
-         'A',
-         0,
-         20,
-         "A:1",
-         {},
-         0,
-         u"",
-         '+',
-         false,
-         {0x41, 0x3a, 0x31, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20,
-          0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20},
-         0},
-        {"T",
-         'A',
-         0,
-         20,
-         "A:1",
-         {},
-         0,
-         u"",
-         '-',
-         false,
-         {0x41, 0x3a, 0x31, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20,
-          0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20},
-         0},
-        {"T", 'A', 0, 8, "abc", {}, 0, u"0123456789", '=', true, {0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37}, 1},
-        {"T",
-         'A',
-         0,
-         20,
-         "A:1 B:2",
-         {},
-         0,
-         u"B:3 C:4",
-         '+',
-         true,
-         {0x41, 0x3a, 0x31, 0x20, 0x42, 0x3a, 0x33, 0x20, 0x43, 0x3a,
-          0x34, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20},
-         0},
-        {"NS", 'n', 3, 0x30, nullptr, {1, 2, 3}, 0, u"5", '+', true, {0x6, 0x0, 0x7, 0x0, 0x8, 0x0}, 0},
-        {"NS", 'n', 3, 0x30, nullptr, {1, 2, 3}, 2, u"5", '-', true, {0x1, 0x0, 0xfd, 0xff, 0x3, 0x0}, 0},
-        {"NS", 'n', 3, 0x30, nullptr, {1, 2, 3}, 4, u"5", '=', false, {0x1, 0x0, 0x2, 0x0, 0x3, 0x0}, 0},
-        {"NS", 'n', 3, 0x30, nullptr, {1, 2, 3}, 0, u"0", '+', false, {0x1, 0x0, 0x2, 0x0, 0x3, 0x0}, 0},
-        {"DS",
-         'd',
-         2,
-         4,
-         nullptr,
-         {20240105, 0},
-         0,
-         u"2",
-         '+',
-         true,
-         {0xeb, 0xd6, 0x34, 0x1, 0xd8, 0x25, 0x35, 0x1},
-         0},
-        {"DS",
-         'd',
-         2,
-         4,
-         nullptr,
-         {20240105, 0},
-         1,
-         u"Feb 3 2024",
-         '=',
-         true,
-         {0x4b, 0xd7, 0x34, 0x1, 0x0, 0x0, 0x0, 0x0},
-         0},
-        {"AS", 'a', 2, 4, "ab  cd  ", {}, 0, u"x", '+', true, {0x61, 0x62, 0x78, 0x20, 0x63, 0x64, 0x78, 0x20}, 0},
-        {"AS", 'a', 2, 4, "ab  cd  ", {}, 2, u"cd", '-', true, {0x61, 0x62, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20}, 0},
-        {"AS", 'a', 2, 4, "ab  cd  ", {}, 0, u"ab", '=', true, {0x61, 0x62, 0x20, 0x20, 0x61, 0x62, 0x20, 0x20}, 0},
-        {"CS", 'a', 2, 1, "ab", {}, 0, u"1", '+', true, {0x62, 0x63}, 0},
-        {"D", 'D', 0, 4, nullptr, {20240105}, 0, u"x", '=', true, {0x0, 0x0, 0x0, 0x0}, 0},
-        {"D", 'D', 0, 4, nullptr, {20240105}, 0, u"0", '+', false, {0xe9, 0xd6, 0x34, 0x1}, 0},
-        {"F", 'N', 0, 0x52, nullptr, {1.5}, 0, u"abc", '+', false, {0x96, 0x0, 0x0}, 0},
-        {"F", 'N', 0, 0x52, nullptr, {1.5}, 0, u"2.25", '-', true, {0xb5, 0xff, 0xff}, 0},
-        {"B", 'B', 0, 0x10, nullptr, {1}, 0, u"yes", '=', false, {0x1}, 0},
-        {"BS", 'b', 2, 0x10, nullptr, {1, 0}, 0, u"yes", '=', false, {0x0, 0x0}, 0},
+        {"C", 'A', 0, 1, "x", {}, 0, u"2", '+', true, "z"sv, 0},
+        {"C", 'A', 0, 1, "x", {}, 0, u"2", '-', true, "v"sv, 0},
+        {"C", 'A', 0, 1, "x", {}, 0, u"q", '=', true, "q"sv, 0},
+        {"C", 'A', 0, 1, "x", {}, 0, u"", '=', true, "\x00"sv, 0},
+        {"C", 'A', 0, 1, "x", {}, 0, u"abc", '+', false, "x"sv, 0},
+        {"T", 'A', 0, 20, "NAME: TEL:1", {}, 0, u"NAME:Bob", '+', true, "NAME: TEL:1         "sv, 0},
+        {"T", 'A', 0, 20, "NAME:  TEL:1", {}, 0, u"NAME:Bob", '+', true, "NAME:  TEL:1        "sv, 0},
+        {"T", 'A', 0, 20, "A:1", {}, 0, u":x", '+', true, "A:1 :x              "sv, 0},
+        {"T", 'A', 0, 20, "A:1", {}, 0, u"", '+', false, "A:1                 "sv, 0},
+        {"T", 'A', 0, 20, "A:1", {}, 0, u"", '-', false, "A:1                 "sv, 0},
+        {"T", 'A', 0, 8, "abc", {}, 0, u"0123456789", '=', true, "01234567"sv, 1},
+        {"T", 'A', 0, 20, "A:1 B:2", {}, 0, u"B:3 C:4", '+', true, "A:1 B:3 C:4         "sv, 0},
+        {"NS", 'n', 3, 0x30, nullptr, {1, 2, 3}, 0, u"5", '+', true, "\x06\x00\x07\x00\x08\x00"sv, 0},
+        {"NS", 'n', 3, 0x30, nullptr, {1, 2, 3}, 2, u"5", '-', true, "\x01\x00\xfd\xff\x03\x00"sv, 0},
+        {"NS", 'n', 3, 0x30, nullptr, {1, 2, 3}, 4, u"5", '=', false, "\x01\x00\x02\x00\x03\x00"sv, 0},
+        {"NS", 'n', 3, 0x30, nullptr, {1, 2, 3}, 0, u"0", '+', false, "\x01\x00\x02\x00\x03\x00"sv, 0},
+        {"DS", 'd', 2, 4, nullptr, {20240105, 0}, 0, u"2", '+', true, "\xeb\xd6\x34\x01\xd8\x25\x35\x01"sv, 0},
+        {"DS", 'd', 2, 4, nullptr, {20240105, 0}, 1, u"Feb 3 2024", '=', true, "\x4b\xd7\x34\x01\x00\x00\x00\x00"sv, 0},
+        {"AS", 'a', 2, 4, "ab  cd  ", {}, 0, u"x", '+', true, "abx cdx "sv, 0},
+        {"AS", 'a', 2, 4, "ab  cd  ", {}, 2, u"cd", '-', true, "ab      "sv, 0},
+        {"AS", 'a', 2, 4, "ab  cd  ", {}, 0, u"ab", '=', true, "ab  ab  "sv, 0},
+        {"CS", 'a', 2, 1, "ab", {}, 0, u"1", '+', true, "bc"sv, 0},
+        {"D", 'D', 0, 4, nullptr, {20240105}, 0, u"x", '=', true, "\x00\x00\x00\x00"sv, 0},
+        {"D", 'D', 0, 4, nullptr, {20240105}, 0, u"0", '+', false, "\xe9\xd6\x34\x01"sv, 0},
+        {"F", 'N', 0, 0x52, nullptr, {1.5}, 0, u"abc", '+', false, "\x96\x00\x00"sv, 0},
+        {"F", 'N', 0, 0x52, nullptr, {1.5}, 0, u"2.25", '-', true, "\xb5\xff\xff"sv, 0},
+        {"B", 'B', 0, 0x10, nullptr, {1}, 0, u"yes", '=', false, "\x01"sv, 0},
+        {"BS", 'b', 2, 0x10, nullptr, {1, 0}, 0, u"yes", '=', false, "\x00\x00"sv, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + to_utf8(c.value) + c.action + std::to_string(c.index));
         TOneField t(c.name, c.type, c.elements, c.size);
         ASSERT_TRUE(t.ok);
-        if (c.cells) {
-            std::memset(t.cells, ' ', static_cast<size_t>(t.f.TotalLen()));
-            t.put(c.cells);
-        }
-        for (size_t i = 0; i < c.nums.size(); ++i)
-            t.f.SetNum(c.nums[i], static_cast<int>(i) + 1);
+        t.fill(c.cells, c.nums);
         EXPECT_EQ(t.f.ChangeField(c.index, c.value, c.action), c.changed);
-        EXPECT_EQ(t.bytes(), c.after);
+        const std::vector<uint8_t> cells = t.bytes();
+        EXPECT_EQ(std::string(cells.begin(), cells.end()), c.after);
         EXPECT_EQ(texts().size(), c.reports);
         forget();
     }

@@ -2,6 +2,7 @@
 // and the binding of program variables to fields.
 
 #include <cstring>
+#include <functional>
 
 #include "foundation/lists/tlistn.h"
 #include "foundation/text/tstring.h"
@@ -359,6 +360,20 @@ TEST_F(Binding, MissingEventDateGivesTenZeros) {
 // Every kind of bound variable, single and list: a change is seen, and copying it into the
 // field makes them agree again.
 TEST_F(Binding, VarChangedSeesEveryKindOfVariable) {
+    // Field i agrees with its variable, sees the i-th change, and agrees again once the
+    // variable is copied into it.
+    const auto check = [](TRecord& record, const std::function<void()>* change, int count) {
+        for (int i = 1; i <= count; ++i) {
+            SCOPED_TRACE(record.field(i).name);
+            TPhfField& f = record.field(i);
+            f.CopyVarToField();
+            EXPECT_FALSE(f.VarChanged());
+            change[i - 1]();
+            EXPECT_TRUE(f.VarChanged());
+            f.CopyVarToField();
+            EXPECT_FALSE(f.VarChanged());
+        }
+    };
     short small = 0;
     int big = 0;
     TLong when;
@@ -382,16 +397,7 @@ TEST_F(Binding, VarChangedSeesEveryKindOfVariable) {
         [&] { price = 2.5f; }, [&] { text = u"ab"; }, [&] { flag = true; },
         [&] { days[4] = 9; },  [&] { c = 'x'; },      [&] { huge = 1LL << 40; },
     };
-    for (int i = 1; i <= 9; ++i) {
-        SCOPED_TRACE(r.field(i).name);
-        TPhfField& f = r.field(i);
-        f.CopyVarToField();
-        EXPECT_FALSE(f.VarChanged());
-        changes[i - 1]();
-        EXPECT_TRUE(f.VarChanged());
-        f.CopyVarToField();
-        EXPECT_FALSE(f.VarChanged());
-    }
+    check(r, changes, 9);
 
     TRecord lists;
     lists.Setup(5, 0, 3);
@@ -416,16 +422,7 @@ TEST_F(Binding, VarChangedSeesEveryKindOfVariable) {
         [&] { texts[2] = u"zz"; },  [&] { flags[2] = true; },   [&] { dates[2] = 20240105; },
         [&] { floats[2] = 1.25f; }, [&] { doubles[1] = -7.5; },
     };
-    for (int i = 1; i <= 5; ++i) {
-        SCOPED_TRACE(lists.field(i).name);
-        TPhfField& f = lists.field(i);
-        f.CopyVarToField();
-        EXPECT_FALSE(f.VarChanged());
-        list_changes[i - 1]();
-        EXPECT_TRUE(f.VarChanged());
-        f.CopyVarToField();
-        EXPECT_FALSE(f.VarChanged());
-    }
+    check(lists, list_changes, 5);
     // A list the field does not compare, and a field with nothing bound, never differ.
     TPhfField& d = r.field(7);
     days[1] = 5;
