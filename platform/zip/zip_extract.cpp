@@ -31,7 +31,7 @@ namespace {
 // Unpacked content is written in pieces of this size: the checksum then reads what was just
 // inflated from the cache, and a large file takes few writes. (Pieces of a megabyte made the
 // kernel's copy several times slower in a process that had just written much.)
-constexpr uint64_t UNPACK_PIECE = 256 * 1024;
+constexpr uint64_t UNPACK_PIECE = uint64_t{256} * 1024;
 
 struct TPlanned {
     uint64_t index = 0;
@@ -159,7 +159,8 @@ TZipResult plan_entries(const std::vector<TZipEntry>& entries, const std::string
                 why = "entry stored twice";
         }
         if (!why.empty())
-            return TZipResult::Fail("refused " + why + " \"" + entry.name + "\" in " + archive);
+            return TZipResult::Fail(
+                std::string("refused ").append(why).append(" \"").append(entry.name).append("\" in ").append(archive));
         plan.push_back(std::move(planned));
     }
     for (const TPlanned& p : plan)
@@ -185,7 +186,7 @@ TZipResult sync_folders(const std::string& work, const std::vector<TPlanned>& pl
         for (size_t k = 1; k <= folder_count(p); ++k)
             made.insert(join_parts(p.parts, k));
     for (const std::string& folder : made)
-        if (plat::os::TOsResult r = plat::os::sync_dir(work + "/" + folder); !r)
+        if (plat::os::TOsResult r = plat::os::sync_dir(std::string(work).append("/").append(folder)); !r)
             return TZipResult::Fail("cannot extract into " + dest + ": " + r.message);
     return {};
 }
@@ -197,7 +198,7 @@ TZipResult top_level_moves(const std::vector<TPlanned>& plan, const std::string&
     for (const TPlanned& p : plan) {
         const std::string& top = p.parts.front();
         if (std::none_of(moves.begin(), moves.end(), [&](const auto& m) { return m.first == top; }))
-            moves.emplace_back(top, dest + "/" + top);
+            moves.emplace_back(top, std::string(dest).append("/").append(top));
     }
     struct stat st;
     for (const auto& move : moves)
