@@ -2,6 +2,7 @@
 
 #include "app/main/later_steps.h"
 #include "app/main/main_form.h"
+#include "forms/base/handler_table.h"
 #include "foundation/os/os_helpers.h"
 #include "platform/os/clock.h"
 #include "platform/vcl/tbuttons.h"
@@ -27,7 +28,10 @@ TAboutDialog::~TAboutDialog() = default;
 
 void TAboutDialog::PublishHandlers() {
     TBaseForm::PublishHandlers();
-    Publish(u"pExitClick", TNotifyEvent([this](TObject* s) { pExitClick(s); }));
+    static const THandlerRow<TAboutDialog> rows[] = {
+        {u"pExitClick", &TAboutDialog::pExitClick},
+    };
+    publish_handlers<TAboutDialog>(*this, rows);
 }
 
 void TAboutDialog::Create() {

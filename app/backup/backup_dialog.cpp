@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/backup/backup.h"
+#include "forms/base/handler_table.h"
 #include "forms/controls/control_values.h"
 #include "forms/dialogs/file_dialogs.h"
 #include "foundation/dates/date_text.h"
@@ -141,12 +142,15 @@ TBackupDialog::TBackupDialog(TComponent* owner, TString& changed) : TBlinkMsgDia
 
 void TBackupDialog::PublishHandlers() {
     TBlinkMsgDialog::PublishHandlers();
-    Publish(u"pFolderDateClick", TNotifyEvent([this](TObject* s) { pFolderDateClick(s); }));
-    Publish(u"pBackupDriveDXChange", TNotifyEvent([this](TObject* s) { pBackupDriveDXChange(s); }));
-    Publish(u"pFolderChange", TNotifyEvent([this](TObject* s) { pFolderChange(s); }));
-    Publish(u"pFolderClick", TNotifyEvent([this](TObject* s) { pFolderClick(s); }));
-    Publish(u"pDriveTimerTimer", TNotifyEvent([this](TObject* s) { pDriveTimerTimer(s); }));
-    Publish(u"pOkClick", TNotifyEvent([this](TObject* s) { pOkClick(s); }));
+    static const THandlerRow<TBackupDialog> rows[] = {
+        {u"pFolderDateClick", &TBackupDialog::pFolderDateClick},
+        {u"pBackupDriveDXChange", &TBackupDialog::pBackupDriveDXChange},
+        {u"pFolderChange", &TBackupDialog::pFolderChange},
+        {u"pFolderClick", &TBackupDialog::pFolderClick},
+        {u"pDriveTimerTimer", &TBackupDialog::pDriveTimerTimer},
+        {u"pOkClick", &TBackupDialog::pOkClick},
+    };
+    publish_handlers<TBackupDialog>(*this, rows);
 }
 
 void TBackupDialog::Create() {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "app/dialog_helpers/box_handlers.h"
 #include "app/dialog_helpers/dialog_helpers.h"
-#include "app/dialog_helpers/handler_table.h"
 #include "app/login/authorize_dialog.h"
 #include "app/main/main_globals.h"
-#include "forms/controls/paste_text.h"
+#include "forms/base/handler_table.h"
 #include "forms/dialogs/file_dialogs.h"
 #include "forms/metrics/text_measure.h"
 #include "forms/text/layout_measures.h"
@@ -105,7 +105,7 @@ int TDecryptDialog::Browse() {
     }
 }
 
-TString TDecryptDialog::KindWord() const { return is_text ? u"Text" : is_file ? u"File" : u"Folder"; }
+TString TDecryptDialog::KindWord() const { return kind_word(is_text, is_file); }
 
 void TDecryptDialog::FormShow(TObject* sender) {
     TBlinkMsgDialog::FormShow(sender);
@@ -148,20 +148,10 @@ void TDecryptDialog::SetupWhat() {
              std::initializer_list<TControl*>{pEraseOriginal, NumPasses, pFromName, pBrowse, pSameEncrypted, pOriginal,
                                               ToHeading, pToFolder, pBrowseFolder})
             c->Hide();
-        pText->SetLeft(pFromName->Left());
-        pText->SetTop(pFromName->Top());
-        // The box ends where the browse buttons end, clear of the form's edge.
-        pText->SetWidth(pBrowse->Left() + pBrowse->Width() - pText->Left());
-        pText->SetHeight(10 * pFromName->Height());
-        // The heading stays beside the box instead of being pushed below it.
-        FromHeading->SetTop(pText->Top());
-        shift_down(this, pText);
+        lay_out_text_box(this, pText, pFromName, pBrowse, FromHeading, pPaste);
         setting_text = true;
         pText->SetCaption(u"");
         setting_text = false;
-        pPaste->SetLeft(std::max(0, (pText->Left() - pPaste->Width()) / 2));
-        pPaste->SetTop(pText->Top() + (pText->Height() - pPaste->Height()) / 2);
-        pPaste->Show();
         DecryptionType->SetCaption(u"");
         // A text has no output folder and nothing to erase: the message line and the
         // buttons move up into the place of those rows.
@@ -225,9 +215,7 @@ void TDecryptDialog::pEraseOriginalClick(TObject*) {
     const bool on = pEraseOriginal->Checked();
     NumPasses->SetVisible(on && pEraseOriginal->Visible());
     if (on) {
-        TString text(u"(with ");
-        text << ERASE_passes << u" pass" << (ERASE_passes == 1 ? u"" : u"es") << u")";
-        NumPasses->SetCaption(text.Str_ptr());
+        NumPasses->SetCaption(passes_text(ERASE_passes).Str_ptr());
     }
     if (!Ignoring())
         OVER_write_zve = on;
@@ -245,20 +233,9 @@ void TDecryptDialog::pPasswordChange(TObject*) {
 }
 
 void TDecryptDialog::pPasswordKeyDown(TObject*, WORD& key, TShiftState) {
-    if (key == VK_CONTROL && pw_hidden) {
-        pw_hidden = false;
-        pPassword->SetPasswordChar(0);
-    }
+    reveal_key_on_ctrl(pPassword, key, pw_hidden);
 }
 
-void TDecryptDialog::pPasswordKeyUp(TObject*, WORD&, TShiftState) {
-    if (!pw_hidden) {
-        pw_hidden = true;
-        pPassword->SetPasswordChar(u'*');
-    }
-}
+void TDecryptDialog::pPasswordKeyUp(TObject*, WORD&, TShiftState) { mask_key_again(pPassword, pw_hidden); }
 
-void TDecryptDialog::pPasteClick(TObject*) {
-    pText->SetCaption(u"");
-    paste_text(pText);
-}
+void TDecryptDialog::pPasteClick(TObject*) { paste_into_empty(pText); }

@@ -55,6 +55,10 @@ public:
     virtual void pPasteClick(TObject* sender);
     virtual void pOkClick(TObject* sender);
 
+private:
+    // The tests' way to what the dialog holds but does not show (tests/app/dialog_peers.h).
+    friend struct TDialogPeer;
+
     // ---- controls, in the layout's order
     TLabel* FromHeading = nullptr;
     TEdit* pFromName = nullptr;
@@ -93,7 +97,6 @@ public:
     TString original_folder;
     bool decrypting = false; // an OK click is being handled
 
-private:
     // The word of the kind: "File", "Folder" or "Text".
     TString KindWord() const;
     // The label ShowEncryption gives an asymmetric item for the private-key list.

@@ -89,17 +89,7 @@ bool TDecryptDialog::CheckItem() {
     return true;
 }
 
-bool TDecryptDialog::CheckKey(const TString& key) {
-    TString bad_chars;
-    if (key_chars_refusal(key, bad_chars)) {
-        ShowBalloonFocus(bad_chars.Str_ptr(), pPassword);
-        return false;
-    }
-    const int refusal = key_length_refusal(key);
-    if (refusal)
-        ShowBalloonFocus(refusal, pPassword);
-    return refusal == 0;
-}
+bool TDecryptDialog::CheckKey(const TString& key) { return key_accepted(this, pPassword, key); }
 
 bool TDecryptDialog::ChooseOutput(bool view_edit) {
     if (view_edit) {
@@ -176,13 +166,9 @@ bool TDecryptDialog::DecryptSecret(TString& key, bool view_edit, TString& error)
 
 void TDecryptDialog::pOkClick(TObject* sender) {
     // The boxes below run their own loops; a second press meanwhile must not start again.
-    if (decrypting)
+    const TClickInProgress click(decrypting);
+    if (click.Refused())
         return;
-    decrypting = true;
-    struct TDone {
-        bool& flag;
-        ~TDone() { flag = false; }
-    } done{decrypting};
     const bool view_edit = sender == pViewEdit;
     // The dialog's choices are kept for the next run; the store reports a failed write
     // itself, and the decryption needs none of it.

@@ -51,6 +51,30 @@ void align_before(TLabel* heading, TControl* control) {
     heading->SetLeft(control->Left() - 2 * OBJ_GAP - heading->Width());
 }
 
+void lay_out_text_box(TBlinkMsgDialog* form, TControl* text, const TControl* item, const TControl* browse,
+                      TControl* heading, TControl* paste) {
+    constexpr int TEXT_ROWS = 10;
+    text->SetLeft(item->Left());
+    text->SetTop(item->Top());
+    // The box ends where the browse buttons end, clear of the form's edge.
+    text->SetWidth(browse->Left() + browse->Width() - text->Left());
+    text->SetHeight(TEXT_ROWS * item->Height());
+    // The heading stays beside the box instead of being pushed below it.
+    heading->SetTop(text->Top());
+    shift_down(form, text);
+    paste->SetLeft(std::max(0, (text->Left() - paste->Width()) / 2));
+    paste->SetTop(text->Top() + (text->Height() - paste->Height()) / 2);
+    paste->Show();
+}
+
+TString passes_text(int passes) {
+    TString text(u"(with ");
+    text << passes << u" pass" << (passes == 1 ? u"" : u"es") << u")";
+    return text;
+}
+
+TString kind_word(bool is_text, bool is_file) { return is_text ? u"Text" : is_file ? u"File" : u"Folder"; }
+
 int key_length_refusal(const TString& key) {
     constexpr int KEY_RANGE_MSG = 319;
     constexpr int KEY_SHORT_MSG = 320;
@@ -76,6 +100,18 @@ bool key_chars_refusal(const TString& key, TString& text) {
         }
     }
     return false;
+}
+
+bool key_accepted(TBlinkMsgDialog* form, TControl* box, const TString& key) {
+    TString bad_chars;
+    if (key_chars_refusal(key, bad_chars)) {
+        form->ShowBalloonFocus(bad_chars.Str_ptr(), box);
+        return false;
+    }
+    const int refusal = key_length_refusal(key);
+    if (refusal)
+        form->ShowBalloonFocus(refusal, box);
+    return refusal == 0;
 }
 
 bool is_zve(const TString& path) {

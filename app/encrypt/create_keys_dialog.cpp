@@ -1,11 +1,13 @@
 #include "app/encrypt/create_keys_dialog.h"
 
+#include "app/dialog_helpers/box_handlers.h"
 #include "app/dialog_helpers/dialog_helpers.h"
 #include "app/encrypt/creation_key.h"
 #include "app/login/authorize_dialog.h"
 #include "crypto/container/container.h"
 #include "crypto/keys/key_names.h"
 #include "crypto/pubkey/keypair/key_pair.h"
+#include "forms/base/handler_table.h"
 #include "forms/controls/control_values.h"
 #include "foundation/diag/message_table.h"
 #include "foundation/diag/messages.h"
@@ -44,12 +46,14 @@ TCreateKeysDialog::TCreateKeysDialog(TComponent* owner) : TBlinkMsgDialog(owner)
 
 void TCreateKeysDialog::PublishHandlers() {
     TBlinkMsgDialog::PublishHandlers();
-    Publish(u"pChoiceClick", TNotifyEvent([this](TObject* s) { pChoiceClick(s); }));
-    Publish(u"pPasswordChange", TNotifyEvent([this](TObject* s) { pPasswordChange(s); }));
-    Publish(u"pPasswordKeyDown",
-            TKeyEvent([this](TObject* s, WORD& k, TShiftState sh) { pPasswordKeyDown(s, k, sh); }));
-    Publish(u"pPasswordKeyUp", TKeyEvent([this](TObject* s, WORD& k, TShiftState sh) { pPasswordKeyUp(s, k, sh); }));
-    Publish(u"pOkClick", TNotifyEvent([this](TObject* s) { pOkClick(s); }));
+    static const THandlerRow<TCreateKeysDialog> rows[] = {
+        {u"pChoiceClick", &TCreateKeysDialog::pChoiceClick},
+        {u"pPasswordChange", &TCreateKeysDialog::pPasswordChange},
+        {u"pPasswordKeyDown", &TCreateKeysDialog::pPasswordKeyDown},
+        {u"pPasswordKeyUp", &TCreateKeysDialog::pPasswordKeyUp},
+        {u"pOkClick", &TCreateKeysDialog::pOkClick},
+    };
+    publish_handlers<TCreateKeysDialog>(*this, rows);
 }
 
 void TCreateKeysDialog::Create() {
@@ -79,18 +83,10 @@ void TCreateKeysDialog::pPasswordChange(TObject*) {
 }
 
 void TCreateKeysDialog::pPasswordKeyDown(TObject*, WORD& key, TShiftState) {
-    if (key == VK_CONTROL && pw_hidden) {
-        pw_hidden = false;
-        pPassword->SetPasswordChar(0);
-    }
+    reveal_key_on_ctrl(pPassword, key, pw_hidden);
 }
 
-void TCreateKeysDialog::pPasswordKeyUp(TObject*, WORD&, TShiftState) {
-    if (!pw_hidden) {
-        pw_hidden = true;
-        pPassword->SetPasswordChar(u'*');
-    }
-}
+void TCreateKeysDialog::pPasswordKeyUp(TObject*, WORD&, TShiftState) { mask_key_again(pPassword, pw_hidden); }
 
 void TCreateKeysDialog::pOkClick(TObject*) {
     if (CreatePair())
@@ -103,16 +99,8 @@ bool TCreateKeysDialog::CreatePair() {
     if (creation) {
         get_string_item(key, pPassword, true);
         key.TrimBlanks();
-        TString bad_chars;
-        if (key_chars_refusal(key, bad_chars)) {
-            ShowBalloonFocus(bad_chars.Str_ptr(), pPassword);
+        if (!key_accepted(this, pPassword, key))
             return false;
-        }
-        const int refusal = key_length_refusal(key);
-        if (refusal) {
-            ShowBalloonFocus(refusal, pPassword);
-            return false;
-        }
     }
 
     TKeyPair pair;

@@ -29,6 +29,7 @@ public:
     virtual void pPasswordKeyUp(TObject* sender, WORD& key, TShiftState shift);
     virtual void pOkClick(TObject* sender);
 
+private:
     TRadioButton* pRandomPair = nullptr;
     TRadioButton* pCreationKey = nullptr;
     TEdit* pPassword = nullptr;

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "app/dialog_helpers/box_handlers.h"
 #include "app/dialog_helpers/dialog_helpers.h"
-#include "app/dialog_helpers/handler_table.h"
 #include "app/login/authorize_dialog.h"
+#include "forms/base/handler_table.h"
 #include "forms/controls/list_items.h"
-#include "forms/controls/paste_text.h"
 #include "forms/dialogs/file_dialogs.h"
 #include "forms/metrics/text_measure.h"
 #include "forms/text/layout_measures.h"
@@ -100,7 +100,7 @@ int TEncryptDialog::Browse() {
 
 bool TEncryptDialog::RandomName() const { return is_file ? RANDOM_fname : RANDOM_dir_name; }
 
-TString TEncryptDialog::KindWord() const { return is_text ? u"Text" : is_file ? u"File" : u"Folder"; }
+TString TEncryptDialog::KindWord() const { return kind_word(is_text, is_file); }
 
 const char16_t* TEncryptDialog::KindNoun() const { return is_text ? u"text block" : is_file ? u"file" : u"folder"; }
 
@@ -132,18 +132,8 @@ void TEncryptDialog::FormShow(TObject* sender) {
                                                             ToHeading, pToFolder, BlankTo, pBrowse, pBrowseFolder})
             c->Hide();
         const int row_gap = pToFolder->Top() - (pFromName->Top() + pFromName->Height());
-        pText->SetLeft(pFromName->Left());
-        pText->SetTop(pFromName->Top());
-        // The box ends where the browse buttons end, clear of the form's edge.
-        pText->SetWidth(pBrowse->Left() + pBrowse->Width() - pText->Left());
-        pText->SetHeight(10 * pFromName->Height());
-        // The heading stays beside the box instead of being pushed below it.
-        FromHeading->SetTop(pText->Top());
-        shift_down(this, pText);
+        lay_out_text_box(this, pText, pFromName, pBrowse, FromHeading, pPaste);
         pText->SetCaption(u"");
-        pPaste->SetLeft(std::max(0, (pText->Left() - pPaste->Width()) / 2));
-        pPaste->SetTop(pText->Top() + (pText->Height() - pPaste->Height()) / 2);
-        pPaste->Show();
         close_up_under(pText, row_gap);
     }
     set_caption(FromHeading, what);
@@ -248,9 +238,7 @@ void TEncryptDialog::pEraseOriginalClick(TObject*) {
     NumPasses->SetVisible(on);
     if (!on)
         return;
-    TString text(u"(with ");
-    text << ERASE_passes << u" pass" << (ERASE_passes == 1 ? u"" : u"es") << u")";
-    NumPasses->SetCaption(text.Str_ptr());
+    NumPasses->SetCaption(passes_text(ERASE_passes).Str_ptr());
 }
 
 void TEncryptDialog::pPasswordChange(TObject*) {
@@ -259,20 +247,9 @@ void TEncryptDialog::pPasswordChange(TObject*) {
 }
 
 void TEncryptDialog::pPasswordKeyDown(TObject*, WORD& key, TShiftState) {
-    if (key == VK_CONTROL && pw_hidden) {
-        pw_hidden = false;
-        pPassword->SetPasswordChar(0);
-    }
+    reveal_key_on_ctrl(pPassword, key, pw_hidden);
 }
 
-void TEncryptDialog::pPasswordKeyUp(TObject*, WORD&, TShiftState) {
-    if (!pw_hidden) {
-        pw_hidden = true;
-        pPassword->SetPasswordChar(u'*');
-    }
-}
+void TEncryptDialog::pPasswordKeyUp(TObject*, WORD&, TShiftState) { mask_key_again(pPassword, pw_hidden); }
 
-void TEncryptDialog::pPasteClick(TObject*) {
-    pText->SetCaption(u"");
-    paste_text(pText);
-}
+void TEncryptDialog::pPasteClick(TObject*) { paste_into_empty(pText); }

@@ -53,6 +53,10 @@ public:
     virtual void pOkClick(TObject* sender);
     virtual void SetupTimer(TObject* sender);
 
+private:
+    // The tests' way to what the dialog holds but does not show (tests/app/dialog_peers.h).
+    friend struct TDialogPeer;
+
     // ---- controls, in the layout's order
     TLabel* FromHeading = nullptr;
     TEdit* pFromName = nullptr;
@@ -86,7 +90,6 @@ public:
     bool encrypting = false; // an OK click is being handled
     TString left_behind;     // what of the folder stayed after its encrypted copy was made
 
-private:
     // Moves what lies under the box up to begin gap below it (the rows a text hides).
     void close_up_under(TControl* box, int gap);
     // The word of the kind: "File", "Folder" or "Text".

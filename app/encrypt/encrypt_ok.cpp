@@ -43,17 +43,12 @@ constexpr int MIN_STRENGTH = 6;
 bool TEncryptDialog::CheckKey(TString& key) {
     get_string_item(key, pPassword, true);
     key.TrimBlanks();
-    TString bad_chars;
-    if (key_chars_refusal(key, bad_chars)) {
-        ShowBalloonFocus(bad_chars.Str_ptr(), pPassword);
+    if (!key_accepted(this, pPassword, key))
         return false;
-    }
-    int refusal = key_length_refusal(key);
-    if (refusal == 0 && pw_strength(key) < MIN_STRENGTH)
-        refusal = EASY_KEY_MSG;
-    if (refusal)
-        ShowBalloonFocus(refusal, pPassword);
-    return refusal == 0;
+    if (pw_strength(key) >= MIN_STRENGTH)
+        return true;
+    ShowBalloonFocus(EASY_KEY_MSG, pPassword);
+    return false;
 }
 
 bool TEncryptDialog::CheckItem(TString& original) {
@@ -107,13 +102,9 @@ bool TEncryptDialog::RunEngine(TString& key, const TString& key_path, char type,
 void TEncryptDialog::pOkClick(TObject*) {
     // The boxes below run their own loops; a second press meanwhile must not encrypt the
     // item again.
-    if (encrypting)
+    const TClickInProgress click(encrypting);
+    if (click.Refused())
         return;
-    encrypting = true;
-    struct TDone {
-        bool& flag;
-        ~TDone() { flag = false; }
-    } done{encrypting};
     ScreenToPerm();
     // The dialog's choices are kept for the next run; the store reports a failed write
     // itself, and the encryption needs none of it.

@@ -6,6 +6,7 @@
 
 #include "crypto/charset/character_sets.h"
 #include "forms/balloon/balloon_hints.h"
+#include "forms/base/handler_table.h"
 #include "forms/text/layout_measures.h"
 #include "foundation/diag/messages.h"
 #include "foundation/text/text_primitives.h"
@@ -54,11 +55,13 @@ TpAuthorize::~TpAuthorize() {
 
 void TpAuthorize::PublishHandlers() {
     TBaseForm::PublishHandlers();
-    Publish(u"pPasswordChange", TNotifyEvent([this](TObject* s) { pPasswordChange(s); }));
-    Publish(u"CheckKeyDown", TKeyEvent([this](TObject* s, WORD& k, TShiftState sh) { CheckKeyDown(s, k, sh); }));
-    Publish(u"FormMouseMove",
-            TMouseMoveEvent([this](TObject* s, TShiftState sh, int x, int y) { FormMouseMove(s, sh, x, y); }));
-    Publish(u"IdleTimer", TNotifyEvent([this](TObject* s) { IdleTimer(s); }));
+    static const THandlerRow<TpAuthorize> rows[] = {
+        {u"pPasswordChange", &TpAuthorize::pPasswordChange},
+        {u"CheckKeyDown", &TpAuthorize::CheckKeyDown},
+        {u"FormMouseMove", &TpAuthorize::FormMouseMove},
+        {u"IdleTimer", &TpAuthorize::IdleTimer},
+    };
+    publish_handlers<TpAuthorize>(*this, rows);
 }
 
 void TpAuthorize::Create() {

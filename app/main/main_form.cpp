@@ -7,6 +7,7 @@
 #include "app/main/main_globals.h"
 #include "app/main/verses.h"
 #include "crypto/pubkey/keypair/inverse_search.h"
+#include "forms/base/handler_table.h"
 #include "forms/progress/progress_window.h"
 #include "forms/strings/message_table_load.h"
 #include "foundation/diag/debug_msg.h"
@@ -66,18 +67,14 @@ TZVMainForm::~TZVMainForm() {
 
 void TZVMainForm::PublishHandlers() {
     TBaseMain::PublishHandlers();
-    Publish(u"FormShow", TNotifyEvent([this](TObject* s) { FormShow(s); }));
-    Publish(u"FormCloseQuery", TCloseQueryEvent([this](TObject* s, bool& c) { FormCloseQuery(s, c); }));
-    Publish(u"FormClose", TCloseEvent([this](TObject* s, TCloseAction& a) { FormClose(s, a); }));
-    Publish(u"FormMouseDown", TMouseEvent([this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
-                FormMouseDown(s, b, sh, x, y);
-            }));
-    Publish(u"pRandomTimer", TNotifyEvent([this](TObject* s) { pRandomTimer(s); }));
-    Publish(u"pVersionTimer", TNotifyEvent([this](TObject* s) { pVersionTimer(s); }));
-    Publish(u"pIdleTimer", TNotifyEvent([this](TObject* s) { pIdleTimer(s); }));
-    Publish(u"AboutClick", TNotifyEvent([this](TObject* s) { AboutClick(s); }));
-    Publish(u"HowToClick", TNotifyEvent([this](TObject* s) { HowToClick(s); }));
-    Publish(u"BackupClick", TNotifyEvent([this](TObject* s) { BackupClick(s); }));
+    static const THandlerRow<TZVMainForm> rows[] = {
+        {u"FormShow", &TZVMainForm::FormShow},         {u"FormCloseQuery", &TZVMainForm::FormCloseQuery},
+        {u"FormClose", &TZVMainForm::FormClose},       {u"FormMouseDown", &TZVMainForm::FormMouseDown},
+        {u"pRandomTimer", &TZVMainForm::pRandomTimer}, {u"pVersionTimer", &TZVMainForm::pVersionTimer},
+        {u"pIdleTimer", &TZVMainForm::pIdleTimer},     {u"AboutClick", &TZVMainForm::AboutClick},
+        {u"HowToClick", &TZVMainForm::HowToClick},     {u"BackupClick", &TZVMainForm::BackupClick},
+    };
+    publish_handlers<TZVMainForm>(*this, rows);
 }
 
 void TZVMainForm::Create() {

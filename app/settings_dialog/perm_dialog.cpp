@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/login/login.h"
+#include "forms/base/handler_table.h"
 #include "forms/controls/control_values.h"
 #include "forms/dialogs/file_dialogs.h"
 #include "forms/text/layout_measures.h"
@@ -56,13 +57,16 @@ TPermDialog::TPermDialog(TComponent* owner, bool firstRun, bool sampleKeys)
 
 void TPermDialog::PublishHandlers() {
     TBlinkMsgDialog::PublishHandlers();
-    Publish(u"CloseProgIdleClick", TNotifyEvent([this](TObject* s) { CloseProgIdleClick(s); }));
-    Publish(u"pHourChange", TNotifyEvent([this](TObject* s) { pHourChange(s); }));
-    Publish(u"pFileHourChange", TNotifyEvent([this](TObject* s) { pFileHourChange(s); }));
-    Publish(u"pBrowseClick", TNotifyEvent([this](TObject* s) { pBrowseClick(s); }));
-    Publish(u"pMasterPwClick", TNotifyEvent([this](TObject* s) { pMasterPwClick(s); }));
-    Publish(u"pOkClick", TNotifyEvent([this](TObject* s) { pOkClick(s); }));
-    Publish(u"pCancelClick", TNotifyEvent([this](TObject* s) { pCancelClick(s); }));
+    static const THandlerRow<TPermDialog> rows[] = {
+        {u"CloseProgIdleClick", &TPermDialog::CloseProgIdleClick},
+        {u"pHourChange", &TPermDialog::pHourChange},
+        {u"pFileHourChange", &TPermDialog::pFileHourChange},
+        {u"pBrowseClick", &TPermDialog::pBrowseClick},
+        {u"pMasterPwClick", &TPermDialog::pMasterPwClick},
+        {u"pOkClick", &TPermDialog::pOkClick},
+        {u"pCancelClick", &TPermDialog::pCancelClick},
+    };
+    publish_handlers<TPermDialog>(*this, rows);
 }
 
 void TPermDialog::Create() {

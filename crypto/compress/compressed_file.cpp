@@ -5,6 +5,7 @@
 #include "crypto/compress/pattern_build.h"
 #include "crypto/compress/pattern_index.h"
 #include "crypto/names/derived_names.h"
+#include "crypto/workfile/work_file.h"
 #include "foundation/diag/debug_msg.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/disk_file.h"
@@ -74,12 +75,6 @@ void tell_file(const TString& path, const char16_t* what) {
     info_box(msg.Str_ptr(), nullptr);
 }
 
-bool overwrite_ok(const TString& path) {
-    TString msg(u"The file: ");
-    msg << path << u"\nalready exists.\n\nDo you want to over-write it?";
-    return msg_box(msg.Str_ptr(), u"File Exists:", mb::YESNO | mb::ICONQUESTION) == mb::IDYES;
-}
-
 bool open_source(TDiskFile& file, const TString& path) {
     if (file.Open(path.Str_ptr(), u"rb"))
         return true;
@@ -121,7 +116,7 @@ char compress_file(const char16_t* path, char type, int* saved, TProgressTarget*
     }
     TString target(source);
     change_suffix(target, "zvc");
-    if (file_exists(target.Str_ptr()) && !overwrite_ok(target))
+    if (file_exists(target.Str_ptr()) && !agree_to_overwrite(target))
         return 'E';
     if (!readable_body_methods())
         return '>';
@@ -179,7 +174,7 @@ bool decompress_file(const char16_t* path, const char16_t* compare) {
         tell_file(source, u"\ndoes not exist.");
         return false;
     }
-    if (file_exists(target.Str_ptr()) && !overwrite_ok(target))
+    if (file_exists(target.Str_ptr()) && !agree_to_overwrite(target))
         return false;
     const bool comparing = compare && *compare;
     TDiskFile original;

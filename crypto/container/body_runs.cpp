@@ -64,7 +64,7 @@ char one_thread(const TBodyRead& read, const TBodyWrite& write, char mode, TStri
 
 // The disk is read and written in pieces no larger than this: the kernel copies large pieces
 // into and out of the page cache several times slower than pieces of a few hundred KiB.
-constexpr long long PIECE = 256 * 1024;
+constexpr long long PIECE = 256LL * 1024;
 
 long long read_pieces(const TBodyRead& read, unsigned char* to, long long n) {
     long long got = 0;

@@ -28,6 +28,21 @@ bool is_private_container(const TString& path);
 // Longest stored name (in enciphered characters) that a reader accepts.
 inline constexpr int MAX_STORED_NAME = 2500;
 
+// Enciphers the file or folder `from` into a container. `type` says how:
+//   'S'  under the secret key `key` (an empty key: under a random file key, handed back)
+//   'A'  under a random file key wrapped for the public key whose file is at `key`
+//   's', 'a'  the same, and the container gets a random name instead of the source's
+//   'V'  the private key held in the memory block, under `key` (the master password); `from`
+//        names the key file, which is neither read nor erased
+//   'v'  the private key file `from`, under `key` (the master password)
+// The container goes into to_folder (empty: beside the source), named as the source with the
+// suffix ".zve". silent: an existing container is replaced without asking. stored: the name
+// to store instead of the source's path; a source of another name takes its last part for the
+// run, and gets its own name back only when the run fails. keep: the source stays; otherwise
+// it is erased once the container is in place. On success `from` is the container's path and
+// `key` the file key; when the user declines to replace an existing container, `from` is its
+// path, `key` is empty and the result false.
+//
 // Of a folder, only what its archive holds is erased afterwards. When something stays (a link,
 // a FIFO, a file that changed meanwhile, a file that could not be erased), the container is
 // still the result: with stays given, the run succeeds and stays names what is left, a line
@@ -35,7 +50,18 @@ inline constexpr int MAX_STORED_NAME = 2500;
 // a folder).
 bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bool keep, TString& err, bool silent,
                   TString* stored, TString* stays = nullptr);
+// Deciphers the container `enc_path` into to_folder (empty: beside the container), under the
+// secret key `key`, or for a public-key container under the private key (`key` may name a
+// private-key container, which is opened first). keep: the container stays; otherwise it is
+// erased once the output is in place. stored_out gets the stored name (version 1). On success
+// `enc_path` is the output's path and `key` the file key; when the user declines to replace an
+// existing output, `enc_path` is its path, `key` is empty and the result false. A private-key
+// container is deciphered into the memory block only; nothing is written.
 bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep, TString& err, TString* stored_out);
+// Reads the headers and the stored name of the container open in `in`: the file key (the
+// key, or unwrapped from the key block), whether the container has a random name or holds a
+// folder, the packing letter ('C' the content is a ZIP archive, 'U' it is the file itself),
+// whether the first run carries a checksum, and the stored name (empty in version 0).
 // The version ('1' or '0') or '?'; leaves the file at the body.
 char start_decrypt(TDiskFile& in, TString& name, TString& key, TString& file_key, bool& random_name, bool& folder,
                    char& packing, bool& checksum, TString& err);

@@ -23,7 +23,7 @@ bool container_too_large(long long content, int stored_name, bool asymmetric) {
 }
 
 void too_large_text(TString& err, bool folder, long long content) {
-    constexpr long long MB = 1024 * 1024;
+    constexpr long long MB = 1024LL * 1024;
     err << u"The " << (folder ? u"folder" : u"file")
         << u" is too large to encrypt: an encrypted file must stay below 2 GB, and this one would need "
         << static_cast<int>((content + MB - 1) / MB) << u" MB.\nNothing has been written.";

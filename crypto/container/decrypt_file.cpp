@@ -88,6 +88,334 @@ bool version0_name(TString& name, TString& warning, const TString& enc_path, TSt
     return true;
 }
 
+// The key fits the kind of container: a secret-key container needs a key, and a private key
+// is only ever enciphered with a secret key.
+bool key_fits_type(const TDiskFile& in, const TString& key, char type, TString& err) {
+    if (type == 'S' && key.Length() == 0)
+        return fail(err, u"Secret key is missing");
+    if (is_private_container(in.Name()) && type != 'S')
+        return fail(err, u"A private key should be symmetrically encrypted");
+    return true;
+}
+
+// The public-key part in front: the file key unwrapped from its key block, then the header
+// of the secret-key part behind it.
+bool read_key_part(TDiskFile& in, const TString& key, TString& file_key, char& packing, bool& checksum, TString& err) {
+    // Only a path of a private-key container is opened; any other text (a secret key typed
+    // for the wrong file) is never used as a path, nor shown.
+    if (is_private_container(key)) {
+        TString none, private_path(key), master(master_pW), e;
+        if (!decrypt_file(none, private_path, master, true, e, nullptr)) {
+            err << e << u"\nThe private key: " << key << u" is damaged";
+            return false;
+        }
+    }
+    const char got = read_key_block(in, file_key);
+    if (got != 'Y') {
+        err << u"Error: " << static_cast<char16_t>(got) << u" when reading the 1st part of the file";
+        return false;
+    }
+    unsigned char h[3];
+    if (in.Get_block(h, 3) != 3)
+        return false;
+    char type = 0;
+    bool lower = false, plus = false, plus2 = false;
+    if (!get_header(h, type, lower, plus, packing, checksum, plus2) || type != 'S')
+        return fail(err, u"Cannot read the header of the 2nd part");
+    return true;
+}
+
+// The stored name: enciphered bytes up to a 0, deciphered under the file key.
+bool read_stored_name(TDiskFile& in, TString& file_key, TString& name, TString& err) {
+    TString scrambled;
+    for (;;) {
+        unsigned char c = 0;
+        if (!in.Get_byte(c) || (c != 0 && (c >= 128 || scrambled.Length() >= MAX_STORED_NAME)))
+            return fail(err, u"Cannot read the file name");
+        if (c == 0)
+            break;
+        scrambled << static_cast<char16_t>(c);
+    }
+    setup_charset(url_charS, URL_SIZE);
+    if (!valid_key(file_key) || !init_sym_encoding(file_key))
+        return fail(err, u"Cannot initialize the symmetric table for the file name");
+    TString e;
+    if (!scramble(scrambled, 'D', true, e))
+        return fail(err, u"Cannot decrypt the file name");
+    // Nothing has checked the key yet: a stored name that does not clean up was deciphered
+    // under a wrong key (or is damaged), and neither is worth more than this.
+    if (!unscrub(scrambled))
+        return fail(err, WRONG_KEY_TEXT);
+    name = scrambled;
+    return true;
+}
+
+// Keys the cipher for the body under the file key.
+bool key_body_cipher(TString& file_key, TString& err) {
+    setup_charset(nullptr, 256);
+    if (!init_sym_encoding(file_key))
+        return fail(err, u"Cannot initialize the file's symmetric table");
+    return true;
+}
+
+// One decryption, step by step; each step returns false with err said. The clear output is
+// declared after the container, so a failed run drops what it wrote before the container
+// closes.
+class TDecryptRun {
+public:
+    TDecryptRun(TString& to_folder, TString& enc_path, TString& key, bool keep, TString& err, TString* stored_out)
+        : to_folder_(to_folder), enc_path_(enc_path), key_(key), keep_(keep), err_(err), stored_out_(stored_out) {}
+
+    bool Run();
+
+private:
+    bool OpenAndReadHeaders();
+    bool ChooseOutput();
+    bool NameFromContainerName(TString& name);
+    bool CheckOutputPlace();
+    bool ProveKey();
+    bool CheckStoredName();
+    bool AgreeToReplace();
+    bool Unpack();
+    bool WriteClear();
+    bool WriteBody();
+    bool Finish();
+
+    TString& to_folder_;
+    TString& enc_path_;
+    TString& key_;
+    const bool keep_;
+    TString& err_;
+    TString* const stored_out_;
+
+    TString container_path_; // enc_path_ as given; enc_path_ becomes the output
+    TDiskFile in_;
+    TString stored_name_, file_key_;
+    bool random_name_ = false, folder_ = false, checksum_ = false;
+    char packing_ = 0;
+    char version_ = '?';
+    bool private_key_ = false;
+    bool packed_ = false;
+    TString out_folder_, out_;
+    TString stored_given_; // the last part of the stored name (version 1)
+    TString notice_, warning_;
+    unsigned got_ = 0;  // bytes of the first run as read
+    bool more_ = false; // the content goes on past the first run
+    bool replace_agreed_ = false;
+    bool box_shown_ = false;
+
+    TClearOutput output_{&err_};
+};
+
+bool TDecryptRun::Run() {
+    err_ = u"";
+    container_path_ = enc_path_;
+    if (!OpenAndReadHeaders() || !ChooseOutput() || !CheckOutputPlace() || !key_body_cipher(file_key_, err_) ||
+        !ProveKey() || !CheckStoredName() || !AgreeToReplace())
+        return false;
+    // A box runs the event loop, and what runs meanwhile may key the cipher for itself; the
+    // tables follow from the key alone, so keying them again picks up where the run was.
+    if (box_shown_ && !key_body_cipher(file_key_, err_))
+        return false;
+    // A private key stays in the memory block; nothing of it is written.
+    if (packed_ ? !Unpack() : !private_key_ && !WriteClear())
+        return false;
+    (void)in_.Close();
+    return Finish();
+}
+
+bool TDecryptRun::OpenAndReadHeaders() {
+    if (!in_.Open(enc_path_.Str_ptr(), u"rb"))
+        return fail(err_, u"Cannot open file");
+    version_ = start_decrypt(in_, stored_name_, key_, file_key_, random_name_, folder_, packing_, checksum_, err_);
+    if (version_ == '?')
+        return false;
+    private_key_ = is_private_container(enc_path_);
+    packed_ = packing_ == 'C';
+    return true;
+}
+
+// The output is named by the stored name (version 1), by the container's enciphered name
+// (version 0 with a random name) or by the container's name without its suffix.
+bool TDecryptRun::ChooseOutput() {
+    if (to_folder_.Length() > 0)
+        set_path(out_folder_, to_folder_.Str_ptr(), nullptr);
+    else
+        get_dir(out_folder_, enc_path_.Str_ptr());
+    TString name;
+    if (version_ == '1') {
+        if (stored_out_)
+            *stored_out_ = stored_name_;
+        last_part(name, stored_name_);
+        if (!usable_name(name))
+            return fail(err_, u"The file name stored in the encrypted file is not valid");
+        stored_given_ = name;
+    } else if (random_name_) {
+        if (!version0_name(name, warning_, enc_path_, file_key_, folder_, err_))
+            return false;
+    } else if (!NameFromContainerName(name)) {
+        return false;
+    }
+    out_ = out_folder_;
+    out_ << name;
+    return true;
+}
+
+bool TDecryptRun::NameFromContainerName(TString& name) {
+    last_part(name, enc_path_);
+    if (!orig_suffix(name, !folder_) || !usable_name(name))
+        return fail(err_, u"Cannot extract the original of the file name");
+    return true;
+}
+
+bool TDecryptRun::CheckOutputPlace() {
+    if (private_key_ && packed_)
+        return fail(err_, u"The private key should not be compressed");
+    // A container renamed to the name it holds (or a link to it) would be replaced by its own
+    // output, and the erase of the container would then take the output with it.
+    if (!private_key_ && plat::os::same_file(native_path(out_), native_path(container_path_))) {
+        err_ << u"The decrypted " << (folder_ ? u"folder" : u"file")
+             << u" would take the place of the encrypted file:\n   " << out_
+             << u"\nRename the encrypted file (to end in .zve) and decrypt it again.";
+        return false;
+    }
+    return true;
+}
+
+// The first run stands alone: the marker (or a private key with room for its checksum).
+// Deciphered, it proves the key before a single byte is written.
+bool TDecryptRun::ProveKey() {
+    unsigned char* const run = private_key_ ? file_blocK : memory_blocK;
+    const unsigned want = private_key_ ? FILE_BLOCK_CAPACITY : FILE_BLOCK_SIZE + 1;
+    got_ = in_.Get_block(run, want);
+    if (got_ == 0)
+        return fail(err_, u"The encrypted file is damaged: it holds no content");
+    if (private_key_ && in_.At_end() == 0)
+        return fail(err_, u"The private key file is too large");
+    TString e;
+    if (!scramble(run, static_cast<int>(got_), 'D', e))
+        return fail(err_, u"Cannot un-scramble a block");
+    block_leN = static_cast<int>(got_);
+    if (!private_key_) {
+        // The writer always puts "A" in front of the first block. Anything else means a
+        // wrong key or a damaged file.
+        if (decrypt_alL != 'A')
+            return fail(err_, WRONG_KEY_TEXT);
+        --block_leN;
+    }
+    more_ = !private_key_ && got_ == want;
+    if (!checksum_)
+        return true;
+    int stored = 0, computed = 0;
+    if (block_leN < 3 || !checksum_ok(stored, computed, file_key_)) {
+        err_ << u"The checksum of the file should be: " << computed << u" but is: " << stored;
+        return false;
+    }
+    // A checksum covers a content that fits in the first run; more behind it is damage.
+    if (more_)
+        return fail(err_, u"The encrypted file is damaged: it is longer than its checksum allows");
+    return true;
+}
+
+// The key is right: the name the container holds is shown, or asked about, before
+// anything is written; a name deciphered under a wrong key is never shown.
+bool TDecryptRun::CheckStoredName() {
+    if (private_key_ || stored_given_.Length() == 0)
+        return true;
+    TStoredNameCheck check{&notice_};
+    if (!check_stored_name(stored_name_, stored_given_, out_, container_path_, random_name_, folder_,
+                           to_folder_.Length() == 0, check))
+        return false;
+    replace_agreed_ = check.asked_existing;
+    box_shown_ = check.asked || notice_.Length() > 0;
+    if (notice_.Length() > 0)
+        info_box(notice_.Str_ptr(), nullptr);
+    return true;
+}
+
+// A file that exists is replaced only when the user says so (a folder's archive asks for
+// itself); a refusal hands the caller the output's path and no key.
+bool TDecryptRun::AgreeToReplace() {
+    if (private_key_ || packed_ || replace_agreed_ || !file_exists(out_.Str_ptr()))
+        return true;
+    box_shown_ = true;
+    if (agree_to_overwrite(out_))
+        return true;
+    enc_path_ = out_;
+    key_ = u"";
+    return false;
+}
+
+// The archive is read where it lies, deciphered run by run as it is asked for.
+bool TDecryptRun::Unpack() {
+    if (!is_a_folder(out_folder_.Str_ptr()))
+        return fail(err_, u"Cannot create the decrypted file");
+    TPackedBody body(in_, static_cast<long long>(in_.Get_pos()) - got_, file_blocK, block_leN);
+    const plat::zip::TZipReadSource source{static_cast<uint64_t>(body.Size()),
+                                           [&body](uint64_t at, void* to, size_t n) { return body.Read(at, to, n); }};
+    const char r = zip_decompress_from(source, container_path_, out_, !folder_, err_, replace_agreed_);
+    (void)in_.Close();
+    if (r == 'Y' && err_.Length() > 0) {
+        info_box(err_.Str_ptr(), nullptr);
+        err_ = u"";
+    }
+    if (r == 'Y')
+        return true;
+    if (r == 'R') {
+        enc_path_ = out_;
+        key_ = u"";
+    }
+    return false;
+}
+
+// A single file's clear content, moved into place only when complete and flushed.
+bool TDecryptRun::WriteClear() {
+    if (!output_.Create(out_))
+        return fail(err_, u"Cannot create the decrypted file");
+    if (!output_.Write(file_blocK, static_cast<unsigned>(block_leN)))
+        return write_failed(err_, output_, out_);
+    if (more_ && !WriteBody())
+        return false;
+    (void)in_.Close();
+    if (!output_.Finish())
+        return fail(err_, u"Cannot save to the file");
+    if (!output_.Publish(out_))
+        return fail(err_, u"Cannot move the decrypted file into place");
+    return true;
+}
+
+bool TDecryptRun::WriteBody() {
+    TString e;
+    const char r = body_runs(
+        [this](unsigned char* to, long long n) {
+            return static_cast<long long>(in_.Get_block(to, static_cast<unsigned>(n)));
+        },
+        [this](const unsigned char* data, long long n) { return output_.Write(data, static_cast<unsigned>(n)); }, 'D',
+        e, static_cast<long long>(in_.Size()) - in_.Get_pos());
+    if (r == 'C')
+        return fail(err_, u"Cannot un-scramble a block");
+    if (r == 'W')
+        return write_failed(err_, output_, out_);
+    if (r != 'Y')
+        return fail(err_, u"Cannot read the encrypted file");
+    return true;
+}
+
+// The output is in place: the caller gets its path and the file key, and the container is
+// erased unless it is kept.
+bool TDecryptRun::Finish() {
+    enc_path_ = out_;
+    key_ = file_key_;
+    if (!keep_) {
+        TString container(container_path_);
+        if (!erase_file(container))
+            return fail(err_, u"Cannot erase the encrypted file");
+    }
+    if (warning_.Length() > 0)
+        info_box(warning_.Str_ptr(), nullptr);
+    return true;
+}
+
 } // namespace
 
 bool is_private_container(const TString& path) { return path.Contains(u"_vkey.zve", 1); }
@@ -106,256 +434,20 @@ char start_decrypt(TDiskFile& in, TString& name, TString& key, TString& file_key
         return '?';
     }
     const char version = static_cast<char>(h[0]);
-    if (type == 'S' && key.Length() == 0) {
-        err << u"Secret key is missing";
+    if (!key_fits_type(in, key, type, err))
         return '?';
-    }
-    if (is_private_container(in.Name()) && type != 'S') {
-        err << u"A private key should be symmetrically encrypted";
-        return '?';
-    }
-    if (type == 'A') {
-        // Only a path of a private-key container is opened; any other text (a secret key
-        // typed for the wrong file) is never used as a path, nor shown.
-        if (is_private_container(key)) {
-            TString none, private_path(key), master(master_pW), e;
-            if (!decrypt_file(none, private_path, master, true, e, nullptr)) {
-                err << e << u"\nThe private key: " << key << u" is damaged";
-                return '?';
-            }
-        }
-        const char got = read_key_block(in, file_key);
-        if (got != 'Y') {
-            err << u"Error: " << static_cast<char16_t>(got) << u" when reading the 1st part of the file";
-            return '?';
-        }
-        if (in.Get_block(h, 3) != 3)
-            return '?';
-        bool lower = false, plus = false;
-        if (!get_header(h, type, lower, plus, packing, checksum, plus2) || type != 'S') {
-            err << u"Cannot read the header of the 2nd part";
-            return '?';
-        }
-    } else {
+    if (type != 'A')
         file_key = key;
-    }
+    else if (!read_key_part(in, key, file_key, packing, checksum, err))
+        return '?';
     if (version == '0') {
         name = u"";
         return '0';
     }
-
-    TString scrambled;
-    for (;;) {
-        unsigned char c = 0;
-        if (!in.Get_byte(c) || (c != 0 && (c >= 128 || scrambled.Length() >= MAX_STORED_NAME))) {
-            err << u"Cannot read the file name";
-            return '?';
-        }
-        if (c == 0)
-            break;
-        scrambled << static_cast<char16_t>(c);
-    }
-    setup_charset(url_charS, URL_SIZE);
-    if (!valid_key(file_key) || !init_sym_encoding(file_key)) {
-        err << u"Cannot initialize the symmetric table for the file name";
-        return '?';
-    }
-    TString e;
-    if (!scramble(scrambled, 'D', true, e)) {
-        err << u"Cannot decrypt the file name";
-        return '?';
-    }
-    // Nothing has checked the key yet: a stored name that does not clean up was deciphered
-    // under a wrong key (or is damaged), and neither is worth more than this.
-    if (!unscrub(scrambled)) {
-        err << WRONG_KEY_TEXT;
-        return '?';
-    }
-    name = scrambled;
-    return '1';
+    return read_stored_name(in, file_key, name, err) ? '1' : '?';
 }
 
 bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep, TString& err, TString* stored_out) {
-    err = u"";
-    const TString container_path(enc_path);
-    TDiskFile in;
-    if (!in.Open(enc_path.Str_ptr(), u"rb"))
-        return fail(err, u"Cannot open file");
-    TString stored_name, file_key;
-    bool random_name = false, folder = false, checksum = false;
-    char packing = 0;
-    const char version = start_decrypt(in, stored_name, key, file_key, random_name, folder, packing, checksum, err);
-    if (version == '?')
-        return false;
-    const bool private_key = is_private_container(enc_path);
-    const bool packed = packing == 'C';
-
-    TString out_folder;
-    if (to_folder.Length() > 0)
-        set_path(out_folder, to_folder.Str_ptr(), nullptr);
-    else
-        get_dir(out_folder, enc_path.Str_ptr());
-    TString out, notice, warning, stored_given;
-    if (version == '1') {
-        if (stored_out)
-            *stored_out = stored_name;
-        TString name;
-        last_part(name, stored_name);
-        if (!usable_name(name))
-            return fail(err, u"The file name stored in the encrypted file is not valid");
-        out = out_folder;
-        out << name;
-        stored_given = name;
-    } else if (random_name) {
-        TString name;
-        if (!version0_name(name, warning, enc_path, file_key, folder, err))
-            return false;
-        out = out_folder;
-        out << name;
-    } else {
-        TString name;
-        last_part(name, enc_path);
-        if (!orig_suffix(name, !folder) || !usable_name(name))
-            return fail(err, u"Cannot extract the original of the file name");
-        out = out_folder;
-        out << name;
-    }
-
-    if (private_key && packed)
-        return fail(err, u"The private key should not be compressed");
-    // A container renamed to the name it holds (or a link to it) would be replaced by its own
-    // output, and the erase of the container would then take the output with it.
-    if (!private_key && plat::os::same_file(native_path(out), native_path(container_path))) {
-        err << u"The decrypted " << (folder ? u"folder" : u"file")
-            << u" would take the place of the encrypted file:\n   " << out
-            << u"\nRename the encrypted file (to end in .zve) and decrypt it again.";
-        return false;
-    }
-    setup_charset(nullptr, 256);
-    if (!init_sym_encoding(file_key))
-        return fail(err, u"Cannot initialize the file's symmetric table");
-
-    TClearOutput output(&err);
-    // The first run stands alone: the marker (or a private key with room for its checksum).
-    unsigned char* const run = private_key ? file_blocK : memory_blocK;
-    const unsigned want = private_key ? FILE_BLOCK_CAPACITY : FILE_BLOCK_SIZE + 1;
-    const unsigned got = in.Get_block(run, want);
-    if (got == 0)
-        return fail(err, u"The encrypted file is damaged: it holds no content");
-    if (private_key && in.At_end() == 0)
-        return fail(err, u"The private key file is too large");
-    {
-        TString e;
-        if (!scramble(run, static_cast<int>(got), 'D', e))
-            return fail(err, u"Cannot un-scramble a block");
-    }
-    block_leN = static_cast<int>(got);
-    if (!private_key) {
-        // The writer always puts "A" in front of the first block. Anything else means a
-        // wrong key or a damaged file, found before a single byte is written.
-        if (decrypt_alL != 'A')
-            return fail(err, WRONG_KEY_TEXT);
-        --block_leN;
-    }
-    const bool more = !private_key && got == want;
-    if (checksum) {
-        int stored = 0, computed = 0;
-        if (block_leN < 3 || !checksum_ok(stored, computed, file_key)) {
-            err << u"The checksum of the file should be: " << computed << u" but is: " << stored;
-            return false;
-        }
-        // A checksum covers a content that fits in the first run; more behind it is damage.
-        if (more)
-            return fail(err, u"The encrypted file is damaged: it is longer than its checksum allows");
-    }
-    // The key is right: the name the container holds is shown, or asked about, before
-    // anything is written; a name deciphered under a wrong key is never shown.
-    bool replace_agreed = false, box_shown = false;
-    if (!private_key && stored_given.Length() > 0) {
-        TStoredNameCheck check{&notice};
-        if (!check_stored_name(stored_name, stored_given, out, container_path, random_name, folder,
-                               to_folder.Length() == 0, check))
-            return false;
-        replace_agreed = check.asked_existing;
-        box_shown = check.asked || notice.Length() > 0;
-        if (notice.Length() > 0)
-            info_box(notice.Str_ptr(), nullptr);
-    }
-    if (!private_key && !packed && !replace_agreed && file_exists(out.Str_ptr())) {
-        TString msg(u"The file: ");
-        msg << out << u"\nalready exists.\n\nDo you want to over-write it?";
-        box_shown = true;
-        if (msg_box(msg.Str_ptr(), u"File Exists:", mb::YESNO | mb::ICONQUESTION) != mb::IDYES) {
-            enc_path = out;
-            key = u"";
-            return false;
-        }
-    }
-    // A box runs the event loop, and what runs meanwhile may key the cipher for itself; the
-    // tables follow from the key alone, so keying them again picks up where the run was.
-    if (box_shown) {
-        setup_charset(nullptr, 256);
-        if (!init_sym_encoding(file_key))
-            return fail(err, u"Cannot initialize the file's symmetric table");
-    }
-
-    if (packed) {
-        // The archive is read where it lies, deciphered run by run as it is asked for.
-        if (!is_a_folder(out_folder.Str_ptr()))
-            return fail(err, u"Cannot create the decrypted file");
-        TPackedBody body(in, static_cast<long long>(in.Get_pos()) - got, file_blocK, block_leN);
-        const plat::zip::TZipReadSource source{
-            static_cast<uint64_t>(body.Size()),
-            [&body](uint64_t at, void* to, size_t n) { return body.Read(at, to, n); }};
-        const char r = zip_decompress_from(source, container_path, out, !folder, err, replace_agreed);
-        (void)in.Close();
-        if (r == 'Y' && err.Length() > 0) {
-            info_box(err.Str_ptr(), nullptr);
-            err = u"";
-        }
-        if (r != 'Y') {
-            if (r == 'R') {
-                enc_path = out;
-                key = u"";
-            }
-            return false;
-        }
-    } else if (!private_key) {
-        if (!output.Create(out))
-            return fail(err, u"Cannot create the decrypted file");
-        if (!output.Write(file_blocK, static_cast<unsigned>(block_leN)))
-            return write_failed(err, output, out);
-        if (more) {
-            TString e;
-            const char r = body_runs(
-                [&](unsigned char* to, long long n) {
-                    return static_cast<long long>(in.Get_block(to, static_cast<unsigned>(n)));
-                },
-                [&](const unsigned char* data, long long n) { return output.Write(data, static_cast<unsigned>(n)); },
-                'D', e, static_cast<long long>(in.Size()) - in.Get_pos());
-            if (r == 'C')
-                return fail(err, u"Cannot un-scramble a block");
-            if (r == 'W')
-                return write_failed(err, output, out);
-            if (r != 'Y')
-                return fail(err, u"Cannot read the encrypted file");
-        }
-        (void)in.Close();
-        if (!output.Finish())
-            return fail(err, u"Cannot save to the file");
-        if (!output.Publish(out))
-            return fail(err, u"Cannot move the decrypted file into place");
-    }
-    (void)in.Close();
-
-    enc_path = out;
-    key = file_key;
-    if (!keep) {
-        TString container(container_path);
-        if (!erase_file(container))
-            return fail(err, u"Cannot erase the encrypted file");
-    }
-    if (warning.Length() > 0)
-        info_box(warning.Str_ptr(), nullptr);
-    return true;
+    TDecryptRun run(to_folder, enc_path, key, keep, err, stored_out);
+    return run.Run();
 }

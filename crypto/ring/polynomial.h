@@ -94,4 +94,10 @@ protected:
     int current_ = -1; // as above
     int steps_ = 0;    // as above
     long long* coeff_ = nullptr;
+
+private:
+    // The steps of AdvanceStep: mode '1', modes 'U' and 'L', modes 'N' and 'G'.
+    void StepDown();
+    void CountOn(bool from_low);
+    void FlipSigns(int k);
 };

@@ -36,13 +36,13 @@ long escaped_length(TString& text) {
     const char16_t* s = text.Str_ptr();
     for (int i = 0; i < text.Length(); ++i) {
         const char16_t c = s[i];
+        // Below 128 a character is one of scrub's own, passes as it is, or is escaped in
+        // three; above, it is escaped in three or (past 255) in five.
         if (c >= 256)
             n += 5;
-        else if (c >= 128)
-            n += 3;
-        else if (scrub_indeX[c] < SCRUB_SIZE)
+        else if (c < 128 && scrub_indeX[c] < SCRUB_SIZE)
             n += scrub_indeX[c] >= 4 ? 2 : 1;
-        else if (valid_cH[c])
+        else if (c < 128 && valid_cH[c])
             n += 1;
         else
             n += 3;
@@ -53,6 +53,47 @@ long escaped_length(TString& text) {
 bool fail(TString& err, const char16_t* why) {
     err << why;
     return false;
+}
+
+// The file key of a block: its secret key, or for a public-key block the key unwrapped from
+// the block's first part, behind which the secret-key part has a header of its own.
+bool block_file_key(TString& work, TString& key, char type, char& packing, bool& with_checksum, bool& salted,
+                    TString& file_key, TString& err) {
+    if (type != 'A') {
+        if (key.Length() == 0)
+            return fail(err, u"Secret key is missing");
+        file_key = key;
+        return true;
+    }
+    // Only a path of a private-key container is opened; any other text (a secret key typed
+    // for a public-key block) is never used as a path, nor shown.
+    if (is_private_container(key)) {
+        TString none, private_path(key), master(master_pW), e;
+        if (!decrypt_file(none, private_path, master, true, e, nullptr)) {
+            err << e << u"\nThe private key: " << key << u" is damaged";
+            return false;
+        }
+    }
+    const char got = read_epw(work, nullptr, file_key);
+    if (got != 'Y') {
+        err << u"Error: " << static_cast<char16_t>(got) << u" when reading the symmetrical pw";
+        return false;
+    }
+    char second = 0;
+    bool lower2 = false;
+    if (!get_header(work, second, lower2, packing, with_checksum, salted) || second != 'S')
+        return fail(err, u"Cannot read the header of the 2nd part");
+    // Reading the private-key container selected sets of its own.
+    setup_charset(all_charS, ALL_CHAR_SIZE);
+    return true;
+}
+
+// Takes the marker off the front of a deciphered block: whether it was there.
+bool take_marker(TString& work) {
+    const bool marked = work.Length() >= MARKER_LEN && work.Str_ptr()[0] == MARKER;
+    if (work.Length() >= MARKER_LEN)
+        work.Takeout(0, MARKER_LEN);
+    return marked;
 }
 
 } // namespace
@@ -116,31 +157,8 @@ bool decrypt_str(TString& text, TString& key, TString& err) {
     if (!get_header(work, type, lower1, packing, with_checksum, salted))
         return fail(err, u"Cannot read header of text");
     TString file_key;
-    if (type == 'A') {
-        // Only a path of a private-key container is opened; any other text (a secret key
-        // typed for a public-key block) is never used as a path, nor shown.
-        if (is_private_container(key)) {
-            TString none, private_path(key), master(master_pW), e;
-            if (!decrypt_file(none, private_path, master, true, e, nullptr)) {
-                err << e << u"\nThe private key: " << key << u" is damaged";
-                return false;
-            }
-        }
-        const char got = read_epw(work, nullptr, file_key);
-        if (got != 'Y') {
-            err << u"Error: " << static_cast<char16_t>(got) << u" when reading the symmetrical pw";
-            return false;
-        }
-        bool lower2 = false;
-        if (!get_header(work, type, lower2, packing, with_checksum, salted) || type != 'S')
-            return fail(err, u"Cannot read the header of the 2nd part");
-        // Reading the private-key container selected sets of its own.
-        setup_charset(all_charS, ALL_CHAR_SIZE);
-    } else {
-        if (key.Length() == 0)
-            return fail(err, u"Secret key is missing");
-        file_key = key;
-    }
+    if (!block_file_key(work, key, type, packing, with_checksum, salted, file_key, err))
+        return false;
 
     if (lower1)
         setup_charset(allowed_charS, ALLOWED_SIZE);
@@ -151,12 +169,7 @@ bool decrypt_str(TString& text, TString& key, TString& err) {
         err << cipher_err;
         return fail(err, u" Cannot decrypt the string");
     }
-    bool marked = true;
-    if (!lower1) {
-        marked = work.Length() >= MARKER_LEN && work.Str_ptr()[0] == MARKER;
-        if (work.Length() >= MARKER_LEN)
-            work.Takeout(0, MARKER_LEN);
-    }
+    const bool marked = lower1 || take_marker(work);
     if (with_checksum) {
         int stored = 0;
         int computed = 0;

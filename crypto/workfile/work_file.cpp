@@ -118,3 +118,9 @@ void TWorkFile::Discard() {
 void out_of_room_text(TString& err, const TString& target) {
     err << u"Cannot save to file: " << target << u"\nThere may not enough room on the disk/CD.";
 }
+
+bool agree_to_overwrite(const TString& path) {
+    TString msg(u"The file: ");
+    msg << path << u"\nalready exists.\n\nDo you want to over-write it?";
+    return msg_box(msg.Str_ptr(), u"File Exists:", mb::YESNO | mb::ICONQUESTION) == mb::IDYES;
+}

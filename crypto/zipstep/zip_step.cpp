@@ -75,6 +75,61 @@ TString without_slash(const TString& path) {
     return out;
 }
 
+// The file or folder to pack is there, and an archive file already there may be replaced.
+bool ready_to_pack(const TString& path, const TString& archive, bool no_prompt) {
+    if (!file_exists(path.Str_ptr())) {
+        TString msg(u"The file/folder to be compressed:\n   ");
+        msg << path << u"\ndoes not exist.";
+        info_box(msg.Str_ptr(), nullptr);
+        return false;
+    }
+    if (no_prompt || !file_exists(archive.Str_ptr()))
+        return true;
+    return agree_to_overwrite(archive);
+}
+
+// Packs the file or folder into the archive file: empty on success, else what failed, to be
+// followed by the source's path.
+TString pack_to_file(const TString& path, const TString& archive, bool folder, plat::zip::TPackReport& packed) {
+    const std::string native_archive = native_path(archive);
+    const std::string native_source = native_path(without_slash(path));
+    TString failure;
+    if (folder) {
+        if (plat::zip::TZipResult r = plat::zip::TZipFile::ZipDirectoryContents(native_archive, native_source, &packed);
+            !r) {
+            append_message(failure, r.message);
+            failure << u"\nwhile compressing the folder:\n   ";
+        }
+        return failure;
+    }
+    plat::zip::TZipFile zip;
+    if (plat::zip::TZipResult r = zip.Open(native_archive, plat::zip::TZipFile::TMode::Write); !r) {
+        append_message(failure, r.message);
+        failure << u"\nwhile creating the file:\n   ";
+    } else if (plat::zip::TZipResult a = zip.Add(native_source); !a) {
+        append_message(failure, a.message);
+        failure << u"\nwhile compressing the file:\n   ";
+    } else if (plat::zip::TZipResult c = zip.Close(); !c) {
+        append_message(failure, c.message);
+        failure << u"\nwhile compressing the file:\n   ";
+    }
+    return failure;
+}
+
+// The source goes once its archive is complete; of a folder only what the archive holds.
+void erase_packed_source(const TString& path, bool folder, const plat::zip::TPackReport& packed) {
+    TString source(path);
+    if (folder) {
+        if (const TString stays = erase_packed(source, packed); !stays.IsEmpty()) {
+            TString msg(u"Cannot erase the original file: these stay where they are:\n");
+            msg << stays;
+            debug_msg(msg.Str_ptr(), 1);
+        }
+    } else if (!erase_file(source)) {
+        debug_msg(u"Cannot erase the original file", 1);
+    }
+}
+
 } // namespace
 
 const char* zip_suffix(int method) {
@@ -93,44 +148,12 @@ char zip_compress(TString& path, bool no_prompt, int* saved, bool erase_source) 
 char zip_compress_to(TString& path, const TString& archive, bool no_prompt, int* saved, bool erase_source) {
     if (saved)
         *saved = 0;
-    if (!file_exists(path.Str_ptr())) {
-        TString msg(u"The file/folder to be compressed:\n   ");
-        msg << path << u"\ndoes not exist.";
-        info_box(msg.Str_ptr(), nullptr);
+    if (!ready_to_pack(path, archive, no_prompt))
         return 'E';
-    }
-    if (!no_prompt && file_exists(archive.Str_ptr())) {
-        TString msg(u"The file: ");
-        msg << archive << u"\nalready exists.\n\nDo you want to over-write it?";
-        if (!yes(msg, u"File Exists:"))
-            return 'E';
-    }
     THourglass hourglass;
     const bool folder = is_a_folder(path.Str_ptr());
-    const std::string native_archive = native_path(archive);
-    const std::string native_source = native_path(without_slash(path));
-    TString failure;
     plat::zip::TPackReport packed;
-    if (folder) {
-        if (plat::zip::TZipResult r = plat::zip::TZipFile::ZipDirectoryContents(native_archive, native_source, &packed);
-            !r) {
-            append_message(failure, r.message);
-            failure << u"\nwhile compressing the folder:\n   ";
-        }
-    } else {
-        plat::zip::TZipFile zip;
-        if (plat::zip::TZipResult r = zip.Open(native_archive, plat::zip::TZipFile::TMode::Write); !r) {
-            append_message(failure, r.message);
-            failure << u"\nwhile creating the file:\n   ";
-        } else if (plat::zip::TZipResult a = zip.Add(native_source); !a) {
-            append_message(failure, a.message);
-            failure << u"\nwhile compressing the file:\n   ";
-        } else if (plat::zip::TZipResult c = zip.Close(); !c) {
-            append_message(failure, c.message);
-            failure << u"\nwhile compressing the file:\n   ";
-        }
-    }
-    if (failure.Length() > 0) {
+    if (TString failure = pack_to_file(path, archive, folder, packed); failure.Length() > 0) {
         // The archive holds the source in the clear, however far it got.
         TString told;
         (void)erase_plain(archive, told);
@@ -146,19 +169,8 @@ char zip_compress_to(TString& path, const TString& archive, bool no_prompt, int*
         erase_plain_or_tell(archive);
         return '=';
     }
-    if (erase_source) {
-        TString source(path);
-        // Of a folder only what the archive holds goes.
-        if (folder) {
-            if (const TString stays = erase_packed(source, packed); !stays.IsEmpty()) {
-                TString msg(u"Cannot erase the original file: these stay where they are:\n");
-                msg << stays;
-                debug_msg(msg.Str_ptr(), 1);
-            }
-        } else if (!erase_file(source)) {
-            debug_msg(u"Cannot erase the original file", 1);
-        }
-    }
+    if (erase_source)
+        erase_packed_source(path, folder, packed);
     path = archive;
     if (saved)
         *saved = saving;
@@ -224,6 +236,40 @@ void erase_made(const TString& work, TString& told) {
         (void)erase_plain(work, told);
 }
 
+// Every entry that an unpacking makes is in the journal before anything is written into it,
+// so that the next start erases what a kill left: the folder made here, once it exists by its
+// device and inode (the private folder below it and an unpacked file tell the journal
+// themselves). A name that is only noted, never made, is never erased.
+class TJournaled {
+public:
+    explicit TJournaled(std::string path) : path_(std::move(path)) { note_work_path(path_); }
+    ~TJournaled() { drop_work_path(path_); }
+    TJournaled(const TJournaled&) = delete;
+    TJournaled& operator=(const TJournaled&) = delete;
+    // The folder exists now, made by this run.
+    void Made() { note_made_path(path_); }
+
+private:
+    std::string path_;
+};
+
+// Moves what was unpacked under a work name to the target: over the old one the user agreed
+// to replace, or to a name that nothing has (one that appeared meanwhile is the user's), its
+// entry on the disk before the caller erases the container.
+bool place_unpacked(const TString& work, const TString& target, bool replacing, bool aside, TString& err) {
+    if (replacing) {
+        if (replace_target(work, target))
+            return true;
+        err << u"Cannot replace:\n   " << target;
+        return false;
+    }
+    if (!aside || (plat::os::rename_no_replace(native_path(work), native_path(target)) &&
+                   plat::os::sync_dir_of(native_path(target))))
+        return true;
+    err << u"Cannot create folder:\n " << target;
+    return false;
+}
+
 // Unpacks the open archive to target; `zip` names the archive in messages.
 char unpack_to(plat::zip::TZipFile& archive, const TString& zip, const TString& target, bool replacing, bool is_file,
                TString& err, TString& told) {
@@ -237,17 +283,7 @@ char unpack_to(plat::zip::TZipFile& archive, const TString& zip, const TString& 
         temp_file_name(work, target, is_file ? "tmp" : "dir");
     else
         work = target;
-    // Every entry that this unpacking makes is in the journal before anything is written into
-    // it, so that the next start erases what a kill left: the folder made here, once it exists
-    // by its device and inode (the private folder below it and an unpacked file tell the
-    // journal themselves). A name that is only noted, never made, is never erased.
-    struct TJournaled {
-        std::string path;
-        explicit TJournaled(std::string p) : path(std::move(p)) { note_work_path(path); }
-        ~TJournaled() { drop_work_path(path); }
-        TJournaled(const TJournaled&) = delete;
-        TJournaled& operator=(const TJournaled&) = delete;
-    } journaled(native_path(work));
+    TJournaled journaled(native_path(work));
     plat::zip::TZipResult r;
     if (is_file) {
         r = archive.ExtractSoleFile(native_path(work), erase_discarded(told));
@@ -257,7 +293,7 @@ char unpack_to(plat::zip::TZipFile& archive, const TString& zip, const TString& 
             err << u"Cannot create folder:\n " << target;
             return 'E';
         }
-        note_made_path(journaled.path);
+        journaled.Made();
         r = archive.ExtractAll(native_path(work), erase_discarded(told));
     }
     (void)archive.Close();
@@ -270,19 +306,8 @@ char unpack_to(plat::zip::TZipFile& archive, const TString& zip, const TString& 
         add_told(err, told);
         return 'E';
     }
-    if (replacing && !replace_target(work, target)) {
+    if (!place_unpacked(work, target, replacing, aside, err)) {
         erase_made(work, told);
-        err << u"Cannot replace:\n   " << target;
-        add_told(err, told);
-        return 'E';
-    }
-    // A new folder takes a name that nothing has (one that appeared meanwhile is the user's),
-    // and its entry reaches the disk before the caller erases the container.
-    if (!replacing && aside &&
-        !(plat::os::rename_no_replace(native_path(work), native_path(target)) &&
-          plat::os::sync_dir_of(native_path(target)))) {
-        erase_made(work, told);
-        err << u"Cannot create folder:\n " << target;
         add_told(err, told);
         return 'E';
     }

@@ -1,5 +1,6 @@
 #include "forms/base/base_form.h"
 
+#include "forms/base/handler_table.h"
 #include "foundation/diag/debug_msg.h"
 #include "foundation/text/text_compare.h"
 #include "platform/vcl/resources.h"
@@ -27,12 +28,15 @@ TBaseForm::~TBaseForm() {
 
 void TBaseForm::PublishHandlers() {
     TForm::PublishHandlers();
-    // Each calls the virtual handler, so the most derived override runs.
-    Publish(u"FormShow", TNotifyEvent([this](TObject* s) { FormShow(s); }));
-    Publish(u"FormDestroy", TNotifyEvent([this](TObject* s) { FormDestroy(s); }));
-    Publish(u"FormPaint", TNotifyEvent([this](TObject* s) { FormPaint(s); }));
-    Publish(u"pDelayTimer", TNotifyEvent([this](TObject* s) { pDelayTimer(s); }));
-    Publish(u"pAutoClickTimer", TNotifyEvent([this](TObject* s) { pAutoClickTimer(s); }));
+    // Each row calls the virtual handler through the form, so the most derived override runs.
+    static const THandlerRow<TBaseForm> rows[] = {
+        {u"FormShow", &TBaseForm::FormShow},
+        {u"FormDestroy", &TBaseForm::FormDestroy},
+        {u"FormPaint", &TBaseForm::FormPaint},
+        {u"pDelayTimer", &TBaseForm::pDelayTimer},
+        {u"pAutoClickTimer", &TBaseForm::pAutoClickTimer},
+    };
+    publish_handlers<TBaseForm>(*this, rows);
 }
 
 void TBaseForm::ReadLayouts() {

@@ -1,5 +1,6 @@
 #include "forms/dialogs/blink_dialog.h"
 
+#include "forms/base/handler_table.h"
 #include "forms/controls/control_values.h"
 #include "forms/main/move_mouse.h"
 #include "forms/metrics/text_measure.h"
@@ -68,8 +69,11 @@ TBlinkMsgDialog::TBlinkMsgDialog(TComponent* owner) : TBaseForm(owner) {
 
 void TBlinkMsgDialog::PublishHandlers() {
     TBaseForm::PublishHandlers();
-    Publish(u"TimeOut", TNotifyEvent([this](TObject* s) { TimeOut(s); }));
-    Publish(u"pCancelClick", TNotifyEvent([this](TObject* s) { pCancelClick(s); }));
+    static const THandlerRow<TBlinkMsgDialog> rows[] = {
+        {u"TimeOut", &TBlinkMsgDialog::TimeOut},
+        {u"pCancelClick", &TBlinkMsgDialog::pCancelClick},
+    };
+    publish_handlers<TBlinkMsgDialog>(*this, rows);
 }
 
 void TBlinkMsgDialog::ReadLayouts() {

@@ -1,5 +1,6 @@
 #include "forms/main/main_window_base.h"
 
+#include "forms/base/handler_table.h"
 #include "forms/main/placement.h"
 #include "platform/vcl/resources.h"
 #include "platform/vcl/tapplication.h"
@@ -27,8 +28,11 @@ TBaseMain::~TBaseMain() {
 
 void TBaseMain::PublishHandlers() {
     TBaseForm::PublishHandlers();
-    Publish(u"FormResize", TNotifyEvent([this](TObject* s) { FormResize(s); }));
-    Publish(u"ExitForm", TNotifyEvent([this](TObject* s) { ExitForm(s); }));
+    static const THandlerRow<TBaseMain> rows[] = {
+        {u"FormResize", &TBaseMain::FormResize},
+        {u"ExitForm", &TBaseMain::ExitForm},
+    };
+    publish_handlers<TBaseMain>(*this, rows);
 }
 
 void TBaseMain::ReadLayouts() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "forms/base/handler_table.h"
 #include "forms/controls/control_values.h"
 #include "forms/metrics/text_measure.h"
 #include "foundation/diag/debug_msg.h"
@@ -147,9 +148,12 @@ TpMessageBox::TpMessageBox(TComponent* owner, const char* message, const char* t
 
 void TpMessageBox::PublishHandlers() {
     TBaseForm::PublishHandlers();
-    Publish(u"pButton1Click", TNotifyEvent([this](TObject* s) { pButton1Click(s); }));
-    Publish(u"pButton2Click", TNotifyEvent([this](TObject* s) { pButton2Click(s); }));
-    Publish(u"pButton3Click", TNotifyEvent([this](TObject* s) { pButton3Click(s); }));
+    static const THandlerRow<TpMessageBox> rows[] = {
+        {u"pButton1Click", &TpMessageBox::pButton1Click},
+        {u"pButton2Click", &TpMessageBox::pButton2Click},
+        {u"pButton3Click", &TpMessageBox::pButton3Click},
+    };
+    publish_handlers<TpMessageBox>(*this, rows);
 }
 
 void TpMessageBox::ReadLayouts() {

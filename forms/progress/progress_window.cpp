@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "forms/base/handler_table.h"
 #include "forms/controls/control_values.h"
 #include "foundation/diag/debug_msg.h"
 #include "foundation/ui/program_hooks.h"
@@ -77,7 +78,10 @@ TProgressMsgWindow::TProgressMsgWindow(TComponent* owner) : TForm(owner) {}
 
 void TProgressMsgWindow::PublishHandlers() {
     TForm::PublishHandlers();
-    Publish(u"pTimerTimer", TNotifyEvent([this](TObject* s) { pTimerTimer(s); }));
+    static const THandlerRow<TProgressMsgWindow> rows[] = {
+        {u"pTimerTimer", &TProgressMsgWindow::pTimerTimer},
+    };
+    publish_handlers<TProgressMsgWindow>(*this, rows);
 }
 
 void TProgressMsgWindow::ReadLayouts() { ReadLayoutText(kLayout, u"TProgressMsgWindow"); }

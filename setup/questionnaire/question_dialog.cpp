@@ -1,5 +1,6 @@
 #include "setup/questionnaire/question_dialog.h"
 
+#include "forms/base/handler_table.h"
 #include "foundation/diag/messages.h"
 #include "setup/questionnaire/web_form.h"
 
@@ -30,10 +31,13 @@ TQuestionDialog::~TQuestionDialog() {
 
 void TQuestionDialog::PublishHandlers() {
     TBaseForm::PublishHandlers();
-    Publish(u"pChoice1Click", TNotifyEvent([this](TObject* s) { pChoice1Click(s); }));
-    Publish(u"pContinuePBClick", TNotifyEvent([this](TObject* s) { pContinuePBClick(s); }));
-    Publish(u"pBackPBClick", TNotifyEvent([this](TObject* s) { pBackPBClick(s); }));
-    Publish(u"pTimerTimer", TNotifyEvent([this](TObject* s) { pTimerTimer(s); }));
+    static const THandlerRow<TQuestionDialog> rows[] = {
+        {u"pChoice1Click", &TQuestionDialog::pChoice1Click},
+        {u"pContinuePBClick", &TQuestionDialog::pContinuePBClick},
+        {u"pBackPBClick", &TQuestionDialog::pBackPBClick},
+        {u"pTimerTimer", &TQuestionDialog::pTimerTimer},
+    };
+    publish_handlers<TQuestionDialog>(*this, rows);
 }
 
 void TQuestionDialog::Create() {

@@ -1,5 +1,6 @@
 #include "setup/wizard/dir_box.h"
 
+#include "forms/base/handler_table.h"
 #include "forms/dialogs/file_dialogs.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/native_path.h"
@@ -38,8 +39,11 @@ TpDirBox::TpDirBox(TComponent* owner, TString& caller_folder) : TBaseForm(owner)
 
 void TpDirBox::PublishHandlers() {
     TBaseForm::PublishHandlers();
-    Publish(u"pOKClick", TNotifyEvent([this](TObject* s) { pOKClick(s); }));
-    Publish(u"pBrowseClick", TNotifyEvent([this](TObject* s) { pBrowseClick(s); }));
+    static const THandlerRow<TpDirBox> rows[] = {
+        {u"pOKClick", &TpDirBox::pOKClick},
+        {u"pBrowseClick", &TpDirBox::pBrowseClick},
+    };
+    publish_handlers<TpDirBox>(*this, rows);
 }
 
 void TpDirBox::Create() {

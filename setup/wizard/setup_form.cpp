@@ -2,6 +2,7 @@
 
 #include "setup/wizard/setup_form.h"
 
+#include "forms/base/handler_table.h"
 #include "forms/text/layout_measures.h"
 #include "foundation/diag/debug_msg.h"
 #include "foundation/diag/messages.h"
@@ -44,11 +45,14 @@ TpSetupForm::~TpSetupForm() {
 
 void TpSetupForm::PublishHandlers() {
     TBaseForm::PublishHandlers();
-    Publish(u"pAcceptClick", TNotifyEvent([this](TObject* s) { pAcceptClick(s); }));
-    Publish(u"pRejectClick", TNotifyEvent([this](TObject* s) { pRejectClick(s); }));
-    Publish(u"pBrowseInstallClick", TNotifyEvent([this](TObject* s) { pBrowseInstallClick(s); }));
-    Publish(u"pBrowseRestoreClick", TNotifyEvent([this](TObject* s) { pBrowseRestoreClick(s); }));
-    Publish(u"pDontRestoreClick", TNotifyEvent([this](TObject* s) { pDontRestoreClick(s); }));
+    static const THandlerRow<TpSetupForm> rows[] = {
+        {u"pAcceptClick", &TpSetupForm::pAcceptClick},
+        {u"pRejectClick", &TpSetupForm::pRejectClick},
+        {u"pBrowseInstallClick", &TpSetupForm::pBrowseInstallClick},
+        {u"pBrowseRestoreClick", &TpSetupForm::pBrowseRestoreClick},
+        {u"pDontRestoreClick", &TpSetupForm::pDontRestoreClick},
+    };
+    publish_handlers<TpSetupForm>(*this, rows);
 }
 
 void TpSetupForm::Create() {

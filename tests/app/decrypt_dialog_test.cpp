@@ -13,6 +13,7 @@
 #include "platform/vcl/vcl_testing.h"
 #include "records/program/settings_vars.h"
 #include "tests/app/decrypt_fixture.h"
+#include "tests/app/dialog_peers.h"
 
 namespace {
 
@@ -29,11 +30,11 @@ TEST_F(TDecryptTest, EachHeadingEndsAGapBeforeItsBoxInBothDialogs) {
     for (char kind : {'f', 'F'}) {
         const std::string item = kind == 'f' ? file : (folder / "docs").string();
         TEncryptDialog* e = open(kind, item);
-        EXPECT_TRUE(ends_before(e->FromHeading, e->pFromName)) << kind;
-        EXPECT_TRUE(ends_before(e->ToHeading, e->pToFolder)) << kind;
+        EXPECT_TRUE(ends_before(control<TLabel>(e, u"FromHeading"), control<TEdit>(e, u"pFromName"))) << kind;
+        EXPECT_TRUE(ends_before(control<TLabel>(e, u"ToHeading"), control<TEdit>(e, u"pToFolder"))) << kind;
         destroy_object(e);
         TDecryptDialog* d = open_decrypt(kind, item);
-        EXPECT_TRUE(ends_before(d->FromHeading, d->pFromName)) << kind;
+        EXPECT_TRUE(ends_before(control<TLabel>(d, u"FromHeading"), control<TEdit>(d, u"pFromName"))) << kind;
         destroy_object(d);
     }
 }
@@ -68,8 +69,8 @@ TEST_F(TDecryptTest, EachKindUnderEachMethodDecryptsToTheSourceBytes) {
 
         TDecryptDialog* d = open_decrypt(c.kind, c.kind == 'T' ? "" : encrypted);
         if (c.kind == 'T')
-            d->pText->SetCaption(u16(encrypted));
-        EXPECT_EQ(d->enc_type, c.method == 'S' ? 'S' : 'A');
+            control<TMemo>(d, u"pText")->SetCaption(u16(encrypted));
+        EXPECT_EQ(TDialogPeer::enc_type(*d), c.method == 'S' ? 'S' : 'A');
         if (c.method != 'A')
             type_decrypt_key(d, c.method == 'S' ? SECRET : CREATION);
         press_ok(d);
@@ -83,13 +84,13 @@ TEST_F(TDecryptTest, EachKindUnderEachMethodDecryptsToTheSourceBytes) {
         if (c.kind == 'T') {
             EXPECT_EQ(told, u"The text has been decrypted" + how + u"\nand copied to the clipboard.");
             EXPECT_EQ(d->ModalResult(), mrNone);
-            EXPECT_EQ(d->pText->Caption(), u16(TEXT_LINE));
+            EXPECT_EQ(control<TMemo>(d, u"pText")->Caption(), u16(TEXT_LINE));
             EXPECT_EQ(Clipboard()->AsText(), u16(TEXT_LINE));
         } else {
             EXPECT_EQ(d->ModalResult(), mrOk);
             EXPECT_EQ(told, std::u16string(u"The ") + (c.kind == 'f' ? u"file" : u"folder") + u":\n   " +
                                 u16(encrypted) + u"\nhas been decrypted to:\n   " + u16(item) + how);
-            EXPECT_EQ(str(d->from_path), u16(item));
+            EXPECT_EQ(str(TDialogPeer::from_path(*d)), u16(item));
             if (c.kind == 'f') {
                 EXPECT_EQ(read_file(item), CONTENT_TEXT);
             } else {
@@ -108,12 +109,13 @@ TEST_F(TDecryptTest, EachKindUnderEachMethodDecryptsToTheSourceBytes) {
 TEST_F(TDecryptTest, ADecryptedTextOfSeveralLinesEndsItsLinesInLineFeeds) {
     const std::string block = encrypt_item('T', "first line\r\nsecond line", 'S', SECRET);
     TDecryptDialog* d = open_decrypt('T');
-    d->pText->SetCaption(u16(block));
+    control<TMemo>(d, u"pText")->SetCaption(u16(block));
     type_decrypt_key(d, SECRET);
     press_ok(d);
     ASSERT_EQ(balloon(d), String()) << to_utf8(d->pMessage->Caption());
     EXPECT_EQ(Clipboard()->AsText(), u"first line\nsecond line");
-    EXPECT_EQ(d->pText->Caption(), u"first line\r\nsecond line") << "two lines in the box, no stray CR";
+    EXPECT_EQ(control<TMemo>(d, u"pText")->Caption(), u"first line\r\nsecond line")
+        << "two lines in the box, no stray CR";
     destroy_object(d);
 }
 
@@ -124,11 +126,14 @@ TEST_F(TDecryptTest, ThePrivateKeysAreTriedInTurnAndTheOneThatFitsIsNamed) {
     const std::string source = write_file("plain.txt", CONTENT_TEXT);
     // The key that fits is the last of the dialog's list, whatever order the folder gives.
     TDecryptDialog* probe = open_decrypt('f', encrypt_item('f', source, 'A', u"Al-1"));
-    ASSERT_EQ(probe->private_keys.Num_ele(), 3);
-    const std::u16string third = str(probe->private_keys[3]);
-    const std::u16string first = str(probe->private_keys[1]), second = str(probe->private_keys[2]);
-    EXPECT_EQ(str(probe->DecryptionType->Caption().c_str()), u"Asymmetric decryption using\none of your private keys");
-    EXPECT_EQ(str(probe->pPwHeading->Caption().c_str()), u"Or One Created With an Asymmetric creation key:");
+    const std::vector<std::u16string> keys = TDialogPeer::private_keys(*probe);
+    ASSERT_EQ(keys.size(), 3u);
+    const std::u16string third = keys[2];
+    const std::u16string first = keys[0], second = keys[1];
+    EXPECT_EQ(str(control<TLabel>(probe, u"DecryptionType")->Caption().c_str()),
+              u"Asymmetric decryption using\none of your private keys");
+    EXPECT_EQ(str(control<TLabel>(probe, u"pPwHeading")->Caption().c_str()),
+              u"Or One Created With an Asymmetric creation key:");
     destroy_object(probe);
     std::filesystem::remove(folder / "plain_txt.zve");
 
@@ -147,9 +152,37 @@ TEST_F(TDecryptTest, ThePrivateKeysAreTriedInTurnAndTheOneThatFitsIsNamed) {
         << "the engine's reason";
     ASSERT_EQ(ui_->boxes.size(), 1u);
     EXPECT_NE(ui_->boxes[0].text.find(u"\nwith the private key: " + third), std::u16string::npos);
-    EXPECT_EQ(str(d->history_key), third + u".bkey");
+    EXPECT_EQ(str(TDialogPeer::history_key(*d)), third + u".bkey");
     EXPECT_TRUE(d->pMessage->Caption().empty())
         << "the other keys' failures stay after the one that fitted: " << to_utf8(d->pMessage->Caption());
+    EXPECT_EQ(read_file(source), CONTENT_TEXT);
+    destroy_object(d);
+}
+
+TEST_F(TDecryptTest, ASecondPressWhileThePrivateKeysAreTriedDoesNothing) {
+    make_pair("Al-1");
+    make_pair("Bo-1");
+    const std::string source = write_file("plain.txt", CONTENT_TEXT);
+    TDecryptDialog* probe = open_decrypt('f', encrypt_item('f', source, 'A', u"Al-1"));
+    const std::vector<std::u16string> keys = TDialogPeer::private_keys(*probe);
+    destroy_object(probe);
+    std::filesystem::remove(folder / "plain_txt.zve");
+    ASSERT_EQ(keys.size(), 2u);
+    // The second key tried is the one that fits: the first one's failure lets the press in.
+    const std::string encrypted = encrypt_item('f', source, 'A', keys[1]);
+    std::filesystem::remove(source);
+    TDecryptDialog* d = open_decrypt('f', encrypted);
+    int slices = 0;
+    ui_->on_slice = [&] {
+        ++slices;
+        press_ok(d);
+    };
+    press_ok(d);
+    ui_->on_slice = nullptr;
+    EXPECT_EQ(slices, 1);
+    EXPECT_EQ(d->ModalResult(), mrOk) << to_utf8(balloon(d));
+    ASSERT_EQ(ui_->boxes.size(), 1u) << shown();
+    EXPECT_NE(ui_->boxes[0].text.find(u"\nwith the private key: " + keys[1]), std::u16string::npos);
     EXPECT_EQ(read_file(source), CONTENT_TEXT);
     destroy_object(d);
 }
@@ -164,8 +197,8 @@ TEST_F(TDecryptTest, NoPrivateKeyFitsAsksForACreationKey) {
     press_ok(d);
     EXPECT_EQ(d->ModalResult(), mrNone);
     EXPECT_EQ(str(balloon(d).c_str()), msg(326));
-    EXPECT_EQ(str(d->DecryptionType->Caption().c_str()), msg(340));
-    EXPECT_TRUE(d->key_needed);
+    EXPECT_EQ(str(control<TLabel>(d, u"DecryptionType")->Caption().c_str()), msg(340));
+    EXPECT_TRUE(TDialogPeer::key_needed(*d));
     EXPECT_FALSE(std::filesystem::exists(source));
     // Now a key is needed: an empty box is refused before any key is tried.
     ui_->slices = 0;
@@ -183,9 +216,11 @@ TEST_F(TDecryptTest, WithoutPrivateKeysTheCreationKeyIsAskedForAndTheLabelFollow
     const std::string source = write_file("plain.txt", CONTENT_TEXT);
     const std::string encrypted = encrypt_item('f', source, 'C', CREATION);
     std::filesystem::remove(source);
+    const auto how = [](TDecryptDialog* d) { return str(control<TLabel>(d, u"DecryptionType")->Caption().c_str()); };
     TDecryptDialog* d = open_decrypt('f', encrypted);
-    EXPECT_EQ(str(d->DecryptionType->Caption().c_str()), u"No private keys");
-    EXPECT_EQ(str(d->pPwHeading->Caption().c_str()), u"Use One Created With an Asymmetric creation key:");
+    EXPECT_EQ(how(d), u"No private keys");
+    EXPECT_EQ(str(control<TLabel>(d, u"pPwHeading")->Caption().c_str()),
+              u"Use One Created With an Asymmetric creation key:");
     press_ok(d);
     EXPECT_EQ(str(balloon(d).c_str()), msg(319));
     EXPECT_FALSE(std::filesystem::exists(source));
@@ -195,11 +230,11 @@ TEST_F(TDecryptTest, WithoutPrivateKeysTheCreationKeyIsAskedForAndTheLabelFollow
     make_pair("Al-1");
     d = open_decrypt('f', encrypted);
     const std::u16string one = u"Asymmetric decryption using\nyour private key";
-    EXPECT_EQ(str(d->DecryptionType->Caption().c_str()), one);
+    EXPECT_EQ(how(d), one);
     type_decrypt_key(d, u"abc");
-    EXPECT_EQ(str(d->DecryptionType->Caption().c_str()), msg(340));
-    d->pPassword->SetCaption(u"");
-    EXPECT_EQ(str(d->DecryptionType->Caption().c_str()), one);
+    EXPECT_EQ(how(d), msg(340));
+    control<TEdit>(d, u"pPassword")->SetCaption(u"");
+    EXPECT_EQ(how(d), one);
     type_decrypt_key(d, CREATION);
     press_ok(d);
     EXPECT_EQ(d->ModalResult(), mrOk) << to_utf8(balloon(d));
@@ -216,7 +251,7 @@ TEST_F(TDecryptTest, WhatIsNotAContainerIsToldAtOnceAndOnOk) {
         SCOPED_TRACE(item);
         TDecryptDialog* d = open_decrypt('f', item);
         EXPECT_EQ(str(balloon(d).c_str()), msg(329));
-        EXPECT_EQ(d->enc_type, '?');
+        EXPECT_EQ(TDialogPeer::enc_type(*d), '?');
         d->BalloonClicked(d);
         type_decrypt_key(d, SECRET);
         press_ok(d);
@@ -232,7 +267,7 @@ TEST_F(TDecryptTest, AMissingOrUnnamedItemIsRefused) {
     d->BalloonClicked(d);
     press_ok(d);
     EXPECT_EQ(str(balloon(d).c_str()), msg(338));
-    d->pFromName->SetCaption(u16((folder / "gone.zve").string()));
+    control<TEdit>(d, u"pFromName")->SetCaption(u16((folder / "gone.zve").string()));
     press_ok(d);
     EXPECT_EQ(str(balloon(d).c_str()), msg(339));
     destroy_object(d);
@@ -267,7 +302,7 @@ TEST_F(TDecryptTest, AWrongKeyOrADamagedBodyWritesNothingAndKeepsTheContainer) {
         const std::vector<std::string> before = files_below(folder);
         const std::string bytes = read_file(c.item);
         TDecryptDialog* d = open_decrypt('f', c.item);
-        EXPECT_TRUE(d->pEraseOriginal->Checked());
+        EXPECT_TRUE(control<TCheckBox>(d, u"pEraseOriginal")->Checked());
         type_decrypt_key(d, c.key);
         press_ok(d);
         EXPECT_EQ(d->ModalResult(), mrNone);
@@ -287,12 +322,13 @@ TEST_F(TDecryptTest, TheEraseBoxErasesTheContainerAfterACompleteDecryption) {
     OVER_write_zve = false;
     ERASE_passes = 2;
     TDecryptDialog* d = open_decrypt('f', encrypted);
-    EXPECT_FALSE(d->pEraseOriginal->Checked());
-    EXPECT_FALSE(d->NumPasses->Visible());
-    d->pEraseOriginal->SetChecked(true);
+    const TLabel* passes = control<TLabel>(d, u"NumPasses");
+    EXPECT_FALSE(control<TCheckBox>(d, u"pEraseOriginal")->Checked());
+    EXPECT_FALSE(passes->Visible());
+    control<TCheckBox>(d, u"pEraseOriginal")->SetChecked(true);
     EXPECT_TRUE(OVER_write_zve);
-    EXPECT_TRUE(d->NumPasses->Visible());
-    EXPECT_EQ(d->NumPasses->Caption(), u"(with 2 passes)");
+    EXPECT_TRUE(passes->Visible());
+    EXPECT_EQ(passes->Caption(), u"(with 2 passes)");
     type_decrypt_key(d, SECRET);
     press_ok(d);
     ASSERT_EQ(d->ModalResult(), mrOk) << to_utf8(balloon(d));
@@ -307,17 +343,18 @@ TEST_F(TDecryptTest, AChosenFolderIsAskedForAndUsed) {
     const std::string source = write_file("plain.txt", CONTENT_TEXT);
     const std::string encrypted = encrypt_item('f', source, 'S', SECRET);
     TDecryptDialog* d = open_decrypt('f', encrypted);
-    EXPECT_TRUE(d->pSameEncrypted->Checked());
-    EXPECT_FALSE(d->pToFolder->Enabled());
-    d->pOriginal->SetChecked(true);
-    EXPECT_FALSE(d->pSameEncrypted->Checked());
-    d->pOriginal->SetChecked(false);
+    TEdit* to_folder = control<TEdit>(d, u"pToFolder");
+    EXPECT_TRUE(control<TCheckBox>(d, u"pSameEncrypted")->Checked());
+    EXPECT_FALSE(to_folder->Enabled());
+    control<TCheckBox>(d, u"pOriginal")->SetChecked(true);
+    EXPECT_FALSE(control<TCheckBox>(d, u"pSameEncrypted")->Checked());
+    control<TCheckBox>(d, u"pOriginal")->SetChecked(false);
     type_decrypt_key(d, SECRET);
     press_ok(d);
     EXPECT_EQ(str(balloon(d).c_str()), u"Choose a folder to save to");
     std::filesystem::create_directories(folder / "out");
-    d->pToFolder->SetEnabled(true);
-    d->pToFolder->SetCaption(u16((folder / "out").string()));
+    to_folder->SetEnabled(true);
+    to_folder->SetCaption(u16((folder / "out").string()));
     press_ok(d);
     ASSERT_EQ(d->ModalResult(), mrOk) << to_utf8(balloon(d));
     EXPECT_EQ(read_file(folder / "out/plain.txt"), CONTENT_TEXT);
@@ -327,12 +364,12 @@ TEST_F(TDecryptTest, AChosenFolderIsAskedForAndUsed) {
 TEST_F(TDecryptTest, TextModeDecryptsAPastedBlockAndTellsDamagedText) {
     const std::string block = encrypt_item('T', TEXT_LINE, 'S', SECRET);
     TDecryptDialog* d = open_decrypt('T');
-    EXPECT_FALSE(d->pFromName->Visible());
-    EXPECT_TRUE(d->pPaste->Visible());
-    EXPECT_FALSE(d->pViewEdit->Visible());
+    EXPECT_FALSE(control<TEdit>(d, u"pFromName")->Visible());
+    EXPECT_TRUE(control<TButton>(d, u"pPaste")->Visible());
+    EXPECT_FALSE(control<TButton>(d, u"pViewEdit")->Visible());
     EXPECT_EQ(d->Caption(), u"Decrypt Some Text:");
-    d->pText->SetCaption(u"1Zq#this is no block");
-    EXPECT_EQ(d->enc_type, '?');
+    control<TMemo>(d, u"pText")->SetCaption(u"1Zq#this is no block");
+    EXPECT_EQ(TDialogPeer::enc_type(*d), '?');
     EXPECT_EQ(d->pMessage->Caption(), u"Invalid encrypted text");
     type_decrypt_key(d, SECRET);
     press_ok(d);
@@ -344,13 +381,13 @@ TEST_F(TDecryptTest, TextModeDecryptsAPastedBlockAndTellsDamagedText) {
         wrapped += block.substr(i, 20) + "\r\n";
     Clipboard()->SetAsText(u16(wrapped));
     d->BalloonClicked(d);
-    d->pPaste->Click();
-    EXPECT_EQ(d->enc_type, 'S');
-    EXPECT_EQ(str(d->DecryptionType->Caption().c_str()), u"Symmetric decryption");
+    control<TButton>(d, u"pPaste")->Click();
+    EXPECT_EQ(TDialogPeer::enc_type(*d), 'S');
+    EXPECT_EQ(str(control<TLabel>(d, u"DecryptionType")->Caption().c_str()), u"Symmetric decryption");
     press_ok(d);
     ASSERT_EQ(str(balloon(d).c_str()), u"") << to_utf8(d->pMessage->Caption());
     EXPECT_EQ(d->ModalResult(), mrNone);
-    EXPECT_EQ(d->pText->Caption(), u16(TEXT_LINE));
+    EXPECT_EQ(control<TMemo>(d, u"pText")->Caption(), u16(TEXT_LINE));
     EXPECT_EQ(Clipboard()->AsText(), u16(TEXT_LINE));
     EXPECT_EQ(ui_->boxes.at(0).text, u"The text has been decrypted\nwith the secret key\nand copied to the clipboard.");
     destroy_object(d);
@@ -359,16 +396,17 @@ TEST_F(TDecryptTest, TextModeDecryptsAPastedBlockAndTellsDamagedText) {
 TEST_F(TDecryptTest, TheKeyBoxShowsTheKeyWhileCtrlIsDown) {
     const std::string encrypted = encrypt_item('f', write_file("plain.txt", CONTENT_TEXT), 'S', SECRET);
     TDecryptDialog* d = open_decrypt('f', encrypted);
-    EXPECT_EQ(d->pPassword->Hint(), u"To see the key, press 'Ctrl'\nwith the cursor in the box");
-    EXPECT_EQ(str(d->pPwHeading->Caption().c_str()), u"Give the secret key:");
+    TEdit* box = control<TEdit>(d, u"pPassword");
+    EXPECT_EQ(box->Hint(), u"To see the key, press 'Ctrl'\nwith the cursor in the box");
+    EXPECT_EQ(str(control<TLabel>(d, u"pPwHeading")->Caption().c_str()), u"Give the secret key:");
     type_decrypt_key(d, u"ab{c d}e");
-    EXPECT_EQ(d->pPassword->Caption(), u"abcde");
+    EXPECT_EQ(box->Caption(), u"abcde");
     TShiftState none = 0;
     WORD ctrl = VK_CONTROL;
-    d->pPassword->OnKeyDown(d->pPassword, ctrl, none);
-    EXPECT_EQ(d->pPassword->PasswordChar(), 0);
-    d->pPassword->OnKeyUp(d->pPassword, ctrl, none);
-    EXPECT_EQ(d->pPassword->PasswordChar(), u'*');
+    box->OnKeyDown(box, ctrl, none);
+    EXPECT_EQ(box->PasswordChar(), 0);
+    box->OnKeyUp(box, ctrl, none);
+    EXPECT_EQ(box->PasswordChar(), u'*');
     destroy_object(d);
 }
 

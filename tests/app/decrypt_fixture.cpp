@@ -6,6 +6,7 @@
 #include "platform/vcl/tlists.h"
 #include "platform/vcl/vcl_testing.h"
 #include "records/program/settings_vars.h"
+#include "tests/app/dialog_peers.h"
 
 void TDecryptTest::SetUp() {
     TEncryptTest::SetUp();
@@ -26,19 +27,20 @@ std::string TDecryptTest::encrypt_item(char kind, const std::string& item, char 
     RANDOM_dir_name = false;
     TEncryptDialog* d = open(kind, kind == 'T' ? "" : item);
     if (kind == 'T')
-        d->pText->SetCaption(std::filesystem::path(item).u16string());
+        control<TMemo>(d, u"pText")->SetCaption(std::filesystem::path(item).u16string());
     if (method == 'A') {
-        const int at = d->pPublicKeyDX->Items()->IndexOf(key);
+        TComboBox* keys = control<TComboBox>(d, u"pPublicKeyDX");
+        const int at = keys->Items()->IndexOf(key);
         EXPECT_GE(at, 0) << "no public key " << to_utf8(key);
-        d->pPublicKeyDX->SetItemIndex(at);
-        d->pPublicKeyDX->SetDroppedDown(false);
+        keys->SetItemIndex(at);
+        keys->SetDroppedDown(false);
     } else {
         type_key(d, key);
     }
     press_ok(d);
     EXPECT_EQ(d->ModalResult(), kind == 'T' ? mrNone : mrOk) << to_utf8(balloon(d)) << shown();
-    const std::string made =
-        kind == 'T' ? to_utf8(d->pText->Caption()) : std::filesystem::path(str(d->from_path)).string();
+    const std::string made = kind == 'T' ? to_utf8(control<TMemo>(d, u"pText")->Caption())
+                                         : std::filesystem::path(str(TDialogPeer::from_path(*d))).string();
     destroy_object(d);
     ui_->boxes.clear();
     return made;
@@ -46,15 +48,15 @@ std::string TDecryptTest::encrypt_item(char kind, const std::string& item, char 
 
 TDecryptDialog* TDecryptTest::open_decrypt(char kind, const std::string& item) {
     auto* d = create_form<TDecryptDialog>(nullptr, kind);
-    d->from_path = std::filesystem::path(item).u16string().c_str();
+    TDialogPeer::choose(*d, std::filesystem::path(item).u16string().c_str());
     d->Show();
     Application->ProcessMessages();
     return d;
 }
 
 void TDecryptTest::type_decrypt_key(TDecryptDialog* d, const String& key) {
-    d->SetActiveControl(d->pPassword);
-    type_text(d->pPassword, key);
+    d->SetActiveControl(control<TEdit>(d, u"pPassword"));
+    type_text(control<TEdit>(d, u"pPassword"), key);
 }
 
 void TDecryptTest::watch_messages(TDecryptDialog* d) {

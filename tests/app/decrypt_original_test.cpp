@@ -9,6 +9,7 @@
 #include "platform/vcl/vcl_testing.h"
 #include "records/program/settings_vars.h"
 #include "tests/app/decrypt_fixture.h"
+#include "tests/app/dialog_peers.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ protected:
     }
     TDecryptDialog* open_original(char method, const std::string& item) {
         TDecryptDialog* d = open_decrypt('f', item);
-        d->pOriginal->SetChecked(true);
+        control<TCheckBox>(d, u"pOriginal")->SetChecked(true);
         if (method == 'S')
             type_decrypt_key(d, SECRET);
         return d;
@@ -44,7 +45,7 @@ TEST_F(TOriginalFolderTest, TheContainersOwnFolderReachedThroughALinkDecryptsWit
     EXPECT_EQ(balloon(d), String());
     ASSERT_EQ(d->ModalResult(), mrOk) << to_utf8(d->pMessage->Caption());
     EXPECT_EQ(read_file(folder / "docs/report.txt"), CONTENT_TEXT);
-    EXPECT_EQ(d->pOriginal->Caption(), u"Save to the Original Folder");
+    EXPECT_EQ(control<TCheckBox>(d, u"pOriginal")->Caption(), u"Save to the Original Folder");
     destroy_object(d);
 }
 
@@ -58,7 +59,7 @@ TEST_F(TOriginalFolderTest, AnotherFolderIsAskedAboutAtTheFirstOkAndUsedAtTheSec
         press_ok(d);
         EXPECT_EQ(str(balloon(d).c_str()), str(emsG[394]));
         EXPECT_EQ(d->balloon_shape, 4);
-        EXPECT_EQ(str(d->pOriginal->Caption().c_str()),
+        EXPECT_EQ(str(control<TCheckBox>(d, u"pOriginal")->Caption().c_str()),
                   u"Save to the Original Folder: " + (folder / "docs").u16string());
         EXPECT_EQ(d->ModalResult(), mrNone);
         EXPECT_EQ(files_below(folder), before);
@@ -67,7 +68,7 @@ TEST_F(TOriginalFolderTest, AnotherFolderIsAskedAboutAtTheFirstOkAndUsedAtTheSec
         ASSERT_EQ(d->ModalResult(), mrOk) << to_utf8(balloon(d));
         EXPECT_EQ(read_file(folder / "docs/report.txt"), CONTENT_TEXT);
         EXPECT_FALSE(std::filesystem::exists(folder / "moved/report.txt"));
-        EXPECT_EQ(str(d->from_path), (folder / "docs/report.txt").u16string());
+        EXPECT_EQ(str(TDialogPeer::from_path(*d)), (folder / "docs/report.txt").u16string());
         destroy_object(d);
         std::filesystem::remove(folder / "docs/report.txt");
         std::filesystem::remove(item);
@@ -97,12 +98,12 @@ TEST_F(TOriginalFolderTest, ChoosingAnotherItemAsksAgain) {
     const std::string first = container('S', "moved");
     TDecryptDialog* d = open_original('S', first);
     press_ok(d);
-    EXPECT_TRUE(d->original_ok);
+    EXPECT_TRUE(TDialogPeer::original_ok(*d));
     d->BalloonClicked(d);
-    d->from_path = std::filesystem::path(first).u16string().c_str();
+    TDialogPeer::choose(*d, std::filesystem::path(first).u16string().c_str());
     d->ShowFile();
-    EXPECT_FALSE(d->original_ok);
-    EXPECT_EQ(d->pOriginal->Caption(), u"Save to the Original Folder");
+    EXPECT_FALSE(TDialogPeer::original_ok(*d));
+    EXPECT_EQ(control<TCheckBox>(d, u"pOriginal")->Caption(), u"Save to the Original Folder");
     destroy_object(d);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/vcl/vcl_testing.h"
 #include "records/program/settings_vars.h"
 #include "tests/app/decrypt_fixture.h"
+#include "tests/app/dialog_peers.h"
 #include "tests/app/picker_fixture.h"
 
 namespace {
@@ -32,9 +33,9 @@ TEST_F(TDecryptPickerTest, AFolderContainerChosenForAFileSwitchesToAFolder) {
     on_dialog = [&](TDecryptDialog& d) {
         message = d.pMessage->Caption();
         caption = d.Caption();
-        view_edit_shown = d.pViewEdit->Visible();
-        type_text(d.pPassword, SECRET);
-        press_key(d.pPassword, VK_RETURN);
+        view_edit_shown = control<TButton>(&d, u"pViewEdit")->Visible();
+        type_text(control<TEdit>(&d, u"pPassword"), SECRET);
+        press_key(control<TEdit>(&d, u"pPassword"), VK_RETURN);
     };
     make_main()->DecryptFileW();
     EXPECT_EQ(title, u"Choose a file to decrypt:");
@@ -58,8 +59,8 @@ TEST_F(TDecryptPickerTest, APrivateKeyIsRefusedAndThePickerComesAgain) {
         d.Choose((pickers_seen == 1 ? folder / "Al-1_vkey.zve" : std::filesystem::path(encrypted)).u16string());
     };
     on_dialog = [&](TDecryptDialog& d) {
-        type_text(d.pPassword, SECRET);
-        press_key(d.pPassword, VK_RETURN);
+        type_text(control<TEdit>(&d, u"pPassword"), SECRET);
+        press_key(control<TEdit>(&d, u"pPassword"), VK_RETURN);
     };
     make_main()->DecryptFolder();
     EXPECT_EQ(pickers_seen, 2);

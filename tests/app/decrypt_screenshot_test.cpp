@@ -6,6 +6,7 @@
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/vcl_testing.h"
 #include "tests/app/decrypt_fixture.h"
+#include "tests/app/dialog_peers.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST_F(TDecryptTest, PicturesOfEachKindAndKey) {
     destroy_object(d);
 
     d = open_decrypt('T');
-    d->pText->SetCaption(std::filesystem::path(block).u16string());
+    control<TMemo>(d, u"pText")->SetCaption(std::filesystem::path(block).u16string());
     screenshot(d, "decrypt_text", {u"Decrypt Some Text:", u"Give the secret key:", u"Paste"});
     destroy_object(d);
 
@@ -56,7 +57,7 @@ TEST_F(TDecryptTest, PicturesOfEachKindAndKey) {
     const std::filesystem::path moved = folder / "moved" / std::filesystem::path(secret).filename();
     std::filesystem::rename(secret, moved);
     d = open_decrypt('f', moved.string());
-    d->pOriginal->SetChecked(true);
+    control<TCheckBox>(d, u"pOriginal")->SetChecked(true);
     type_decrypt_key(d, SECRET);
     press_ok(d);
     ASSERT_TRUE(d->BalloonShown());

@@ -4,6 +4,7 @@
 
 #include "platform/vcl/tedit.h"
 #include "records/program/settings_vars.h"
+#include "tests/app/dialog_peers.h"
 #include "tests/app/view_edit_fixture.h"
 
 namespace {
@@ -15,7 +16,7 @@ TEST_F(TViewEditRunTest, AnEditOfACreationKeyItemIsEncryptedAgainForTheSameKey) 
     set_viewer("edit 400 rewritten");
     TDecryptDialog* d = open_decrypt('f', encrypted);
     type_decrypt_key(d, CREATION);
-    d->pViewEdit->Click();
+    control<TButton>(d, u"pViewEdit")->Click();
     EXPECT_EQ(d->ModalResult(), mrOk) << shown() << to_utf8(d->pMessage->Caption());
     destroy_object(d);
     // The edited file decrypts with the private key of the same creation key.

@@ -15,6 +15,7 @@
 #include "platform/vcl/vcl_testing.h"
 #include "records/program/settings_vars.h"
 #include "tests/app/decrypt_fixture.h"
+#include "tests/app/dialog_peers.h"
 
 namespace {
 
@@ -32,15 +33,15 @@ protected:
     void viewer(char answer) {
         view_edit_seam = [this, answer](TDecryptDialog& d, TString& encrypted) {
             ++seen.runs;
-            seen.copy = std::filesystem::path(str(d.from_path));
+            seen.copy = std::filesystem::path(str(TDialogPeer::from_path(d)));
             seen.bytes = read_file(seen.copy);
             seen.encrypted = str(encrypted);
             seen.original = str(ORIGINAL_path);
-            seen.history_key = str(d.history_key);
-            seen.type = d.enc_type;
+            seen.history_key = str(TDialogPeer::history_key(d));
+            seen.type = TDialogPeer::enc_type(d);
             seen.ok_shown = d.pOk->Visible();
-            seen.erase_shown = d.pEraseOriginal->Visible();
-            seen.view_default = d.pViewEdit->Default();
+            seen.erase_shown = control<TCheckBox>(&d, u"pEraseOriginal")->Visible();
+            seen.view_default = control<TButton>(&d, u"pViewEdit")->Default();
             if (on_view)
                 on_view(d);
             std::filesystem::remove_all(seen.copy.parent_path());
@@ -57,11 +58,11 @@ TEST_F(TViewEditTest, TheItemGoesIntoANewWorkFolderAndTheContainerStaysWhateverT
     const std::string bytes = read_file(encrypted);
     viewer('Y');
     TDecryptDialog* d = open_decrypt('f', encrypted);
-    EXPECT_TRUE(d->pViewEdit->Visible());
-    d->pOriginal->SetChecked(true);
-    d->pEraseOriginal->SetChecked(true);
+    EXPECT_TRUE(control<TButton>(d, u"pViewEdit")->Visible());
+    control<TCheckBox>(d, u"pOriginal")->SetChecked(true);
+    control<TCheckBox>(d, u"pEraseOriginal")->SetChecked(true);
     type_decrypt_key(d, SECRET);
-    d->pViewEdit->Click();
+    control<TButton>(d, u"pViewEdit")->Click();
     ASSERT_EQ(seen.runs, 1) << to_utf8(balloon(d)) << to_utf8(d->pMessage->Caption());
     EXPECT_EQ(d->ModalResult(), mrOk);
     EXPECT_EQ(seen.bytes, CONTENT_TEXT);
@@ -92,7 +93,7 @@ TEST_F(TViewEditTest, TheViewersAnswerIsTold) {
         viewer(c.answer);
         TDecryptDialog* d = open_decrypt('f', encrypted);
         type_decrypt_key(d, SECRET);
-        d->pViewEdit->Click();
+        control<TButton>(d, u"pViewEdit")->Click();
         EXPECT_EQ(d->ModalResult(), mrNone);
         EXPECT_EQ(str(d->pMessage->Caption().c_str()), c.told);
         destroy_object(d);
@@ -104,9 +105,9 @@ TEST_F(TViewEditTest, AFailedDecryptionLeavesNoWorkFolder) {
     viewer('Y');
     TDecryptDialog* d = open_decrypt('f', encrypted);
     type_decrypt_key(d, u"Wrong-key-42");
-    d->pViewEdit->Click();
+    control<TButton>(d, u"pViewEdit")->Click();
     EXPECT_EQ(seen.runs, 0);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(str(d->out_folder))));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(str(TDialogPeer::out_folder(*d)))));
     EXPECT_EQ(d->ModalResult(), mrNone);
     destroy_object(d);
 }
@@ -118,27 +119,29 @@ TEST_F(TViewEditTest, AKeyThatCannotBeEncipheredIsNeverKeptAndTheFileIsNotOpened
     type_decrypt_key(d, SECRET);
     // No cipher can be keyed with an empty master password.
     master_pW = u"";
-    d->pViewEdit->Click();
+    control<TButton>(d, u"pViewEdit")->Click();
     EXPECT_EQ(seen.runs, 0);
     EXPECT_EQ(d->ModalResult(), mrNone);
     ASSERT_EQ(ui_->boxes.size(), 1u) << shown();
     EXPECT_NE(ui_->boxes[0].text.find(u"not opened for View/Edit"), std::u16string::npos) << shown();
-    EXPECT_TRUE(d->history_key.IsEmpty());
+    EXPECT_TRUE(TDialogPeer::history_key(*d).IsEmpty());
     EXPECT_TRUE(PW_bkey.IsEmpty());
     EXPECT_TRUE(OPEN_file.IsEmpty());
     // Refused before anything was decrypted: no clear copy anywhere.
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(str(d->out_folder))));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(str(TDialogPeer::out_folder(*d)))));
     destroy_object(d);
 }
 
 TEST_F(TViewEditTest, ACreationKeyLeavesItsPublicKeyForTheReEncryptionAndNothingOfItself) {
     const std::string encrypted = encrypt_item('f', write_file("plain.txt", CONTENT_TEXT), 'C', CREATION);
     std::string public_key;
-    on_view = [&](TDecryptDialog& d) { public_key = read_file(std::filesystem::path(str(d.history_key))); };
+    on_view = [&](TDecryptDialog& d) {
+        public_key = read_file(std::filesystem::path(str(TDialogPeer::history_key(d))));
+    };
     viewer('Y');
     TDecryptDialog* d = open_decrypt('f', encrypted);
     type_decrypt_key(d, CREATION);
-    d->pViewEdit->Click();
+    control<TButton>(d, u"pViewEdit")->Click();
     ASSERT_EQ(seen.runs, 1) << to_utf8(balloon(d)) << to_utf8(d->pMessage->Caption());
     EXPECT_EQ(seen.type, 'A');
     EXPECT_EQ(seen.bytes, CONTENT_TEXT);
@@ -196,7 +199,7 @@ TEST_F(TViewEditTest, AStartFolderIsDecryptedAsTheButtonsWould) {
     Application->ProcessMessages();
     EXPECT_EQ(d->pMessage->Caption(), u"Switched file => folder");
     EXPECT_TRUE(d->pOk->Visible());
-    EXPECT_FALSE(d->pViewEdit->Visible());
+    EXPECT_FALSE(control<TButton>(d, u"pViewEdit")->Visible());
     EXPECT_EQ(seen.runs, 0);
     EXPECT_EQ(d->ModalResult(), mrNone);
     destroy_object(d);

@@ -27,4 +27,24 @@ TEST(TDialogHelpersTest, OnlyTheContainersSuffixInAnyCaseIsAContainer) {
         EXPECT_EQ(is_zve(TString(c.path)), c.container) << "case " << (&c - cases);
 }
 
+TEST(TDialogHelpersTest, AClickInProgressRefusesEveryPressUntilItEnds) {
+    bool busy = false;
+    {
+        const TClickInProgress first(busy);
+        EXPECT_FALSE(first.Refused());
+        EXPECT_TRUE(busy);
+        {
+            const TClickInProgress second(busy);
+            EXPECT_TRUE(second.Refused());
+        }
+        // A refused press leaves the running click's mark alone: a third one is refused too.
+        EXPECT_TRUE(busy);
+        const TClickInProgress third(busy);
+        EXPECT_TRUE(third.Refused());
+    }
+    EXPECT_FALSE(busy);
+    const TClickInProgress next(busy);
+    EXPECT_FALSE(next.Refused());
+}
+
 } // namespace

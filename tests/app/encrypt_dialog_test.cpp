@@ -13,6 +13,7 @@
 #include "platform/vcl/vcl_testing.h"
 #include "records/program/settings_record.h"
 #include "records/program/settings_vars.h"
+#include "tests/app/dialog_peers.h"
 #include "tests/app/encrypt_fixture.h"
 
 namespace {
@@ -49,7 +50,7 @@ TEST_F(TEncryptTest, EachKindUnderEachMethodDecryptsToTheSameBytes) {
         }
         TEncryptDialog* d = open(c.kind, item);
         if (c.kind == 'T')
-            d->pText->SetCaption(u"A line of text to keep secret");
+            control<TMemo>(d, u"pText")->SetCaption(u"A line of text to keep secret");
         if (c.method != 'A')
             type_key(d, c.method == 'S' ? SECRET : CREATION);
         ui_->boxes.clear();
@@ -64,7 +65,7 @@ TEST_F(TEncryptTest, EachKindUnderEachMethodDecryptsToTheSameBytes) {
             EXPECT_EQ(d->ModalResult(), mrNone);
             EXPECT_EQ(result.rfind(u"The text has been encrypted", 0), 0u) << to_utf8(result);
             EXPECT_NE(result.find(u"\nand copied to the clipboard"), std::u16string::npos);
-            const String block = d->pText->Caption();
+            const String block = control<TMemo>(d, u"pText")->Caption();
             EXPECT_EQ(Clipboard()->AsText(), block);
             TString text(block.c_str());
             TString k(key.c_str());
@@ -73,7 +74,7 @@ TEST_F(TEncryptTest, EachKindUnderEachMethodDecryptsToTheSameBytes) {
             EXPECT_EQ(str(text), u"A line of text to keep secret");
         } else {
             EXPECT_EQ(d->ModalResult(), mrOk);
-            const std::u16string encrypted = str(d->from_path);
+            const std::u16string encrypted = str(TDialogPeer::from_path(*d));
             EXPECT_NE(result.find(u":\n   " + std::filesystem::path(item).u16string() +
                                   u"\nhas been encrypted to:\n   " + encrypted),
                       std::u16string::npos)
@@ -110,7 +111,7 @@ TEST_F(TEncryptTest, TheLostKeyBoxComesOnlyAfterTheFirstSuccessOfARun) {
     ENCRYPT_type = 'S';
     for (int run = 0; run < 2; ++run) {
         TEncryptDialog* d = open('T');
-        d->pText->SetCaption(u"text");
+        control<TMemo>(d, u"pText")->SetCaption(u"text");
         type_key(d, SECRET);
         ui_->boxes.clear();
         press_ok(d);
@@ -130,10 +131,11 @@ TEST_F(TEncryptTest, TheFlagsGoToTheirOwnSettingAndTheEraseBoxErases) {
     // A file with the random-name box set leaves the folder setting alone.
     const std::string file = write_file("plain.txt", CONTENT_TEXT);
     TEncryptDialog* d = open('f', file);
-    EXPECT_FALSE(d->pRandomFFName->Checked());
-    d->pRandomFFName->SetChecked(true);
-    d->pEraseOriginal->SetChecked(true);
-    EXPECT_TRUE(d->NumPasses->Visible());
+    TCheckBox* random_name = control<TCheckBox>(d, u"pRandomFFName");
+    EXPECT_FALSE(random_name->Checked());
+    random_name->SetChecked(true);
+    control<TCheckBox>(d, u"pEraseOriginal")->SetChecked(true);
+    EXPECT_TRUE(control<TLabel>(d, u"NumPasses")->Visible());
     type_key(d, SECRET);
     ui_->boxes.clear();
     press_ok(d);
@@ -142,24 +144,26 @@ TEST_F(TEncryptTest, TheFlagsGoToTheirOwnSettingAndTheEraseBoxErases) {
     EXPECT_TRUE(RANDOM_dir_name);
     EXPECT_TRUE(OVER_write);
     EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_EQ(std::filesystem::path(str(d->from_path)).filename().string().find("plain"), std::string::npos);
+    EXPECT_EQ(std::filesystem::path(str(TDialogPeer::from_path(*d))).filename().string().find("plain"),
+              std::string::npos);
     EXPECT_NE(ui_->boxes[0].text.find(u"\nand the original one was securely erased."), std::u16string::npos);
-    EXPECT_EQ(read_file(decrypt(str(d->from_path), SECRET)), CONTENT_TEXT);
+    EXPECT_EQ(read_file(decrypt(str(TDialogPeer::from_path(*d)), SECRET)), CONTENT_TEXT);
     destroy_object(d);
 
     // A folder with the box cleared leaves the file setting alone.
     write_file("docs/a.txt", CONTENT_TEXT);
     d = open('F', (folder / "docs").string());
-    EXPECT_TRUE(d->pRandomFFName->Checked());
-    d->pRandomFFName->SetChecked(false);
-    d->pEraseOriginal->SetChecked(false);
+    random_name = control<TCheckBox>(d, u"pRandomFFName");
+    EXPECT_TRUE(random_name->Checked());
+    random_name->SetChecked(false);
+    control<TCheckBox>(d, u"pEraseOriginal")->SetChecked(false);
     type_key(d, SECRET);
     press_ok(d);
     ASSERT_EQ(d->ModalResult(), mrOk) << to_utf8(balloon(d));
     EXPECT_FALSE(RANDOM_dir_name);
     EXPECT_TRUE(RANDOM_fname);
     EXPECT_TRUE(std::filesystem::exists(folder / "docs/a.txt"));
-    EXPECT_EQ(std::filesystem::path(str(d->from_path)).filename().string(), "docs.zve");
+    EXPECT_EQ(std::filesystem::path(str(TDialogPeer::from_path(*d))).filename().string(), "docs.zve");
     destroy_object(d);
 }
 
@@ -172,8 +176,9 @@ TEST_F(TEncryptTest, TheResultIsCopiedToTheExtraFolder) {
     type_key(d, SECRET);
     press_ok(d);
     ASSERT_EQ(d->ModalResult(), mrOk);
-    const std::filesystem::path copy = folder / "extra" / std::filesystem::path(str(d->from_path)).filename();
-    EXPECT_EQ(read_file(copy), read_file(std::filesystem::path(str(d->from_path))))
+    const std::filesystem::path copy =
+        folder / "extra" / std::filesystem::path(str(TDialogPeer::from_path(*d))).filename();
+    EXPECT_EQ(read_file(copy), read_file(std::filesystem::path(str(TDialogPeer::from_path(*d)))))
         << shown() << to_utf8(str(EXTRA_folder));
     destroy_object(d);
 }
@@ -269,16 +274,17 @@ TEST_F(TEncryptTest, EngineRefusalsFollowTheCantEncryptMessage) {
 TEST_F(TEncryptTest, NoPublicKeysIsSaidOnceAndTwoKeysDropTheListDown) {
     ENCRYPT_type = 'S';
     TEncryptDialog* d = open('f', write_file("plain.txt", CONTENT_TEXT));
-    const int width = d->pAsymmetricKey->Width();
+    TRadioButton* public_key = control<TRadioButton>(d, u"pAsymmetricKey");
+    const int width = public_key->Width();
     for (int i = 0; i < 3; ++i) {
-        d->pAsymmetricKey->SetChecked(true);
-        d->pSymmetric->SetChecked(true);
+        public_key->SetChecked(true);
+        control<TRadioButton>(d, u"pSymmetric")->SetChecked(true);
     }
-    d->pAsymmetricKey->SetChecked(true);
-    const String caption = d->pAsymmetricKey->Caption();
+    public_key->SetChecked(true);
+    const String caption = public_key->Caption();
     EXPECT_EQ(caption, u"Use an 'Asymmetric' Public Key:    (No public keys)");
-    EXPECT_EQ(d->pAsymmetricKey->Width(), 2 * width);
-    EXPECT_FALSE(d->pPassword->Visible());
+    EXPECT_EQ(public_key->Width(), 2 * width);
+    EXPECT_FALSE(control<TEdit>(d, u"pPassword")->Visible());
     screenshot(d, "encrypt_no_public_keys", {u"Encrypt A File:", u"(No public keys)"});
     destroy_object(d);
 
@@ -287,26 +293,28 @@ TEST_F(TEncryptTest, NoPublicKeysIsSaidOnceAndTwoKeysDropTheListDown) {
     make_pair("Ntru");
     ENCRYPT_type = 'A';
     d = open('f', write_file("other.txt", CONTENT_TEXT));
-    EXPECT_EQ(d->pPublicKeyDX->Items()->Count(), 2);
-    EXPECT_TRUE(wait_until([&] { return d->pPublicKeyDX->DroppedDown(); }, 1000));
-    d->pPublicKeyDX->SetDroppedDown(false);
+    TComboBox* keys = control<TComboBox>(d, u"pPublicKeyDX");
+    EXPECT_EQ(keys->Items()->Count(), 2);
+    EXPECT_TRUE(wait_until([&] { return keys->DroppedDown(); }, 1000));
+    keys->SetDroppedDown(false);
     destroy_object(d);
 }
 
 TEST_F(TEncryptTest, TheKeyBoxShowsTheKeyWhileCtrlIsDownAndDropsForbiddenCharacters) {
     ENCRYPT_type = 'S';
     TEncryptDialog* d = open('f', write_file("plain.txt", CONTENT_TEXT));
+    TEdit* box = control<TEdit>(d, u"pPassword");
     type_key(d, u"ab{c d}e");
-    EXPECT_EQ(d->pPassword->Caption(), u"abcde");
-    EXPECT_EQ(d->pPassword->PasswordChar(), u'*');
+    EXPECT_EQ(box->Caption(), u"abcde");
+    EXPECT_EQ(box->PasswordChar(), u'*');
     TShiftState none = 0;
     WORD ctrl = VK_CONTROL;
-    d->pPassword->OnKeyDown(d->pPassword, ctrl, none);
-    EXPECT_EQ(d->pPassword->PasswordChar(), 0);
+    box->OnKeyDown(box, ctrl, none);
+    EXPECT_EQ(box->PasswordChar(), 0);
     WORD a = 'A';
-    d->pPassword->OnKeyUp(d->pPassword, a, none);
-    EXPECT_EQ(d->pPassword->PasswordChar(), u'*');
-    EXPECT_EQ(d->pPassword->Hint(), u"To see the password, press 'Ctrl'\nwith the cursor in the box");
+    box->OnKeyUp(box, a, none);
+    EXPECT_EQ(box->PasswordChar(), u'*');
+    EXPECT_EQ(box->Hint(), u"To see the password, press 'Ctrl'\nwith the cursor in the box");
     destroy_object(d);
 }
 
@@ -319,7 +327,7 @@ TEST_F(TEncryptTest, PicturesOfEachKindUnderEachMethod) {
         for (char method : {'S', 'A', 'C'}) {
             ENCRYPT_type = method;
             TEncryptDialog* d = open(kind, kind == 'f' ? file : kind == 'F' ? (folder / "docs").string() : "");
-            d->pPublicKeyDX->SetDroppedDown(false);
+            control<TComboBox>(d, u"pPublicKeyDX")->SetDroppedDown(false);
             const std::string word = kind == 'f' ? "file" : kind == 'F' ? "folder" : "text";
             const std::u16string title = kind == 'f'   ? u"Encrypt A File:"
                                          : kind == 'F' ? u"Encrypt A Folder:"

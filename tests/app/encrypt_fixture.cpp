@@ -16,6 +16,7 @@
 #include "records/physical_file.h"
 #include "records/program/record_templates.h"
 #include "records/program/settings_record.h"
+#include "tests/app/dialog_peers.h"
 #include "tests/forms/shown_texts.h"
 #include "tests/support/layout_check.h"
 
@@ -121,8 +122,7 @@ std::string TEncryptTest::decrypt(const std::u16string& encrypted, const std::u1
 TEncryptDialog* TEncryptTest::open(char kind, const std::string& item) {
     auto* d = create_form<TEncryptDialog>(nullptr, kind);
     if (!item.empty()) {
-        d->from_path = std::filesystem::path(item).u16string().c_str();
-        d->pFromName->SetCaption(d->from_path.Str_ptr());
+        TDialogPeer::choose(*d, std::filesystem::path(item).u16string().c_str());
     }
     d->Show();
     Application->ProcessMessages();
@@ -130,8 +130,8 @@ TEncryptDialog* TEncryptTest::open(char kind, const std::string& item) {
 }
 
 void TEncryptTest::type_key(TEncryptDialog* d, const String& key) {
-    d->SetActiveControl(d->pPassword);
-    type_text(d->pPassword, key);
+    d->SetActiveControl(control<TEdit>(d, u"pPassword"));
+    type_text(control<TEdit>(d, u"pPassword"), key);
 }
 
 void TEncryptTest::press_ok(TEncryptDialog* d) { d->pOk->Click(); }

@@ -10,6 +10,7 @@
 #include "platform/vcl/tbuttons.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/vcl_testing.h"
+#include "tests/app/dialog_peers.h"
 #include "tests/app/encrypt_fixture.h"
 
 namespace {
@@ -19,10 +20,11 @@ protected:
     TCreateKeysDialog* open_keys(bool creation, const String& key = u"") {
         auto* d = create_form<TCreateKeysDialog>(nullptr);
         d->Show();
-        (creation ? d->pCreationKey : d->pRandomPair)->SetChecked(true);
+        control<TRadioButton>(d, creation ? u"pCreationKey" : u"pRandomPair")->SetChecked(true);
         if (creation) {
-            d->SetActiveControl(d->pPassword);
-            type_text(d->pPassword, key);
+            TEdit* box = control<TEdit>(d, u"pPassword");
+            d->SetActiveControl(box);
+            type_text(box, key);
         }
         return d;
     }
@@ -40,7 +42,7 @@ protected:
 
 TEST_F(TCreateKeysTest, ARandomAndACreationKeyPairAreStoredWithTheirPrivateKeyEnciphered) {
     TCreateKeysDialog* d = open_keys(false);
-    EXPECT_FALSE(d->pPassword->Enabled());
+    EXPECT_FALSE(control<TEdit>(d, u"pPassword")->Enabled());
     d->pOk->Click();
     EXPECT_EQ(d->ModalResult(), mrOk) << shown();
     destroy_object(d);

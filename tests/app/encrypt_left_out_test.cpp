@@ -13,6 +13,7 @@
 #include "foundation/ui/program_globals.h"
 #include "records/program/settings_record.h"
 #include "records/program/settings_vars.h"
+#include "tests/app/dialog_peers.h"
 #include "tests/app/encrypt_fixture.h"
 
 namespace {
@@ -83,7 +84,7 @@ TEST_F(TEncryptLeftOutTest, YesEncryptsWhatCanBeAndTellsWhatStayed) {
     EXPECT_EQ(history().size(), entries + 1);
     EXPECT_EQ(history().back().action, u"FS");
     EXPECT_TRUE(fs::exists(folder / "extra/docs.zve"));
-    const std::string back = decrypt(str(d->from_path), SECRET);
+    const std::string back = decrypt(str(TDialogPeer::from_path(*d)), SECRET);
     EXPECT_EQ(read_file(fs::path(back) / "a.txt"), CONTENT_TEXT);
     destroy_object(d);
 }
@@ -111,7 +112,7 @@ TEST_F(TEncryptLeftOutTest, AnOriginalThatCannotBeErasedStaysAndTheResultSaysSo)
     })) << shown();
     EXPECT_EQ(read_file(file), CONTENT_TEXT);
     EXPECT_EQ(history().size(), entries + 1);
-    EXPECT_EQ(read_file(decrypt(str(d->from_path), SECRET)), CONTENT_TEXT);
+    EXPECT_EQ(read_file(decrypt(str(TDialogPeer::from_path(*d)), SECRET)), CONTENT_TEXT);
     fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
     destroy_object(d);
 }

@@ -9,6 +9,7 @@
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/vcl_testing.h"
 #include "records/program/settings_vars.h"
+#include "tests/app/dialog_peers.h"
 #include "tests/app/encrypt_fixture.h"
 #include "tests/app/picker_fixture.h"
 
@@ -27,9 +28,9 @@ TEST_F(TEncryptPickerTest, AFileWithoutAnExtensionIsChosenThroughAnyFileAndEncry
         d.Choose(std::filesystem::path(file).u16string());
     };
     on_dialog = [&](TEncryptDialog& d) {
-        EXPECT_EQ(d.pFromName->Caption(), std::filesystem::path(file).u16string());
-        type_text(d.pPassword, SECRET);
-        press_key(d.pPassword, VK_RETURN);
+        EXPECT_EQ(control<TEdit>(&d, u"pFromName")->Caption(), std::filesystem::path(file).u16string());
+        type_text(control<TEdit>(&d, u"pPassword"), SECRET);
+        press_key(control<TEdit>(&d, u"pPassword"), VK_RETURN);
     };
     run_encrypt_dialog(make_main(), 'f');
     EXPECT_EQ(title, u"Choose a file to encrypt:");
@@ -51,8 +52,8 @@ TEST_F(TEncryptPickerTest, AFolderIsChosenInTheFolderPickerAndACancelledPickerSh
         d.PressOk();
     };
     on_dialog = [&](TEncryptDialog& d) {
-        type_text(d.pPassword, SECRET);
-        press_key(d.pPassword, VK_RETURN);
+        type_text(control<TEdit>(&d, u"pPassword"), SECRET);
+        press_key(control<TEdit>(&d, u"pPassword"), VK_RETURN);
     };
     run_encrypt_dialog(make_main(), 'F');
     ASSERT_TRUE(std::filesystem::exists(folder / "docs.zve")) << shown();

@@ -17,6 +17,7 @@
 #include "platform/vcl/vcl_testing.h"
 #include "records/program/settings_vars.h"
 #include "tests/app/decrypt_fixture.h"
+#include "tests/app/dialog_peers.h"
 
 namespace {
 
@@ -46,15 +47,15 @@ TEST_F(TKeyRefusalTest, TheEncryptDialogRefusesAKeyTheCipherCannotTake) {
                 ENCRYPT_type = method;
                 TEncryptDialog* d = open(kind, kind == 'T' ? "" : file);
                 if (kind == 'T')
-                    d->pText->SetCaption(u"a line to keep");
-                put_key(d->pPassword, key);
+                    control<TMemo>(d, u"pText")->SetCaption(u"a line to keep");
+                put_key(control<TEdit>(d, u"pPassword"), key);
                 ui_->boxes.clear();
                 press_ok(d);
                 EXPECT_EQ(str(balloon(d).c_str()), bad_key_words());
                 EXPECT_EQ(d->ModalResult(), mrNone);
                 EXPECT_TRUE(ui_->boxes.empty()) << shown();
                 if (kind == 'T') {
-                    EXPECT_EQ(d->pText->Caption(), u"a line to keep");
+                    EXPECT_EQ(control<TMemo>(d, u"pText")->Caption(), u"a line to keep");
                 }
                 destroy_object(d);
             }
@@ -78,8 +79,8 @@ TEST_F(TKeyRefusalTest, TheDecryptAndKeyPairDialogsRefuseItToo) {
         for (const std::string& item : {secret, std::string(), asym}) {
             TDecryptDialog* d = item.empty() ? open_decrypt('T') : open_decrypt('f', item);
             if (item.empty())
-                d->pText->SetCaption(fs::path(block).u16string());
-            put_key(d->pPassword, key);
+                control<TMemo>(d, u"pText")->SetCaption(fs::path(block).u16string());
+            put_key(control<TEdit>(d, u"pPassword"), key);
             ui_->boxes.clear();
             press_ok(d);
             EXPECT_EQ(str(balloon(d).c_str()), bad_key_words()) << item;
@@ -89,8 +90,8 @@ TEST_F(TKeyRefusalTest, TheDecryptAndKeyPairDialogsRefuseItToo) {
         }
         auto* k = create_form<TCreateKeysDialog>(nullptr);
         k->Show();
-        k->pCreationKey->SetChecked(true);
-        put_key(k->pPassword, key);
+        control<TRadioButton>(k, u"pCreationKey")->SetChecked(true);
+        put_key(control<TEdit>(k, u"pPassword"), key);
         k->pOk->Click();
         EXPECT_EQ(str(balloon(k).c_str()), bad_key_words());
         EXPECT_EQ(k->ModalResult(), mrNone);
@@ -115,7 +116,7 @@ TEST_F(TKeyRefusalTest, ADamagedPublicKeyIsToldAndNothingIsWritten) {
         SCOPED_TRACE(kind);
         TEncryptDialog* d = open(kind, kind == 'T' ? "" : file);
         if (kind == 'T')
-            d->pText->SetCaption(u"a line to keep");
+            control<TMemo>(d, u"pText")->SetCaption(u"a line to keep");
         ui_->boxes.clear();
         press_ok(d);
         const std::u16string told = str(balloon(d).c_str());
@@ -125,7 +126,7 @@ TEST_F(TKeyRefusalTest, ADamagedPublicKeyIsToldAndNothingIsWritten) {
         EXPECT_EQ(d->ModalResult(), mrNone);
         EXPECT_TRUE(ui_->boxes.empty()) << shown();
         if (kind == 'T') {
-            EXPECT_EQ(d->pText->Caption(), u"a line to keep");
+            EXPECT_EQ(control<TMemo>(d, u"pText")->Caption(), u"a line to keep");
         }
         destroy_object(d);
     }

@@ -3,6 +3,7 @@
 
 #include "platform/vcl/tedit.h"
 #include "records/program/settings_vars.h"
+#include "tests/app/dialog_peers.h"
 #include "tests/app/view_edit_fixture.h"
 
 namespace {
@@ -32,7 +33,7 @@ TEST_P(TViewEditDialog, TheRunEndsAsTheViewerDidAndTheDialogSaysSo) {
     TDecryptDialog* d = open_decrypt('f', encrypted);
     if (c.method == 'S')
         type_decrypt_key(d, SECRET);
-    d->pViewEdit->Click();
+    control<TButton>(d, u"pViewEdit")->Click();
     EXPECT_EQ(d->ModalResult(), c.closed) << shown();
     if (c.told) {
         EXPECT_EQ(str(d->pMessage->Caption().c_str()), c.told);

@@ -72,68 +72,80 @@ bool TPolynomial::IsSecure() {
 
 void TPolynomial::AdvanceStep(char mode, int k) {
     switch (mode) {
-    case '1': {
-        if (current_ < 0 || current_ > upper_) {
-            current_ = -1;
-            return;
-        }
-        coeff_[current_] = cycled(coeff_[current_]);
-        if (++steps_ < 3)
-            return;
-        current_ = current_ == 0 ? upper_ : current_ - 1;
-        if (current_ == start_) {
-            current_ = -1;
-            return;
-        }
-        coeff_[current_] = cycled(coeff_[current_]);
-        steps_ = 1;
-        return;
-    }
+    case '1': StepDown(); return;
     case 'U':
-    case 'L': {
-        if (mode == 'L' && upper_ < COUNTER_DIGITS - 1)
-            Stretch(COUNTER_DIGITS - 1);
-        for (;;) {
-            if (mode == 'U') {
-                for (int i = upper_; i >= 0; --i) {
-                    coeff_[i] = cycled(coeff_[i]);
-                    if (coeff_[i] != 0)
-                        break;
-                }
-            } else {
-                for (int i = 0; i < COUNTER_DIGITS; ++i) {
-                    coeff_[i] = cycled(coeff_[i]);
-                    if (coeff_[i] != 0)
-                        break;
-                }
-            }
-            if (Order() >= 0)
-                return;
-            Stretch(upper_ + 1);
-        }
-    }
+    case 'L': CountOn(mode == 'L'); return;
     case 'R': Random(0, RING_ORDER - 1); return;
     case 'G':
         if (std::abs(k) >= 2) {
             MultiplyBy(0, get_int_inverse(k, NTRU_Q));
             return;
         }
-        k = 1;
-        [[fallthrough]];
-    case 'N': {
-        int number = 0;
-        int flipped = 0;
-        for (int i = 0; i <= upper_ && flipped < COUNTER_DIGITS; ++i) {
-            if (coeff_[i] == 0 || ++number < k)
-                continue;
-            coeff_[i] = -coeff_[i];
-            ++flipped;
-            if (coeff_[i] > 0)
-                break;
-        }
+        FlipSigns(1);
+        return;
+    case 'N': FlipSigns(k); return;
+    default: return;
+    }
+}
+
+// Cycles the current coefficient through its three values; after the third step the one
+// below it (wrapping from 0 to the top) takes its first step. The walk ends (current -1)
+// when it comes back to where it started.
+void TPolynomial::StepDown() {
+    if (current_ < 0 || current_ > upper_) {
+        current_ = -1;
         return;
     }
-    default: return;
+    coeff_[current_] = cycled(coeff_[current_]);
+    if (++steps_ < 3)
+        return;
+    current_ = current_ == 0 ? upper_ : current_ - 1;
+    if (current_ == start_) {
+        current_ = -1;
+        return;
+    }
+    coeff_[current_] = cycled(coeff_[current_]);
+    steps_ = 1;
+}
+
+// Counts on by one with the coefficients as ternary digits: from the top down, or from
+// coefficient 0 up over the counter's digits (from_low). A count that leaves the polynomial
+// zero grows it by a coefficient and counts again.
+void TPolynomial::CountOn(bool from_low) {
+    if (from_low && upper_ < COUNTER_DIGITS - 1)
+        Stretch(COUNTER_DIGITS - 1);
+    for (;;) {
+        if (from_low) {
+            for (int i = 0; i < COUNTER_DIGITS; ++i) {
+                coeff_[i] = cycled(coeff_[i]);
+                if (coeff_[i] != 0)
+                    break;
+            }
+        } else {
+            for (int i = upper_; i >= 0; --i) {
+                coeff_[i] = cycled(coeff_[i]);
+                if (coeff_[i] != 0)
+                    break;
+            }
+        }
+        if (Order() >= 0)
+            return;
+        Stretch(upper_ + 1);
+    }
+}
+
+// Negates the non-zero coefficients from the k-th of them on, at most the counter's digits,
+// up to the first that turns positive.
+void TPolynomial::FlipSigns(int k) {
+    int number = 0;
+    int flipped = 0;
+    for (int i = 0; i <= upper_ && flipped < COUNTER_DIGITS; ++i) {
+        if (coeff_[i] == 0 || ++number < k)
+            continue;
+        coeff_[i] = -coeff_[i];
+        ++flipped;
+        if (coeff_[i] > 0)
+            break;
     }
 }
 
