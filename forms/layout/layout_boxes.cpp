@@ -5,6 +5,7 @@
 #include "forms/layout/layout_render.h"
 #include "forms/layout/wtext1.h"
 #include "forms/metrics/text_measure.h"
+#include "platform/os/state_resets.h"
 
 bool making_boX = false;
 bool count_griD = false;
@@ -139,6 +140,7 @@ void reset_boxes() {
     grid_columnS.Stretch(0);
     bg_elemenT.Stretch(0);
 }
+[[maybe_unused]] const bool boxes_reset = plat::os::add_state_reset(reset_boxes);
 
 namespace {
 

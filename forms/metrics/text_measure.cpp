@@ -4,6 +4,7 @@
 #include "foundation/diag/messages.h"
 #include "foundation/text/number_text.h"
 #include "foundation/text/tstring.h"
+#include "platform/os/state_resets.h"
 
 int XUNITS = 100;
 int YUNITS = 100;
@@ -11,6 +12,8 @@ int screen_xunitS = 100;
 int screen_yunitS = 100;
 int prt_xunitS = 100;
 int prt_yunitS = 100;
+[[maybe_unused]] const bool state_reset =
+    plat::os::keep_initial(XUNITS, YUNITS, screen_xunitS, screen_yunitS, prt_xunitS, prt_yunitS);
 
 namespace {
 

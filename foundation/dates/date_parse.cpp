@@ -12,12 +12,15 @@
 #include "foundation/text/tstring.h"
 #include "foundation/ui/program_hooks.h"
 #include "platform/os/clock.h"
+#include "platform/os/state_resets.h"
 
 char* DATE_formatP = nullptr;
 int prev_daY = 0;
 int prev_montH = 0;
 TEdit* prev_edit_boXP = nullptr;
 TEdit* curr_edit_boXP = nullptr;
+[[maybe_unused]] const bool state_reset =
+    plat::os::keep_initial(DATE_formatP, prev_daY, prev_montH, prev_edit_boXP, curr_edit_boXP);
 
 namespace {
 

@@ -6,10 +6,12 @@
 #include "foundation/dates/date_locale.h"
 #include "foundation/dates/tymd.h"
 #include "foundation/text/tstring.h"
+#include "platform/os/state_resets.h"
 
 const char16_t* const INV_DATE = u"???";
 const char16_t* const UNKNOWN_DATE = u"No Date";
 char show_date_formaT = ' ';
+[[maybe_unused]] const bool state_reset = plat::os::keep_initial(show_date_formaT);
 
 namespace {
 

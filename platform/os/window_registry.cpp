@@ -18,6 +18,7 @@
 
 #include "platform/os/atomic_file.h"
 #include "platform/os/process.h"
+#include "platform/os/state_resets.h"
 #include "platform/os/user_dirs.h"
 
 namespace plat::os {
@@ -33,6 +34,7 @@ constexpr uint32_t MAX_BLOCKS = 8192;
 int listen_fD = -1;
 pid_t listen_piD = 0;
 uid_t expected_uiD = 0;
+[[maybe_unused]] const bool uid_reset = keep_initial(expected_uiD);
 std::function<void(int)> socket_watcheR;
 
 void tell_watcher(int fd) {
@@ -217,6 +219,10 @@ void reset_window_registry() {
     listen_fD = -1;
     listen_piD = 0;
 }
+
+namespace {
+[[maybe_unused]] const bool registry_reset = add_state_reset(reset_window_registry);
+} // namespace
 
 void set_window_socket_watcher(std::function<void(int fd)> watcher) {
     socket_watcheR = std::move(watcher);

@@ -35,10 +35,11 @@ class DateParse : public FixedDateWorld {
 protected:
     void SetUp() override {
         FixedDateWorld::SetUp();
-        previous_hooks_ = set_program_hooks(std::make_unique<CountingHooks>(&saves_));
+        (void)set_program_hooks(std::make_unique<CountingHooks>(&saves_));
     }
     void TearDown() override {
-        set_program_hooks(std::move(previous_hooks_));
+        // The hooks count into this fixture: they go before it does.
+        (void)set_program_hooks(nullptr);
         FixedDateWorld::TearDown();
     }
     void set_order(char order) {
@@ -67,9 +68,6 @@ protected:
     char order_ = 'M';
     int saves_ = 0;
     TScopedUiDouble ui_;
-
-private:
-    std::unique_ptr<TProgramHooks> previous_hooks_;
 };
 
 TEST_F(DateParse, TypedDates) {
