@@ -11,8 +11,8 @@
 #include "crypto/cipher/pair_table.h"
 #include "crypto/container/container.h"
 #include "crypto/state/engine_state.h"
-#include "foundation/state/foundation_state.h"
 #include "foundation/ui/program_globals.h"
+#include "platform/os/state_resets.h"
 
 namespace fs = std::filesystem;
 
@@ -68,8 +68,7 @@ void reset_for_run() {
     // decoders append to starts again with each input instead of growing without end.
     std::error_code ec;
     fs::remove(fs::path(fuzz_folder()) / "Debug.txt", ec);
-    reset_foundation_state();
-    reset_engine_state();
+    plat::os::reset_process_state();
     // The keys are the same few for every input: their tables are dealt once, not per input.
     set_keying_memo(true);
 }

@@ -63,7 +63,60 @@ int TPhfField::entry_length(char type_letter, int element_count, uint8_t size) {
     return w * (array && element_count > 0 ? element_count : 1);
 }
 
+namespace {
+
+// The measures of a field of that type and size byte: a text's width; a number's digits
+// and decimals (the high and low half of the byte); a date's fixed four bytes. False, with
+// the report, for a number too wide for its cell or a type letter that is none.
+bool set_measures(TPhfField& f, char type_letter, uint8_t size) {
+    switch (f.type) {
+    case 'A':
+        f.width = size;
+        f.digits = f.decimals = 0;
+        f.max_value = 0;
+        f.scale = 1;
+        f.display_width = f.width;
+        return true;
+    case 'N':
+    case 'B':
+        f.digits = static_cast<uint16_t>(size >> 4);
+        f.decimals = static_cast<uint16_t>(size & 0x0F);
+        f.width = number_width(f.digits);
+        if (f.width > 8) {
+            f.ErrMsg("-too many digits");
+            return false;
+        }
+        f.scale = ten_to(f.decimals);
+        f.max_value = f.type == 'N' ? ten_to(f.digits) - 1 : 1;
+        f.display_width = f.digits + 1 + (f.decimals > 0 ? 1 : 0);
+        return true;
+    case 'D':
+        if (size != 4) {
+            TString msg("-bad date size (is ");
+            msg << static_cast<int>(size) << " but should be " << 4 << ")";
+            f.ErrMsg(msg.Chr_ptr('8'));
+        }
+        f.width = 4;
+        f.digits = 8;
+        f.decimals = 0;
+        f.max_value = 99991231;
+        f.scale = 1;
+        f.display_width = 13;
+        return true;
+    default: {
+        char msg[64];
+        std::snprintf(msg, sizeof msg, "-bad field type=%c num value=%d", type_letter,
+                      static_cast<int>(static_cast<unsigned char>(type_letter)));
+        f.ErrMsg(msg);
+        return false;
+    }
+    }
+}
+
+} // namespace
+
 bool TPhfField::Setup(const char* field_name, char type_letter, int element_count, uint8_t size, uint8_t*& cursor) {
+    // The name ends at the first blank, and at twelve characters.
     int n = 0;
     while (field_name && n < 12 && field_name[n] != '\0' && field_name[n] != ' ') {
         name[n] = field_name[n];
@@ -77,48 +130,8 @@ bool TPhfField::Setup(const char* field_name, char type_letter, int element_coun
     const bool array = type_letter >= 'a' && type_letter <= 'z';
     type = array ? static_cast<char>(type_letter - 'a' + 'A') : type_letter;
     elements = array ? element_count : 0;
-    switch (type) {
-    case 'A':
-        width = size;
-        digits = decimals = 0;
-        max_value = 0;
-        scale = 1;
-        display_width = width;
-        break;
-    case 'N':
-    case 'B':
-        digits = static_cast<uint16_t>(size >> 4);
-        decimals = static_cast<uint16_t>(size & 0x0F);
-        width = number_width(digits);
-        if (width > 8) {
-            ErrMsg("-too many digits");
-            return false;
-        }
-        scale = ten_to(decimals);
-        max_value = type == 'N' ? ten_to(digits) - 1 : 1;
-        display_width = digits + 1 + (decimals > 0 ? 1 : 0);
-        break;
-    case 'D':
-        if (size != 4) {
-            TString msg("-bad date size (is ");
-            msg << static_cast<int>(size) << " but should be " << 4 << ")";
-            ErrMsg(msg.Chr_ptr('8'));
-        }
-        width = 4;
-        digits = 8;
-        decimals = 0;
-        max_value = 99991231;
-        scale = 1;
-        display_width = 13;
-        break;
-    default: {
-        char msg[64];
-        std::snprintf(msg, sizeof msg, "-bad field type=%c num value=%d", type_letter,
-                      static_cast<int>(static_cast<unsigned char>(type_letter)));
-        ErrMsg(msg);
+    if (!set_measures(*this, type_letter, size))
         return false;
-    }
-    }
     text_length = elements > 0 ? (display_width + 2) * elements : display_width;
     var_type = TypeOfVar();
     data = cursor;

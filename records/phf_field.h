@@ -126,6 +126,12 @@ private:
     char link_scalar(V& v, TControl* control, const char* refusal, const char* word, bool (*accepts)(char),
                      char letter);
     bool change_element(int i, const TString& value, char action, double n);
+    // Steps of GetField, ChangeField and VarChanged.
+    void append_element(TString& result, const char16_t* date_format, int i);
+    void scalar_text(TString& result, const char16_t* date_format);
+    bool change_text_cell(const TString& value, char action);
+    bool element_differs(int i, bool& known);
+    bool scalar_differs();
 };
 
 // The text rule of ChangeField on a string in memory.

@@ -245,47 +245,32 @@ void TPhfField::CopyVarToField() {
     }
 }
 
-bool TPhfField::VarChanged() {
-    if (!variable)
-        return false;
-    if (no_data("is not setup in VarChanged()"))
-        return false;
-    if (elements > 0) {
-        for (int i = 1; i <= elements; ++i) {
-            const double f = GetNum(i);
-            switch (var_type) {
-            case 'S': {
-                TString t;
-                decode_text(t, i);
-                if (t != (*static_cast<TListN<TString>*>(variable))[i])
-                    return true;
-                break;
-            }
-            case 'B':
-                if ((*static_cast<TListN<bool>*>(variable))[i] != (f != 0.0))
-                    return true;
-                break;
-            case 'I':
-                if (static_cast<double>((*static_cast<TListN<int>*>(variable))[i]) != f)
-                    return true;
-                break;
-            case 'L':
-                if (static_cast<double>(static_cast<int32_t>((*static_cast<TListN<TLong>*>(variable))[i])) != f)
-                    return true;
-                break;
-            case 'D':
-            case 'F': {
-                const double v = var_type == 'D' ? (*static_cast<TListN<double>*>(variable))[i]
-                                                 : (*static_cast<TListN<float>*>(variable))[i];
-                if (f == 0.0 ? v != 0.0 : !near_equal(v, f))
-                    return true;
-                break;
-            }
-            default: return false;
-            }
-        }
-        return false;
+// Whether element i differs from the bound list's element; known is false for a list the
+// field does not compare.
+bool TPhfField::element_differs(int i, bool& known) {
+    known = true;
+    const double f = GetNum(i);
+    switch (var_type) {
+    case 'S': {
+        TString t;
+        decode_text(t, i);
+        return t != (*static_cast<TListN<TString>*>(variable))[i];
     }
+    case 'B': return (*static_cast<TListN<bool>*>(variable))[i] != (f != 0.0);
+    case 'I': return static_cast<double>((*static_cast<TListN<int>*>(variable))[i]) != f;
+    case 'L': return static_cast<double>(static_cast<int32_t>((*static_cast<TListN<TLong>*>(variable))[i])) != f;
+    case 'D':
+    case 'F': {
+        const double v = var_type == 'D' ? (*static_cast<TListN<double>*>(variable))[i]
+                                         : (*static_cast<TListN<float>*>(variable))[i];
+        return f == 0.0 ? v != 0.0 : !near_equal(v, f);
+    }
+    default: known = false; return false;
+    }
+}
+
+// Whether the single value differs from the bound variable.
+bool TPhfField::scalar_differs() {
     switch (var_type) {
     case 'S': {
         TString t;
@@ -306,4 +291,21 @@ bool TPhfField::VarChanged() {
     }
     default: return false;
     }
+}
+
+bool TPhfField::VarChanged() {
+    if (!variable)
+        return false;
+    if (no_data("is not setup in VarChanged()"))
+        return false;
+    if (elements <= 0)
+        return scalar_differs();
+    for (int i = 1; i <= elements; ++i) {
+        bool known = true;
+        if (element_differs(i, known))
+            return true;
+        if (!known)
+            return false;
+    }
+    return false;
 }

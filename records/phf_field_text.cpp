@@ -67,6 +67,37 @@ int entry_end(const TString& text, int p, int key_length) {
     return e + 1;
 }
 
+// Adds value to a text of entries. A value "key:..." takes the place of the entry of that
+// key when the text has one (an empty entry stays as it is); anything else goes at the
+// end, after a blank.
+void add_entry(TString& t, const TString& value) {
+    const char16_t* v = value.Str_ptr() ? value.Str_ptr() : u"";
+    int colon = -1;
+    for (int k = 1; k < value.Length(); ++k)
+        if (v[k] == u':') {
+            colon = k;
+            break;
+        }
+    int p = -1;
+    if (colon > 0) {
+        TString key;
+        key.Copy(v, colon + 1);
+        p = t.FindStr(key.Str_ptr());
+        if (p >= 0) {
+            const int end = entry_end(t, p, colon + 1);
+            if (end > p) {
+                t.Takeout(p, end - p);
+                t.Insert(v, p);
+            }
+        }
+    }
+    if (p < 0) {
+        if (t.IsAny())
+            t << u' ';
+        t << value;
+    }
+}
+
 } // namespace
 
 void change_alpha(TString& text, const TString& value, char action, bool* changed) {
@@ -92,52 +123,44 @@ void change_alpha(TString& text, const TString& value, char action, bool* change
         *changed = true;
 }
 
-void TPhfField::GetField(TString& result, const char16_t* date_format, int index) {
-    if (no_data("is not setup in GetField()"))
-        return;
-    const bool is_date = var_type == 'L' && GetFieldType() == 'D';
-    if (elements > 0) {
-        result = u"";
-        const int first = index != 0 ? index : 1;
-        const int last = index != 0 ? index : elements;
-        if (!element_ok(first) || !element_ok(last))
+// Appends element i of an array: dates one a line, "???" for a missing one; texts and
+// numbers one a line too, but blank texts and zeros are left out.
+void TPhfField::append_element(TString& result, const char16_t* date_format, int i) {
+    if (var_type == 'L' && GetFieldType() == 'D') {
+        if (!result.IsEmpty())
+            result << u'\n';
+        const auto d = static_cast<int32_t>(GetNum(i));
+        if (d <= 0)
+            result << INV_DATE;
+        else
+            append_date_text(result, d, date_format);
+    } else if (var_type == 'S') {
+        TString t;
+        decode_text(t, i);
+        if (t.IsEmpty() || t.IsBlank())
             return;
-        for (int i = first; i <= last; ++i) {
-            if (is_date) {
-                if (!result.IsEmpty())
-                    result << u'\n';
-                const auto d = static_cast<int32_t>(GetNum(i));
-                if (d <= 0)
-                    result << INV_DATE;
-                else
-                    append_date_text(result, d, date_format);
-            } else if (var_type == 'S') {
-                TString t;
-                decode_text(t, i);
-                if (t.IsEmpty() || t.IsBlank())
-                    continue;
-                if (holds_any(result))
-                    result << u'\n';
-                result << t;
-            } else if (var_type == 'H' || var_type == 'I' || var_type == 'i' || var_type == 'L') {
-                const auto v = static_cast<long long>(GetNum(i));
-                if (v == 0)
-                    continue;
-                if (!result.IsEmpty())
-                    result << u'\n';
-                result << v;
-            } else if (var_type == 'D' || var_type == 'F') {
-                const double v = GetNum(i);
-                if (v == 0.0)
-                    continue;
-                if (!result.IsEmpty())
-                    result << u'\n';
-                result << v;
-            }
-        }
-        return;
+        if (holds_any(result))
+            result << u'\n';
+        result << t;
+    } else if (var_type == 'H' || var_type == 'I' || var_type == 'i' || var_type == 'L') {
+        const auto v = static_cast<long long>(GetNum(i));
+        if (v == 0)
+            return;
+        if (!result.IsEmpty())
+            result << u'\n';
+        result << v;
+    } else if (var_type == 'D' || var_type == 'F') {
+        const double v = GetNum(i);
+        if (v == 0.0)
+            return;
+        if (!result.IsEmpty())
+            result << u'\n';
+        result << v;
     }
-    result = u"";
+}
+
+// The text of a single value, by the type of the variable it is read into.
+void TPhfField::scalar_text(TString& result, const char16_t* date_format) {
     switch (var_type) {
     case 'B':
         if (GetNum(1) != 0.0)
@@ -174,6 +197,22 @@ void TPhfField::GetField(TString& result, const char16_t* date_format, int index
     }
 }
 
+void TPhfField::GetField(TString& result, const char16_t* date_format, int index) {
+    if (no_data("is not setup in GetField()"))
+        return;
+    result = u"";
+    if (elements <= 0) {
+        scalar_text(result, date_format);
+        return;
+    }
+    const int first = index != 0 ? index : 1;
+    const int last = index != 0 ? index : elements;
+    if (!element_ok(first) || !element_ok(last))
+        return;
+    for (int i = first; i <= last; ++i)
+        append_element(result, date_format, i);
+}
+
 bool TPhfField::change_element(int i, const TString& value, char action, double n) {
     const bool is_date = var_type == 'L' && GetFieldType() == 'D';
     if (type == 'A' && width == 1) {
@@ -195,6 +234,22 @@ bool TPhfField::change_element(int i, const TString& value, char action, double 
     }
     SetNum((action == '=' ? 0.0 : GetNum(i)) + n, i);
     return false;
+}
+
+// Changes the text of a scalar text field: '+' adds an entry by the key rule of add_entry
+// unless the text already holds the value; '=' and '-' as change_alpha.
+bool TPhfField::change_text_cell(const TString& value, char action) {
+    TString t;
+    decode_text(t, 1);
+    bool changed = false;
+    if (action != '+')
+        change_alpha(t, value, action, &changed);
+    else if (!t.Contains(value.Str_ptr() ? value.Str_ptr() : u"")) {
+        add_entry(t, value);
+        changed = true;
+    }
+    encode_text(t, 1);
+    return changed;
 }
 
 bool TPhfField::ChangeField(int index, const char16_t* value_text, char action) {
@@ -226,47 +281,7 @@ bool TPhfField::ChangeField(int index, const char16_t* value_text, char action) 
         return changed;
     }
     if (type == 'A' && !one_char) {
-        TString t;
-        decode_text(t, 1);
-        const char16_t* v = value.Str_ptr() ? value.Str_ptr() : u"";
-        if (action == '=') {
-            if (t != value) {
-                t = value;
-                changed = true;
-            }
-        } else if (action == '-') {
-            if (!value.IsEmpty() && t.Contains(v)) {
-                t.Takeout(v);
-                changed = true;
-            }
-        } else if (!t.Contains(v)) {
-            changed = true;
-            int colon = -1;
-            for (int k = 1; k < value.Length(); ++k)
-                if (v[k] == u':') {
-                    colon = k;
-                    break;
-                }
-            int p = -1;
-            if (colon > 0) {
-                TString key;
-                key.Copy(v, colon + 1);
-                p = t.FindStr(key.Str_ptr());
-                if (p >= 0) {
-                    const int end = entry_end(t, p, colon + 1);
-                    if (end > p) {
-                        t.Takeout(p, end - p);
-                        t.Insert(v, p);
-                    }
-                }
-            }
-            if (p < 0) {
-                if (t.IsAny())
-                    t << u' ';
-                t << value;
-            }
-        }
-        encode_text(t, 1);
+        changed = change_text_cell(value, action);
     } else if (one_char) {
         if (action == '=')
             data[0] = static_cast<uint8_t>(value.IsEmpty() ? 0 : value.Str_ptr()[0] & 0xFF);

@@ -36,42 +36,37 @@ bool get_uint16(TPhfByteSource& source, unsigned& v) {
     return true;
 }
 
-} // namespace
-
-bool TPhfSpanSource::get_byte(uint8_t& b) {
-    if (at_ >= bytes_.size())
-        return false;
-    b = bytes_[at_++];
-    return true;
-}
-
-bool read_phf_header(TPhfByteSource& source, const TString& file_name, bool show, TRecord& layout, TPhfHeader& header) {
-    // 1. The magic: "QJX" and a NUL, or the single letter of the oldest files.
+// The magic: "QJX" and a NUL, or the single letter 'P' of the oldest files.
+bool read_magic(TPhfByteSource& source, const TString& file_name, bool show) {
     uint8_t id[4] = {0, 0, 0, 0};
     if (!source.get_byte(id[0])) {
         report(show, u"File: %s has no data\n  It may be damaged", file_name);
         return false;
     }
-    if (id[0] != 'P') {
-        int got = 0;
-        for (int k = 1; k < 4 && source.get_byte(id[k]); ++k)
-            ++got;
-        if (got == 0) {
-            report(show, u"File: %s has no data\n  It may be damaged", file_name);
-            return false;
-        }
-        if (std::memcmp(id, "QJX", 4) != 0) {
-            if (show) {
-                TString msg("File: ");
-                msg << file_name << "\nis not a physical file   ID=";
-                for (uint8_t b : id)
-                    append_id_byte(msg, b);
-                debug_msg(msg.Str_ptr(), 1);
-            }
-            return false;
-        }
+    if (id[0] == 'P')
+        return true;
+    int got = 0;
+    for (int k = 1; k < 4 && source.get_byte(id[k]); ++k)
+        ++got;
+    if (got == 0) {
+        report(show, u"File: %s has no data\n  It may be damaged", file_name);
+        return false;
     }
-    // 2. The version.
+    if (std::memcmp(id, "QJX", 4) == 0)
+        return true;
+    if (show) {
+        TString msg("File: ");
+        msg << file_name << "\nis not a physical file   ID=";
+        for (uint8_t b : id)
+            append_id_byte(msg, b);
+        debug_msg(msg.Str_ptr(), 1);
+    }
+    return false;
+}
+
+// The version: 1 to 4 are read; 0 is a format to convert first, 5 and later are newer than
+// this program. Version 1 records begin with two header bytes, later ones with three.
+bool read_version(TPhfByteSource& source, const TString& file_name, bool show, TPhfHeader& header) {
     if (!source.get_byte(header.version)) {
         report(show, u"Unknown file format in: %s", file_name);
         return false;
@@ -85,53 +80,62 @@ bool read_phf_header(TPhfByteSource& source, const TString& file_name, bool show
         return false;
     }
     header.header_width = header.version == 1 ? 2 : 3;
-    const int name_width = header.version <= 2 ? 6 : 12;
-    // 3. Record size and field count.
-    unsigned size = 0;
-    uint8_t count = 0;
+    return true;
+}
+
+// Record size and field count: a record holds more than its header bytes and one field at
+// least.
+bool read_sizes(TPhfByteSource& source, const TString& file_name, bool show, int header_width, unsigned& size,
+                uint8_t& count) {
     const bool have_size = get_uint16(source, size);
     const bool have_count = have_size && source.get_byte(count);
-    if (!have_size || !have_count || size <= static_cast<unsigned>(header.header_width) || count == 0) {
+    if (!have_size || !have_count || size <= static_cast<unsigned>(header_width) || count == 0) {
         report(show, u"Missing record size or # of fields in: %s", file_name);
         return false;
     }
-    // 4. and 5. The field table.
-    layout.Setup(count, size, header.header_width);
-    for (int i = 1; i <= count; ++i) {
-        char name[13] = {};
-        bool ok = true;
-        for (int k = 0; k < name_width && ok; ++k) {
-            uint8_t b = 0;
-            ok = source.get_byte(b);
-            name[k] = static_cast<char>(b);
-        }
-        uint8_t letter = 0;
-        if (!ok || !source.get_byte(letter)) {
-            report(show, u"Cannot get field name/type for: %s", file_name);
-            return false;
-        }
-        uint8_t elements = 0;
-        if (letter >= 'a' && letter <= 'z') {
-            if (!source.get_byte(elements) || elements == 0) {
-                report(show, u"Cannot get # of elements for: %s", file_name);
-                return false;
-            }
-        }
-        uint8_t field_size = 0;
-        if (!source.get_byte(field_size)) {
-            report(show, u"Cannot get field size for: %s", file_name);
-            return false;
-        }
-        if (!layout.AddField(name, static_cast<char>(letter), elements, field_size)) {
-            if (show) {
-                TString msg("Cannot add field: ");
-                msg << name;
-                debug_msg(msg.Str_ptr(), 1);
-            }
+    return true;
+}
+
+// One entry of the field table: the name, the type letter (lower case for an array, which
+// brings its element count next) and the field size, added to the layout.
+bool read_field(TPhfByteSource& source, const TString& file_name, bool show, int name_width, TRecord& layout) {
+    char name[13] = {};
+    bool ok = true;
+    for (int k = 0; k < name_width && ok; ++k) {
+        uint8_t b = 0;
+        ok = source.get_byte(b);
+        name[k] = static_cast<char>(b);
+    }
+    uint8_t letter = 0;
+    if (!ok || !source.get_byte(letter)) {
+        report(show, u"Cannot get field name/type for: %s", file_name);
+        return false;
+    }
+    uint8_t elements = 0;
+    if (letter >= 'a' && letter <= 'z') {
+        if (!source.get_byte(elements) || elements == 0) {
+            report(show, u"Cannot get # of elements for: %s", file_name);
             return false;
         }
     }
-    // 6. The history area.
+    uint8_t field_size = 0;
+    if (!source.get_byte(field_size)) {
+        report(show, u"Cannot get field size for: %s", file_name);
+        return false;
+    }
+    if (!layout.AddField(name, static_cast<char>(letter), elements, field_size)) {
+        if (show) {
+            TString msg("Cannot add field: ");
+            msg << name;
+            debug_msg(msg.Str_ptr(), 1);
+        }
+        return false;
+    }
+    return true;
+}
+
+// The history area: its slot count and pointer; the records follow it.
+bool read_history(TPhfByteSource& source, bool show, unsigned size, TPhfHeader& header) {
     if (!source.get_byte(header.slots) || !source.get_byte(header.pointer)) {
         if (show)
             debug_msg(u"Cannot get history buffer size", 1);
@@ -144,6 +148,30 @@ bool read_phf_header(TPhfByteSource& source, const TString& file_name, bool show
     header.header_end = source.position();
     header.first_record = header.header_end + header.slots * static_cast<int>(size);
     return true;
+}
+
+} // namespace
+
+bool TPhfSpanSource::get_byte(uint8_t& b) {
+    if (at_ >= bytes_.size())
+        return false;
+    b = bytes_[at_++];
+    return true;
+}
+
+bool read_phf_header(TPhfByteSource& source, const TString& file_name, bool show, TRecord& layout, TPhfHeader& header) {
+    if (!read_magic(source, file_name, show) || !read_version(source, file_name, show, header))
+        return false;
+    const int name_width = header.version <= 2 ? 6 : 12;
+    unsigned size = 0;
+    uint8_t count = 0;
+    if (!read_sizes(source, file_name, show, header.header_width, size, count))
+        return false;
+    layout.Setup(count, size, header.header_width);
+    for (int i = 1; i <= count; ++i)
+        if (!read_field(source, file_name, show, name_width, layout))
+            return false;
+    return read_history(source, show, size, header);
 }
 
 bool encode_phf_header(TRecord& layout, int slots, std::vector<uint8_t>& out) {

@@ -2,6 +2,8 @@
 
 #include "records/record_types.h"
 
+#include "platform/os/state_resets.h"
+
 char input_modE = 'I';
 char update_modE = 'U';
 
@@ -19,3 +21,4 @@ std::unique_ptr<TRecordHooks> set_record_hooks(std::unique_ptr<TRecordHooks> hoo
     installed() = hooks ? std::move(hooks) : std::make_unique<TRecordHooks>();
     return previous;
 }
+[[maybe_unused]] const bool hooks_reset = plat::os::add_state_reset([] { (void)set_record_hooks(nullptr); });

@@ -14,6 +14,7 @@
 #include "foundation/ui/program_globals.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/last_error.h"
+#include "platform/os/state_resets.h"
 #include "platform/os/user_dirs.h"
 #include "platform/os/volumes.h"
 #include "platform/vcl/tapplication.h"
@@ -23,6 +24,7 @@
 
 int num_backupS = 0;
 bool external_showN = false;
+[[maybe_unused]] const bool counters_reset = plat::os::keep_initial(num_backupS, external_showN);
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "foundation/files/native_path.h"
 #include "foundation/ui/program_globals.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/state_resets.h"
 #include "platform/os/user_dirs.h"
 #include "platform/os/volumes.h"
 #include "platform/vcl/text_metrics.h"
@@ -54,6 +55,7 @@ char volume_letter_of(const TString& folder) {
 } // namespace
 
 TBackupDialogRun run_backup_dialog = [](TBackupDialog* dialog) { return execute(dialog, true); };
+[[maybe_unused]] const bool run_reset = plat::os::keep_initial(run_backup_dialog);
 
 void get_drive_list(TListN<TString>& list, int& index, char current) {
     list.Destroy();

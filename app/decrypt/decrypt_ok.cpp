@@ -14,6 +14,7 @@
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/state_resets.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/tscreen.h"
 #include "records/program/settings_record.h"
@@ -43,6 +44,7 @@ void remove_work_folder(const TString& folder) {
 } // namespace
 
 TViewEditRun view_edit_seam;
+[[maybe_unused]] const bool view_edit_reset = plat::os::keep_initial(view_edit_seam);
 
 char TDecryptDialog::ViewEditFile(TString& encrypted_path) {
     if (view_edit_seam)

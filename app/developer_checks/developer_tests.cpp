@@ -157,11 +157,9 @@ bool test_decompress(TString& path, TString* report) {
     return finish(out, report);
 }
 
-// A grid of cells whose shade shows how often a value came up: mode 1 the counts of the
-// distribution test, mode 2 the drawn numbers, any other the timer-jitter digits. Draws on
-// the window's canvas, so it belongs in a paint.
-void TZVMainForm::DisplayGraph(int mode) {
-    TCanvas* canvas = Canvas();
+// A grid of cells whose shade shows how often a value came up.
+void DisplayGraph(TZVMainForm& form, int mode) {
+    TCanvas* canvas = form.Canvas();
     if (!canvas)
         return;
     int values[100] = {};

@@ -7,6 +7,7 @@
 class TEdit;
 class TPolynomial;
 class TString;
+class TZVMainForm;
 
 // The generator bank keyed from a hex text and from a password, generator by generator.
 void test_code();
@@ -25,3 +26,7 @@ bool test_compression(TString& path, TString* report = nullptr);
 // Reads "<name>-comp.txt" back, writes the restored text to "<name>-scrub1.txt" and tells
 // whether it equals the original.
 bool test_decompress(TString& path, TString* report = nullptr);
+// A picture of how evenly random values fall, painted on the main window: mode 1 the counts
+// of the distribution test, mode 2 the drawn numbers, any other the timer-jitter digits.
+// Draws on the window's canvas, so it belongs in a paint.
+void DisplayGraph(TZVMainForm& form, int mode);

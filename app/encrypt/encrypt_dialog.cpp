@@ -14,11 +14,13 @@
 #include "foundation/files/file_utils.h"
 #include "foundation/text/text_compare.h"
 #include "foundation/ui/program_globals.h"
+#include "platform/os/state_resets.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/tlists.h"
 #include "records/program/settings_vars.h"
 
 bool lost_msg_showN = false;
+[[maybe_unused]] const bool lost_msg_reset = plat::os::keep_initial(lost_msg_showN);
 
 namespace {
 

@@ -8,10 +8,12 @@
 #include "foundation/diag/message_table.h"
 #include "foundation/diag/messages.h"
 #include "foundation/passwords/password_checks.h"
+#include "platform/os/state_resets.h"
 #include "platform/vcl/tform.h"
 #include "records/program/settings_record.h"
 
 TLoginRoad run_login = &get_password;
+[[maybe_unused]] const bool login_reset = plat::os::keep_initial(run_login);
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "app/main/later_steps.h"
 #include "app/main/main_globals.h"
 #include "app/main/verses.h"
+#include "app/self_test/self_test.h"
 #include "crypto/pubkey/keypair/inverse_search.h"
 #include "forms/base/handler_table.h"
 #include "forms/progress/progress_window.h"
@@ -68,13 +69,18 @@ TZVMainForm::~TZVMainForm() {
 void TZVMainForm::PublishHandlers() {
     TBaseMain::PublishHandlers();
     static const THandlerRow<TZVMainForm> rows[] = {
-        {u"FormShow", &TZVMainForm::FormShow},         {u"FormCloseQuery", &TZVMainForm::FormCloseQuery},
-        {u"FormClose", &TZVMainForm::FormClose},       {u"FormMouseDown", &TZVMainForm::FormMouseDown},
-        {u"pRandomTimer", &TZVMainForm::pRandomTimer}, {u"pVersionTimer", &TZVMainForm::pVersionTimer},
-        {u"pIdleTimer", &TZVMainForm::pIdleTimer},     {u"AboutClick", &TZVMainForm::AboutClick},
-        {u"HowToClick", &TZVMainForm::HowToClick},     {u"BackupClick", &TZVMainForm::BackupClick},
+        {u"FormShow", &TZVMainForm::FormShow},           {u"FormCloseQuery", &TZVMainForm::FormCloseQuery},
+        {u"FormClose", &TZVMainForm::FormClose},         {u"pRandomTimer", &TZVMainForm::pRandomTimer},
+        {u"pVersionTimer", &TZVMainForm::pVersionTimer}, {u"pIdleTimer", &TZVMainForm::pIdleTimer},
+        {u"AboutClick", &TZVMainForm::AboutClick},       {u"HowToClick", &TZVMainForm::HowToClick},
+        {u"BackupClick", &TZVMainForm::BackupClick},
     };
     publish_handlers<TZVMainForm>(*this, rows);
+    // The corner clicks belong to the hidden cipher test, a function of its own folder
+    // rather than a member of the window.
+    Publish(u"FormMouseDown", TMouseEvent([this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+                FormMouseDown(*this, s, b, sh, x, y);
+            }));
 }
 
 void TZVMainForm::Create() {

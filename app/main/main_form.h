@@ -31,7 +31,6 @@ public:
     void FormPaint(TObject* sender) override;
     virtual void FormCloseQuery(TObject* sender, bool& canClose);
     virtual void FormClose(TObject* sender, TCloseAction& action);
-    virtual void FormMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
     virtual void pRandomTimer(TObject* sender);
     virtual void pVersionTimer(TObject* sender);
     virtual void pIdleTimer(TObject* sender);
@@ -63,8 +62,6 @@ public:
     void AdjustImage(TImage* reference, TImage* image, char direction, int gap);
     // Steps 1 to 10 of placing the buttons and links (the first show's step 7).
     void LayoutButtons();
-    // A developer's picture of how evenly random values fall (developer_tests.cpp).
-    void DisplayGraph(int mode);
     // Brings a window of ours to the top and into the foreground; says so when it cannot.
     void MoveToTop(HWND window);
 

@@ -1,6 +1,7 @@
 #include "app/main/main_globals.h"
 
 #include "forms/strings/string_resources.h"
+#include "platform/os/state_resets.h"
 
 TString file_to_opeN;
 HWND dup_handlE = nullptr;
@@ -14,3 +15,7 @@ void open_with_desktop(const TString& file) { run_help(nullptr, file, 0); }
 } // namespace
 
 void (*open_help_pagE)(const TString& file) = open_with_desktop;
+
+// The registered message number stays: it is the same for the whole session.
+[[maybe_unused]] const bool globals_reset =
+    plat::os::keep_initial(file_to_opeN, dup_handlE, str_block_leN, HELP_FILE, shutting_dowN, open_help_pagE);

@@ -13,6 +13,7 @@
 #include "foundation/diag/messages.h"
 #include "foundation/text/hex.h"
 #include "platform/os/clock.h"
+#include "platform/os/state_resets.h"
 #include "platform/vcl/tscreen.h"
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/window_messages.h"
@@ -32,17 +33,8 @@ TStartSteps program_start_steps() {
                        run_decrypt_dialog};
 }
 TStartSteps start_stepS = program_start_steps();
-
-void reset_main_timers() {
-    rng_delaY = 50;
-    inititializE = true;
-    idle_timE = 0;
-    num_active_msG = 0;
-    idle_counT = 0;
-    mouse_poS = TPoint{0, 0};
-    running_tesT = false;
-    start_stepS = program_start_steps();
-}
+[[maybe_unused]] const bool timers_reset = plat::os::keep_initial(rng_delaY, inititializE, idle_timE, num_active_msG,
+                                                                  idle_counT, mouse_poS, running_tesT, start_stepS);
 
 void add_idle_time(int ms) {
     num_active_msG = -5;

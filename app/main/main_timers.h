@@ -36,7 +36,5 @@ extern TStartSteps start_stepS;
 // The steps the program runs.
 TStartSteps program_start_steps();
 
-// Puts the timers' state back as at load (for a window made afresh).
-void reset_main_timers();
 // Sets the idle clock back after a dialog closed by its own time-out: its open time was idle.
 void add_idle_time(int ms);

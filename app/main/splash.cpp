@@ -15,6 +15,7 @@
 #include "foundation/diag/messages.h"
 #include "foundation/diag/reseller.h"
 #include "foundation/numeric/random_order.h"
+#include "platform/os/state_resets.h"
 #include "platform/vcl/tcontrol.h"
 #include "platform/vcl/tform.h"
 #include "platform/vcl/tshapes.h"
@@ -27,6 +28,7 @@ int color_indeX = -1;
 const TColor verse_coloR[4] = {0x800080, 0xFF0000, 0x008000, 0x0000FF};
 TSize font_sizE{0, 0};
 TString maker_slogaN(u"\"Your data, your keys\"");
+[[maybe_unused]] const bool splash_reset = plat::os::keep_initial(color_indeX, font_sizE);
 const char16_t* const MAKER_LOGO = u"quenor.jpg";
 
 namespace {
@@ -35,6 +37,10 @@ namespace {
 enum class TLogoState { not_tried, loading, loaded, failed };
 TLogoState logo_statE = TLogoState::not_tried;
 std::unique_ptr<TGraphic> logO;
+[[maybe_unused]] const bool logo_reset = plat::os::add_state_reset([] {
+    logO.reset();
+    logo_statE = TLogoState::not_tried;
+});
 
 // A box cannot show inside a paint: the load, and what it may have to say, come after it.
 void load_logo_after_paint() {
@@ -60,13 +66,6 @@ void banner_size(int& w, int& h) {
 }
 
 } // namespace
-
-void reset_splash() {
-    color_indeX = -1;
-    font_sizE = TSize{0, 0};
-    logO.reset();
-    logo_statE = TLogoState::not_tried;
-}
 
 void prog_info(TCanvas& canvas, const char* version, char, const char16_t* kind) {
     TFont before;

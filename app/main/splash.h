@@ -19,5 +19,3 @@ extern const char16_t* const MAKER_LOGO;
 // Paints the product banner: logo and slogan when the seller is the maker, the version,
 // the product line and the kind line.
 void prog_info(TCanvas& canvas, const char* version, char markStyle, const char16_t* kind);
-// Forgets the logo and the splash's measures (for a run started afresh).
-void reset_splash();

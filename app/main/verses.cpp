@@ -4,6 +4,7 @@
 #include "foundation/lists/tlistn.h"
 #include "foundation/numeric/random_order.h"
 #include "foundation/ui/program_hooks.h"
+#include "platform/os/state_resets.h"
 #include "platform/vcl/resources.h"
 #include "records/program/settings_record.h"
 #include "records/program/settings_vars.h"
@@ -12,6 +13,11 @@ TListR<TString> biblE("biblE");
 int NUM_VERSES = 0;
 // Public-domain texts of the King James Version.
 const char16_t* const VERSE_source = u" (KJV)";
+// The verses are read at the first show; a test may put its own in their place.
+[[maybe_unused]] const bool verses_reset = plat::os::add_state_reset([] {
+    biblE.Stretch(0);
+    NUM_VERSES = 0;
+});
 
 namespace {
 

@@ -3,10 +3,12 @@
 #include "crypto/charset/character_sets.h"
 #include "crypto/ring/number_functions.h"
 #include "foundation/text/tstring.h"
+#include "platform/os/state_resets.h"
 
 char pw_changE = 'A';
 int pw_indeX = 0;
 int new_indeX = -1;
+[[maybe_unused]] const bool series_reset = plat::os::keep_initial(pw_changE, pw_indeX, new_indeX);
 
 namespace {
 

@@ -136,12 +136,12 @@ void run_corner_test(TZVMainForm& form) {
     running_tesT = false;
 }
 
-void TZVMainForm::FormMouseDown(TObject*, TMouseButton, TShiftState, int x, int y) {
-    const int bottom = ClientHeight() - CORNER;
-    if (x >= ClientWidth() - CORNER && y >= bottom) {
+void FormMouseDown(TZVMainForm& form, TObject*, TMouseButton, TShiftState, int x, int y) {
+    const int bottom = form.ClientHeight() - CORNER;
+    if (x >= form.ClientWidth() - CORNER && y >= bottom) {
         running_tesT = false;
         return;
     }
     if (x <= CORNER && y >= bottom)
-        run_corner_test(*this);
+        run_corner_test(form);
 }

@@ -6,7 +6,8 @@
 // hidden label; a click into the bottom-right corner stops it. It stops by itself at the
 // first near-miss key that decrypts the file, which would be a fault of the cipher.
 
-#include "app/main/main_timers.h" // running_tesT: true while the test runs
+#include "app/main/main_timers.h"   // running_tesT: true while the test runs
+#include "platform/vcl/vcl_types.h" // the mouse handler's types
 
 class TZVMainForm;
 
@@ -18,3 +19,6 @@ inline constexpr const char16_t* SELF_TEST_BACKUP = u"Backup.txt";
 // Runs tries until running_tesT goes false or a try ends the test; the report stays in
 // the window's pResults.
 void run_corner_test(TZVMainForm& form);
+// The main window's mouse handler, which its layout binds by name: a click into the
+// bottom-left corner starts the test, one into the bottom-right corner stops it.
+void FormMouseDown(TZVMainForm& form, TObject* sender, TMouseButton button, TShiftState shift, int x, int y);

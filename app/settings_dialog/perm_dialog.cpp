@@ -10,6 +10,7 @@
 #include "forms/text/layout_measures.h"
 #include "foundation/diag/messages.h"
 #include "foundation/numeric/numeric.h"
+#include "platform/os/state_resets.h"
 #include "platform/vcl/tform.h"
 #include "records/program/profile.h"
 #include "records/program/settings_record.h"
@@ -51,6 +52,7 @@ void set_time_box(TEdit* box, int value, bool empty_for_zero) {
 } // namespace
 
 TKeyRewrite rewrite_private_key = rewrite_private_key_file;
+[[maybe_unused]] const bool rewrite_reset = plat::os::keep_initial(rewrite_private_key);
 
 TPermDialog::TPermDialog(TComponent* owner, bool firstRun, bool sampleKeys)
     : TBlinkMsgDialog(owner), first_run(firstRun), sample_keys(sampleKeys) {}

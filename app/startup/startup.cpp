@@ -13,6 +13,7 @@
 #include "foundation/files/native_path.h"
 #include "foundation/os/os_helpers.h"
 #include "foundation/sort/distribution_sort.h"
+#include "platform/os/state_resets.h"
 #include "platform/os/user_dirs.h"
 #include "platform/os/utf.h"
 #include "platform/vcl/tapplication.h"
@@ -30,6 +31,7 @@ bool may_run_twice(const TString& program) { return program.Contains(u"Mivo_Prog
 
 const char16_t* self_check_keY = SCRAMBLER_SELF_KEY;
 const char16_t* self_check_texT = SCRAMBLER_SELF_CHECK;
+[[maybe_unused]] const bool self_check_reset = plat::os::keep_initial(self_check_keY, self_check_texT);
 
 TString start_file_of(const std::vector<std::string>& args) {
     TString file;

@@ -8,10 +8,12 @@
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/state_resets.h"
 #include "records/program/settings_record.h"
 #include "records/program/settings_vars.h"
 
 int view_minute_mS = 60000;
+[[maybe_unused]] const bool minute_reset = plat::os::keep_initial(view_minute_mS);
 
 namespace {
 

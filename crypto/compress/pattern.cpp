@@ -11,12 +11,14 @@
 #include "foundation/text/format_text.h"
 #include "foundation/text/hex.h"
 #include "foundation/text/tstring.h"
+#include "platform/os/state_resets.h"
 
 int MIN_W = 2;
 int MAX_W = 10;
 char sort_bY = 'S';
 int freq_offseT = 0;
 char where_exiT = '?';
+[[maybe_unused]] const bool state_reset = plat::os::keep_initial(MIN_W, MAX_W, sort_bY, freq_offseT, where_exiT);
 unsigned char pattern_gaP[PATTERN_BLOCK];
 
 namespace {

@@ -7,6 +7,7 @@
 #include "foundation/text/tstring.h"
 #include "foundation/ui/program_hooks.h"
 #include "platform/os/clock.h"
+#include "platform/os/state_resets.h"
 
 char compression_typE = '1';
 char choose_methoD = 'A';
@@ -14,6 +15,8 @@ char better_methoD = 'B';
 char infreq_methoD = 'F';
 int block_nuM = -1;
 bool ALL_PATTERNS = true;
+[[maybe_unused]] const bool state_reset =
+    plat::os::keep_initial(compression_typE, choose_methoD, better_methoD, infreq_methoD, block_nuM, ALL_PATTERNS);
 
 namespace {
 

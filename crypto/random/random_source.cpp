@@ -8,9 +8,11 @@
 #include "foundation/ui/program_hooks.h"
 #include "platform/net/plain_host.h"
 #include "platform/os/settings_store.h"
+#include "platform/os/state_resets.h"
 
 char rng_timeR[29] = {};
 int rng_nexT = 0;
+[[maybe_unused]] const bool jitter_reset = plat::os::keep_initial(rng_timeR, rng_nexT);
 const char* const RANDOM_HOST_KEY = "Software\\Quenor\\Data Zelvane";
 const char* const RANDOM_HOST_NAME = "RandomHost";
 

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "crypto/pubkey/keypair/inverse_search.h"
+#include "platform/os/state_resets.h"
 
 namespace {
 
@@ -152,3 +153,6 @@ void reset_engine_state() {
     fi_steP = 0;
     fi_polY = u"";
 }
+
+// The definitions above are this file's; so is putting them back between tests.
+[[maybe_unused]] const bool engine_reset = plat::os::add_state_reset(reset_engine_state);

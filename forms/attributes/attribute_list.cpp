@@ -10,6 +10,7 @@
 #include "foundation/text/text_compare.h"
 #include "foundation/ui/program_hooks.h"
 #include "platform/os/clock.h"
+#include "platform/os/state_resets.h"
 #include "platform/vcl/tlabel.h"
 #include "platform/vcl/tlists.h"
 #include "platform/vcl/tscreen.h"
@@ -19,6 +20,7 @@
 uint32_t window_createD = 0;
 HWND prev_focuS = nullptr;
 TControl* list_controL = nullptr;
+[[maybe_unused]] const bool state_reset = plat::os::keep_initial(window_createD, prev_focuS, list_controL);
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "forms/base/handler_table.h"
 #include "foundation/diag/debug_msg.h"
 #include "foundation/text/text_compare.h"
+#include "platform/os/state_resets.h"
 #include "platform/vcl/resources.h"
 #include "platform/vcl/tapplication.h"
 #include "platform/vcl/text_convert.h"
@@ -18,6 +19,7 @@ float win_scalinG = 1.0f;
 TColor back_coloR = clWindow;
 TColor control_coloR = clWindow;
 TBaseForm* pMain = nullptr;
+[[maybe_unused]] const bool state_reset = plat::os::keep_initial(win_scalinG, back_coloR, control_coloR, pMain);
 
 TBaseForm::TBaseForm(TComponent* owner) : TForm(owner) {}
 

@@ -11,6 +11,7 @@
 #include "foundation/diag/debug_msg.h"
 #include "foundation/diag/message_table.h"
 #include "foundation/ui/program_hooks.h"
+#include "platform/os/state_resets.h"
 #include "platform/vcl/tcalendar.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/tfont.h"
@@ -21,6 +22,8 @@ TAddCalendar* calendaRP = nullptr;
 TAddCalendar* prev_calendaRP = nullptr;
 int* AUTO_calendarP = nullptr;
 char reseller_typE = 0;
+[[maybe_unused]] const bool state_reset =
+    plat::os::keep_initial(calendaRP, prev_calendaRP, AUTO_calendarP, reseller_typE);
 
 namespace {
 

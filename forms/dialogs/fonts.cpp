@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "foundation/text/char_utils.h"
+#include "platform/os/state_resets.h"
 #include "platform/vcl/tscreen.h"
 
 namespace {
@@ -21,6 +22,7 @@ bool same_name(const String& a, const char16_t* b) {
 
 const char16_t* const* missing_fonT = no_substituteS;
 const char16_t* const* replace_fonT = no_substituteS;
+[[maybe_unused]] const bool tables_reset = plat::os::keep_initial(missing_fonT, replace_fonT);
 
 std::unique_ptr<TFont> get_font(int size, TFontPitch pitch, const char16_t* name, int style, int ppi) {
     auto font = std::make_unique<TFont>();

@@ -5,6 +5,7 @@
 #include "forms/layout/layout_render.h"
 #include "forms/layout/wtext1.h"
 #include "forms/metrics/text_measure.h"
+#include "platform/os/state_resets.h"
 
 bool making_boX = false;
 bool count_griD = false;
@@ -139,6 +140,79 @@ void reset_boxes() {
     grid_columnS.Stretch(0);
     bg_elemenT.Stretch(0);
 }
+[[maybe_unused]] const bool boxes_reset = plat::os::add_state_reset(reset_boxes);
+
+namespace {
+
+// The first four comma-separated fields of a box command: width, colour, spacing and
+// background; after them come the cells, rows and columns.
+struct TBoxFields {
+    const TString& args;
+    int ends[4] = {-1, -1, -1, -1}; // the commas after the first four fields
+
+    explicit TBoxFields(const TString& a) : args(a) {
+        for (int k = 0, from = 0; k < 4; ++k) {
+            ends[k] = find_from(args, u',', from);
+            if (ends[k] < 0)
+                break;
+            from = ends[k] + 1;
+        }
+    }
+    int end(int k) const { return ends[k] < 0 ? args.Length() : ends[k]; }
+    int start(int k) const { return k == 0 ? 0 : ends[k - 1] < 0 ? args.Length() : ends[k - 1] + 1; }
+    double number(int k) const { return number_between(args, start(k), end(k)); }
+};
+
+// The line width (2 when none), the colours and the spacing: "x&y", or one value for both
+// (a grid's rows then keep their own), three line widths when none is given.
+void read_box_look(const TBoxFields& f, bool grid) {
+    box_widtH = static_cast<int>(f.number(0));
+    if (box_widtH == 0)
+        box_widtH = 2;
+    box_coloR = static_cast<int>(f.number(1));
+    const int s_from = f.start(2), s_to = f.end(2);
+    const int amp = find_from(f.args, u'&', s_from);
+    if (amp >= 0 && amp < s_to) {
+        box_spacing_X = static_cast<int>(number_between(f.args, s_from, amp));
+        box_spacing_Y = static_cast<int>(number_between(f.args, amp + 1, s_to));
+    } else {
+        box_spacing_X = static_cast<int>(number_between(f.args, s_from, s_to));
+        if (box_spacing_X < 1)
+            box_spacing_X = 3 * box_widtH;
+        box_spacing_Y = grid ? -1 : box_spacing_X;
+    }
+    bg_coloR = static_cast<int>(f.number(3));
+    bg_elemenT.Stretch(0);
+}
+
+// The cells, rows and columns after the four fields; with none the box is the whole area.
+// Rows or columns given in place start at the item.
+void read_box_grid(const TWtext1& item, const TBoxFields& f, bool grid, char16_t mode, long top, long left) {
+    const TString& args = f.args;
+    int group = f.ends[3] < 0 ? -1 : f.ends[3] + 1;
+    if (group >= 0 && group < args.Length() && args.Str_ptr()[group] == u'[') {
+        const int after = read_cells(args, group);
+        group = after < 0 ? -1 : after + 1;
+    }
+    if (group < 0 || f.ends[3] < 0 || f.ends[3] + 1 >= args.Length()) {
+        whole_box(grid);
+        return;
+    }
+    count_griD = false;
+    relative_roW = relative_coL = true;
+    const int after_rows = group < args.Length() ? get_row_col(grid_rowS, args, group) : 0;
+    if (after_rows > 0)
+        get_row_col(grid_columnS, args, after_rows + 1);
+    if (relative_roW && relative_coL)
+        return;
+    const bool printer = mode == u'P';
+    if (!relative_coL)
+        box_start_X = printer ? printer_x(item.x1, left) : item.x1;
+    if (!relative_roW)
+        box_start_Y = printer ? printer_y(item.y1, top) : mode == u'S' ? item.y1 - static_cast<int>(top) : item.y1;
+}
+
+} // namespace
 
 bool open_box(const TWtext1& item, const TString& name, const TString& args, char16_t mode, long top, long left,
               bool frames) {
@@ -146,57 +220,9 @@ bool open_box(const TWtext1& item, const TString& name, const TString& args, cha
     if (!frames)
         return false;
     const bool grid = name == u"GRID";
-    int ends[4] = {-1, -1, -1, -1}; // the commas after the first four fields
-    for (int k = 0, from = 0; k < 4; ++k) {
-        ends[k] = find_from(args, u',', from);
-        if (ends[k] < 0)
-            break;
-        from = ends[k] + 1;
-    }
-    auto field_end = [&](int k) { return ends[k] < 0 ? args.Length() : ends[k]; };
-    auto field_start = [&](int k) { return k == 0 ? 0 : ends[k - 1] < 0 ? args.Length() : ends[k - 1] + 1; };
-
-    box_widtH = static_cast<int>(number_between(args, 0, field_end(0)));
-    if (box_widtH == 0)
-        box_widtH = 2;
-    box_coloR = static_cast<int>(number_between(args, field_start(1), field_end(1)));
-    const int s_from = field_start(2), s_to = field_end(2);
-    const int amp = find_from(args, u'&', s_from);
-    if (amp >= 0 && amp < s_to) {
-        box_spacing_X = static_cast<int>(number_between(args, s_from, amp));
-        box_spacing_Y = static_cast<int>(number_between(args, amp + 1, s_to));
-    } else {
-        box_spacing_X = static_cast<int>(number_between(args, s_from, s_to));
-        if (box_spacing_X < 1)
-            box_spacing_X = 3 * box_widtH;
-        box_spacing_Y = grid ? -1 : box_spacing_X;
-    }
-    bg_coloR = static_cast<int>(number_between(args, field_start(3), field_end(3)));
-    bg_elemenT.Stretch(0);
-
-    int group = ends[3] < 0 ? -1 : ends[3] + 1;
-    if (group >= 0 && group < args.Length() && args.Str_ptr()[group] == u'[') {
-        const int after = read_cells(args, group);
-        group = after < 0 ? -1 : after + 1;
-    }
-    if (group < 0 || ends[3] < 0 || ends[3] + 1 >= args.Length()) {
-        whole_box(grid);
-    } else {
-        count_griD = false;
-        relative_roW = relative_coL = true;
-        const int after_rows = group < args.Length() ? get_row_col(grid_rowS, args, group) : 0;
-        if (after_rows > 0)
-            get_row_col(grid_columnS, args, after_rows + 1);
-        if (!relative_roW || !relative_coL) {
-            const bool printer = mode == u'P';
-            if (!relative_coL)
-                box_start_X = printer ? printer_x(item.x1, left) : item.x1;
-            if (!relative_roW)
-                box_start_Y = printer        ? printer_y(item.y1, top)
-                              : mode == u'S' ? item.y1 - static_cast<int>(top)
-                                             : item.y1;
-        }
-    }
+    const TBoxFields fields(args);
+    read_box_look(fields, grid);
+    read_box_grid(item, fields, grid, mode, top, left);
     if (relative_coL)
         box_start_X = box_end_X = -1;
     if (relative_roW)

@@ -36,6 +36,64 @@ float picture_divisor(const TString& spec, float height, float marked) {
     return s > 0 ? s : 1.0f;
 }
 
+// Where a picture of W by H pixels, shrunk by the divisor s, is drawn: in the units of the
+// screen, the device or the printer, placed by the item's alignment (a lower-case one puts
+// the picture above the line, by its marked height when it has one).
+TRect picture_place(const TWtext1& item, float W, float H, float s, int marked, long top, char16_t mode) {
+    int ux = 100, uy = 100;
+    int x = item.x1, y = item.y1;
+    if (mode == u'S') {
+        ux = screen_xunitS;
+        uy = screen_yunitS;
+        y = item.y1 - static_cast<int>(top);
+    } else if (mode == u'D') {
+        ux = prt_xunitS;
+        uy = prt_yunitS;
+    } else if (mode == u'P') {
+        ux = prt_xunitS;
+        uy = prt_yunitS;
+        x = item.x1 * prt_xunitS / screen_xunitS;
+        y = printer_y(item.y1, top);
+    }
+    const float Wd = W * static_cast<float>(ux) / 100.0f;
+    const float Hd = H * static_cast<float>(uy) / 100.0f;
+    int Rd = marked * uy / 100;
+    if (Rd > 0)
+        Rd = static_cast<int>(static_cast<float>(Rd) / s);
+    const int w = static_cast<int>(Wd / s);
+    const int h = static_cast<int>(Hd / s);
+    if (islower(item.align))
+        y -= Rd < 1 ? h : Rd + units_y(mode) * 6 / 100;
+    const char16_t across = toupper(item.align);
+    if (across == u'C')
+        x -= w / 2;
+    else if (across == u'R')
+        x -= w;
+    return TRect{x, y, x + w, y + h};
+}
+
+// Draws the picture; on paper an empty or transparent one is reported, and one that cannot
+// be drawn is told to the user.
+bool draw_picture(TCanvas* canvas, TGraphic* picture, const TRect& place, const TString& file, char16_t mode) {
+    try {
+        canvas->SetCopyMode(cmSrcCopy);
+        canvas->StretchDraw(place, picture);
+        if (mode == u'P' || mode == u'D') {
+            if (picture->Empty())
+                debug_msg(u"Graphics file: %s is empty", file.Str_ptr(), 1);
+            else if (picture->Transparent())
+                debug_msg(u"Graphics file: %s is transparent", file.Str_ptr(), 1);
+        }
+    } catch (const Exception& e) {
+        TString msg(u"Cannot show graphics file:\n   ");
+        msg << file << u"\n   (" << e.Message.c_str() << u")\nPlease check the file or contact *SELLER";
+        set_reseller(msg, nullptr);
+        info_box(msg.Str_ptr(), nullptr);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool TWtext1::show_square(long top, TCanvas* canvas, char16_t mode, long left) {
@@ -82,54 +140,10 @@ bool TWtext1::show_image(const TString& args, long top, TCanvas* canvas, char16_
     x2 = static_cast<int>(static_cast<float>(x1) + W / s);
     y2 = static_cast<int>(static_cast<float>(y1) + H / s);
 
-    int ux = 100, uy = 100;
-    int x = x1, y = y1;
-    if (mode == u'S') {
-        ux = screen_xunitS;
-        uy = screen_yunitS;
-        y = y1 - static_cast<int>(top);
-    } else if (mode == u'D') {
-        ux = prt_xunitS;
-        uy = prt_yunitS;
-    } else if (mode == u'P') {
-        ux = prt_xunitS;
-        uy = prt_yunitS;
-        x = x1 * prt_xunitS / screen_xunitS;
-        y = printer_y(y1, top);
-    }
-    const float Wd = W * static_cast<float>(ux) / 100.0f;
-    const float Hd = H * static_cast<float>(uy) / 100.0f;
-    int Rd = marked * uy / 100;
-    if (Rd > 0)
-        Rd = static_cast<int>(static_cast<float>(Rd) / s);
-    const int w = static_cast<int>(Wd / s);
-    const int h = static_cast<int>(Hd / s);
-    if (islower(align))
-        y -= Rd < 1 ? h : Rd + units_y(mode) * 6 / 100;
-    const char16_t across = toupper(align);
-    if (across == u'C')
-        x -= w / 2;
-    else if (across == u'R')
-        x -= w;
+    const TRect place = picture_place(*this, W, H, s, marked, top, mode);
     if (frames)
-        report_to_box(x, y, x + w, y + h, mode, false);
-    try {
-        canvas->SetCopyMode(cmSrcCopy);
-        canvas->StretchDraw(TRect{x, y, x + w, y + h}, picture.get());
-        if (mode == u'P' || mode == u'D') {
-            if (picture->Empty())
-                debug_msg(u"Graphics file: %s is empty", file.Str_ptr(), 1);
-            else if (picture->Transparent())
-                debug_msg(u"Graphics file: %s is transparent", file.Str_ptr(), 1);
-        }
-    } catch (const Exception& e) {
-        TString msg(u"Cannot show graphics file:\n   ");
-        msg << file << u"\n   (" << e.Message.c_str() << u")\nPlease check the file or contact *SELLER";
-        set_reseller(msg, nullptr);
-        info_box(msg.Str_ptr(), nullptr);
-        return false;
-    }
-    return true;
+        report_to_box(place.Left, place.Top, place.Right, place.Bottom, mode, false);
+    return draw_picture(canvas, picture.get(), place, file, mode);
 }
 
 bool TWtext1::show_postnet(const TString& args, long top, long left, TCanvas* canvas, char16_t mode) {

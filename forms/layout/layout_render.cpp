@@ -1,6 +1,7 @@
 #include "forms/layout/layout_render.h"
 
 #include "forms/metrics/text_measure.h"
+#include "platform/os/state_resets.h"
 
 int page_nuM = 0;
 int total_pageS = 0;
@@ -8,6 +9,8 @@ int page_num_batcH = 0;
 int total_pages_batcH = 0;
 TString default_fonT;
 TFontPitch default_pitcH = fpDefault;
+[[maybe_unused]] const bool state_reset =
+    plat::os::keep_initial(page_nuM, total_pageS, page_num_batcH, total_pages_batcH, default_fonT, default_pitcH);
 
 void set_page_info(int page, int total) {
     page_nuM = page;

@@ -75,83 +75,124 @@ bool TWtext1::ShowText(long top, long bottom, TCanvas* canvas, char16_t mode, lo
     return show_text(text, top, canvas, mode, left, frames);
 }
 
-bool TWtext1::show_text(const TString& shown_text, long top, TCanvas* canvas, char16_t mode, long left, bool frames) {
-    TString out(shown_text);
-    const bool printer = mode == u'P';
-    if (max_width > 0) {
-        const int limit = printer ? max_width * prt_xunitS / screen_xunitS : max_width;
+namespace {
+
+struct TOrigin {
+    int x = 0;
+    int y = 0;
+};
+
+// The text cut from its end to the item's width limit (in printer units on paper), but
+// never below ten characters.
+TString cut_to_width(const TWtext1& item, const TString& text, TCanvas* canvas, bool printer) {
+    TString out(text);
+    if (item.max_width > 0) {
+        const int limit = printer ? item.max_width * prt_xunitS / screen_xunitS : item.max_width;
         while (out.Length() >= 11 && text_width(out.Str_ptr(), canvas) > limit)
             out.Remove(1);
     }
-    int x = x1;
-    int y = y1;
-    if (printer) {
-        y = printer_y(y1, top);
+    return out;
+}
+
+// Where the text starts: on paper by the alignment in printer units; on the screen
+// scrolled by top, centred when asked, and never left of the window.
+TOrigin text_origin(const TWtext1& item, const TString& out, long top, long left, char16_t mode, TCanvas* canvas) {
+    TOrigin at{item.x1, item.y1};
+    if (mode == u'P') {
+        at.y = printer_y(item.y1, top);
         const int w = text_width(out.Str_ptr(), canvas);
-        if (align == u'R')
-            x = printer_x(x2, left) - w;
-        else if (align == u'C')
-            x = printer_x((x1 + x2) / 2, left) - w / 2;
+        if (item.align == u'R')
+            at.x = printer_x(item.x2, left) - w;
+        else if (item.align == u'C')
+            at.x = printer_x((item.x1 + item.x2) / 2, left) - w / 2;
         else
-            x = printer_x(x1, left);
-    } else {
-        if (mode == u'S')
-            y -= static_cast<int>(top);
-        if (align == u'C')
-            x = (x1 + x2) / 2 - text_width(out.Str_ptr(), canvas) / 2;
-        if (mode == u'S' && left <= 0 && x < 0)
-            x = 0;
+            at.x = printer_x(item.x1, left);
+        return at;
     }
+    if (mode == u'S')
+        at.y -= static_cast<int>(top);
+    if (item.align == u'C')
+        at.x = (item.x1 + item.x2) / 2 - text_width(out.Str_ptr(), canvas) / 2;
+    if (mode == u'S' && left <= 0 && at.x < 0)
+        at.x = 0;
+    return at;
+}
+
+// The frames pass: only the text's box is reported.
+void report_text_frame(const TWtext1& item, TOrigin at, long top, long left, char16_t mode) {
+    if (mode == u'P')
+        report_to_box(printer_x(item.x1, left), at.y, printer_x(item.x2, left), printer_y(item.y2, top), mode, true);
+    else
+        report_to_box(at.x, at.y, item.x2, mode == u'S' ? item.y2 - static_cast<int>(top) : item.y2, mode, true);
+}
+
+void draw_highlighted(TCanvas* canvas, TOrigin at, const TString& out, bool is_link) {
+    TSavedLook saved(canvas);
+    canvas->Brush()->SetColor(rgb_color(128, 128, 128));
+    canvas->Brush()->SetStyle(bsSolid);
+    if (is_link) {
+        canvas->Font()->SetColor(LINK_BLUE);
+        canvas->Font()->SetStyle(canvas->Font()->Style() | fsUnderline);
+    } else {
+        canvas->Font()->SetColor(~canvas->Font()->Color() & 0x00FFFFFF);
+    }
+    canvas->TextOut(at.x, at.y, String(out.Str_ptr()));
+}
+
+void draw_link(TCanvas* canvas, TOrigin at, const TString& out) {
+    TSavedLook saved(canvas);
+    canvas->Font()->SetColor(LINK_BLUE);
+    canvas->Font()->SetStyle(canvas->Font()->Style() | fsUnderline);
+    canvas->TextOut(at.x, at.y, String(out.Str_ptr()));
+}
+
+// A long list of attachments reads better as two lines on the screen: the first half up to
+// a ';' is drawn, and out and at are left for the rest.
+void draw_first_attachments(TCanvas* canvas, TOrigin& at, TString& out) {
+    int cut = out.Length() / 2;
+    while (cut < out.Length() && out.Str_ptr()[cut] != u';')
+        ++cut;
+    if (cut >= out.Length())
+        return;
+    TString first;
+    first.Copy(out, cut + 1);
+    canvas->TextOut(at.x, at.y, String(first.Str_ptr()));
+    at.y += LINE_HEIGHT;
+    out.Takeout(0, cut + 1);
+}
+
+void draw_plain(TCanvas* canvas, TOrigin& at, TString& out, char16_t mode, int angle) {
+    if (mode == u'S' && out.Length() > 100 && out.Contains(u";") && out.Contains(u"Attach:"))
+        draw_first_attachments(canvas, at, out);
+    if (angle > 0) {
+        TSavedLook saved(canvas);
+        canvas->Brush()->SetStyle(bsClear);
+        canvas->Font()->SetOrientation(angle);
+        canvas->TextOut(at.x, at.y, String(out.Str_ptr()));
+    } else {
+        canvas->TextOut(at.x, at.y, String(out.Str_ptr()));
+    }
+}
+
+} // namespace
+
+bool TWtext1::show_text(const TString& shown_text, long top, TCanvas* canvas, char16_t mode, long left, bool frames) {
+    TString out = cut_to_width(*this, shown_text, canvas, mode == u'P');
+    TOrigin at = text_origin(*this, out, top, left, mode, canvas);
     if (frames) {
-        if (printer)
-            report_to_box(printer_x(x1, left), y, printer_x(x2, left), printer_y(y2, top), mode, true);
-        else
-            report_to_box(x, y, x2, mode == u'S' ? y2 - static_cast<int>(top) : y2, mode, true);
+        report_text_frame(*this, at, top, left, mode);
         return true;
     }
     try {
-        if (highlighted) {
-            TSavedLook saved(canvas);
-            canvas->Brush()->SetColor(rgb_color(128, 128, 128));
-            canvas->Brush()->SetStyle(bsSolid);
-            if (link.IsAny()) {
-                canvas->Font()->SetColor(LINK_BLUE);
-                canvas->Font()->SetStyle(canvas->Font()->Style() | fsUnderline);
-            } else {
-                canvas->Font()->SetColor(~canvas->Font()->Color() & 0x00FFFFFF);
-            }
-            canvas->TextOut(x, y, String(out.Str_ptr()));
-        } else if (mode == u'S' && link.IsAny()) {
-            TSavedLook saved(canvas);
-            canvas->Font()->SetColor(LINK_BLUE);
-            canvas->Font()->SetStyle(canvas->Font()->Style() | fsUnderline);
-            canvas->TextOut(x, y, String(out.Str_ptr()));
-        } else {
-            if (mode == u'S' && out.Length() > 100 && out.Contains(u";") && out.Contains(u"Attach:")) {
-                // A long list of attachments reads better as two lines on the screen.
-                int cut = out.Length() / 2;
-                while (cut < out.Length() && out.Str_ptr()[cut] != u';')
-                    ++cut;
-                if (cut < out.Length()) {
-                    TString first;
-                    first.Copy(out, cut + 1);
-                    canvas->TextOut(x, y, String(first.Str_ptr()));
-                    y += LINE_HEIGHT;
-                    out.Takeout(0, cut + 1);
-                }
-            }
-            if (angle > 0) {
-                TSavedLook saved(canvas);
-                canvas->Brush()->SetStyle(bsClear);
-                canvas->Font()->SetOrientation(angle);
-                canvas->TextOut(x, y, String(out.Str_ptr()));
-            } else {
-                canvas->TextOut(x, y, String(out.Str_ptr()));
-            }
-        }
+        if (highlighted)
+            draw_highlighted(canvas, at, out, link.IsAny());
+        else if (mode == u'S' && link.IsAny())
+            draw_link(canvas, at, out);
+        else
+            draw_plain(canvas, at, out, mode, angle);
     } catch (const Exception& e) {
         TString msg(u"Error trying to display text:\n  ");
-        msg << out << u"\nat (" << x << u"," << y << u")\nDetails: " << e.Message.c_str();
+        msg << out << u"\nat (" << at.x << u"," << at.y << u")\nDetails: " << e.Message.c_str();
         info_box(msg.Str_ptr(), nullptr);
     }
     return true;

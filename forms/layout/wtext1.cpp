@@ -2,9 +2,11 @@
 
 #include "forms/metrics/text_measure.h"
 #include "foundation/diag/debug_msg.h"
+#include "platform/os/state_resets.h"
 
 int y_shift_alL = 0;
 bool previeW = true;
+[[maybe_unused]] const bool state_reset = plat::os::keep_initial(y_shift_alL, previeW);
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "foundation/diag/messages.h"
+#include "platform/os/state_resets.h"
 #include "platform/vcl/text_convert.h"
 #include "platform/vcl/tscreen.h"
 
@@ -12,6 +13,7 @@ namespace {
 bool clipboard_read(unsigned format, std::vector<unsigned char>& data) { return Clipboard()->FormatData(format, data); }
 
 TClipReader readeR = clipboard_read;
+[[maybe_unused]] const bool reader_reset = plat::os::keep_initial(readeR);
 
 void tell_failure(const String& message) {
     const String text = u"Paste Exception: " + message;

@@ -2,6 +2,7 @@
 
 #include "forms/base/handler_table.h"
 #include "forms/main/placement.h"
+#include "platform/os/state_resets.h"
 #include "platform/vcl/resources.h"
 #include "platform/vcl/tapplication.h"
 #include "platform/vcl/tmenus.h"
@@ -9,6 +10,7 @@
 
 int W_WINDOW = 570;
 int H_WINDOW = 400;
+[[maybe_unused]] const bool state_reset = plat::os::keep_initial(W_WINDOW, H_WINDOW);
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "foundation/diag/messages.h"
 #include "foundation/text/number_text.h"
 #include "foundation/text/tstring.h"
+#include "platform/os/state_resets.h"
 
 int XUNITS = 100;
 int YUNITS = 100;
@@ -11,6 +12,8 @@ int screen_xunitS = 100;
 int screen_yunitS = 100;
 int prt_xunitS = 100;
 int prt_yunitS = 100;
+[[maybe_unused]] const bool state_reset =
+    plat::os::keep_initial(XUNITS, YUNITS, screen_xunitS, screen_yunitS, prt_xunitS, prt_yunitS);
 
 namespace {
 
@@ -102,91 +105,98 @@ void printer_coord(int& out_x, int& out_y, int x, int y, int left_margin) {
     out_y = y * prt_yunitS / screen_yunitS;
 }
 
+namespace {
+
+// Where a line may break and how long it may be. Mail lines break at '<' and '>' too and are
+// cut by count: 80 characters, a link's text up to its '>', no limit for the lines that
+// must stay whole (attachments, subjects, addresses).
+struct TFitRule {
+    bool mail = false;
+    bool unlimited = false;
+    int limit = 73000;
+    int width = 0;
+
+    bool skipped(char16_t c) const { return c == u' ' || (mail && (c == u'<' || c == u'>')); }
+    bool is_break(char16_t c) const { return c == u'\0' || c == u'\n' || skipped(c); }
+    bool too_long(int end, const TSize& size) const {
+        return !unlimited && (end > limit || (!mail && size.cx > width));
+    }
+};
+
+TFitRule fit_rule(const char16_t* text, int width, bool mail) {
+    TFitRule rule;
+    rule.mail = mail;
+    rule.width = width;
+    rule.unlimited = width < 0;
+    if (!mail)
+        return rule;
+    if (width > 0 &&
+        (starts_with_ci(text, u"Attach:") || starts_with_ci(text, u"Subject:") || starts_with_ci(text, u"http")))
+        rule.unlimited = true;
+    if (starts_with_ci(text, u"href=")) {
+        int gt = 0;
+        while (text[gt] && text[gt] != u'>')
+            ++gt;
+        if (text[gt])
+            rule.limit = gt + 1;
+        else
+            rule.unlimited = true;
+    } else if (!rule.unlimited) {
+        rule.limit = 80;
+    }
+    return rule;
+}
+
+int fitted(int& width_out, int& height_out, const TSize& size, int n) {
+    width_out = size.cx;
+    height_out = size.cy;
+    return n;
+}
+
+// The first word alone (end characters) is too wide: it is split where it fits, or not at
+// all when not one character does.
+int split_first_word(int& width_out, int& height_out, const char16_t* text, int end, const TFitRule& rule,
+                     TCanvas* canvas, bool warn) {
+    for (int e = end;;) {
+        if (warn)
+            warn_first_word(text, rule.width);
+        if (--e <= 0)
+            return fitted(width_out, height_out, text_size(u" ", canvas, 0), 0);
+        const TSize shorter = measure_prefix(text, e, canvas);
+        if (!rule.too_long(e, shorter))
+            return fitted(width_out, height_out, shorter, e);
+    }
+}
+
+} // namespace
+
 int fit_text(int& width_out, int& height_out, const char16_t* text, int width, TCanvas* canvas, bool warn, bool mail) {
     if (!canvas || !object_alive(canvas))
         return 0;
-    if (!text || !text[0]) {
-        const TSize blank = text_size(u" ", canvas, 0);
-        width_out = blank.cx;
-        height_out = blank.cy;
-        return 0;
-    }
-    const int length = text_length(text);
-    if (width == 0) {
-        const TSize all = text_size(text, canvas, 0);
-        width_out = all.cx;
-        height_out = all.cy;
-        return length;
-    }
-    const auto skipped = [mail](char16_t c) { return c == u' ' || (mail && (c == u'<' || c == u'>')); };
-    const auto is_break = [mail](char16_t c) {
-        return c == u' ' || c == u'\0' || c == u'\n' || (mail && (c == u'<' || c == u'>'));
-    };
-    bool unlimited = width < 0;
-    if (mail && width > 0 &&
-        (starts_with_ci(text, u"Attach:") || starts_with_ci(text, u"Subject:") || starts_with_ci(text, u"http")))
-        unlimited = true;
-    int limit = 73000;
-    if (mail) {
-        if (starts_with_ci(text, u"href=")) {
-            int gt = 0;
-            while (text[gt] && text[gt] != u'>')
-                ++gt;
-            if (text[gt])
-                limit = gt + 1;
-            else
-                unlimited = true;
-        } else if (!unlimited) {
-            limit = 80;
-        }
-    }
-    const auto too_long = [&](int end, const TSize& size) {
-        return !unlimited && (end > limit || (!mail && size.cx > width));
-    };
-
+    if (!text || !text[0])
+        return fitted(width_out, height_out, text_size(u" ", canvas, 0), 0);
+    if (width == 0)
+        return fitted(width_out, height_out, text_size(text, canvas, 0), text_length(text));
+    const TFitRule rule = fit_rule(text, width, mail);
+    // Word by word: the line grows while the words so far fit.
     int start = 0;
-    while (skipped(text[start]))
+    while (rule.skipped(text[start]))
         ++start;
     TSize last;
     for (;;) {
         int end = start;
-        while (!is_break(text[end]))
+        while (!rule.is_break(text[end]))
             ++end;
         const TSize size = measure_prefix(text, end, canvas);
-        if (!too_long(end, size)) {
-            if (text[end] == u'\0' || text[end] == u'\n') {
-                width_out = size.cx;
-                height_out = size.cy;
-                return end;
-            }
-            last = size;
-            start = end + 1;
-            while (skipped(text[start]))
-                ++start;
-            continue;
-        }
-        if (start > 0) {
-            width_out = last.cx;
-            height_out = last.cy;
-            return start - 1;
-        }
-        // The first word alone is too wide: it is split where it fits.
-        for (int e = end;;) {
-            if (warn)
-                warn_first_word(text, width);
-            if (--e <= 0) {
-                const TSize blank = text_size(u" ", canvas, 0);
-                width_out = blank.cx;
-                height_out = blank.cy;
-                return 0;
-            }
-            const TSize shorter = measure_prefix(text, e, canvas);
-            if (!too_long(e, shorter)) {
-                width_out = shorter.cx;
-                height_out = shorter.cy;
-                return e;
-            }
-        }
+        if (rule.too_long(end, size))
+            return start > 0 ? fitted(width_out, height_out, last, start - 1)
+                             : split_first_word(width_out, height_out, text, end, rule, canvas, warn);
+        if (text[end] == u'\0' || text[end] == u'\n')
+            return fitted(width_out, height_out, size, end);
+        last = size;
+        start = end + 1;
+        while (rule.skipped(text[start]))
+            ++start;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "forms/controls/control_values.h"
 #include "foundation/diag/debug_msg.h"
 #include "foundation/ui/program_hooks.h"
+#include "platform/os/state_resets.h"
 #include "platform/vcl/tapplication.h"
 #include "platform/vcl/window_messages.h"
 
@@ -14,6 +15,9 @@ short MIN_VISIBLE = 100;
 TProgressMsgWindow* progress_dialoGP = nullptr;
 TComponent* main_winP = nullptr;
 bool prog_initializeD = false;
+// A progress window a test left open goes first.
+[[maybe_unused]] const bool window_reset = plat::os::add_state_reset(delete_progress_msg);
+[[maybe_unused]] const bool state_reset = plat::os::keep_initial(main_winP, prog_initializeD);
 unsigned RG_DEL_PROGRESS_MSG = 0;
 
 namespace {

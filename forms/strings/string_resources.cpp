@@ -8,6 +8,7 @@
 #include "foundation/ui/program_hooks.h"
 #include "platform/os/last_error.h"
 #include "platform/os/open_url.h"
+#include "platform/os/state_resets.h"
 #include "platform/vcl/resources.h"
 #include "platform/vcl/text_convert.h"
 
@@ -15,6 +16,7 @@ TString TLabel_namE, TEdit_namE, TMemo_namE, TButton_namE, TRadioButton_namE, TC
 TString prevTLabel_namE, prevTEdit_namE, prevTMemo_namE, prevTButton_namE, prevTRadioButton_namE, prevTCheckBox_namE,
     prevTComboBox_namE;
 signed char tab_stoP = 1;
+[[maybe_unused]] const bool tab_stop_reset = plat::os::keep_initial(tab_stoP);
 int cpu_bitS = 64;
 
 namespace {

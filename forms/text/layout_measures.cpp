@@ -1,5 +1,7 @@
 #include "forms/text/layout_measures.h"
 
+#include "platform/os/state_resets.h"
+
 #include <algorithm>
 
 int CHAR_W = 12;
@@ -9,6 +11,8 @@ int OBJ_GAP = 3;
 int SCROLL_WIDTH = 24;
 TSize BUTTON_BORDER{15, 15};
 TCanvas* global_DCP = nullptr;
+[[maybe_unused]] const bool state_reset =
+    plat::os::keep_initial(CHAR_W, LINE_HEIGHT, FONT_HEIGHT, OBJ_GAP, SCROLL_WIDTH, BUTTON_BORDER, global_DCP);
 
 TSize button_size(const String& caption, TCanvas* canvas) {
     if (!canvas)

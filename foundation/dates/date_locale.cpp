@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/os/clock.h"
+#include "platform/os/state_resets.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ void forget_months() {
     for (auto& name : month_buffeR)
         name[0] = 0;
 }
+[[maybe_unused]] const bool months_reset = plat::os::add_state_reset(forget_months);
 
 void ensure_months() {
     if (!months_readY)

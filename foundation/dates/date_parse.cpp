@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "foundation/dates/date_locale.h"
 #include "foundation/dates/date_text.h"
@@ -11,12 +12,15 @@
 #include "foundation/text/tstring.h"
 #include "foundation/ui/program_hooks.h"
 #include "platform/os/clock.h"
+#include "platform/os/state_resets.h"
 
 char* DATE_formatP = nullptr;
 int prev_daY = 0;
 int prev_montH = 0;
 TEdit* prev_edit_boXP = nullptr;
 TEdit* curr_edit_boXP = nullptr;
+[[maybe_unused]] const bool state_reset =
+    plat::os::keep_initial(DATE_formatP, prev_daY, prev_montH, prev_edit_boXP, curr_edit_boXP);
 
 namespace {
 
@@ -227,131 +231,186 @@ bool TYmd::SwitchFormat(TString& text) {
     return true;
 }
 
+namespace {
+
+// A pasted stamp brings a weekday, a time and a zone that no date field wants.
+void drop_stamp_parts(TYmd& t, TString& text) {
+    if (!contains(text, u"GMT", false) && !contains(text, u":", false)) {
+        remove_dweek(text);
+        return;
+    }
+    TString copy(text);
+    t.kind = 'G';
+    remove_dweek(copy);
+    remove_time_and_zone(copy);
+    if (std::u16string_view(text_of(copy)) != std::u16string_view(text_of(text)))
+        text = copy;
+}
+
+// The date read, shown in place of what was typed; its value.
+int32_t show_date(const TYmd& t, TString& text) {
+    text = u"";
+    t.Append_date(text, true, false, false);
+    return t.date;
+}
+
+// A date with a letter is read by name, and so is one whose separators no all-numeric date
+// has (one, or three and more).
+bool read_by_name(const char16_t* s) {
+    for (int i = 0; s[i]; ++i)
+        if (is_letter(s[i]))
+            return true;
+    const int separators = num_separators(s);
+    return separators != 0 && separators != 2;
+}
+
+// Too short for what it must hold, or an address rather than a date.
+bool plainly_no_date(const TString& text, bool by_name, bool no_year_ok, bool no_day_ok) {
+    const int min_length = by_name ? 4 : (no_year_ok ? 3 : (no_day_ok ? 4 : 5));
+    return text.Length() < min_length || contains(text, u"@", false);
+}
+
+// Month and day read so far, and where the year is looked for.
+struct TMonthDay {
+    int pos = 0;
+    int month = 0;
+    int day = 0;
+};
+
+// An all-numeric date's month and day in the user's order; false when the host has no order.
+bool read_numeric_month_day(TString& text, TMonthDay& md) {
+    if (!DATE_formatP) {
+        debug_msg(u"DATE_formatP was not initialized", 1);
+        return false;
+    }
+    // Five digits are a date whose month or day lost its leading 0.
+    if (text.Length() == 5 && num_separators(text_of(text)) == 0)
+        text.InsertAt(u'0', 0);
+    const char16_t* s = text_of(text);
+    const int first = find_day(s, md.pos);
+    const int second = find_day(s, md.pos);
+    const bool month_first = *DATE_formatP == 'M';
+    md.month = month_first ? first : second;
+    md.day = month_first ? second : first;
+    return true;
+}
+
+// The month and day of a date with a month name: "5 Jan", "Jan 5", or "2024 Jan" for the
+// month's first day. False when either is missing.
+bool read_named_month_day(const char16_t* s, TMonthDay& md) {
+    if (!is_digit(s[0])) {
+        md.month = find_month(s, md.pos);
+        if (md.month == 0)
+            return false;
+        md.day = find_day(s, md.pos);
+        return true;
+    }
+    md.day = find_day(s, md.pos);
+    if (md.day == 0)
+        return false;
+    if (md.day == 20 && is_digit(s[md.pos]) && is_digit(s[md.pos + 1])) {
+        // The text begins with a year such as 2024: "2024 Jan" is its first day.
+        md.pos += 2;
+        md.month = find_month(s, md.pos);
+        if (md.month == 0)
+            return false;
+        md.pos = 0;
+        md.day = 1;
+        return true;
+    }
+    md.month = find_month(s, md.pos);
+    return md.month != 0;
+}
+
+// The user has just typed by name, in the same box, the numeric date read the other way
+// round: the order setting is probably wrong.
+void offer_switch_after_exchange(const TString& text, const TMonthDay& md) {
+    if (md.month == md.day || md.month != prev_daY || md.day != prev_montH || curr_edit_boXP != prev_edit_boXP)
+        return;
+    prev_daY = prev_montH = 0;
+    if (ask_switch(text))
+        flip_order();
+}
+
+// The year after the month and day. Where a day is not needed, a text with no year past
+// them is read again from its start as a year alone.
+int read_year(TYmd& t, const char16_t* s, TMonthDay& md, bool no_day_ok) {
+    int y = t.FindYear(s, md.pos);
+    if (y == 0 && no_day_ok) {
+        md.pos = 0;
+        y = t.FindYear(s, md.pos);
+        md.month = md.day = 0;
+    }
+    return y;
+}
+
+// A day that does not exist may be an all-numeric date read in the wrong order: the other
+// order is taken when it gives a real day and the user agrees to switch.
+bool settle_day_order(TYmd& t, const TString& text, bool by_name) {
+    if (valid_day(t))
+        return true;
+    if (by_name)
+        return false;
+    std::swap(t.month, t.day);
+    if (!valid_day(t))
+        return false;
+    prev_daY = prev_montH = 0;
+    if (!ask_switch(text))
+        return false;
+    flip_order();
+    return true;
+}
+
+// A date without a day or a month keeps 0 in its place.
+void set_date_field(TYmd& t, bool no_day_ok) {
+    if (!no_day_ok || (t.month && t.day))
+        t.rebuild();
+    else if (t.day == 0)
+        t.date = t.year * 10000 + t.month * 100;
+    else
+        t.date = t.year * 10000 + t.day;
+}
+
+} // namespace
+
 int32_t TYmd::Get_date(TString& text, bool no_year_ok, bool no_day_ok) {
     if (text.Length() < 3)
         return 0;
-    // A pasted stamp brings a weekday, a time and a zone that no date field wants.
-    if (!contains(text, u"GMT", false) && !contains(text, u":", false)) {
-        remove_dweek(text);
-    } else {
-        TString copy(text);
-        kind = 'G';
-        remove_dweek(copy);
-        remove_time_and_zone(copy);
-        if (std::u16string_view(text_of(copy)) != std::u16string_view(text_of(text)))
-            text = copy;
-    }
+    drop_stamp_parts(*this, text);
     if (contains(text, u"today", true)) {
         *this = 0;
-        text = u"";
-        Append_date(text, true, false, false);
-        return date;
+        return show_date(*this, text);
     }
-    const char16_t* s = text_of(text);
-    bool by_name = false;
-    for (int i = 0; s[i] && !by_name; ++i)
-        by_name = is_letter(s[i]);
-    if (!by_name) {
-        const int separators = num_separators(s);
-        by_name = separators != 0 && separators != 2;
-    }
-    const int min_length = by_name ? 4 : (no_year_ok ? 3 : (no_day_ok ? 4 : 5));
-    if (text.Length() < min_length)
+    const bool by_name = read_by_name(text_of(text));
+    if (plainly_no_date(text, by_name, no_year_ok, no_day_ok))
         return 0;
-    if (contains(text, u"@", false))
-        return 0;
-
-    int pos = 0;
-    int m = 0;
-    int d = 0;
-    if (!by_name) {
-        if (!DATE_formatP) {
-            debug_msg(u"DATE_formatP was not initialized", 1);
+    TMonthDay md;
+    if (by_name) {
+        if (!read_named_month_day(text_of(text), md))
             return 0;
-        }
-        if (text.Length() == 5 && num_separators(s) == 0)
-            text.InsertAt(u'0', 0);
-        s = text_of(text);
-        const int first = find_day(s, pos);
-        const int second = find_day(s, pos);
-        if (*DATE_formatP == 'M') {
-            m = first;
-            d = second;
-        } else {
-            d = first;
-            m = second;
-        }
-    } else {
-        if (is_digit(s[0])) {
-            d = find_day(s, pos);
-            if (d == 0)
-                return 0;
-            if (d == 20 && is_digit(s[pos]) && is_digit(s[pos + 1])) {
-                // The text begins with a year such as 2024: "2024 Jan" is its first day.
-                pos += 2;
-                m = find_month(s, pos);
-                if (m == 0)
-                    return 0;
-                pos = 0;
-                d = 1;
-            } else {
-                m = find_month(s, pos);
-                if (m == 0)
-                    return 0;
-            }
-        } else {
-            m = find_month(s, pos);
-            if (m == 0)
-                return 0;
-            d = find_day(s, pos);
-        }
-        if (m != d && m == prev_daY && d == prev_montH && curr_edit_boXP == prev_edit_boXP) {
-            // The user has just typed by name the numeric date read the other way round.
-            prev_daY = prev_montH = 0;
-            if (ask_switch(text))
-                flip_order();
-        }
+        offer_switch_after_exchange(text, md);
+    } else if (!read_numeric_month_day(text, md)) {
+        return 0;
     }
-
-    int y = FindYear(s, pos);
-    if (y == 0 && no_day_ok) {
-        pos = 0;
-        y = FindYear(s, pos);
-        m = d = 0;
-    }
-    if ((m == 0 || d == 0) && !no_day_ok)
+    const int y = read_year(*this, text_of(text), md, no_day_ok);
+    if ((md.month == 0 || md.day == 0) && !no_day_ok)
         return 0;
     if (y == 0 && !no_year_ok)
         return 0;
     year = y;
-    month = m;
-    day = d;
-    if (!no_day_ok && !valid_day(*this)) {
-        if (by_name)
-            return 0;
-        std::swap(month, day);
-        if (!valid_day(*this))
-            return 0;
-        prev_daY = prev_montH = 0;
-        if (!ask_switch(text))
-            return 0;
-        flip_order();
-    }
+    month = md.month;
+    day = md.day;
+    if (!no_day_ok && !settle_day_order(*this, text, by_name))
+        return 0;
     if (!by_name) {
+        // Kept so that the same date typed next by name can show the order is wrong.
         prev_montH = month;
         prev_daY = day;
         prev_edit_boXP = curr_edit_boXP;
     }
-    if (!no_day_ok || (month && day))
-        rebuild();
-    else if (day == 0)
-        date = year * 10000 + month * 100;
-    else
-        date = year * 10000 + day;
+    set_date_field(*this, no_day_ok);
     FixFeb();
-    text = u"";
-    Append_date(text, true, false, false);
-    return date;
+    return show_date(*this, text);
 }
 
 int32_t get_date(TString& text, bool no_year_ok, char kind) {

@@ -6,10 +6,12 @@
 #include "foundation/dates/date_locale.h"
 #include "foundation/dates/tymd.h"
 #include "foundation/text/tstring.h"
+#include "platform/os/state_resets.h"
 
 const char16_t* const INV_DATE = u"???";
 const char16_t* const UNKNOWN_DATE = u"No Date";
 char show_date_formaT = ' ';
+[[maybe_unused]] const bool state_reset = plat::os::keep_initial(show_date_formaT);
 
 namespace {
 
@@ -109,47 +111,55 @@ TString& set_date(TString& text, int32_t& date, bool with_year, bool allow_zero)
     return append_date(text, date, with_year, allow_zero, false, false);
 }
 
-bool append_date(TString& text, int32_t date, TString& format) {
-    if (date <= 0) {
-        text << INV_DATE;
-        return true;
-    }
+namespace {
+
+void upper_case_ascii(TString& format) {
     for (int i = 0; i < format.Length(); ++i) {
         char16_t& c = format.Str_ptr()[i];
         if (c >= u'a' && c <= u'z')
             c = static_cast<char16_t>(c - 32);
     }
-    if (is_word(format, u"DEFAULT") || is_word(format, u"GREGORIAN"))
-        format = locale_day_first() ? u"D-M-Y" : u"M-D-Y";
-    TYmd t(date);
-    const char16_t* m = month_name(t.month);
-    const char16_t* mm = locale_long_month(t.month);
-    const char16_t* w = dweek_namE[t.DayWeek()];
-    if (format.Length() == 0)
-        t.Append_date(text, true, false, false);
-    else if (is_word(format, u"DMY"))
+}
+
+// The names a format may show: the month's short and long name and the weekday.
+struct TDateNames {
+    const char16_t* month;
+    const char16_t* long_month;
+    const char16_t* weekday;
+};
+
+// The formats that show names; false, with nothing appended, for any other word.
+bool append_named_format(TString& text, const TYmd& t, int32_t date, const TString& format, const TDateNames& n) {
+    if (is_word(format, u"DMY"))
         dmy_date(text, date, false, false);
     else if (is_word(format, u"DMY2"))
         dmy_date(text, date, true, true);
     else if (is_word(format, u"M-D-Y"))
-        text << m << u' ' << t.day << u", " << t.year;
+        text << n.month << u' ' << t.day << u", " << t.year;
     else if (is_word(format, u"D-M-Y"))
-        text << t.day << u' ' << m << u' ' << t.year;
+        text << t.day << u' ' << n.month << u' ' << t.year;
     else if (is_word(format, u"MM-D-Y"))
-        text << mm << u' ' << t.day << u", " << t.year;
+        text << n.long_month << u' ' << t.day << u", " << t.year;
     else if (is_word(format, u"D-MM-Y"))
-        text << t.day << u' ' << mm << u' ' << t.year;
+        text << t.day << u' ' << n.long_month << u' ' << t.year;
     else if (is_word(format, u"WMDY"))
-        text << w << u", " << m << u' ' << t.day << u", " << t.year;
+        text << n.weekday << u", " << n.month << u' ' << t.day << u", " << t.year;
     else if (is_word(format, u"WDMY"))
-        text << w << u' ' << t.day << u' ' << m << u' ' << t.year;
+        text << n.weekday << u' ' << t.day << u' ' << n.month << u' ' << t.year;
     else if (is_word(format, u"MD"))
-        text << m << u' ' << t.day;
+        text << n.month << u' ' << t.day;
     else if (is_word(format, u"M"))
-        text << m;
+        text << n.month;
     else if (is_word(format, u"MM"))
-        text << mm;
-    else if (is_word(format, u"MMDDYYYY")) {
+        text << n.long_month;
+    else
+        return false;
+    return true;
+}
+
+// The all-numeric formats; false, with nothing appended, for any other word.
+bool append_numeric_format(TString& text, const TYmd& t, const TString& format) {
+    if (is_word(format, u"MMDDYYYY")) {
         append_two(text, std::clamp(t.month, 1, 12));
         text << u'/';
         append_two(text, t.day);
@@ -159,26 +169,53 @@ bool append_date(TString& text, int32_t date, TString& format) {
         text << u'/';
         append_two(text, std::clamp(t.month, 1, 12));
         text << u'/' << t.year;
-    } else if (is_word(format, u"YYYYMMDD"))
+    } else if (is_word(format, u"YYYYMMDD")) {
         text << t.date;
-    else if (is_word(format, u"YYYY-MM-DD")) {
+    } else if (is_word(format, u"YYYY-MM-DD")) {
         text << t.year << u'-';
         append_two(text, t.month);
         text << u'-';
         append_two(text, t.day);
-    } else if (is_word(format, u"YYYY"))
+    } else if (is_word(format, u"YYYY")) {
         text << t.year;
-    else if (format.Length() > 0 && format.Str_ptr()[format.Length() - 1] == u'Q') {
-        // A quarter end: n quarters on, then back to the last day before.
-        const double n = format.Get_num();
-        const double months = std::trunc(3 * n);
-        const int shift = std::isfinite(months) ? static_cast<int>(std::clamp(months, -120000.0, 120000.0)) : 0;
-        t.AddMonth(shift);
-        t += shift < 0 ? 1 : -1;
-        t.Append_date(text, true, false, false);
-    } else
+    } else {
         return false;
+    }
     return true;
+}
+
+// "nQ", a quarter end: n quarters on, then back to the last day before. False for a format
+// that does not end in Q.
+bool append_quarter_end(TString& text, TYmd& t, TString& format) {
+    if (format.Length() == 0 || format.Str_ptr()[format.Length() - 1] != u'Q')
+        return false;
+    const double n = format.Get_num();
+    const double months = std::trunc(3 * n);
+    const int shift = std::isfinite(months) ? static_cast<int>(std::clamp(months, -120000.0, 120000.0)) : 0;
+    t.AddMonth(shift);
+    t += shift < 0 ? 1 : -1;
+    t.Append_date(text, true, false, false);
+    return true;
+}
+
+} // namespace
+
+bool append_date(TString& text, int32_t date, TString& format) {
+    if (date <= 0) {
+        text << INV_DATE;
+        return true;
+    }
+    upper_case_ascii(format);
+    if (is_word(format, u"DEFAULT") || is_word(format, u"GREGORIAN"))
+        format = locale_day_first() ? u"D-M-Y" : u"M-D-Y";
+    TYmd t(date);
+    const TDateNames names{month_name(t.month), locale_long_month(t.month), dweek_namE[t.DayWeek()]};
+    if (format.Length() == 0) {
+        t.Append_date(text, true, false, false);
+        return true;
+    }
+    return append_named_format(text, t, date, format, names) || append_numeric_format(text, t, format) ||
+           append_quarter_end(text, t, format);
 }
 
 bool append_date(TString& text, int32_t date, const char16_t* format) {

@@ -5,8 +5,10 @@
 #include "foundation/dates/tymd.h"
 #include "foundation/diag/debug_msg.h"
 #include "foundation/text/tstring.h"
+#include "platform/os/state_resets.h"
 
 int year_enD = 0;
+[[maybe_unused]] const bool state_reset = plat::os::keep_initial(year_enD);
 
 namespace {
 

@@ -9,11 +9,14 @@
 #include "foundation/diag/reseller.h"
 #include "foundation/text/format_text.h"
 #include "foundation/text/tstring.h"
+#include "platform/os/state_resets.h"
 
 bool probleM = false;
 TListN<TString> emsG("emsG");
 short problem_msG = 0;
 short num_problem_msG = 0;
+[[maybe_unused]] const bool state_reset = plat::os::keep_initial(probleM, problem_msG, num_problem_msG);
+[[maybe_unused]] const bool messages_reset = plat::os::add_state_reset([] { emsG.Destroy(); });
 
 namespace {
 

@@ -3,9 +3,11 @@
 #include <cstring>
 
 #include "foundation/diag/messages.h"
+#include "platform/os/state_resets.h"
 
 char16_t historY[HISTORY_LEN + 1] = {};
 int nexT = 0;
+[[maybe_unused]] const bool state_reset = plat::os::keep_initial(historY, nexT);
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "foundation/text/tstring.h"
 #include "foundation/ui/program_hooks.h"
 #include "platform/os/clock.h"
+#include "platform/os/state_resets.h"
 
 TBaseForm* main_forM = nullptr;
 HWND main_wiN = nullptr;
@@ -13,10 +14,13 @@ short prev_cursoR = CURSOR_DEFAULT;
 bool enable_tracE = false;
 TString current_tracE;
 uint32_t beep_timE = 0;
+[[maybe_unused]] const bool state_reset =
+    plat::os::keep_initial(main_forM, main_wiN, num_callS, prev_cursoR, enable_tracE, current_tracE, beep_timE);
 
 namespace {
 
 bool test_modE = false;
+[[maybe_unused]] const bool test_mode_reset = plat::os::keep_initial(test_modE);
 
 const char16_t* or_missing(const char16_t* text) { return text && text[0] ? text : u"Missing message"; }
 

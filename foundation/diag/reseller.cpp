@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/diag/debug_msg.h"
+#include "platform/os/state_resets.h"
 
 const char16_t* const MAKER_NAME = u"Quenor Software";
 const char16_t* const MAKER_TEL = u"+1 555 0142";
@@ -14,6 +15,8 @@ TString reseller_NAME(MAKER_NAME);
 TString reseller_TEL(MAKER_TEL);
 TString reseller_EMAIL(MAKER_EMAIL);
 TString reseller_WWW(MAKER_WWW);
+[[maybe_unused]] const bool state_reset =
+    plat::os::keep_initial(product_NAME, reseller_NAME, reseller_TEL, reseller_EMAIL, reseller_WWW);
 
 namespace {
 

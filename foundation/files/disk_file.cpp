@@ -3,6 +3,8 @@
 
 #include <climits>
 #include <cstdio>
+#include <memory>
+#include <string_view>
 
 #include "foundation/build_variant.h"
 #include "foundation/diag/debug_log.h"
@@ -40,6 +42,76 @@ const char16_t RB[] = u"rb";
 const char16_t RPB[] = u"r+b";
 const char16_t AB[] = u"ab";
 
+// Text modes are opened as binary ones: the object reads and writes lines itself.
+const char16_t* binary_mode(const char16_t* mode) {
+    if (same(mode, u"rt"))
+        return RB;
+    if (same(mode, u"r+t"))
+        return RPB;
+    if (same(mode, u"at"))
+        return AB;
+    return mode;
+}
+
+// A file to write or append to that is not there yet is made empty first.
+bool create_empty(const char16_t* name, const TString& name_text, const char16_t* given) {
+    TStream created;
+    if (!created.open(native_path(name), "wb") || !created.close()) {
+        TString msg(u"Cannot create file: ");
+        msg << name_text << u" in mode: " << given;
+        info_box(msg.Str_ptr(), nullptr);
+        return false;
+    }
+    return true;
+}
+
+// The stream of the file (two tries), or null with the reason in error; a read-only file
+// to be written is opened again once the user agrees.
+std::unique_ptr<TStream> open_stream(const char16_t* name, const char16_t* mode, bool writable, TString& error) {
+    std::unique_ptr<TStream> stream = file_open(name, mode, 2);
+    if (!stream)
+        append_last_err(error);
+    record_open(name, mode, error);
+    if (!stream && writable && read_only_ok("open", name) == 'Y')
+        stream = file_open(name, mode, 2);
+    return stream;
+}
+
+// The reading mode of a writing mode: each 'r' or 'w' read as 'r', text or binary kept.
+void reading_mode(const char16_t* given, char16_t (&out)[4]) {
+    int k = 0;
+    for (const char16_t* p = given; *p && k < 3; ++p) {
+        if (*p == u'r' || *p == u'w')
+            out[k++] = u'r';
+        else if (*p == u'b' || *p == u't')
+            out[k++] = *p;
+    }
+    out[k] = 0;
+}
+
+void report_write_refusal(const TString& name_text, const char16_t* given, const char* caller, const TString& error) {
+    TString msg(u"Cannot open file: ");
+    msg << name_text << u" for writing\n   " << error << u"\n   mode=" << given;
+    if (caller)
+        msg << u" (in " << caller << u")";
+    // A failing history writer is logged, not shown.
+    if (caller && std::string_view(caller) == "add_history2")
+        append_debug(msg.Str_ptr());
+    else
+        debug_msg(msg.Str_ptr(), 1);
+}
+
+void report_read_refusal(const TString& name_text, const char16_t* given, const char* caller, const TString& error,
+                         bool exists) {
+    TString msg;
+    if (exists)
+        msg << u"Can't open " << name_text;
+    else
+        msg << name_text << u" is missing";
+    msg << u" in " << caller << u"\n" << error << u"\nmode=" << given;
+    debug_msg(msg.Str_ptr(), 1);
+}
+
 } // namespace
 
 TDiskFile::TDiskFile() = default;
@@ -55,16 +127,31 @@ void TDiskFile::close_stream() {
     }
 }
 
+// Takes up the stream just opened: the size, and the position (the end when appending).
+// A file of 2 GB or more is closed again.
+bool TDiskFile::take_stream(const TString& name_text, const char16_t* mode, bool buffered) {
+    if (!buffered)
+        stream_->set_buffer_size(0);
+    const int64_t length = stream_->size();
+    if (length > INT32_MAX) {
+        close_stream();
+        TString msg(u"Cannot open file: ");
+        msg << name_text << u"\n   files of 2 GB or more are not supported";
+        debug_msg(msg.Str_ptr(), 1);
+        return false;
+    }
+    name_ = name_text;
+    size_ = static_cast<int32_t>(length < 0 ? 0 : length);
+    position_ = mode[0] == u'a' ? size_ : 0;
+    (void)stream_->seek(position_);
+    return true;
+}
+
 bool TDiskFile::Open(const char16_t* name, const char16_t* mode, const char* caller, bool buffered) {
     close_stream();
     ran_out_of_room_ = false;
     const char16_t* given = mode;
-    if (same(mode, u"rt"))
-        mode = RB;
-    else if (same(mode, u"r+t"))
-        mode = RPB;
-    else if (same(mode, u"at"))
-        mode = AB;
+    mode = binary_mode(mode);
     mode_ = mode;
     encoding_ = -1;
     TString name_text(name ? name : u"");
@@ -83,82 +170,35 @@ bool TDiskFile::Open(const char16_t* name, const char16_t* mode, const char* cal
 
     bool exists = file_exists(name);
     if (!exists && (holds(given, u'w') || holds(given, u'a'))) {
-        TStream created;
-        if (!created.open(native_path(name), "wb") || !created.close()) {
-            TString msg(u"Cannot create file: ");
-            msg << name_text << u" in mode: " << given;
-            info_box(msg.Str_ptr(), nullptr);
+        if (!create_empty(name, name_text, given))
             return false;
-        }
         encoding_ = 8;
         exists = true;
     }
-
     TString error;
     write_behind_ = false;
-    stream_ = file_open(name, mode, 2);
-    if (!stream_)
-        append_last_err(error);
-    record_open(name, mode, error);
-    if (!stream_ && writable_ && read_only_ok("open", name) == 'Y')
-        stream_ = file_open(name, mode, 2);
+    stream_ = open_stream(name, mode, writable_, error);
     last_read_ = -1;
-
-    if (stream_) {
-        if (!buffered)
-            stream_->set_buffer_size(0);
-        int64_t length = stream_->size();
-        if (length > INT32_MAX) {
-            close_stream();
-            TString msg(u"Cannot open file: ");
-            msg << name_text << u"\n   files of 2 GB or more are not supported";
-            debug_msg(msg.Str_ptr(), 1);
-            return false;
-        }
-        name_ = name_text;
-        size_ = static_cast<int32_t>(length < 0 ? 0 : length);
-        position_ = mode[0] == u'a' ? size_ : 0;
-        (void)stream_->seek(position_);
-        return true;
-    }
+    if (stream_)
+        return take_stream(name_text, mode, buffered);
 
     if (writable_ && exists) {
         if (is_installer_build()) {
             // The installer's manifest may lie on read-only media: read it instead.
-            int k = 0;
-            for (const char16_t* p = given; *p && k < 3; ++p) {
-                if (*p == u'r' || *p == u'w')
-                    read_mode_[k++] = u'r';
-                else if (*p == u'b' || *p == u't')
-                    read_mode_[k++] = *p;
-            }
-            read_mode_[k] = 0;
+            reading_mode(given, read_mode_);
             return Open(name, read_mode_, caller, buffered);
         }
         if (retry_allowed_) {
+            // Another program may hold the file for a moment.
             retry_allowed_ = false;
             tdelay(1000);
             return Open(name, given, caller, buffered);
         }
-        TString msg(u"Cannot open file: ");
-        msg << name_text << u" for writing\n   " << error << u"\n   mode=" << given;
-        if (caller)
-            msg << u" (in " << caller << u")";
-        if (caller && std::string_view(caller) == "add_history2")
-            append_debug(msg.Str_ptr());
-        else
-            debug_msg(msg.Str_ptr(), 1);
+        report_write_refusal(name_text, given, caller, error);
         return false;
     }
-    if (!caller)
-        return false;
-    TString msg;
-    if (exists)
-        msg << u"Can't open " << name_text;
-    else
-        msg << name_text << u" is missing";
-    msg << u" in " << caller << u"\n" << error << u"\nmode=" << given;
-    debug_msg(msg.Str_ptr(), 1);
+    if (caller)
+        report_read_refusal(name_text, given, caller, error, exists);
     return false;
 }
 

@@ -118,6 +118,13 @@ protected:
     bool retry_allowed_ = true;
     bool ran_out_of_room_ = false;
     bool write_behind_ = false;
+
+private:
+    // Steps of Open and Get_line.
+    bool take_stream(const TString& name_text, const char16_t* mode, bool buffered);
+    bool line_stream_ready();
+    bool skip_mark();
+    int read_piece(int room);
 };
 
 // The byte-order mark at the start of four bytes: 3 UTF-8, 2 UTF-16 (either order), -1 a

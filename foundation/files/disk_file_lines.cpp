@@ -55,6 +55,65 @@ int end_bom(const char* bytes) {
     return 0;
 }
 
+namespace {
+
+// The mark at the head of the file as the line reader takes it: 3 UTF-8, 2 UTF-16, 0 none,
+// -1 a refused UTF-32 mark. A UTF-32 mark counts only when four bytes are there: FF FE
+// alone is UTF-16.
+int head_mark(const char* head, size_t got) {
+    if (got == 4)
+        return end_bom(head);
+    if (same_pattern(BOM_UTF8, head))
+        return 3;
+    if (same_pattern(BOM_UTF16LE, head) || same_pattern(BOM_UTF16BE, head))
+        return 2;
+    return 0;
+}
+
+void store_unit(int encoding, int at, int c) {
+    if (encoding == 16)
+        line16_buffeR[at] = static_cast<char16_t>(c);
+    else
+        line_buffeR[at] = static_cast<unsigned char>(c);
+}
+
+// Units at the end of a full piece that belong to a character the piece does not hold
+// whole: the start of a cut UTF-8 sequence or a lone high surrogate. They wait for the next
+// piece.
+int units_of_cut_character(int encoding, int n) {
+    if (encoding == 8) {
+        int k = n - 1;
+        while (k >= 0 && k > n - 4 && (line_buffeR[k] & 0xC0) == 0x80)
+            --k;
+        if (k >= 0 && line_buffeR[k] >= 0xC0) {
+            const int need = line_buffeR[k] >= 0xF0 ? 4 : line_buffeR[k] >= 0xE0 ? 3 : 2;
+            if (n - k < need)
+                return n - k;
+        }
+        return 0;
+    }
+    if (encoding == 16 && line16_buffeR[n - 1] >= 0xD800 && line16_buffeR[n - 1] <= 0xDBFF)
+        return 1;
+    return 0;
+}
+
+// The piece of n units in the shared buffer, as text in buf.
+void copy_piece(int encoding, char16_t* buf, int n) {
+    if (encoding == 16) {
+        std::memcpy(buf, line16_buffeR, static_cast<size_t>(n) * sizeof(char16_t));
+        buf[n] = 0;
+    } else if (encoding == 8) {
+        const int units = utf::decode_utf8(reinterpret_cast<const char*>(line_buffeR), n, buf);
+        buf[units] = 0;
+    } else {
+        for (int i = 0; i < n; ++i)
+            buf[i] = line_buffeR[i];
+        buf[n] = 0;
+    }
+}
+
+} // namespace
+
 // One character as the line reader reads it: a code unit in UTF-16, a byte otherwise;
 // false at the end of the file.
 bool TDiskFile::read_unit(int& c) {
@@ -73,7 +132,8 @@ bool TDiskFile::read_unit(int& c) {
     return true;
 }
 
-bool TDiskFile::Get_line(char16_t* buf, int max, bool force) {
+// The stream is there and can be read from where the object says it is.
+bool TDiskFile::line_stream_ready() {
     Go();
     if (!stream_) {
         if (!mode_ || !*mode_)
@@ -87,25 +147,17 @@ bool TDiskFile::Get_line(char16_t* buf, int max, bool force) {
         debug_msg(u"fseek() gives error for file:%s", name_.Str_ptr(), 1);
         return false;
     }
-    // Files opened in other modes are read the same way: nothing in the system does it,
-    // and reading them as they are loses nothing.
-    (void)force;
-    if (max > LINE_BUFFER_MAX)
-        max = LINE_BUFFER_MAX;
-    if (max < 2) {
-        if (max == 1)
-            buf[0] = 0;
-        return false;
-    }
+    return true;
+}
+
+// The first read finds the encoding from the mark; a read from the start of a file whose
+// encoding is known steps over its mark. False for a refused mark.
+bool TDiskFile::skip_mark() {
     if (encoding_ < 0) {
         char head[4] = {0, 0, 0, 0};
         (void)stream_->seek(0);
-        size_t got = stream_->read(head, 4);
-        // A UTF-32 mark counts only when four bytes are there: FF FE alone is UTF-16.
-        int mark = got == 4                                                             ? end_bom(head)
-                   : same_pattern(BOM_UTF8, head)                                       ? 3
-                   : same_pattern(BOM_UTF16LE, head) || same_pattern(BOM_UTF16BE, head) ? 2
-                                                                                        : 0;
+        const size_t got = stream_->read(head, 4);
+        const int mark = head_mark(head, got);
         if (mark < 0)
             return false;
         encoding_ = mark == 2 ? 16 : mark == 3 ? 8 : 0;
@@ -116,13 +168,17 @@ bool TDiskFile::Get_line(char16_t* buf, int max, bool force) {
         position_ = mark_length(encoding_);
         (void)stream_->seek(position_);
     }
-    stream_->clear_state();
+    return true;
+}
 
-    const int unit = encoding_ == 16 ? 2 : 1;
+// Reads up to room units of a line into the shared buffer and gives how many it kept. The
+// line's end is kept as one line feed, a CR LF or LF CR pair taken whole; a NUL (or FFFF in
+// UTF-16) ends the line and is dropped.
+int TDiskFile::read_piece(int room) {
     int n = 0;
     int c = 0;
     bool more = false;
-    while (n < max - 1) {
+    while (n < room) {
         if (!read_unit(c)) {
             more = false;
             break;
@@ -132,60 +188,50 @@ bool TDiskFile::Get_line(char16_t* buf, int max, bool force) {
             break;
         if (c == '\r' || c == '\n')
             break;
-        if (encoding_ == 16)
-            line16_buffeR[n++] = static_cast<char16_t>(c);
-        else
-            line_buffeR[n++] = static_cast<unsigned char>(c);
+        store_unit(encoding_, n++, c);
         more = false;
     }
-    bool line_end = more && (c == '\r' || c == '\n');
-    if (line_end) {
-        if (encoding_ == 16)
-            line16_buffeR[n++] = u'\n';
-        else
-            line_buffeR[n++] = '\n';
+    const int unit = encoding_ == 16 ? 2 : 1;
+    if (more && (c == '\r' || c == '\n')) {
+        store_unit(encoding_, n++, '\n');
         int next = 0;
         if (read_unit(next)) {
-            bool pair = (c == '\r' && next == '\n') || (c == '\n' && next == '\r');
+            const bool pair = (c == '\r' && next == '\n') || (c == '\n' && next == '\r');
             if (!pair)
                 (void)stream_->seek(stream_->tell() - unit);
         }
-    } else if (n == max - 1) {
-        // A piece never ends inside a character: a cut UTF-8 sequence or a lone high
-        // surrogate waits for the next piece.
-        int back = 0;
-        if (encoding_ == 8) {
-            int k = n - 1;
-            while (k >= 0 && k > n - 4 && (line_buffeR[k] & 0xC0) == 0x80)
-                --k;
-            if (k >= 0 && line_buffeR[k] >= 0xC0) {
-                int need = line_buffeR[k] >= 0xF0 ? 4 : line_buffeR[k] >= 0xE0 ? 3 : 2;
-                if (n - k < need)
-                    back = n - k;
-            }
-        } else if (encoding_ == 16 && line16_buffeR[n - 1] >= 0xD800 && line16_buffeR[n - 1] <= 0xDBFF) {
-            back = 1;
-        }
+    } else if (n == room) {
+        const int back = units_of_cut_character(encoding_, n);
         if (back && back < n) {
             n -= back;
-            (void)stream_->seek(stream_->tell() - back * unit);
+            (void)stream_->seek(stream_->tell() - static_cast<int64_t>(back) * unit);
         }
     }
+    return n;
+}
+
+bool TDiskFile::Get_line(char16_t* buf, int max, bool force) {
+    if (!line_stream_ready())
+        return false;
+    // Files opened in other modes are read the same way: nothing in the system does it,
+    // and reading them as they are loses nothing.
+    (void)force;
+    if (max > LINE_BUFFER_MAX)
+        max = LINE_BUFFER_MAX;
+    if (max < 2) {
+        if (max == 1)
+            buf[0] = 0;
+        return false;
+    }
+    if (!skip_mark())
+        return false;
+    stream_->clear_state();
+    const int n = read_piece(max - 1);
     if (n == 0) {
         last_read_ = -1;
         return false;
     }
-    if (encoding_ == 16) {
-        std::memcpy(buf, line16_buffeR, static_cast<size_t>(n) * sizeof(char16_t));
-        buf[n] = 0;
-    } else if (encoding_ == 8) {
-        int units = utf::decode_utf8(reinterpret_cast<const char*>(line_buffeR), n, buf);
-        buf[units] = 0;
-    } else {
-        for (int i = 0; i < n; ++i)
-            buf[i] = line_buffeR[i];
-        buf[n] = 0;
-    }
+    copy_piece(encoding_, buf, n);
     position_ = static_cast<int32_t>(stream_->tell());
     return true;
 }

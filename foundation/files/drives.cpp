@@ -8,6 +8,7 @@
 #include "foundation/text/number_text.h"
 #include "foundation/text/tstring.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/state_resets.h"
 #include "platform/os/user_dirs.h"
 #include "platform/os/volumes.h"
 
@@ -16,6 +17,8 @@ TString data_foldeR;
 TString app_foldeR;
 const char16_t** phf_file_lisT = nullptr;
 int MAX_FILE_NESTING = 3;
+[[maybe_unused]] const bool state_reset =
+    plat::os::keep_initial(drive_msG, data_foldeR, app_foldeR, phf_file_lisT, MAX_FILE_NESTING);
 
 namespace {
 

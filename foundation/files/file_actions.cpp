@@ -7,10 +7,12 @@
 #include "foundation/text/tstring.h"
 #include "platform/os/atomic_file.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/state_resets.h"
 #include "platform/os/utf.h"
 #include "platform/os/volumes.h"
 
 TString open_historY;
+[[maybe_unused]] const bool state_reset = plat::os::keep_initial(open_historY);
 
 std::unique_ptr<TStream> file_open(const char16_t* name, const char16_t* mode, int tries) {
     if (tries < 1 || !name || !mode)

@@ -10,11 +10,13 @@
 #include "foundation/text/tstring.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/folder_search.h"
+#include "platform/os/state_resets.h"
 #include "platform/os/user_dirs.h"
 #include "platform/os/volumes.h"
 
 TString exe_namE;
 TString home_path_WUMC;
+[[maybe_unused]] const bool state_reset = plat::os::keep_initial(exe_namE, home_path_WUMC);
 
 namespace {
 

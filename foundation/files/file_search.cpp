@@ -8,6 +8,7 @@
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/state_resets.h"
 #include "platform/os/volumes.h"
 
 TListR<plat::os::TFolderSearch> file_founD("file_founD");
@@ -49,6 +50,7 @@ void reset_file_search() {
     search_historY.Destroy();
     outer_historieS.clear();
 }
+[[maybe_unused]] const bool search_reset = plat::os::add_state_reset(reset_file_search);
 
 void stop_file_search() {
     if (file_founD.Num_ele() > 0)

@@ -3,9 +3,11 @@
 #include "foundation/diag/messages.h"
 #include "foundation/text/tstring.h"
 #include "platform/os/clock.h"
+#include "platform/os/state_resets.h"
 
 uint32_t prev_timE = 0;
 TString time_lisT;
+[[maybe_unused]] const bool state_reset = plat::os::keep_initial(prev_timE, time_lisT);
 
 void init_elapsed(const char* label) {
     prev_timE = plat::os::tick_count();

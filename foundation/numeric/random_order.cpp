@@ -2,6 +2,7 @@
 
 #include "foundation/diag/debug_msg.h"
 #include "platform/os/clock.h"
+#include "platform/os/state_resets.h"
 
 uint32_t seeD = 0;
 
@@ -12,6 +13,7 @@ constexpr uint32_t RAND_MULTIPLIER = 22695477u;
 constexpr uint32_t RAND_INCREMENT = 1u;
 
 uint32_t rand_statE = 1;
+[[maybe_unused]] const bool state_reset = plat::os::keep_initial(seeD, rand_statE);
 
 } // namespace
 

@@ -5,12 +5,14 @@
 #include "foundation/os/os_helpers.h"
 #include "foundation/text/tstring.h"
 #include "platform/os/folder_search.h"
+#include "platform/os/state_resets.h"
 #include "platform/os/volumes.h"
 
 TString overide_OS;
 TString overide_detailS;
 
 bool (*shift_key_downP)() = nullptr;
+[[maybe_unused]] const bool state_reset = plat::os::keep_initial(overide_OS, overide_detailS, shift_key_downP);
 
 // The system runs on Linux: "LX" with the details "Linux", unless the user said otherwise.
 void win_version(TString& name, TString* details) {

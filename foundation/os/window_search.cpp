@@ -7,11 +7,13 @@
 #include "foundation/os/os_helpers.h"
 #include "foundation/text/tstring.h"
 #include "foundation/ui/ui_service.h"
+#include "platform/os/state_resets.h"
 #include "platform/os/utf.h"
 #include "platform/os/window_registry.h"
 
 const char16_t* const IDE_TITLE = u"Zelvane Development Environment";
 int prog_running_wait_mS = 200;
+[[maybe_unused]] const bool state_reset = plat::os::keep_initial(prog_running_wait_mS);
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "foundation/numeric/numeric.h"
+#include "platform/os/state_resets.h"
 
 int MAX_CLASSES = 25;
 std::unique_ptr<int[]> class_counT;
@@ -13,6 +14,12 @@ int value_rangE = 99000;
 int num_classeS = MAX_CLASSES;
 int num_classeS1 = MAX_CLASSES - 1;
 TListN<TListSetting> list_infO("list_infO");
+[[maybe_unused]] const bool tables_reset = plat::os::add_state_reset([] {
+    delete_sort();
+    list_infO.Destroy();
+});
+[[maybe_unused]] const bool state_reset =
+    plat::os::keep_initial(MAX_CLASSES, min_valuE, max_valuE, value_rangE, num_classeS, num_classeS1);
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "foundation/diag/debug_msg.h"
 #include "foundation/text/text_compare.h"
 #include "foundation/text/tstring.h"
+#include "platform/os/state_resets.h"
 
 short DECIMALS = -1;
 char16_t GROUPING_SYMBOL = u',';
@@ -12,6 +13,8 @@ char16_t GROUPING_SYMBOL_INT = 0;
 char16_t DECIMAL_SYMBOL = u'.';
 char16_t DECIMAL_SYMBOL_WTOF = u'.';
 TString CURRENCY_SYMBOL(u"$");
+[[maybe_unused]] const bool state_reset = plat::os::keep_initial(DECIMALS, GROUPING_SYMBOL, GROUPING_SYMBOL_INT,
+                                                                 DECIMAL_SYMBOL, DECIMAL_SYMBOL_WTOF, CURRENCY_SYMBOL);
 
 namespace {
 

@@ -7,9 +7,11 @@
 #include "foundation/diag/debug_msg.h"
 #include "foundation/text/number_text.h"
 #include "platform/os/secrets.h"
+#include "platform/os/state_resets.h"
 
 const void* append_ptR = nullptr;
 TString TOO_LONG_FILE;
+[[maybe_unused]] const bool state_reset = plat::os::keep_initial(append_ptR, TOO_LONG_FILE);
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "foundation/ui/program_hooks.h"
 
 #include "foundation/ui/ui_service.h"
+#include "platform/os/state_resets.h"
 
 namespace {
 std::unique_ptr<TProgramHooks>& current_hooks() {
@@ -24,6 +25,7 @@ std::unique_ptr<TProgramHooks> set_program_hooks(std::unique_ptr<TProgramHooks> 
     current_hooks().swap(hooks);
     return hooks;
 }
+[[maybe_unused]] const bool hooks_reset = plat::os::add_state_reset([] { (void)set_program_hooks(nullptr); });
 
 const char16_t* set_custom(const char16_t* text) { return program_hooks().set_custom(text); }
 void set_custom(TString& text) { program_hooks().set_custom(text); }

@@ -1,6 +1,7 @@
 #include "foundation/ui/ui_service.h"
 
 #include "foundation/text/tstring.h"
+#include "platform/os/state_resets.h"
 
 namespace {
 
@@ -52,3 +53,4 @@ std::unique_ptr<TUiService> set_ui_service(std::unique_ptr<TUiService> service) 
     current_service().swap(service);
     return service;
 }
+[[maybe_unused]] const bool service_reset = plat::os::add_state_reset([] { (void)set_ui_service(nullptr); });

@@ -1,5 +1,7 @@
 #include "platform/os/clock.h"
 
+#include "platform/os/state_resets.h"
+
 #include <langinfo.h>
 #include <locale.h>
 
@@ -15,6 +17,8 @@ std::optional<int64_t> test_noW;
 std::optional<uint32_t> test_tickS;
 std::optional<int> test_offseT;
 std::optional<TTimeLocale> test_localE;
+// A test's fixed clock, zone or locale goes when the test ends.
+[[maybe_unused]] const bool clock_reset = keep_initial(test_noW, test_tickS, test_offseT, test_localE);
 
 // Month names come in the locale's code set; every locale we meet is UTF-8 or plain ASCII.
 // A byte that does not form valid UTF-8 is taken as Latin-1 rather than dropped.

@@ -1,11 +1,14 @@
 #include "platform/os/file_faults.h"
 
+#include "platform/os/state_resets.h"
+
 #include <atomic>
 
 namespace plat::os {
 
 namespace {
 std::atomic<TFileFaults*> faultS{nullptr};
+[[maybe_unused]] const bool faults_reset = add_state_reset([] { (void)set_file_faults(nullptr); });
 
 bool applies(const std::string& path, const std::string& part) {
     return part.empty() || path.find(part) != std::string::npos;

@@ -1,5 +1,7 @@
 #include "platform/os/last_error.h"
 
+#include "platform/os/state_resets.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -8,6 +10,8 @@ namespace plat::os {
 namespace {
 thread_local unsigned last_error_codE = ERROR_SUCCESS;
 thread_local int last_errnO = 0;
+// The tests' own thread: the resets run there.
+[[maybe_unused]] const bool error_reset = add_state_reset([] { set_last_error(0); });
 } // namespace
 
 unsigned last_error() { return last_error_codE; }

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/os/process.h"
+#include "platform/os/state_resets.h"
 
 namespace plat::os {
 
@@ -18,6 +19,7 @@ bool desktop_opener(const std::string& url) {
 }
 
 TUrlOpener url_openeR = desktop_opener;
+[[maybe_unused]] const bool opener_reset = keep_initial(url_openeR);
 
 bool unreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||

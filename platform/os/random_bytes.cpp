@@ -1,5 +1,7 @@
 #include "platform/os/random_bytes.h"
 
+#include "platform/os/state_resets.h"
+
 #include <sys/random.h>
 
 #include <cerrno>
@@ -26,6 +28,7 @@ bool from_kernel(void* buf, size_t n) {
 }
 
 TRandomSource sourcE = nullptr;
+[[maybe_unused]] const bool source_reset = keep_initial(sourcE);
 
 } // namespace
 

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/os/settings_store.h"
+#include "platform/os/state_resets.h"
 #include "platform/os/user_dirs.h"
 
 namespace plat::os {
@@ -23,6 +24,7 @@ namespace {
 
 std::mutex tablE_mutex;
 std::optional<std::vector<TVolume>> injected_tablE;
+[[maybe_unused]] const bool table_reset = add_state_reset([] { set_volume_table(std::nullopt); });
 
 // Mount points escape blanks, tabs, line feeds and backslashes as octal.
 std::string unescape(std::string_view field) {

@@ -18,6 +18,7 @@
 
 #include "platform/os/atomic_file.h"
 #include "platform/os/process.h"
+#include "platform/os/state_resets.h"
 #include "platform/os/user_dirs.h"
 
 namespace plat::os {
@@ -33,6 +34,7 @@ constexpr uint32_t MAX_BLOCKS = 8192;
 int listen_fD = -1;
 pid_t listen_piD = 0;
 uid_t expected_uiD = 0;
+[[maybe_unused]] const bool uid_reset = keep_initial(expected_uiD);
 std::function<void(int)> socket_watcheR;
 
 void tell_watcher(int fd) {
@@ -217,6 +219,10 @@ void reset_window_registry() {
     listen_fD = -1;
     listen_piD = 0;
 }
+
+namespace {
+[[maybe_unused]] const bool registry_reset = add_state_reset(reset_window_registry);
+} // namespace
 
 void set_window_socket_watcher(std::function<void(int fd)> watcher) {
     socket_watcheR = std::move(watcher);
@@ -403,6 +409,68 @@ bool read_request(int fd, TWindowMessage& message) {
     return message.data.empty() || read_exact(fd, message.data.data(), message.data.size(), deadline);
 }
 
+// Closes the socket when the send ends, however it ends.
+struct TSocketCloser {
+    int fd;
+    ~TSocketCloser() { ::close(fd); }
+};
+
+// Connects to the receiver's socket. A receiver that does not take connections fills its
+// backlog; the send timeout bounds the wait for a place in it.
+TOsResult connect_to(int fd, const struct sockaddr_un& addr, const std::string& who, int timeout_ms) {
+    set_send_timeout(fd, timeout_ms);
+    int rc;
+    while ((rc = ::connect(fd, reinterpret_cast<const struct sockaddr*>(&addr), sizeof addr)) != 0 && errno == EINTR) {
+    }
+    if (rc != 0) {
+        if (errno == EAGAIN || errno == EINPROGRESS)
+            return TOsResult::failure(ERROR_WAIT_TIMEOUT, who + " did not take the message");
+        if (errno == ECONNREFUSED || errno == ENOENT)
+            return TOsResult::failure(ERROR_INVALID_WINDOW_HANDLE, who + " has no windows any more");
+        return TOsResult::from_errno(errno, "cannot reach " + who);
+    }
+    if (!peer_ok(fd))
+        return TOsResult::failure(ERROR_ACCESS_DENIED, who + " is not this user's");
+    return TOsResult::success();
+}
+
+// Writes the request. A receiver that refuses us answers at once and hangs up, perhaps
+// before we finished.
+TOsResult send_request(int fd, const std::string& wire, const std::string& who, TClock::time_point deadline) {
+    set_send_timeout(fd, ms_left(deadline));
+    const bool sent = write_all(fd, wire.data(), wire.size());
+    const int err = errno;
+    if (sent)
+        return TOsResult::success();
+    if (err == EAGAIN)
+        return TOsResult::failure(ERROR_WAIT_TIMEOUT, who + " did not take the message");
+    char reply = 0;
+    if (read_exact(fd, &reply, 1, TClock::now() + std::chrono::milliseconds(100)) && reply == 'R')
+        return TOsResult::failure(ERROR_ACCESS_DENIED, who + " refused the message");
+    return TOsResult::from_errno(err ? err : EPIPE, "cannot send to " + who);
+}
+
+// Reads the receiver's answer: 'A' and the handler's eight-byte result, 'N' for a window
+// it does not have, anything else a refusal.
+TOsResult read_answer(int fd, const std::string& who, const std::string& name, TClock::time_point deadline,
+                      int64_t& result) {
+    char reply = 0;
+    if (!read_exact(fd, &reply, 1, deadline)) {
+        if (ms_left(deadline) == 0)
+            return TOsResult::failure(ERROR_WAIT_TIMEOUT, who + " did not answer '" + name + "' in time");
+        return TOsResult::from_errno(EPIPE, who + " ended without answering");
+    }
+    if (reply == 'N')
+        return TOsResult::failure(ERROR_INVALID_WINDOW_HANDLE, who + " has no such window");
+    unsigned char value[8];
+    if (reply != 'A')
+        return TOsResult::failure(ERROR_ACCESS_DENIED, who + " refused the message");
+    if (!read_exact(fd, value, sizeof value, deadline))
+        return TOsResult::from_errno(EPIPE, who + " ended without answering");
+    result = static_cast<int64_t>(get_u64(value));
+    return TOsResult::success();
+}
+
 } // namespace
 
 TOsResult send_window_message(const TWindowEntry& to, const TWindowMessage& message, int64_t& result, int timeout_ms) {
@@ -420,52 +488,12 @@ TOsResult send_window_message(const TWindowEntry& to, const TWindowMessage& mess
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return TOsResult::from_errno(errno, "cannot make a socket");
-    struct TCloser {
-        int fd;
-        ~TCloser() { ::close(fd); }
-    } closer{fd};
-    // A receiver that does not take connections fills its backlog; the send timeout bounds
-    // the wait for a place in it.
-    set_send_timeout(fd, timeout_ms);
-    int rc;
-    while ((rc = ::connect(fd, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr)) != 0 && errno == EINTR) {
-    }
-    if (rc != 0) {
-        if (errno == EAGAIN || errno == EINPROGRESS)
-            return TOsResult::failure(ERROR_WAIT_TIMEOUT, who + " did not take the message");
-        if (errno == ECONNREFUSED || errno == ENOENT)
-            return TOsResult::failure(ERROR_INVALID_WINDOW_HANDLE, who + " has no windows any more");
-        return TOsResult::from_errno(errno, "cannot reach " + who);
-    }
-    if (!peer_ok(fd))
-        return TOsResult::failure(ERROR_ACCESS_DENIED, who + " is not this user's");
-    const std::string wire = request_wire(message, to.id);
-    set_send_timeout(fd, ms_left(deadline));
-    bool sent = write_all(fd, wire.data(), wire.size());
-    int err = errno;
-    char reply = 0;
-    // A receiver that refuses us answers at once and hangs up, perhaps before we finished.
-    if (!sent) {
-        if (err == EAGAIN)
-            return TOsResult::failure(ERROR_WAIT_TIMEOUT, who + " did not take the message");
-        if (read_exact(fd, &reply, 1, TClock::now() + std::chrono::milliseconds(100)) && reply == 'R')
-            return TOsResult::failure(ERROR_ACCESS_DENIED, who + " refused the message");
-        return TOsResult::from_errno(err ? err : EPIPE, "cannot send to " + who);
-    }
-    if (!read_exact(fd, &reply, 1, deadline)) {
-        if (ms_left(deadline) == 0)
-            return TOsResult::failure(ERROR_WAIT_TIMEOUT, who + " did not answer '" + name + "' in time");
-        return TOsResult::from_errno(EPIPE, who + " ended without answering");
-    }
-    if (reply == 'N')
-        return TOsResult::failure(ERROR_INVALID_WINDOW_HANDLE, who + " has no such window");
-    unsigned char value[8];
-    if (reply != 'A')
-        return TOsResult::failure(ERROR_ACCESS_DENIED, who + " refused the message");
-    if (!read_exact(fd, value, sizeof value, deadline))
-        return TOsResult::from_errno(EPIPE, who + " ended without answering");
-    result = static_cast<int64_t>(get_u64(value));
-    return TOsResult::success();
+    const TSocketCloser closer{fd};
+    if (TOsResult r = connect_to(fd, addr, who, timeout_ms); !r)
+        return r;
+    if (TOsResult r = send_request(fd, request_wire(message, to.id), who, deadline); !r)
+        return r;
+    return read_answer(fd, who, name, deadline, result);
 }
 
 TOsResult send_window_message(HWND window, const TWindowMessage& message, int64_t& result, int timeout_ms) {

@@ -1,5 +1,7 @@
 #include "platform/os/worker_pool.h"
 
+#include "platform/os/state_resets.h"
+
 #include <sched.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@ namespace {
 constexpr unsigned MOST_WORKERS = 64;
 
 std::optional<unsigned> chosen_counT;
+[[maybe_unused]] const bool count_reset = keep_initial(chosen_counT);
 
 unsigned cores_allowed() {
     cpu_set_t set;

@@ -464,52 +464,30 @@ TOsResult unregister_file_handler(const std::string& extension, const std::strin
     return atomic_write(list_path, changed);
 }
 
-TOsResult register_file_handler(const std::string& extension, const std::string& desktop_id, const std::string& program,
-                                const std::string& display_name, const std::string& icon) {
-    if (!exec_path_writable(program))
-        return TOsResult::failure(ERROR_INVALID_NAME, "cannot name " + program +
-                                                          " in a desktop entry: it holds a line break, "
-                                                          "another control character or a byte outside UTF-8");
-    std::string mime = mime_type_for_extension(extension);
-    std::string ext = lower_ascii(extension);
-    std::string packages = data_home() + "/mime/packages";
-    if (TOsResult r = make_folders(packages, 0700); !r)
-        return r;
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-                      "  <mime-type type=\"" +
-                      mime +
-                      "\">\n"
-                      "    <comment>" +
-                      display_name +
-                      " encrypted file</comment>\n"
-                      "    <glob pattern=\"*." +
-                      ext +
-                      "\"/>\n"
-                      "  </mime-type>\n"
-                      "</mime-info>\n";
-    if (TOsResult r = atomic_write(packages + "/zelvane-" + ext + ".xml", xml); !r)
-        return r;
-    std::string apps = data_home() + "/applications";
-    if (TOsResult r = make_folders(apps, 0700); !r)
-        return r;
-    std::string entry = "[Desktop Entry]\n"
-                        "Type=Application\n"
-                        "Name=" +
-                        display_name +
-                        "\n"
-                        "Exec=" +
-                        exec_line_for(program) +
-                        "\n"
-                        "MimeType=" +
-                        mime +
-                        ";\n"
-                        "NoDisplay=true\n"
-                        "Terminal=false\n";
+namespace {
+
+// The shared MIME database's package that names the type of files ending in ".ext".
+std::string mime_package(const std::string& mime, const std::string& ext, const std::string& display_name) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+           "  <mime-type type=\"" +
+           mime + "\">\n    <comment>" + display_name + " encrypted file</comment>\n    <glob pattern=\"*." + ext +
+           "\"/>\n  </mime-type>\n</mime-info>\n";
+}
+
+// The hidden desktop entry that opens files of the type with the program.
+std::string handler_entry(const std::string& mime, const std::string& program, const std::string& display_name,
+                          const std::string& icon) {
+    std::string entry = "[Desktop Entry]\nType=Application\nName=" + display_name + "\nExec=" + exec_line_for(program) +
+                        "\nMimeType=" + mime + ";\nNoDisplay=true\nTerminal=false\n";
     if (!icon.empty())
         entry += "Icon=" + desktop_entry_value(icon) + "\n";
-    if (TOsResult r = atomic_write(apps + "/" + desktop_id, entry); !r)
-        return r;
+    return entry;
+}
+
+// The user's list of handlers with the entry as the type's default, first among the added
+// ones and the others kept after it.
+TOsResult make_default_handler(const std::string& mime, const std::string& desktop_id) {
     std::string list_path = config_home() + "/mimeapps.list";
     if (TOsResult r = make_folders(config_home(), 0700); !r)
         return r;
@@ -522,7 +500,30 @@ TOsResult register_file_handler(const std::string& extension, const std::string&
                 added += id + ";";
     text = with_value(text, "Default Applications", mime, desktop_id);
     text = with_value(text, "Added Associations", mime, added);
-    if (TOsResult r = atomic_write(list_path, text); !r)
+    return atomic_write(list_path, text);
+}
+
+} // namespace
+
+TOsResult register_file_handler(const std::string& extension, const std::string& desktop_id, const std::string& program,
+                                const std::string& display_name, const std::string& icon) {
+    if (!exec_path_writable(program))
+        return TOsResult::failure(ERROR_INVALID_NAME, "cannot name " + program +
+                                                          " in a desktop entry: it holds a line break, "
+                                                          "another control character or a byte outside UTF-8");
+    std::string mime = mime_type_for_extension(extension);
+    std::string ext = lower_ascii(extension);
+    std::string packages = data_home() + "/mime/packages";
+    if (TOsResult r = make_folders(packages, 0700); !r)
+        return r;
+    if (TOsResult r = atomic_write(packages + "/zelvane-" + ext + ".xml", mime_package(mime, ext, display_name)); !r)
+        return r;
+    std::string apps = data_home() + "/applications";
+    if (TOsResult r = make_folders(apps, 0700); !r)
+        return r;
+    if (TOsResult r = atomic_write(apps + "/" + desktop_id, handler_entry(mime, program, display_name, icon)); !r)
+        return r;
+    if (TOsResult r = make_default_handler(mime, desktop_id); !r)
         return r;
     refresh_mime_cache();
     return TOsResult::success();

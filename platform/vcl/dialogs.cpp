@@ -17,6 +17,7 @@
 #include <map>
 #include <utility>
 
+#include "platform/os/state_resets.h"
 #include "platform/vcl/event_call.h"
 #include "platform/vcl/qt_bridge.h"
 #include "platform/vcl/tapplication.h"
@@ -396,6 +397,7 @@ bool select_folder(const String& title, const String& root, const String& start,
 }
 
 void forget_last_folders() { last_folderS().clear(); }
+[[maybe_unused]] const bool folders_reset = plat::os::add_state_reset(forget_last_folders);
 
 bool close_modal_dialog() {
     QWidget* modal = QApplication::activeModalWidget();
@@ -502,3 +504,4 @@ void TDialogOnScreen::Cancel() { file_dialog(dialog_)->reject(); }
 bool TDialogOnScreen::Gone() const { return !QApplication::allWidgets().contains(static_cast<QWidget*>(dialog_)); }
 
 void watch_dialogs(TDialogWatcher watcher) { watcheR() = std::move(watcher); }
+[[maybe_unused]] const bool watcher_reset = plat::os::add_state_reset([] { watch_dialogs(nullptr); });

@@ -182,6 +182,77 @@ private:
         return true;
     }
 
+    // A decimal number, or a hexadecimal one after '$'; either may have a '-'.
+    bool read_number(TLayoutValue& v) {
+        v.kind = TLayoutValue::Number;
+        bool negative = false;
+        if (text_[pos_] == '-') {
+            negative = true;
+            ++pos_;
+        }
+        long long n = 0;
+        const size_t start = pos_;
+        if (pos_ < text_.size() && text_[pos_] == '$') {
+            ++pos_;
+            while (pos_ < text_.size() && std::isxdigit(static_cast<unsigned char>(text_[pos_]))) {
+                const char d = text_[pos_++];
+                n = n * 16 + (d <= '9' ? d - '0' : (d | 0x20) - 'a' + 10);
+            }
+        } else {
+            while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9')
+                n = n * 10 + (text_[pos_++] - '0');
+        }
+        if (pos_ == start) {
+            message_ = u"number expected";
+            return false;
+        }
+        v.number = negative ? -n : n;
+        return true;
+    }
+
+    // Names in brackets, with or without commas between them.
+    bool read_set(TLayoutValue& v) {
+        v.kind = TLayoutValue::Set;
+        ++pos_;
+        for (;;) {
+            skip_space();
+            if (pos_ < text_.size() && text_[pos_] == ']') {
+                ++pos_;
+                return true;
+            }
+            const String item = read_name();
+            if (item.empty()) {
+                message_ = u"name or ] expected in a set";
+                return false;
+            }
+            v.items.push_back(item);
+            skip_space();
+            if (pos_ < text_.size() && text_[pos_] == ',')
+                ++pos_;
+        }
+    }
+
+    // Texts in parentheses, one after the other.
+    bool read_list(TLayoutValue& v) {
+        v.kind = TLayoutValue::List;
+        ++pos_;
+        for (;;) {
+            skip_space();
+            if (pos_ < text_.size() && text_[pos_] == ')') {
+                ++pos_;
+                return true;
+            }
+            String item;
+            if (pos_ >= text_.size() || (text_[pos_] != '\'' && text_[pos_] != '#')) {
+                message_ = u"text or ) expected in a list";
+                return false;
+            }
+            if (!read_text(item))
+                return false;
+            v.items.push_back(std::move(item));
+        }
+    }
+
     bool read_value(TLayoutValue& v) {
         skip_space();
         if (pos_ >= text_.size()) {
@@ -193,71 +264,12 @@ private:
             v.kind = TLayoutValue::Text;
             return read_text(v.text);
         }
-        if (c == '-' || (c >= '0' && c <= '9') || c == '$') {
-            v.kind = TLayoutValue::Number;
-            bool negative = false;
-            if (c == '-') {
-                negative = true;
-                ++pos_;
-            }
-            long long n = 0;
-            const size_t start = pos_;
-            if (pos_ < text_.size() && text_[pos_] == '$') {
-                ++pos_;
-                while (pos_ < text_.size() && std::isxdigit(static_cast<unsigned char>(text_[pos_]))) {
-                    const char d = text_[pos_++];
-                    n = n * 16 + (d <= '9' ? d - '0' : (d | 0x20) - 'a' + 10);
-                }
-            } else {
-                while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9')
-                    n = n * 10 + (text_[pos_++] - '0');
-            }
-            if (pos_ == start) {
-                message_ = u"number expected";
-                return false;
-            }
-            v.number = negative ? -n : n;
-            return true;
-        }
-        if (c == '[') {
-            v.kind = TLayoutValue::Set;
-            ++pos_;
-            for (;;) {
-                skip_space();
-                if (pos_ < text_.size() && text_[pos_] == ']') {
-                    ++pos_;
-                    return true;
-                }
-                const String item = read_name();
-                if (item.empty()) {
-                    message_ = u"name or ] expected in a set";
-                    return false;
-                }
-                v.items.push_back(item);
-                skip_space();
-                if (pos_ < text_.size() && text_[pos_] == ',')
-                    ++pos_;
-            }
-        }
-        if (c == '(') {
-            v.kind = TLayoutValue::List;
-            ++pos_;
-            for (;;) {
-                skip_space();
-                if (pos_ < text_.size() && text_[pos_] == ')') {
-                    ++pos_;
-                    return true;
-                }
-                String item;
-                if (pos_ >= text_.size() || (text_[pos_] != '\'' && text_[pos_] != '#')) {
-                    message_ = u"text or ) expected in a list";
-                    return false;
-                }
-                if (!read_text(item))
-                    return false;
-                v.items.push_back(std::move(item));
-            }
-        }
+        if (c == '-' || (c >= '0' && c <= '9') || c == '$')
+            return read_number(v);
+        if (c == '[')
+            return read_set(v);
+        if (c == '(')
+            return read_list(v);
         v.kind = TLayoutValue::Ident;
         v.text = read_name();
         if (v.text.empty()) {

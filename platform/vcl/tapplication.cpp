@@ -12,6 +12,7 @@
 
 #include "platform/os/file_ops.h"
 #include "platform/os/open_url.h"
+#include "platform/os/state_resets.h"
 #include "platform/os/window_registry.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/event_call.h"
@@ -31,6 +32,7 @@ namespace {
 
 int paint_deptH = 0;
 std::vector<unsigned>* beep_recordeR = nullptr;
+[[maybe_unused]] const bool beeps_reset = plat::os::keep_initial(beep_recordeR);
 
 // Events propagate from a child to its parents and the application's filter sees each
 // step; only the first receiver counts.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -669,45 +670,62 @@ bool set_scroll_bar_property(TControlScrollBar& bar, std::u16string_view name, c
     return true;
 }
 
+// The position a layout names, or none.
+std::optional<TPosition> position_named(const String& text) {
+    static const std::pair<const char16_t*, TPosition> table[] = {{u"poDesigned", poDesigned},
+                                                                  {u"poDefault", poDefault},
+                                                                  {u"poDefaultPosOnly", poDefaultPosOnly},
+                                                                  {u"poDefaultSizeOnly", poDefaultSizeOnly},
+                                                                  {u"poScreenCenter", poScreenCenter},
+                                                                  {u"poDesktopCenter", poDesktopCenter},
+                                                                  {u"poMainFormCenter", poMainFormCenter},
+                                                                  {u"poOwnerFormCenter", poOwnerFormCenter}};
+    for (auto [n, p] : table)
+        if (text == n)
+            return p;
+    return std::nullopt;
+}
+
+// The border style a layout names, or none.
+std::optional<TFormBorderStyle> border_style_named(const String& text) {
+    static const std::pair<const char16_t*, TFormBorderStyle> table[] = {
+        {u"bsNone", bsNone},     {u"bsSingle", bsSingle},         {u"bsSizeable", bsSizeable},
+        {u"bsDialog", bsDialog}, {u"bsToolWindow", bsToolWindow}, {u"bsSizeToolWin", bsSizeToolWin}};
+    for (auto [n, style] : table)
+        if (text == n)
+            return style;
+    return std::nullopt;
+}
+
+// The border icons a set names; names it does not know add none.
+TBorderIcons border_icons_of(const std::vector<String>& items) {
+    TBorderIcons icons = 0;
+    for (const String& i : items)
+        icons |= i == u"biSystemMenu" ? biSystemMenu
+                 : i == u"biMinimize" ? biMinimize
+                 : i == u"biMaximize" ? biMaximize
+                 : i == u"biHelp"     ? biHelp
+                                      : 0u;
+    return icons;
+}
+
 } // namespace
 
 bool TForm::SetLayoutProperty(const String& name, const TLayoutValue& v) {
     if (name == u"Position" && v.kind == TLayoutValue::Ident) {
-        static const std::pair<const char16_t*, TPosition> table[] = {{u"poDesigned", poDesigned},
-                                                                      {u"poDefault", poDefault},
-                                                                      {u"poDefaultPosOnly", poDefaultPosOnly},
-                                                                      {u"poDefaultSizeOnly", poDefaultSizeOnly},
-                                                                      {u"poScreenCenter", poScreenCenter},
-                                                                      {u"poDesktopCenter", poDesktopCenter},
-                                                                      {u"poMainFormCenter", poMainFormCenter},
-                                                                      {u"poOwnerFormCenter", poOwnerFormCenter}};
-        for (auto [n, p] : table)
-            if (v.text == n) {
-                position_ = p;
-                return true;
-            }
-        return false;
+        const std::optional<TPosition> p = position_named(v.text);
+        if (p)
+            position_ = *p;
+        return p.has_value();
     }
     if (name == u"BorderStyle" && v.kind == TLayoutValue::Ident) {
-        static const std::pair<const char16_t*, TFormBorderStyle> table[] = {
-            {u"bsNone", bsNone},     {u"bsSingle", bsSingle},         {u"bsSizeable", bsSizeable},
-            {u"bsDialog", bsDialog}, {u"bsToolWindow", bsToolWindow}, {u"bsSizeToolWin", bsSizeToolWin}};
-        for (auto [n, s] : table)
-            if (v.text == n) {
-                SetBorderStyle(s);
-                return true;
-            }
-        return false;
+        const std::optional<TFormBorderStyle> style = border_style_named(v.text);
+        if (style)
+            SetBorderStyle(*style);
+        return style.has_value();
     }
     if (name == u"BorderIcons" && v.kind == TLayoutValue::Set) {
-        TBorderIcons icons = 0;
-        for (const String& i : v.items)
-            icons |= i == u"biSystemMenu" ? biSystemMenu
-                     : i == u"biMinimize" ? biMinimize
-                     : i == u"biMaximize" ? biMaximize
-                     : i == u"biHelp"     ? biHelp
-                                          : 0u;
-        SetBorderIcons(icons);
+        SetBorderIcons(border_icons_of(v.items));
         return true;
     }
     if (name == u"KeyPreview") {

@@ -6,6 +6,7 @@
 
 #include <jpeglib.h>
 
+#include "platform/os/state_resets.h"
 #include "platform/vcl/qt_bridge.h"
 #include "platform/vcl/resources.h"
 #include "platform/vcl/text_convert.h"
@@ -201,6 +202,7 @@ TColor TBitmap::TransparentColor() const {
 // ---- TJPEGImage
 
 TJPEGDefaults JPEGDefaults;
+[[maybe_unused]] const bool jpeg_reset = plat::os::keep_initial(JPEGDefaults);
 
 void TJPEGImage::LoadFromFile(const String& path) {
     QImage image;

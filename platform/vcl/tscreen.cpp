@@ -21,6 +21,7 @@
 #include <QtGui/qguiapplication_platform.h>
 #endif
 
+#include "platform/os/state_resets.h"
 #include "platform/vcl/keyboard_state.h"
 #include "platform/vcl/qt_bridge.h"
 
@@ -29,6 +30,7 @@ TMouse* Mouse = nullptr;
 
 namespace {
 bool caps_locK = false;
+[[maybe_unused]] const bool caps_reset = plat::os::keep_initial(caps_locK);
 int override_deptH = 0;
 
 TRect rect_of(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
@@ -215,6 +217,7 @@ TClipboard* Clipboard() {
 namespace {
 
 std::optional<bool> test_shifT;
+[[maybe_unused]] const bool shift_reset = plat::os::keep_initial(test_shifT);
 
 #ifdef ZELVANE_HAVE_XCB
 // The pointer query carries the modifier state of the keyboard as the X server has it.

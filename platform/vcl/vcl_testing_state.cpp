@@ -4,10 +4,8 @@
 #include <QEvent>
 #include <QTimer>
 
-#include "platform/vcl/dialogs.h"
 #include "platform/vcl/tapplication.h"
 #include "platform/vcl/tform.h"
-#include "platform/vcl/tgraphics.h"
 #include "platform/vcl/tscreen.h"
 #include "platform/vcl/vcl_testing.h"
 
@@ -49,12 +47,7 @@ void reset_window_state() {
     Mouse->test_device_.reset();
     Clipboard()->Clear();
 
-    record_beeps(nullptr);
-    set_caps_lock(false);
-    set_test_shift_state(std::nullopt);
-    JPEGDefaults = TJPEGDefaults{};
-    watch_dialogs(nullptr);
-    forget_last_folders();
+    // Forms reach these while they go, so they go back after the forms.
     set_layout_reporter(nullptr);
     (void)set_window_directory(nullptr);
 }

@@ -139,6 +139,74 @@ TZipResult give_modes(const std::string& dest, const std::vector<TPlanned>& plan
     return {};
 }
 
+// How many folders an entry's path makes: all its parts for a folder, all but the last for
+// a file.
+size_t folder_count(const TPlanned& p) { return p.folder ? p.parts.size() : p.parts.size() - 1; }
+
+// Every entry judged before the first byte is written: what may not be unpacked, a name
+// that leaves the destination, an entry stored twice, a name that is a file in one entry
+// and a folder in another.
+TZipResult plan_entries(const std::vector<TZipEntry>& entries, const std::string& archive,
+                        std::vector<TPlanned>& plan) {
+    std::map<std::string, bool> seen; // path -> is a folder
+    for (uint64_t i = 0; i < entries.size(); ++i) {
+        const TZipEntry& entry = entries[i];
+        std::string why = refusal(entry);
+        TPlanned planned{i, {}, entry.is_folder, entry.mtime};
+        if (why.empty() && confined_parts(entry.name, planned.parts, why, !entry.made_on_unix)) {
+            const auto [at, fresh] = seen.emplace(join_parts(planned.parts, planned.parts.size()), entry.is_folder);
+            if (!fresh && !(at->second && entry.is_folder))
+                why = "entry stored twice";
+        }
+        if (!why.empty())
+            return TZipResult::Fail(
+                std::string("refused ").append(why).append(" \"").append(entry.name).append("\" in ").append(archive));
+        plan.push_back(std::move(planned));
+    }
+    for (const TPlanned& p : plan)
+        for (size_t k = 1; k < p.parts.size(); ++k)
+            if (const auto at = seen.find(join_parts(p.parts, k)); at != seen.end() && !at->second)
+                return TZipResult::Fail("refused entry stored both as a file and as a folder \"" +
+                                        entries[p.index].name + "\" in " + archive);
+    return {};
+}
+
+// Folder times last, deepest first, since writing into a folder changes its time.
+void give_folder_times(const std::string& work, const std::vector<TPlanned>& plan) {
+    for (const TPlanned* p : deepest_first(plan)) {
+        const timespec times[2] = {{0, UTIME_NOW}, {p->mtime, 0}};
+        utimensat(AT_FDCWD, (work + "/" + join_parts(p->parts, p->parts.size())).c_str(), times, AT_SYMLINK_NOFOLLOW);
+    }
+}
+
+// Every folder made holds entries that must reach the disk with it, the implied ones too.
+TZipResult sync_folders(const std::string& work, const std::vector<TPlanned>& plan, const std::string& dest) {
+    std::set<std::string> made;
+    for (const TPlanned& p : plan)
+        for (size_t k = 1; k <= folder_count(p); ++k)
+            made.insert(join_parts(p.parts, k));
+    for (const std::string& folder : made)
+        if (plat::os::TOsResult r = plat::os::sync_dir(std::string(work).append("/").append(folder)); !r)
+            return TZipResult::Fail("cannot extract into " + dest + ": " + r.message);
+    return {};
+}
+
+// The top-level names of the archive and where each goes in dest, in the archive's order;
+// refused when one of them is there already, since nothing in dest is replaced.
+TZipResult top_level_moves(const std::vector<TPlanned>& plan, const std::string& dest,
+                           std::vector<std::pair<std::string, std::string>>& moves) {
+    for (const TPlanned& p : plan) {
+        const std::string& top = p.parts.front();
+        if (std::none_of(moves.begin(), moves.end(), [&](const auto& m) { return m.first == top; }))
+            moves.emplace_back(top, std::string(dest).append("/").append(top));
+    }
+    struct stat st;
+    for (const auto& move : moves)
+        if (lstat(move.second.c_str(), &st) == 0)
+            return TZipResult::Fail("cannot extract into " + dest + ": " + move.second + " already exists");
+    return {};
+}
+
 } // namespace
 
 TZipResult TZipFile::CheckApart() {
@@ -210,29 +278,9 @@ TZipResult TZipFile::ExtractAll(const std::string& dest, const TDiscardFile& dis
     struct stat st;
     if (stat(dest.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return TZipResult::Fail("not a folder: " + dest);
-
-    // Every entry is judged before the first byte is written.
     std::vector<TPlanned> plan;
-    std::map<std::string, bool> seen; // path -> is a folder
-    for (uint64_t i = 0; i < entrieS.size(); ++i) {
-        const TZipEntry& entry = entrieS[i];
-        std::string why = refusal(entry);
-        TPlanned planned{i, {}, entry.is_folder, entry.mtime};
-        if (why.empty() && confined_parts(entry.name, planned.parts, why, !entry.made_on_unix)) {
-            const auto [at, fresh] = seen.emplace(join_parts(planned.parts, planned.parts.size()), entry.is_folder);
-            if (!fresh && !(at->second && entry.is_folder))
-                why = "entry stored twice";
-        }
-        if (!why.empty())
-            return TZipResult::Fail("refused " + why + " \"" + entry.name + "\" in " + archivE);
-        plan.push_back(std::move(planned));
-    }
-    for (const TPlanned& p : plan)
-        for (size_t k = 1; k < p.parts.size(); ++k)
-            if (const auto at = seen.find(join_parts(p.parts, k)); at != seen.end() && !at->second)
-                return TZipResult::Fail("refused entry stored both as a file and as a folder \"" +
-                                        entrieS[p.index].name + "\" in " + archivE);
-
+    if (TZipResult r = plan_entries(entrieS, archivE, plan); !r)
+        return r;
     if (TZipResult r = CheckApart(); !r)
         return r;
     if (TZipResult r = room_for(dest, entrieS, archivE); !r)
@@ -241,39 +289,19 @@ TZipResult TZipFile::ExtractAll(const std::string& dest, const TDiscardFile& dis
     if (TZipResult r = work.Make(dest); !r)
         return r;
     for (const TPlanned& p : plan) {
-        const size_t folders = p.folder ? p.parts.size() : p.parts.size() - 1;
-        for (size_t k = 1; k <= folders; ++k)
+        for (size_t k = 1; k <= folder_count(p); ++k)
             if (TZipResult r = make_entry_folder(work.Path() + "/" + join_parts(p.parts, k), entrieS[p.index].name); !r)
                 return r;
         if (!p.folder)
             if (TZipResult r = Unpack(p.index, work.Path() + "/" + join_parts(p.parts, p.parts.size())); !r)
                 return r;
     }
-    // Folder times last, deepest first, since writing into a folder changes its time.
-    const std::vector<const TPlanned*> folders = deepest_first(plan);
-    for (const TPlanned* p : folders) {
-        const timespec times[2] = {{0, UTIME_NOW}, {p->mtime, 0}};
-        utimensat(AT_FDCWD, (work.Path() + "/" + join_parts(p->parts, p->parts.size())).c_str(), times,
-                  AT_SYMLINK_NOFOLLOW);
-    }
-    // Every folder made holds entries that must reach the disk with it, the implied ones too.
-    std::set<std::string> made;
-    for (const TPlanned& p : plan)
-        for (size_t k = 1; k <= (p.folder ? p.parts.size() : p.parts.size() - 1); ++k)
-            made.insert(join_parts(p.parts, k));
-    for (const std::string& folder : made)
-        if (plat::os::TOsResult r = plat::os::sync_dir(work.Path() + "/" + folder); !r)
-            return TZipResult::Fail("cannot extract into " + dest + ": " + r.message);
-
+    give_folder_times(work.Path(), plan);
+    if (TZipResult r = sync_folders(work.Path(), plan, dest); !r)
+        return r;
     std::vector<std::pair<std::string, std::string>> moves;
-    for (const TPlanned& p : plan) {
-        const std::string& top = p.parts.front();
-        if (std::none_of(moves.begin(), moves.end(), [&](const auto& m) { return m.first == top; }))
-            moves.emplace_back(top, dest + "/" + top);
-    }
-    for (const auto& move : moves)
-        if (lstat(move.second.c_str(), &st) == 0)
-            return TZipResult::Fail("cannot extract into " + dest + ": " + move.second + " already exists");
+    if (TZipResult r = top_level_moves(plan, dest, moves); !r)
+        return r;
     if (TZipResult r = work.MoveOut(moves); !r)
         return r;
     work.Remove();

@@ -136,6 +136,50 @@ void report_damaged(const TString& source_name) {
     info_box(msg.Str_ptr(), nullptr);
 }
 
+// What the record loop of a copy met.
+struct TCopyTally {
+    bool read_to_end = false;
+    bool append_failed = false;
+    int left_out = 0; // records a conversion report left out
+};
+
+// Copies records through the compiled conversion and past the filter: every record to the
+// end of the source (how 0), the next one (how 1) or the current one (how 2). Records whose
+// dates could not be kept go into bad.
+void copy_records(TPhysicalFile& dest, TPhysicalFile& source, const std::string& compiled, int how,
+                  bool (*filter)(TPhysicalFile&), TListN<int>& bad, TCopyTally& tally) {
+    for (;;) {
+        if (how != 2) {
+            bool at_end = false;
+            if (!source.Read(NEXT_REC, &at_end, "CopyFrom")) {
+                tally.read_to_end = at_end;
+                break;
+            }
+            if (filter && !filter(source))
+                continue;
+        } else if (filter && !filter(source)) {
+            // The current record is all there is to copy; a refused one copies nothing.
+            break;
+        }
+        probleM = false;
+        const bool dates_kept = dest.record.CopyFrom(source.record, compiled.c_str());
+        if (probleM) {
+            ++tally.left_out;
+            if (how == 2)
+                break;
+            continue;
+        }
+        if (!dates_kept)
+            bad.Add(source.record.Current());
+        if (!dest.Write()) {
+            tally.append_failed = true;
+            break;
+        }
+        if (how != 0)
+            break;
+    }
+}
+
 } // namespace
 
 bool TPhysicalFile::CopyFrom(TPhysicalFile& source, const char* conversion, int how, bool (*filter)(TPhysicalFile&)) {
@@ -160,51 +204,20 @@ bool TPhysicalFile::CopyFrom(TPhysicalFile& source, const char* conversion, int 
     }
 
     TListN<int> bad("bad_recnum");
-    bool read_to_end = false;
-    bool append_failed = false;
-    int left_out = 0;
-    for (;;) {
-        if (how != 2) {
-            bool at_end = false;
-            if (!source.Read(NEXT_REC, &at_end, "CopyFrom")) {
-                read_to_end = at_end;
-                break;
-            }
-            if (filter && !filter(source))
-                continue;
-        } else if (filter && !filter(source)) {
-            // The current record is all there is to copy; a refused one copies nothing.
-            break;
-        }
-        probleM = false;
-        const bool dates_kept = record.CopyFrom(source.record, compiled.c_str());
-        if (probleM) {
-            ++left_out;
-            if (how == 2)
-                break;
-            continue;
-        }
-        if (!dates_kept)
-            bad.Add(source.record.Current());
-        if (!Write()) {
-            append_failed = true;
-            break;
-        }
-        if (how != 0)
-            break;
-    }
+    TCopyTally tally;
+    copy_records(*this, source, compiled, how, filter, bad, tally);
 
     if (bad.Num_ele() > 0)
         report_bad_dates(bad, source.Name());
-    if (left_out > 0 || (how == 0 && !read_to_end))
+    if (tally.left_out > 0 || (how == 0 && !tally.read_to_end))
         report_damaged(source.Name());
     // A record left out for a report is a record the destination lacks: a caller that
     // replaces the source with the copy must not do so.
     if (how == 0)
-        return read_to_end && !append_failed && left_out == 0;
+        return tally.read_to_end && !tally.append_failed && tally.left_out == 0;
     if (how == 2)
-        return !append_failed && left_out == 0;
-    return !append_failed;
+        return !tally.append_failed && tally.left_out == 0;
+    return !tally.append_failed;
 }
 
 // The compiled form, per item: the destination field number (one byte, 1..127), then per

@@ -2,6 +2,7 @@
 
 #include "records/copy/file_copy.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,50 @@ bool read_only(const TString& path) {
     return plat::os::file_info(native_path(path), info) && info.exists && info.read_only;
 }
 
+// Begins the new copy beside the destination; the end of the copy when it cannot begin. A
+// read-only destination may not be replaced: the user is told that it cannot be replaced,
+// not that some file could not be made.
+std::optional<TCopyEnd> begin_copy(plat::os::TAtomicFile& out, const TString& from, const TString& to, bool existed,
+                                   unsigned mode, TString& error) {
+    const plat::os::TOsResult r = out.begin(native_path(to), mode);
+    if (r)
+        return std::nullopt;
+    if (existed && r.code == plat::os::ERROR_ACCESS_DENIED && read_only(to)) {
+        plat::os::set_last_error(plat::os::ERROR_ACCESS_DENIED);
+        return TCopyEnd::not_replaced;
+    }
+    error << u"Cannot create file: " << to << u"\nwhile copying: " << from << u"-->" << to;
+    return TCopyEnd::failed;
+}
+
+// Every block of the source, through the check and into the copy (none when only the check
+// reads it); the end of the copy when it stops early or does not read the whole source.
+std::optional<TCopyEnd> pass_blocks(TDiskFile& in, plat::os::TAtomicFile* out, TCopyProgress progress,
+                                    TCopyCheck* check, const TString& from, const TString& to, TString& error) {
+    std::vector<unsigned char> buffer(BLOCK_SIZE);
+    int64_t copied = 0;
+    for (;;) {
+        const unsigned n = in.Get_block(buffer.data(), BLOCK_SIZE);
+        if (n == 0)
+            break;
+        if (check)
+            check->block(buffer.data(), n);
+        if (out && !out->write(buffer.data(), n)) {
+            error << u"Cannot write to file: " << to;
+            return TCopyEnd::failed;
+        }
+        copied += n;
+        tslice();
+        if (progress && !progress(static_cast<int32_t>(n)))
+            return TCopyEnd::stopped; // the unfinished copy goes with `out`
+    }
+    if (copied != in.Size()) {
+        error << u"Cannot read from file: " << from;
+        return TCopyEnd::failed;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 TCopyEnd copy_blocks(const char16_t* dest, const char16_t* src, TCopyProgress progress, TCopyCheck* check,
@@ -47,44 +92,11 @@ TCopyEnd copy_blocks(const char16_t* dest, const char16_t* src, TCopyProgress pr
     plat::os::TAtomicFile out;
     if (writing) {
         (void)enough_room(in, static_cast<char>(get_drive(dest)));
-        if (const plat::os::TOsResult r = out.begin(native_path(to), mode); !r) {
-            // A read-only destination may not be replaced: the user is told that it cannot
-            // be replaced, not that some file could not be made.
-            if (existed && r.code == plat::os::ERROR_ACCESS_DENIED && read_only(to)) {
-                plat::os::set_last_error(plat::os::ERROR_ACCESS_DENIED);
-                return TCopyEnd::not_replaced;
-            }
-            error << u"Cannot create file: " << to << u"\nwhile copying: " << from << u"-->" << to;
-            return TCopyEnd::failed;
-        }
+        if (const std::optional<TCopyEnd> end = begin_copy(out, from, to, existed, mode, error))
+            return *end;
     }
-
-    std::vector<unsigned char> buffer(BLOCK_SIZE);
-    int64_t copied = 0;
-    bool write_failed = false;
-    for (;;) {
-        const unsigned n = in.Get_block(buffer.data(), BLOCK_SIZE);
-        if (n == 0)
-            break;
-        if (check)
-            check->block(buffer.data(), n);
-        if (writing && !out.write(buffer.data(), n)) {
-            write_failed = true;
-            break;
-        }
-        copied += n;
-        tslice();
-        if (progress && !progress(static_cast<int32_t>(n)))
-            return TCopyEnd::stopped; // the unfinished copy goes with `out`
-    }
-    if (write_failed) {
-        error << u"Cannot write to file: " << to;
-        return TCopyEnd::failed;
-    }
-    if (copied != in.Size()) {
-        error << u"Cannot read from file: " << from;
-        return TCopyEnd::failed;
-    }
+    if (const std::optional<TCopyEnd> end = pass_blocks(in, writing ? &out : nullptr, progress, check, from, to, error))
+        return *end;
     in.Close();
     if (check && !check->accept(error))
         return TCopyEnd::failed;

@@ -13,10 +13,12 @@
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/state_resets.h"
 #include "records/physical_file.h"
 
 const char* COMMON_CONVERSION = "VERSION_NUM=!;";
 const char* SPECIFIC_CONVERSION = "";
+[[maybe_unused]] const bool conversion_reset = plat::os::keep_initial(SPECIFIC_CONVERSION);
 const char16_t* const NEWFILE_PHF = u"NEWFILE.PHF";
 const char16_t* const IN_USE = u"Some users on the network are running\nthe software you are trying to install.\n\nAll "
                                u"users should exit the software, before installing.\n   (";

@@ -1,6 +1,7 @@
 #include "records/program/profile.h"
 
 #include "foundation/diag/debug_msg.h"
+#include "platform/os/state_resets.h"
 #include "records/program/settings_vars.h"
 
 TString profile_emaiL;
@@ -12,6 +13,7 @@ int profile_porT = 0;
 char profile_encrypT = 0;
 
 TPhysicalFile profilE;
+[[maybe_unused]] const bool profile_reset = plat::os::add_state_reset(close_profile);
 
 namespace {
 

@@ -5,8 +5,10 @@
 #include "crypto/scrambler/settings_scrambler.h"
 #include "foundation/build_variant.h"
 #include "foundation/files/file_utils.h"
+#include "platform/os/state_resets.h"
 
 Tzelvane_perM zelvane_perM;
+[[maybe_unused]] const bool file_reset = plat::os::add_state_reset([] { zelvane_perM.file.Close(); });
 
 Tzelvane_perM::Tzelvane_perM() {
     expected_version = PROG_version();

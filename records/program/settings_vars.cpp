@@ -1,5 +1,8 @@
 #include "records/program/settings_vars.h"
 
+#include "platform/os/state_resets.h"
+#include "records/program/record_templates.h"
+
 TListN<int> VERSE_order("VERSE_order");
 char ENCRYPT_type = 0;
 bool OVER_write = false;
@@ -20,6 +23,8 @@ char RE_type = 0;
 TString PW_bkey;
 TString TEMP_file;
 TString EXTRA_folder;
+// The lists among them are emptied, not put back to a copy.
+[[maybe_unused]] const bool settings_reset = plat::os::add_state_reset(reset_settings_vars);
 
 char16_t perm_namE[PERM_NAME_CAPACITY] = u"EXE_FILE_NAME.PHF";
 const char16_t* const filE[4] = {perm_namE, u"Profile.phf", u"History.phf", u"*"};

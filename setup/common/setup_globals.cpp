@@ -7,6 +7,7 @@
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
 #include "platform/os/last_error.h"
+#include "platform/os/state_resets.h"
 #include "platform/os/window_registry.h"
 
 const char16_t* const WINDOW_CLASS = u"TZVMainForm";
@@ -29,6 +30,8 @@ TString arg_data_foldeR;
 TString SFXPath;
 TString werroR;
 int num_werroR = 0;
+[[maybe_unused]] const bool state_reset =
+    plat::os::keep_initial(uninstalL, free_sfX, arg_data_foldeR, SFXPath, werroR, num_werroR);
 
 namespace {
 // Enough to tell the user what went wrong; the code beside it says the rest.

@@ -3,6 +3,7 @@
 #include "setup/copy/setup_manifest.h"
 
 #include "foundation/files/file_utils.h"
+#include "platform/os/state_resets.h"
 #include "setup/common/setup_globals.h"
 
 const char16_t* const SETUP_PHF = u"SETUP.PHF";
@@ -11,6 +12,11 @@ short NUM_disks = 0;
 char SU_DISK_type = 0;
 TListN<TString> FILE_name("FILE_name");
 TListN<int> FILE_parity("FILE_parity");
+[[maybe_unused]] const bool state_reset = plat::os::keep_initial(NUM_disks, SU_DISK_type);
+[[maybe_unused]] const bool lists_reset = plat::os::add_state_reset([] {
+    FILE_name.Stretch(0);
+    FILE_parity.Stretch(0);
+});
 
 Tsetup_perM setup_perM;
 

@@ -5,12 +5,14 @@
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
 #include "platform/os/settings_store.h"
+#include "platform/os/state_resets.h"
 #include "records/physical_file.h"
 #include "records/record_types.h"
 
 const char* const QUESTIONNAIRE_KEY = "Software\\Quenor\\Data Zelvane";
 const char* const QUESTIONNAIRE_HOST_NAME = "QuestionnaireHost";
 TQuestionnaireRunner questionnaire_runneR = nullptr;
+[[maybe_unused]] const bool runner_reset = plat::os::keep_initial(questionnaire_runneR);
 
 TString questionnaire_host() {
     std::string value;

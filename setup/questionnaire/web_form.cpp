@@ -3,10 +3,12 @@
 #include "foundation/diag/messages.h"
 #include "platform/net/plain_host.h"
 #include "platform/os/settings_store.h"
+#include "platform/os/state_resets.h"
 #include "setup/questionnaire/question_report.h"
 #include "setup/questionnaire/questionnaire_seam.h"
 
 TPostForm post_formP = plat::net::https_post_form;
+[[maybe_unused]] const bool post_reset = plat::os::keep_initial(post_formP);
 
 namespace {
 
@@ -37,6 +39,8 @@ plat::net::TRequestOptions& question_post_options() {
     }();
     return optionS;
 }
+// Made here, so that the options a test sets go back to these.
+[[maybe_unused]] const bool options_reset = plat::os::keep_initial(question_post_options());
 
 // ---- the component
 

@@ -13,6 +13,7 @@
 #include "platform/os/file_ops.h"
 #include "platform/os/folder_search.h"
 #include "platform/os/process.h"
+#include "platform/os/state_resets.h"
 #include "platform/os/user_dirs.h"
 #include "platform/vcl/tapplication.h"
 #include "platform/vcl/tform.h"
@@ -82,6 +83,7 @@ void remove_own_temp_folder() {
 } // namespace
 
 TStartCopy start_copyP = start_detached;
+[[maybe_unused]] const bool start_reset = plat::os::keep_initial(start_copyP);
 const char* const UNINSTALL_FOLDER_PREFIX = "zelvane-uninstall-";
 
 bool is_uninstaller_name(const char16_t* path) {

@@ -11,6 +11,7 @@
 #include "foundation/files/native_path.h"
 #include "foundation/ui/program_hooks.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/state_resets.h"
 #include "platform/os/user_dirs.h"
 #include "platform/os/volumes.h"
 #include "records/settings/perm_vars.h"
@@ -84,6 +85,7 @@ const char16_t* record_fileS[] = {u"Zelvane.phf", u"Profile.phf", u"History.phf"
 TPickFolder pick_folderP = pick_with_dialog;
 TMakeFolder make_private_foldersP = make_private_folders;
 TFileSize package_sizeP = size_on_disk;
+[[maybe_unused]] const bool seams_reset = plat::os::keep_initial(pick_folderP, make_private_foldersP, package_sizeP);
 
 TString default_install_folder() {
     TString folder;

@@ -9,6 +9,7 @@
 #include "foundation/files/native_path.h"
 #include "platform/os/process.h"
 #include "platform/os/quiet_start.h"
+#include "platform/os/state_resets.h"
 #include "platform/os/user_dirs.h"
 #include "setup/common/setup_globals.h"
 #include "setup/copy/checksum_copy.h"
@@ -18,6 +19,7 @@
 #include "setup/wizard/setup_texts.h"
 
 int probe_limit_mS = 5000;
+[[maybe_unused]] const bool probe_reset = plat::os::keep_initial(probe_limit_mS);
 
 namespace {
 

@@ -19,13 +19,11 @@ class AppRecordsTest : public SettingsTest {
 protected:
     void SetUp() override {
         SettingsTest::SetUp();
-        saved_exe_ = exe_namE;
         exe_namE = wpath("zelvane").c_str();
         restart();
     }
     void TearDown() override {
         restart();
-        exe_namE = saved_exe_;
         SettingsTest::TearDown();
     }
     void restart() {
@@ -57,6 +55,4 @@ protected:
         ASSERT_TRUE(plat::os::get_file_attributes(path(name), attributes));
         ASSERT_TRUE(plat::os::set_file_attributes(path(name), attributes | plat::os::FILE_ATTRIBUTE_ARCHIVE));
     }
-
-    TString saved_exe_;
 };

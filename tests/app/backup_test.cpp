@@ -45,7 +45,6 @@ protected:
             volume('F', folder / "gone", plat::os::DRIVE_REMOVABLE, false)});
         num_backupS = 0;
         external_showN = false;
-        saved_run_ = run_backup_dialog;
         run_backup_dialog = scripted;
         scripts_.clear();
         dialogs_seen_ = 0;
@@ -53,14 +52,6 @@ protected:
         write("John-Smith-1_vkey.zve");
         write("notes.txt");
     }
-    void TearDown() override {
-        run_backup_dialog = saved_run_;
-        plat::os::set_volume_table(std::nullopt);
-        num_backupS = 0;
-        external_showN = false;
-        TPermTest::TearDown();
-    }
-
     // The next dialogs get these steps, one each; a dialog without a step is cancelled.
     static void script(std::vector<TScript> steps) {
         scripts_ = std::move(steps);
@@ -115,9 +106,6 @@ protected:
 
     static inline std::vector<TScript> scripts_;
     static inline int dialogs_seen_ = 0;
-
-private:
-    TBackupDialogRun saved_run_ = nullptr;
 };
 
 TEST_F(TBackupTest, NothingChangedSinceTheLastBackupShowsNoDialog) {

@@ -8,14 +8,8 @@
 #include "records/program/settings_vars.h"
 #include "tests/app/dialog_peers.h"
 
-void TDecryptTest::SetUp() {
-    TEncryptTest::SetUp();
-    view_edit_seam = nullptr;
-}
-
 void TDecryptTest::TearDown() {
     ui_->on_slice = nullptr;
-    view_edit_seam = nullptr;
     TEncryptTest::TearDown();
 }
 

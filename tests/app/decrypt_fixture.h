@@ -11,7 +11,6 @@
 
 class TDecryptTest : public TEncryptTest {
 protected:
-    void SetUp() override;
     void TearDown() override;
 
     // Encrypts the item (a path, or the text for 'T') with the encrypt dialog: method 'S'

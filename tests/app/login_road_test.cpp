@@ -28,7 +28,6 @@ protected:
         previous_dir_ = std::filesystem::current_path();
         dir_ = make_work_folder("login-work");
         std::filesystem::current_path(dir_);
-        saved_exe_ = exe_namE;
         const std::string exe = (dir_ / "zelvane").string();
         exe_namE = utf16_of(exe).c_str();
         owner_ = create_form<TBaseForm>(nullptr);
@@ -37,7 +36,6 @@ protected:
         destroy_object(owner_);
         zelvane_perM.file.Close();
         reset_settings_vars();
-        exe_namE = saved_exe_;
         std::filesystem::current_path(previous_dir_);
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
@@ -86,7 +84,6 @@ protected:
 private:
     std::filesystem::path dir_;
     std::filesystem::path previous_dir_;
-    TString saved_exe_;
 };
 
 TEST_F(TLoginRoadTest, AFirstRunPicksConfirmsAndStoresOnlyTheVerifier) {

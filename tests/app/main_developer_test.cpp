@@ -73,8 +73,6 @@ TEST_F(TDeveloperTest, TheGeneratorListShowsOnlyInTestMode) {
 // one that never came white. Cells run row by row, 10 to a row (4 for the timer digits),
 // 12 pixels square from (10, 10).
 TEST_F(TDeveloperTest, TheGraphShadesEachCellByHowOftenItsValueCame) {
-    char saved_timer[sizeof rng_timeR];
-    std::memcpy(saved_timer, rng_timeR, sizeof rng_timeR);
     struct TCase {
         int mode;
         const char* what;
@@ -106,7 +104,7 @@ TEST_F(TDeveloperTest, TheGraphShadesEachCellByHowOftenItsValueCame) {
     for (int i = 0; i < form->ControlCount(); ++i)
         form->Controls(i)->SetVisible(false);
     int mode = 0;
-    form->OnPaint = [&](TObject*) { form->DisplayGraph(mode); };
+    form->OnPaint = [&](TObject*) { DisplayGraph(*form, mode); };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         mode = c.mode;
@@ -123,7 +121,6 @@ TEST_F(TDeveloperTest, TheGraphShadesEachCellByHowOftenItsValueCame) {
             EXPECT_EQ(centre(cell), 0x0000FFu) << "cell " << cell;
     }
     form->OnPaint = nullptr; // the window outlives this test's locals
-    std::memcpy(rng_timeR, saved_timer, sizeof rng_timeR);
 }
 
 } // namespace

@@ -27,8 +27,6 @@ protected:
         TAppTest::SetUp();
         prepare_sort(37500);
         master_pW = u"Master-pw-2026";
-        std::memcpy(saved_timer_, rng_timeR, sizeof rng_timeR);
-        saved_next_ = rng_nexT;
         // The generator takes these digits at once instead of waiting for the entropy timer.
         std::memcpy(rng_timeR, "0123456789abcdef0fedcba98765", sizeof rng_timeR);
         rng_nexT = 28;
@@ -39,11 +37,6 @@ protected:
         for (size_t i = 0; i < bytes.size(); ++i)
             bytes[i] = static_cast<char>((i * 7919) >> 5);
         write(data, bytes);
-    }
-    void TearDown() override {
-        std::memcpy(rng_timeR, saved_timer_, sizeof rng_timeR);
-        rng_nexT = saved_next_;
-        TAppTest::TearDown();
     }
     void make_pair() {
         TString err;
@@ -65,8 +58,6 @@ protected:
     }
 
     fs::path note, data;
-    char saved_timer_[29] = {};
-    int saved_next_ = 0;
 };
 
 const std::regex ROUND_TRIP("Encryption time=\\d+ OK\nDecryption time=\\d+ OK\nSame");

@@ -178,7 +178,6 @@ std::vector<std::u16string> opened_pages;
 void record_page(const TString& file) { opened_pages.push_back(str(file)); }
 
 TEST_F(TMainFormTest, HelpLinkOpensThePageOrSaysItIsMissing) {
-    auto previous = open_help_pagE;
     open_help_pagE = record_page;
     opened_pages.clear();
     HELP_FILE = (folder / "Help/contents.htm").c_str();
@@ -194,7 +193,6 @@ TEST_F(TMainFormTest, HelpLinkOpensThePageOrSaysItIsMissing) {
     form->HowToClick(form->HowTo);
     EXPECT_TRUE(ui_->boxes.empty()) << shown();
     EXPECT_EQ(opened_pages, std::vector<std::u16string>{str(HELP_FILE)});
-    open_help_pagE = previous;
 }
 
 TEST_F(TMainFormTest, CloseReportsAStuckKeySearchAndFreesTheSortArrays) {

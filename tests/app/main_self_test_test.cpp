@@ -28,13 +28,7 @@ protected:
         form = make_main();
         ASSERT_NE(form->pResults, nullptr);
     }
-    void TearDown() override {
-        reset_main_timers();
-        IDLE_time = 0;
-        plat::os::set_test_now(std::nullopt);
-        TAppTest::TearDown();
-    }
-    void click(int x, int y) { form->FormMouseDown(form, mbLeft, 0, x, y); }
+    void click(int x, int y) { FormMouseDown(*form, form, mbLeft, 0, x, y); }
     // The last pixel column and row of the client area.
     int right() const { return form->ClientWidth() - 1; }
     int bottom() const { return form->ClientHeight() - 1; }

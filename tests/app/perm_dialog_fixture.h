@@ -38,10 +38,8 @@ protected:
         ASSERT_TRUE(read_profile());
         profile_namE = u"John Smith";
         master_pW = OLD_PW;
-        saved_rewrite_ = rewrite_private_key;
     }
     void TearDown() override {
-        rewrite_private_key = saved_rewrite_;
         reset_file_search();
         TAppTest::TearDown();
     }
@@ -67,7 +65,4 @@ protected:
     void write(const std::string& name, const std::string& content = "key") const {
         std::ofstream(folder / name) << content;
     }
-
-private:
-    TKeyRewrite saved_rewrite_ = nullptr;
 };

@@ -21,12 +21,7 @@ protected:
     void SetUp() override {
         TPermTest::SetUp();
         EN_master_pw = u"verifier-old";
-        saved_login_ = run_login;
         run_login = new_password_login;
-    }
-    void TearDown() override {
-        run_login = saved_login_;
-        TPermTest::TearDown();
     }
     static bool new_password_login(TForm*, char mode, HWND&) {
         EXPECT_EQ(mode, 'P');
@@ -97,9 +92,6 @@ protected:
             return err = u"disk full", false;
         return rewrite_private_key_file(container, previous, err);
     }
-
-private:
-    TLoginRoad saved_login_ = nullptr;
 };
 
 TEST_F(TPermKeysTest, NewMasterPasswordMovesEveryKeyToIt) {

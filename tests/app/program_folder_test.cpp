@@ -47,12 +47,10 @@ protected:
     void SetUp() override {
         AppRecordsTest::SetUp();
         master_pW = u"Master-pw-2026";
-        saved_passes_ = ERASE_passes;
         prepare_sort(37500);
     }
     void TearDown() override {
         delete_sort();
-        ERASE_passes = saved_passes_;
         AppRecordsTest::TearDown();
     }
 
@@ -119,8 +117,6 @@ protected:
         const std::string command = "'" + tool.string() + "' '" + folder.string() + "' > /dev/null";
         return std::system(command.c_str());
     }
-
-    int saved_passes_ = 0;
 };
 
 } // namespace

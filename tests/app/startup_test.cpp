@@ -30,8 +30,6 @@ protected:
     void TearDown() override {
         for (std::uint32_t id : registered)
             plat::os::unregister_window(id);
-        self_check_keY = SCRAMBLER_SELF_KEY;
-        self_check_texT = SCRAMBLER_SELF_CHECK;
         (void)verify(SCRAMBLER_SELF_KEY, SCRAMBLER_SELF_CHECK);
         TAppTest::TearDown();
     }

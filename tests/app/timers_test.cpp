@@ -132,7 +132,6 @@ TEST_F(TTimersTest, FirstStartTickRekeysEndsTheSplashAndRunsTheFirstRunSteps) {
     // Nothing of a first run left without a name is worth a backup: its close offers none.
     static int backups_offered = 0;
     backups_offered = 0;
-    const TBackupDialogRun saved_run = run_backup_dialog;
     run_backup_dialog = [](TBackupDialog*) {
         ++backups_offered;
         return static_cast<int>(mrCancel);
@@ -169,7 +168,6 @@ TEST_F(TTimersTest, FirstStartTickRekeysEndsTheSplashAndRunsTheFirstRunSteps) {
         Application->ProcessMessages();
         EXPECT_FALSE(closed());
     }
-    run_backup_dialog = saved_run;
     EXPECT_TRUE(ui_->boxes.empty()) << shown();
 }
 

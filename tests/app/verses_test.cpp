@@ -17,14 +17,9 @@ class TVersesTest : public AppRecordsTest {
 protected:
     void SetUp() override {
         AppRecordsTest::SetUp();
-        previous_hooks_ = set_program_hooks(std::make_unique<TMainProgramHooks>());
+        (void)set_program_hooks(std::make_unique<TMainProgramHooks>());
         make_perm();
         load_verses();
-    }
-    void TearDown() override {
-        load_verses();
-        set_program_hooks(std::move(previous_hooks_));
-        AppRecordsTest::TearDown();
     }
     int start() {
         zelvane_perM.file.Close();
@@ -33,7 +28,6 @@ protected:
         choose_verse(verse);
         return verse;
     }
-    std::unique_ptr<TProgramHooks> previous_hooks_;
 };
 
 TEST_F(TVersesTest, TheVersesComeInPairsUpToTheEndMark) {

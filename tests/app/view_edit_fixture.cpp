@@ -13,7 +13,6 @@
 
 void TViewEditRunTest::SetUp() {
     TDecryptTest::SetUp();
-    saved_minute_ = view_minute_mS;
     // A wait setting of 1 stands for 300 ms.
     view_minute_mS = 300;
     FILE_idle = 0;
@@ -26,12 +25,6 @@ void TViewEditRunTest::SetUp() {
            "application/x-shellscript=zv-test-viewer.desktop\napplication/x-desktop=zv-test-viewer.desktop\n";
     set_viewer("view 300");
     make_pair("Ann-Lee-");
-}
-
-void TViewEditRunTest::TearDown() {
-    view_minute_mS = saved_minute_;
-    view_edit_waitinG = false;
-    TDecryptTest::TearDown();
 }
 
 void TViewEditRunTest::set_viewer(const std::string& mode_and_args) {

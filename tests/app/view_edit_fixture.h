@@ -13,7 +13,6 @@
 class TViewEditRunTest : public TDecryptTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     // The viewer's mode and arguments before the file (see tests/support/view_app).
     void set_viewer(const std::string& mode_and_args);
@@ -42,7 +41,4 @@ protected:
     std::filesystem::path log_path;
     TString copy;        // the copy the last view ran with
     TString work_folder; // its work folder
-
-private:
-    int saved_minute_ = 0;
 };

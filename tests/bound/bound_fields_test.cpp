@@ -37,7 +37,6 @@ protected:
         install_screen_fields();
     }
     void TearDown() override {
-        set_record_hooks(nullptr);
         TFormsTest::TearDown();
         std::filesystem::current_path(previous_dir_);
         std::error_code ec;

@@ -45,12 +45,6 @@ protected:
         CompressTest::SetUp();
         letters('F');
     }
-    void TearDown() override {
-        set_test_mode(false);
-        compression_typE = '1';
-        letters('F');
-        CompressTest::TearDown();
-    }
 
     static void letters(char literal) {
         choose_methoD = 'A';

@@ -23,7 +23,6 @@ TEST(PatternCounts, SavingsAndMinimumFrequencies) {
     EXPECT_EQ(min_freq(10), 2);
     freq_offseT = 2;
     EXPECT_EQ(min_freq(2), 6);
-    freq_offseT = 0;
 }
 
 TEST_F(CompressTest, IdRanges) {

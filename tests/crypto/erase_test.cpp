@@ -22,14 +22,6 @@ namespace {
 
 class EraseTest : public EngineTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        saved_passes_ = ERASE_passes;
-    }
-    void TearDown() override {
-        ERASE_passes = saved_passes_;
-        EngineTest::TearDown();
-    }
     // A second name for the file's data: after the erase it shows what is left on disk.
     std::string witness(const std::string& file) {
         const std::string link = dir_ / "witness";
@@ -37,7 +29,6 @@ protected:
         return link;
     }
     TTempDir dir_;
-    int saved_passes_ = 0;
 };
 
 TEST_F(EraseTest, FileIsOverwrittenEveryPassInBlocksThenRemoved) {

@@ -21,17 +21,14 @@ protected:
         char buf[4096];
         old_dir_ = getcwd(buf, sizeof buf) ? buf : "/";
         ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-        saved_name_ = profile_namE;
         profile_namE = u"Mary  Ann O'Neil";
     }
     void TearDown() override {
-        profile_namE = saved_name_;
         EXPECT_EQ(chdir(old_dir_.c_str()), 0);
         EngineTest::TearDown();
     }
     TTempDir dir_;
     std::string old_dir_;
-    TString saved_name_;
 };
 
 TEST_F(KeyNamesTest, PrefixFromTheUsersName) {

@@ -16,14 +16,8 @@ class ScramblerTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        saved_len_ = PASSWORD_LEN;
         PASSWORD_LEN = 10; // the start-up check runs before the login raises it
     }
-    void TearDown() override {
-        PASSWORD_LEN = saved_len_;
-        EngineTest::TearDown();
-    }
-    short saved_len_ = 10;
 };
 
 TEST_F(ScramblerTest, BuiltInPairPassesAndChangedCheckFails) {

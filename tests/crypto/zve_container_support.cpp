@@ -5,13 +5,7 @@
 
 void ZveTest::SetUp() {
     EngineTest::SetUp();
-    saved_passes_ = ERASE_passes;
     ERASE_passes = 1;
-}
-
-void ZveTest::TearDown() {
-    ERASE_passes = saved_passes_;
-    EngineTest::TearDown();
 }
 
 bool ZveTest::encrypt(TString& path, TString& key, char type, bool keep, TString& err) {

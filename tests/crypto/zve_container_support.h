@@ -13,11 +13,9 @@ inline constexpr const char16_t* KEY = u"Secret-Key_2026!";
 class ZveTest : public EngineTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
     // encrypt_file with no target folder, silent off, nothing stored instead.
     bool encrypt(TString& path, TString& key, char type, bool keep, TString& err);
     TTempDir dir_;
-    int saved_passes_ = 0;
 };
 
 // Where the body of a version-1 symmetric container starts: behind the header and the

@@ -19,16 +19,10 @@ class ZipStepTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        saved_passes_ = ERASE_passes;
         ERASE_passes = 1;
-    }
-    void TearDown() override {
-        ERASE_passes = saved_passes_;
-        EngineTest::TearDown();
     }
     std::string zip_fixture(const char* name) { return std::string(ZELVANE_TEST_DATA) + "/zip/" + name; }
     TTempDir dir_;
-    int saved_passes_ = 0;
 };
 
 TEST_F(ZipStepTest, SuffixTable) {

@@ -78,11 +78,6 @@ protected:
     void SetUp() override {
         TFormsTest::SetUp();
         ASSERT_TRUE(runtime_.ok());
-        plat::os::set_expected_peer_uid(0);
-    }
-    void TearDown() override {
-        plat::os::set_expected_peer_uid(0);
-        TFormsTest::TearDown();
     }
 
     template <class T> T* registered(const char* class_name) {

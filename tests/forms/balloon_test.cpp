@@ -23,15 +23,10 @@ protected:
         TFormsTest::SetUp();
         // At 120 pixels per inch a show leaves every size as it was placed.
         Screen->SetTestPixelsPerInch(120);
-        saved_gap_ = OBJ_GAP;
         OBJ_GAP = 3;
         form = create_form<TTestDialog>(nullptr);
         form->SetClientWidth(500);
         form->SetClientHeight(320);
-    }
-    void TearDown() override {
-        OBJ_GAP = saved_gap_;
-        TFormsTest::TearDown();
     }
     template <typename Control>
     Control* add(const char16_t* name, int left, int top, int width, int height, TWinControl* parent = nullptr) {
@@ -54,9 +49,6 @@ protected:
     bool shown() const { return form->BalloonShown(); }
 
     TTestDialog* form = nullptr;
-
-private:
-    int saved_gap_ = 0;
 };
 
 TEST_F(TBalloonTest, EachShapePlacesTheTextAndPointerAroundTheTip) {

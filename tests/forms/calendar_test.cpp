@@ -27,7 +27,7 @@ class TCalendarTest : public TFormsTest {
 protected:
     void SetUp() override {
         TFormsTest::SetUp();
-        previous_hooks_ = set_program_hooks(std::make_unique<TSavingHooks>(&saves));
+        (void)set_program_hooks(std::make_unique<TSavingHooks>(&saves));
         AUTO_calendarP = &counter;
         load_string_table();
         form = create_form<TTestDialog>(nullptr);
@@ -39,7 +39,8 @@ protected:
         AUTO_calendarP = nullptr;
         emsG.Destroy();
         calendaRP = prev_calendaRP = nullptr;
-        set_program_hooks(std::move(previous_hooks_));
+        // The hooks count into this fixture: they go before it does.
+        (void)set_program_hooks(nullptr);
         TFormsTest::TearDown();
     }
     TEdit* box(const char16_t* name, int top, const char16_t* text = u"") {
@@ -59,9 +60,6 @@ protected:
     int saves = 0;
     TTestDialog* form = nullptr;
     std::unique_ptr<TAddCalendar> picker;
-
-private:
-    std::unique_ptr<TProgramHooks> previous_hooks_;
 };
 
 TEST_F(TCalendarTest, OpensOnTheBoxDateOrTodayAndCountsTheOpening) {

@@ -29,7 +29,6 @@ std::vector<unsigned char> utf16_bytes(const std::u16string& text) {
 class TClipDataTest : public TFormsTest {
 protected:
     void TearDown() override {
-        set_clip_reader(nullptr);
         Clipboard()->Clear();
         TFormsTest::TearDown();
     }

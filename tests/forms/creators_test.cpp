@@ -24,7 +24,6 @@ protected:
     void SetUp() override {
         TFormsTest::SetUp();
         metrics_ = std::make_unique<TScopedFixedMetrics>(10, 15);
-        saved_ = {CHAR_W, OBJ_GAP};
         CHAR_W = 12;
         OBJ_GAP = 3;
         previous_hooks_ = set_program_hooks(std::make_unique<TBangHooks>());
@@ -34,8 +33,6 @@ protected:
     void TearDown() override {
         restore_control_names();
         set_program_hooks(std::move(previous_hooks_));
-        CHAR_W = saved_.first;
-        OBJ_GAP = saved_.second;
         // Installed after the fixture's own metrics, so given back before them.
         metrics_.reset();
         TFormsTest::TearDown();
@@ -44,7 +41,6 @@ protected:
 
 private:
     std::unique_ptr<TScopedFixedMetrics> metrics_;
-    std::pair<int, int> saved_;
     std::unique_ptr<TProgramHooks> previous_hooks_;
 };
 

@@ -7,11 +7,6 @@ namespace {
 
 class TFontTest : public TFormsTest {
 protected:
-    void TearDown() override {
-        missing_fonT = saved_missing_;
-        replace_fonT = saved_replace_;
-        TFormsTest::TearDown();
-    }
     // An installed family with its letter case turned around.
     static String installed_in_other_case(String& real) {
         const std::vector<String> fonts = Screen->Fonts();
@@ -22,10 +17,6 @@ protected:
             c = isupper(c) ? tolower(c) : toupper(c);
         return other;
     }
-
-private:
-    const char16_t* const* saved_missing_ = missing_fonT;
-    const char16_t* const* saved_replace_ = replace_fonT;
 };
 
 TEST_F(TFontTest, GetFontGivesOneStyleOrNone) {

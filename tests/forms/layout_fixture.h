@@ -83,23 +83,8 @@ protected:
     }
     void TearDown() override {
         std::filesystem::remove_all(folder);
-        delete_sort();
+        // The measure is this fixture's own: nothing may draw with it once the fixture is gone.
         global_DCP = nullptr;
-        CHAR_W = 12;
-        LINE_HEIGHT = 14;
-        OBJ_GAP = 3;
-        FONT_HEIGHT = 12;
-        SCROLL_WIDTH = 24;
-        XUNITS = YUNITS = 100;
-        y_shift_alL = 0;
-        previeW = true;
-        screen_xunitS = screen_yunitS = prt_xunitS = prt_yunitS = 100;
-        page_nuM = total_pageS = page_num_batcH = total_pages_batcH = 0;
-        default_fonT = u"";
-        default_pitcH = fpDefault;
-        JPEGDefaults.Performance = jpBestQuality;
-        DECIMALS = -1;
-        reset_boxes();
         fixed_.reset();
         TFormsTest::TearDown();
     }

@@ -39,11 +39,6 @@ protected:
         Screen->SetTestMonitors({TMonitor(0, kMonitor, kMonitor)});
         form = create_form<TTestMain>(nullptr);
     }
-    void TearDown() override {
-        W_WINDOW = 570;
-        H_WINDOW = 400;
-        TFormsTest::TearDown();
-    }
     // Sets the virtual size and refreshes the scroll bars with the step.
     void scroll_for(int height, int width, std::uint16_t step) {
         form->AdjustSettings(height, width);

@@ -6,6 +6,16 @@
 
 namespace {
 
+// A text fitted to a width: how many characters make the first line, and its size.
+struct TFitCase {
+    const char16_t* text;
+    int width;
+    bool mail;
+    int result;
+    int width_out;
+    int height_out = 15;
+};
+
 // Every character 7 pixels wide, every line 15 high (the fixture's fixed metrics).
 class TMetricsTest : public TFormsTest {
 protected:
@@ -21,6 +31,11 @@ protected:
     int fit(const char16_t* text, int width, bool mail = false) {
         w = h = -1;
         return fit_text(w, h, text, width, &canvas, false, mail);
+    }
+    void expect_fit(const TFitCase& c) {
+        EXPECT_EQ(fit(c.text, c.width, c.mail), c.result) << to_utf8(c.text);
+        EXPECT_EQ(w, c.width_out) << to_utf8(c.text);
+        EXPECT_EQ(h, c.height_out) << to_utf8(c.text);
     }
     TCanvas canvas;
     int w = 0;
@@ -57,13 +72,7 @@ TEST_F(TMetricsTest, InitSizesFollowsTheFont) {
 }
 
 TEST_F(TMetricsTest, FitTextBreaksAfterTheLastFittingWord) {
-    struct Case {
-        const char16_t* text;
-        int width;
-        bool mail;
-        int result;
-        int width_out;
-    };
+    using Case = TFitCase;
     const String mail_line = [] {
         String s;
         while (s.size() < 200)
@@ -80,11 +89,8 @@ TEST_F(TMetricsTest, FitTextBreaksAfterTheLastFittingWord) {
         {u"Subject: a b c d e f g h i j k l m n o p q r s t u v w x y z a b c d e f g h i j k l m\nnext", 10, true, 86,
          602},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(fit(c.text, c.width, c.mail), c.result) << to_utf8(c.text);
-        EXPECT_EQ(w, c.width_out) << to_utf8(c.text);
-        EXPECT_EQ(h, 15);
-    }
+    for (const Case& c : cases)
+        expect_fit(c);
     EXPECT_LE(fit(mail_line.c_str(), 10000, true), 80);
     EXPECT_EQ(fit(u"", 50), 0);
     EXPECT_EQ(w, 7);
@@ -101,6 +107,53 @@ TEST_F(TMetricsTest, FitTextLeavesTheCallersTextAndWarnsOnASplitWord) {
     ASSERT_FALSE(ui_->boxes.empty());
     EXPECT_TRUE(ui_->any_text_contains(u"First word of:\nabcdefgh rest\ndoes not fit in width of 0.42 inches\n"
                                        u"(It will be split onto two lines)"));
+}
+
+// Blanks, line ends, mail's own breaks and limits, and a width below one character.
+TEST_F(TMetricsTest, FitTextOddTexts) {
+    using Case = TFitCase;
+    const Case cases[] = {
+        {u"   ", 50, false, 3, 21, 15},
+        {u"  ab cd", 21, false, 1, 0, 0}, // leading blanks: nothing measured before the cut
+        {u"  abcdef", 21, false, 1, 0, 0},
+        {u"abc", 3, false, 0, 7, 15}, // not one character fits
+        {u"a", 3, false, 0, 7, 15},
+        {u"ab cd\n", 35, false, 5, 35, 15},
+        {u"ab\n", 7, false, 1, 7, 15},
+        {u"ab\ncd", 7, false, 1, 7, 15},
+        {u"ab  cd ef", 42, false, 6, 42, 15},
+        {u"one two", 49, false, 7, 49, 15},
+        {u"one two ", 49, false, 7, 49, 15},
+        {u"x\n", -1, false, 1, 7, 15},
+        {u"ab cd", -1, true, 5, 35, 15},
+        {u"ab cd", 0, true, 5, 35, 15},
+        {u"<ab>cd ef", 21, true, 9, 63, 15}, // mail lines are cut by count, not width
+        {u"<<>>", 50, true, 4, 28, 15},
+        {u"a<b", 7, true, 3, 21, 15},
+        {u"href=\"x\">rest of it", 10, true, 8, 56, 15}, // a link's text runs to its '>'
+        {u"href=\"xyzzy no end", 10, true, 18, 126, 15}, // no '>': unlimited
+        {u"href=>", 5, true, 6, 42, 15},
+        {u"hrefx", 5, true, 5, 35, 15},
+        {u"HTTP://a.b/c d", 7, true, 14, 98, 15},
+        {u"Attach: file one", 7, true, 16, 112, 15},
+    };
+    for (const Case& c : cases)
+        expect_fit(c);
+
+    // The warning comes at every shorter try of a split first word.
+    struct Split {
+        int width;
+        int result;
+        int width_out;
+        size_t warnings;
+    };
+    for (const Split c : {Split{42, 6, 42, 2}, Split{7, 1, 7, 7}, Split{3, 0, 7, 8}}) {
+        ui_->boxes.clear();
+        EXPECT_EQ(fit_text(w, h, u"abcdefgh rest", c.width, &canvas, true, false), c.result) << c.width;
+        EXPECT_EQ(w, c.width_out) << c.width;
+        EXPECT_EQ(ui_->boxes.size(), c.warnings) << c.width;
+    }
+    ui_->boxes.clear();
 }
 
 TEST_F(TMetricsTest, TextHeightAddsTheWrappedLines) {

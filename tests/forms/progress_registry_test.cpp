@@ -39,7 +39,6 @@ protected:
         TFormsTest::TearDown();
         set_window_directory(std::move(previous_));
         plat::os::reset_window_registry();
-        prog_running_wait_mS = 200;
         if (old_runtime_.empty())
             ::unsetenv("XDG_RUNTIME_DIR");
         else

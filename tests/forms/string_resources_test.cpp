@@ -131,7 +131,6 @@ TEST_F(TStringResourcesTest, CreatorsPlaceNameAndSizeTheirControls) {
     EXPECT_EQ(combo->DropDownCount(), 8);
     EXPECT_EQ(combo->Color(), rgb_color(1, 1, 1));
     EXPECT_FALSE(combo->TabStop());
-    tab_stoP = 1;
     restore_control_names();
 }
 

@@ -78,7 +78,6 @@ TEST_F(TVclUiServiceTest, ShiftHeldAtStartOpensTheChecksThatAskForIt) {
     std::filesystem::create_directories(work / "app");
     std::filesystem::create_directories(work / "Temp/inner");
     const std::string before = plat::os::current_folder();
-    const TString saved_exe = exe_namE;
     exe_namE = (work / "app/zelvane").c_str();
     for (const bool held : {false, true}) {
         set_test_shift_state(held);
@@ -98,7 +97,6 @@ TEST_F(TVclUiServiceTest, ShiftHeldAtStartOpensTheChecksThatAskForIt) {
     }
     ASSERT_FALSE(seen->boxes.empty());
     EXPECT_EQ(seen->boxes[1].text.rfind(u"Invalid current working directory:\n   ", 0), 0u);
-    exe_namE = saved_exe;
     (void)plat::os::change_folder(before);
     (void)set_ui_service(std::move(real));
     std::filesystem::remove_all(work);

@@ -22,14 +22,24 @@ private:
     int* saves_;
 };
 
+// A typed text, the order setting it is read with (0: none) and what it gives.
+struct TTypedCase {
+    const char16_t* typed;
+    char order;
+    bool no_year_ok, no_day_ok;
+    int32_t want;
+    std::u16string shown;
+};
+
 class DateParse : public FixedDateWorld {
 protected:
     void SetUp() override {
         FixedDateWorld::SetUp();
-        previous_hooks_ = set_program_hooks(std::make_unique<CountingHooks>(&saves_));
+        (void)set_program_hooks(std::make_unique<CountingHooks>(&saves_));
     }
     void TearDown() override {
-        set_program_hooks(std::move(previous_hooks_));
+        // The hooks count into this fixture: they go before it does.
+        (void)set_program_hooks(nullptr);
         FixedDateWorld::TearDown();
     }
     void set_order(char order) {
@@ -40,23 +50,28 @@ protected:
         TYmd t(0);
         return t.Get_date(text, no_year_ok, no_day_ok);
     }
+    // Reads the case's text in a fresh state; the box's text is checked for a date read,
+    // and for a refused one too when asked.
+    void read_typed(const TTypedCase& c, bool check_refused_text) {
+        if (c.order)
+            set_order(c.order);
+        else
+            DATE_formatP = nullptr;
+        prev_daY = prev_montH = 0;
+        TString text(c.typed);
+        EXPECT_EQ(parse(text, c.no_year_ok, c.no_day_ok), c.want) << to_utf8(c.typed);
+        if (c.want || check_refused_text) {
+            EXPECT_EQ(str(text), c.shown) << to_utf8(c.typed);
+        }
+    }
 
     char order_ = 'M';
     int saves_ = 0;
     TScopedUiDouble ui_;
-
-private:
-    std::unique_ptr<TProgramHooks> previous_hooks_;
 };
 
 TEST_F(DateParse, TypedDates) {
-    struct Case {
-        const char16_t* typed;
-        char order;
-        bool no_year_ok, no_day_ok;
-        int32_t want;
-        std::u16string shown;
-    };
+    using Case = TTypedCase;
     const Case cases[] = {
         {u"today", 'M', false, false, 20260310, u"Mar 10, 2026"},
         {u"Today", 0, false, false, 20260310, u"Mar 10, 2026"},
@@ -88,18 +103,60 @@ TEST_F(DateParse, TypedDates) {
         {u"Jan 5 1499", 0, false, false, 0, u""},
         {u"Jan 5 1500", 0, false, false, 15000105, u"Jan 5, 1500"},
     };
-    for (const Case& c : cases) {
-        if (c.order)
-            set_order(c.order);
-        else
-            DATE_formatP = nullptr;
-        prev_daY = prev_montH = 0;
-        TString text(c.typed);
-        EXPECT_EQ(parse(text, c.no_year_ok, c.no_day_ok), c.want) << to_utf8(c.typed);
-        if (c.want) {
-            EXPECT_EQ(str(text), c.shown) << to_utf8(c.typed);
-        }
-    }
+    for (const Case& c : cases)
+        read_typed(c, false);
+    EXPECT_TRUE(ui_->boxes.empty());
+}
+
+// Texts at the edges of the reader: what each gives, and what the box shows afterwards
+// (a refused text stays as typed, or as far as the reader got with it).
+TEST_F(DateParse, OddTexts) {
+    using Case = TTypedCase;
+    const Case cases[] = {
+        {u"Mon", 'M', true, true, 0, u"Mon"},
+        {u"   ", 'M', true, true, 0, u"0"},
+        {u"mar", 0, true, true, 0, u"mar"},
+        {u"Jan", 0, true, true, 0, u"Jan"},
+        {u"Jan", 0, false, true, 0, u"Jan"},
+        {u"24", 'M', true, true, 0, u"24"},
+        {u"12:30", 'M', false, false, 0, u""},
+        {u"todays", 'M', false, false, 20260310, u"Mar 10, 2026"},
+        {u"GMT 5 Jan 2024", 0, false, false, 20240120, u"Jan 20, 2024"},
+        {u"Jan 5, 2024 10:30", 0, false, false, 20240105, u"Jan 5, 2024"},
+        {u"Sunday Jan 5 2024", 0, false, false, 20240105, u"Jan 5, 2024"},
+        {u"5/1/2024 GMT", 'M', false, false, 20240501, u"May 1, 2024"},
+        {u"Mo 5/1/2024", 'M', false, false, 0, u"Mo 5/1/2024"},
+        {u"Jan 5", 0, true, true, 20050000, u"2005"}, // no year past the day: read again as a year
+        {u"Jan 2024", 0, false, true, 20240120, u"Jan 20, 2024"},
+        {u"Mar 2024", 0, false, true, 20240320, u"Mar 20, 2024"},
+        {u"2024", 'M', false, false, 0, u"2024"},
+        {u"2024", 'M', true, true, 20240000, u"2024"},
+        {u"1/2024", 'M', false, true, 0, u"1/2024"},
+        {u"2024 Jan 15", 0, false, false, 20240101, u"Jan 1, 2024"},
+        {u"2099 Jan", 0, false, false, 20990101, u"Jan 1, 2099"},
+        {u"20 Jan", 0, true, false, 120, u"Jan 20"},
+        {u"jan 0 2024", 0, false, false, 0, u"jan 0 2024"},
+        {u"0 jan 2024", 0, false, false, 0, u"0 jan 2024"},
+        {u"x5 jan 2024", 0, false, false, 0, u"x5 jan 2024"},
+        {u"Jan 5 2024 extra", 0, false, false, 0, u"Jan 5 2024 extra"},
+        {u"Dec 31 99", 0, false, false, 19991231, u"Dec 31, 1999"},
+        {u"Feb 29 2023", 0, false, false, 0, u"Feb 29 2023"},
+        {u"Feb 29 2024", 0, false, false, 20240229, u"Feb 29, 2024"},
+        {u"1/2", 'D', true, false, 0, u"1/2"},
+        {u"01/05", 'M', true, false, 0, u"01/05"},
+        {u"12/31", 'M', true, false, 0, u"12/31"},
+        {u"0105", 'M', true, false, 105, u"Jan 5"},
+        {u"010524", 'M', false, false, 20240105, u"Jan 5, 2024"},
+        {u"99999", 'M', false, false, 0, u"099999"}, // the leading 0 stays on a refused text
+        {u"1/1/1", 'M', false, false, 20010101, u"Jan 1, 2001"},
+        {u"5.1.2024", 'D', false, false, 20240105, u"Jan 5, 2024"},
+        {u"5.1-2024", 'D', false, false, 0, u"5.1-2024"},
+        {u"5 1 2024", 'M', false, false, 20240501, u"May 1, 2024"},
+        {u"31/12/2024", 'D', false, false, 20241231, u"Dec 31, 2024"},
+        {u"13/13/2024", 'M', false, false, 0, u"13/13/2024"},
+    };
+    for (const Case& c : cases)
+        read_typed(c, true);
     EXPECT_TRUE(ui_->boxes.empty());
 }
 

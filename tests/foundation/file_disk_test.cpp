@@ -58,6 +58,132 @@ INSTANTIATE_TEST_SUITE_P(Cases, LineReading,
                                            TLineCase{"nul_ends_a_line", std::string("ab\0cd", 5), {u"ab", u"cd"}, 0}),
                          [](const ::testing::TestParamInfo<TLineCase>& c) { return std::string(c.param.what); });
 
+// Pieces of odd files and small buffers: each piece and the position after it, then the
+// position and encoding once the reader has nothing more.
+struct TPiece {
+    std::u16string text;
+    int pos;
+    bool operator==(const TPiece&) const = default;
+};
+
+void PrintTo(const TPiece& p, std::ostream* os) { *os << to_utf8(p.text) << "@" << p.pos; }
+
+TEST_F(FileTest, OddFilesAndPieceSizes) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int max;
+        std::vector<TPiece> pieces;
+        int end_pos;
+        int encoding;
+    };
+    using S = std::string;
+    const Case cases[] = {
+        {"max0", "abc\n", 0, {}, 0, -1},
+        {"max2", "abc\n", 2, {{u"a", 1}, {u"b", 2}, {u"c", 3}, {u"\n", 4}}, 4, 0},
+        {"max3", "abc\ndef", 3, {{u"ab", 2}, {u"c\n", 4}, {u"de", 6}, {u"f", 7}}, 7, 0},
+        {"max_over_the_buffer", "abc", 100000, {{u"abc", 3}}, 3, 0},
+        {"cr_at_cut", "ab\r\ncd", 3, {{u"ab", 2}, {u"\n", 4}, {u"cd", 6}}, 6, 0},
+        {"cr_at_end", "ab\r", 16, {{u"ab\n", 3}}, 3, 0},
+        {"two_line_feeds", "\n\n", 16, {{u"\n", 1}, {u"\n", 2}}, 2, 0},
+        {"eight_bit_high", "\xE9\xC3\xA9\n", 3, {{u"\u00E9\u00C3", 2}, {u"\u00A9\n", 4}}, 4, 0},
+        {"empty", "", 16, {}, 0, 0},
+        {"nul_first", S("\0ab", 3), 16, {}, 0, 0},
+        {"utf16_crlf",
+         S("\xFF\xFE"
+           "a\0\r\0\n\0b\0",
+           10),
+         16,
+         {{u"a\n", 8}, {u"b", 10}},
+         10,
+         16},
+        {"utf16_ffff",
+         S("\xFF\xFE"
+           "a\0\xFF\xFF"
+           "b\0",
+           8),
+         16,
+         {{u"a", 6}, {u"b", 8}},
+         8,
+         16},
+        {"utf16_nul",
+         S("\xFF\xFE"
+           "a\0\0\0b\0",
+           8),
+         16,
+         {{u"a", 6}, {u"b", 8}},
+         8,
+         16},
+        {"utf16_be_mark_read_as_le", S("\xFE\xFF\0a\0b", 6), 16, {{u"\u6100\u6200", 6}}, 6, 16},
+        {"utf16_odd_byte",
+         S("\xFF\xFE"
+           "a\0b",
+           5),
+         16,
+         {{u"a", 5}},
+         5,
+         16},
+        {"utf16_quotes", S("\xFF\xFE\x93\0q\0\x1C\x20", 8), 16, {{u"\"q\u201C", 8}}, 8, 16},
+        {"utf16_pair_at_cut",
+         S("\xFF\xFE"
+           "a\0b\0\x3D\xD8\x00\xDE",
+           10),
+         4,
+         {{u"ab", 6}, {u"\U0001F600", 10}},
+         10,
+         16},
+        {"utf16_lone_high", S("\xFF\xFE\x3D\xD8\x3D\xD8", 6), 2, {{u"\xD83D", 4}, {u"\xD83D", 6}}, 6, 16},
+        {"utf16_mark_and_nul", S("\xFF\xFE\0", 3), 16, {}, 2, 16},
+        {"utf8_mark_only", "\xEF\xBB\xBF", 16, {}, 3, 8},
+        {"two_bytes_of_a_mark", "\xEF\xBB", 16, {{u"\u00EF\u00BB", 2}}, 2, 0},
+        {"utf8_3_byte_at_cut",
+         "\xEF\xBB\xBF"
+         "ab\xE2\x82\xAC",
+         4,
+         {{u"ab", 5}, {u"\u20AC", 8}},
+         8,
+         8},
+        {"utf8_4_byte_at_cut",
+         "\xEF\xBB\xBF"
+         "a\xF0\x9F\x98\x80z",
+         4,
+         {{u"a", 4}, {u"\uFFFD", 7}, {u"\uFFFDz", 9}},
+         9,
+         8},
+        {"utf8_continuations", "\xEF\xBB\xBF\x80\x80\x80\x80", 3, {{u"\uFFFD\uFFFD", 5}, {u"\uFFFD\uFFFD", 7}}, 7, 8},
+        {"utf8_cut_lead_at_end", "\xEF\xBB\xBF\xE2\x82", 3, {{u"\uFFFD", 5}}, 5, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("in.txt", c.bytes);
+        TDiskFile f;
+        ASSERT_TRUE(f.Open(wpath("in.txt").Str_ptr(), u"rb"));
+        std::vector<TPiece> pieces;
+        char16_t buf[LINE_BUFFER_MAX];
+        while (f.Get_line(buf, c.max))
+            pieces.push_back({buf, f.Get_pos()});
+        EXPECT_EQ(pieces, c.pieces);
+        EXPECT_EQ(f.Get_pos(), c.end_pos);
+        EXPECT_EQ(f.Encoding(), c.encoding);
+    }
+    EXPECT_TRUE(ui->boxes.empty());
+
+    // A buffer of one gets its terminator; a UTF-32 mark is refused before the encoding is set.
+    write("in.txt", "abc");
+    TDiskFile f;
+    ASSERT_TRUE(f.Open(wpath("in.txt").Str_ptr(), u"rb"));
+    char16_t one[1] = {u'#'};
+    EXPECT_FALSE(f.Get_line(one, 1));
+    EXPECT_EQ(one[0], 0);
+    write("be32.txt", S("\0\0\xFE\xFF\0\0\0A", 8));
+    TDiskFile g;
+    ASSERT_TRUE(g.Open(wpath("be32.txt").Str_ptr(), u"rb"));
+    char16_t buf[16];
+    EXPECT_FALSE(g.Get_line(buf, 16));
+    EXPECT_EQ(g.Encoding(), -1);
+    EXPECT_EQ(ui->boxes.size(), 1u);
+}
+
 TEST_F(FileTest, PositionAfterTheFirstLineAndRewindSkipsTheMarkAgain) {
     write("in.txt", "\xEF\xBB\xBF"
                     "ab\r\nc");

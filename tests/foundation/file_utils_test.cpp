@@ -112,7 +112,6 @@ TEST_F(FileTest, RenameNeverReplacesAndArchiveFollowsWrites) {
 TEST_F(FileTest, CurrentFolderInTemporarySpaceMovesToTheProgramsFolder) {
     ASSERT_TRUE(plat::os::make_folders(path("app")));
     ASSERT_TRUE(plat::os::make_folders(path("work/Temp/inner")));
-    TString saved = exe_namE;
     exe_namE = wpath("app/zelvane");
     TString dir;
     ASSERT_TRUE(plat::os::change_folder(path("work")));
@@ -122,7 +121,6 @@ TEST_F(FileTest, CurrentFolderInTemporarySpaceMovesToTheProgramsFolder) {
     EXPECT_FALSE(get_cur_dir(dir));
     EXPECT_EQ(str(dir), str(wpath("app/")));
     EXPECT_EQ(plat::os::current_folder(), path("app"));
-    exe_namE = saved;
 }
 
 TEST_F(FileTest, StoredHomePathsAreRepaired) {

@@ -181,7 +181,6 @@ protected:
         prog_running_wait_mS = 1;
     }
     void TearDown() override {
-        prog_running_wait_mS = 200;
         plat::os::reset_window_registry();
         ::unsetenv("XDG_RUNTIME_DIR");
         (void)plat::os::remove_tree(runtime_);
@@ -249,16 +248,13 @@ protected:
         ::setenv("XDG_CONFIG_DIRS", path("sysconfig").c_str(), 1);
         ::setenv("XDG_DATA_DIRS", path("sysdata").c_str(), 1);
         write("sysdata/applications/viewer.desktop", "[Desktop Entry]\nName=Hex Viewer\nExec=/usr/bin/hexview %f\n");
-        saved_exe_ = exe_namE;
         exe_namE = u"/opt/zelvane/zelvane";
     }
     void TearDown() override {
-        exe_namE = saved_exe_;
         for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_DIRS"})
             ::unsetenv(v);
         FileTest::TearDown();
     }
-    TString saved_exe_;
 };
 
 TEST_F(FileAssoc, AsksOnlyWhenTheListNamesOnlyOtherPrograms) {
@@ -288,7 +284,6 @@ TEST_F(FileAssoc, NamesSeveralProgramsAndOnlyInformsWhenTheListIsFull) {
     for (int i = 0; i < 26; ++i)
         ids += "p" + std::to_string(i) + ".desktop;";
     write("config/mimeapps.list", "[Added Associations]\napplication/x-zve=" + ids + "\n");
-    TString saved_seller = reseller_NAME;
     reseller_NAME = u"Quenor Support";
     file_assoc(u"zve", u"Quenor.DataZelvane.v1");
     auto info = boxes_titled(u"Info:");
@@ -299,7 +294,6 @@ TEST_F(FileAssoc, NamesSeveralProgramsAndOnlyInformsWhenTheListIsFull) {
                      u"need help to do this."),
         std::u16string::npos);
     EXPECT_TRUE(boxes_titled(u"Register File Type:").empty());
-    reseller_NAME = saved_seller;
 }
 
 } // namespace

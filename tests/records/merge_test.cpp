@@ -47,12 +47,8 @@ protected:
         RecordTest::SetUp();
         auto double_ui = std::make_unique<TProgressUi>();
         ui2_ = double_ui.get();
-        previous_ = set_ui_service(std::move(double_ui));
+        (void)set_ui_service(std::move(double_ui));
         fill_table(0);
-    }
-    void TearDown() override {
-        set_ui_service(std::move(previous_));
-        RecordTest::TearDown();
     }
 
     // A people file: KEY, NAME and, when asked, CITY.
@@ -112,7 +108,6 @@ protected:
     }
 
     TProgressUi* ui2_ = nullptr;
-    std::unique_ptr<TUiService> previous_;
 };
 
 // --- prefixes

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "foundation/text/tstring.h"
 #include "records/phf_field.h"
@@ -25,6 +28,15 @@ struct TOneField {
     }
     std::vector<uint8_t> bytes() const { return {cells, cells + f.TotalLen()}; }
     void put(const std::string& text) { std::memcpy(cells, text.data(), text.size()); }
+    // Blank cells holding text, when given, then the numbers of the first elements.
+    void fill(const char* text, const std::vector<double>& nums) {
+        if (text) {
+            std::memset(cells, ' ', static_cast<size_t>(f.TotalLen()));
+            put(text);
+        }
+        for (size_t i = 0; i < nums.size(); ++i)
+            f.SetNum(nums[i], static_cast<int>(i) + 1);
+    }
 };
 
 using TBlock = std::map<std::string, std::string>;
@@ -395,4 +407,126 @@ TEST(ChangeAlpha, SetsAddsAndRemoves) {
     change_alpha(text, TString("bc"), '-', &changed);
     EXPECT_TRUE(changed);
     EXPECT_EQ(str(text), u"ad");
+}
+
+// The text form of every type and var type, scalar and array, and of an index out of range.
+// Array numbers take the decimal places last set, as the record report sets them.
+TEST_F(FieldTest, GetFieldOfEveryKind) {
+    struct Case {
+        const char* name;
+        char type;
+        int elements;
+        uint8_t size;
+        char var_type; // 0: the one the layout gives
+        std::vector<double> nums;
+        const char* cells;
+        int index;
+        const char16_t* format;
+        std::u16string want;
+    };
+    const Case cases[] = {
+        {"C", 'A', 0, 1, 0, {}, "x", 0, nullptr, u"x"},
+        {"C", 'A', 0, 1, 0, {}, "x", 4, nullptr, u"x"}, // a scalar has one element, whatever the index
+        {"C0", 'A', 0, 1, 0, {}, " ", 0, nullptr, u""},
+        {"S", 'A', 0, 6, 0, {}, "ab c  ", 0, nullptr, u"ab c"},
+        {"B0", 'B', 0, 0x10, 0, {0}, nullptr, 0, nullptr, u""},
+        {"F", 'N', 0, 0x52, 0, {12.345}, nullptr, 0, nullptr, u"12.35"},
+        {"D", 'N', 0, 0xC2, 0, {-1234567.891}, nullptr, 0, nullptr, u"-1,234,567.89"},
+        {"i", 'N', 0, 0x20, 0, {-12}, nullptr, 0, nullptr, u"-12"},
+        {"I", 'N', 0, 0x70, 0, {1234567}, nullptr, 0, nullptr, u"1234567"},
+        {"H", 'N', 0, 0xF0, 0, {-123456789012.0}, nullptr, 0, nullptr, u"-123456789012"},
+        {"WHEN", 'D', 0, 4, 0, {20240105}, nullptr, 0, nullptr, u"Jan 5, 2024"},
+        {"WHEN", 'D', 0, 4, 0, {20240105}, nullptr, -1, u"DMY", u"5Jan2024"},
+        {"WHEN0", 'D', 0, 4, 0, {0}, nullptr, 0, nullptr, u"???"},
+        {"L", 'N', 0, 0x70, 'L', {-77}, nullptr, 0, nullptr, u"-77"},
+        {"BIRTH_DATE", 'N', 0, 0x80, 'L', {20240105}, nullptr, 0, u"DMY", u"20240105"},
+        {"DATES", 'd', 3, 4, 0, {20240105, 0, 20250228}, nullptr, 0, nullptr, u"Jan 5, 2024\n???\nFeb 28, 2025"},
+        {"DATES", 'd', 3, 4, 0, {20240105, 0, 20250228}, nullptr, 0, u"DMY", u"5Jan2024\n???\n28Feb2025"},
+        {"DATES", 'd', 3, 4, 0, {20240105, 0, 20250228}, nullptr, 2, nullptr, u"???"},
+        {"DATES", 'd', 3, 4, 0, {20240105, 0, 20250228}, nullptr, 4, nullptr, u""},
+        {"DATES", 'd', 3, 4, 0, {20240105, 0, 20250228}, nullptr, -1, nullptr, u""},
+        {"ND_DATE", 'n', 3, 0x80, 'L', {20240105, 0, -5}, nullptr, 0, nullptr, u"Jan 5, 2024\n???\n???"},
+        {"FS", 'n', 3, 0x52, 0, {1.5, 0, -2.25}, nullptr, 0, nullptr, u"1.50\n-2.25"},
+        {"FS", 'n', 3, 0x52, 0, {1.5, 0, -2.25}, nullptr, 2, nullptr, u""},
+        {"HS", 'n', 3, 0xF0, 0, {0, 5, 0}, nullptr, 0, nullptr, u"5"},
+        {"BS", 'b', 3, 0x10, 0, {1, 0, 1}, nullptr, 0, nullptr, u""},
+        {"CS", 'a', 3, 1, 0, {}, "x y", 0, nullptr, u""},
+        {"SS", 'a', 2, 3, 0, {}, "   abc", 0, nullptr, u"abc"},
+        {"SS", 'a', 2, 3, 0, {}, "   abc", 1, nullptr, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TOneField t(c.name, c.type, c.elements, c.size);
+        ASSERT_TRUE(t.ok);
+        t.fill(c.cells, c.nums);
+        if (c.var_type)
+            t.f.var_type = c.var_type;
+        DECIMALS = 2;
+        TString out("old");
+        t.f.GetField(out, c.format, c.index);
+        EXPECT_EQ(str(out), c.want);
+    }
+    DECIMALS = -1;
+    EXPECT_TRUE(quiet());
+}
+
+// Changes by action letter on every kind of cell: whether the field says it changed, the
+// cells afterwards and the reports made.
+TEST_F(FieldTest, ChangeFieldOnEveryKind) {
+    using namespace std::string_view_literals;
+    struct Case {
+        const char* name;
+        char type;
+        int elements;
+        uint8_t size;
+        const char* cells;
+        std::vector<double> nums;
+        int index;
+        const char16_t* value;
+        char action;
+        bool changed;
+        std::string_view after; // the cells afterwards, byte for byte
+        size_t reports;
+    };
+    const Case cases[] = {
+        {"C", 'A', 0, 1, "x", {}, 0, u"2", '+', true, "z"sv, 0},
+        {"C", 'A', 0, 1, "x", {}, 0, u"2", '-', true, "v"sv, 0},
+        {"C", 'A', 0, 1, "x", {}, 0, u"q", '=', true, "q"sv, 0},
+        {"C", 'A', 0, 1, "x", {}, 0, u"", '=', true, "\x00"sv, 0},
+        {"C", 'A', 0, 1, "x", {}, 0, u"abc", '+', false, "x"sv, 0},
+        {"T", 'A', 0, 20, "NAME: TEL:1", {}, 0, u"NAME:Bob", '+', true, "NAME: TEL:1         "sv, 0},
+        {"T", 'A', 0, 20, "NAME:  TEL:1", {}, 0, u"NAME:Bob", '+', true, "NAME:  TEL:1        "sv, 0},
+        {"T", 'A', 0, 20, "A:1", {}, 0, u":x", '+', true, "A:1 :x              "sv, 0},
+        {"T", 'A', 0, 20, "A:1", {}, 0, u"", '+', false, "A:1                 "sv, 0},
+        {"T", 'A', 0, 20, "A:1", {}, 0, u"", '-', false, "A:1                 "sv, 0},
+        {"T", 'A', 0, 8, "abc", {}, 0, u"0123456789", '=', true, "01234567"sv, 1},
+        {"T", 'A', 0, 20, "A:1 B:2", {}, 0, u"B:3 C:4", '+', true, "A:1 B:3 C:4         "sv, 0},
+        {"NS", 'n', 3, 0x30, nullptr, {1, 2, 3}, 0, u"5", '+', true, "\x06\x00\x07\x00\x08\x00"sv, 0},
+        {"NS", 'n', 3, 0x30, nullptr, {1, 2, 3}, 2, u"5", '-', true, "\x01\x00\xfd\xff\x03\x00"sv, 0},
+        {"NS", 'n', 3, 0x30, nullptr, {1, 2, 3}, 4, u"5", '=', false, "\x01\x00\x02\x00\x03\x00"sv, 0},
+        {"NS", 'n', 3, 0x30, nullptr, {1, 2, 3}, 0, u"0", '+', false, "\x01\x00\x02\x00\x03\x00"sv, 0},
+        {"DS", 'd', 2, 4, nullptr, {20240105, 0}, 0, u"2", '+', true, "\xeb\xd6\x34\x01\xd8\x25\x35\x01"sv, 0},
+        {"DS", 'd', 2, 4, nullptr, {20240105, 0}, 1, u"Feb 3 2024", '=', true, "\x4b\xd7\x34\x01\x00\x00\x00\x00"sv, 0},
+        {"AS", 'a', 2, 4, "ab  cd  ", {}, 0, u"x", '+', true, "abx cdx "sv, 0},
+        {"AS", 'a', 2, 4, "ab  cd  ", {}, 2, u"cd", '-', true, "ab      "sv, 0},
+        {"AS", 'a', 2, 4, "ab  cd  ", {}, 0, u"ab", '=', true, "ab  ab  "sv, 0},
+        {"CS", 'a', 2, 1, "ab", {}, 0, u"1", '+', true, "bc"sv, 0},
+        {"D", 'D', 0, 4, nullptr, {20240105}, 0, u"x", '=', true, "\x00\x00\x00\x00"sv, 0},
+        {"D", 'D', 0, 4, nullptr, {20240105}, 0, u"0", '+', false, "\xe9\xd6\x34\x01"sv, 0},
+        {"F", 'N', 0, 0x52, nullptr, {1.5}, 0, u"abc", '+', false, "\x96\x00\x00"sv, 0},
+        {"F", 'N', 0, 0x52, nullptr, {1.5}, 0, u"2.25", '-', true, "\xb5\xff\xff"sv, 0},
+        {"B", 'B', 0, 0x10, nullptr, {1}, 0, u"yes", '=', false, "\x01"sv, 0},
+        {"BS", 'b', 2, 0x10, nullptr, {1, 0}, 0, u"yes", '=', false, "\x00\x00"sv, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + to_utf8(c.value) + c.action + std::to_string(c.index));
+        TOneField t(c.name, c.type, c.elements, c.size);
+        ASSERT_TRUE(t.ok);
+        t.fill(c.cells, c.nums);
+        EXPECT_EQ(t.f.ChangeField(c.index, c.value, c.action), c.changed);
+        const std::vector<uint8_t> cells = t.bytes();
+        EXPECT_EQ(std::string(cells.begin(), cells.end()), c.after);
+        EXPECT_EQ(texts().size(), c.reports);
+        forget();
+    }
 }

@@ -475,7 +475,7 @@ TEST_F(PhfFile, UndoToTheScreenGoesThroughTheHook) {
         void copy_field_to_screen(TPhfField&, TControl*) override { ++*shown; }
     };
     int shown_fields = 0;
-    auto previous = set_record_hooks(std::make_unique<TScreen>(&shown_fields));
+    (void)set_record_hooks(std::make_unique<TScreen>(&shown_fields));
     TPhysicalFile f;
     make(f, "screen.phf", 2, 1);
     ASSERT_TRUE(f.Read(1));
@@ -484,7 +484,8 @@ TEST_F(PhfFile, UndoToTheScreenGoesThroughTheHook) {
     ASSERT_TRUE(f.Undo(false));
     EXPECT_EQ(shown_fields, 2);
     EXPECT_EQ(count, 2);
-    set_record_hooks(std::move(previous));
+    // The hook counts into this test's own variable.
+    (void)set_record_hooks(nullptr);
 }
 
 TEST_F(PhfFile, UpdateOfAFileNeverReadAsksAndAppends) {
@@ -633,13 +634,12 @@ TEST_F(PhfFile, FieldReportsNameTheAttributeListThroughTheHook) {
     struct TNames : TRecordHooks {
         void append_attribute_names(TAttributeList*, TString& text) override { text << "red\n  green"; }
     };
-    auto previous = set_record_hooks(std::make_unique<TNames>());
+    (void)set_record_hooks(std::make_unique<TNames>());
     TRecord l;
     layout(l);
     l.field(1).attribute_list = reinterpret_cast<TAttributeList*>(std::uintptr_t{0x20});
     l.field(1).ErrMsg("-x");
     EXPECT_TRUE(reported(u"Field: NAME -x\n   pAttribute:\n  red\n  green  FieldId: NO_SCREEN_FIELD"));
-    set_record_hooks(std::move(previous));
 }
 
 TEST_F(PhfFile, AReadPastTheEndLeavesTheCurrentRecordWritable) {

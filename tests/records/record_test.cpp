@@ -2,6 +2,7 @@
 // and the binding of program variables to fields.
 
 #include <cstring>
+#include <functional>
 
 #include "foundation/lists/tlistn.h"
 #include "foundation/text/tstring.h"
@@ -353,5 +354,83 @@ TEST_F(Binding, MissingEventDateGivesTenZeros) {
     EXPECT_EQ(events.Lower(), 1);
     EXPECT_EQ(events.Upper(), 10);
     EXPECT_EQ(events[10], 0);
+    EXPECT_TRUE(quiet());
+}
+
+// Every kind of bound variable, single and list: a change is seen, and copying it into the
+// field makes them agree again.
+TEST_F(Binding, VarChangedSeesEveryKindOfVariable) {
+    // Field i agrees with its variable, sees the i-th change, and agrees again once the
+    // variable is copied into it.
+    const auto check = [](TRecord& record, const std::function<void()>* change, int count) {
+        for (int i = 1; i <= count; ++i) {
+            SCOPED_TRACE(record.field(i).name);
+            TPhfField& f = record.field(i);
+            f.CopyVarToField();
+            EXPECT_FALSE(f.VarChanged());
+            change[i - 1]();
+            EXPECT_TRUE(f.VarChanged());
+            f.CopyVarToField();
+            EXPECT_FALSE(f.VarChanged());
+        }
+    };
+    short small = 0;
+    int big = 0;
+    TLong when;
+    float price = 0;
+    TString text;
+    bool flag = false;
+    TListN<int> days("days");
+    char c = 0;
+    long long huge = 0;
+    ASSERT_TRUE(r.LinkVar(small, "SMALL", NO_SCREEN_FIELD));
+    ASSERT_TRUE(r.LinkVar(big, "BIG", NO_SCREEN_FIELD));
+    ASSERT_TRUE(r.LinkVar(when, "WHEN", NO_SCREEN_FIELD));
+    ASSERT_TRUE(r.LinkVar(price, "PRICE", NO_SCREEN_FIELD));
+    ASSERT_TRUE(r.LinkVar(text, "TEXT", NO_SCREEN_FIELD, nullptr, "test"));
+    ASSERT_TRUE(r.LinkVar(flag, "FLAG", NO_SCREEN_FIELD));
+    ASSERT_TRUE(r.LinkVar(days, "DAYS", NO_SCREEN_FIELD));
+    ASSERT_TRUE(r.LinkVar(c, "C", NO_SCREEN_FIELD, nullptr));
+    ASSERT_TRUE(r.LinkVar(huge, "HUGE", NO_SCREEN_FIELD));
+    const std::function<void()> changes[] = {
+        [&] { small = -3; },   [&] { big = 70000; },  [&] { when = 20240105; },
+        [&] { price = 2.5f; }, [&] { text = u"ab"; }, [&] { flag = true; },
+        [&] { days[4] = 9; },  [&] { c = 'x'; },      [&] { huge = 1LL << 40; },
+    };
+    check(r, changes, 9);
+
+    TRecord lists;
+    lists.Setup(5, 0, 3);
+    lists.AddField("TEXTS", 'a', 2, 4);
+    lists.AddField("FLAGS", 'b', 2, 0x10);
+    lists.AddField("DATES", 'd', 2, 4);
+    lists.AddField("FLOATS", 'n', 2, 0x52);
+    lists.AddField("DOUBLES", 'n', 2, 0xC2);
+    lists.Init();
+    TListN<TString> texts("texts");
+    TListN<bool> flags("flags");
+    TListN<TLong> dates("dates");
+    TListN<float> floats("floats");
+    TListN<double> doubles("doubles");
+    TControl* flag_boxes[2] = {NO_SCREEN_FIELD, NO_SCREEN_FIELD};
+    ASSERT_TRUE(lists.LinkVar(texts, "TEXTS", NO_SCREEN_FIELD));
+    ASSERT_TRUE(lists.LinkVar(flags, "FLAGS", flag_boxes));
+    ASSERT_TRUE(lists.LinkVar(dates, "DATES", NO_SCREEN_FIELD));
+    ASSERT_TRUE(lists.LinkVar(floats, "FLOATS", NO_SCREEN_FIELD));
+    ASSERT_TRUE(lists.LinkVar(doubles, "DOUBLES", NO_SCREEN_FIELD));
+    const std::function<void()> list_changes[] = {
+        [&] { texts[2] = u"zz"; },  [&] { flags[2] = true; },   [&] { dates[2] = 20240105; },
+        [&] { floats[2] = 1.25f; }, [&] { doubles[1] = -7.5; },
+    };
+    check(lists, list_changes, 5);
+    // A list the field does not compare, and a field with nothing bound, never differ.
+    TPhfField& d = r.field(7);
+    days[1] = 5;
+    d.var_type = 'H';
+    EXPECT_FALSE(d.VarChanged());
+    d.var_type = 'I';
+    EXPECT_TRUE(d.VarChanged());
+    r.UnLinkVar(&days);
+    EXPECT_FALSE(d.VarChanged());
     EXPECT_TRUE(quiet());
 }

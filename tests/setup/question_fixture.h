@@ -63,15 +63,7 @@ class TQuestionTest : public TFormsTest {
 protected:
     void SetUp() override {
         TFormsTest::SetUp();
-        saved_options_ = question_post_options();
         DECIMALS = -1;
-    }
-    void TearDown() override {
-        post_formP = plat::net::https_post_form;
-        questionnaire_runneR = nullptr;
-        question_post_options() = saved_options_;
-        DECIMALS = -1;
-        TFormsTest::TearDown();
     }
 
     static void set_host(const std::string& host) {
@@ -105,7 +97,4 @@ protected:
     TString user_name{u"Ann Lee"};
     TString text1{u"Reseller A"};
     TString text2{u"Key 42"};
-
-private:
-    plat::net::TRequestOptions saved_options_;
 };

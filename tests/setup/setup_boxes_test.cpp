@@ -36,7 +36,6 @@ protected:
         ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
         start_application();
         install_vcl_ui_service();
-        saved_wait_ = prog_running_wait_mS;
         prog_running_wait_mS = 1;
     }
     void TearDown() override {
@@ -46,7 +45,6 @@ protected:
         emsG.Destroy();
         problem_msG = 0;
         num_problem_msG = 0;
-        prog_running_wait_mS = saved_wait_;
         (void)set_ui_service(nullptr);
         if (saved_runtime_.empty())
             ::unsetenv("XDG_RUNTIME_DIR");
@@ -60,7 +58,6 @@ protected:
     std::filesystem::path build_folder_;
     std::string runtime_;
     std::string saved_runtime_;
-    int saved_wait_ = 0;
 };
 
 TEST_F(SetupBoxes, TheTwoDuplicateProgramBoxes) {

@@ -49,12 +49,10 @@ protected:
         DesktopTest::SetUp();
         started = {};
         start_fails = false;
-        saved_start_ = start_copyP;
         start_copyP = record_start;
         saved_cwd_ = std::filesystem::current_path();
     }
     void TearDown() override {
-        start_copyP = saved_start_;
         std::filesystem::current_path(saved_cwd_);
         DesktopTest::TearDown();
     }
@@ -82,7 +80,6 @@ protected:
             names.push_back(e.path().filename().string());
         return names;
     }
-    TStartCopy saved_start_ = nullptr;
     std::filesystem::path saved_cwd_;
 };
 

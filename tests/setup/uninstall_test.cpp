@@ -46,10 +46,6 @@ protected:
         questionnaire_runneR = record_questionnaire;
         uninstalL = true;
     }
-    void TearDown() override {
-        questionnaire_runneR = nullptr;
-        DesktopTest::TearDown();
-    }
     // An installed product in ~/Apps/Zelvane with its shortcuts and association, as the
     // install leaves it; the working folder is the program folder, as the temporary
     // uninstaller finds it.

@@ -213,10 +213,8 @@ TEST_F(WizardCopyTest, AProbeThatNeverEndsIsEndedWithWhatItStarted) {
     add_settings(1.05f);
     const fs::path pids = home_ / "pids";
     add_entry("tool64.exe", "#!/bin/sh\nsleep 60 &\necho $$ $! > '" + pids.string() + "'\nwait\n", true);
-    const int saved = probe_limit_mS;
     probe_limit_mS = 300;
     install();
-    probe_limit_mS = saved;
     EXPECT_EQ(run().platform_bits, 64);
     std::ifstream in(pids);
     pid_t shell = 0, child = 0;

@@ -31,7 +31,6 @@ protected:
             ::kill(child_, SIGKILL);
             ::waitpid(child_, nullptr, 0);
         }
-        set_expected_peer_uid(0);
         reset_window_registry();
         ::unsetenv("XDG_RUNTIME_DIR");
     }

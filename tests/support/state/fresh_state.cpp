@@ -5,19 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <vector>
-
 namespace {
 
-std::vector<TStateReset>& resets() {
-    static std::vector<TStateReset> list;
-    return list;
-}
-
-void reset_all() {
-    for (TStateReset reset : resets())
-        reset();
-}
+void reset_all() { plat::os::reset_process_state(); }
 
 // Before the fixture is made and after it is gone, so that neither a fixture's own set-up
 // nor its clean-up is undone.
@@ -35,11 +25,6 @@ public:
 };
 
 } // namespace
-
-bool add_state_reset(TStateReset reset) {
-    resets().push_back(reset);
-    return true;
-}
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleMock(&argc, argv);

@@ -2,10 +2,11 @@
 
 // Every test starts from the process-wide state a fresh start leaves, and leaves it so:
 // the test program's environment runs each registered reset before and after each test,
-// so that any order of tests (--gtest_shuffle) gives the same results.
+// so that any order of tests (--gtest_shuffle) gives the same results. The program's own
+// files register theirs beside the state they put back; the test support registers what
+// only tests have.
 
-using TStateReset = void (*)();
+#include "platform/os/state_resets.h"
 
-// Registers a reset for the whole test program; returns true, for a namespace-scope
-// initialiser in the file of the layer that owns the state.
-bool add_state_reset(TStateReset reset);
+using plat::os::add_state_reset;
+using plat::os::TStateReset;

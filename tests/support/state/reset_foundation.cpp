@@ -1,8 +1,0 @@
-#include "foundation/state/foundation_state.h"
-#include "tests/support/state/fresh_state.h"
-
-namespace {
-
-[[maybe_unused]] const bool registered = add_state_reset(reset_foundation_state);
-
-} // namespace
