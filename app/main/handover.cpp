@@ -35,7 +35,9 @@ bool send_msg_string(HWND window, TString& text) {
     for (int start = 0; start < count; start += kBlock) {
         std::uint64_t packed = 0;
         for (int i = 0; i < kBlock && start + i < count; ++i)
-            packed |= std::uint64_t{static_cast<unsigned char>(bytes[static_cast<size_t>(start + i)])} << (8 * i);
+            packed |=
+                std::uint64_t{static_cast<unsigned char>(bytes[static_cast<size_t>(start) + static_cast<size_t>(i)])}
+                << (8 * i);
         const std::uintptr_t wparam = start == 0 ? static_cast<std::uintptr_t>(count) : 0;
         std::intptr_t result = 0;
         if (!send_message_timeout(window, RG_SEND_BLOCK, wparam, static_cast<std::intptr_t>(packed), result) ||
