@@ -99,7 +99,11 @@ public:
     TLabel* Backup = nullptr;
     TTimer* pIdle = nullptr;
 
-    // ---- members
+private:
+    friend struct TMainFormPeer;
+
+    void queue_close();
+
     std::string receive_buffer;     // the bytes of the hand-over being assembled
     HWND login_window = nullptr;    // the login dialog while it is open
     bool told_not_forward = false;  // a box said a window could not come forward for this hand-over
@@ -108,9 +112,6 @@ public:
     TIButton EFileBtn, DFileBtn, EFolderBtn, DFolderBtn, ETextBtn, DTextBtn;
     TIButton GearIBtn, KeysIBtn, RecoverIBtn, PeopleIBtn, EmailIBtn;
     bool sample_key = false; // "Ntru.vkey" was there when the window was made
-
-private:
-    void queue_close();
     bool hooks_installed = false;
 };
 

@@ -17,6 +17,7 @@
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
+#include "tests/app/main_form_peer.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST_F(TDeveloperTest, TheGraphShadesEachCellByHowOftenItsValueCame) {
     // The start is over, and no timer tick adds a digit to the ones set above.
     form->pVersion->SetEnabled(false);
     form->pRandom->SetEnabled(false);
-    form->startup_state = 0;
+    TMainFormPeer::set_startup_state(*form, 0);
     // A developer looks at the graph on the bare window: its controls would hide most of it.
     for (int i = 0; i < form->ControlCount(); ++i)
         form->Controls(i)->SetVisible(false);

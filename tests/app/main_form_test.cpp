@@ -12,6 +12,7 @@
 #include "platform/vcl/ttimer.h"
 #include "records/program/profile.h"
 #include "records/program/settings_record.h"
+#include "tests/app/main_form_peer.h"
 
 namespace {
 
@@ -122,26 +123,27 @@ TEST_F(TMainFormTest, WindowTakesItsDesignAndItsComponentsInOrder) {
 TEST_F(TMainFormTest, ConstructionSetsSellerStateAndSampleKeyFlag) {
     EXPECT_EQ(str(product_NAME), u"Data Zelvane");
     EXPECT_EQ(str(reseller_NAME), u"Quenor Software");
-    EXPECT_EQ(form->startup_state, -1);
-    EXPECT_EQ(form->login_window, nullptr);
-    EXPECT_FALSE(form->sample_key);
-    EXPECT_EQ(form->EFileBtn.Picture(), nullptr);
+    EXPECT_EQ(TMainFormPeer::startup_state(*form), -1);
+    EXPECT_EQ(TMainFormPeer::login_window(*form), nullptr);
+    EXPECT_FALSE(TMainFormPeer::sample_key(*form));
+    EXPECT_EQ(TMainFormPeer::efile_button(*form).Picture(), nullptr);
     std::ofstream(folder / "Ntru.vkey") << "key";
     TZVMainForm* second = make_main();
-    EXPECT_TRUE(second->sample_key);
+    EXPECT_TRUE(TMainFormPeer::sample_key(*second));
 }
 
 TEST_F(TMainFormTest, InterfaceHidesAndShowsImagesLabelsAndEditsButNotTheBalloon) {
     TEdit* edit = new TEdit(form);
     edit->SetParent(form);
     // The balloon's label as a shown balloon has it.
-    form->balloon_label = new TLabel(form);
-    form->balloon_label->SetParent(form);
+    auto* balloon = new TLabel(form);
+    balloon->SetParent(form);
+    TMainFormPeer::set_balloon_label(*form, balloon);
     form->Interface(false);
     for (TControl* c :
          std::vector<TControl*>{form->EFile, form->KeysBtn, form->EHeading, form->HowTo, form->About, edit})
         EXPECT_FALSE(c->Visible()) << to_utf8(c->Name());
-    EXPECT_TRUE(form->balloon_label->Visible());
+    EXPECT_TRUE(balloon->Visible());
     EXPECT_TRUE(form->Bevel1->Visible());
     form->Interface(true);
     for (TControl* c : std::vector<TControl*>{form->EFile, form->KeysBtn, form->Backup, edit})

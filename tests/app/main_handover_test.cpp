@@ -5,6 +5,7 @@
 #include "platform/os/window_registry.h"
 #include "platform/vcl/vcl_testing.h"
 #include "platform/vcl/window_messages.h"
+#include "tests/app/main_form_peer.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -134,7 +135,7 @@ TEST_F(THandoverTest, AHandOverBringsTheLoginForwardAfterItsReply) {
     login->Show();
     form->BringToFront();
     Application->ProcessMessages();
-    form->login_window = login->Handle();
+    TMainFormPeer::set_login_window(*form, login->Handle());
     TString name(u"a.zve");
     ASSERT_TRUE(send_msg_string(form->Handle(), name));
     EXPECT_EQ(str(file_to_opeN), u"a.zve");

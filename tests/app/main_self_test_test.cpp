@@ -16,6 +16,7 @@
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
 #include "records/program/settings_vars.h"
+#include "tests/app/main_form_peer.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ TEST_F(TSelfTest, RealPressesStartOneRunAndStopIt) {
     ASSERT_TRUE(object_alive(form, serial));
     // The start is over; only the test runs.
     form->pVersion->SetEnabled(false);
-    form->startup_state = 0;
+    TMainFormPeer::set_startup_state(*form, 0);
     int ticks = 0;
     bool overran = false;
     auto* stopper = new TTimer(form);

@@ -14,6 +14,7 @@
 #include "platform/vcl/vcl_testing.h"
 #include "platform/vcl/window_messages.h"
 #include "records/program/profile.h"
+#include "tests/app/main_form_peer.h"
 #include "tests/forms/shown_texts.h"
 #include "tests/support/layout_check.h"
 
@@ -50,14 +51,14 @@ TEST_F(TMainShowTest, FirstShowStartsTheRunAndAsksForTheMasterPasswordOnce) {
     EXPECT_EQ(main_winP, form);
     EXPECT_FALSE(form->pFileMenu->Visible());
     EXPECT_FALSE(form->pHelpMenu->Visible());
-    EXPECT_EQ(form->EFileBtn.Picture(), form->EFile);
-    EXPECT_EQ(form->EmailIBtn.Picture(), form->EmailBtn);
+    EXPECT_EQ(TMainFormPeer::efile_button(*form).Picture(), form->EFile);
+    EXPECT_EQ(TMainFormPeer::email_button(*form).Picture(), form->EmailBtn);
     // No base form's show ran: neither recoloured (back_coloR is clWindow) nor scaled.
     EXPECT_EQ(form->Color(), clInfoBk);
     EXPECT_EQ(form->ClientWidth(), 632);
     EXPECT_TRUE(Application->OnIdle);
     EXPECT_TRUE(Application->OnMessage);
-    EXPECT_EQ(form->startup_state, 1);
+    EXPECT_EQ(TMainFormPeer::startup_state(*form), 1);
     EXPECT_TRUE(form->pVersion->Enabled());
     EXPECT_EQ(main_forM, form);
     EXPECT_TRUE(ui_->boxes.empty()) << shown();
@@ -81,7 +82,7 @@ TEST_F(TMainShowTest, AFailedProfileReadOrLoginQueuesTheCloseWithoutSplash) {
         // The queued close frees the window: its state is read before the queue runs.
         TZVMainForm* form = show_main(false);
         EXPECT_EQ(login_calls, c.login_calls);
-        EXPECT_EQ(form->startup_state, -1);
+        EXPECT_EQ(TMainFormPeer::startup_state(*form), -1);
         EXPECT_TRUE(settle([&] { return closed(form); }));
         EXPECT_EQ(main_forM, nullptr);
     }
@@ -150,9 +151,9 @@ TEST_F(TMainShowTest, ScreenshotOfTheFinishedStartWithOneButtonUnderTheMouse) {
     use_real_metrics();
     TZVMainForm* form = show_main();
     ASSERT_FALSE(closed(form));
-    form->startup_state = 0;
+    TMainFormPeer::set_startup_state(*form, 0);
     form->KeysBtn->OnMouseEnter(form->KeysBtn);
-    EXPECT_EQ(form->KeysIBtn.Shown(), 1);
+    EXPECT_EQ(TMainFormPeer::keys_button(*form).Shown(), 1);
     Application->ProcessMessages();
     EXPECT_TRUE(shows(form, {u"The Data Zelvane", u"About", u"How To Use The Data Zelvane", u"Backup"}));
     expect_finished_look(form, "main_window", (build_folder / "main_window.png").string());

@@ -16,6 +16,7 @@
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
 #include "records/program/profile.h"
+#include "tests/app/main_form_peer.h"
 #include "tests/support/layout_check.h"
 
 namespace {
@@ -38,7 +39,7 @@ protected:
         form = make_main();
         form->Show();
         Application->ProcessMessages();
-        ASSERT_EQ(form->startup_state, 1);
+        ASSERT_EQ(TMainFormPeer::startup_state(*form), 1);
     }
     // Verse 1 of the run becomes the given text.
     void use_verse(const std::u16string& text, const char16_t* reference = u"Psalm 23:1") {
@@ -46,7 +47,7 @@ protected:
         biblE.Init(1, new TString(text.c_str()));
         biblE.Init(2, new TString(reference));
         NUM_VERSES = 1;
-        form->verse_number = 1;
+        TMainFormPeer::set_verse_number(*form, 1);
     }
     // Paints the window and counts the pixels of a colour below the given row.
     int pixels_of(TColor colour, int from_row = 0) {
@@ -107,7 +108,7 @@ TEST_F(TSplashTest, RepaintsDoNotPostponeTheEndOfTheSplash) {
     EXPECT_TRUE(wait_until(
         [&] {
             paint();
-            return form->startup_state == 0;
+            return TMainFormPeer::startup_state(*form) == 0;
         },
         3500))
         << "the splash was still shown after 3.5 s of repaints";
@@ -132,7 +133,7 @@ TEST_F(TSplashTest, TheVerseKeepsItsColourThroughRepaintsAndTheButtonsStayHidden
     inititializE = true;
     profile_namE = u"Ann Example";
     form->pVersionTimer(form);
-    EXPECT_EQ(form->startup_state, 0);
+    EXPECT_EQ(TMainFormPeer::startup_state(*form), 0);
     EXPECT_EQ(verse_pixels(), 0);
     EXPECT_TRUE(form->EFile->Visible());
 }

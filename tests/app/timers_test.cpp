@@ -20,6 +20,7 @@
 #include "platform/vcl/vcl_testing.h"
 #include "records/program/profile.h"
 #include "records/program/settings_vars.h"
+#include "tests/app/main_form_peer.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ protected:
         form->Show();
         Application->ProcessMessages();
         // The tests tick the timers themselves.
-        form->startup_state = 0; // no splash paint restarts the start timer
+        TMainFormPeer::set_startup_state(*form, 0); // no splash paint restarts the start timer
         for (TTimer* t : {form->pRandom, form->pVersion, form->pIdle})
             t->SetEnabled(false);
         profile_namE = u"Ann";
@@ -145,11 +146,11 @@ TEST_F(TTimersTest, FirstStartTickRekeysEndsTheSplashAndRunsTheFirstRunSteps) {
         }
         inititializE = true;
         stepS.clear();
-        form->startup_state = 1;
+        TMainFormPeer::set_startup_state(*form, 1);
         form->pVersion->SetInterval(2000);
         profile_namE = c.name_before;
         name_after_settingS = c.name_after_settings;
-        form->sample_key = c.sample_key;
+        TMainFormPeer::set_sample_key(*form, c.sample_key);
         // The generator takes the timer's digits.
         rng_nexT = 28;
         form->pVersionTimer(form);
@@ -162,7 +163,7 @@ TEST_F(TTimersTest, FirstStartTickRekeysEndsTheSplashAndRunsTheFirstRunSteps) {
             continue;
         }
         EXPECT_FALSE(inititializE);
-        EXPECT_EQ(form->startup_state, 0);
+        EXPECT_EQ(TMainFormPeer::startup_state(*form), 0);
         EXPECT_EQ(form->pVersion->Interval(), 500u);
         EXPECT_TRUE(form->pVersion->Enabled());
         Application->ProcessMessages();
@@ -363,7 +364,7 @@ TEST_F(TTimersTest, AnIdleCloseEndsTheProgramThroughAnOpenDialogOrTimedWaitWitho
         Application->ClearTerminated();
         shutting_dowN = false;
         Application->SetMainForm(form);
-        form->startup_state = 0; // the buttons are up: an ordinary close would offer a backup
+        TMainFormPeer::set_startup_state(*form, 0); // the buttons are up: an ordinary close would offer a backup
         IDLE_time = 1;
         idle_timE = 1'000'000;
         plat::os::set_test_now(1'000'000 + 61);
