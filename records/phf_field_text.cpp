@@ -98,6 +98,17 @@ void add_entry(TString& t, const TString& value) {
     }
 }
 
+// A yes/no cell: '=' sets it from whether the value is one of the yes words, '+' and '-'
+// turn it over. True when the cell changed.
+bool change_yes_no(TPhfField& field, int i, const TString& value, char action) {
+    const double before = field.GetNum(i);
+    if (action == '=')
+        field.SetNum(in_string_list(value.Str_ptr() ? value.Str_ptr() : u"", true_synonymS) ? 1.0 : 0.0, i);
+    else
+        field.SetNum(before == 0.0 ? 1.0 : 0.0, i);
+    return field.GetNum(i) != before;
+}
+
 } // namespace
 
 void change_alpha(TString& text, const TString& value, char action, bool* changed) {
@@ -227,6 +238,8 @@ bool TPhfField::change_element(int i, const TString& value, char action, double 
         encode_text(t, i);
         return changed;
     }
+    if (type == 'B')
+        return change_yes_no(*this, i, value, action);
     if (is_date) {
         const int32_t d = action == '=' ? date_from_text(value) : moved_date(static_cast<int32_t>(GetNum(i)), n);
         SetNum(d, i);
@@ -288,13 +301,7 @@ bool TPhfField::ChangeField(int index, const char16_t* value_text, char action) 
         else
             data[0] = static_cast<uint8_t>(data[0] + static_cast<int>(n));
     } else if (type == 'B') {
-        const double before = GetNum(1);
-        if (action == '=')
-            SetNum(in_string_list(value.Str_ptr() ? value.Str_ptr() : u"", true_synonymS) ? 1.0 : 0.0, 1);
-        else
-            SetNum(before == 0.0 ? 1.0 : 0.0, 1);
-        // Answered by whether the cell changed, as every other type is.
-        changed = GetNum(1) != before;
+        changed = change_yes_no(*this, 1, value, action);
     } else if (type == 'D') {
         const int32_t d = action == '=' ? date_from_text(value) : moved_date(static_cast<int32_t>(GetNum(1)), n);
         SetNum(d, 1);

@@ -516,7 +516,11 @@ TEST_F(FieldTest, ChangeFieldOnEveryKind) {
         {"F", 'N', 0, 0x52, nullptr, {1.5}, 0, u"abc", '+', false, "\x96\x00\x00"sv, 0},
         {"F", 'N', 0, 0x52, nullptr, {1.5}, 0, u"2.25", '-', true, "\xb5\xff\xff"sv, 0},
         {"B", 'B', 0, 0x10, nullptr, {1}, 0, u"yes", '=', false, "\x01"sv, 0},
-        {"BS", 'b', 2, 0x10, nullptr, {1, 0}, 0, u"yes", '=', false, "\x00\x00"sv, 0},
+        {"BS", 'b', 2, 0x10, nullptr, {1, 0}, 0, u"yes", '=', true, "\x01\x01"sv, 0},
+        {"BS", 'b', 2, 0x10, nullptr, {1, 0}, 2, u"on", '=', true, "\x01\x01"sv, 0},
+        {"BS", 'b', 2, 0x10, nullptr, {1, 1}, 0, u"yes", '=', false, "\x01\x01"sv, 0},
+        {"BS", 'b', 2, 0x10, nullptr, {1, 0}, 1, u"no", '=', true, "\x00\x00"sv, 0},
+        {"BS", 'b', 2, 0x10, nullptr, {1, 0}, 0, u"", '+', true, "\x00\x01"sv, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + to_utf8(c.value) + c.action + std::to_string(c.index));
