@@ -1,11 +1,15 @@
 // The keys of an asymmetric item (the user's private keys in turn, or one made again from
 // a creation key) and the original folder that the item names.
 
+#include <string>
+#include <vector>
+
 #include "app/decrypt/creation_private_key.h"
 #include "app/decrypt/decrypt_dialog.h"
 #include "crypto/container/container.h"
 #include "crypto/erase/secure_erase.h"
 #include "foundation/diag/message_table.h"
+#include "foundation/diag/messages.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
 #include "foundation/ui/program_hooks.h"
@@ -18,7 +22,6 @@ namespace {
 constexpr int NONE_FITS_MSG = 326;
 constexpr int CREATION_KEY_MSG = 340;
 constexpr int ORIGINAL_FOLDER_MSG = 394;
-constexpr int QUESTION_SHAPE = 4;
 constexpr char16_t PUBLIC_KEY_NAME[] = u".creation-key";
 
 bool is_separator(char16_t c) { return c == u'/' || c == u'\\'; }
@@ -48,6 +51,48 @@ bool folder_here(const TString& folder) {
     return folder.Length() > 0 && folder.Str_ptr()[0] == u'/' && is_a_folder(folder.Str_ptr());
 }
 
+// The folders of a path, in order.
+std::vector<std::u16string> folders_of(const TString& path) {
+    std::vector<std::u16string> parts(1);
+    for (int i = 0; i < path.Length(); ++i) {
+        const char16_t c = path.Str_ptr()[i];
+        if (!is_separator(c))
+            parts.back() += c;
+        else if (!parts.back().empty())
+            parts.emplace_back();
+    }
+    if (parts.back().empty())
+        parts.pop_back();
+    return parts;
+}
+
+// The original folder leads through a folder whose name starts with a dot
+// ("~/.config/autostart", "~/.ssh"): where programs keep their settings and what they run at
+// login. A container names such a folder only to plant something there. What the encrypted
+// file's own folder shares with it from the root down was the user's choice, not the
+// container's, and does not count.
+bool through_dot_folder(const TString& folder, const TString& here) {
+    const std::vector<std::u16string> to = folders_of(folder), own = folders_of(here);
+    size_t shared = 0;
+    while (shared < to.size() && shared < own.size() && to[shared] == own[shared])
+        ++shared;
+    for (size_t i = shared; i < to.size(); ++i)
+        if (to[i][0] == u'.')
+            return true;
+    return false;
+}
+
+// The whole folder is shown before anything is written there; No is the default, so a key
+// pressed without reading writes nothing.
+bool agree_to_original(HWND owner, const TString& folder) {
+    TString question(emsG[ORIGINAL_FOLDER_MSG]);
+    if (question.IsEmpty())
+        question = u"Are you sure you want to save\nto the original folder?";
+    question << u"\n\n   " << folder;
+    return msg_box(owner, question.Str_ptr(), u"Save to the Original Folder:",
+                   mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2) == mb::IDYES;
+}
+
 TString with_separator(const TString& folder) {
     TString out(folder);
     if (out.Length() == 0 || out.Str_ptr()[out.Length() - 1] != u'/')
@@ -66,6 +111,17 @@ bool TDecryptDialog::GetOriginal(TString& path, TString key, bool show_error) {
         return false;
     }
     const TString folder = folder_of(original);
+    TString here;
+    get_dir(here, path.Str_ptr());
+    if (here.IsEmpty())
+        here = u".";
+    if (through_dot_folder(folder, here)) {
+        TString text(u"The original folder:\n   ");
+        text << folder << u"\nis a hidden folder, or lies in one, where programs keep their settings."
+             << u"\nNothing is decrypted there. Choose another place to save to.";
+        ShowBalloon(text.Str_ptr(), pOriginal);
+        return false;
+    }
     if (!folder_here(folder)) {
         // The engine would be told to write where nothing can be written.
         TString text(u"The original folder:\n   ");
@@ -73,10 +129,6 @@ bool TDecryptDialog::GetOriginal(TString& path, TString key, bool show_error) {
         ShowBalloon(text.Str_ptr(), pOriginal);
         return false;
     }
-    TString here;
-    get_dir(here, path.Str_ptr());
-    if (here.IsEmpty())
-        here = u".";
     original_folder = with_separator(folder);
     if (plat::os::same_file(native_path(folder), native_path(here))) {
         out_folder = original_folder;
@@ -85,9 +137,11 @@ bool TDecryptDialog::GetOriginal(TString& path, TString key, bool show_error) {
     TString caption(u"Save to the Original Folder: ");
     caption << folder;
     pOriginal->SetCaption(caption.Str_ptr());
-    ShowBalloon(ORIGINAL_FOLDER_MSG, pOriginal, QUESTION_SHAPE);
+    if (!agree_to_original(Handle(), folder))
+        return false;
     original_ok = true;
-    return false;
+    out_folder = original_folder;
+    return true;
 }
 
 char TDecryptDialog::DecryptPrivate(bool view_edit, TString& key_name, TString& error) {

@@ -70,3 +70,12 @@ bool get_original(TString& name, TString& enc_path, TString& key, TString& err);
 char get_etype(TString& path, bool& random_name, bool& is_file);
 bool encrypt_private(TString& path, TString& err);
 bool encrypt_ff_name(TString& out, TString& path, TString& key, TString& err, bool zve);
+// Developer instruments, called from nowhere in the program.
+// Writes the block_leN bytes of the memory block to the file `name`, 0600 (it holds clear
+// content or a key); false when the block's length is out of range or the file cannot be
+// written whole.
+bool save_block(const char16_t* name);
+// The byte cipher under `key` enciphers 158 bytes drawn from the bank and deciphers them
+// again: true when all come back, shown in a test box as "Same", else as
+// "byte1[i] = x & byte2[i] = y" for the first difference; false when the key keys nothing.
+bool test_sym(TString& key);

@@ -32,6 +32,8 @@ char get_etype(TString& path, bool& random_name, bool& is_file) {
 }
 
 bool get_original(TString& name, TString& enc_path, TString& key, TString& err) {
+    // A public-key container's private key is opened on the way to the name; it goes again.
+    const TEngineClear clear;
     err = u"";
     TDiskFile in;
     if (!in.Open(enc_path.Str_ptr(), u"rb")) {

@@ -46,8 +46,10 @@ bool write_failed(TString& err, const TClearOutput& output, const TString& targe
 bool usable_name(const TString& name) { return name.Length() > 0 && name != u"." && name != u".."; }
 
 // Version 0 with a random name: the container's own name is the enciphered original name.
-bool version0_name(TString& name, TString& warning, const TString& enc_path, TString& file_key, bool folder,
-                   TString& err) {
+// An original name is a bare name; one that deciphers with a folder in front is handed
+// back whole in given, to be asked about.
+bool version0_name(TString& name, TString& given, TString& warning, const TString& enc_path, TString& file_key,
+                   bool folder, TString& err) {
     TString stem;
     last_part(stem, enc_path);
     const int dot = stem.Length() > 0 ? [&] {
@@ -74,9 +76,12 @@ bool version0_name(TString& name, TString& warning, const TString& enc_path, TSt
         problem << u"Cannot clean up the " << what << u" name";
     }
     if (problem.Length() == 0) {
-        last_part(name, text);
-        if (usable_name(name))
+        bool folder_part = false;
+        if (output_name(text, name, folder_part)) {
+            if (folder_part)
+                given = text;
             return true;
+        }
         problem << u"The " << what << u" name is not valid";
     }
     name = stem;
@@ -197,7 +202,8 @@ private:
     bool private_key_ = false;
     bool packed_ = false;
     TString out_folder_, out_;
-    TString stored_given_; // the last part of the stored name (version 1)
+    TString stored_given_; // the output's name as the container gives it (any version)
+    TString given_whole_;  // a version-0 name that came with a folder part, whole
     TString notice_, warning_;
     unsigned got_ = 0;  // bytes of the first run as read
     bool more_ = false; // the content goes on past the first run
@@ -246,16 +252,16 @@ bool TDecryptRun::ChooseOutput() {
     if (version_ == '1') {
         if (stored_out_)
             *stored_out_ = stored_name_;
-        last_part(name, stored_name_);
-        if (!usable_name(name))
+        bool folder_part = false;
+        if (!output_name(stored_name_, name, folder_part))
             return fail(err_, u"The file name stored in the encrypted file is not valid");
-        stored_given_ = name;
     } else if (random_name_) {
-        if (!version0_name(name, warning_, enc_path_, file_key_, folder_, err_))
+        if (!version0_name(name, given_whole_, warning_, enc_path_, file_key_, folder_, err_))
             return false;
     } else if (!NameFromContainerName(name)) {
         return false;
     }
+    stored_given_ = name;
     out_ = out_folder_;
     out_ << name;
     return true;
@@ -317,12 +323,12 @@ bool TDecryptRun::ProveKey() {
     return true;
 }
 
-// The key is right: the name the container holds is shown, or asked about, before
-// anything is written; a name deciphered under a wrong key is never shown.
+// The key is right: the name the container gives, of whatever version, is shown or asked
+// about before anything is written; a name deciphered under a wrong key is never shown.
 bool TDecryptRun::CheckStoredName() {
-    if (private_key_ || stored_given_.Length() == 0)
+    if (private_key_)
         return true;
-    TStoredNameCheck check{&notice_};
+    TStoredNameCheck check{&notice_, given_whole_.Length() > 0 ? &given_whole_ : nullptr};
     if (!check_stored_name(stored_name_, stored_given_, out_, container_path_, random_name_, folder_,
                            to_folder_.Length() == 0, check))
         return false;
@@ -448,6 +454,13 @@ char start_decrypt(TDiskFile& in, TString& name, TString& key, TString& file_key
 }
 
 bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep, TString& err, TString* stored_out) {
+    // Constructed first, so the clear content and the key go once the run has closed its files.
+    TEngineClear clear;
+    const bool private_key = is_private_container(enc_path);
     TDecryptRun run(to_folder, enc_path, key, keep, err, stored_out);
-    return run.Run();
+    const bool ok = run.Run();
+    // A deciphered private key is the result: it waits in the block for the key wrap.
+    if (ok && private_key)
+        clear.KeepBlock();
+    return ok;
 }

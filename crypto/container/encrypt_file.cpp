@@ -452,6 +452,8 @@ bool TEncryptRun::EraseFolder() {
 
 bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bool keep, TString& err, bool silent,
                   TString* stored, TString* stays) {
+    // Constructed first, so the clear content and the key go once the run has closed its files.
+    const TEngineClear clear;
     TEncryptRun run(to_folder, from, key, type, keep, err, silent, stored, stays);
     return run.Run();
 }

@@ -33,6 +33,49 @@ bool something_there(const TString& out) {
 
 } // namespace
 
+bool output_name(const TString& given, TString& name, bool& folder_part) {
+    last_part(name, given);
+    // Anything in front of the last part other than the one separator a folder's name ends
+    // with is a folder part.
+    int end = given.Length();
+    if (end > 1 && (given.Str_ptr()[end - 1] == u'/' || given.Str_ptr()[end - 1] == u'\\'))
+        --end;
+    folder_part = end > name.Length();
+    for (int i = 0; i < name.Length(); ++i)
+        if (name.Str_ptr()[i] == 0)
+            return false;
+    return name.Length() > 0 && name != u"." && name != u"..";
+}
+
+TNameConcerns name_concerns(const TString& name, bool folder_part, bool there) {
+    TNameConcerns c;
+    c.hidden = name.Length() > 0 && name.Str_ptr()[0] == u'.';
+    c.folder_part = folder_part;
+    c.existing = there;
+    return c;
+}
+
+namespace {
+
+// What the container gives, and why that is asked about.
+void question_text(TString& question, const TNameConcerns& concerns, const TString& stored_name, const TString& name,
+                   const TString& enc_path, bool random_name, bool differs, const TStoredNameCheck& check) {
+    if (!random_name && differs)
+        renamed_text(question, stored_name, enc_path);
+    else
+        question << u"The encrypted file:\n   " << enc_path
+                 << (random_name ? u"\nholds the name: " : u"\ngives the name: ") << name;
+    if (concerns.folder_part && check.given)
+        question << u"\n\nThe name comes with a folder part: " << *check.given << u"\nOnly its last part is used.";
+    if (concerns.hidden)
+        question << u"\n\nThe name starts with a dot: such a file is hidden, and programs read it as their settings "
+                    u"(a login shell runs .bash_login, for one).";
+    if (concerns.existing)
+        question << u"\n\nA file or folder of that name is already there and would be replaced.";
+}
+
+} // namespace
+
 bool check_stored_name(const TString& stored_name, const TString& name, const TString& out, const TString& enc_path,
                        bool random_name, bool folder, bool notice_wanted, TStoredNameCheck& check) {
     check.asked_existing = false;
@@ -43,26 +86,17 @@ bool check_stored_name(const TString& stored_name, const TString& name, const TS
         last_part(own, enc_path);
         differs = !orig_suffix_quiet(own, !folder) || own != name;
     }
-    if (!differs)
-        return true;
-    const bool hidden = name.Length() > 0 && name.Str_ptr()[0] == u'.';
+    // The container's own name, given back, is what the user chose to decrypt: replacing a
+    // file of that name is the caller's ordinary question.
     const bool there = something_there(out);
-    if (!hidden && !there) {
-        if (!random_name && notice_wanted && check.notice)
+    const TNameConcerns concerns = name_concerns(name, check.given != nullptr, there);
+    if (!concerns.hidden && !concerns.folder_part && !(concerns.existing && differs)) {
+        if (!random_name && differs && notice_wanted && check.notice)
             renamed_text(*check.notice, stored_name, enc_path);
         return true;
     }
     TString question;
-    if (random_name)
-        question << u"The encrypted file:\n   " << enc_path << u"\nholds the name: " << name;
-    else
-        renamed_text(question, stored_name, enc_path);
-    question << u"\n\n";
-    if (hidden)
-        question << u"The name starts with a dot: such a file is hidden, and programs read it as their settings "
-                    u"(a login shell runs .bash_login, for one).";
-    else
-        question << u"A file or folder of that name is already there and would be replaced.";
+    question_text(question, concerns, stored_name, name, enc_path, random_name, differs, check);
     question << u"\n\nDecrypt it as:\n   " << out << u" ?";
     // No is the default: a key pressed without reading writes nothing.
     if (msg_box(question.Str_ptr(), u"Check the Name:", mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2) != mb::IDYES)

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "crypto/pubkey/keypair/inverse_search.h"
+#include "platform/os/secrets.h"
 #include "platform/os/state_resets.h"
 
 namespace {
@@ -93,6 +94,53 @@ int block_poS = 0;
 
 int P1MAX = 236;
 int P2MAX = 1260;
+
+// ---------------------------------------------------------------- clearing after use
+
+namespace {
+
+int clear_deptH = 0; // TEngineClear objects alive
+
+// The bank as module initialisation leaves it: generator 0 alone with its built-in values.
+void default_bank() {
+    using plat::os::clear_secret;
+    num_RNG = 1;
+    curr_RNG = 0;
+    for (long long* a : {keY, r_mulT, r_offseT, init_seeD, mod_diV, encoding_seeD})
+        clear_secret(a, sizeof(long long) * MAX_RNG);
+    clear_secret(mod_reciprocaL, sizeof mod_reciprocaL);
+    clear_secret(mod_reciprocaL_for, sizeof mod_reciprocaL_for);
+    keY[0] = default_key();
+    r_mulT[0] = DEFAULT_MULT;
+    r_offseT[0] = DEFAULT_OFFSET;
+    init_seeD[0] = DEFAULT_SEED;
+    mod_diV[0] = default_modulus();
+    MIN_MOD_DIV = START_MIN_MOD_DIV;
+    MAX_RANGE = START_MIN_MOD_DIV * START_MIN_MOD_DIV;
+}
+
+} // namespace
+
+TEngineClear::TEngineClear() { ++clear_deptH; }
+
+TEngineClear::~TEngineClear() {
+    if (--clear_deptH == 0)
+        clear_engine_secrets(keep_block_);
+}
+
+void clear_engine_secrets(bool keep_block) {
+    using plat::os::clear_secret;
+    clear_secret(&trans_matriX, sizeof trans_matriX);
+    clear_secret(&decoding_matriX, sizeof decoding_matriX);
+    clear_secret(choiceS, sizeof choiceS);
+    tables_keyeD = false;
+    default_bank();
+    if (keep_block)
+        return;
+    clear_secret(memory_blocK, sizeof memory_blocK);
+    block_leN = 0;
+    block_poS = 0;
+}
 
 // ---------------------------------------------------------------- lifecycle
 

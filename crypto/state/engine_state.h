@@ -127,6 +127,34 @@ extern int block_poS;
 extern int P1MAX;
 extern int P2MAX;
 
+// ---------------------------------------------------------------- clearing after use
+
+// An encryption or a decryption leaves clear content in the memory block and its key in
+// the pair tables and the generator bank (either deciphers what the key does). While a
+// TEngineClear lives an operation runs; when the outermost one ends, on whatever path, the
+// block, the tables and the bank are cleared so that none of it outlives the operation in
+// memory. Operations nest (a public-key decryption opens the private key first, a question
+// box lets other work run): only the outermost clears. Each operation keys what it needs
+// before use, so nothing it writes depends on what was cleared.
+class TEngineClear {
+public:
+    TEngineClear();
+    ~TEngineClear();
+    TEngineClear(const TEngineClear&) = delete;
+    TEngineClear& operator=(const TEngineClear&) = delete;
+    // The block is this operation's result (a deciphered private key, left for the key
+    // wrap): it stays; the tables and the bank are cleared all the same.
+    void KeepBlock() { keep_block_ = true; }
+
+private:
+    bool keep_block_ = false;
+};
+
+// What the outermost TEngineClear does: the tables and the bank back as module
+// initialisation left them, and unless keep_block the memory block zeroed and empty; every
+// byte cleared in a way the compiler may not leave out.
+void clear_engine_secrets(bool keep_block);
+
 // ---------------------------------------------------------------- lifecycle
 
 // Everything above as module initialisation leaves it: no character set, generator 0 with

@@ -11,6 +11,7 @@
 #include "crypto/format/header.h"
 #include "crypto/names/random_text.h"
 #include "crypto/pubkey/wrap/key_wrap.h"
+#include "crypto/state/engine_state.h"
 #include "foundation/text/text_limits.h"
 #include "foundation/text/tstring.h"
 #include "foundation/ui/program_globals.h"
@@ -99,6 +100,7 @@ bool take_marker(TString& work) {
 } // namespace
 
 bool encrypt_str(TString& text, TString& key, char type, bool checksum, bool salt, TString& err) {
+    const TEngineClear clear;
     err = u"";
     TString file_key;
     if (type == 'S' && key.Length() > 0)
@@ -144,6 +146,7 @@ bool encrypt_str(TString& text, TString& key, char type, bool checksum, bool sal
 }
 
 bool decrypt_str(TString& text, TString& key, TString& err) {
+    const TEngineClear clear;
     err = u"";
     TString work(text);
     setup_charset(all_charS, ALL_CHAR_SIZE);

@@ -1,9 +1,10 @@
 // "Save to the Original Folder": the folder the container names, told apart from the
-// container's own folder by the file system, asked about once, and refused when it is not
-// on this computer.
+// container's own folder by the file system, asked about with the whole folder shown, and
+// refused when it is not on this computer or lies in a hidden folder.
 
 #include <gtest/gtest.h>
 
+#include "forms/ui/vcl_ui_service.h"
 #include "foundation/diag/message_table.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/vcl_testing.h"
@@ -49,21 +50,30 @@ TEST_F(TOriginalFolderTest, TheContainersOwnFolderReachedThroughALinkDecryptsWit
     destroy_object(d);
 }
 
-TEST_F(TOriginalFolderTest, AnotherFolderIsAskedAboutAtTheFirstOkAndUsedAtTheSecond) {
+// The question names the whole folder before anything is written there; No, the default,
+// writes nothing, Yes decrypts into it at once.
+TEST_F(TOriginalFolderTest, AnotherFolderIsAskedAboutWithTheWholeFolderAndNoWritesNothing) {
     make_pair("Al-1");
     for (char method : {'S', 'A'}) {
         SCOPED_TRACE(method);
         const std::string item = container(method, "moved");
         TDecryptDialog* d = open_original(method, item);
         const std::vector<std::string> before = files_below(folder);
+        ui_->boxes.clear();
+        ui_->answers = {mb::IDNO};
         press_ok(d);
-        EXPECT_EQ(str(balloon(d).c_str()), str(emsG[394]));
-        EXPECT_EQ(d->balloon_shape, 4);
+        ASSERT_EQ(ui_->boxes.size(), 1u);
+        EXPECT_EQ(ui_->boxes[0].title, u"Save to the Original Folder:");
+        EXPECT_EQ(ui_->boxes[0].text, str(emsG[394]) + u"\n\n   " + (folder / "docs").u16string());
+        EXPECT_NE(ui_->boxes[0].type & mb::DEFBUTTON2, 0u) << "No is the default";
         EXPECT_EQ(str(control<TCheckBox>(d, u"pOriginal")->Caption().c_str()),
                   u"Save to the Original Folder: " + (folder / "docs").u16string());
         EXPECT_EQ(d->ModalResult(), mrNone);
         EXPECT_EQ(files_below(folder), before);
-        d->BalloonClicked(d);
+        EXPECT_FALSE(TDialogPeer::original_ok(*d));
+
+        ui_->boxes.clear();
+        ui_->answers = {mb::IDYES};
         press_ok(d);
         ASSERT_EQ(d->ModalResult(), mrOk) << to_utf8(balloon(d));
         EXPECT_EQ(read_file(folder / "docs/report.txt"), CONTENT_TEXT);
@@ -73,6 +83,62 @@ TEST_F(TOriginalFolderTest, AnotherFolderIsAskedAboutAtTheFirstOkAndUsedAtTheSec
         std::filesystem::remove(folder / "docs/report.txt");
         std::filesystem::remove(item);
     }
+}
+
+// The question as the user sees it: the real box over the real dialog.
+TEST_F(TOriginalFolderTest, PictureOfTheQuestion) {
+    use_real_metrics();
+    const std::string item = container('S', "moved");
+    std::unique_ptr<TUiService> scripted = set_ui_service(nullptr);
+    install_vcl_ui_service();
+    struct TBack {
+        std::unique_ptr<TUiService>& service;
+        ~TBack() { (void)set_ui_service(std::move(service)); }
+    } back{scripted};
+    TDecryptDialog* d = open_original('S', item);
+    const std::vector<std::string> before = files_below(folder);
+    TBoxAnswers boxes({{mb::IDNO, (build_folder / "decrypt_original_folder_box.png").string()}});
+    press_ok(d);
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    EXPECT_EQ(boxes.seen()[0].title, u"Save to the Original Folder:");
+    EXPECT_NE(boxes.seen()[0].text.find((folder / "docs").u16string()), String::npos);
+    EXPECT_EQ(files_below(folder), before);
+    EXPECT_EQ(d->ModalResult(), mrNone);
+    destroy_object(d);
+}
+
+// A container that names a hidden folder (where programs keep their settings and what
+// they start at login) is refused outright, whichever key opens it.
+TEST_F(TOriginalFolderTest, AFolderThroughADotFolderIsRefusedAndNothingIsWritten) {
+    make_pair("Al-1");
+    struct TCase {
+        const char* stored_in; // the folder of the encrypted source, below the test folder
+        const char* shown;     // what the refusal names
+    };
+    const TCase cases[] = {{".config/autostart", ".config/autostart"}, {".ssh", ".ssh"}};
+    for (const TCase& c : cases)
+        for (char method : {'S', 'A'}) {
+            SCOPED_TRACE(std::string(c.stored_in) + " " + method);
+            const std::string source = write_file(std::string(c.stored_in) + "/report.txt", CONTENT_TEXT);
+            const std::string made = encrypt_item('f', source, method, method == 'S' ? SECRET : u"Al-1");
+            std::filesystem::remove(source);
+            std::filesystem::create_directories(folder / "moved");
+            const std::filesystem::path item = folder / "moved" / std::filesystem::path(made).filename();
+            std::filesystem::rename(made, item);
+            TDecryptDialog* d = open_original(method, item.string());
+            const std::vector<std::string> before = files_below(folder);
+            ui_->boxes.clear();
+            press_ok(d);
+            EXPECT_TRUE(ui_->boxes.empty()) << "refused, not asked";
+            EXPECT_EQ(str(balloon(d).c_str()),
+                      u"The original folder:\n   " + (folder / c.shown).u16string() +
+                          u"\nis a hidden folder, or lies in one, where programs keep their settings."
+                          u"\nNothing is decrypted there. Choose another place to save to.");
+            EXPECT_EQ(d->ModalResult(), mrNone);
+            EXPECT_EQ(files_below(folder), before);
+            destroy_object(d);
+            std::filesystem::remove(item);
+        }
 }
 
 TEST_F(TOriginalFolderTest, AFolderThatIsNotOnThisComputerIsRefusedAndNothingIsWritten) {
@@ -97,9 +163,10 @@ TEST_F(TOriginalFolderTest, AFolderThatIsNotOnThisComputerIsRefusedAndNothingIsW
 TEST_F(TOriginalFolderTest, ChoosingAnotherItemAsksAgain) {
     const std::string first = container('S', "moved");
     TDecryptDialog* d = open_original('S', first);
+    ui_->answers = {mb::IDNO};
     press_ok(d);
-    EXPECT_TRUE(TDialogPeer::original_ok(*d));
-    d->BalloonClicked(d);
+    EXPECT_EQ(str(control<TCheckBox>(d, u"pOriginal")->Caption().c_str()),
+              u"Save to the Original Folder: " + (folder / "docs").u16string());
     TDialogPeer::choose(*d, std::filesystem::path(first).u16string().c_str());
     d->ShowFile();
     EXPECT_FALSE(TDialogPeer::original_ok(*d));

@@ -59,10 +59,10 @@ TEST_F(TDecryptTest, PicturesOfEachKindAndKey) {
     d = open_decrypt('f', moved.string());
     control<TCheckBox>(d, u"pOriginal")->SetChecked(true);
     type_decrypt_key(d, SECRET);
+    ui_->answers = {mb::IDNO};
     press_ok(d);
-    ASSERT_TRUE(d->BalloonShown());
-    screenshot(d, "decrypt_original_folder_question",
-               {u"Save to the Original Folder: ", u"Are you sure you want to save"});
+    ASSERT_EQ(ui_->boxes.size(), 1u);
+    screenshot(d, "decrypt_original_folder_question", {u"Save to the Original Folder: "});
     destroy_object(d);
 }
 
