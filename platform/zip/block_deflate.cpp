@@ -135,7 +135,9 @@ struct TBlockDeflate {
             slot->Place(arena.get() + i * slot_room, in_room);
             slots.push_back(std::move(slot));
         }
-        pool.emplace(threads);
+        // Every one of the threads deflates: this one only reads and hands out, which costs it
+        // a few hundredths of what a block's deflate does, so it is not counted among them.
+        pool.emplace(threads == 1 ? 1 : threads + 1);
         return 0;
     }
 
