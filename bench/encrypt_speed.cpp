@@ -6,8 +6,9 @@
 //  - that container decrypted to a file, beside `zstd -dc` to a file.
 // Each result is the median of ZELVANE_BENCH_ROUNDS rounds (5 unless set). It reports "ratio"
 // (our median over the yardstick's), the cores each kept busy ("cores": CPU time over wall
-// time; "cores_yardstick" likewise) and the machine's one-minute load average when it began
-// ("load"). ZELVANE_BENCH_MIB sets another size of text; ZELVANE_BENCH_TREE another tree.
+// time; "cores_yardstick" likewise), the CPU time of ours over the yardstick's ("cpu_ratio")
+// and the machine's one-minute load average when it began ("load"). ZELVANE_BENCH_MIB sets
+// another size of text; ZELVANE_BENCH_TREE another tree.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -214,6 +215,9 @@ void alternate(benchmark::State& state, const std::function<TRun()>& ours, const
     state.counters["cores"] = median(own_cores);
     state.counters["yardstick_ms"] = median(yard_wall) * 1000;
     state.counters["cores_yardstick"] = median(yard_cores);
+    // On a machine busier than its cores, CPU time says more than wall time: "cpu_ratio" is
+    // ours over the yardstick's.
+    state.counters["cpu_ratio"] = median(own_wall) * median(own_cores) / (median(yard_wall) * median(yard_cores));
     state.counters["load"] = load;
 }
 

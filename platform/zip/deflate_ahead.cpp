@@ -14,9 +14,12 @@ namespace plat::zip {
 namespace {
 
 // How far ahead the workers go: enough files to keep every thread busy while the archive
-// takes the one in front, and never more input in memory than this.
+// takes the one in front, and never more memory for them than this (a file takes about three
+// times its size: itself, its deflated form and the check of that).
 constexpr size_t FILES_PER_WORKER = 8;
 constexpr uint64_t MOST_BYTES_AHEAD = 64ull << 20;
+
+uint64_t room_of(uint64_t size) { return deflate_slot_room(static_cast<size_t>(size)); }
 
 // Reads the whole file into the slot's block, which must be just `size` bytes long: the
 // file must still be what was seen when it was added.
@@ -112,9 +115,9 @@ void TDeflateAhead::QueueAfter(size_t index) {
         queued_uP = index + 1;
     while (queued_uP < jobS.size() && queued_uP < most && pooL.Size() > 1) {
         TJob& job = *jobS[queued_uP];
-        if (bytes_aheaD > 0 && bytes_aheaD + job.size > MOST_BYTES_AHEAD)
+        if (bytes_aheaD > 0 && bytes_aheaD + room_of(job.size) > MOST_BYTES_AHEAD)
             break;
-        bytes_aheaD += job.size;
+        bytes_aheaD += room_of(job.size);
         job.state = TState::Queued;
         ++queued_uP;
         pooL.Post([this, &job] { RunQueued(job); });
@@ -141,7 +144,7 @@ std::unique_ptr<TAheadFile> TDeflateAhead::Take(size_t index) {
         doneS.wait(lock, [&job] { return job.state == TState::Done; });
     }
     if (counted)
-        bytes_aheaD -= job.size;
+        bytes_aheaD -= room_of(job.size);
     return std::move(job.result);
 }
 

@@ -61,7 +61,7 @@ private:
     std::condition_variable doneS;
     std::vector<std::unique_ptr<TJob>> jobS;
     size_t queued_uP = 0;     // jobs below this are queued or past it
-    uint64_t bytes_aheaD = 0; // input of the jobs queued and not yet taken
+    uint64_t bytes_aheaD = 0; // memory of the jobs queued and not yet taken
     bool stoppinG = false;
     // Last: destroyed first, so that its threads end before the jobs they work on.
     plat::os::TWorkerPool pooL;
