@@ -6,6 +6,7 @@
 // symbols of the same alphabet, which the checksums catch.
 
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 
 class TString;
@@ -37,7 +38,11 @@ public:
 
     // Checks the tables and starts the runs; what is not shared out (an alphabet, the short
     // tail) is done here. false (err says why) when the cipher refuses: nothing is started.
-    bool Start(unsigned char* data, long long total, int run_len, char mode, TString& err);
+    // `table`, when given, is a copy of the table the runs go through (the trans table to
+    // encipher, the decoding table to decipher): the threads then read nothing of the
+    // engine's, and its tables may change before Wait.
+    bool Start(unsigned char* data, long long total, int run_len, char mode, TString& err,
+               const uint16_t* table = nullptr);
     // Returns when every run started is done.
     void Wait();
 

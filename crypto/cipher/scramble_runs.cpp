@@ -69,28 +69,31 @@ template <int K, int S> void forward_lanes(TLanes<K, S> d, int from, int to, con
         d.base[k * s + to + 1] = static_cast<unsigned char>(carry[k]);
 }
 
-// K runs of n >= 2 bytes each.
-template <int K, int S> void passes_lanes(TLanes<K, S> d, int n, bool encipher) {
+// K runs of n >= 2 bytes each, through `table`: the trans table to encipher, the decoding
+// table to decipher.
+template <int K, int S> void passes_lanes(TLanes<K, S> d, int n, bool encipher, const uint16_t* table) {
     if (encipher) {
-        backward_lanes(d, n - 2, 0, trans_matriX.cell);
+        backward_lanes(d, n - 2, 0, table);
         if (n >= 3)
-            forward_lanes(d, 1, n - 2, trans_matriX.cell);
+            forward_lanes(d, 1, n - 2, table);
     } else {
         if (n >= 3)
-            backward_lanes(d, n - 2, 1, decoding_matriX.cell);
-        forward_lanes(d, 0, n - 2, decoding_matriX.cell);
+            backward_lanes(d, n - 2, 1, table);
+        forward_lanes(d, 0, n - 2, table);
     }
 }
 
+const uint16_t* engine_table(bool encipher) { return encipher ? trans_matriX.cell : decoding_matriX.cell; }
+
 // Every whole group of LANES runs from data on; returns how many runs it took.
-long long lanes_of_runs(unsigned char* data, long long whole, int run_len, bool encipher) {
+long long lanes_of_runs(unsigned char* data, long long whole, int run_len, bool encipher, const uint16_t* table) {
     long long done = 0;
     for (; done + LANES <= whole; done += LANES) {
         unsigned char* const base = data + done * run_len;
         if (run_len == FILE_BLOCK_SIZE)
-            passes_lanes(TLanes<LANES, FILE_BLOCK_SIZE>{base, run_len}, run_len, encipher);
+            passes_lanes(TLanes<LANES, FILE_BLOCK_SIZE>{base, run_len}, run_len, encipher, table);
         else
-            passes_lanes(TLanes<LANES, 0>{base, run_len}, run_len, encipher);
+            passes_lanes(TLanes<LANES, 0>{base, run_len}, run_len, encipher, table);
     }
     return done;
 }
@@ -111,15 +114,18 @@ constexpr long long GROUPS_PER_SHARE = 2;
 
 } // namespace
 
-bool TRunsInFlight::Start(unsigned char* data, long long total, int run_len, char mode, TString& err) {
+bool TRunsInFlight::Start(unsigned char* data, long long total, int run_len, char mode, TString& err,
+                          const uint16_t* table) {
     err = u"";
     if (total <= 0 || !data || char_ptR || run_len < 2 || total / run_len < LANES)
         return scramble_runs(data, total, run_len, mode, err);
     if (!scramble(data, 0, mode, err))
         return false; // the same checks as one run
     const bool encipher = mode == 'E';
-    if (!encipher)
+    if (!encipher && !table)
         init_sym_decoding();
+    if (!table)
+        table = engine_table(encipher);
     const long long groups = total / run_len / LANES;
     const long long shares = (groups + GROUPS_PER_SHARE - 1) / GROUPS_PER_SHARE;
     {
@@ -129,8 +135,8 @@ bool TRunsInFlight::Start(unsigned char* data, long long total, int run_len, cha
     for (long long s = 0; s < shares; ++s) {
         const long long first = s * GROUPS_PER_SHARE * LANES;
         const long long runs = std::min(GROUPS_PER_SHARE, groups - s * GROUPS_PER_SHARE) * LANES;
-        pooL.Post([this, at = data + first * run_len, runs, run_len, encipher] {
-            (void)lanes_of_runs(at, runs, run_len, encipher);
+        pooL.Post([this, at = data + first * run_len, runs, run_len, encipher, table] {
+            (void)lanes_of_runs(at, runs, run_len, encipher, table);
             Finished();
         });
     }
@@ -165,7 +171,7 @@ bool scramble_runs(unsigned char* data, long long total, int run_len, char mode,
             return false; // the same checks as one run
         if (!encipher)
             init_sym_decoding();
-        done = lanes_of_runs(data, whole, run_len, encipher);
+        done = lanes_of_runs(data, whole, run_len, encipher, engine_table(encipher));
     }
     return runs_one_by_one(data, total, run_len, done, mode, err);
 }

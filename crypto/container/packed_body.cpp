@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
-#include "crypto/cipher/scramble.h"
+#include "crypto/cipher/pair_table.h"
 #include "crypto/state/engine_state.h"
 #include "foundation/files/disk_file.h"
 #include "foundation/text/tstring.h"
@@ -16,6 +17,11 @@ namespace {
 // back, so a batch serves many requests, and the cipher takes its runs several at a time.
 constexpr long long RUNS_PER_BATCH = 32;
 
+void clear_batch(std::vector<unsigned char>& bytes) {
+    bytes.resize(bytes.capacity()); // a shorter last batch leaves earlier content beyond the size
+    plat::os::clear_secret(bytes.data(), bytes.size());
+}
+
 } // namespace
 
 TPackedBody::TPackedBody(TDiskFile& in, long long body_at, const unsigned char* first, int first_len)
@@ -23,36 +29,67 @@ TPackedBody::TPackedBody(TDiskFile& in, long long body_at, const unsigned char* 
       batch_byteS(static_cast<long long>(pooL.Size()) * RUNS_PER_BATCH * FILE_BLOCK_SIZE) {
     // The first run is the marker and FILE_BLOCK_SIZE content bytes; the content ends with the file.
     sizE = std::max(0LL, static_cast<long long>(in.Size()) - body_at - 1);
+    // A batch may be deciphered while the caller is elsewhere: it goes through a table of its
+    // own, so that nothing the caller does to the engine's tables meanwhile can reach it.
+    init_sym_decoding();
+    tablE.assign(decoding_matriX.cell, decoding_matriX.cell + MAX_CELLS);
 }
 
 TPackedBody::~TPackedBody() {
+    Finish(currenT);
+    Finish(nexT);
     plat::os::clear_secret(firsT.data(), firsT.size());
-    batcH.resize(batcH.capacity()); // a shorter last batch leaves earlier content beyond the size
-    plat::os::clear_secret(batcH.data(), batcH.size());
+    clear_batch(currenT.bytes);
+    clear_batch(nexT.bytes);
 }
 
-bool TPackedBody::Load(long long batch) {
-    const long long start = FILE_BLOCK_SIZE + batch * batch_byteS;
+long long TPackedBody::StartOf(long long index) const { return FILE_BLOCK_SIZE + index * batch_byteS; }
+
+void TPackedBody::Finish(TBatch& b) {
+    if (b.flight)
+        b.flight->Wait();
+    b.flight.reset();
+}
+
+bool TPackedBody::Begin(TBatch& b, long long index) {
+    Finish(b);
+    b.index = -1;
+    const long long start = StartOf(index);
     const long long n = std::min(batch_byteS, sizE - start);
     if (n <= 0)
         return false;
-    plat::os::size_large_buffer(batcH, static_cast<size_t>(n));
-    batch_starT = -1;
+    plat::os::size_large_buffer(b.bytes, static_cast<size_t>(n));
     // Content offset c >= FILE_BLOCK_SIZE lies at body_at + 1 + c in the container.
     if (!iN.Set_pos(static_cast<long>(body_aT + 1 + start)))
         return false;
-    if (iN.Get_block(batcH.data(), static_cast<unsigned>(n)) != static_cast<unsigned>(n))
+    if (iN.Get_block(b.bytes.data(), static_cast<unsigned>(n)) != static_cast<unsigned>(n))
         return false;
     TString err;
-    TRunsInFlight runs(pooL);
-    if (!runs.Start(batcH.data(), n, FILE_BLOCK_SIZE, 'D', err))
+    b.flight = std::make_unique<TRunsInFlight>(pooL);
+    if (!b.flight->Start(b.bytes.data(), n, FILE_BLOCK_SIZE, 'D', err, tablE.data())) {
+        b.flight.reset();
         return false;
-    runs.Wait();
-    batch_starT = start;
+    }
+    b.index = index;
+    return true;
+}
+
+bool TPackedBody::Load(long long batch) {
+    if (nexT.index == batch) {
+        std::swap(currenT, nexT);
+    } else if (!Begin(currenT, batch)) {
+        return false;
+    }
+    Finish(currenT);
+    // The next batch is deciphered while this one is read; if that cannot begin, it is tried
+    // again, and its failure told, when it is asked for.
+    if (StartOf(batch + 1) < sizE && nexT.index != batch + 1)
+        (void)Begin(nexT, batch + 1);
     return true;
 }
 
 bool TPackedBody::Read(uint64_t offset, void* to, size_t n) {
+    std::lock_guard lock(locK);
     auto* out = static_cast<unsigned char*>(to);
     auto at = static_cast<long long>(offset);
     auto left = static_cast<long long>(n);
@@ -65,11 +102,11 @@ bool TPackedBody::Read(uint64_t offset, void* to, size_t n) {
             std::memcpy(out, firsT.data() + at, static_cast<size_t>(got));
         } else {
             const long long batch = (at - FILE_BLOCK_SIZE) / batch_byteS;
-            if (batch_starT != FILE_BLOCK_SIZE + batch * batch_byteS && !Load(batch))
+            if ((currenT.index != batch || currenT.flight) && !Load(batch))
                 return false;
-            const long long within = at - batch_starT;
-            got = std::min(left, static_cast<long long>(batcH.size()) - within);
-            std::memcpy(out, batcH.data() + within, static_cast<size_t>(got));
+            const long long within = at - StartOf(batch);
+            got = std::min(left, static_cast<long long>(currenT.bytes.size()) - within);
+            std::memcpy(out, currenT.bytes.data() + within, static_cast<size_t>(got));
         }
         out += got;
         at += got;

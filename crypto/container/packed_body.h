@@ -6,8 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <vector>
 
+#include "crypto/cipher/scramble.h"
 #include "platform/os/worker_pool.h"
 
 class TDiskFile;
@@ -26,14 +29,28 @@ public:
     bool Read(uint64_t offset, void* to, size_t n);
 
 private:
+    // Runs deciphered together, on the pool's threads while flight is set.
+    struct TBatch {
+        std::vector<unsigned char> bytes;
+        long long index = -1; // which batch it holds (or is being deciphered into it)
+        std::unique_ptr<TRunsInFlight> flight;
+    };
+
     bool Load(long long batch);
+    // Reads batch `index` from the container into b and starts deciphering it.
+    bool Begin(TBatch& b, long long index);
+    static void Finish(TBatch& b);
+    long long StartOf(long long index) const;
 
     plat::os::TWorkerPool pooL; // deciphers a batch's runs side by side
     TDiskFile& iN;
     long long body_aT;
     long long sizE = 0;
     std::vector<unsigned char> firsT;
+    std::vector<uint16_t> tablE; // the decoding table as it was keyed
     long long batch_byteS;
-    std::vector<unsigned char> batcH; // runs deciphered together, from batch_starT on
-    long long batch_starT = -1;       // content offset of batcH[0]
+    std::mutex locK; // one reader at a time
+    // The batch being read from, and the one after it, deciphered while the first is read:
+    // the archive is mostly read front to back.
+    TBatch currenT, nexT;
 };

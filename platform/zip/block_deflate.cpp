@@ -1,7 +1,6 @@
 #include "platform/zip/block_deflate.h"
 
 #include <fcntl.h>
-#include <libdeflate.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -18,64 +17,15 @@
 #include "platform/os/large_buffer.h"
 #include "platform/os/worker_pool.h"
 #include "platform/zip/crc32.h"
-#include "platform/zip/stored_blocks.h"
-#include "platform/zip/stream_join.h"
+#include "platform/zip/deflate_ahead.h"
+#include "platform/zip/deflate_slot.h"
 #include "platform/zip/zip_store.h"
 
 namespace plat::zip {
 
 namespace {
 
-// The default level: on text the highest costs about a third more time for an archive a
-// few tenths of a percent smaller.
-constexpr int DEFLATE_LEVEL = 6;
-
-using TCompressor = std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)>;
-
-// Room for the output of a block of n bytes, deflated or stored.
-size_t out_room(size_t n) {
-    return std::max(libdeflate_deflate_compress_bound(nullptr, n) + JOIN_EXTRA, stored_bound(n));
-}
-
-// One block on its way: read by the archive's thread, deflated by a worker, handed out again
-// by the archive's thread. A slot is reused only when its output has been handed out. Its
-// buffers lie in the source's arena.
-struct TSlot {
-    unsigned char* in = nullptr;    // the block, up to DEFLATE_BLOCK_BYTES
-    unsigned char* out = nullptr;   // out_room(DEFLATE_BLOCK_BYTES)
-    unsigned char* plain = nullptr; // what checking a deflated block gives back, and a byte more
-    std::vector<unsigned char> scratch;
-    size_t in_size = 0, out_size = 0;
-    bool last = false;
-    uint32_t crc = 0;
-    TCompressor compressor{nullptr, libdeflate_free_compressor};
-    TStreamJoin join;
-    // Set by the worker; read by the archive's thread under the source's lock.
-    bool done = false;
-    bool failed = false;
-
-    // Runs on a worker: touches nothing but this slot.
-    void Deflate() {
-        crc = crc32_update(0, in, in_size);
-        failed = false;
-        if (store_rather(in, in_size, scratch)) {
-            out_size = put_stored(in, in_size, last, out);
-            return;
-        }
-        if (!compressor)
-            compressor.reset(libdeflate_alloc_compressor(DEFLATE_LEVEL));
-        if (!compressor) {
-            failed = true;
-            return;
-        }
-        // Each block is a whole stream of its own; every block but the last is then opened
-        // so that the next one continues the stream.
-        const size_t whole =
-            libdeflate_deflate_compress(compressor.get(), in, in_size, out, out_room(in_size) - JOIN_EXTRA);
-        out_size = whole == 0 || last ? whole : join.Open(out, whole, plain, in_size);
-        failed = out_size == 0;
-    }
-};
+using TSlot = TDeflateSlot;
 
 struct TBlockDeflate {
     std::string path;
@@ -104,6 +54,11 @@ struct TBlockDeflate {
     std::vector<std::unique_ptr<TSlot>> slots;
     std::unique_ptr<unsigned char[]> arena;
     std::optional<plat::os::TWorkerPool> pool;
+    // A file of one block may have been deflated ahead (see deflate_ahead.h); it is taken the
+    // first time the file is opened, and a later opening reads the file again itself.
+    std::shared_ptr<TDeflateAhead> ahead;
+    size_t ahead_index = 0;
+    std::unique_ptr<TAheadFile> taken;
 
     TBlockDeflate() { zip_error_init(&error); }
     ~TBlockDeflate() {
@@ -123,20 +78,14 @@ struct TBlockDeflate {
     void Stop() {
         pool.reset(); // waits for the blocks in flight
         slots.clear();
+        taken.reset();
         arena.reset();
         if (fd >= 0)
             close(fd);
         fd = -1;
     }
 
-    zip_int64_t Open() {
-        Stop();
-        fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            return Fail(ZIP_ER_OPEN, errno, "cannot open");
-        struct stat st;
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != size)
-            return Fail(ZIP_ER_CHANGED, 0, "changed while it was packed:");
+    void Reset() {
         blocks = std::max<uint64_t>(1, (size + DEFLATE_BLOCK_BYTES - 1) / DEFLATE_BLOCK_BYTES);
         read_in = handed = 0;
         out_at = 0;
@@ -146,27 +95,56 @@ struct TBlockDeflate {
         handed_bytes = 0;
         if (starts)
             starts->clear();
+    }
+
+    // The block deflated ahead; a fault in reading it is told where this source's own
+    // reading would have met it.
+    zip_int64_t OpenAhead() {
+        taken = ahead->Take(ahead_index);
+        ahead.reset();
+        if (!taken)
+            return Open();
+        Reset();
+        if (taken->zip_code != 0 && taken->at_open)
+            return Fail(taken->zip_code, taken->error, taken->what);
+        read_in = taken->zip_code == 0 ? 1 : 0;
+        return 0;
+    }
+
+    zip_int64_t Open() {
+        Stop();
+        if (ahead)
+            return OpenAhead();
+        fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return Fail(ZIP_ER_OPEN, errno, "cannot open");
+        struct stat st;
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != size)
+            return Fail(ZIP_ER_CHANGED, 0, "changed while it was packed:");
+        Reset();
         // Two blocks per thread in flight keep every thread busy while this one reads and
         // hands out; a small file starts no thread at all.
         const unsigned threads = static_cast<unsigned>(std::min<uint64_t>(plat::os::worker_count(), blocks));
         const size_t in_flight = threads == 1 ? 1 : 2 * static_cast<size_t>(threads);
         const size_t in_room = static_cast<size_t>(std::min<uint64_t>(DEFLATE_BLOCK_BYTES, size));
-        const size_t slot_room = in_room + out_room(in_room) + in_room + 1;
+        const size_t slot_room = deflate_slot_room(in_room);
         arena = std::make_unique_for_overwrite<unsigned char[]>(in_flight * slot_room);
         plat::os::prefer_large_pages(arena.get(), in_flight * slot_room);
         for (size_t i = 0; i < in_flight; ++i) {
             auto slot = std::make_unique<TSlot>();
-            slot->in = arena.get() + i * slot_room;
-            slot->out = slot->in + in_room;
-            slot->plain = slot->out + out_room(in_room);
+            slot->Place(arena.get() + i * slot_room, in_room);
             slots.push_back(std::move(slot));
         }
-        pool.emplace(threads);
+        // Every one of the threads deflates: this one only reads and hands out, which costs it
+        // a few hundredths of what a block's deflate does, so it is not counted among them.
+        pool.emplace(threads == 1 ? 1 : threads + 1);
         return 0;
     }
 
     // Reads block read_in into its slot (the file must still be as it was) and starts it.
     zip_int64_t Start() {
+        if (taken)
+            return Fail(taken->zip_code, taken->error, taken->what);
         TSlot& s = *slots[read_in % slots.size()];
         const uint64_t at = read_in * DEFLATE_BLOCK_BYTES;
         s.in_size = static_cast<size_t>(std::min<uint64_t>(DEFLATE_BLOCK_BYTES, size - at));
@@ -213,7 +191,7 @@ struct TBlockDeflate {
             while (read_in < blocks && read_in - handed < slots.size())
                 if (Start() < 0)
                     return -1;
-            TSlot& s = *slots[handed % slots.size()];
+            TSlot& s = taken ? taken->slot : *slots[handed % slots.size()];
             if (!current_ready) {
                 std::unique_lock guard(lock);
                 changed.wait(guard, [&s] { return s.done; });
@@ -372,8 +350,10 @@ bool write_segment_starts(TArchiveStore& store, const std::string& name, const s
 
 zip_source_t* block_deflate_source(zip_t* archive, const std::string& path, uint64_t size, time_t mtime,
                                    std::shared_ptr<std::string> failed, std::shared_ptr<std::vector<uint64_t>> starts,
-                                   TArchiveStore* store) {
+                                   TArchiveStore* store, std::shared_ptr<TDeflateAhead> ahead, size_t ahead_index) {
     auto source = std::make_unique<TBlockDeflate>();
+    source->ahead = std::move(ahead);
+    source->ahead_index = ahead_index;
     source->starts = std::move(starts);
     source->store = store;
     source->path = path;

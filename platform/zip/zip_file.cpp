@@ -11,6 +11,7 @@
 
 #include "platform/os/atomic_file.h"
 #include "platform/zip/block_deflate.h"
+#include "platform/zip/deflate_ahead.h"
 #include "platform/zip/pack_scan.h"
 #include "platform/zip/zip_handle.h"
 #include "platform/zip/zip_store.h"
@@ -111,6 +112,7 @@ void TZipFile::Abandon() {
     handlE.reset();
     entrieS.clear();
     segmenteD.clear();
+    aheaD.reset();
 }
 
 TZipResult TZipFile::Discard(TZipResult why) {
@@ -137,6 +139,7 @@ TZipResult TZipFile::Open(const std::string& archive, TMode mode) {
     entrieS.clear();
     segmenteD.clear();
     source_faileD = std::make_shared<std::string>();
+    aheaD = mode == TMode::Write ? std::make_shared<TDeflateAhead>() : nullptr;
     return mode == TMode::Read ? ReadEntries() : TZipResult{};
 }
 
@@ -162,6 +165,7 @@ TZipResult TZipFile::OpenSource(zip_source_t* source, int flags, TMode mode, con
     entrieS.clear();
     segmenteD.clear();
     source_faileD = std::make_shared<std::string>();
+    aheaD = mode == TMode::Write ? std::make_shared<TDeflateAhead>() : nullptr;
     return mode == TMode::Read ? ReadEntries() : TZipResult{};
 }
 
@@ -208,8 +212,11 @@ TZipResult TZipFile::Add(const std::string& file, const std::string& entry_name)
     const uint64_t segments = segments_of(static_cast<uint64_t>(st.st_size));
     const std::vector<unsigned char> field = storE ? segments_field(segments, {}) : std::vector<unsigned char>();
     auto starts = field.empty() ? nullptr : std::make_shared<std::vector<uint64_t>>();
-    zip_source_t* zs = block_deflate_source(handlE->archive, file, static_cast<uint64_t>(st.st_size), st.st_mtime,
-                                            source_faileD, starts, storE);
+    const auto size = static_cast<uint64_t>(st.st_size);
+    const bool small = aheaD && size <= DEFLATE_BLOCK_BYTES;
+    const size_t ahead_index = small ? aheaD->Add(file, size) : 0;
+    zip_source_t* zs = block_deflate_source(handlE->archive, file, size, st.st_mtime, source_faileD, starts, storE,
+                                            small ? aheaD : nullptr, ahead_index);
     if (!zs)
         return TZipResult::Fail("cannot add " + file + ": " + zip_strerror(handlE->archive));
     const zip_int64_t index = zip_file_add(handlE->archive, name.c_str(), zs, NAME_ENCODING);
@@ -281,6 +288,7 @@ TZipResult TZipFile::Close() {
         return Discard(TZipResult::Fail("cannot write the ZIP file " + archivE + ": " + why));
     }
     handlE.reset();
+    aheaD.reset();
     for (const TSegmentsOf& s : segmenteD)
         if (!write_segment_starts(*storE, s.name, segments_field(s.segments, *s.starts)))
             return TZipResult::Fail(

@@ -60,6 +60,7 @@ using TDiscardFile = std::function<void(const std::string& path)>;
 
 struct TZipHandle; // the open archive of the library underneath
 class TArchiveStore;
+class TDeflateAhead;
 struct TZipReadSource;
 
 class TZipFile {
@@ -133,6 +134,8 @@ private:
         std::shared_ptr<std::vector<uint64_t>> starts;
     };
     std::vector<TSegmentsOf> segmenteD;
+    // Small files of an archive being written are deflated on every core ahead of it.
+    std::shared_ptr<TDeflateAhead> aheaD;
 };
 
 } // namespace plat::zip

@@ -1,0 +1,51 @@
+#include "platform/zip/deflate_slot.h"
+
+#include <algorithm>
+
+#include "platform/zip/crc32.h"
+#include "platform/zip/stored_blocks.h"
+
+namespace plat::zip {
+
+namespace {
+
+// The default level: on text the highest costs about a third more time for an archive a
+// few tenths of a percent smaller.
+constexpr int DEFLATE_LEVEL = 6;
+
+} // namespace
+
+size_t deflate_out_room(size_t n) {
+    return std::max(libdeflate_deflate_compress_bound(nullptr, n) + JOIN_EXTRA, stored_bound(n));
+}
+
+size_t deflate_slot_room(size_t n) { return n + deflate_out_room(n) + n + 1; }
+
+void TDeflateSlot::Place(unsigned char* room, size_t n) {
+    in = room;
+    out = in + n;
+    plain = out + deflate_out_room(n);
+}
+
+void TDeflateSlot::Deflate() {
+    crc = crc32_update(0, in, in_size);
+    failed = false;
+    if (store_rather(in, in_size, scratch)) {
+        out_size = put_stored(in, in_size, last, out);
+        return;
+    }
+    if (!compressor)
+        compressor.reset(libdeflate_alloc_compressor(DEFLATE_LEVEL));
+    if (!compressor) {
+        failed = true;
+        return;
+    }
+    // Each block is a whole stream of its own; every block but the last is then opened
+    // so that the next one continues the stream.
+    const size_t whole =
+        libdeflate_deflate_compress(compressor.get(), in, in_size, out, deflate_out_room(in_size) - JOIN_EXTRA);
+    out_size = whole == 0 || last ? whole : join.Open(out, whole, plain, in_size);
+    failed = out_size == 0;
+}
+
+} // namespace plat::zip

@@ -1,0 +1,136 @@
+// The packed content read where it lies in the container: whatever the number of workers, and
+// however the reads fall (front to back in odd pieces, across the edges of the batches that
+// are deciphered ahead, backwards), every byte is the content's; a read past the end or a
+// container cut short is refused.
+#include "crypto/container/packed_body.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "crypto/charset/character_sets.h"
+#include "crypto/cipher/pair_table.h"
+#include "crypto/cipher/scramble.h"
+#include "foundation/files/disk_file.h"
+#include "foundation/text/tstring.h"
+#include "platform/os/worker_pool.h"
+#include "tests/crypto/engine_fixture.h"
+#include "tests/support/work_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr long long RUN = FILE_BLOCK_SIZE;
+// Where the body begins in the test's container: a header and a name stand in front of it.
+constexpr long long BODY_AT = 11;
+
+struct TWorkers {
+    explicit TWorkers(unsigned n) { plat::os::set_worker_count(n); }
+    ~TWorkers() { plat::os::set_worker_count(std::nullopt); }
+};
+
+std::vector<unsigned char> content_of(size_t size) {
+    std::vector<unsigned char> out(size);
+    uint64_t x = 0x2545F4914F6CDD1Dull;
+    for (auto& c : out) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        c = static_cast<unsigned char>(x >> 40);
+    }
+    return out;
+}
+
+class PackedBodyTest : public EngineTest {
+protected:
+    PackedBodyTest() : root(make_work_folder("packed-body")) {}
+    ~PackedBodyTest() override { fs::remove_all(root); }
+
+    // A container body as the writer makes it: the marker and the first run enciphered
+    // together, then every run by itself.
+    std::string make_container(const std::vector<unsigned char>& content, const std::string& name) {
+        std::vector<unsigned char> body(1, 'A');
+        body.insert(body.end(), content.begin(), content.end());
+        TString err;
+        const long long first = std::min<long long>(RUN + 1, static_cast<long long>(body.size()));
+        EXPECT_TRUE(scramble(body.data(), static_cast<int>(first), 'E', err));
+        for (long long at = first; at < static_cast<long long>(body.size()); at += RUN) {
+            const auto n = static_cast<int>(std::min<long long>(RUN, static_cast<long long>(body.size()) - at));
+            EXPECT_TRUE(scramble(body.data() + at, n, 'E', err));
+        }
+        const std::string path = (root / name).string();
+        std::ofstream out(path, std::ios::binary);
+        out << std::string(BODY_AT, 'h');
+        out.write(reinterpret_cast<const char*>(body.data()), static_cast<std::streamsize>(body.size()));
+        return path;
+    }
+
+    fs::path root;
+};
+
+TEST_F(PackedBodyTest, EveryReadGivesTheContentForAnyNumberOfWorkers) {
+    setup_charset(nullptr, 256);
+    TString key(u"Packed-Body_key#4");
+    ASSERT_TRUE(init_sym_encoding(key));
+    for (const unsigned workers : {1u, 2u, 8u}) {
+        const TWorkers count(workers);
+        // A batch is 32 runs per worker; the content ends just past the second batch's edge.
+        const long long batch = static_cast<long long>(workers) * 32 * RUN;
+        const auto content = content_of(static_cast<size_t>(RUN + 2 * batch + 777));
+        const std::string path = make_container(content, "c" + std::to_string(workers) + ".zve");
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        TDiskFile in;
+        TString wide_path;
+        wide_path.CopyFromUtf8(path.data(), static_cast<int>(path.size()));
+        ASSERT_TRUE(in.Open(wide_path.Str_ptr(), u"rb"));
+        TPackedBody body(in, BODY_AT, content.data(), static_cast<int>(RUN));
+        ASSERT_EQ(body.Size(), static_cast<long long>(content.size()));
+        const auto expect_read = [&](long long at, long long n) {
+            std::vector<unsigned char> got(static_cast<size_t>(n));
+            ASSERT_TRUE(body.Read(static_cast<uint64_t>(at), got.data(), got.size())) << at << "+" << n;
+            EXPECT_TRUE(std::equal(got.begin(), got.end(), content.begin() + at)) << at << "+" << n;
+        };
+        // Front to back in pieces that fall across every edge.
+        for (long long at = 0; at < body.Size(); at += 100003)
+            expect_read(at, std::min(100003LL, body.Size() - at));
+        // Across each batch's edges, backwards, and the very last byte.
+        for (const long long edge : {RUN + 2 * batch, RUN + batch, RUN})
+            expect_read(edge - 5, 10);
+        expect_read(body.Size() - 1, 1);
+        expect_read(0, body.Size());
+        // Past the end: refused, and the reads after it are still right.
+        unsigned char byte = 0;
+        EXPECT_FALSE(body.Read(static_cast<uint64_t>(body.Size()), &byte, 1));
+        EXPECT_FALSE(body.Read(static_cast<uint64_t>(body.Size() - 3), &byte, 4));
+        expect_read(RUN + batch + 3, 3);
+    }
+}
+
+TEST_F(PackedBodyTest, ContainerCutShortIsRefusedWhereItsEndIsMissing) {
+    setup_charset(nullptr, 256);
+    TString key(u"Packed-Body_key#4");
+    ASSERT_TRUE(init_sym_encoding(key));
+    for (const unsigned workers : {1u, 2u, 8u}) {
+        const TWorkers count(workers);
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        const long long batch = static_cast<long long>(workers) * 32 * RUN;
+        const auto content = content_of(static_cast<size_t>(RUN + 2 * batch + 777));
+        const std::string path = make_container(content, "cut" + std::to_string(workers) + ".zve");
+        TString wide_path;
+        wide_path.CopyFromUtf8(path.data(), static_cast<int>(path.size()));
+        TDiskFile in;
+        ASSERT_TRUE(in.Open(wide_path.Str_ptr(), u"rb"));
+        TPackedBody body(in, BODY_AT, content.data(), static_cast<int>(RUN));
+        std::vector<unsigned char> got(100);
+        // The first batch is read (and the second begun) before the file is cut.
+        ASSERT_TRUE(body.Read(static_cast<uint64_t>(RUN + 10), got.data(), got.size()));
+        fs::resize_file(path, static_cast<uintmax_t>(BODY_AT + 1 + RUN + batch + batch / 2));
+        // The second batch may have been read ahead already; the third is gone.
+        EXPECT_FALSE(body.Read(static_cast<uint64_t>(RUN + 2 * batch + 1), got.data(), got.size()));
+    }
+}
+
+} // namespace

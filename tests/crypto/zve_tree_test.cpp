@@ -1,0 +1,93 @@
+// A folder of many small files, whose files are read and deflated on the workers ahead of the
+// archive: the container is the same byte for byte whatever the number of workers, it gives
+// every file back, and a disk that fills while it is written loses nothing and leaves nothing.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "crypto/container/container.h"
+#include "platform/os/file_faults.h"
+#include "platform/os/worker_pool.h"
+#include "tests/crypto/zve_container_support.h"
+#include "tests/crypto/zve_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using ZveTreeTest = ZveTest;
+
+struct TWorkers {
+    explicit TWorkers(unsigned n) { plat::os::set_worker_count(n); }
+    ~TWorkers() { plat::os::set_worker_count(std::nullopt); }
+};
+
+// More files than the workers go ahead by, text and noise, in a few folders; fixed times so
+// that the archive is the same each time it is made.
+std::vector<std::string> make_tree(const std::string& top) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 120; ++i) {
+        const std::string name = "d" + std::to_string(i % 3) + "/f" + std::to_string(i) + ".txt";
+        fs::create_directories(fs::path(top + "/" + name).parent_path());
+        const size_t size = static_cast<size_t>(97 * i % 7000 + i);
+        write_bytes(top + "/" + name, i % 4 == 0 ? noise(size, static_cast<unsigned>(i)) : repetitive(size));
+        names.push_back(name);
+    }
+    const timespec stamp[2] = {{1577923200, 0}, {1577923200, 0}};
+    for (const auto& e : fs::recursive_directory_iterator(top))
+        EXPECT_EQ(::utimensat(AT_FDCWD, e.path().c_str(), stamp, 0), 0);
+    EXPECT_EQ(::utimensat(AT_FDCWD, top.c_str(), stamp, 0), 0);
+    return names;
+}
+
+TEST_F(ZveTreeTest, SameContainerForAnyNumberOfWorkersAndEveryFileComesBack) {
+    std::vector<unsigned char> first;
+    for (const unsigned workers : {1u, 2u, 8u}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        const TWorkers count(workers);
+        TTempDir dir;
+        const auto names = make_tree(dir / "Tree");
+        TString path = wide(dir / "Tree"), key(KEY), err, none, stored(u"/zelvane/fixture/Tree");
+        ASSERT_TRUE(encrypt_file(none, path, key, 'S', true, err, true, &stored)) << narrow(err);
+        const auto bytes = read_bytes(narrow(path));
+        if (first.empty())
+            first = bytes;
+        EXPECT_TRUE(bytes == first) << "the container depends on the number of workers";
+        TTempDir out;
+        TString target = wide(out.path()), enc = wide(narrow(path)), k(KEY);
+        ASSERT_TRUE(decrypt_file(target, enc, k, true, err, nullptr)) << narrow(err);
+        for (const std::string& name : names)
+            EXPECT_EQ(read_bytes(out / ("Tree/" + name)), read_bytes(dir / ("Tree/" + name))) << name;
+    }
+}
+
+TEST_F(ZveTreeTest, FullDiskWhileTheContainerIsWrittenLosesNothing) {
+    for (const unsigned workers : {1u, 8u}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        const TWorkers count(workers);
+        TTempDir dir;
+        const auto names = make_tree(dir / "Tree");
+        std::vector<std::vector<unsigned char>> before;
+        for (const std::string& name : names)
+            before.push_back(read_bytes(dir / ("Tree/" + name)));
+        TString path = wide(dir / "Tree"), key(KEY), err;
+        bool done = true;
+        {
+            plat::os::TFailingFiles files;
+            files.disk_full_after(30000, ".tmp");
+            done = encrypt(path, key, 'S', false, err);
+        }
+        EXPECT_FALSE(done);
+        EXPECT_EQ(narrow(err).rfind("Cannot save to file: " + dir / "Tree.zve", 0), 0u) << narrow(err);
+        EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"Tree"});
+        for (size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(read_bytes(dir / ("Tree/" + names[i])), before[i]) << names[i];
+    }
+}
+
+} // namespace
