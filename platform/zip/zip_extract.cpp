@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/os/file.h"
+#include "platform/os/file_faults.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/file_system_sync.h"
 #include "platform/os/volumes.h"
@@ -22,6 +23,7 @@
 #include "platform/zip/entry_reader.h"
 #include "platform/zip/entry_times.h"
 #include "platform/zip/folder_cursor.h"
+#include "platform/zip/packed_entry.h"
 #include "platform/zip/private_folder.h"
 #include "platform/zip/unpack_plan.h"
 #include "platform/zip/zip_file.h"
@@ -191,6 +193,48 @@ void give_folder_time(const std::string& dest, std::optional<time_t> mtime) {
     utimensat(AT_FDCWD, dest.c_str(), times, 0);
 }
 
+// The name of the entry that a node of the tree stands for, or that first reached it.
+const std::string& name_of(const TUnpackNode& node, const std::vector<TZipEntry>& entries) {
+    return entries[node.entry >= 0 ? static_cast<uint64_t>(node.entry) : node.reached_by].name;
+}
+
+TZipResult make_unpacked_folder(int parent, const TUnpackNode& node, const std::vector<TZipEntry>& entries) {
+    if (parent >= 0 && ::mkdirat(parent, node.name.c_str(), UNPACKED_FOLDER_MODE) == 0)
+        return {};
+    return TZipResult::Fail("cannot create the folder of the entry " + shown_name(name_of(node, entries)) + ": " +
+                            std::strerror(errno));
+}
+
+TZipResult open_unpacked_file(int parent, const TUnpackNode& node, const std::string& shown, const TZipEntry& entry,
+                              plat::os::TFile& out) {
+    if (parent < 0)
+        return TZipResult::Fail("cannot create the file of the entry " + entry.name + ": " + std::strerror(errno));
+    if (plat::os::TOsResult r = out.open_at(parent, node.name, shown,
+                                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, UNPACKED_FILE_MODE);
+        !r)
+        return TZipResult::Fail("cannot create the file of the entry " + entry.name + ": " + r.message);
+    return {};
+}
+
+// Entries up to this much of compressed data are read whole and written on another thread.
+constexpr zip_uint64_t PACKED_MOST = zip_uint64_t{4} << 20;
+
+// The entry's data as stored, when it is small, stored or deflated, and has its checksum;
+// false leaves it to be read as a stream.
+bool read_packed(zip_t* archive, uint64_t index, const TZipEntry& entry, std::vector<unsigned char>& packed) {
+    zip_stat_t st;
+    if (!entry.crc_known || (entry.method != 0 && entry.method != 8) || zip_stat_index(archive, index, 0, &st) != 0 ||
+        !(st.valid & ZIP_STAT_COMP_SIZE) || st.comp_size > PACKED_MOST)
+        return false;
+    zip_file_t* file = zip_fopen_index(archive, index, ZIP_FL_COMPRESSED);
+    if (!file)
+        return false;
+    packed.resize(st.comp_size);
+    const zip_int64_t n = packed.empty() ? 0 : zip_fread(file, packed.data(), packed.size());
+    zip_fclose(file);
+    return n >= 0 && static_cast<zip_uint64_t>(n) == st.comp_size;
+}
+
 // The top-level names of the archive and where each goes in dest, in the archive's order;
 // refused when one of them is there already, since nothing in dest is replaced.
 TZipResult top_level_moves(const std::vector<TPlanned>& plan, const std::string& dest,
@@ -271,43 +315,44 @@ TZipResult TZipFile::Unpack(uint64_t index, const std::string& path, plat::os::T
     return {};
 }
 
-// Each folder made once, from its parent's descriptor, and each file written where it was
-// made, in the order of the tree, which for an archive of ours is the order it was packed in.
+// Each folder made once, from its parent's descriptor, and each file made there, in the order
+// of the tree, which for an archive of ours is the order it was packed in. Small entries are
+// read here and written on every core; a large one is written here, its inflating shared out
+// by its reader where the archive allows.
 TZipResult TZipFile::UnpackTree(const TUnpackPlan& tree, const std::string& root) {
     const int root_fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (root_fd < 0)
         return TZipResult::Fail("cannot open " + root + ": " + std::strerror(errno));
-    TFolderCursor cursor(root_fd, tree);
     TZipResult result;
-    for (const uint32_t id : tree.PreOrder()) {
-        const TUnpackNode& node = tree.Nodes()[id];
-        const std::string& name = entrieS[node.entry >= 0 ? static_cast<uint64_t>(node.entry) : node.reached_by].name;
-        const int parent = cursor.Open(node.parent);
-        if (node.folder) {
-            if (parent < 0 || ::mkdirat(parent, node.name.c_str(), UNPACKED_FOLDER_MODE) != 0) {
-                result = TZipResult::Fail("cannot create the folder of the entry " + shown_name(name) + ": " +
-                                          std::strerror(errno));
-                break;
+    {
+        TFolderCursor cursor(root_fd, tree);
+        // With test faults in force the writes come one after another, in the order they see.
+        TWriteQueue writes(plat::os::file_faults() ? 1 : plat::os::worker_count());
+        for (const uint32_t id : tree.PreOrder()) {
+            const TUnpackNode& node = tree.Nodes()[id];
+            const int parent = cursor.Open(node.parent);
+            if (node.folder) {
+                result = make_unpacked_folder(parent, node, entrieS);
+            } else {
+                const std::string shown = std::string(root).append("/").append(tree.PathOf(id));
+                const auto index = static_cast<uint64_t>(node.entry);
+                plat::os::TFile out;
+                result = open_unpacked_file(parent, node, shown, entrieS[index], out);
+                std::vector<unsigned char> packed;
+                if (result && read_packed(handlE->archive, index, entrieS[index], packed)) {
+                    writes.Post({&entrieS[index], std::move(packed), std::move(out)});
+                    continue;
+                }
+                if (result)
+                    result = Unpack(index, shown, &out, false);
+                if (plat::os::TOsResult r = out.close(); !r && result)
+                    result = TZipResult::Fail("cannot extract the entry " + entrieS[index].name + ": " + r.message);
             }
-            continue;
+            if (!result || writes.Failed())
+                break;
         }
-        const std::string shown = std::string(root).append("/").append(tree.PathOf(id));
-        plat::os::TFile out;
-        if (parent < 0) {
-            result = TZipResult::Fail("cannot create the file of the entry " + name + ": " + std::strerror(errno));
-            break;
-        }
-        if (plat::os::TOsResult r = out.open_at(
-                parent, node.name, shown, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, UNPACKED_FILE_MODE);
-            !r) {
-            result = TZipResult::Fail("cannot create the file of the entry " + name + ": " + r.message);
-            break;
-        }
-        result = Unpack(static_cast<uint64_t>(node.entry), shown, &out, false);
-        if (plat::os::TOsResult r = out.close(); !r && result)
-            result = TZipResult::Fail("cannot extract the entry " + name + ": " + r.message);
-        if (!result)
-            break;
+        if (TZipResult written = writes.Finish(); result)
+            result = std::move(written);
     }
     ::close(root_fd);
     return result;
