@@ -286,7 +286,7 @@ char unpack_to(plat::zip::TZipFile& archive, const TString& zip, const TString& 
     TJournaled journaled(native_path(work));
     plat::zip::TZipResult r;
     if (is_file) {
-        r = archive.ExtractSoleFile(native_path(work), erase_discarded(told));
+        r = archive.ExtractSoleFile(native_path(work), erase_discarded(told), aside);
     } else {
         // The folder's own mode is not in its archive: it is the user's alone, as what it holds.
         if (!plat::os::make_one_folder(native_path(work), 0700)) {

@@ -43,8 +43,9 @@ unsigned fault_remove(const std::string& path) {
 }
 
 // Empties the folder open as `dir_fd` (owned here) and reports the first failure met;
-// every entry that can go, goes.
-TOsResult empty_folder(int dir_fd, const std::string& shown) {
+// every entry that can go, goes. A regular file is handed to before_file (when given) by its
+// path just before it is removed; one that is gone afterwards needs no removing.
+TOsResult empty_folder(int dir_fd, const std::string& shown, const TBeforeRemoval& before_file) {
     DIR* dir = ::fdopendir(dir_fd);
     if (!dir) {
         int err = errno;
@@ -76,7 +77,7 @@ TOsResult empty_folder(int dir_fd, const std::string& shown) {
                 note(TOsResult::from_errno(errno, "cannot open " + path));
                 continue;
             }
-            TOsResult inner = empty_folder(sub, path);
+            TOsResult inner = empty_folder(sub, path, before_file);
             if (!inner) {
                 note(std::move(inner));
                 continue;
@@ -93,7 +94,9 @@ TOsResult empty_folder(int dir_fd, const std::string& shown) {
             note(TOsResult::failure(code, "cannot remove " + path + ": " + last_error_text(code)));
             continue;
         }
-        if (::unlinkat(fd, name.c_str(), 0) != 0)
+        if (before_file && S_ISREG(st.st_mode))
+            before_file(path);
+        if (::unlinkat(fd, name.c_str(), 0) != 0 && !(before_file && errno == ENOENT))
             note(TOsResult::from_errno(errno, "cannot remove " + path));
     }
     ::closedir(dir);
@@ -211,13 +214,17 @@ TOsResult remove_file(const std::string& path) {
     return TOsResult::success();
 }
 
-TOsResult remove_tree(const std::string& path) {
+TOsResult remove_tree(const std::string& path) { return remove_tree_with(path, {}); }
+
+TOsResult remove_tree_with(const std::string& path, const TBeforeRemoval& before_file) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0)
         return TOsResult::from_errno(errno, "cannot remove " + path);
     if (!S_ISDIR(st.st_mode)) {
+        if (before_file && S_ISREG(st.st_mode))
+            before_file(path);
         // A link to a folder goes itself; what it points at stays.
-        if (::unlink(path.c_str()) != 0)
+        if (::unlink(path.c_str()) != 0 && !(before_file && errno == ENOENT))
             return TOsResult::from_errno(errno, "cannot remove " + path);
         return TOsResult::success();
     }
@@ -227,7 +234,7 @@ TOsResult remove_tree(const std::string& path) {
     std::string shown = path;
     while (shown.size() > 1 && shown.back() == '/')
         shown.pop_back();
-    if (TOsResult r = empty_folder(fd, shown); !r)
+    if (TOsResult r = empty_folder(fd, shown, before_file); !r)
         return r;
     return remove_empty_folder(path);
 }

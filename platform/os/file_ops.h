@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/os/last_error.h"
@@ -56,6 +57,10 @@ TOsResult remove_file(const std::string& path);
 // Removes a folder with everything in it. Links inside are removed, never followed; a
 // read-only file stops nothing else but leaves its folder in place, and the result says so.
 TOsResult remove_tree(const std::string& path);
+// The same, each regular file first handed to before_file by its path (an erase that
+// overwrites it, say); what it leaves is removed.
+using TBeforeRemoval = std::function<void(const std::string& path)>;
+TOsResult remove_tree_with(const std::string& path, const TBeforeRemoval& before_file);
 TOsResult remove_empty_folder(const std::string& path);
 // Gives the owner back the right to read and write a file (and to open a folder) when it
 // belongs to this user; a link, or a file of another user, is left alone and refused.

@@ -1,12 +1,10 @@
 #include "platform/zip/private_folder.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <set>
 
 #include "platform/os/file_ops.h"
@@ -15,30 +13,24 @@
 namespace plat::zip {
 
 void discard_tree(const std::string& path, const TDiscardFile& discard) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0)
-        return;
-    if (S_ISDIR(st.st_mode)) {
-        if (DIR* dir = opendir(path.c_str())) {
-            std::vector<std::string> names;
-            while (const dirent* e = readdir(dir))
-                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                    names.emplace_back(e->d_name);
-            closedir(dir);
-            for (const std::string& name : names)
-                discard_tree(path + "/" + name, discard);
-        }
-        rmdir(path.c_str());
-        return;
-    }
-    if (S_ISREG(st.st_mode) && discard)
-        discard(path);
-    unlink(path.c_str());
+    // By descriptor, never through a link, and once over each folder however deep the tree.
+    (void)plat::os::remove_tree_with(path, discard);
+}
+
+namespace {
+
+constexpr char PREFIX[] = ".zelvane-unzip-";
+constexpr size_t RANDOM_LETTERS = 6; // what make_private_folder appends
+
+} // namespace
+
+size_t TPrivateFolder::PathLength(const std::string& parent) {
+    return parent.size() + 1 + (sizeof PREFIX - 1) + RANDOM_LETTERS;
 }
 
 TZipResult TPrivateFolder::Make(const std::string& parent) {
     std::string made;
-    if (plat::os::TOsResult r = plat::os::make_private_folder(parent, ".zelvane-unzip-", made); !r)
+    if (plat::os::TOsResult r = plat::os::make_private_folder(parent, PREFIX, made); !r)
         return TZipResult::Fail(r.message);
     patH = made;
     // Known to the journal before a byte goes in: a kill leaves nothing the next start misses.

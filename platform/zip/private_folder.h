@@ -19,6 +19,8 @@ public:
     TPrivateFolder& operator=(const TPrivateFolder&) = delete;
 
     TZipResult Make(const std::string& parent);
+    // The length of the path that Make gives a folder made in parent.
+    static size_t PathLength(const std::string& parent);
     const std::string& Path() const { return patH; }
 
     // Moves each (name inside this folder, target path) pair into place without replacing

@@ -7,20 +7,25 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
-#include <map>
-#include <set>
+#include <optional>
 
 #include "platform/os/file.h"
+#include "platform/os/file_faults.h"
 #include "platform/os/file_ops.h"
-#include "platform/os/folder_at.h"
+#include "platform/os/file_system_sync.h"
 #include "platform/os/volumes.h"
 #include "platform/os/work_paths.h"
 #include "platform/zip/entry_extents.h"
 #include "platform/zip/entry_modes.h"
 #include "platform/zip/entry_names.h"
 #include "platform/zip/entry_reader.h"
+#include "platform/zip/entry_times.h"
+#include "platform/zip/folder_cursor.h"
+#include "platform/zip/packed_entry.h"
 #include "platform/zip/private_folder.h"
+#include "platform/zip/unpack_plan.h"
 #include "platform/zip/zip_file.h"
 #include "platform/zip/zip_handle.h"
 
@@ -51,17 +56,6 @@ std::string refusal(const TZipEntry& entry) {
     if (!entry.is_folder && zip_compression_method_supported(entry.method, 0) == 0)
         return "entry with compression method " + std::to_string(entry.method);
     return {};
-}
-
-// Makes the folder path, which may exist already as a folder made by an earlier entry.
-TZipResult make_entry_folder(const std::string& path, const std::string& entry_name) {
-    if (mkdir(path.c_str(), UNPACKED_FOLDER_MODE) == 0)
-        return {};
-    const int err = errno;
-    struct stat st;
-    if (err == EEXIST && lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return {};
-    return TZipResult::Fail("cannot create the folder of the entry " + entry_name + ": " + std::strerror(err));
 }
 
 std::string folder_of(const std::string& path) {
@@ -139,36 +133,33 @@ TZipResult give_modes(const std::string& dest, const std::vector<TPlanned>& plan
     return {};
 }
 
-// How many folders an entry's path makes: all its parts for a folder, all but the last for
-// a file.
-size_t folder_count(const TPlanned& p) { return p.folder ? p.parts.size() : p.parts.size() - 1; }
-
 // Every entry judged before the first byte is written: what may not be unpacked, a name
-// that leaves the destination, an entry stored twice, a name that is a file in one entry
-// and a folder in another.
-TZipResult plan_entries(const std::vector<TZipEntry>& entries, const std::string& archive,
+// that leaves the destination or that the system cannot take, an entry stored twice, a name
+// that is a file in one entry and a folder in another.
+TZipResult plan_entries(const std::vector<TZipEntry>& entries, const std::string& archive, TUnpackPlan& tree,
                         std::vector<TPlanned>& plan) {
-    std::map<std::string, bool> seen; // path -> is a folder
     for (uint64_t i = 0; i < entries.size(); ++i) {
         const TZipEntry& entry = entries[i];
         std::string why = refusal(entry);
         TPlanned planned{i, {}, entry.is_folder, entry.mtime};
-        if (why.empty() && confined_parts(entry.name, planned.parts, why, !entry.made_on_unix)) {
-            const auto [at, fresh] = seen.emplace(join_parts(planned.parts, planned.parts.size()), entry.is_folder);
-            if (!fresh && !(at->second && entry.is_folder))
-                why = "entry stored twice";
-        }
+        if (why.empty() && confined_parts(entry.name, planned.parts, why, !entry.made_on_unix))
+            why = tree.Add(i, entry, planned.parts);
         if (!why.empty())
-            return TZipResult::Fail(
-                std::string("refused ").append(why).append(" \"").append(entry.name).append("\" in ").append(archive));
+            return TZipResult::Fail(std::string("refused ")
+                                        .append(why)
+                                        .append(" \"")
+                                        .append(shown_name(entry.name))
+                                        .append("\" in ")
+                                        .append(archive));
         plan.push_back(std::move(planned));
     }
-    for (const TPlanned& p : plan)
-        for (size_t k = 1; k < p.parts.size(); ++k)
-            if (const auto at = seen.find(join_parts(p.parts, k)); at != seen.end() && !at->second)
-                return TZipResult::Fail("refused entry stored both as a file and as a folder \"" +
-                                        entries[p.index].name + "\" in " + archive);
     return {};
+}
+
+// The longest name part the file system under dest takes.
+size_t name_max_at(const std::string& dest) {
+    const long n = ::pathconf(dest.c_str(), _PC_NAME_MAX);
+    return n > 0 ? static_cast<size_t>(n) : NAME_MAX;
 }
 
 // Folder times last, deepest first, since writing into a folder changes its time.
@@ -179,16 +170,69 @@ void give_folder_times(const std::string& work, const std::vector<TPlanned>& pla
     }
 }
 
-// Every folder made holds entries that must reach the disk with it, the implied ones too.
-TZipResult sync_folders(const std::string& work, const std::vector<TPlanned>& plan, const std::string& dest) {
-    std::set<std::string> made;
-    for (const TPlanned& p : plan)
-        for (size_t k = 1; k <= folder_count(p); ++k)
-            made.insert(join_parts(p.parts, k));
-    for (const std::string& folder : made)
-        if (plat::os::TOsResult r = plat::os::sync_dir(std::string(work).append("/").append(folder)); !r)
-            return TZipResult::Fail("cannot extract into " + dest + ": " + r.message);
+// Everything unpacked reaches the disk before it can take the place of anything, in one
+// flush of the file system rather than one for each file and folder.
+TZipResult sync_unpacked(const std::string& work, const TUnpackPlan& tree, const std::string& dest) {
+    const int fd = ::open(work.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return TZipResult::Fail("cannot extract into " + dest + ": cannot open " + work + ": " + std::strerror(errno));
+    const plat::os::TOsResult r = plat::os::sync_file_system(fd, work, tree.Nodes().size(), [&](size_t i) {
+        return i == 0 ? work : std::string(work).append("/").append(tree.PathOf(static_cast<uint32_t>(i)));
+    });
+    ::close(fd);
+    if (!r)
+        return TZipResult::Fail("cannot extract into " + dest + ": " + r.message);
     return {};
+}
+
+// The folder unpacked into is the folder the archive was made of: it gets that folder's time.
+void give_folder_time(const std::string& dest, std::optional<time_t> mtime) {
+    if (!mtime)
+        return;
+    const timespec times[2] = {{0, UTIME_OMIT}, {*mtime, 0}};
+    utimensat(AT_FDCWD, dest.c_str(), times, 0);
+}
+
+// The name of the entry that a node of the tree stands for, or that first reached it.
+const std::string& name_of(const TUnpackNode& node, const std::vector<TZipEntry>& entries) {
+    return entries[node.entry >= 0 ? static_cast<uint64_t>(node.entry) : node.reached_by].name;
+}
+
+TZipResult make_unpacked_folder(int parent, const TUnpackNode& node, const std::vector<TZipEntry>& entries) {
+    if (parent >= 0 && ::mkdirat(parent, node.name.c_str(), UNPACKED_FOLDER_MODE) == 0)
+        return {};
+    return TZipResult::Fail("cannot create the folder of the entry " + shown_name(name_of(node, entries)) + ": " +
+                            std::strerror(errno));
+}
+
+TZipResult open_unpacked_file(int parent, const TUnpackNode& node, const std::string& shown, const TZipEntry& entry,
+                              plat::os::TFile& out) {
+    if (parent < 0)
+        return TZipResult::Fail("cannot create the file of the entry " + entry.name + ": " + std::strerror(errno));
+    if (plat::os::TOsResult r = out.open_at(parent, node.name, shown,
+                                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, UNPACKED_FILE_MODE);
+        !r)
+        return TZipResult::Fail("cannot create the file of the entry " + entry.name + ": " + r.message);
+    return {};
+}
+
+// Entries up to this much of compressed data are read whole and written on another thread.
+constexpr zip_uint64_t PACKED_MOST = zip_uint64_t{4} << 20;
+
+// The entry's data as stored, when it is small, stored or deflated, and has its checksum;
+// false leaves it to be read as a stream.
+bool read_packed(zip_t* archive, uint64_t index, const TZipEntry& entry, std::vector<unsigned char>& packed) {
+    zip_stat_t st;
+    if (!entry.crc_known || (entry.method != 0 && entry.method != 8) || zip_stat_index(archive, index, 0, &st) != 0 ||
+        !(st.valid & ZIP_STAT_COMP_SIZE) || st.comp_size > PACKED_MOST)
+        return false;
+    zip_file_t* file = zip_fopen_index(archive, index, ZIP_FL_COMPRESSED);
+    if (!file)
+        return false;
+    packed.resize(st.comp_size);
+    const zip_int64_t n = packed.empty() ? 0 : zip_fread(file, packed.data(), packed.size());
+    zip_fclose(file);
+    return n >= 0 && static_cast<zip_uint64_t>(n) == st.comp_size;
 }
 
 // The top-level names of the archive and where each goes in dest, in the archive's order;
@@ -222,7 +266,7 @@ TZipResult TZipFile::CheckApart() {
     return check_entries_apart(source, archivE);
 }
 
-TZipResult TZipFile::Unpack(uint64_t index, const std::string& path, plat::os::TFile* into) {
+TZipResult TZipFile::Unpack(uint64_t index, const std::string& path, plat::os::TFile* into, bool durable) {
     const TZipEntry& entry = entrieS[index];
     plat::os::TFile made;
     plat::os::TFile& out = into ? *into : made;
@@ -253,9 +297,10 @@ TZipResult TZipFile::Unpack(uint64_t index, const std::string& path, plat::os::T
         }
     }
     // On the disk itself before it can take the place of anything: the caller erases the
-    // container once the result is in place.
+    // container once the result is in place. A caller that unpacks many files flushes them
+    // all at once; what is buffered is written before the time is set all the same.
     if (failure.empty()) {
-        if (plat::os::TOsResult r = out.sync(); !r)
+        if (plat::os::TOsResult r = durable ? out.sync() : out.flush(); !r)
             failure = r.message;
     }
     if (failure.empty()) {
@@ -270,6 +315,49 @@ TZipResult TZipFile::Unpack(uint64_t index, const std::string& path, plat::os::T
     return {};
 }
 
+// Each folder made once, from its parent's descriptor, and each file made there, in the order
+// of the tree, which for an archive of ours is the order it was packed in. Small entries are
+// read here and written on every core; a large one is written here, its inflating shared out
+// by its reader where the archive allows.
+TZipResult TZipFile::UnpackTree(const TUnpackPlan& tree, const std::string& root) {
+    const int root_fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (root_fd < 0)
+        return TZipResult::Fail("cannot open " + root + ": " + std::strerror(errno));
+    TZipResult result;
+    {
+        TFolderCursor cursor(root_fd, tree);
+        // With test faults in force the writes come one after another, in the order they see.
+        TWriteQueue writes(plat::os::file_faults() ? 1 : plat::os::worker_count());
+        for (const uint32_t id : tree.PreOrder()) {
+            const TUnpackNode& node = tree.Nodes()[id];
+            const int parent = cursor.Open(node.parent);
+            if (node.folder) {
+                result = make_unpacked_folder(parent, node, entrieS);
+            } else {
+                const std::string shown = std::string(root).append("/").append(tree.PathOf(id));
+                const auto index = static_cast<uint64_t>(node.entry);
+                plat::os::TFile out;
+                result = open_unpacked_file(parent, node, shown, entrieS[index], out);
+                std::vector<unsigned char> packed;
+                if (result && read_packed(handlE->archive, index, entrieS[index], packed)) {
+                    writes.Post({&entrieS[index], std::move(packed), std::move(out)});
+                    continue;
+                }
+                if (result)
+                    result = Unpack(index, shown, &out, false);
+                if (plat::os::TOsResult r = out.close(); !r && result)
+                    result = TZipResult::Fail("cannot extract the entry " + entrieS[index].name + ": " + r.message);
+            }
+            if (!result || writes.Failed())
+                break;
+        }
+        if (TZipResult written = writes.Finish(); result)
+            result = std::move(written);
+    }
+    ::close(root_fd);
+    return result;
+}
+
 TZipResult TZipFile::ExtractAll(const std::string& dest, const TDiscardFile& discard) {
     if (!handlE || modE != TMode::Read)
         return TZipResult::Fail("no archive is open for reading");
@@ -278,8 +366,10 @@ TZipResult TZipFile::ExtractAll(const std::string& dest, const TDiscardFile& dis
     struct stat st;
     if (stat(dest.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return TZipResult::Fail("not a folder: " + dest);
+    // Every path is written below the private folder first, and must fit there.
+    TUnpackPlan tree(TPrivateFolder::PathLength(dest) + 1, name_max_at(dest));
     std::vector<TPlanned> plan;
-    if (TZipResult r = plan_entries(entrieS, archivE, plan); !r)
+    if (TZipResult r = plan_entries(entrieS, archivE, tree, plan); !r)
         return r;
     if (TZipResult r = CheckApart(); !r)
         return r;
@@ -288,16 +378,10 @@ TZipResult TZipFile::ExtractAll(const std::string& dest, const TDiscardFile& dis
     TPrivateFolder work(discard);
     if (TZipResult r = work.Make(dest); !r)
         return r;
-    for (const TPlanned& p : plan) {
-        for (size_t k = 1; k <= folder_count(p); ++k)
-            if (TZipResult r = make_entry_folder(work.Path() + "/" + join_parts(p.parts, k), entrieS[p.index].name); !r)
-                return r;
-        if (!p.folder)
-            if (TZipResult r = Unpack(p.index, work.Path() + "/" + join_parts(p.parts, p.parts.size())); !r)
-                return r;
-    }
+    if (TZipResult r = UnpackTree(tree, work.Path()); !r)
+        return r;
     give_folder_times(work.Path(), plan);
-    if (TZipResult r = sync_folders(work.Path(), plan, dest); !r)
+    if (TZipResult r = sync_unpacked(work.Path(), tree, dest); !r)
         return r;
     std::vector<std::pair<std::string, std::string>> moves;
     if (TZipResult r = top_level_moves(plan, dest, moves); !r)
@@ -305,10 +389,12 @@ TZipResult TZipFile::ExtractAll(const std::string& dest, const TDiscardFile& dis
     if (TZipResult r = work.MoveOut(moves); !r)
         return r;
     work.Remove();
-    return give_modes(dest, plan, entrieS);
+    TZipResult r = give_modes(dest, plan, entrieS);
+    give_folder_time(dest, stored_folder_time(handlE->archive));
+    return r;
 }
 
-TZipResult TZipFile::ExtractSoleFile(const std::string& target, const TDiscardFile& discard) {
+TZipResult TZipFile::ExtractSoleFile(const std::string& target, const TDiscardFile& discard, bool work_name) {
     if (!handlE || modE != TMode::Read)
         return TZipResult::Fail("no archive is open for reading");
     if (entrieS.size() != 1 || entrieS[0].is_folder || !refusal(entrieS[0]).empty())
@@ -321,38 +407,30 @@ TZipResult TZipFile::ExtractSoleFile(const std::string& target, const TDiscardFi
     TPrivateFolder work(discard);
     if (TZipResult r = work.Make(folder_of(target)); !r)
         return r;
-    // Where the file system allows, the file has no name until it is complete and flushed: a
-    // kill before then leaves nothing of it at all.
-    plat::os::TFile unnamed;
-    bool unsupported = false;
-    const std::string shown = work.Path() + "/file";
-    if (plat::os::TOsResult u = plat::os::open_unnamed(work.Path(), shown, unnamed, unsupported); u) {
-        // Whatever stops the unpacking, what was written gets a name in the private folder, so
-        // that removing the folder erases it like any unpacked file.
-        const auto give_up = [&](TZipResult why) {
-            (void)plat::os::link_unnamed(unnamed, shown);
-            (void)unnamed.close();
-            return why;
-        };
-        if (TZipResult r = Unpack(0, shown, &unnamed); !r)
-            return give_up(r);
-        if (::fstat(unnamed.fd(), &st) != 0)
-            return give_up(TZipResult::Fail("cannot extract to " + target + ": " + std::strerror(errno)));
+    // Written under a name in the private folder, which the journal knows before a byte goes
+    // in: whatever a kill leaves of it, the next start finds and overwrites. It gets its own
+    // name only once it is complete and on the disk.
+    const std::string written = work.Path() + "/file";
+    if (TZipResult r = Unpack(0, written); !r)
+        return r;
+    if (lstat(written.c_str(), &st) != 0)
+        return TZipResult::Fail("cannot extract to " + target + ": " + std::strerror(errno));
+    // Under a work name the next start erases the file until the caller moves it on; under its
+    // own name nothing in the journal may name it any more, or a kill right after the rename
+    // would have the next start erase the result.
+    if (work_name)
         plat::os::work_path_named(target, st.st_dev, st.st_ino);
-        if (plat::os::TOsResult l = plat::os::link_unnamed(unnamed, target); !l)
-            return give_up(TZipResult::Fail(
-                "cannot move the unpacked " + target + " into place: " +
-                (l.code == plat::os::ERROR_ALREADY_EXISTS ? std::string("it already exists") : l.message)));
-        (void)unnamed.close();
-        work.Remove();
-        return {};
-    } else if (!unsupported) {
-        return TZipResult::Fail("cannot create the file of the entry " + entrieS[0].name + ": " + u.message);
+    else
+        plat::os::work_path_gone(target);
+    if (plat::os::TOsResult r = plat::os::rename_no_replace(written, target); !r)
+        return TZipResult::Fail(
+            "cannot move the unpacked " + target + " into place: " +
+            (r.code == plat::os::ERROR_ALREADY_EXISTS ? std::string("it already exists") : r.message));
+    if (plat::os::TOsResult r = plat::os::sync_dir_of(target); !r) {
+        // Not known to be on the disk under its name: it goes back to be erased with the rest.
+        (void)plat::os::rename_no_replace(target, written);
+        return TZipResult::Fail("cannot move the unpacked " + target + " into place: " + r.message);
     }
-    if (TZipResult r = Unpack(0, shown); !r)
-        return r;
-    if (TZipResult r = work.MoveOut({{"file", target}}); !r)
-        return r;
     work.Remove();
     return {};
 }

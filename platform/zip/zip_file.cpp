@@ -12,6 +12,7 @@
 #include "platform/os/atomic_file.h"
 #include "platform/zip/block_deflate.h"
 #include "platform/zip/deflate_ahead.h"
+#include "platform/zip/entry_times.h"
 #include "platform/zip/pack_scan.h"
 #include "platform/zip/zip_handle.h"
 #include "platform/zip/zip_store.h"
@@ -226,7 +227,8 @@ TZipResult TZipFile::Add(const std::string& file, const std::string& entry_name)
     }
     const auto i = static_cast<zip_uint64_t>(index);
     if (zip_set_file_compression(handlE->archive, i, ZIP_CM_DEFLATE, DEFLATE_LEVEL) != 0 ||
-        zip_file_set_mtime(handlE->archive, i, st.st_mtime, 0) != 0 || !StoreMode(i, S_IFREG, st.st_mode))
+        zip_file_set_mtime(handlE->archive, i, st.st_mtime, 0) != 0 ||
+        !store_entry_time(handlE->archive, i, st.st_mtime) || !StoreMode(i, S_IFREG, st.st_mode))
         return TZipResult::Fail("cannot add " + file + ": " + zip_strerror(handlE->archive));
     if (starts) {
         if (zip_file_extra_field_set(handlE->archive, i, SEGMENTS_FIELD_ID, ZIP_EXTRA_FIELD_NEW, field.data(),
@@ -249,10 +251,19 @@ TZipResult TZipFile::AddFolder(const std::string& folder, const std::string& ent
         name += '/';
     const zip_int64_t index = zip_dir_add(handlE->archive, name.c_str(), NAME_ENCODING);
     if (index < 0 || zip_file_set_mtime(handlE->archive, static_cast<zip_uint64_t>(index), st.st_mtime, 0) != 0 ||
+        !store_entry_time(handlE->archive, static_cast<zip_uint64_t>(index), st.st_mtime) ||
         !StoreMode(static_cast<zip_uint64_t>(index), S_IFDIR, st.st_mode))
         return TZipResult::Fail("cannot add the folder " + folder + ": " + zip_strerror(handlE->archive));
     ++addeD;
     return {};
+}
+
+// The folder the archive is made of comes back with its own time: it goes with the first
+// entry, as there is none of the folder itself. An empty archive has nowhere to keep it.
+TZipResult TZipFile::KeepFolderTime(time_t mtime) {
+    if (addeD == 0 || store_folder_time(handlE->archive, 0, mtime))
+        return {};
+    return TZipResult::Fail("cannot add the time of the folder " + archivE + ": " + zip_strerror(handlE->archive));
 }
 
 // The archive's own marks are the library's: made on Unix, and what it stores by default.
@@ -308,7 +319,7 @@ TZipResult TZipFile::ReadEntries() {
         TZipEntry entry;
         entry.name = st.name;
         entry.size = st.valid & ZIP_STAT_SIZE ? st.size : 0;
-        entry.mtime = st.valid & ZIP_STAT_MTIME ? st.mtime : 0;
+        entry.mtime = stored_entry_time(handlE->archive, index, st.valid & ZIP_STAT_MTIME ? st.mtime : 0);
         entry.method = st.valid & ZIP_STAT_COMP_METHOD ? st.comp_method : 0;
         entry.crc_known = st.valid & ZIP_STAT_CRC;
         entry.crc = entry.crc_known ? st.crc : 0;
@@ -349,6 +360,8 @@ TZipResult TZipFile::ZipDirectoryContents(TArchiveStore& store, const std::strin
     zip.KeepModes();
     if (TZipResult r = add_tree(zip, folder, "", report); !r)
         return r;
+    if (TZipResult r = zip.KeepFolderTime(st.st_mtime); !r)
+        return r;
     return zip.Close();
 }
 
@@ -364,6 +377,8 @@ TZipResult TZipFile::ZipDirectoryContents(const std::string& archive, const std:
     zip.KeepModes();
     if (TZipResult r = add_tree(zip, folder, "", report); !r)
         return r; // the destructor abandons the archive; an old file of that name stays
+    if (TZipResult r = zip.KeepFolderTime(st.st_mtime); !r)
+        return r;
     return zip.Close();
 }
 

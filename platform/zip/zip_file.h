@@ -62,6 +62,7 @@ struct TZipHandle; // the open archive of the library underneath
 class TArchiveStore;
 class TDeflateAhead;
 struct TZipReadSource;
+class TUnpackPlan;
 
 class TZipFile {
 public:
@@ -94,11 +95,14 @@ public:
     const std::vector<TZipEntry>& Entries() const { return entrieS; }
 
     // Unpacks every entry below the existing folder dest. A top-level name that already exists
-    // in dest fails the extraction; nothing in dest is replaced.
+    // in dest fails the extraction; nothing in dest is replaced. dest, made for the archive,
+    // gets the time of the folder the archive was made of when the archive keeps it.
     TZipResult ExtractAll(const std::string& dest, const TDiscardFile& discard = {});
     // For the archive of a single file: it must hold exactly one entry, a file, which is
     // written as target (a new file) whatever the entry is called.
-    TZipResult ExtractSoleFile(const std::string& target, const TDiscardFile& discard = {});
+    // work_name tells that target is a work name the caller moves on from: the program's
+    // journal then names the file there, so that the next start erases it after a kill.
+    TZipResult ExtractSoleFile(const std::string& target, const TDiscardFile& discard = {}, bool work_name = false);
 
     // A new archive (replacing archive as Open does) of everything below folder, with names
     // relative to it. report, when given, gets what was packed and what was left out.
@@ -111,10 +115,12 @@ private:
     TZipResult OpenSource(zip_source_t* source, int flags, TMode mode, const std::string& label);
     TZipResult ReadEntries();
     // Writes the entry as the new file path, or into `into` when it is given (an open file
-    // that the caller names afterwards).
-    TZipResult Unpack(uint64_t index, const std::string& path, plat::os::TFile* into = nullptr);
+    // that the caller names afterwards); durable: flushed to the disk before it returns.
+    TZipResult Unpack(uint64_t index, const std::string& path, plat::os::TFile* into = nullptr, bool durable = true);
+    TZipResult UnpackTree(const TUnpackPlan& tree, const std::string& root);
     TZipResult CheckApart();
     TZipResult StoreMode(uint64_t index, unsigned type, unsigned mode);
+    TZipResult KeepFolderTime(time_t mtime);
     void Abandon();
     TZipResult Discard(TZipResult why);
 

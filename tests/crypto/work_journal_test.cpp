@@ -276,7 +276,7 @@ TEST_F(WorkJournalTest, KilledFileDecryptLeavesNoFile) {
         const char* what;
         std::vector<unsigned char> bytes;
     };
-    const TKind kinds[] = {{"unpacked", noise(6 << 20, 5)}, {"packed", repetitive(12 << 20)}};
+    const TKind kinds[] = {{"unpacked", noise(6 << 20, 5)}};
     for (const TKind& kind : kinds) {
         TTempDir dir;
         const std::string file = dir / "big.bin";
@@ -311,6 +311,61 @@ TEST_F(WorkJournalTest, KilledFileDecryptLeavesNoFile) {
             (void)sweep_work_files();
             EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{container_name});
         }
+    }
+}
+
+// Whether a file with content lies in a private folder of an unpacking below folder.
+bool unpacked_file_being_written(const std::string& folder) {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        struct stat st {};
+        if (it->path().string().find("/.zelvane-unzip-") != std::string::npos &&
+            ::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+            return true;
+    }
+    return false;
+}
+
+// A packed single file is written under a name in the journaled private folder and renamed
+// to its own name when complete: a kill at any moment leaves, once the next start has swept,
+// the container and at most the complete file, never a part of it, never the complete file
+// erased by a journal line that still named it.
+TEST_F(WorkJournalTest, KilledPackedFileDecryptLeavesTheCompleteFileOrNothing) {
+    TTempDir dir;
+    const std::string file = dir / "big.bin";
+    const auto bytes = repetitive(12 << 20);
+    write_bytes(file, bytes);
+    TString path = wide(file), key(KEY), err;
+    ASSERT_TRUE(encrypt(path, key, 'S', false, err)) << narrow(err);
+    const std::string container = narrow(path);
+    const std::string container_name = fs::path(container).filename().string();
+    const auto step = [&] {
+        TString none, enc = wide(container), k(KEY), e;
+        (void)decrypt_file(none, enc, k, true, e, nullptr);
+    };
+    const double whole = run_child(step);
+    ASSERT_EQ(read_bytes(file), bytes);
+    (void)sweep_work_files();
+    ASSERT_EQ(read_bytes(file), bytes) << "the sweep erased a finished decrypt";
+    fs::remove(file);
+    for (int trial = -1; trial < 6; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        if (trial < 0)
+            ASSERT_TRUE(kill_child_when(step, [&](pid_t) { return unpacked_file_being_written(dir.path()); }))
+                << "no kill came while the output was written";
+        else
+            (void)run_child(step, whole * (trial + 0.5) / 6);
+        (void)sweep_work_files(); // the next start
+        auto files = files_below(dir.path());
+        files.erase(container_name);
+        if (files.count("big.bin")) {
+            EXPECT_EQ(files["big.bin"], bytes) << "only the complete file is named";
+            files.erase("big.bin");
+            fs::remove(file);
+        }
+        EXPECT_TRUE(files.empty()) << files.begin()->first;
+        EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{container_name});
     }
 }
 

@@ -135,17 +135,19 @@ std::vector<unsigned char> segments_content() {
 // the start of the second segment kept in the entry's record. One core and several make the
 // same bytes, and both read them back. segments_txt.zve holds the same file as earlier
 // versions wrote it, each block after a segment's first deflated by zlib with the 32 KiB in
-// front of it as its dictionary: no longer what an encrypt gives, it must decrypt all the same.
+// front of it as its dictionary, and segments_libdeflate6_txt.zve as versions did before the
+// archive kept times to the second: neither is what an encrypt gives, both must decrypt all
+// the same.
 TEST_F(ZveFixture, FileInSegments) {
     const auto content = segments_content();
     for (const unsigned workers : {1u, 3u}) {
         SCOPED_TRACE(std::to_string(workers) + " workers");
         plat::os::set_worker_count(workers);
-        check_or_write("segments_libdeflate6_txt.zve", make_file(content, "/zelvane/fixture/segments.txt", true));
+        check_or_write("segments_times_txt.zve", make_file(content, "/zelvane/fixture/segments.txt", true));
         if (writing())
             return;
     }
-    for (const char* name : {"segments_libdeflate6_txt.zve", "segments_txt.zve"})
+    for (const char* name : {"segments_times_txt.zve", "segments_libdeflate6_txt.zve", "segments_txt.zve"})
         for (const unsigned workers : {1u, 3u}) {
             SCOPED_TRACE(std::string(name) + ", " + std::to_string(workers) + " workers");
             plat::os::set_worker_count(workers);
@@ -154,6 +156,12 @@ TEST_F(ZveFixture, FileInSegments) {
             ASSERT_TRUE(decrypt_copy(name, FIXTURE_KEY, out, result, err)) << narrow(err);
             EXPECT_TRUE(read_bytes(narrow(result)) == content);
         }
+}
+
+time_t mtime_of(const std::string& path) {
+    struct stat st {};
+    ::lstat(path.c_str(), &st);
+    return st.st_mtime;
 }
 
 mode_t mode_of(const std::string& path) {
@@ -165,21 +173,25 @@ mode_t mode_of(const std::string& path) {
 // A folder's archive is deflated at the default level by libdeflate and keeps the permission
 // bits of what it holds. Album.zve holds the same folder as the first versions wrote it,
 // deflated by zlib at the highest level, Album_deflate6.zve as later ones did, by zlib at the
-// default level, and Album_libdeflate6.zve as libdeflate did before the modes were kept: none
-// is what an encrypt gives now, and all must decrypt all the same, since inflating does not
-// depend on what deflated. Without modes, files come back 0600 and folders 0700.
+// default level, Album_libdeflate6.zve as libdeflate did before the modes were kept, and
+// Album_modes.zve before the times were kept to the second (with the folder's own): none is
+// what an encrypt gives now, and all must decrypt all the same, since inflating does not
+// depend on what deflated. Without modes, files come back 0600 and folders 0700; with the
+// times, everything, the folder itself too, comes back with its own.
 TEST_F(ZveFixture, FolderContainer) {
     const auto bytes = make_folder();
     EXPECT_EQ(bytes, make_folder()) << "the folder container is not reproducible";
-    check_or_write("Album_modes.zve", bytes);
+    check_or_write("Album_times.zve", bytes);
     if (writing())
         return;
     struct TCase {
         const char* name;
         mode_t script; // what the 0700 text file comes back with
+        bool times;    // kept to the second, the folder's own too
     };
-    for (const TCase c : {TCase{"Album_modes.zve", 0700}, TCase{"Album_libdeflate6.zve", 0600},
-                          TCase{"Album_deflate6.zve", 0600}, TCase{"Album.zve", 0600}}) {
+    for (const TCase c : {TCase{"Album_times.zve", 0700, true}, TCase{"Album_modes.zve", 0700, false},
+                          TCase{"Album_libdeflate6.zve", 0600, false}, TCase{"Album_deflate6.zve", 0600, false},
+                          TCase{"Album.zve", 0600, false}}) {
         SCOPED_TRACE(c.name);
         TTempDir out;
         TString result, err;
@@ -193,6 +205,11 @@ TEST_F(ZveFixture, FolderContainer) {
         EXPECT_EQ(mode_of(out / "Album/\xc3\xa9t\xc3\xa9.txt"), c.script);
         EXPECT_EQ(mode_of(out / "Album/empty"), 0700u);
         EXPECT_EQ(mode_of(out / "Album/sub"), 0700u);
+        if (c.times) {
+            for (const char* p : {"/sub/data.bin", "/\xc3\xa9t\xc3\xa9.txt", "/empty", "/sub", ""}) {
+                EXPECT_EQ(mtime_of(out / "Album" + p), 1577923200) << p;
+            }
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/file_faults.h"
 #include "platform/os/work_paths.h"
 #include "platform/zip/zip_file.h"
 #include "tests/support/work_folder.h"
@@ -90,21 +91,54 @@ TEST_F(UnpackJournal, FolderUnpackingTellsItsPrivateFolderBeforeWritingAndWhenGo
     EXPECT_EQ(tolD[1].found, "nothing");
 }
 
-TEST_F(UnpackJournal, SingleFileIsToldByItsTargetBeforeItHasAName) {
+// A single file is written in the private folder and renamed to its target when whole. Under
+// its own name, the journal's line of the target is struck out before the name exists: a kill
+// right after the rename must not have the next start erase the result. Under a work name,
+// the line names the file by its inode before it gets the name, so that the next start does.
+TEST_F(UnpackJournal, SingleFileTellsTheJournalAboutItsTargetBeforeTheNameExists) {
+    struct TCase {
+        bool work_name;
+        const char* told_of_target;
+    };
+    const TCase cases[] = {{false, "gone target: nothing"}, {true, "named target: nothing"}};
+    const fs::path archive = Archive({"report.pdf"});
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.told_of_target);
+        tolD.clear();
+        const fs::path target = root / (c.work_name ? "out.pdf.tmp" : "out.pdf");
+        TZipFile zip;
+        ASSERT_TRUE(zip.Open(archive, TMode::Read));
+        ASSERT_TRUE(zip.ExtractSoleFile(target, {}, c.work_name));
+        std::vector<std::string> seen;
+        for (const TTold& t : tolD)
+            seen.push_back(t.what + " " + (t.path == target ? "target" : "private") + ": " + t.found);
+        EXPECT_EQ(seen,
+                  (std::vector<std::string>{"made private: empty folder", c.told_of_target, "gone private: nothing"}));
+        std::ifstream in(target, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string(50000, 'x'));
+        struct stat st {};
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
+}
+
+// Until it is whole the file lies under a name inside the private folder the journal knows
+// (never unnamed, where a kill would free its blocks unoverwritten); a failure removes it.
+TEST_F(UnpackJournal, SingleFileIsWrittenUnderANameInsideThePrivateFolder) {
     const fs::path archive = Archive({"report.pdf"});
     const fs::path target = root / "out.pdf";
     TZipFile zip;
     ASSERT_TRUE(zip.Open(archive, TMode::Read));
-    ASSERT_TRUE(zip.ExtractSoleFile(target));
-    std::vector<std::string> seen;
-    for (const TTold& t : tolD)
-        seen.push_back(t.what + " " + (t.path == target ? "target" : "private") + ": " + t.found);
-    const std::vector<std::string> unnamed{"made private: empty folder", "named target: nothing",
-                                           "gone private: nothing"};
-    const std::vector<std::string> named{"made private: empty folder", "gone private: nothing"};
-    EXPECT_TRUE(seen == unnamed || seen == named) << testing::PrintToString(seen);
-    std::ifstream in(target, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string(50000, 'x'));
+    plat::os::TFailingFiles files;
+    files.fail_next_rename(5, "/file");
+    std::vector<std::string> discarded;
+    const auto r = zip.ExtractSoleFile(target, [&](const std::string& p) { discarded.push_back(p); });
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(discarded.size(), 1u);
+    EXPECT_EQ(fs::path(discarded[0]).filename(), "file");
+    EXPECT_EQ(fs::path(discarded[0]).parent_path(), fs::path(tolD.at(0).path));
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_FALSE(fs::exists(tolD.at(0).path));
 }
 
 } // namespace

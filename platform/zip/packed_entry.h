@@ -1,0 +1,56 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/os/file.h"
+#include "platform/os/worker_pool.h"
+#include "platform/zip/zip_file.h"
+
+namespace plat::zip {
+
+// One small entry of an archive whose compressed bytes have been read whole: it is inflated,
+// checked and written into its file on any thread, as nothing of the archive is touched.
+struct TPackedEntry {
+    const TZipEntry* entry = nullptr;
+    std::vector<unsigned char> packed; // the entry's data as stored (method 0 or 8)
+    plat::os::TFile out;               // the new file, open for writing
+};
+
+// Writes the content into the file, checked against the size and checksum the archive gives
+// it, gives the file the entry's time and closes it; the file is not flushed to the disk.
+TZipResult write_packed_entry(TPackedEntry& job);
+
+// Writes packed entries on the threads of a pool while the caller reads the next ones from the
+// archive, which only the calling thread touches. Not more than a few jobs per thread wait at
+// once, so that the memory they hold and the files they keep open stay bounded.
+class TWriteQueue {
+public:
+    explicit TWriteQueue(unsigned workers);
+    TWriteQueue(const TWriteQueue&) = delete;
+    TWriteQueue& operator=(const TWriteQueue&) = delete;
+
+    // Hands the job to a thread, once there is room for it.
+    void Post(TPackedEntry job);
+    // Whether a job has failed; the caller then posts no more.
+    bool Failed();
+    // Waits for every job posted; the failure of the first one posted that failed.
+    TZipResult Finish();
+
+private:
+    std::mutex locK;
+    std::condition_variable changeD;
+    size_t most_jobS;
+    size_t jobS = 0;
+    size_t byteS = 0;
+    size_t posteD = 0;
+    size_t failed_aT = SIZE_MAX;
+    TZipResult failurE;
+    plat::os::TWorkerPool pooL; // last: its threads are done before the rest goes
+};
+
+} // namespace plat::zip

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Decrypting a folder from the main window of the real program: a folder encrypted (its
+# original erased) through the "EFolder" button, then its container through "Decrypt File":
+# the folder comes back whole, its files, its folders and itself with their times to the
+# second.
+#
+#   decrypt_folder_e2e.sh PROGRAM_DIR WINDOW_PEER BUILD_DIR     (through run_display.sh)
+
+ZV_PROGRAM_DIR=$1
+ZV_PEER=$2
+ZV_BUILD_DIR=$3
+. "$(dirname "$0")/e2e_lib.sh"
+
+PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
+SECRET='Zq7#mK2p!Xw9'
+
+e2e_setup decrypt_folder
+album="$E2E_RUN/files/Album"
+mkdir -p "$album/sub/deep" "$album/empty"
+printf 'the plan\n' >"$album/plan.txt"
+head -c 50000 /dev/urandom >"$album/sub/deep/noise.bin"
+# Odd seconds, which the old time field of an archive rounds down; deepest first.
+stamps=("plan.txt 1700000001" "sub/deep/noise.bin 1500000005" "sub/deep 1500000007" "empty 1400000009"
+    "sub 1600000003" ". 1650000011")
+for s in "${stamps[@]}"; do touch -d "@${s#* }" "$album/${s% *}"; done
+cp -a "$album" "$E2E_RUN/original"
+
+first_start_to_main
+warning=$WARNING
+for ((try = 0; try < 3; try++)); do
+    click_control "The Data Zelvane" EFolder
+    picker=$(wait_window "Choose a folder to encrypt:" 20 2>/dev/null) && break
+done
+[ -n "${picker:-}" ] || fail "no folder picker after three clicks on EFolder"
+type_into "$picker" "$album"
+for ((i = 0; i < 3; i++)); do
+    xdotool key Return
+    try_until 5 window_not_shown "Choose a folder to encrypt:" && break
+done
+wait_gone "Choose a folder to encrypt:" 30 "the folder picker stayed open"
+dialog=$(wait_shown "Encrypt A Folder:" "" 30) || fail "no encrypt dialog"
+type_into "$dialog" "$SECRET"
+click_control "Encrypt A Folder:" pEraseOriginal
+click_control "Encrypt A Folder:" pOk
+box=$(wait_shown "Info:" "$warning" 60) || fail "no result box of the encryption"
+click_ok "$box"
+old=$box
+box=$(wait_shown "Info:" "$old" 60) || fail "no lost-key box"
+click_ok "$box"
+old=$box
+try_until 30 eval '[ -z "$(find_window "Encrypt A Folder:")" ]' || fail "the encrypt dialog stayed"
+encrypted="$E2E_RUN/files/Album.zve"
+try_until 30 test -f "$encrypted" || fail "no container beside the folder: $(ls -A "$E2E_RUN/files")"
+try_until 30 test ! -e "$album" || fail "the original folder stayed"
+
+# The main window's "Decrypt File" button; a folder's container opens the folder's dialog.
+for ((try = 0; try < 3; try++)); do
+    click_control "The Data Zelvane" DFile
+    picker=$(wait_window "Choose a file to decrypt:" 40 2>/dev/null) && break
+done
+[ -n "${picker:-}" ] || fail "no file dialog to decrypt after three clicks on DFile"
+type_into "$picker" "$encrypted"
+xdotool key Return
+dialog=$(wait_shown "Decrypt A Folder:" "" 30) || fail "no decrypt dialog"
+sleep 0.5
+screenshot "$dialog" decrypt-folder-dialog
+type_into "$dialog" "$SECRET"
+xdotool key Return
+box=$(wait_shown "Info:" "$old" 120) || fail "no result box of the decryption"
+sleep 0.5
+screenshot "$box" decrypt-folder-result
+click_ok "$box"
+wait_gone "Decrypt A Folder:" 30 "the decrypt dialog stayed open"
+[ -d "$album" ] || fail "no folder decrypted beside the container: $(ls -A "$E2E_RUN/files")"
+diff -r "$album" "$E2E_RUN/original" >/dev/null || fail "the decrypted folder differs from the original"
+for s in "${stamps[@]}"; do
+    got=$(stat -c %Y "$album/${s% *}")
+    [ "$got" = "${s#* }" ] || fail "${s% *} came back with the time $got instead of ${s#* }"
+done
+[ -z "$(ls -A "$E2E_RUN/files" | grep -v -x -e Album -e Album.zve)" ] || fail "work files left: $(ls -A "$E2E_RUN/files")"
+pass
