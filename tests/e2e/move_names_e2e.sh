@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Moving a folder into a container ("Securely Erase the Original" ticked) when the folder holds
+# a second name (a hard link) of a file outside it and a name that is no UTF-8: the outside
+# file keeps every byte, the folder goes, the result box tells that only the name of the
+# linked file was removed, and the container gives everything back byte for byte.
+#
+#   move_names_e2e.sh PROGRAM_DIR WINDOW_PEER BUILD_DIR PROBE     (through run_display.sh)
+
+ZV_PROGRAM_DIR=$1
+ZV_PEER=$2
+ZV_BUILD_DIR=$3
+PROBE=$4
+. "$(dirname "$0")/e2e_lib.sh"
+
+PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
+SECRET='Zq7#mK2p!Xw9'
+
+e2e_setup move_names
+project="$E2E_RUN/files/Project"
+outside="$E2E_RUN/files/outside.txt"
+latin1=$(printf 'caf\351.txt')
+mkdir -p "$project/hl"
+printf 'the plan\n' >"$project/plan.txt"
+printf 'a Latin-1 name\n' >"$project/$latin1"
+printf 'the data of another folder\n' >"$outside"
+ln "$outside" "$project/hl/inside.txt"
+cp -a "$project" "$E2E_RUN/original"
+cp "$outside" "$E2E_RUN/outside-before.txt"
+
+first_start_to_main
+warning=$WARNING
+for ((try = 0; try < 3; try++)); do
+    click_control "The Data Zelvane" EFolder
+    picker=$(wait_window "Choose a folder to encrypt:" 20 2>/dev/null) && break
+done
+[ -n "${picker:-}" ] || fail "no folder picker after three clicks on EFolder"
+type_into "$picker" "$project"
+# Enter opens the folder typed; the next Enter chooses the folder that is open.
+for ((i = 0; i < 3; i++)); do
+    xdotool key Return
+    try_until 5 window_not_shown "Choose a folder to encrypt:" && break
+done
+wait_gone "Choose a folder to encrypt:" 30 "the folder picker stayed open"
+dialog=$(wait_shown "Encrypt A Folder:" "" 30) || fail "no encrypt dialog"
+type_into "$dialog" "$SECRET"
+click_control "Encrypt A Folder:" pEraseOriginal
+click_control "Encrypt A Folder:" pOk
+
+result_box=$(wait_shown "Info:" "$warning" 60) || fail "no result box"
+sleep 0.5
+screenshot "$result_box" encrypt-folder-hard-link-result
+click_ok "$result_box"
+box=$(wait_shown "Info:" "$result_box" 60) || fail "no lost-key box"
+click_ok "$box"
+try_until 30 eval '[ -z "$(find_window "Encrypt A Folder:")" ]' || fail "the encrypt dialog stayed"
+
+encrypted="$E2E_RUN/files/Project.zve"
+try_until 30 test -f "$encrypted" || fail "no container beside the folder: $(ls "$E2E_RUN/files")"
+cmp -s "$outside" "$E2E_RUN/outside-before.txt" || fail "the file outside the folder changed"
+[ ! -e "$project" ] || fail "the original folder stays: $(cd "$project" && find . -mindepth 1 | tr '\n' ' ')"
+[ -z "$(find "$E2E_RUN/files" -maxdepth 1 -name '*.ZVX')" ] || fail "a renamed copy was left behind"
+mkdir -p "$E2E_RUN/out"
+result=$("$PROBE" decrypt "$encrypted" "$SECRET" "$E2E_RUN/out") || fail "the engine cannot decrypt the result"
+for f in plan.txt "$latin1" hl/inside.txt; do
+    cmp -s "$result/$f" "$E2E_RUN/original/$f" || fail "$f did not come back byte for byte"
+done
+pass
