@@ -36,9 +36,10 @@ enum class TEraseResult {
     Failed,       // something stays under its own name (reported)
 };
 
-// Erases the file, or the folder with everything in it; true when everything is gone. When a
-// file was overwritten but its removal failed, left_over (if given) gets the name it stays
-// under; that name is in the work journal, so that the next start removes it.
+// Erases the file, or the folder with everything in it; true when everything is gone (not so
+// when a file of it keeps its contents for another name). When a file was overwritten but its
+// removal failed, left_over (if given) gets the name it stays under; that name is in the work
+// journal, so that the next start removes it.
 [[nodiscard]] bool erase_file(TString& path, TString* left_over = nullptr);
 // The same on the path's own bytes, so a name that is no UTF-8 is erased like any other, with
 // the detail of how it ended; left_over as for erase_file.
