@@ -5,6 +5,7 @@
 #include "app/encrypt/creation_key.h"
 #include "app/encrypt/encrypt_dialog.h"
 #include "app/encrypt/left_out.h"
+#include "app/encrypt/original_told.h"
 #include "app/encrypt/save_extra.h"
 #include "app/login/lost_pw_msg.h"
 #include "crypto/container/container.h"
@@ -168,15 +169,8 @@ void TEncryptDialog::Succeeded(TString& original, TString& key, const TString& k
         msg << u"The " << (is_file ? u"file" : u"folder") << u":\n   " << original << u"\nhas been encrypted to:\n   "
             << from_path;
     show_how(msg, pSymmetric->Checked(), pAsymmetricKey->Checked() ? key_name.Str_ptr() : u"", "public");
-    if (!is_text && OVER_write && !left_behind.IsEmpty() && is_file)
-        msg << u"\nbut the original one could not be erased: it stays where it was.";
-    else if (!is_text && OVER_write && !left_behind.IsEmpty())
-        msg << u"\nand the original one was securely erased, except for what the encrypted folder does not "
-               u"hold, which stays in:\n   "
-            << original << u"\n"
-            << shown_lines(left_behind, LEFT_OUT_SHOWN);
-    else if (!is_text && OVER_write)
-        msg << u"\nand the original one was securely erased.";
+    if (!is_text && OVER_write)
+        tell_original(msg, original, left_behind, is_file);
     if (is_text) {
         pText->SetCaption(text_block.Str_ptr());
         Clipboard()->SetAsText(text_block.Str_ptr());

@@ -426,13 +426,19 @@ bool TEncryptRun::EraseSource() {
         return EraseFolder();
     if (private_key_ && from_memory_)
         return true;
-    if (erase_file(source_))
+    const TEraseResult erased = erase_path(native_path(source_));
+    if (erased == TEraseResult::Erased)
         return true;
+    // A source of another name lost only this one: its contents are that name's, and stay.
+    const bool kept = erased == TEraseResult::ContentsKept;
     if (stays_ && !private_key_) {
-        *stays_ << u"   " << source_ << u" (could not be erased)\n";
+        *stays_ << u"   " << source_ << u" (" << (kept ? CONTENTS_KEPT_WORDS : u"could not be erased") << u")\n";
         return true;
     }
-    return fail(err_, u"Cannot erase the original file");
+    if (!kept)
+        return fail(err_, u"Cannot erase the original file");
+    err_ << u"Cannot erase the original file: " << CONTENTS_KEPT_WORDS;
+    return false;
 }
 
 // Of a folder, only what its archive holds is erased.

@@ -7,19 +7,22 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "crypto/charset/character_sets.h"
 #include "crypto/names/random_text.h"
 #include "crypto/workfile/work_journal.h"
 #include "foundation/diag/debug_msg.h"
-#include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
 #include "foundation/ui/program_globals.h"
 #include "platform/os/file.h"
 #include "platform/os/folder_at.h"
+#include "platform/os/link_count.h"
 #include "platform/os/random_bytes.h"
+#include "platform/os/utf.h"
 
 namespace {
 
@@ -37,9 +40,14 @@ struct TFd {
     TFd& operator=(const TFd&) = delete;
 };
 
-void report(const char16_t* what, const TString& path) {
+// Files whose names were removed but whose contents were left for a name outside the erase.
+// A later name of the same file inside it still overwrites them, and takes them off the list.
+using TKeptFiles = std::set<std::pair<dev_t, ino_t>>;
+
+// The path by its own bytes: a name that is no UTF-8 is shown as it is, not as another.
+void report(const char16_t* what, const std::string& path) {
     TString msg(what);
-    msg << path;
+    append_shown(msg, path);
     debug_msg(msg.Str_ptr(), 1);
 }
 
@@ -99,78 +107,112 @@ bool overwrite_pass(plat::os::TFile& file, int64_t size) {
     return bool(file.sync());
 }
 
-// Renames the entry to a random name of the same length in its folder, so that neither its
-// name nor its extension is left there; the new name and its whole path are handed back.
-bool random_rename(int folder_fd, const std::string& name, const TString& path, const struct stat& st,
-                   std::string& renamed_name, TString& renamed) {
-    TString folder;
-    get_dir(folder, path.Str_ptr());
-    const int name_len = path.Length() - folder.Length();
+// The random name that takes the place of `name`: as many characters as it has, less four,
+// each '.' among them made '_', then ".ZVX"; so neither the name nor its extension is left in
+// the folder, and a name of four characters or fewer becomes ".ZVX" alone.
+bool random_erase_name(const std::string& name, std::string& fresh) {
+    // Characters as the system counts them; a byte that is no UTF-8 counts as one.
+    const int name_len = static_cast<int>(plat::os::from_utf8(name).size());
     const int random_len = name_len > 4 ? name_len - 4 : 0;
+    TString drawn;
+    if (!random_text(drawn, random_len, random_len, true, url_charS, URL_SIZE))
+        return false;
+    drawn.ReplaceAll(u".", u"_");
+    drawn << u".ZVX";
+    fresh = native_path(drawn);
+    return true;
+}
+
+// The folder part of a path, with its '/', as its own bytes.
+std::string folder_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Renames the entry to a random name in its folder; the new name and its whole path are
+// handed back.
+bool random_rename(int folder_fd, const std::string& name, const std::string& path, const struct stat& st,
+                   std::string& renamed_name, std::string& renamed) {
     for (int attempt = 0; attempt < ERASE_RENAME_TRIES; ++attempt) {
-        TString fresh;
-        if (!random_text(fresh, random_len, random_len, true, url_charS, URL_SIZE))
+        if (!random_erase_name(name, renamed_name))
             return false;
-        fresh.ReplaceAll(u".", u"_");
-        fresh << u".ZVX";
-        renamed = folder;
-        renamed << fresh;
-        renamed_name = native_path(fresh);
+        renamed = folder_of(path) + renamed_name;
         // Journaled before the name exists: a kill or a refused removal leaves a name the
         // next start knows, and the file it must be.
-        const std::string native = native_path(renamed);
-        note_work_entry(native, st.st_dev, st.st_ino);
-        if (plat::os::rename_at_no_replace(folder_fd, name, renamed_name, native_path(path), native))
+        note_work_entry(renamed, st.st_dev, st.st_ino);
+        if (plat::os::rename_at_no_replace(folder_fd, name, renamed_name, path, renamed))
             return true;
-        drop_work_path(native);
+        drop_work_path(renamed);
     }
     return false;
 }
 
-bool erase_entry(int folder_fd, const std::string& name, TString& path, const struct stat& st, TString* left_over);
+bool erase_entry(int folder_fd, const std::string& name, std::string& path, const struct stat& st,
+                 std::string* left_over, TKeptFiles& kept);
 
-bool erase_regular(int folder_fd, const std::string& name, const TString& path, const struct stat& st,
-                   TString* left_over) {
-    plat::os::TFile file;
-    struct stat opened {};
-    if (!file.open_at(folder_fd, name, native_path(path), O_RDWR | O_NOFOLLOW, 0) || ::fstat(file.fd(), &opened) != 0 ||
-        !same_entry(opened, st)) {
-        report(u"Cannot open file: ", path);
-        return false;
-    }
+// Overwrites the open file every pass; false when a pass failed.
+bool overwrite_all(plat::os::TFile& file) {
     file.set_buffer_size(0);
     const int64_t size = file.size();
     // The settings have not been read while ERASE_passes is 0; one pass is still made so
     // that nothing is deleted unoverwritten.
     const int passes = ERASE_passes > 0 ? ERASE_passes : 1;
     for (int pass = 0; pass < passes; ++pass)
-        if (!overwrite_pass(file, size)) {
-            (void)file.close();
+        if (!overwrite_pass(file, size))
             return false;
-        }
-    if (!file.close())
-        return false;
+    return true;
+}
 
-    std::string renamed_name;
-    TString renamed;
+// The name goes under a random name, then that goes.
+bool remove_name(int folder_fd, const std::string& name, const std::string& path, const struct stat& st,
+                 std::string* left_over) {
+    std::string renamed_name, renamed;
     if (!random_rename(folder_fd, name, path, st, renamed_name, renamed)) {
         report(u"Cannot rename file: ", path);
         return false;
     }
-    const std::string native = native_path(renamed);
-    if (!plat::os::remove_file_at(folder_fd, renamed_name, native)) {
+    if (!plat::os::remove_file_at(folder_fd, renamed_name, renamed)) {
         report(u"Cannot delete file: ", path);
         if (left_over)
             *left_over = renamed;
         return false;
     }
-    drop_work_path(native);
+    drop_work_path(renamed);
+    return true;
+}
+
+bool erase_regular(int folder_fd, const std::string& name, const std::string& path, const struct stat& st,
+                   std::string* left_over, TKeptFiles& kept) {
+    plat::os::TFile file;
+    struct stat opened {};
+    uint64_t names = 0;
+    if (!file.open_at(folder_fd, name, path, O_RDWR | O_NOFOLLOW, 0) || ::fstat(file.fd(), &opened) != 0 ||
+        !same_entry(opened, st) || !plat::os::name_count(file.fd(), names)) {
+        report(u"Cannot open file: ", path);
+        return false;
+    }
+    // Asked of the very descriptor that would be overwritten: a file of another name is
+    // someone's data under that name, and only this name of it goes.
+    const bool other_names = names > 1;
+    if (!other_names && !overwrite_all(file)) {
+        (void)file.close();
+        return false;
+    }
+    if (!file.close())
+        return false;
+    if (!remove_name(folder_fd, name, path, st, left_over))
+        return false;
+    const auto id = std::make_pair(st.st_dev, st.st_ino);
+    if (other_names)
+        kept.insert(id);
+    else
+        kept.erase(id);
     return true;
 }
 
 // Every entry of the folder open as folder_fd, depth first; `path` ends in '/'. Links, FIFOs
 // and devices are left where they are.
-bool erase_contents(int folder_fd, const TString& path) {
+bool erase_contents(int folder_fd, const std::string& path, TKeptFiles& kept) {
     std::vector<std::string> names;
     if (!names_in(folder_fd, names)) {
         report(u"Cannot open file: ", path);
@@ -182,24 +224,24 @@ bool erase_contents(int folder_fd, const TString& path) {
             continue; // gone meanwhile
         if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode))
             continue;
-        TString entry(path);
-        append_native(entry, name);
-        if (!erase_entry(folder_fd, name, entry, st, nullptr))
+        std::string entry = path + name;
+        if (!erase_entry(folder_fd, name, entry, st, nullptr, kept))
             return false;
     }
     return true;
 }
 
-bool erase_folder_entry(int folder_fd, const std::string& name, TString& path, const struct stat& st) {
-    if (path.Length() == 0 || path.Str_ptr()[path.Length() - 1] != u'/')
-        path << u'/';
+bool erase_folder_entry(int folder_fd, const std::string& name, std::string& path, const struct stat& st,
+                        TKeptFiles& kept) {
+    if (path.empty() || path.back() != '/')
+        path += '/';
     TFd sub(::openat(folder_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat opened {};
     if (sub.fd < 0 || ::fstat(sub.fd, &opened) != 0 || !same_entry(opened, st)) {
         report(u"Cannot open file: ", path);
         return false;
     }
-    if (!erase_contents(sub.fd, path))
+    if (!erase_contents(sub.fd, path, kept))
         return false;
     if (::unlinkat(folder_fd, name.c_str(), AT_REMOVEDIR) != 0) {
         report(u"Cannot delete folder: ", path);
@@ -208,11 +250,12 @@ bool erase_folder_entry(int folder_fd, const std::string& name, TString& path, c
     return true;
 }
 
-bool erase_entry(int folder_fd, const std::string& name, TString& path, const struct stat& st, TString* left_over) {
+bool erase_entry(int folder_fd, const std::string& name, std::string& path, const struct stat& st,
+                 std::string* left_over, TKeptFiles& kept) {
     if (S_ISDIR(st.st_mode))
-        return erase_folder_entry(folder_fd, name, path, st);
+        return erase_folder_entry(folder_fd, name, path, st, kept);
     if (S_ISREG(st.st_mode))
-        return erase_regular(folder_fd, name, path, st, left_over);
+        return erase_regular(folder_fd, name, path, st, left_over, kept);
     report(u"Cannot open file: ", path);
     return false;
 }
@@ -236,35 +279,59 @@ bool discard_entry(int folder_fd, const std::string& name, const struct stat& st
     return ::unlinkat(folder_fd, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
-} // namespace
-
-bool erase_file(TString& path, TString* left_over) {
+// The entry at path, not followed, erased with everything below it; `path` gets a '/' when it
+// is a folder.
+TEraseResult erase_at(std::string& path, std::string* left_over) {
     int folder_fd = -1;
     std::string name;
-    const bool opened = open_parent(native_path(path), folder_fd, name);
+    const bool opened = open_parent(path, folder_fd, name);
     TFd folder(folder_fd);
     struct stat st {};
     // The entry itself, never what a link points at: a link is refused before anything else.
     if (!opened || ::fstatat(folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         report(u"Cannot open file: ", path);
-        return false;
+        return TEraseResult::Failed;
     }
-    return erase_entry(folder.fd, name, path, st, left_over);
+    TKeptFiles kept;
+    if (!erase_entry(folder.fd, name, path, st, left_over, kept))
+        return TEraseResult::Failed;
+    return kept.empty() ? TEraseResult::Erased : TEraseResult::ContentsKept;
+}
+
+} // namespace
+
+TEraseResult erase_path(const std::string& path, std::string* left_over) {
+    std::string erased = path;
+    return erase_at(erased, left_over);
+}
+
+bool erase_file(TString& path, TString* left_over) {
+    std::string native = native_path(path), left;
+    const TEraseResult result = erase_at(native, left_over ? &left : nullptr);
+    if (!native.empty() && native.back() == '/' && (path.Length() == 0 || path.Str_ptr()[path.Length() - 1] != u'/'))
+        path << u'/';
+    if (left_over && !left.empty()) {
+        *left_over = u"";
+        append_native(*left_over, left);
+    }
+    return result == TEraseResult::Erased;
 }
 
 bool erase_folder(TString& path) {
     if (path.Length() == 0 || path.Str_ptr()[path.Length() - 1] != u'/')
         path << u'/';
+    std::string native = native_path(path);
     int folder_fd = -1;
     std::string name;
-    const bool opened = open_parent(native_path(path), folder_fd, name);
+    const bool opened = open_parent(native, folder_fd, name);
     TFd folder(folder_fd);
     struct stat st {};
     if (!opened || ::fstatat(folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) {
-        report(u"Cannot delete folder: ", path);
+        report(u"Cannot delete folder: ", native);
         return false;
     }
-    return erase_folder_entry(folder.fd, name, path, st);
+    TKeptFiles kept;
+    return erase_folder_entry(folder.fd, name, native, st, kept) && kept.empty();
 }
 
 bool erase_known(const std::string& path, uint64_t device, uint64_t inode, TString* left_over) {
@@ -279,9 +346,15 @@ bool erase_known(const std::string& path, uint64_t device, uint64_t inode, TStri
     if (st.st_dev != device || st.st_ino != inode || st.st_uid != ::geteuid() ||
         !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
         return false;
-    TString shown;
-    append_native(shown, without_slash(path));
-    return erase_entry(folder.fd, name, shown, st, left_over);
+    std::string shown = without_slash(path), left;
+    TKeptFiles kept;
+    const bool erased = erase_entry(folder.fd, name, shown, st, left_over ? &left : nullptr, kept);
+    if (left_over && !left.empty()) {
+        *left_over = u"";
+        append_native(*left_over, left);
+    }
+    // What the run made is gone by that name; contents another name holds are not the run's.
+    return erased;
 }
 
 bool discard_left(const std::string& path, uint64_t device, uint64_t inode) {

@@ -9,6 +9,10 @@
 // refused before anything else is looked at, and inside a folder such entries are left alone
 // (the folder then cannot be removed, and the erase reports it). Folders are walked by
 // descriptor, so a name swapped for a link while the erase runs leads nowhere either.
+//
+// A file of more than one name (a hard link) is never overwritten: its contents belong to its
+// other names as much as to this one. Only the name being erased is removed, and the result
+// says so. Names are used as their own bytes; a message shows one that is no UTF-8 as it is.
 
 #include <cstdint>
 #include <string>
@@ -20,10 +24,26 @@ inline constexpr int ERASE_BLOCK = 16384;
 // Random names tried before a rename that keeps failing ends the erase.
 inline constexpr int ERASE_RENAME_TRIES = 64;
 
-// Erases the file, or the folder with everything in it; true when everything is gone. When a
-// file was overwritten but its removal failed, left_over (if given) gets the name it stays
-// under; that name is in the work journal, so that the next start removes it.
+// The words a result gives a name of which only the name went, its file having another.
+inline constexpr char16_t CONTENTS_KEPT_WORDS[] =
+    u"only this name was removed: its contents stay under another name of the same file";
+
+// How an erase ended.
+enum class TEraseResult {
+    Erased,       // overwritten and gone, every file of it
+    ContentsKept, // every name is gone, but a file had another name outside what was erased:
+                  // its contents were left whole for that name
+    Failed,       // something stays under its own name (reported)
+};
+
+// Erases the file, or the folder with everything in it; true when everything is gone (not so
+// when a file of it keeps its contents for another name). When a file was overwritten but its
+// removal failed, left_over (if given) gets the name it stays under; that name is in the work
+// journal, so that the next start removes it.
 [[nodiscard]] bool erase_file(TString& path, TString* left_over = nullptr);
+// The same on the path's own bytes, so a name that is no UTF-8 is erased like any other, with
+// the detail of how it ended; left_over as for erase_file.
+[[nodiscard]] TEraseResult erase_path(const std::string& path, std::string* left_over = nullptr);
 // Erases every entry of the folder, then the folder; appends '/' to path when it has none.
 [[nodiscard]] bool erase_folder(TString& path);
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "crypto/erase/secure_erase.h"
@@ -14,10 +16,16 @@
 
 namespace {
 
-void add_line(TString& out, const std::string& path, const char* why) {
+void add_line(TString& out, const std::string& path, const char16_t* why) {
     out << u"   ";
-    append_native(out, path);
+    append_shown(out, path);
     out << u" (" << why << u")\n";
+}
+
+void add_line(TString& out, const std::string& path, const char* why) {
+    TString words;
+    words << why;
+    add_line(out, path, words.Str_ptr());
 }
 
 // Still the file that went into the archive: the same file, size and time.
@@ -40,6 +48,9 @@ TString erase_packed(const TString& folder, const plat::zip::TPackReport& report
     for (const plat::zip::TLeftOut& left : report.left_out)
         add_line(stays, left.path, plat::zip::left_out_words(left.kind));
     std::vector<const plat::zip::TPackedItem*> folders;
+    // Files of which a name went but whose contents were left for another name; a later name
+    // of the same file in the folder is its last one, and its erase overwrites them after all.
+    std::vector<std::pair<std::pair<dev_t, ino_t>, std::string>> kept;
     for (const plat::zip::TPackedItem& item : report.packed) {
         if (item.folder) {
             folders.push_back(&item);
@@ -50,11 +61,15 @@ TString erase_packed(const TString& folder, const plat::zip::TPackReport& report
             add_line(stays, item.path, "changed after it was encrypted");
             continue;
         }
-        TString name;
-        append_native(name, path);
-        if (!erase_file(name))
-            add_line(stays, item.path, "could not be erased");
+        const auto id = std::make_pair(item.device, item.inode);
+        switch (erase_path(path)) {
+        case TEraseResult::Erased: std::erase_if(kept, [&id](const auto& k) { return k.first == id; }); break;
+        case TEraseResult::ContentsKept: kept.emplace_back(id, item.path); break;
+        case TEraseResult::Failed: add_line(stays, item.path, "could not be erased"); break;
+        }
     }
+    for (const auto& [id, path] : kept)
+        add_line(stays, path, CONTENTS_KEPT_WORDS);
     // Deepest first; a folder that still holds something stays, with what it holds.
     std::stable_sort(folders.begin(), folders.end(),
                      [](const auto* a, const auto* b) { return depth(a->path) > depth(b->path); });
@@ -62,10 +77,25 @@ TString erase_packed(const TString& folder, const plat::zip::TPackReport& report
         (void)plat::os::remove_empty_folder(top + "/" + item->path);
     if (!plat::os::remove_empty_folder(top) && stays.IsEmpty()) {
         stays << u"   ";
-        append_native(stays, top);
+        append_shown(stays, top);
         stays << u" (could not be removed)\n";
     }
     return stays;
+}
+
+void split_contents_kept(const TString& lines, TString& kept, TString& rest) {
+    TString tail(u" (");
+    tail << CONTENTS_KEPT_WORDS << u")";
+    const std::u16string_view all(lines.Str_ptr(), static_cast<size_t>(lines.Length()));
+    const std::u16string_view mark(tail.Str_ptr(), static_cast<size_t>(tail.Length()));
+    for (size_t at = 0; at < all.size();) {
+        const size_t end = std::min(all.find(u'\n', at), all.size());
+        const std::u16string_view line = all.substr(at, end - at);
+        TString& into = line.ends_with(mark) ? kept : rest;
+        into.Append(line.data(), static_cast<int>(line.size()));
+        into << u'\n';
+        at = end + 1;
+    }
 }
 
 TString left_out_of_packing(const TString& folder) {

@@ -12,3 +12,9 @@ TString& append_native(TString& out, const std::string& text) {
     out << wide.c_str();
     return out;
 }
+
+TString& append_shown(TString& out, const std::string& name) {
+    const std::u16string shown = plat::os::shown_name(name);
+    out << shown.c_str();
+    return out;
+}

@@ -119,3 +119,48 @@ std::u16string from_utf8(std::string_view bytes) {
 }
 
 } // namespace plat::os
+
+namespace plat::os {
+
+namespace {
+
+// The length of the valid UTF-8 sequence that starts at bytes[0], 0 when none does.
+size_t valid_sequence(const char* bytes, size_t n) {
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    const size_t length = sequence_length(lead);
+    if (length == 0 || length > n)
+        return 0;
+    for (size_t taken = 1; taken < length; ++taken) {
+        const auto next = static_cast<unsigned char>(bytes[taken]);
+        const TRange range = continuation(lead, taken);
+        if (next < range.low || next > range.high)
+            return 0;
+    }
+    return length;
+}
+
+} // namespace
+
+std::u16string shown_name(std::string_view bytes) {
+    static constexpr char16_t hex[] = u"0123456789ABCDEF";
+    std::u16string out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            out += static_cast<char16_t>(b);
+            ++i;
+        } else if (const size_t length = valid_sequence(bytes.data() + i, bytes.size() - i)) {
+            out += from_utf8(bytes.substr(i, length));
+            i += length;
+        } else {
+            out += u"\\x";
+            out += hex[b >> 4];
+            out += hex[b & 0xF];
+            ++i;
+        }
+    }
+    return out;
+}
+
+} // namespace plat::os

@@ -18,3 +18,13 @@ std::string to_utf8(const char16_t* text); // null gives ""
 std::u16string from_utf8(std::string_view bytes);
 
 } // namespace plat::os
+
+namespace plat::os {
+
+// A file name as the user reads it in a message. Linux names are bytes, nearly always UTF-8,
+// and those are shown as they are; a byte that is no part of valid UTF-8 is shown as \xHH, so
+// the message still names that very file (caf\xE9.txt) where a replacement mark would name
+// none and would stand for any byte alike.
+std::u16string shown_name(std::string_view bytes);
+
+} // namespace plat::os

@@ -156,3 +156,61 @@ TEST(LeftOutLines, ALongListIsCutAndCounted) {
 }
 
 } // namespace
+
+namespace {
+
+// A file that has another name (a hard link) loses only the name that was moved: the result
+// says so in plain words, and the other name keeps every byte.
+TEST_F(TEncryptLeftOutTest, AFileWithAnotherNameIsToldAsSuch) {
+    struct TCase {
+        const char* what;
+        char kind;
+        const char* moved;  // below the folder: what is encrypted
+        const char* inside; // the second name of a file outside, below the folder
+        std::vector<std::u16string> told;
+    };
+    const TCase cases[] = {
+        {"a single file",
+         'f',
+         "twice.txt",
+         "twice.txt",
+         {u"\nand the original's name was removed, but not its contents: the file has another name (a hard link), "
+          u"which still holds them."}},
+        {"a folder holding a name of a file outside it",
+         'F',
+         "held",
+         "held/sub/inside.txt",
+         {u"\nand the original one was securely erased, except for the contents of the files that have another "
+          u"name as well:\n",
+          u"   sub/inside.txt (only this name was removed: its contents stay under another name of the same file)\n"}},
+    };
+    ENCRYPT_type = 'S';
+    OVER_write = true;
+    RANDOM_fname = false;
+    RANDOM_dir_name = false;
+    ASSERT_TRUE(save_zelvane_perm());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string other = write_file(std::string("other-") + c.moved, CONTENT_TEXT);
+        fs::create_directories((folder / c.inside).parent_path());
+        fs::create_hard_link(other, folder / c.inside);
+        if (c.kind == 'F')
+            write_file(std::string(c.moved) + "/own.txt", CONTENT_TEXT);
+        const fs::path moved = folder / c.moved;
+        TEncryptDialog* d = open(c.kind, moved.string());
+        type_key(d, SECRET);
+        ui_->boxes.clear();
+        press_ok(d);
+        ASSERT_EQ(d->ModalResult(), mrOk) << to_utf8(balloon(d)) << shown();
+        ASSERT_FALSE(ui_->boxes.empty());
+        const std::u16string& result = ui_->boxes[0].text;
+        for (const std::u16string& part : c.told)
+            EXPECT_NE(result.find(part), std::u16string::npos) << to_utf8(result);
+        EXPECT_EQ(result.find(u"could not be erased"), std::u16string::npos) << to_utf8(result);
+        EXPECT_EQ(read_file(other), CONTENT_TEXT);
+        EXPECT_FALSE(fs::exists(moved));
+        destroy_object(d);
+    }
+}
+
+} // namespace

@@ -2,17 +2,25 @@
 // read-only files are never written through.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <ostream>
 #include <string_view>
 
+#include "crypto/charset/character_sets.h"
 #include "crypto/erase/erase_plain.h"
 #include "crypto/erase/secure_erase.h"
+#include "crypto/names/random_text.h"
 #include "foundation/ui/program_globals.h"
 #include "platform/os/file_faults.h"
 #include "platform/os/user_dirs.h"
+#include "platform/os/utf.h"
 #include "tests/crypto/engine_fixture.h"
 #include "tests/crypto/zve_support.h"
 
@@ -20,14 +28,34 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The file's data held open from before the erase: afterwards it shows what is left on disk.
+// (A second name would not do: the erase leaves a file of two names whole.)
+class TWitness {
+public:
+    explicit TWitness(const std::string& file) : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {
+        EXPECT_GE(fd_, 0) << file;
+    }
+    ~TWitness() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    TWitness(const TWitness&) = delete;
+    TWitness& operator=(const TWitness&) = delete;
+    std::vector<unsigned char> bytes() const {
+        struct stat st {};
+        EXPECT_EQ(::fstat(fd_, &st), 0);
+        std::vector<unsigned char> out(static_cast<size_t>(st.st_size));
+        EXPECT_EQ(::pread(fd_, out.data(), out.size(), 0), static_cast<ssize_t>(out.size()));
+        return out;
+    }
+
+private:
+    int fd_;
+};
+
 class EraseTest : public EngineTest {
 protected:
-    // A second name for the file's data: after the erase it shows what is left on disk.
-    std::string witness(const std::string& file) {
-        const std::string link = dir_ / "witness";
-        EXPECT_EQ(::link(file.c_str(), link.c_str()), 0);
-        return link;
-    }
+    std::unique_ptr<TWitness> witness(const std::string& file) { return std::make_unique<TWitness>(file); }
     TTempDir dir_;
 };
 
@@ -36,14 +64,14 @@ TEST_F(EraseTest, FileIsOverwrittenEveryPassInBlocksThenRemoved) {
     const std::string file = dir_ / "report.txt";
     const auto plain = noise(40000);
     write_bytes(file, plain);
-    const std::string seen = witness(file);
+    const auto seen = witness(file);
     TFixedRandom fixed;
     TString path = wide(file);
 
     EXPECT_TRUE(erase_file(path));
 
-    EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"witness"});
-    const auto left = read_bytes(seen);
+    EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{});
+    const auto left = seen->bytes();
     ASSERT_EQ(left.size(), plain.size());
     EXPECT_NE(left, plain);
     std::vector<size_t> blocks;
@@ -58,13 +86,13 @@ TEST_F(EraseTest, NoPassesSettingStillOverwritesOnce) {
     const std::string file = dir_ / "a.bin";
     const auto plain = repetitive(5000);
     write_bytes(file, plain);
-    const std::string seen = witness(file);
+    const auto seen = witness(file);
     TString path = wide(file);
 
     EXPECT_TRUE(erase_file(path));
 
     EXPECT_FALSE(exists(file));
-    EXPECT_NE(read_bytes(seen), plain);
+    EXPECT_NE(seen->bytes(), plain);
 }
 
 TEST_F(EraseTest, ShortAndEmptyNamesAreErasedToo) {
@@ -194,7 +222,7 @@ TEST_F(EraseTest, PlainLeftoverThatCannotBeOverwrittenIsRemovedAndTold) {
     const std::string file = dir_ / ".zve-123456789012.zip";
     const std::string secret(3 * ERASE_BLOCK, 'S');
     write_text(file, secret);
-    const std::string left = witness(file);
+    const auto left = witness(file);
     const std::string cwd = plat::os::current_folder();
     ASSERT_TRUE(plat::os::change_folder(dir_.path())); // the log is written in the current folder
     TString told;
@@ -212,11 +240,197 @@ TEST_F(EraseTest, PlainLeftoverThatCannotBeOverwrittenIsRemovedAndTold) {
     EXPECT_NE(narrow(told).find(line), std::string::npos) << narrow(told);
     EXPECT_EQ(narrow(told).find("SSS"), std::string::npos);
     // What the failed pass did not reach is still on the disk: that is what the user is told.
-    EXPECT_EQ(read_bytes(left).back(), 'S');
+    EXPECT_EQ(left->bytes().back(), 'S');
 
     TString none;
     EXPECT_TRUE(erase_plain(wide(dir_ / "gone.zip"), none)); // nothing there: nothing to tell
     EXPECT_TRUE(none.IsEmpty());
+}
+
+} // namespace
+
+// How an erase ended, by name in a failure's message.
+void PrintTo(TEraseResult result, std::ostream* os) {
+    *os << (result == TEraseResult::Erased         ? "Erased"
+            : result == TEraseResult::ContentsKept ? "ContentsKept"
+                                                   : "Failed");
+}
+
+namespace {
+
+// What a file's other names hold before the erase, to hold them against afterwards.
+std::map<std::string, std::vector<unsigned char>> contents_of(const TTempDir& dir,
+                                                              const std::vector<std::string>& names) {
+    std::map<std::string, std::vector<unsigned char>> out;
+    for (const std::string& name : names)
+        out[name] = read_bytes(dir / name);
+    return out;
+}
+
+// A file of several names is someone's data under each of them: the erase removes the names
+// it was given and overwrites a file only when none is left outside what it erases.
+TEST_F(EraseTest, AFileWithAnotherNameLosesOnlyThisName) {
+    ERASE_passes = 1;
+    struct TCase {
+        const char* what;
+        const char* erased;                                     // what is given to the erase
+        std::vector<std::string> files;                         // made with their own contents
+        std::vector<std::pair<std::string, std::string>> links; // a second name: {new, existing}
+        TEraseResult result;
+        std::vector<std::string> untouched;   // other names: not a byte changes
+        std::vector<std::string> overwritten; // held open before: their data no longer the same
+    };
+    const TCase cases[] = {
+        {"a second name beside a single file",
+         "a.txt",
+         {"a.txt"},
+         {{"b.txt", "a.txt"}},
+         TEraseResult::ContentsKept,
+         {"b.txt"},
+         {}},
+        {"a folder holding a name of a file outside",
+         "f",
+         {"outside.txt", "f/mine.txt"},
+         {{"f/inside.txt", "outside.txt"}},
+         TEraseResult::ContentsKept,
+         {"outside.txt"},
+         {"f/mine.txt"}},
+        {"a folder holding both names",
+         "f",
+         {"f/x.txt"},
+         {{"f/y.txt", "f/x.txt"}},
+         TEraseResult::Erased,
+         {},
+         {"f/x.txt"}},
+        {"a name that is no UTF-8, in a folder",
+         "f",
+         {"outside.txt", "f/caf\xE9.txt"},
+         {{"f/caf\xE9-2.txt", "outside.txt"}},
+         TEraseResult::ContentsKept,
+         {"outside.txt"},
+         {"f/caf\xE9.txt"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTempDir dir;
+        fs::create_directories(dir / "f");
+        for (const std::string& file : c.files)
+            write_text(dir / file, "the data of " + file);
+        for (const auto& [name, existing] : c.links)
+            ASSERT_EQ(::link((dir / existing).c_str(), (dir / name).c_str()), 0);
+        const auto before = contents_of(dir, c.untouched);
+        std::vector<std::unique_ptr<TWitness>> seen;
+        for (const std::string& name : c.overwritten)
+            seen.push_back(witness(dir / name));
+
+        EXPECT_EQ(erase_path(dir / c.erased), c.result);
+
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir / c.erased)));
+        EXPECT_EQ(contents_of(dir, c.untouched), before);
+        for (size_t i = 0; i < seen.size(); ++i) {
+            const std::string was = "the data of " + c.overwritten[i];
+            EXPECT_NE(seen[i]->bytes(), std::vector<unsigned char>(was.begin(), was.end())) << c.overwritten[i];
+        }
+        std::vector<std::string> left = c.untouched;
+        left.push_back("f");
+        std::sort(left.begin(), left.end());
+        left.erase(std::unique(left.begin(), left.end()), left.end());
+        if (std::string(c.erased) == "f")
+            left.erase(std::find(left.begin(), left.end(), "f"));
+        EXPECT_EQ(names_in(dir.path()), left);
+        EXPECT_EQ(boxes(), 0u);
+    }
+}
+
+// The older call answers only whether everything is gone: a file whose contents stay under
+// another name is not, though this name of it is.
+TEST_F(EraseTest, EraseFileSaysNoWhenTheContentsStayUnderAnotherName) {
+    ERASE_passes = 1;
+    const std::string file = dir_ / "a.txt", other = dir_ / "b.txt";
+    write_text(file, "shared");
+    ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
+    TString path = wide(file);
+    EXPECT_FALSE(erase_file(path));
+    EXPECT_FALSE(exists(file));
+    EXPECT_EQ(read_bytes(other), (std::vector<unsigned char>{'s', 'h', 'a', 'r', 'e', 'd'}));
+}
+
+// Records the new name of every rename the erase makes.
+class TRenameSeen : public plat::os::TFileFaults {
+public:
+    TRenameSeen() { previous_ = plat::os::set_file_faults(this); }
+    ~TRenameSeen() override { plat::os::set_file_faults(previous_); }
+    TRenameSeen(const TRenameSeen&) = delete;
+    TRenameSeen& operator=(const TRenameSeen&) = delete;
+    unsigned before_rename(const std::string& /*from*/, const std::string& to) override {
+        names.push_back(to.substr(to.rfind('/') + 1));
+        return 0;
+    }
+    std::vector<std::string> names;
+
+private:
+    plat::os::TFileFaults* previous_ = nullptr;
+};
+
+// Before it goes, a file takes a random name of its own length in its folder: the old name
+// less four characters, drawn from the URL set with every '.' made '_', then ".ZVX"; a name
+// of four characters or fewer becomes ".ZVX" alone. Empty files, so that the name is the
+// first thing drawn from the fixed stream.
+TEST_F(EraseTest, TheRandomNameKeepsTheLengthAndLosesTheExtension) {
+    ERASE_passes = 1;
+    struct TCase {
+        std::string name;
+        int random; // characters drawn before ".ZVX"
+    };
+    const TCase cases[] = {
+        {"report.txt", 6},
+        {"e.xyz", 1},
+        {"abcd", 0},
+        {"ab", 0},
+        {"x", 0},
+        {"caf\xC3\xA9.txt", 4},                                      // é is one character of two bytes
+        {"caf\xE9.txt", 4},                                          // a byte that is no UTF-8 counts as one
+        {"the.longest.name." + std::string(234, 'n') + ".old", 251}, // 255 bytes: the draw holds a '.'
+        {"e.xyz.txt", 5},
+    };
+    bool dot_drawn = false;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 20));
+        TString drawn;
+        {
+            TFixedRandom fixed; // the stream the erase will see
+            ASSERT_TRUE(random_text(drawn, c.random, c.random, true, url_charS, URL_SIZE));
+        }
+        dot_drawn = dot_drawn || drawn.Contains(u".");
+        drawn.ReplaceAll(u".", u"_");
+        const std::string expected = narrow(drawn) + ".ZVX";
+        const std::string file = dir_ / c.name;
+        write_text(file, "");
+        TRenameSeen seen;
+        TFixedRandom fixed;
+
+        EXPECT_EQ(erase_path(file), TEraseResult::Erased);
+
+        ASSERT_EQ(seen.names.size(), 1u);
+        EXPECT_EQ(seen.names[0], expected);
+        EXPECT_EQ(seen.names[0].find('.'), seen.names[0].size() - 4) << "no dot but the one of .ZVX";
+        EXPECT_FALSE(exists(file));
+    }
+    EXPECT_TRUE(dot_drawn) << "the long name's draw shows the '.' made '_'";
+    EXPECT_TRUE(names_in(dir_.path()).empty());
+}
+
+// A message names a file by its real bytes, shown as the user can find it.
+TEST_F(EraseTest, AFileThatIsNoUtf8IsNamedByItsOwnBytes) {
+    ERASE_passes = 1;
+    const std::string file = dir_ / "caf\xE9.txt";
+    write_text(file, "locked");
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+
+    EXPECT_EQ(erase_path(file), TEraseResult::Failed);
+
+    EXPECT_TRUE(reported(plat::os::from_utf8("Cannot open file: " + dir_.path() + "/caf") + u"\\xE9.txt"));
+    EXPECT_EQ(read_bytes(file).size(), 6u);
 }
 
 } // namespace
