@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/backup/backup_dialog.h"
+#include "app/backup/create_folder.h"
 #include "forms/progress/progress_window.h"
 #include "foundation/dates/date_time.h"
 #include "foundation/diag/debug_msg.h"
@@ -27,14 +28,6 @@ bool external_showN = false;
 [[maybe_unused]] const bool counters_reset = plat::os::keep_initial(num_backupS, external_showN);
 
 namespace {
-
-// 'Y' made, 'E' existed already, '?' failed.
-char make_backup_folder(const TString& path) {
-    const std::string native = native_path(path);
-    if (plat::os::make_one_folder(native))
-        return 'Y';
-    return plat::os::last_error() == plat::os::ERROR_ALREADY_EXISTS && plat::os::is_folder(native) ? 'E' : '?';
-}
 
 void cannot_create(const TString& path) {
     TString text(emsG[381]);
@@ -143,7 +136,7 @@ char check_drive(char drive, TBaseForm* main) {
 
 bool check_backup(TString& dest, char drive, TString& folder, TBaseForm* main) {
     if (!folder.IsEmpty()) {
-        const char made = make_backup_folder(folder);
+        const char made = create_folder(folder.Str_ptr());
         if (made == '?') {
             cannot_create(folder);
             return false;
@@ -178,7 +171,7 @@ bool check_backup(TString& dest, char drive, TString& folder, TBaseForm* main) {
         for (int attempt = 0;; ++attempt) {
             TString dated(base);
             dated << suffix(attempt);
-            const char made = make_backup_folder(dated);
+            const char made = create_folder(dated.Str_ptr());
             if (made == 'Y') {
                 dest = dated;
                 break;
@@ -199,7 +192,8 @@ bool backup_file(const char16_t* dest, const char16_t* name, TBaseForm* main) {
     show_progress_msg(text.Str_ptr(), MIN_VISIBLE, true, main);
     TString to(dest);
     to << name;
-    if (!copy_file(to.Str_ptr(), name, nullptr))
+    // The copy holds keys or records: it is the user's alone, whatever the creation mask.
+    if (!copy_file(to.Str_ptr(), name, nullptr, nullptr, 0600))
         return false;
     did_archive(name, false);
     return true;

@@ -12,6 +12,6 @@ void save_extra(TString& path) {
         dest << u"/";
     dest << name_startP(path.Str_ptr());
     // The extra copy is a spare: copy_file has told the user of a failure, and the
-    // encrypted file itself is in place.
-    (void)copy_file(dest.Str_ptr(), path.Str_ptr(), nullptr);
+    // encrypted file itself is in place. Like the container, it is the user's alone.
+    (void)copy_file(dest.Str_ptr(), path.Str_ptr(), nullptr, nullptr, 0600);
 }

@@ -2,12 +2,17 @@
 
 // A file that the container is writing: it has a fresh work name in the folder of its
 // target, so it never meets a file of the user, and it becomes the target only when it is
-// complete. Abandoned, it is removed; when it holds plain text, through the secure erase,
-// and a copy that could not be overwritten is told. Its name is in the work journal while
-// it exists, so that the next start erases it when a kill left it.
+// complete. It is made exclusively in the folder held open by its descriptor and written
+// through the descriptor that made it, never opened again by its name; it takes the target's
+// name only while that name is still this very file, so a name swapped meanwhile (for a link
+// or another file, in a folder others may write to) is never written, published or erased.
+// Abandoned, it is removed; when it holds plain text, through the secure erase, and a copy
+// that could not be overwritten is told. Its name is in the work journal while it exists, so
+// that the next start erases it when a kill left it.
 
 #include "foundation/files/disk_file.h"
 #include "foundation/text/tstring.h"
+#include "platform/os/folder_handle.h"
 
 class TWorkFile {
 public:
@@ -17,13 +22,16 @@ public:
     TWorkFile(const TWorkFile&) = delete;
     TWorkFile& operator=(const TWorkFile&) = delete;
 
-    // Creates the work file beside `target` (mode 0600) and opens it for writing.
-    bool Create(const TString& target, const char* suffix);
+    // Creates the work file beside `target` (mode 0600) and opens it for writing; unbuffered,
+    // every write goes to the descriptor at once.
+    bool Create(const TString& target, const char* suffix, bool buffered = true);
     bool Write(const unsigned char* data, unsigned n);
     TDiskFile& File() { return file_; }
-    // Closes the file and flushes it to the disk.
+    // Flushes the whole file to the disk; it stays open until it is published or dropped.
     bool Finish();
     // Moves the finished file to target; an existing target (the user agreed) is replaced.
+    // False, with nothing replaced, when the work name is no longer this file, and when the
+    // name target is not this file once it got it: the caller then keeps its source.
     bool Publish(const TString& target);
     // Closes and removes the work file (erased when it holds plain text).
     void Discard();
@@ -33,15 +41,21 @@ public:
     bool OutOfRoom() const { return file_.Ran_out_of_room(); }
 
 private:
+    void OverwriteOrphan();
+
     bool plain_;
     TString* told_;
     TString path_;
+    std::string name_; // in folder_
+    plat::os::TFolderHandle folder_;
+    plat::os::TEntryId id_;
     TDiskFile file_;
 };
 
 // Moves the complete new file or folder `fresh` to `target`, which the user agreed may be
-// replaced: the old one is set aside first and removed only once the new one is in place, and
-// the folder's entries are flushed to the disk before it returns true.
+// replaced: the old one is set aside first (in the work journal, so that the next start puts
+// it back when a kill came before the new one arrived) and removed only once the new one is
+// in place, and the folder's entries are flushed to the disk before it returns true.
 bool replace_target(const TString& fresh, const TString& target);
 
 // The text for a write that the disk refused for lack of room, naming the file it was for.

@@ -20,6 +20,7 @@
 #include "foundation/diag/debug_log.h"
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
+#include "platform/os/file_ops.h"
 #include "platform/os/user_dirs.h"
 #include "platform/os/work_paths.h"
 
@@ -127,6 +128,8 @@ std::string escaped(const std::string& path) {
             out += "%25";
         else if (c == '\n')
             out += "%0A";
+        else if (c == '\t')
+            out += "%09"; // the tab parts the two paths of a line that has two
         else
             out += c;
     }
@@ -142,6 +145,9 @@ std::string unescaped(const std::string& text) {
         } else if (text[i] == '%' && text.compare(i, 3, "%0A") == 0) {
             out += '\n';
             i += 2;
+        } else if (text[i] == '%' && text.compare(i, 3, "%09") == 0) {
+            out += '\t';
+            i += 2;
         } else {
             out += text[i];
         }
@@ -155,13 +161,25 @@ bool append_line(const std::string& line) {
 }
 
 // What a journal says of one path: noted by name ('n'), made with its device and inode ('i'),
-// or named by a journal of an earlier version ('+'), which knew no devices and inodes.
+// set aside for a replace of `restore_to` ('r', with the device and inode of what was set
+// aside), or named by a journal of an earlier version ('+'), which knew no devices and inodes.
 struct TNamed {
     bool identified = false;
     bool earlier = false;
     uint64_t device = 0;
     uint64_t inode = 0;
+    std::string restore_to;
 };
+
+// A line that says the same again, for a journal that keeps what a sweep could not settle.
+std::string line_of(const std::string& path, const TNamed& named) {
+    if (!named.identified)
+        return (named.earlier ? "+ " : "n ") + escaped(path);
+    const std::string ids = std::to_string(named.device) + " " + std::to_string(named.inode) + " ";
+    if (!named.restore_to.empty())
+        return "r " + ids + escaped(path) + "\t" + escaped(named.restore_to);
+    return "i " + ids + escaped(path);
+}
 
 bool parse_identity(const std::string& rest, TNamed& named, std::string& path) {
     const size_t a = rest.find(' ');
@@ -178,6 +196,14 @@ bool parse_identity(const std::string& rest, TNamed& named, std::string& path) {
     named.identified = true;
     path = unescaped(rest.substr(b + 1));
     return true;
+}
+
+bool parse_aside(const std::string& rest, TNamed& named, std::string& path) {
+    const size_t tab = rest.find('\t');
+    if (tab == std::string::npos || !parse_identity(rest.substr(0, tab), named, path))
+        return false;
+    named.restore_to = unescaped(rest.substr(tab + 1));
+    return !named.restore_to.empty();
 }
 
 // The paths a journal still names, and what it knows of each.
@@ -206,6 +232,10 @@ std::map<std::string, TNamed> named_in(int fd) {
             if (rest.size() > 1 && rest[0] == ' ' && parse_identity(rest.substr(1), named, path))
                 paths[path] = named;
             break;
+        case 'r':
+            if (rest.size() > 1 && rest[0] == ' ' && parse_aside(rest.substr(1), named, path))
+                paths[path] = named;
+            break;
         case 'd':
             if (rest.size() > 1 && rest[0] == ' ')
                 paths.erase(unescaped(rest.substr(1)));
@@ -229,18 +259,26 @@ void log_named(const char16_t* what, const std::string& path) {
     append_debug(line.Str_ptr());
 }
 
+bool is_entry(const struct stat& st, uint64_t device, uint64_t inode) {
+    return st.st_dev == device && st.st_ino == inode && is_own(st) && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
+}
+
 // Erases the entry when it is still the one made; what the erase could not overwrite goes
 // all the same, and the log names it.
 int erase_identified(const std::string& path, uint64_t device, uint64_t inode) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1 && is_entry(st, device, inode)) {
+        // The file has a name besides the work name: a result given its name by a link before
+        // the work name went. Its content is the result's; only the work name goes.
+        return discard_left(path, device, inode) ? 1 : 0;
+    }
     TString left_over;
     if (erase_known(path, device, inode, &left_over))
         return 1;
     if (left_over.Length() > 0)
         return discard_left(native_path(left_over), device, inode) ? 1 : 0;
-    struct stat st {};
     // A link is never what the run made, even where it took a freed inode number.
-    if (::lstat(path.c_str(), &st) != 0 || st.st_dev != device || st.st_ino != inode || !is_own(st) ||
-        !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+    if (::lstat(path.c_str(), &st) != 0 || !is_entry(st, device, inode))
         return 0; // not what the run made: left alone
     if (discard_left(path, device, inode)) {
         log_named(u"A clear-text copy could not be overwritten before it was removed: ", path);
@@ -250,11 +288,38 @@ int erase_identified(const std::string& path, uint64_t device, uint64_t inode) {
     return 0;
 }
 
-int settle(const std::string& path, const TNamed& named) {
-    if (path.empty() || path[0] != '/')
-        return 0;
-    if (named.identified)
-        return erase_identified(path, named.device, named.inode);
+// What the sweep did with one line: the entries it erased, and whether the line stays in the
+// journal for the next start (an entry found changed, or one it could not settle).
+struct TSettled {
+    int erased = 0;
+    bool keep = false;
+};
+
+bool something_at(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// An entry set aside by a replace that a kill interrupted: back under its name when the new
+// version never arrived there, removed (the user agreed to lose it) when it did.
+TSettled settle_aside(const std::string& aside, const TNamed& named) {
+    struct stat st {};
+    if (::lstat(aside.c_str(), &st) != 0)
+        return {}; // never set aside, or already settled
+    if (!is_entry(st, named.device, named.inode))
+        return {0, true};
+    if (!something_at(named.restore_to)) {
+        if (plat::os::rename_no_replace(aside, named.restore_to)) {
+            log_named(u"A file set aside by a replace that was cut off is back under its name: ", named.restore_to);
+            return {};
+        }
+        return {0, true};
+    }
+    return discard_left(aside, named.device, named.inode) ? TSettled{} : TSettled{0, true};
+}
+
+// An entry noted by name only: removed when it can only be an empty work file or folder.
+int settle_unidentified(const std::string& path, const TNamed& named) {
     if (path.back() == '*') {
         // An earlier version named the private folders of unpacking by a pattern; a pattern
         // may match what is not ours, so it is never obeyed.
@@ -274,6 +339,21 @@ int settle(const std::string& path, const TNamed& named) {
     if (S_ISDIR(st.st_mode))
         return ::rmdir(path.c_str()) == 0 ? 1 : 0;
     return 0;
+}
+
+TSettled settle(const std::string& path, const TNamed& named) {
+    // A path of an earlier version that was not made absolute leads nowhere known.
+    if (path.empty() || path[0] != '/') {
+        if (!path.empty())
+            log_named(u"A work journal named a path relative to a folder that is not known; it is not obeyed: ", path);
+        return {};
+    }
+    if (!named.restore_to.empty())
+        return settle_aside(path, named);
+    if (!named.identified)
+        return {settle_unidentified(path, named), false};
+    const int erased = erase_identified(path, named.device, named.inode);
+    return {erased, erased == 0 && something_at(path)};
 }
 
 // The first work of a run clears what earlier runs left, whatever started it. Set by the
@@ -306,9 +386,29 @@ const bool hookeD = [] {
 
 std::string work_journal_folder() { return plat::os::state_home() + "/zelvane/work"; }
 
-void note_work_path(const std::string& path) { note_line(path, "n " + escaped(path)); }
+std::string journal_path_of(const std::string& path) {
+    if (path.empty() || path[0] == '/')
+        return path;
+    // The sweep runs in another process, from another folder: a relative path would name
+    // nothing there, or something else.
+    std::string rest = path;
+    while (rest.compare(0, 2, "./") == 0)
+        rest.erase(0, rest.find_first_not_of('/', 1));
+    std::string folder = plat::os::current_folder();
+    if (folder.empty() || folder[0] != '/')
+        return path;
+    if (folder.back() != '/')
+        folder += '/';
+    return rest.empty() || rest == "." ? folder.substr(0, folder.size() > 1 ? folder.size() - 1 : 1) : folder + rest;
+}
 
-void note_work_entry(const std::string& path, uint64_t device, uint64_t inode) {
+void note_work_path(const std::string& given) {
+    const std::string path = journal_path_of(given);
+    note_line(path, "n " + escaped(path));
+}
+
+void note_work_entry(const std::string& given, uint64_t device, uint64_t inode) {
+    const std::string path = journal_path_of(given);
     {
         std::lock_guard<std::mutex> lock(journal_mutex);
         made_here[path] = {device, inode};
@@ -316,13 +416,26 @@ void note_work_entry(const std::string& path, uint64_t device, uint64_t inode) {
     note_line(path, "i " + std::to_string(device) + " " + std::to_string(inode) + " " + escaped(path));
 }
 
-void note_made_path(const std::string& path) {
+void note_made_path(const std::string& given) {
+    const std::string path = journal_path_of(given);
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0)
         note_work_entry(path, st.st_dev, st.st_ino);
 }
 
-bool made_by_this_run(const std::string& path) {
+void note_set_aside(const std::string& given_aside, const std::string& given_target, uint64_t device, uint64_t inode) {
+    const std::string aside = journal_path_of(given_aside);
+    const std::string target = journal_path_of(given_target);
+    TNamed named;
+    named.identified = true;
+    named.device = device;
+    named.inode = inode;
+    named.restore_to = target;
+    note_line(aside, line_of(aside, named));
+}
+
+bool made_by_this_run(const std::string& given) {
+    const std::string path = journal_path_of(given);
     struct stat st {};
     std::lock_guard<std::mutex> lock(journal_mutex);
     const auto at = made_here.find(path);
@@ -330,7 +443,8 @@ bool made_by_this_run(const std::string& path) {
            st.st_dev == at->second.first && st.st_ino == at->second.second;
 }
 
-void drop_work_path(const std::string& path) {
+void drop_work_path(const std::string& given) {
+    const std::string path = journal_path_of(given);
     std::lock_guard<std::mutex> lock(journal_mutex);
     made_here.erase(path);
     if (journal_fd < 0 || live_paths.erase(path) == 0)
@@ -342,6 +456,27 @@ void drop_work_path(const std::string& path) {
     }
     (void)append_line("d " + escaped(path));
 }
+
+namespace {
+
+// Settles every line of the ended process's journal; the journal goes when nothing is left to
+// settle, and keeps only what is left otherwise.
+int settle_journal(const std::string& journal, int fd) {
+    int erased = 0;
+    std::string kept;
+    for (const auto& [path, named] : named_in(fd)) {
+        const TSettled settled = settle(path, named);
+        erased += settled.erased;
+        if (settled.keep)
+            kept += line_of(path, named) + '\n';
+    }
+    if (kept.empty() || ::ftruncate(fd, 0) != 0 ||
+        ::pwrite(fd, kept.data(), kept.size(), 0) != static_cast<ssize_t>(kept.size()))
+        ::unlink(journal.c_str());
+    return erased;
+}
+
+} // namespace
 
 int sweep_work_files() {
     sweep_starteD = true;
@@ -364,7 +499,7 @@ int sweep_work_files() {
             if (journal == journal_path && journal_fd >= 0)
                 continue;
         }
-        const int fd = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        const int fd = ::open(journal.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
         if (fd < 0)
             continue;
         // A journal whose lock is held belongs to a program that still runs.
@@ -372,9 +507,7 @@ int sweep_work_files() {
             ::close(fd);
             continue;
         }
-        for (const auto& [path, named] : named_in(fd))
-            erased += settle(path, named);
-        ::unlink(journal.c_str());
+        erased += settle_journal(journal, fd);
         ::close(fd);
     }
     return erased;

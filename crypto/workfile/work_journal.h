@@ -24,14 +24,23 @@ void note_work_entry(const std::string& path, uint64_t device, uint64_t inode);
 void note_made_path(const std::string& path);
 // Whether the entry at path (not followed) is the one this run noted as made there.
 bool made_by_this_run(const std::string& path);
+// Notes, before the rename, that the entry (device, inode) at `target` is about to be set
+// aside under the work name `aside` for a replace: the next start puts it back under
+// `target` when nothing arrived there, and removes it when the new version did.
+void note_set_aside(const std::string& aside, const std::string& target, uint64_t device, uint64_t inode);
 // Strikes the path out: the entry is gone or has become its target.
 void drop_work_path(const std::string& path);
+// The path as the journal keeps it: absolute, whatever folder the caller's path was relative to.
+std::string journal_path_of(const std::string& path);
 
 // For the start of the program (and done by the first note of each run, so that no caller
 // can forget it): every entry that the journals of ended processes still name is erased
 // securely when it is still the entry made (same device and inode) and the user's own; a
-// name noted but never made is removed only when it is a work name and empty. The journals
-// are removed. The number erased.
+// name noted but never made is removed only when it is a work name and empty; an entry set
+// aside by a replace goes back or goes, as note_set_aside says. A file that has a second
+// name (a result given its name by a link) loses its work name only, never its content. The
+// journals are removed, except for the lines of entries that were found changed: those stay
+// for the next start. The number erased.
 int sweep_work_files();
 
 // The folder of the journals: $XDG_STATE_HOME/zelvane/work (made 0700 when missing).

@@ -149,6 +149,7 @@ bool TDiskFile::take_stream(const TString& name_text, const char16_t* mode, bool
 
 bool TDiskFile::Open(const char16_t* name, const char16_t* mode, const char* caller, bool buffered) {
     close_stream();
+    adopted_ = false;
     ran_out_of_room_ = false;
     const char16_t* given = mode;
     mode = binary_mode(mode);
@@ -202,8 +203,35 @@ bool TDiskFile::Open(const char16_t* name, const char16_t* mode, const char* cal
     return false;
 }
 
+bool TDiskFile::Adopt(std::unique_ptr<TStream> stream, const char16_t* name, bool buffered) {
+    close_stream();
+    ran_out_of_room_ = false;
+    if (!stream || !stream->is_open() || !stream->writable())
+        return false;
+    mode_ = u"wb";
+    encoding_ = -1;
+    no_mark_ = false;
+    writable_ = true;
+    write_behind_ = false;
+    last_read_ = -1;
+    stream_ = std::move(stream);
+    adopted_ = take_stream(TString(name ? name : u""), mode_, buffered);
+    return adopted_;
+}
+
+bool TDiskFile::Sync() {
+    if (!stream_)
+        return false;
+    if (plat::os::TOsResult r = stream_->sync(); !r) {
+        ran_out_of_room_ = ran_out_of_room_ || r.code == plat::os::ERROR_DISK_FULL;
+        return false;
+    }
+    return true;
+}
+
 bool TDiskFile::Close(const char* caller) {
     bool ok = true;
+    adopted_ = false;
     if (stream_) {
         plat::os::TOsResult r = stream_->close();
         stream_.reset();
@@ -226,7 +254,8 @@ bool TDiskFile::Close(const char* caller) {
 }
 
 bool TDiskFile::Hold() {
-    if (!stream_)
+    // An adopted file has no name to come back by: it keeps its descriptor.
+    if (!stream_ || adopted_)
         return true;
     plat::os::TOsResult r = stream_->close();
     stream_.reset();
@@ -236,6 +265,8 @@ bool TDiskFile::Hold() {
 bool TDiskFile::reopen_stream() {
     // A file held or flushed in a writing mode is opened again for updating: opening it
     // with "w" once more would empty it.
+    if (adopted_)
+        return false;
     const char16_t* mode = mode_;
     if (holds(mode_, u'w'))
         mode = holds(mode_, u't') ? u"r+t" : u"r+b";

@@ -41,6 +41,14 @@ public:
     bool Resume(const char16_t* mode, char how);
     bool Flush();
     bool ReOpen(const char16_t* caller);
+    // Takes over a file opened elsewhere for writing (a work file made exclusively): it is
+    // written through that descriptor only and never opened again by its name, which others
+    // may have pointed elsewhere meanwhile.
+    bool Adopt(std::unique_ptr<TStream> stream, const char16_t* name, bool buffered = true);
+    // Flushes what was written to the disk itself; the file stays open.
+    bool Sync();
+    // The open stream, to tell which file it is (null when closed).
+    const TStream* Stream() const { return stream_.get(); }
     // The open file is large and will be flushed to the disk when complete: its bytes start
     // on their way to the disk as they are written (see TStream::set_write_behind).
     void Write_behind();
@@ -118,6 +126,7 @@ protected:
     bool retry_allowed_ = true;
     bool ran_out_of_room_ = false;
     bool write_behind_ = false;
+    bool adopted_ = false;
 
 private:
     // Steps of Open and Get_line.

@@ -144,6 +144,10 @@ TOsResult TAtomicFile::begin(const std::string& destination, unsigned mode) {
         // The temporary file is private while it fills; it gets its final mode before the rename.
         TOsResult r = file_.open_flags(temp_, O_WRONLY | O_CREAT | O_EXCL, 0600);
         if (r) {
+            struct stat made {};
+            (void)::fstat(file_.fd(), &made);
+            made_device_ = made.st_dev;
+            made_inode_ = made.st_ino;
             if (::fchmod(file_.fd(), mode) != 0) {
                 TOsResult failed = TOsResult::from_errno(errno, "cannot set the mode of " + temp_);
                 abandon();
@@ -192,6 +196,11 @@ TOsResult TAtomicFile::commit() {
     if (TFileFaults* faults = file_faults())
         if (unsigned code = faults->before_rename(temp_, destination_))
             return refuse(TOsResult::failure(code, "cannot replace " + destination_ + ": " + last_error_text(code)));
+    // The name must still be the file that was written: one swapped meanwhile is not moved
+    // over the destination.
+    if (!temporary_is_made())
+        return refuse(TOsResult::failure(ERROR_ACCESS_DENIED,
+                                         "cannot replace " + destination_ + ": its temporary file was replaced"));
     if (::rename(temp_.c_str(), destination_.c_str()) != 0)
         return refuse(TOsResult::from_errno(errno, "cannot replace " + destination_));
     temp_.clear();
@@ -199,11 +208,19 @@ TOsResult TAtomicFile::commit() {
     return TOsResult::success();
 }
 
+bool TAtomicFile::temporary_is_made() const {
+    struct stat st {};
+    return ::lstat(temp_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == made_device_ &&
+           st.st_ino == made_inode_;
+}
+
 void TAtomicFile::abandon() {
     if (file_.is_open())
         (void)file_.close();
     if (!temp_.empty()) {
-        ::unlink(temp_.c_str());
+        // Only the file made here goes; whatever took its name meanwhile is not ours.
+        if (temporary_is_made())
+            ::unlink(temp_.c_str());
         temp_.clear();
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,10 @@ private:
     std::string temp_;
     TOsResult failure_;
     bool rename_refused_ = false;
+    // The temporary file as made (device, inode): only that file is renamed or removed.
+    uint64_t made_device_ = 0;
+    uint64_t made_inode_ = 0;
+    bool temporary_is_made() const;
 };
 
 TOsResult atomic_write(const std::string& destination, std::string_view content, unsigned mode = 0);

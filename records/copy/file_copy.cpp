@@ -113,14 +113,14 @@ TCopyEnd copy_blocks(const char16_t* dest, const char16_t* src, TCopyProgress pr
     return TCopyEnd::copied;
 }
 
-bool copy_file(const char16_t* dest, const char16_t* src, TCopyProgress progress, TCopyCheck* check) {
+bool copy_file(const char16_t* dest, const char16_t* src, TCopyProgress progress, TCopyCheck* check, unsigned mode) {
     if (named(dest) && named(src) && plat::os::same_file(native_path(dest), native_path(src)))
         return true;
     // The source's times as they were before the copy read it.
     plat::os::TFileInfo times;
     const bool timed = named(src) && plat::os::file_info(native_path(src), times) && times.exists;
     TString error;
-    return copy_ended(copy_blocks(dest, src, progress, check, error), dest, timed ? &times : nullptr, error);
+    return copy_ended(copy_blocks(dest, src, progress, check, error, mode), dest, timed ? &times : nullptr, error);
 }
 
 bool copy_ended(TCopyEnd end, const char16_t* dest, const plat::os::TFileInfo* times, const TString& error) {

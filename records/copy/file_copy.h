@@ -41,9 +41,9 @@ enum class TCopyEnd : char {
 // existing dest is replaced only by a complete copy; a failed or stopped copy leaves dest
 // as it was. Failures are shown to the user. A copy stopped by `progress` answers true
 // (the caller knows of the stop from its own function); naming the same file twice does
-// nothing and answers true.
+// nothing and answers true. A mode other than 0 gives the copy those permissions.
 [[nodiscard]] bool copy_file(const char16_t* dest, const char16_t* src, TCopyProgress progress,
-                             TCopyCheck* check = nullptr);
+                             TCopyCheck* check = nullptr, unsigned mode = 0);
 
 // How a copy of copy_blocks ends for the user: a complete one takes the source's times when
 // they are given, a refused replacement or a failure is shown. True for a copy or a stop.

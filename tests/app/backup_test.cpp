@@ -2,10 +2,14 @@
 // table: C is the working folder, D a fixed disk below it, E a memory stick, F a stick that
 // is not plugged in.
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <functional>
 
 #include "app/backup/backup.h"
 #include "app/backup/backup_dialog.h"
+#include "app/backup/create_folder.h"
 #include "forms/strings/message_table_load.h"
 #include "foundation/dates/date_time.h"
 #include "foundation/diag/message_table.h"
@@ -369,6 +373,62 @@ TEST_F(TBackupTest, AStickTargetCopiesIntoItsRootAndSaysToRemoveIt) {
     EXPECT_TRUE(fs::exists(folder / "stick" / "Zelvane.phf"));
     EXPECT_TRUE(ui_->any_text_contains(msg(384) + (folder / "stick").u16string() + u"/" + msg(385))) << shown();
     EXPECT_EQ(str(BACKUP_drive).substr(0, 1), u"E");
+}
+
+// The creation mask for one test, put back after it.
+struct TMask {
+    explicit TMask(mode_t mask) : old(::umask(mask)) {}
+    ~TMask() { ::umask(old); }
+    TMask(const TMask&) = delete;
+    TMask& operator=(const TMask&) = delete;
+    mode_t old;
+};
+
+// A backup holds keys and records: what it copies and the folders it makes are the user's
+// alone, whatever the creation mask; the folder the user chose is left as it is.
+TEST_F(TBackupTest, BackupCopiesAndTheFoldersItMakesAreTheUsersAlone) {
+    const TMask mask(022);
+    for (const bool dated : {false, true}) {
+        SCOPED_TRACE(dated ? "dated folder" : "into the folder");
+        const fs::path target = folder / "disk" / (dated ? "dated" : "plain");
+        fs::create_directories(target);
+        fs::permissions(target, fs::perms(0755));
+        num_backupS = 0;
+        script({choose(target, dated)});
+        ASSERT_EQ(do_backup(nullptr, 1), 'Y') << shown();
+        const fs::path into = dated ? target / today_folder(u"Data Zelvane") : target;
+        if (dated) {
+            EXPECT_EQ(static_cast<unsigned>(fs::status(into).permissions()) & 0777, 0700u);
+        }
+        EXPECT_EQ(static_cast<unsigned>(fs::status(target).permissions()) & 0777, 0755u);
+        for (const char* name : {"Zelvane.phf", "John-Smith-1.bkey", "John-Smith-1_vkey.zve"})
+            EXPECT_EQ(static_cast<unsigned>(fs::status(into / name).permissions()) & 0777, 0600u) << name;
+    }
+}
+
+TEST_F(TBackupTest, CreateFolderTellsMadeExistingOrFailed) {
+    const TMask mask(022);
+    fs::create_directories(folder / "there");
+    std::ofstream(folder / "a-file") << "x";
+    struct TCase {
+        const char* what;
+        fs::path path;
+        char answer;
+    };
+    const TCase cases[] = {
+        {"new", folder / "new", 'Y'},
+        {"existing", folder / "there", 'E'},
+        {"a file of that name", folder / "a-file", '?'},
+        {"no parent", folder / "missing" / "new", '?'},
+        {"empty", fs::path(), '?'},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(create_folder(c.path.u16string().c_str()), c.answer);
+    }
+    EXPECT_EQ(static_cast<unsigned>(fs::status(folder / "new").permissions()) & 0777, 0700u);
+    EXPECT_TRUE(fs::is_regular_file(folder / "a-file"));
+    EXPECT_FALSE(fs::exists(folder / "missing"));
 }
 
 TEST_F(TBackupTest, AFailedCopyKeepsTheWindowOpenAndTheBackupUndone) {

@@ -101,12 +101,14 @@ protected:
         return killed;
     }
 
-    bool unnamed_files_work() const {
-        const int fd = ::open(dir_.path().c_str(), O_TMPFILE | O_RDWR, 0600);
-        if (fd < 0)
-            return false;
-        ::close(fd);
-        return true;
+    // The journals of ended runs: all but this process's own.
+    std::vector<std::string> ended_journals() const {
+        std::vector<std::string> names;
+        const std::string own = std::to_string(::getpid()) + "-";
+        for (const auto& name : names_in(state_ / "zelvane/work"))
+            if (name.rfind(own, 0) != 0)
+                names.push_back(name);
+        return names;
     }
 };
 
@@ -143,7 +145,48 @@ TEST_F(WorkJournalTest, APlantedLinkLeadsTheSweepNowhere) {
     EXPECT_EQ(files_below(victim), before);
     EXPECT_EQ(entries_below(victim), (std::vector<std::string>{"letter.txt", "taxes", "taxes/2025.txt"}));
     EXPECT_TRUE(fs::is_symlink(unzip) && fs::is_symlink(work) && fs::is_symlink(noted));
-    EXPECT_TRUE(names_in(state_ / "zelvane/work").empty()) << "the journals of ended runs are gone";
+    // The ended run's journal keeps the lines of the entries it found changed, and only those,
+    // for the next start; once those are gone, so is the journal.
+    const auto journals = ended_journals();
+    ASSERT_EQ(journals.size(), 1u);
+    const auto kept = read_bytes(state_ / ("zelvane/work/" + journals[0]));
+    const std::string text(kept.begin(), kept.end());
+    EXPECT_NE(text.find(unzip), std::string::npos) << text;
+    EXPECT_NE(text.find(work), std::string::npos) << text;
+    EXPECT_EQ(text.find(noted), std::string::npos) << text;
+    fs::remove(unzip);
+    fs::remove(work);
+    EXPECT_EQ(sweep_work_files(), 0);
+    EXPECT_TRUE(ended_journals().empty()) << "the journals of ended runs are gone";
+}
+
+// The sweep goes on past an entry it finds changed, and its line stays for the next start; a
+// work name that shares its file with a finished result loses the name, never the content.
+TEST_F(WorkJournalTest, AChangedEntryKeepsItsLineAndAResultsContentIsNeverErased) {
+    const std::string changed = dir_ / ".zve-00000000000D.tmp", plain = dir_ / ".zve-00000000000E.tmp",
+                      linked = dir_ / ".zve-00000000000F.tmp", result = dir_ / "result.txt";
+    run_child([&] {
+        for (const std::string& path : {changed, plain, linked}) {
+            note_work_path(path);
+            write_text(path, "clear text");
+            note_made_path(path);
+        }
+        // The result got its name by a link; the kill came before the work name went.
+        fs::create_hard_link(linked, result);
+    });
+    fs::rename(changed, dir_ / "kept-alive"); // its inode is not reused
+    write_text(changed, "the user's");
+
+    EXPECT_EQ(sweep_work_files(), 2);
+
+    EXPECT_EQ(names_in(dir_.path()), (std::vector<std::string>{".zve-00000000000D.tmp", "kept-alive", "result.txt"}));
+    EXPECT_EQ(read_bytes(changed).size(), 10u) << "the user's file is left alone";
+    const auto content = read_bytes(result);
+    EXPECT_EQ(std::string(content.begin(), content.end()), "clear text") << "the result keeps its content";
+    ASSERT_EQ(ended_journals().size(), 1u) << "the line of the changed entry stays";
+    fs::remove(changed);
+    EXPECT_EQ(sweep_work_files(), 0);
+    EXPECT_TRUE(ended_journals().empty());
 }
 
 TEST_F(WorkJournalTest, OnlyTheEntryThatWasMadeIsErased) {
@@ -268,10 +311,42 @@ TEST_F(WorkJournalTest, KilledFolderDecryptLeavesNoClearTextAfterTheSweep) {
     }
 }
 
-// A single file's decrypt killed at any moment leaves no file at all, even before the sweep.
+// A folder's decrypt into a folder given relative to the run's own folder: the journal holds
+// full paths, so the next start, run from any folder, finds every work entry it left.
+TEST_F(WorkJournalTest, KilledFolderDecryptIntoARelativeFolderIsSwept) {
+    const std::string album = dir_ / "Album";
+    fs::create_directories(album);
+    write_bytes(album + "/letters.txt", noise(3 << 20, 7));
+    write_bytes(album + "/notes.txt", repetitive(3 << 20));
+    TString path = wide(album), key(KEY), err;
+    ASSERT_TRUE(encrypt(path, key, 'S', false, err)) << narrow(err);
+    const std::string container_name = fs::path(narrow(path)).filename().string();
+    const std::string out = dir_ / "Out";
+    fs::create_directories(out);
+    const auto step = [&] {
+        if (::chdir(dir_.path().c_str()) != 0)
+            ::_exit(1);
+        TString to(u"./Out/"), enc = wide(container_name), k(KEY), e;
+        (void)decrypt_file(to, enc, k, true, e, nullptr);
+    };
+    for (int trial = 0; trial < 3; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        ASSERT_TRUE(kill_child_when(step, [&](pid_t) { return clear_text_being_written(out); }))
+            << "no kill came in the middle of the unpacking";
+
+        (void)sweep_work_files(); // the next start, from this process's own folder
+
+        EXPECT_FALSE(clear_text_being_written(dir_.path()));
+        for (const auto& name : names_in(out))
+            EXPECT_FALSE(is_work_entry(name)) << name;
+        EXPECT_EQ(names_in(dir_.path()), (std::vector<std::string>{container_name, "Out"}));
+        fs::remove_all(out + "/Album");
+    }
+}
+
+// A single file's decrypt killed at any moment leaves no file but its journaled work file
+// (never under the target's name unless complete), and nothing at all after the sweep.
 TEST_F(WorkJournalTest, KilledFileDecryptLeavesNoFile) {
-    if (!unnamed_files_work())
-        GTEST_SKIP() << "the file system of the test folder has no unnamed files";
     struct TKind {
         const char* what;
         std::vector<unsigned char> bytes;
@@ -296,8 +371,9 @@ TEST_F(WorkJournalTest, KilledFileDecryptLeavesNoFile) {
         for (int trial = -1; trial < 6; ++trial) {
             SCOPED_TRACE(std::string(kind.what) + ", trial " + std::to_string(trial));
             if (trial < 0)
-                ASSERT_TRUE(kill_child_when(step, unnamed_output_written))
-                    << "no kill came while the output was written";
+                ASSERT_TRUE(kill_child_when(step, [&](pid_t pid) {
+                    return unnamed_output_written(pid) || clear_text_being_written(dir.path());
+                })) << "no kill came while the output was written";
             else
                 (void)run_child(step, whole * (trial + 0.5) / 6);
             auto files = files_below(dir.path());
@@ -307,7 +383,8 @@ TEST_F(WorkJournalTest, KilledFileDecryptLeavesNoFile) {
                 files.erase("big.bin");
                 fs::remove(file);
             }
-            EXPECT_TRUE(files.empty()) << files.begin()->first;
+            for (const auto& [name, bytes] : files)
+                EXPECT_TRUE(is_work_entry(name)) << "only a work file the sweep finds: " << name;
             (void)sweep_work_files();
             EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{container_name});
         }

@@ -130,6 +130,8 @@ settings_idle)
     wait_setting "$E2E_RUN/prog/Zelvane.phf" IDLE_TIME 45
     ;;
 backup_link)
+    # The common creation mask: the copies of keys and records are the user's alone all the same.
+    umask 022
     e2e_setup backup_link
     # The desktop's URL opener, replaced by one that notes what it was asked to open.
     mkdir -p "$E2E_RUN/bin"
@@ -176,6 +178,7 @@ backup_link)
     for f in Zelvane.phf Profile.phf History.phf "$KEY_BASE.bkey" "${KEY_BASE}_vkey.zve"; do
         copy=$(find "$target" -name "$f" | head -1)
         [ -n "$copy" ] || fail "the backup lacks $f: $(find "$target")"
+        [ "$(stat -c %a "$copy")" = 600 ] || fail "the backup's $f is readable by others: $(stat -c %a "$copy")"
         marks_clear "$E2E_RUN/prog/$f"
     done
     for f in "$KEY_BASE.bkey" "${KEY_BASE}_vkey.zve" History.phf; do

@@ -1,0 +1,15 @@
+#include "app/backup/create_folder.h"
+
+#include "foundation/files/native_path.h"
+#include "foundation/text/tstring.h"
+#include "platform/os/file_ops.h"
+#include "platform/os/last_error.h"
+
+char create_folder(const char16_t* path) {
+    if (!path || !*path)
+        return '?';
+    const std::string native = native_path(TString(path));
+    if (plat::os::make_one_folder(native, 0700))
+        return 'Y';
+    return plat::os::last_error() == plat::os::ERROR_ALREADY_EXISTS && plat::os::is_folder(native) ? 'E' : '?';
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/os/file.h"
+#include "platform/os/last_error.h"
+
+// A folder held open by its descriptor, for the work files made in it: they are made there
+// exclusively (never through a link), known by the device and inode of the descriptor that
+// made them, and renamed there only once the name is seen to be that very file. What others
+// do meanwhile to the names of a folder they may write to then leads nowhere.
+namespace plat::os {
+
+// An entry as the file system knows it, whatever its name is now.
+struct TEntryId {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool operator==(const TEntryId&) const = default;
+};
+
+// The entry the open file is (0, 0 when it is not open).
+TEntryId entry_of(const TFile& file);
+
+class TFolderHandle {
+public:
+    TFolderHandle() = default;
+    ~TFolderHandle();
+    TFolderHandle(const TFolderHandle&) = delete;
+    TFolderHandle& operator=(const TFolderHandle&) = delete;
+
+    TOsResult open(const std::string& folder);
+    bool is_open() const { return fd_ >= 0; }
+    void close();
+    int fd() const { return fd_; }
+    // The folder as given, without a trailing '/' ("." for none).
+    const std::string& path() const { return path_; }
+    // The path that messages and the test faults see for an entry of the folder.
+    std::string shown(const std::string& name) const;
+
+    // Makes the new file `name` here (mode `mode`), refusing a name that exists, even as a
+    // link; `file` is open for writing on it.
+    TOsResult create_new(const std::string& name, TFile& file, unsigned mode = 0600) const;
+    // The entry `name` names here, not following a link; false when there is none.
+    bool entry(const std::string& name, TEntryId& id, bool* regular = nullptr) const;
+    // Whether `name` here is the regular file `id` (not a link, not another file).
+    bool names(const std::string& name, const TEntryId& id) const;
+    // Renames `from` to `to` here, never replacing `to`.
+    TOsResult rename_new(const std::string& from, const std::string& to) const;
+    // Removes the file `name` here when it is still the entry `id`.
+    TOsResult remove_known(const std::string& name, const TEntryId& id) const;
+    // Flushes the folder's entries to the disk.
+    TOsResult sync() const;
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+} // namespace plat::os
