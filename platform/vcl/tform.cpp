@@ -28,6 +28,7 @@
 #include "platform/vcl/text_convert.h"
 #include "platform/vcl/tmenus.h"
 #include "platform/vcl/tscreen.h"
+#include "platform/vcl/window_activation.h"
 
 namespace {
 
@@ -67,6 +68,12 @@ class TQtForm : public QWidget {
 public:
     explicit TQtForm(TForm* form) : form_(form) {
         scroll = new QScrollArea(this);
+        // The frame around the client area is no control of the form: a form shown without
+        // a control of its own choice gives the focus to the first control, not to the
+        // frame, where typing goes nowhere the user can see. A form without any control
+        // that takes the focus has it itself, and a click on its empty part takes it there.
+        scroll->setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::ClickFocus);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         client = new TQtFormClient(form);
@@ -365,6 +372,20 @@ void stand_over_owner(TForm* form, QWidget* window) {
         handle->setTransientParent(over->windowHandle());
 }
 
+// A form that chose no control for the focus (its show handler may have) has it on its
+// first control in tab order as it appears, or, with none that takes it, itself: never
+// nowhere, where what the user types is lost.
+void give_first_focus(QWidget* window) {
+    if (window->focusWidget())
+        return;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(window) && w->isEnabled()) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    window->setFocus(Qt::OtherFocusReason);
+}
+
 } // namespace
 
 void TForm::do_show() {
@@ -377,6 +398,7 @@ void TForm::do_show() {
         center_on_screen();
     shown_once_ = true;
     window_->layout_parts();
+    give_first_focus(window_);
     stand_over_owner(this, window_);
     window_->show();
     window_->raise();
@@ -821,6 +843,10 @@ HWND activated_by_tokeN = nullptr;
 
 bool native_wayland() { return QGuiApplication::platformName().startsWith("wayland"); }
 
+// How long a window manager may take to answer a request to bring a window forward: it
+// answers at once when it does, so the bound only limits the wait for one that will not.
+constexpr int ACTIVE_BOUND_MS = 3000;
+
 // A Wayland compositor ignores a raise, and activates a window only with a token that
 // stems from an event of the user: one another copy of ours was started with and handed
 // over. The toolkit takes the token out of the environment only when the compositor offers
@@ -849,8 +875,9 @@ bool bring_window_to_top(HWND window) {
         activated_by_tokeN = activate_with_token(w) ? window : nullptr;
         return activated_by_tokeN == window || w->isActiveWindow();
     }
-    w->raise();
-    return true;
+    // An X11 window manager may keep the window where it is: what it reports tells.
+    request_window_active(w);
+    return wait_window_reported_active(w, ACTIVE_BOUND_MS);
 }
 
 bool set_foreground_window(HWND window) {
@@ -863,6 +890,8 @@ bool set_foreground_window(HWND window) {
             return true;
         return activate_with_token(w) || w->isActiveWindow();
     }
-    w->activateWindow();
-    return true;
+    if (window_reported_active(w))
+        return true;
+    request_window_active(w);
+    return wait_window_reported_active(w, ACTIVE_BOUND_MS);
 }

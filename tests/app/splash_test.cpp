@@ -182,6 +182,14 @@ TEST_F(TSplashTest, TheMakersLogoIsLoadedOnceAndAMissingOneReportedOnce) {
     std::filesystem::remove(folder / "quenor.jpg");
     show();
     reseller_NAME = u"Quenor Software"; // the window names its own seller
+    // The report comes after the paint that tried the logo: waited for, then more paints
+    // must not report it again.
+    EXPECT_TRUE(wait_until(
+        [&] {
+            paint();
+            return !ui_->boxes.empty();
+        },
+        60000));
     for (int i = 0; i < 3; ++i) {
         paint();
         Application->ProcessMessages();
@@ -203,8 +211,16 @@ TEST_F(TSplashTest, ScreenshotsOfTheSplashWithTheLogoAndWithout) {
     const int plain = marks_above_banner();
 
     reseller_NAME = u"Quenor Software";
-    paint();
-    Application->ProcessMessages(); // the logo is loaded after the paint that asked for it
+    // The logo is loaded after the paint that asked for it and shows at a later one: on a real
+    // display once the window system has drawn it, which a busy machine does late. The picture
+    // is taken once it shows.
+    EXPECT_TRUE(wait_until(
+        [&] {
+            paint();
+            return marks_above_banner() > plain + 100;
+        },
+        60000))
+        << "no logo above the banner";
     expect_finished_look(form, "splash_with_logo", (build_folder / "splash_with_logo.png").string(), {}, splash_bands);
     EXPECT_TRUE(ui_->boxes.empty()) << shown();
     EXPECT_GT(marks_above_banner(), plain + 100);
