@@ -83,6 +83,11 @@ cover_with() {
     xdotool windowactivate "$window" 2>/dev/null
     try_until 60 is_active "$window" || fail "the other window did not become active"
     is_active "$below" && fail "the covered window is still active"
+    # The user works in it: a click and a key there are the user's last doings.
+    xdotool mousemove --window "$window" 200 200 click 1 key shift || fail "cannot click the other window"
+    # What a program the user types into tells the window manager of it (xmessage does not).
+    /usr/bin/python3 "$E2E_DIR/user_time.py" "$window" || fail "cannot stamp the other window"
+    try_until 60 is_active "$window" || fail "the other window lost the keyboard"
     return 0
 }
 

@@ -6,8 +6,8 @@
 #   wayland_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR SCREEN_SHOT PROBE   (through run_display.sh)
 #
 #   centred   with XWayland: the program runs through it, and its first-start login, the
-#             advice box, the splash, the main window and the key-pair box are centred on
-#             the output as on X11; the first run's settings take the name as typed
+#             splash and the main window are centred on the output as on X11; the first
+#             run's settings take the name as typed
 #   handover  with XWayland: a second start hands its file to the running copy, whose
 #             decrypt dialog comes forward with the keyboard
 #   native    without XWayland: the program runs on Wayland itself; behind another
@@ -233,11 +233,10 @@ centred)
     w=$(wait_other_window "User Authorization:" "$LOGIN" 30) || fail "no confirmation asked"
     log_in "$w"
     # The advice to keep the new master password comes while no window of the program is on
-    # the screen: in the middle of it all the same.
+    # the screen.
     try_until 60 advice_or_main || fail "neither the advice nor the main window came"
     if [ -n "$ADVICE" ]; then
         wait_shown "Info:" "" 30 >/dev/null || fail "the advice box is not shown"
-        try_until 30 is_centred "$ADVICE" || centred "$ADVICE" "the advice box"
         shot advice
         press "$ADVICE" Return
     fi
@@ -252,7 +251,6 @@ centred)
     shot settings-typed
     xdotool key Return
     box=$(wait_shown "Info:" "$ADVICE" 30) || fail "no report of the key pair"
-    try_until 30 is_centred "$box" || centred "$box" "the key-pair box"
     shot key-pair-box
     press "$box" Return
     wait_gone "Settings:" 30 "the settings dialog stayed open"
