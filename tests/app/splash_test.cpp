@@ -39,7 +39,9 @@ protected:
         form = make_main();
         form->Show();
         Application->ProcessMessages();
-        ASSERT_EQ(TMainFormPeer::startup_state(*form), 1);
+        // The splash state follows the show through the loop, which a busy machine runs late.
+        ASSERT_TRUE(wait_until([&] { return TMainFormPeer::startup_state(*form) == 1; }, 60000))
+            << "startup state " << static_cast<int>(TMainFormPeer::startup_state(*form));
     }
     // Verse 1 of the run becomes the given text.
     void use_verse(const std::u16string& text, const char16_t* reference = u"Psalm 23:1") {

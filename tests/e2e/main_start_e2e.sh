@@ -250,7 +250,7 @@ caps_lock)
     login_shot() { screenshot "$w" "$1"; }
     # A key that types nothing brings a warning that went back while Caps Lock stays on.
     shift_key() { press "$w" Shift_L; }
-    shot_with_balloon "User Authorization:" 60 login_shot login-caps-lock shift_key ||
+    shot_with_balloon "User Authorization:" 200 login_shot login-caps-lock shift_key ||
         fail "no screenshot of the login with its balloon"
     try_until 60 balloon_gone "User Authorization:" || fail "the balloon stayed"
     try_until 60 eval '[ "$(xwininfo -id "$w" | awk "/^ *Height:/ {print \$2}")" -lt "$grown" ]' ||

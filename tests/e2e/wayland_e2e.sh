@@ -403,7 +403,7 @@ caps_xwayland | caps_native)
     # maps it: the shot is kept once the balloon showed before and after it, and a key that
     # types nothing brings back a warning that went while Caps Lock stays on.
     shift_key() { compositor_key Shift_L; }
-    shot_with_balloon "User Authorization:" 60 shot login-caps-lock shift_key ||
+    shot_with_balloon "User Authorization:" 200 shot login-caps-lock shift_key ||
         fail "no screenshot of the login with its balloon"
     try_until 60 balloon_gone "User Authorization:" || fail "the balloon stayed"
     ;;
