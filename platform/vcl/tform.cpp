@@ -68,12 +68,6 @@ class TQtForm : public QWidget {
 public:
     explicit TQtForm(TForm* form) : form_(form) {
         scroll = new QScrollArea(this);
-        // The frame around the client area is no control of the form: a form shown without
-        // a control of its own choice gives the focus to the first control, not to the
-        // frame, where typing goes nowhere the user can see. A form without any control
-        // that takes the focus has it itself, and a click on its empty part takes it there.
-        scroll->setFocusPolicy(Qt::NoFocus);
-        setFocusPolicy(Qt::ClickFocus);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         client = new TQtFormClient(form);
@@ -372,20 +366,6 @@ void stand_over_owner(TForm* form, QWidget* window) {
         handle->setTransientParent(over->windowHandle());
 }
 
-// A form that chose no control for the focus (its show handler may have) has it on its
-// first control in tab order as it appears, or, with none that takes it, itself: never
-// nowhere, where what the user types is lost.
-void give_first_focus(QWidget* window) {
-    if (window->focusWidget())
-        return;
-    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(window) && w->isEnabled()) {
-            w->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-    window->setFocus(Qt::OtherFocusReason);
-}
-
 } // namespace
 
 void TForm::do_show() {
@@ -398,7 +378,6 @@ void TForm::do_show() {
         center_on_screen();
     shown_once_ = true;
     window_->layout_parts();
-    give_first_focus(window_);
     stand_over_owner(this, window_);
     window_->show();
     window_->raise();
