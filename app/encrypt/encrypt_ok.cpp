@@ -7,6 +7,7 @@
 #include "app/encrypt/left_out.h"
 #include "app/encrypt/original_told.h"
 #include "app/encrypt/save_extra.h"
+#include "app/encrypt/source_link.h"
 #include "app/login/lost_pw_msg.h"
 #include "crypto/container/container.h"
 #include "crypto/pubkey/formats/public_key_check.h"
@@ -68,6 +69,10 @@ bool TEncryptDialog::CheckItem(TString& original) {
     // The folder that is going to be encrypted is the one asked about, also when it was
     // typed rather than picked.
     TString folder(typed);
+    if (source_is_link(typed)) {
+        ShowBalloon(link_source_text(is_file).Str_ptr(), pFromName);
+        return false;
+    }
     if (!is_file && num_files(folder) == 0) {
         ShowBalloon(EMPTY_FOLDER_MSG, pFromName);
         return false;

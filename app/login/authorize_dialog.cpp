@@ -273,8 +273,10 @@ void TpAuthorize::CheckKeyDown(TObject*, WORD& key, TShiftState) {
     } else if (key == VK_ESCAPE) {
         key = 0;
         Finish(mrCancel);
-    } else if (key == VK_CAPITAL) {
-        // The layer has just taken note of the new state.
+    } else {
+        // The layer has just taken note of a Caps Lock key; any other key while the lock is
+        // on brings back the warning that its timer took away, so a user who types on
+        // capitals is told again.
         FollowCapsLock();
     }
 }

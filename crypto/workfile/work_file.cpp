@@ -212,7 +212,7 @@ void TWorkFile::Discard() {
 }
 
 void out_of_room_text(TString& err, const TString& target) {
-    err << u"Cannot save to file: " << target << u"\nThere may not enough room on the disk/CD.";
+    err << u"Cannot save to file: " << target << u"\nThere may not be enough room on the disk.";
 }
 
 bool agree_to_overwrite(const TString& path) {

@@ -8,7 +8,6 @@
 #include "foundation/diag/message_table.h"
 #include "foundation/diag/messages.h"
 #include "foundation/text/text_primitives.h"
-#include "platform/vcl/painted_shape.h"
 
 namespace {
 
@@ -68,11 +67,10 @@ bool balloon_fits(const TBaseForm& form, TBalloonShape shape, int& x, int y, int
 }
 
 // Takes the form's children that the balloon covers out of its way; entry i of the list
-// stands for child i - 1, so closing finds each control again by itself. A child that the
-// balloon only partly covers keeps what lies outside the box and pointer in view (it loses
-// only the part under them); one the balloon covers wholly is hidden.
+// stands for child i - 1, so closing finds each control again by itself. A child the balloon
+// covers only in part is hidden whole too: half a caption or half a box beside the balloon
+// reads as something else ("Symme" for "Symmetric").
 void hide_covered_controls(TBaseForm& form) {
-    const TPaintedShape shape = balloon_painted_shape(form);
     const int children = form.ControlCount();
     form.hidden_controls.Stretch(children);
     for (int i = children; i >= 1; --i) {
@@ -80,7 +78,7 @@ void hide_covered_controls(TBaseForm& form) {
         const bool hide = child != form.balloon_label && child->Visible() && form.Overlaps(child) &&
                           !is_class(child, u"TTabSheet") && !is_class(child, u"TPageControl");
         form.hidden_controls[i] = hide ? child : nullptr;
-        if (!hide || cut_shape_out(child, shape))
+        if (!hide)
             continue;
         // Asked before hiding: a hidden control has handed its focus on.
         auto* windowed = dynamic_cast<TWinControl*>(child);
@@ -207,8 +205,15 @@ bool focus_for_balloon(TBaseForm& form, TControl* control) {
     if (!can_point_at(form, control) || !control->Enabled())
         return false;
     if (!is_class(control, u"TLabel"))
-        if (auto* windowed = dynamic_cast<TWinControl*>(control); windowed && windowed->CanFocus())
-            windowed->SetFocus();
+        if (auto* windowed = dynamic_cast<TWinControl*>(control)) {
+            if (windowed->CanFocus())
+                windowed->SetFocus();
+            else if (!form.Showing())
+                // A balloon of the form's show handler comes before the form is on the
+                // screen: the control takes the focus as the form appears, so what the
+                // balloon asks for can be typed at once.
+                form.SetActiveControl(windowed);
+        }
     return true;
 }
 

@@ -646,7 +646,7 @@ void TDiskFile::Out_of_room(int saved, int wanted) {
     std::optional<plat::os::TVolume> volume = plat::os::volume_of_path(path);
     if (volume && volume->letter != 'C') {
         Close(nullptr);
-        msg << u"\nThere may not enough room on the disk/CD.";
+        msg << u"\nThere may not be enough room on the disk.";
         info_box(msg.Str_ptr(), nullptr);
         return;
     }

@@ -153,7 +153,7 @@ bool save_text(TString& text, const char16_t* path) {
         return true;
     if (r.code == plat::os::ERROR_DISK_FULL) {
         TString msg(u"Cannot save to file: ");
-        msg << name << u"\nThere may not enough room on the disk/CD.";
+        msg << name << u"\nThere may not be enough room on the disk.";
         info_box(msg.Str_ptr(), nullptr);
     }
     return false;

@@ -17,6 +17,9 @@ int prog_running_wait_mS = 200;
 
 namespace {
 
+// Longer than the other copy waits for its window system's answer.
+constexpr int ACTIVATE_ANSWER_MS = 5000;
+
 bool first_window(const char16_t* window_class, const char16_t* window_title, plat::os::TWindowEntry& entry) {
     std::vector<plat::os::TWindowEntry> found =
         plat::os::find_windows(plat::os::to_utf8(window_class), plat::os::to_utf8(window_title));
@@ -59,7 +62,11 @@ void bring_to_front(const plat::os::TWindowEntry& entry) {
     }
     const plat::os::TWindowMessage activate = plat::os::activate_request();
     int64_t raised = 0;
-    (void)plat::os::send_window_message(entry, activate, raised, 500);
+    // The other copy answers once its window system has said whether its window came
+    // forward, which a window manager may take a moment to say. Where it did not come, the
+    // user, who looks for it, is told so by this copy, whose box the desktop shows.
+    if (plat::os::send_window_message(entry, activate, raised, ACTIVATE_ANSWER_MS).ok() && raised == 0)
+        info_box(u"Cannot make this window active", nullptr);
 }
 
 } // namespace

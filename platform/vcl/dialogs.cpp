@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "platform/os/state_resets.h"
+#include "platform/vcl/centred_box.h"
 #include "platform/vcl/event_call.h"
 #include "platform/vcl/qt_bridge.h"
 #include "platform/vcl/tapplication.h"
@@ -131,19 +132,25 @@ QWidget* frontmost_window() {
     return QApplication::activeWindow();
 }
 
+// A window not yet shown (a dialog that asks for its file before it opens) has nothing on
+// the screen to stand over: a Wayland compositor ties a child of it to nothing, and an X11
+// one to an invisible leader. The box or picker goes over the window the user sees instead.
+QWidget* shown_window_of(const TControl* control) {
+    QWidget* w = widget_of(control);
+    return w && w->window()->isVisible() ? w->window() : nullptr;
+}
+
 QWidget* window_of_handle(HWND handle) {
-    if (TWinControl* c = find_handle(handle))
-        if (QWidget* w = widget_of(c))
-            return w->window();
+    if (QWidget* w = shown_window_of(find_handle(handle)))
+        return w;
     return frontmost_window();
 }
 
-// The window of the form that owns a dialog component.
+// The window of the form that owns a dialog component, the nearest one that is shown.
 QWidget* window_of_owner(const TComponent& component) {
     for (TComponent* c = component.Owner(); c; c = c->Owner())
-        if (auto* control = dynamic_cast<TControl*>(c))
-            if (QWidget* w = widget_of(control))
-                return w->window();
+        if (QWidget* w = shown_window_of(dynamic_cast<TControl*>(c)))
+            return w;
     return frontmost_window();
 }
 
@@ -163,7 +170,7 @@ int message_box(HWND owner, const String& text, const String& title, unsigned ty
         after_window_request([owner, text, title, type] { message_box(owner, text, title, type); });
         return 1;
     }
-    TDialogGuard<QMessageBox> box(window_of_handle(owner));
+    TDialogGuard<TCentredBox> box(window_of_handle(owner));
     box->setWindowTitle(qstr(title));
     box->setText(qstr(text));
     switch (type & 0xF0) {

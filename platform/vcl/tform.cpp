@@ -28,6 +28,7 @@
 #include "platform/vcl/text_convert.h"
 #include "platform/vcl/tmenus.h"
 #include "platform/vcl/tscreen.h"
+#include "platform/vcl/window_activation.h"
 
 namespace {
 
@@ -821,6 +822,10 @@ HWND activated_by_tokeN = nullptr;
 
 bool native_wayland() { return QGuiApplication::platformName().startsWith("wayland"); }
 
+// How long a window manager may take to answer a request to bring a window forward: it
+// answers at once when it does, so the bound only limits the wait for one that will not.
+constexpr int ACTIVE_BOUND_MS = 3000;
+
 // A Wayland compositor ignores a raise, and activates a window only with a token that
 // stems from an event of the user: one another copy of ours was started with and handed
 // over. The toolkit takes the token out of the environment only when the compositor offers
@@ -849,8 +854,9 @@ bool bring_window_to_top(HWND window) {
         activated_by_tokeN = activate_with_token(w) ? window : nullptr;
         return activated_by_tokeN == window || w->isActiveWindow();
     }
-    w->raise();
-    return true;
+    // An X11 window manager may keep the window where it is: what it reports tells.
+    request_window_active(w);
+    return wait_window_reported_active(w, ACTIVE_BOUND_MS);
 }
 
 bool set_foreground_window(HWND window) {
@@ -863,6 +869,8 @@ bool set_foreground_window(HWND window) {
             return true;
         return activate_with_token(w) || w->isActiveWindow();
     }
-    w->activateWindow();
-    return true;
+    if (window_reported_active(w))
+        return true;
+    request_window_active(w);
+    return wait_window_reported_active(w, ACTIVE_BOUND_MS);
 }

@@ -304,3 +304,11 @@ HWND modal_box_over() {
     TControl* form = parent ? control_of_widget(parent) : nullptr;
     return form ? form->Handle() : nullptr;
 }
+
+TRect modal_box_frame() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box)
+        return {};
+    const QRect r = box->frameGeometry();
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}

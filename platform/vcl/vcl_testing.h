@@ -104,3 +104,5 @@ private:
 };
 // The form whose window that box stands over; null when none (or no box).
 HWND modal_box_over();
+// Where the modal message box stands on the screen, its frame; empty without one.
+TRect modal_box_frame();

@@ -404,12 +404,9 @@ private:
         for (int i = 0; i < form_->ControlCount(); ++i) {
             TControl* c = form_->Controls(i);
             auto* label = qobject_cast<QLabel*>(widget_of(c));
-            // A hidden control is looked at too: what of it lies beside the balloon must
-            // still show. One the balloon does not reach at all was named above.
-            const bool hid = !shown(c) &&
-                             std::find(shape.hidden.begin(), shape.hidden.end(), c->Name()) != shape.hidden.end() &&
-                             path.intersects(QRectF(rect_in_form(widget_of(c), client_)));
-            if ((shown(c) || hid) && c->Name() != shape.text_control && !(label && label->text().isEmpty()))
+            // A control the balloon reaches is hidden whole while it shows; one it does not
+            // reach at all was named above.
+            if (shown(c) && c->Name() != shape.text_control && !(label && label->text().isEmpty()))
                 check_painted(c, path, seen, above(c, shape));
         }
     }

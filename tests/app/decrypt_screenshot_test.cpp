@@ -24,12 +24,17 @@ TEST_F(TDecryptTest, PicturesOfEachKindAndKey) {
     screenshot(d, "decrypt_secret_file", {u"Decrypt A File:", u"Symmetric decryption", u"Give the secret key:"});
     destroy_object(d);
 
-    // A wrong key: the balloon over the key's rows leaves the lines beside it in view.
+    // A wrong key: what the balloon over the key's rows reaches goes whole while it shows, so
+    // no half line ("Symme" of "Symmetric decryption") stays beside it; the rest stays.
     d = open_decrypt('f', secret);
     type_decrypt_key(d, u"Wrong-key-42");
     press_ok(d);
     ASSERT_TRUE(d->BalloonShown());
-    screenshot(d, "decrypt_balloon_wrong_key", {u"Can't decrypt this", u"Decryption Algorithms"});
+    screenshot(d, "decrypt_balloon_wrong_key", {u"Can't decrypt this", u"Decrypt File"});
+    for (int i = 0; i < d->ControlCount(); ++i) {
+        TControl* c = d->Controls(i);
+        EXPECT_FALSE(c != d->balloon_label && d->Overlaps(c) && c->Visible()) << to_utf8(c->Name());
+    }
     destroy_object(d);
 
     d = open_decrypt('f', creation);

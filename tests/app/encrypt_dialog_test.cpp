@@ -239,6 +239,42 @@ TEST_F(TEncryptTest, EveryRefusalIsABalloonAndEncryptsNothing) {
     EXPECT_FALSE(std::filesystem::exists(folder / "plain.zve"));
 }
 
+// A file or folder given as a link is refused in plain words at the name box, not with a
+// diagnostic from the packing; the link and what it leads to stay as they were.
+TEST_F(TEncryptTest, ASourceGivenAsALinkIsRefusedInPlainWords) {
+    struct Case {
+        const char* what;
+        char kind;
+        std::string target;
+        std::u16string expected;
+    };
+    write_file("real/a.txt", CONTENT_TEXT);
+    const std::string real_file = write_file("real.txt", CONTENT_TEXT);
+    const Case cases[] = {
+        {"a folder", 'F', (folder / "real").string(),
+         u"This is a link, not the folder itself.\nChoose the folder it leads to."},
+        {"a file", 'f', real_file, u"This is a link, not the file itself.\nChoose the file it leads to."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path link = folder / (std::string("link-") + c.kind);
+        std::filesystem::create_symlink(c.target, link);
+        ENCRYPT_type = 'S';
+        TEncryptDialog* d = open(c.kind, link.string() + (c.kind == 'F' ? "/" : ""));
+        type_key(d, SECRET);
+        ui_->boxes.clear();
+        press_ok(d);
+        EXPECT_EQ(balloon(d), c.expected);
+        EXPECT_EQ(d->ModalResult(), mrNone);
+        EXPECT_TRUE(ui_->boxes.empty()) << shown();
+        destroy_object(d);
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_TRUE(std::filesystem::exists(c.target));
+        EXPECT_FALSE(std::filesystem::exists(link.string() + ".zve"));
+    }
+    EXPECT_EQ(read_file(real_file), CONTENT_TEXT);
+}
+
 TEST_F(TEncryptTest, AnEncryptedItemIsToldAHundredMillisecondsAfterOpening) {
     ENCRYPT_type = 'S';
     TEncryptDialog* d = open('f', write_file("old.ZVE", "x"));

@@ -8,10 +8,12 @@
 #include "crypto/container/container.h"
 #include "crypto/keys/stored_keys.h"
 #include "crypto/pubkey/keypair/key_pair.h"
+#include "forms/dialogs/blink_dialog.h"
 #include "forms/strings/message_table_load.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/ui/program_globals.h"
 #include "platform/vcl/tedit.h"
+#include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
 #include "records/physical_file.h"
 #include "records/program/record_templates.h"
@@ -160,6 +162,11 @@ int TEncryptTest::creation_folders() const {
 
 void TEncryptTest::screenshot(TForm* form, const std::string& name, std::initializer_list<std::u16string> texts) const {
     Application->ProcessMessages();
+    // The picture is of the message as it stays once its blinking is over: a busy machine
+    // would otherwise take it in whatever blink its timer was at.
+    if (auto* blink = dynamic_cast<TBlinkMsgDialog*>(form))
+        for (int tick = 0; tick < 100 && blink->pTimer && blink->pTimer->Enabled(); ++tick)
+            blink->pTimer->Tick();
     EXPECT_TRUE(shows(form, texts)) << name;
     expect_finished_look(form, name, (build_folder / (name + ".png")).string());
 }

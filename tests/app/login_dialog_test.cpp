@@ -272,6 +272,46 @@ TEST_F(TAuthorizeTest, CapsLockOnAtTheShowGivesBackItsRoomWhenTurnedOff) {
     destroy_object(d);
 }
 
+// The warning's time runs out while Caps Lock stays on: the next key, whatever it is, brings
+// it back with the same room; with the lock off a key brings nothing.
+TEST_F(TAuthorizeTest, CapsLockWarningComesBackAtTheNextKeyWhileTheLockIsOn) {
+    struct TCase {
+        const char* what;
+        std::function<void(TpAuthorize&)> key;
+    };
+    const TCase cases[] = {
+        {"a letter key", [](TpAuthorize& d) { press_key(d.pPassword, 'A'); }},
+        {"a key that types nothing", [](TpAuthorize& d) { press_key(d.pPassword, VK_SHIFT); }},
+        {"the caret moved", [](TpAuthorize& d) { press_key(d.pPassword, VK_LEFT); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_caps_lock(true);
+        TpAuthorize* d = make_dialog(u"");
+        d->Show();
+        ASSERT_TRUE(d->BalloonShown());
+        const int grown = d->ClientHeight();
+        const int box_top = d->pPassword->Top();
+        for (int round = 0; round < 2; ++round) {
+            d->pDelay->Tick();
+            ASSERT_FALSE(d->BalloonShown());
+            c.key(*d);
+            ASSERT_TRUE(d->BalloonShown()) << "round " << round;
+            EXPECT_EQ(d->ClientHeight(), grown);
+            EXPECT_EQ(d->pPassword->Top(), box_top);
+            EXPECT_FALSE(d->Overlaps(d->pPassword));
+        }
+        destroy_object(d);
+
+        set_caps_lock(false);
+        d = make_dialog(u"");
+        d->Show();
+        c.key(*d);
+        EXPECT_FALSE(d->BalloonShown()) << "no warning without the lock";
+        destroy_object(d);
+    }
+}
+
 // Every key and every move of the pointer over the dialog starts the idle minutes afresh.
 TEST_F(TAuthorizeTest, KeysAndThePointerRestartTheIdleLimit) {
     constexpr int LIMIT_MS = 60000;

@@ -158,6 +158,28 @@ TEST_F(TPermDialogTest, FirstRunAsksForTheNameAndHidesTheMasterPassword) {
     EXPECT_FALSE(d->pMasterPw->Visible());
 }
 
+// The first run's balloon asks for the name: the name box has the focus once the dialog is on
+// the screen, so what the user types goes there; the same after a refused Save.
+TEST_F(TPermDialogTest, TheNameBoxTheBalloonAsksForHasTheFocus) {
+    profile_namE = u"";
+    for (const bool sample_keys : {false, true}) {
+        SCOPED_TRACE(sample_keys);
+        TPermDialog* d = show_dialog(true, sample_keys);
+        ASSERT_TRUE(d->BalloonShown());
+        EXPECT_TRUE(wait_until([d] { return d->pName->Focused(); }, 30000)) << "the name box has no focus";
+        // The focus elsewhere (on a box the balloon leaves in view), then a refused Save.
+        TWinControl* elsewhere = d->pExtraFolder->CanFocus() ? static_cast<TWinControl*>(d->pExtraFolder)
+                                                             : static_cast<TWinControl*>(d->pNumPasses);
+        ASSERT_TRUE(elsewhere->CanFocus());
+        elsewhere->SetFocus();
+        ASSERT_TRUE(wait_until([elsewhere] { return elsewhere->Focused(); }, 30000));
+        d->pOkClick(d->pOk);
+        EXPECT_EQ(balloon(d), message_text(318));
+        EXPECT_TRUE(wait_until([d] { return d->pName->Focused(); }, 30000)) << "a refused Save";
+        destroy_object(d);
+    }
+}
+
 TEST_F(TPermDialogTest, CancelPutsTheNameBack) {
     TPermDialog* d = show_dialog();
     d->pName->SetCaption(u"Jane Doe");
@@ -189,7 +211,12 @@ TEST_F(TPermDialogTest, Screenshots) {
     set_times(d, u"0", u"30", u"0", u"30");
     d->pOkClick(d->pOk);
     ASSERT_TRUE(d->BalloonShown());
-    EXPECT_TRUE(shows(d, {u"Set this to be < the idle time", u"New Master Password..."}));
+    EXPECT_TRUE(shows(d, {u"Set this to be < the idle time"}));
+    // What the balloon reaches goes whole, no half of its caption beside the balloon; what it
+    // does not reach stays.
+    for (TControl* c : {static_cast<TControl*>(d->pMasterPw), static_cast<TControl*>(d->pFileMinute),
+                        static_cast<TControl*>(d->pFileHour)})
+        EXPECT_EQ(c->Visible(), !d->Overlaps(c)) << to_utf8(c->Name());
     expect_finished_look(d, "perm_dialog_file_time", (build_folder / "perm_dialog_file_time.png").string());
 }
 

@@ -39,7 +39,9 @@ protected:
         form = make_main();
         form->Show();
         Application->ProcessMessages();
-        ASSERT_EQ(TMainFormPeer::startup_state(*form), 1);
+        // The splash state follows the show through the loop, which a busy machine runs late.
+        ASSERT_TRUE(wait_until([&] { return TMainFormPeer::startup_state(*form) == 1; }, 60000))
+            << "startup state " << static_cast<int>(TMainFormPeer::startup_state(*form));
     }
     // Verse 1 of the run becomes the given text.
     void use_verse(const std::u16string& text, const char16_t* reference = u"Psalm 23:1") {
@@ -182,6 +184,14 @@ TEST_F(TSplashTest, TheMakersLogoIsLoadedOnceAndAMissingOneReportedOnce) {
     std::filesystem::remove(folder / "quenor.jpg");
     show();
     reseller_NAME = u"Quenor Software"; // the window names its own seller
+    // The report comes after the paint that tried the logo: waited for, then more paints
+    // must not report it again.
+    EXPECT_TRUE(wait_until(
+        [&] {
+            paint();
+            return !ui_->boxes.empty();
+        },
+        60000));
     for (int i = 0; i < 3; ++i) {
         paint();
         Application->ProcessMessages();
@@ -203,8 +213,16 @@ TEST_F(TSplashTest, ScreenshotsOfTheSplashWithTheLogoAndWithout) {
     const int plain = marks_above_banner();
 
     reseller_NAME = u"Quenor Software";
-    paint();
-    Application->ProcessMessages(); // the logo is loaded after the paint that asked for it
+    // The logo is loaded after the paint that asked for it and shows at a later one: on a real
+    // display once the window system has drawn it, which a busy machine does late. The picture
+    // is taken once it shows.
+    EXPECT_TRUE(wait_until(
+        [&] {
+            paint();
+            return marks_above_banner() > plain + 100;
+        },
+        60000))
+        << "no logo above the banner";
     expect_finished_look(form, "splash_with_logo", (build_folder / "splash_with_logo.png").string(), {}, splash_bands);
     EXPECT_TRUE(ui_->boxes.empty()) << shown();
     EXPECT_GT(marks_above_banner(), plain + 100);

@@ -97,7 +97,7 @@ TEST_F(ContainerFaultTest, EncryptLeavesTheSourceAndNothingElse) {
                 EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a.bin"});
                 if (c.fault == TFault::FullAfter)
                     EXPECT_TRUE(starts_with(err, "Cannot save to file: " + dir / "a_bin.zve" +
-                                                     "\nThere may not enough room on the disk/CD."))
+                                                     "\nThere may not be enough room on the disk."))
                         << narrow(err);
                 else
                     EXPECT_TRUE(starts_with(err, "Cannot create the encrypted file")) << narrow(err);
@@ -140,7 +140,7 @@ TEST_F(ContainerFaultTest, DecryptLeavesTheContainerAndNoPlainText) {
                 switch (c.fault) {
                 case TFault::FullAfter:
                     EXPECT_TRUE(starts_with(err, "Cannot save to file: " + dir / "a.bin" +
-                                                     "\nThere may not enough room on the disk/CD."))
+                                                     "\nThere may not be enough room on the disk."))
                         << narrow(err);
                     break;
                 case TFault::Sync: EXPECT_TRUE(starts_with(err, "Cannot save to the file")) << narrow(err); break;
@@ -247,7 +247,7 @@ TEST_F(PubkeyFaultTest, FullDiskInTheKeyBlockIsToldAndLosesNothing) {
             EXPECT_EQ(read_bytes(file), bytes);
             EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a.bin"});
             EXPECT_TRUE(starts_with(err, "Cannot save to file: " + dir / "a_bin.zve" +
-                                             "\nThere may not enough room on the disk/CD."))
+                                             "\nThere may not be enough room on the disk."))
                 << narrow(err);
         }
     }
@@ -273,7 +273,7 @@ TEST_F(PubkeyFaultTest, FullDiskWhileDecryptingKeepsTheContainer) {
         EXPECT_FALSE(done);
         EXPECT_EQ(read_bytes(dir / "a_bin.zve"), container);
         EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a_bin.zve"});
-        EXPECT_TRUE(starts_with(err, "Cannot save to file: " + file + "\nThere may not enough room on the disk/CD."))
+        EXPECT_TRUE(starts_with(err, "Cannot save to file: " + file + "\nThere may not be enough room on the disk."))
             << narrow(err);
     }
 }

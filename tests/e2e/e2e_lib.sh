@@ -306,6 +306,24 @@ wait_balloon() {
     WAITED_MS=$(($(date +%s%3N) - start))
 }
 
+# A screenshot of the window titled TITLE taken while its balloon shows: the balloon is seen
+# before the picture and still after it, so the picture holds it. SHOOT NAME takes the
+# picture; BRING_BACK (a command) brings a balloon that went back, as the next key does while
+# Caps Lock is on. A busy machine may take the picture late: tried again, for S seconds.
+shot_with_balloon() {
+    local title=$1 seconds=$2 shoot=$3 name=$4 bring_back=$5 end
+    end=$((SECONDS + seconds))
+    while [ "$SECONDS" -lt "$end" ]; do
+        if balloon_shown "$title"; then
+            "$shoot" "$name"
+            balloon_shown "$title" && return 0
+        fi
+        $bring_back
+        sleep 0.1
+    done
+    return 1
+}
+
 # Until the control shows exactly VALUE: a loaded machine takes typed keys late, and a key
 # pressed after them (Return) must find them taken. Fails with what the control holds.
 text_is() { control_text "$1" "$2" && [ "$TEXT" = "$3" ]; }

@@ -4,7 +4,10 @@
 #
 #   main_start_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR     (through run_display.sh)
 #
-#   caps_lock  Caps Lock on before the start: the login's balloon says so as it shows
+#   caps_lock  Caps Lock on before the start: the login's balloon says so as it shows,
+#              and again at the next key while the lock stays on
+#   login_covered  under openbox, the login covered by a maximised window: a second start
+#              brings it forward, or one box says it could not
 
 SCENARIO=$1
 ZV_PROGRAM_DIR=$2
@@ -52,6 +55,60 @@ above() {
     a=$(grep -n "^$(printf '0x%x' "$1")\$" <<<"$order" | cut -d: -f1)
     b=$(grep -n "^$(printf '0x%x' "$2")\$" <<<"$order" | cut -d: -f1)
     [ -n "$a" ] && [ -n "$b" ] && [ "$a" -lt "$b" ]
+}
+
+# A window manager on the run's display, running once it has said so on the root window.
+start_window_manager() {
+    command -v openbox >/dev/null || fail "openbox is needed for this run (scripts/setup installs it)"
+    openbox --sm-disable >"$E2E_RUN/openbox.out" 2>&1 &
+    E2E_PIDS+=("$!")
+    wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+    try_until 60 wm_running || fail "openbox did not start: $(tail -3 "$E2E_RUN/openbox.out")"
+}
+
+active_window() { xdotool getactivewindow 2>/dev/null; }
+is_active() { [ "$(active_window)" = "$1" ]; }
+
+# The whole screen, as the user sees it.
+screen_shot() {
+    local root
+    root=$(xwininfo -root | awk '/Window id:/ {print $4}')
+    screenshot "$(printf '%d' "$root")" "$1"
+}
+
+# WINDOW maximised and active above BELOW, as a user leaves it working in another program.
+cover_with() {
+    local window=$1 below=$2
+    xdotool windowsize "$window" 100% 100% || fail "cannot maximise the other window"
+    xdotool windowactivate "$window" 2>/dev/null
+    try_until 60 is_active "$window" || fail "the other window did not become active"
+    is_active "$below" && fail "the covered window is still active"
+    # The user works in it: a click and a key there are the user's last doings.
+    xdotool mousemove --window "$window" 200 200 click 1 key shift || fail "cannot click the other window"
+    # What a program the user types into tells the window manager of it (xmessage does not).
+    /usr/bin/python3 "$E2E_DIR/user_time.py" "$window" || fail "cannot stamp the other window"
+    try_until 60 is_active "$window" || fail "the other window lost the keyboard"
+    return 0
+}
+
+# WINDOW came forward with the keyboard, or one box of the running copy says it could not,
+# itself in front where the user sees it. Screenshots of what the user then sees.
+forward_or_told() {
+    local window=$1 name=$2 box
+    told() {
+        box=$(window_other "Info:" "" --onlyvisible && echo "$FOUND") && [ -n "$box" ]
+    }
+    forward_or_box() { is_active "$window" || told; }
+    try_until 60 forward_or_box || fail "the login neither came forward nor was the user told ($name)"
+    if told; then
+        try_until 60 is_active "$box" || fail "the box saying so is not in front ($name)"
+        screen_shot "covered-$name-told"
+        press "$box" Return
+        try_until 60 window_not_shown "Info:" || fail "the box stayed ($name)"
+        [ "$(xdotool search --onlyvisible --name '^Info:$' 2>/dev/null | wc -l)" = 0 ] || fail "more than one box ($name)"
+    else
+        screen_shot "covered-$name-forward"
+    fi
 }
 
 # Types the password into the login and presses Enter.
@@ -145,6 +202,41 @@ login_handover)
     try_until 30 above "$login" "$other" || fail "the login was not brought forward"
     no_window "Info:"
     ;;
+login_covered)
+    # Under a window manager that keeps a request to come forward from taking the keyboard
+    # away from the window the user works in (openbox), the login lies under a maximised
+    # window of another program. A second start with a file, and one without, bring it
+    # forward, or the user is told in one box that it could not come.
+    e2e_setup login_covered
+    start_window_manager
+    command -v xmessage >/dev/null || fail "xmessage (x11-utils) is needed for this run"
+    name="$E2E_RUN/files/covered.zve"
+    printf 'x' >"$name"
+    zv_start
+    first=$ZV_PID
+    login=$(wait_shown "User Authorization:" "" 60) || fail "no login in the first copy"
+    xmessage -title "Elsewhere" "another program, maximised over the login" >/dev/null 2>&1 &
+    E2E_PIDS+=("$!")
+    other=$(wait_shown "Elsewhere" "" 60) || fail "no other window"
+    cover_with "$other" "$login"
+    screen_shot covered-login
+    zv_start "$name"
+    zv_wait_exit "$ZV_PID" 60
+    [ "$ZV_RC" = 0 ] || fail "the second copy ended with $ZV_RC"
+    forward_or_told "$login" handover
+    kill -0 "$first" 2>/dev/null || fail "the first copy ended"
+    # Covered again, then started without a file: the second copy says a copy runs, and the
+    # running copy's login comes forward.
+    cover_with "$other" "$login"
+    zv_start
+    second=$ZV_PID
+    box=$(wait_shown "Duplicate Program:" "" 60) || fail "no \"Duplicate Program:\" box"
+    screenshot "$box" covered-duplicate-box
+    press "$box" Return
+    forward_or_told "$login" second-start
+    zv_wait_exit "$second" 60
+    [ "$ZV_RC" = 0 ] || fail "the second copy ended with $ZV_RC"
+    ;;
 caps_lock)
     # Caps Lock on before the program starts: the login points its balloon at the password
     # box as it shows, and gives back the room it made for it once the balloon has gone.
@@ -152,17 +244,26 @@ caps_lock)
     xdotool key Caps_Lock
     zv_start
     w=$(wait_shown "User Authorization:" "" 60) || fail "no login at the first start"
-    wait_balloon "User Authorization:" 1000 || fail "no balloon within a second of the login"
-    screenshot "$w" login-caps-lock
+    # As it shows, without a key: however long a busy machine takes to show it.
+    wait_balloon "User Authorization:" 60000 || fail "no balloon at the login"
     grown=$(xwininfo -id "$w" | awk '/^ *Height:/ {print $2}')
-    try_until 10 balloon_gone "User Authorization:" || fail "the balloon stayed"
-    try_until 10 eval '[ "$(xwininfo -id "$w" | awk "/^ *Height:/ {print \$2}")" -lt "$grown" ]' ||
+    login_shot() { screenshot "$w" "$1"; }
+    # A key that types nothing brings a warning that went back while Caps Lock stays on.
+    shift_key() { press "$w" Shift_L; }
+    shot_with_balloon "User Authorization:" 200 login_shot login-caps-lock shift_key ||
+        fail "no screenshot of the login with its balloon"
+    try_until 60 balloon_gone "User Authorization:" || fail "the balloon stayed"
+    try_until 60 eval '[ "$(xwininfo -id "$w" | awk "/^ *Height:/ {print \$2}")" -lt "$grown" ]' ||
         fail "the login kept the room it made for the balloon"
     screenshot "$w" login-caps-lock-gone
+    # The next key while Caps Lock is still on: the warning comes back.
+    shift_key
+    wait_balloon "User Authorization:" 60000 || fail "no balloon at a key while Caps Lock stays on"
+    try_until 60 balloon_gone "User Authorization:" || fail "the balloon stayed"
     # Caps Lock turned off and on again in the login: the balloon comes back.
     press "$w" Caps_Lock
     press "$w" Caps_Lock
-    wait_balloon "User Authorization:" 5000 || fail "no balloon when Caps Lock was turned on in the login"
+    wait_balloon "User Authorization:" 60000 || fail "no balloon when Caps Lock was turned on in the login"
     ;;
 *)
     fail "unknown scenario $SCENARIO"

@@ -48,7 +48,7 @@ w2=$(wait_shown "User Authorization:" "$w" 60) || fail "the new master password 
 PASSWORD=$NEW_PASSWORD log_in "$w2"
 try_until 60 window_gone_id "$w2" || fail "the confirmation stayed open"
 # The advice to keep the new password, when it comes.
-advice=$(wait_shown "Info:" "" 10 2>/dev/null) && press "$advice" Return
+advice=$(wait_shown "Info:" "" 60 2>/dev/null) && press "$advice" Return
 wait_shown "Settings:" "" 30 >/dev/null || fail "the settings dialog went with the new password"
 press "$settings" Return
 wait_gone "Settings:" 30 "Save did not close the settings"

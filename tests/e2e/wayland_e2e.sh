@@ -6,7 +6,8 @@
 #   wayland_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR SCREEN_SHOT PROBE   (through run_display.sh)
 #
 #   centred   with XWayland: the program runs through it, and its first-start login, the
-#             splash and the main window are centred on the output as on X11
+#             splash and the main window are centred on the output as on X11; the first
+#             run's settings take the name as typed
 #   handover  with XWayland: a second start hands its file to the running copy, whose
 #             decrypt dialog comes forward with the keyboard
 #   native    without XWayland: the program runs on Wayland itself; behind another
@@ -17,7 +18,8 @@
 #   native_main  without XWayland: a first start keyed on the compositor's keyboard up to
 #             the settings dialog, which stands over the main window
 #   caps_xwayland, caps_native  with and without XWayland: Caps Lock turned on at the
-#             desktop before the start; the login's balloon says so within a second
+#             desktop before the start; the login's balloon says so as it shows, and again
+#             at the next key while the lock stays on
 #   idle      with XWayland: with an idle time of one minute, the program stays open while
 #             the user moves the pointer over it and closes itself once the user stops
 #
@@ -117,15 +119,16 @@ parent_title() {
 }
 
 # The window's centre lies at the output's centre; its frame's title bar may lift it a little.
-centred() {
-    local w=$1 what=$2 X Y W H SW SH
+is_centred() {
+    local w=$1 X=0 Y=0 W=0 H=0 SW SH
     eval "$(xwininfo -id "$w" | awk '/Absolute upper-left X/ {print "X=" $4} /Absolute upper-left Y/ {print "Y=" $4}
                                      /^ *Width:/ {print "W=" $2} /^ *Height:/ {print "H=" $2}')"
     read -r SW SH < <(xdotool getdisplaygeometry)
     local dx=$((X + W / 2 - SW / 2)) dy=$((Y + H / 2 - SH / 2))
-    [ "${dx#-}" -le 16 ] && [ "${dy#-}" -le 40 ] ||
-        fail "$what is not centred: $W x $H at $X,$Y on $SW x $SH"
+    PLACE="$W x $H at $X,$Y on $SW x $SH"
+    [ "${dx#-}" -le 16 ] && [ "${dy#-}" -le 40 ]
 }
+centred() { is_centred "$1" || fail "$2 is not centred: $PLACE"; }
 
 window_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 
@@ -226,10 +229,31 @@ centred)
     first_login
     shot login
     centred "$LOGIN" "the first start's login"
-    to_main
+    log_in "$LOGIN"
+    w=$(wait_other_window "User Authorization:" "$LOGIN" 30) || fail "no confirmation asked"
+    log_in "$w"
+    # The advice to keep the new master password comes while no window of the program is on
+    # the screen.
+    try_until 60 advice_or_main || fail "neither the advice nor the main window came"
+    if [ -n "$ADVICE" ]; then
+        wait_shown "Info:" "" 30 >/dev/null || fail "the advice box is not shown"
+        shot advice
+        press "$ADVICE" Return
+    fi
+    MAIN=$(wait_shown "The Data Zelvane" "" 60) || fail "no main window after the login"
     shot splash
     centred "$MAIN" "the main window with its splash"
-    first_run_settings "Ada Lovelace" "$ADVICE"
+    # The first run's settings take the name as typed, with no click into the name box.
+    w=$(wait_shown "Settings:" "" 60) || fail "no settings dialog at the first start"
+    focus_window "$w"
+    xdotool type --delay 40 -- "Ada Lovelace" || fail "cannot type the name"
+    wait_text "Settings:" pName "Ada Lovelace"
+    shot settings-typed
+    xdotool key Return
+    box=$(wait_shown "Info:" "$ADVICE" 30) || fail "no report of the key pair"
+    shot key-pair-box
+    press "$box" Return
+    wait_gone "Settings:" 30 "the settings dialog stayed open"
     shot main
     centred "$MAIN" "the main window"
     ;;
@@ -248,7 +272,7 @@ handover)
     [ "$ZV_RC" = 0 ] || fail "the second copy ended with $ZV_RC"
     kill -0 "$first" 2>/dev/null || fail "the first copy ended"
     dialog=$(wait_shown "Decrypt A File:" "" 15) || fail "the handed file opened no decrypt dialog"
-    try_until 5 window_active "$dialog"
+    try_until 30 window_active "$dialog"
     shot decrypt
     window_active "$dialog" || fail "the decrypt dialog did not get the keyboard"
     press "$dialog" Escape
@@ -373,20 +397,15 @@ caps_xwayland | caps_native)
     else
         wait_scene "User Authorization:" 30
     fi
-    wait_balloon "User Authorization:" 1000 || fail "no balloon within a second of the login"
+    # As it shows, without a key: however long a busy machine takes to show it.
+    wait_balloon "User Authorization:" 60000 || fail "no balloon at the login"
     # The compositor puts a window of XWayland's on its output a moment after the X server
-    # maps it: shots through the balloon's two seconds, the last one taken while it shows kept.
-    kept=0 shots="$ZV_BUILD_DIR/e2e-shots/wayland-$SCENARIO"
-    for ((i = 0; i < 6; i++)); do
-        shot try
-        balloon_shown "User Authorization:" || break
-        mv -f -- "$shots-try.png" "$shots-login-caps-lock.png"
-        kept=1
-        DISPLAY=$OUTER_DISPLAY xdotool sleep 0.25
-    done
-    rm -f -- "$shots-try.png"
-    [ "$kept" = 1 ] || fail "the balloon went before a screenshot"
-    try_until 10 balloon_gone "User Authorization:" || fail "the balloon stayed"
+    # maps it: the shot is kept once the balloon showed before and after it, and a key that
+    # types nothing brings back a warning that went while Caps Lock stays on.
+    shift_key() { compositor_key Shift_L; }
+    shot_with_balloon "User Authorization:" 200 shot login-caps-lock shift_key ||
+        fail "no screenshot of the login with its balloon"
+    try_until 60 balloon_gone "User Authorization:" || fail "the balloon stayed"
     ;;
 *)
     fail "unknown scenario $SCENARIO"

@@ -243,10 +243,11 @@ TEST_F(TBalloonTest, WhatTheBalloonCoversIsHiddenUntilItCloses) {
     // Under the box wholly: hidden.
     EXPECT_FALSE(cover->Visible());
     EXPECT_FALSE(label->Visible());
-    // Under it in part: what lies beside the box stays in view.
+    // Under it in part, or lying under the whole balloon: hidden whole as well, so no half
+    // of a caption or a box stays in view beside the balloon.
     for (TControl* c : {static_cast<TControl*>(part), static_cast<TControl*>(sheet)}) {
-        EXPECT_TRUE(c->Visible()) << to_utf8(c->Name());
-        EXPECT_TRUE(has_shape_cut(c)) << to_utf8(c->Name());
+        EXPECT_FALSE(c->Visible()) << to_utf8(c->Name());
+        EXPECT_FALSE(has_shape_cut(c)) << to_utf8(c->Name());
     }
     EXPECT_FALSE(has_shape_cut(cover));
     EXPECT_FALSE(has_shape_cut(beside));
@@ -401,7 +402,7 @@ TEST_F(TBalloonTest, TheFormPaintsTheBoxAndAnOpenPointer) {
 }
 
 // What the balloon does not reach stays in view and painted: the audit says so when a
-// balloon hides or paints over a control beside it.
+// balloon hides or paints over a control beside it; what it reaches is hidden whole.
 TEST_F(TBalloonTest, TheLayoutAuditFindsABalloonThatBlanksWhatItDoesNotReach) {
     use_real_metrics();
     auto* target = add<TEdit>(u"pTarget", 150, 200, 100, 20);
@@ -421,7 +422,7 @@ TEST_F(TBalloonTest, TheLayoutAuditFindsABalloonThatBlanksWhatItDoesNotReach) {
     form->ShowBalloon(u"Hi", target, true);
     ASSERT_TRUE(shown());
     EXPECT_FALSE(covered->Visible()) << "the box covers it";
-    EXPECT_TRUE(partly->Visible()) << "the box covers only its end";
+    EXPECT_FALSE(partly->Visible()) << "the box covers its end: hidden whole, no half caption beside the box";
     ASSERT_TRUE(beside->Visible());
     const auto balloon_findings = [&](const TDrawnShape& shape, const char* state) {
         TLayoutAudit audit;
@@ -437,14 +438,8 @@ TEST_F(TBalloonTest, TheLayoutAuditFindsABalloonThatBlanksWhatItDoesNotReach) {
     const std::optional<TDrawnShape> shape = shown_balloon(form);
     ASSERT_TRUE(shape);
     EXPECT_EQ(shape->hidden, (std::vector<String>{u"pCovered", u"pPartly"}));
+    // Hidden whole, though the box covers only its end: what the balloon reaches goes.
     EXPECT_EQ(balloon_findings(*shape, "balloon"), std::vector<std::string>{});
-
-    // Hidden whole, though the box covers only its end.
-    partly->SetVisible(false);
-    const std::vector<std::string> blanked = balloon_findings(*shape, "blanked");
-    ASSERT_EQ(blanked.size(), 1u);
-    EXPECT_EQ(blanked[0].rfind("TTestDialog [blanked] pPartly: hidden beside the balloon", 0), 0u) << blanked[0];
-    partly->SetVisible(true);
 
     // Hidden as if the box reached it.
     TDrawnShape hid_too = *shape;

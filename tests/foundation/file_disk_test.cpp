@@ -492,7 +492,7 @@ TEST_F(FileTest, FullDiskTellsWhatWasSaved) {
     plat::os::set_volume_table(std::vector<plat::os::TVolume>{c});
     f.Out_of_room(0, 0);
     EXPECT_EQ(boxes_titled(u"Info:").back(),
-              u"Cannot save to file: " + str(wpath("full.bin")) + u"\nThere may not enough room on the disk/CD.");
+              u"Cannot save to file: " + str(wpath("full.bin")) + u"\nThere may not be enough room on the disk.");
     EXPECT_FALSE(f.Has_stream());
     plat::os::set_volume_table(std::nullopt);
 }

@@ -175,7 +175,7 @@ TEST_F(FileTest, WholeTextsAndAFullDiskThatLosesNothing) {
     EXPECT_EQ(read("t.txt"), "\xEF\xBB\xBF"
                              "line one\r\nline two\r\n");
     EXPECT_EQ(boxes_titled(u"Info:").back(),
-              u"Cannot save to file: " + str(wpath("t.txt")) + u"\nThere may not enough room on the disk/CD.");
+              u"Cannot save to file: " + str(wpath("t.txt")) + u"\nThere may not be enough room on the disk.");
     EXPECT_EQ(plat::os::path_exists(path("t.txt")), true);
     std::vector<plat::os::TSearchRec> left;
     (void)plat::os::list_folder(path("*"), left);

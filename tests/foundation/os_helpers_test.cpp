@@ -124,7 +124,7 @@ TEST_F(FileTest, OwnerRightsAreRepairedOnAFolderAndItsOwnEntries) {
 // message and reports it on a pipe.
 class TPeer {
 public:
-    TPeer(const char* window_class, const char* title) {
+    TPeer(const char* window_class, const char* title, int64_t answer = 1) {
         (void)!::pipe(ready_);
         (void)!::pipe(report_);
         pid_ = ::fork();
@@ -136,7 +136,7 @@ public:
             plat::os::receive_window_messages(
                 [&](const plat::os::TWindowMessage& m) -> std::optional<int64_t> {
                     seen = m.name;
-                    return 1;
+                    return answer;
                 },
                 3000);
             (void)!::write(report_[1], seen.data(), seen.size());
@@ -197,6 +197,27 @@ TEST_F(ProgRunning, AnotherInstanceIsNamedAndBroughtToTheFront) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], u"Already running");
     EXPECT_EQ(peer.report(), plat::os::ACTIVATE_WINDOW_MESSAGE);
+}
+
+// The other copy answers whether its window system brought its window forward: when it says
+// it did not, the user, who looks for it, is told so in one box.
+TEST_F(ProgRunning, AWindowThatDidNotComeForwardIsSaidSo) {
+    struct TCase {
+        int64_t answer;
+        size_t told;
+    };
+    for (const TCase c : {TCase{1, 0}, TCase{0, 1}}) {
+        SCOPED_TRACE(c.answer);
+        const size_t before = boxes_titled(u"Info:").size();
+        TPeer peer("TZVMainForm", "Data Zelvane", c.answer);
+        EXPECT_TRUE(is_prog_running(u"TZVMainForm", u"Already running", u"Note:"));
+        EXPECT_EQ(peer.report(), plat::os::ACTIVATE_WINDOW_MESSAGE);
+        const auto info = boxes_titled(u"Info:");
+        ASSERT_EQ(info.size() - before, c.told);
+        if (c.told) {
+            EXPECT_EQ(info.back(), u"Cannot make this window active");
+        }
+    }
 }
 
 TEST_F(ProgRunning, SecondFormHandsTheWindowBack) {

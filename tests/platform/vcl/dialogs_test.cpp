@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -245,6 +247,76 @@ TEST_F(TDialogTest, DialogsAndBoxesStandOverTheirOwnerOrTheFrontmostForm) {
     EXPECT_EQ(folder_over, modal->Handle()) << "the folder picker over the modal form";
     EXPECT_EQ(box_over, modal->Handle()) << "the box over the modal form";
     destroy_object(modal);
+}
+
+// A dialog that asks for its file before it opens has no window on the screen yet: its
+// pickers and boxes stand over the window the user sees (the main window), not over it.
+TEST_F(TDialogTest, PickersAndBoxesOfADialogNotYetShownStandOverTheShownWindow) {
+    auto* main = create_form<TSampleForm>(nullptr);
+    main->Show();
+    Application->SetMainForm(main);
+    auto* unshown = create_form<TSampleForm>(main);
+    HWND picker_over = nullptr;
+    watch_dialogs([&](TDialogOnScreen& d) {
+        picker_over = d.OverForm();
+        d.Cancel();
+    });
+    TOpenDialog picker(unshown);
+    EXPECT_FALSE(picker.Execute());
+    EXPECT_EQ(picker_over, main->Handle());
+
+    HWND box_over = nullptr;
+    TTimer look(nullptr);
+    look.SetInterval(10);
+    look.OnTimer = [&](TObject*) {
+        if (box_over || modal_box_text().empty())
+            return;
+        box_over = modal_box_over();
+        (void)close_modal_dialog();
+    };
+    look.SetEnabled(true);
+    (void)message_box(unshown->Handle(), u"No private keys", u"Info:", 0x40);
+    EXPECT_EQ(box_over, main->Handle());
+    Application->SetMainForm(nullptr);
+}
+
+// A box opens in the middle of its window, or of the screen when no window of the program is
+// on it (the desktop would otherwise put it in a corner).
+TEST_F(TDialogTest, BoxesOpenCentredOverTheirWindowOrTheScreen) {
+    auto* window = create_form<TSampleForm>(nullptr);
+    window->SetBounds(40, 60, 500, 400);
+    window->Show();
+    Application->ProcessMessages();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct TCase {
+        const char* what;
+        HWND owner;
+        QPoint middle;
+    };
+    const TCase cases[] = {
+        {"over its window", window->Handle(), {40 + 250, 60 + 200}},
+        {"no window shown", nullptr, screen.center()},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.owner)
+            window->Hide();
+        TRect frame;
+        TTimer look(nullptr);
+        look.SetInterval(10);
+        look.OnTimer = [&](TObject*) {
+            if (frame.Width() > 0 || modal_box_text().empty())
+                return;
+            frame = modal_box_frame();
+            (void)close_modal_dialog();
+        };
+        look.SetEnabled(true);
+        (void)message_box(c.owner, u"The password given does not match\nwhat was typed the first time.", u"Info:",
+                          0x40);
+        ASSERT_GT(frame.Width(), 0);
+        EXPECT_NEAR((frame.Left + frame.Right) / 2, c.middle.x(), 8) << frame.Left << "," << frame.Top;
+        EXPECT_NEAR((frame.Top + frame.Bottom) / 2, c.middle.y(), 8) << frame.Left << "," << frame.Top;
+    }
 }
 
 } // namespace
