@@ -21,6 +21,7 @@
 #include "platform/zip/entry_names.h"
 #include "platform/zip/entry_reader.h"
 #include "platform/zip/private_folder.h"
+#include "platform/zip/tree_merge.h"
 #include "platform/zip/zip_file.h"
 #include "platform/zip/zip_handle.h"
 
@@ -191,22 +192,6 @@ TZipResult sync_folders(const std::string& work, const std::vector<TPlanned>& pl
     return {};
 }
 
-// The top-level names of the archive and where each goes in dest, in the archive's order;
-// refused when one of them is there already, since nothing in dest is replaced.
-TZipResult top_level_moves(const std::vector<TPlanned>& plan, const std::string& dest,
-                           std::vector<std::pair<std::string, std::string>>& moves) {
-    for (const TPlanned& p : plan) {
-        const std::string& top = p.parts.front();
-        if (std::none_of(moves.begin(), moves.end(), [&](const auto& m) { return m.first == top; }))
-            moves.emplace_back(top, std::string(dest).append("/").append(top));
-    }
-    struct stat st;
-    for (const auto& move : moves)
-        if (lstat(move.second.c_str(), &st) == 0)
-            return TZipResult::Fail("cannot extract into " + dest + ": " + move.second + " already exists");
-    return {};
-}
-
 } // namespace
 
 TZipResult TZipFile::CheckApart() {
@@ -270,7 +255,7 @@ TZipResult TZipFile::Unpack(uint64_t index, const std::string& path, plat::os::T
     return {};
 }
 
-TZipResult TZipFile::ExtractAll(const std::string& dest, const TDiscardFile& discard) {
+TZipResult TZipFile::ExtractAll(const std::string& dest, const TDiscardFile& discard, TExisting existing) {
     if (!handlE || modE != TMode::Read)
         return TZipResult::Fail("no archive is open for reading");
     // The destination is the caller's choice and may be reached through a link (a documents
@@ -299,10 +284,7 @@ TZipResult TZipFile::ExtractAll(const std::string& dest, const TDiscardFile& dis
     give_folder_times(work.Path(), plan);
     if (TZipResult r = sync_folders(work.Path(), plan, dest); !r)
         return r;
-    std::vector<std::pair<std::string, std::string>> moves;
-    if (TZipResult r = top_level_moves(plan, dest, moves); !r)
-        return r;
-    if (TZipResult r = work.MoveOut(moves); !r)
+    if (TZipResult r = move_unpacked(work.Path(), dest, existing); !r)
         return r;
     work.Remove();
     return give_modes(dest, plan, entrieS);

@@ -92,9 +92,14 @@ public:
     bool IsOpen() const { return handlE != nullptr; }
     const std::vector<TZipEntry>& Entries() const { return entrieS; }
 
-    // Unpacks every entry below the existing folder dest. A top-level name that already exists
-    // in dest fails the extraction; nothing in dest is replaced.
-    TZipResult ExtractAll(const std::string& dest, const TDiscardFile& discard = {});
+    // What ExtractAll does with a name that dest has already.
+    enum class TExisting {
+        Refuse, // fails the extraction; nothing in dest is replaced
+        Merge,  // the archive's entries replace only their namesakes; the rest of dest stays
+    };
+    // Unpacks every entry below the existing folder dest (see tree_merge.h for the merge).
+    TZipResult ExtractAll(const std::string& dest, const TDiscardFile& discard = {},
+                          TExisting existing = TExisting::Refuse);
     // For the archive of a single file: it must hold exactly one entry, a file, which is
     // written as target (a new file) whatever the entry is called.
     TZipResult ExtractSoleFile(const std::string& target, const TDiscardFile& discard = {});
