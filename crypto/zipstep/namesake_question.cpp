@@ -15,8 +15,8 @@ bool agree_to_unpack_over(const TString& target, bool is_file) {
     TString msg(u"The ");
     msg << (is_file ? u"file" : u"folder") << u": " << target << u"\nalready exists\n\nDo you want to over-write it?";
     if (!is_file)
-        msg << u"\n\nWhat the encrypted folder holds replaces only what has the same name in the folder;"
-               u"\neverything else in the folder is kept as it is.";
+        msg << u"\n\nWhat the encrypted folder holds replaces only what has the same name in it; "
+               u"everything else in the folder is kept as it is.";
     return yes_no_default(msg, u"Already Exists:");
 }
 

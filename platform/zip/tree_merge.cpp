@@ -95,8 +95,8 @@ bool empty_folder_at(int parent, const std::string& name) {
 }
 
 // Whether the namesake `old` may give way to the new entry; a folder in both is merged instead.
-TZipResult may_replace(const TMerge& merge, int to, const TStep& step, const struct stat& old) {
-    if (S_ISDIR(old.st_mode) && !empty_folder_at(to, step.name))
+TZipResult may_replace(const TMerge& merge, const TStep& step, const struct stat& old) {
+    if (S_ISDIR(old.st_mode) && !empty_folder_at(step.to, step.name))
         return TZipResult::Fail("cannot extract into " + merge.dest + ": the folder " + step.shown +
                                 " is not empty, and the archive holds a file of that name");
     if (S_ISREG(old.st_mode) && !(old.st_mode & S_IWUSR))
@@ -119,8 +119,8 @@ TZipResult plan_both_folders(TMerge& merge, const TStep& step) {
 }
 
 TZipResult plan_entry(TMerge& merge, TStep step, bool& receives) {
-    struct stat fresh {
-    }, old{};
+    struct stat fresh {};
+    struct stat old {};
     if (::fstatat(step.from, step.name.c_str(), &fresh, AT_SYMLINK_NOFOLLOW) != 0)
         return fail_errno("cannot move the unpacked " + step.shown + " into place", errno);
     if (::fstatat(step.to, step.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -136,7 +136,7 @@ TZipResult plan_entry(TMerge& merge, TStep step, bool& receives) {
         return TZipResult::Fail("cannot extract into " + merge.dest + ": " + step.shown + " already exists");
     if (S_ISDIR(old.st_mode) && S_ISDIR(fresh.st_mode))
         return plan_both_folders(merge, step);
-    if (TZipResult r = may_replace(merge, step.to, step, old); !r)
+    if (TZipResult r = may_replace(merge, step, old); !r)
         return r;
     step.kind = TKind::Exchange;
     step.old_folder = S_ISDIR(old.st_mode);

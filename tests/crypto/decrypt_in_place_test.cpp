@@ -166,8 +166,8 @@ TEST_F(DecryptInPlace, TheQuestionNamesTheMergeAndNoIsItsDefault) {
     EXPECT_EQ(box.title, u"Already Exists:");
     EXPECT_EQ(box.text, u"The folder: " + wide_u(f.folder.string()) +
                             u"\nalready exists\n\nDo you want to over-write it?\n\nWhat the encrypted folder holds "
-                            u"replaces only what has the same name in the folder;\neverything else in the folder is "
-                            u"kept as it is.");
+                            u"replaces only what has the same name in it; everything else in the folder is kept as "
+                            u"it is.");
     EXPECT_EQ(box.type & mb::DEFBUTTON2, mb::DEFBUTTON2);
     EXPECT_EQ(entries(f.folder), before);
     EXPECT_TRUE(exists(dir_ / "Docs.zve"));
