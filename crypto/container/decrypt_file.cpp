@@ -17,6 +17,7 @@
 #include "crypto/state/engine_state.h"
 #include "crypto/workfile/clear_output.h"
 #include "crypto/workfile/work_file.h"
+#include "crypto/zipstep/namesake_question.h"
 #include "crypto/zipstep/zip_step.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/disk_file.h"
@@ -345,7 +346,7 @@ bool TDecryptRun::AgreeToReplace() {
     if (private_key_ || packed_ || replace_agreed_ || !file_exists(out_.Str_ptr()))
         return true;
     box_shown_ = true;
-    if (agree_to_overwrite(out_))
+    if (agree_to_replace_decrypted(out_))
         return true;
     enc_path_ = out_;
     key_ = u"";

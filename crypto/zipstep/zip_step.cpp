@@ -10,6 +10,7 @@
 #include "crypto/workfile/work_file.h"
 #include "crypto/workfile/work_journal.h"
 #include "crypto/zipstep/erase_packed.h"
+#include "crypto/zipstep/namesake_question.h"
 #include "foundation/diag/debug_msg.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/file_utils.h"
@@ -53,10 +54,6 @@ struct THourglass {
 };
 
 void append_message(TString& text, const std::string& message) { append_native(text, message); }
-
-bool yes(const TString& text, const char16_t* title) {
-    return msg_box(text.Str_ptr(), title, mb::YESNO | mb::ICONQUESTION) == mb::IDYES;
-}
 
 void name_part(TString& out, const TString& path) {
     int start = 0;
@@ -224,9 +221,14 @@ char agree_to_replace(const TString& target, bool is_file, bool& replacing) {
     replacing = file_exists(target.Str_ptr());
     if (!replacing)
         return 'Y';
-    TString msg(u"The ");
-    msg << (is_file ? u"file" : u"folder") << u": " << target << u"\nalready exists\n\nDo you want to over-write it?";
-    return yes(msg, u"Already Exists:") ? 'Y' : 'R';
+    return agree_to_unpack_over(target, is_file) ? 'Y' : 'R';
+}
+
+// A folder of the user's where a folder is unpacked (not a link to one, which is replaced
+// itself as any other namesake is): its contents are merged, never removed.
+bool real_folder(const TString& path) {
+    plat::os::TFileInfo info;
+    return plat::os::file_info(native_path(path), info, false) && info.exists && info.is_folder && !info.is_link;
 }
 
 // What a failed unpacking made goes through the secure erase; a name that someone else took
@@ -270,9 +272,38 @@ bool place_unpacked(const TString& work, const TString& target, bool replacing, 
     return false;
 }
 
+// The extraction failed: its text, followed by what and from where.
+char unpack_failed(const plat::zip::TZipResult& r, const TString& zip, const TString& target, TString& err,
+                   const TString& told) {
+    TString name;
+    name_part(name, target);
+    append_message(err, r.message);
+    err << u"\nwhile extracting the file:\n   " << name << u"\n   from: " << zip;
+    add_told(err, told);
+    return 'E';
+}
+
+// Unpacks the open archive into the folder the user agreed to over-write: what the archive
+// holds replaces its namesakes there, and nothing else in the folder is touched. Each entry
+// is complete and on the disk in a private folder inside the target (journaled) before it
+// takes a name there.
+char merge_into(plat::zip::TZipFile& archive, const TString& zip, const TString& target, TString& err, TString& told) {
+    THourglass hourglass;
+    const plat::zip::TZipResult r =
+        archive.ExtractAll(native_path(target), erase_discarded(told), plat::zip::TZipFile::TExisting::Merge);
+    (void)archive.Close();
+    if (!r)
+        return unpack_failed(r, zip, target, err, told);
+    if (told.Length() > 0)
+        info_box(told.Str_ptr(), nullptr);
+    return 'Y';
+}
+
 // Unpacks the open archive to target; `zip` names the archive in messages.
 char unpack_to(plat::zip::TZipFile& archive, const TString& zip, const TString& target, bool replacing, bool is_file,
                TString& err, TString& told) {
+    if (replacing && !is_file && real_folder(target))
+        return merge_into(archive, zip, target, err, told);
     THourglass hourglass;
     // Unpacked beside the target under a work name, then moved into place when complete: a
     // folder always (so that a kill leaves only work names), a file when it replaces one (a
@@ -299,12 +330,7 @@ char unpack_to(plat::zip::TZipFile& archive, const TString& zip, const TString& 
     (void)archive.Close();
     if (!r) {
         erase_made(work, told);
-        TString name;
-        name_part(name, target);
-        append_message(err, r.message);
-        err << u"\nwhile extracting the file:\n   " << name << u"\n   from: " << zip;
-        add_told(err, told);
-        return 'E';
+        return unpack_failed(r, zip, target, err, told);
     }
     if (!place_unpacked(work, target, replacing, aside, err)) {
         erase_made(work, told);

@@ -8,8 +8,10 @@
 // is /docs/Photos.zip. Unpacking never lets a stored entry name choose where a file goes:
 // every entry stays below the destination, and a file's archive must hold exactly one file,
 // which is written under the target name whatever the entry is called. The result appears
-// under its name only when complete; an existing file or folder is replaced only after the
-// user agreed, and only once the new one is complete.
+// under its name only when complete; an existing file is replaced only after the user agreed,
+// and only once the new one is complete. Into an existing folder the user agreed to, the
+// archive's entries go as a merge: each replaces only its namesake, and whatever else the
+// folder holds stays.
 
 class TString;
 

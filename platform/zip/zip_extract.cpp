@@ -26,6 +26,7 @@
 #include "platform/zip/packed_entry.h"
 #include "platform/zip/private_folder.h"
 #include "platform/zip/unpack_plan.h"
+#include "platform/zip/tree_merge.h"
 #include "platform/zip/zip_file.h"
 #include "platform/zip/zip_handle.h"
 
@@ -235,22 +236,6 @@ bool read_packed(zip_t* archive, uint64_t index, const TZipEntry& entry, std::ve
     return n >= 0 && static_cast<zip_uint64_t>(n) == st.comp_size;
 }
 
-// The top-level names of the archive and where each goes in dest, in the archive's order;
-// refused when one of them is there already, since nothing in dest is replaced.
-TZipResult top_level_moves(const std::vector<TPlanned>& plan, const std::string& dest,
-                           std::vector<std::pair<std::string, std::string>>& moves) {
-    for (const TPlanned& p : plan) {
-        const std::string& top = p.parts.front();
-        if (std::none_of(moves.begin(), moves.end(), [&](const auto& m) { return m.first == top; }))
-            moves.emplace_back(top, std::string(dest).append("/").append(top));
-    }
-    struct stat st;
-    for (const auto& move : moves)
-        if (lstat(move.second.c_str(), &st) == 0)
-            return TZipResult::Fail("cannot extract into " + dest + ": " + move.second + " already exists");
-    return {};
-}
-
 } // namespace
 
 TZipResult TZipFile::CheckApart() {
@@ -358,7 +343,7 @@ TZipResult TZipFile::UnpackTree(const TUnpackPlan& tree, const std::string& root
     return result;
 }
 
-TZipResult TZipFile::ExtractAll(const std::string& dest, const TDiscardFile& discard) {
+TZipResult TZipFile::ExtractAll(const std::string& dest, const TDiscardFile& discard, TExisting existing) {
     if (!handlE || modE != TMode::Read)
         return TZipResult::Fail("no archive is open for reading");
     // The destination is the caller's choice and may be reached through a link (a documents
@@ -383,10 +368,7 @@ TZipResult TZipFile::ExtractAll(const std::string& dest, const TDiscardFile& dis
     give_folder_times(work.Path(), plan);
     if (TZipResult r = sync_unpacked(work.Path(), tree, dest); !r)
         return r;
-    std::vector<std::pair<std::string, std::string>> moves;
-    if (TZipResult r = top_level_moves(plan, dest, moves); !r)
-        return r;
-    if (TZipResult r = work.MoveOut(moves); !r)
+    if (TZipResult r = move_unpacked(work.Path(), dest, existing); !r)
         return r;
     work.Remove();
     TZipResult r = give_modes(dest, plan, entrieS);

@@ -94,10 +94,15 @@ public:
     bool IsOpen() const { return handlE != nullptr; }
     const std::vector<TZipEntry>& Entries() const { return entrieS; }
 
-    // Unpacks every entry below the existing folder dest. A top-level name that already exists
-    // in dest fails the extraction; nothing in dest is replaced. dest, made for the archive,
+    // What ExtractAll does with a name that dest has already.
+    enum class TExisting {
+        Refuse, // fails the extraction; nothing in dest is replaced
+        Merge,  // the archive's entries replace only their namesakes; the rest of dest stays
+    };
+    // Unpacks every entry below the existing folder dest (see tree_merge.h for the merge). dest
     // gets the time of the folder the archive was made of when the archive keeps it.
-    TZipResult ExtractAll(const std::string& dest, const TDiscardFile& discard = {});
+    TZipResult ExtractAll(const std::string& dest, const TDiscardFile& discard = {},
+                          TExisting existing = TExisting::Refuse);
     // For the archive of a single file: it must hold exactly one entry, a file, which is
     // written as target (a new file) whatever the entry is called.
     // work_name tells that target is a work name the caller moves on from: the program's

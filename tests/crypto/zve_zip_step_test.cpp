@@ -116,7 +116,8 @@ TEST_F(ZipStepTest, FileArchiveComesBackUnderItsOwnName) {
     EXPECT_EQ(read_bytes(file), repetitive(50000));
 }
 
-TEST_F(ZipStepTest, ReplacingNeedsYesAndKeepsTheOldUntilTheNewIsComplete) {
+// Yes merges: what the archive holds comes in, and what the folder held besides stays.
+TEST_F(ZipStepTest, OverwritingAFolderNeedsYesAndKeepsWhatTheArchiveDoesNotHold) {
     const std::string top = dir_ / "Photos";
     fs::create_directories(top);
     write_text(top + "/new.txt", "new");
@@ -133,7 +134,7 @@ TEST_F(ZipStepTest, ReplacingNeedsYesAndKeepsTheOldUntilTheNewIsComplete) {
 
     zip = path;
     EXPECT_EQ(zip_decompress(zip, false, err), 'Y') << narrow(err); // the double answers yes
-    EXPECT_FALSE(exists(top + "/old.txt"));
+    EXPECT_TRUE(exists(top + "/old.txt"));
     EXPECT_TRUE(exists(top + "/new.txt"));
     for (const auto& name : names_in(dir_.path()))
         EXPECT_EQ(name.rfind(".zve-", 0), std::string::npos) << name;

@@ -1,0 +1,301 @@
+#include "platform/zip/tree_merge.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/os/file_faults.h"
+#include "platform/os/last_error.h"
+
+namespace plat::zip {
+
+namespace {
+
+// A folder held open by its descriptor: every move goes from one held folder to another, so a
+// name on the way that is swapped for a link meanwhile leads nowhere.
+class TDir {
+public:
+    explicit TDir(int fd) : fD(fd) {}
+    ~TDir() {
+        if (fD >= 0)
+            ::close(fD);
+    }
+    TDir(const TDir&) = delete;
+    TDir& operator=(const TDir&) = delete;
+    int Fd() const { return fD; }
+
+private:
+    int fD;
+};
+
+enum class TKind {
+    Move,     // a name that dest does not have
+    Exchange, // a namesake, swapped with the new entry in one step
+    Aside,    // a namesake, set aside into work first where the file system knows no exchange
+};
+
+struct TStep {
+    TKind kind = TKind::Move;
+    int from = -1; // the folder of work that holds the new entry
+    int to = -1;   // the folder of dest that receives it
+    std::string name;
+    std::string shown;      // the entry's path in dest
+    std::string work_shown; // its path in work
+    bool old_folder = false;
+    std::string aside; // where an old entry went, in `from`, for TKind::Aside
+};
+
+struct TMerge {
+    std::string dest;
+    TZipFile::TExisting existing = TZipFile::TExisting::Refuse;
+    struct stat work_root {};
+    std::vector<std::unique_ptr<TDir>> held;
+    std::vector<TStep> steps;
+    std::vector<std::pair<int, std::string>> received; // dest folders that get entries
+};
+
+TZipResult fail_errno(const std::string& what, int err) { return TZipResult::Fail(what + ": " + std::strerror(err)); }
+
+// The names in the held folder, sorted so that what happens does not depend on the disk's order.
+bool names_in(int fd, std::vector<std::string>& names) {
+    // A descriptor of its own: reading the folder moves the position of the one it reads.
+    const int own = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (own < 0)
+        return false;
+    DIR* dir = ::fdopendir(own);
+    if (!dir) {
+        ::close(own);
+        return false;
+    }
+    while (const dirent* e = ::readdir(dir))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names.emplace_back(e->d_name);
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return true;
+}
+
+int open_folder_at(int parent, const std::string& name) {
+    return ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Whether the folder `name` of the held folder has nothing in it; false when it cannot be read.
+bool empty_folder_at(int parent, const std::string& name) {
+    const TDir folder(open_folder_at(parent, name));
+    std::vector<std::string> names;
+    return folder.Fd() >= 0 && names_in(folder.Fd(), names) && names.empty();
+}
+
+// Whether the namesake `old` may give way to the new entry; a folder in both is merged instead.
+TZipResult may_replace(const TMerge& merge, const TStep& step, const struct stat& old) {
+    if (S_ISDIR(old.st_mode) && !empty_folder_at(step.to, step.name))
+        return TZipResult::Fail("cannot extract into " + merge.dest + ": the folder " + step.shown +
+                                " is not empty, and the archive holds a file of that name");
+    if (S_ISREG(old.st_mode) && !(old.st_mode & S_IWUSR))
+        return TZipResult::Fail("cannot extract into " + merge.dest + ": " + step.shown + " is read-only");
+    return {};
+}
+
+TZipResult plan_folder(TMerge& merge, int from, int to, const std::string& shown, const std::string& work_shown);
+
+// Holds the folder `name` of both sides open and plans the merge of their entries.
+TZipResult plan_both_folders(TMerge& merge, const TStep& step) {
+    auto from = std::make_unique<TDir>(open_folder_at(step.from, step.name));
+    auto to = std::make_unique<TDir>(open_folder_at(step.to, step.name));
+    if (from->Fd() < 0 || to->Fd() < 0)
+        return fail_errno("cannot merge the unpacked folder into " + step.shown, errno);
+    const int from_fd = from->Fd(), to_fd = to->Fd();
+    merge.held.push_back(std::move(from));
+    merge.held.push_back(std::move(to));
+    return plan_folder(merge, from_fd, to_fd, step.shown, step.work_shown);
+}
+
+TZipResult plan_entry(TMerge& merge, TStep step, bool& receives) {
+    struct stat fresh {};
+    struct stat old {};
+    if (::fstatat(step.from, step.name.c_str(), &fresh, AT_SYMLINK_NOFOLLOW) != 0)
+        return fail_errno("cannot move the unpacked " + step.shown + " into place", errno);
+    if (::fstatat(step.to, step.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT)
+            return fail_errno("cannot move the unpacked " + step.shown + " into place", errno);
+        receives = true;
+        merge.steps.push_back(std::move(step));
+        return {};
+    }
+    // The private folder itself is never a namesake: it lies in dest and is not dest's own.
+    const bool own = old.st_dev == merge.work_root.st_dev && old.st_ino == merge.work_root.st_ino;
+    if (merge.existing == TZipFile::TExisting::Refuse || own)
+        return TZipResult::Fail("cannot extract into " + merge.dest + ": " + step.shown + " already exists");
+    if (S_ISDIR(old.st_mode) && S_ISDIR(fresh.st_mode))
+        return plan_both_folders(merge, step);
+    if (TZipResult r = may_replace(merge, step, old); !r)
+        return r;
+    step.kind = TKind::Exchange;
+    step.old_folder = S_ISDIR(old.st_mode);
+    receives = true;
+    merge.steps.push_back(std::move(step));
+    return {};
+}
+
+TZipResult plan_folder(TMerge& merge, int from, int to, const std::string& shown, const std::string& work_shown) {
+    std::vector<std::string> names;
+    if (!names_in(from, names))
+        return fail_errno("cannot read what was unpacked for " + shown, errno);
+    bool receives = false;
+    for (const std::string& name : names) {
+        TStep step{TKind::Move, from, to, name, shown + "/" + name, work_shown + "/" + name, false, {}};
+        if (TZipResult r = plan_entry(merge, std::move(step), receives); !r)
+            return r;
+    }
+    if (receives)
+        merge.received.emplace_back(to, shown);
+    return {};
+}
+
+bool rename_at(int from, const std::string& from_name, int to, const std::string& to_name, unsigned flags) {
+    return ::renameat2(from, from_name.c_str(), to, to_name.c_str(), flags) == 0;
+}
+
+// A file system without the no-replace flag: a hard link cannot replace either.
+bool move_new(int from, const std::string& name, int to) {
+    if (rename_at(from, name, to, name, RENAME_NOREPLACE))
+        return true;
+    struct stat st {};
+    if (errno != EINVAL || ::fstatat(from, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    if (::linkat(from, name.c_str(), to, name.c_str(), 0) != 0)
+        return false;
+    (void)::unlinkat(from, name.c_str(), 0);
+    return true;
+}
+
+// The old entry goes into work under a name of its own, then the new one takes its place.
+bool set_aside_and_move(TStep& step) {
+    step.aside = ".zelvane-old-" + step.name;
+    if (!rename_at(step.to, step.name, step.from, step.aside, RENAME_NOREPLACE))
+        return false;
+    if (rename_at(step.from, step.name, step.to, step.name, RENAME_NOREPLACE))
+        return true;
+    const int err = errno;
+    (void)rename_at(step.from, step.aside, step.to, step.name, RENAME_NOREPLACE);
+    errno = err;
+    return false;
+}
+
+bool replace_old(TStep& step) {
+    if (rename_at(step.from, step.name, step.to, step.name, RENAME_EXCHANGE))
+        return true;
+    if (errno != EINVAL)
+        return false;
+    step.kind = TKind::Aside;
+    return set_aside_and_move(step);
+}
+
+// Where the old entry of a replacing step now is, in its work folder.
+const std::string& old_name(const TStep& step) { return step.kind == TKind::Aside ? step.aside : step.name; }
+
+// The failure the tests' file double arms for a rename, 0 for none.
+unsigned injected(const std::string& from, const std::string& to) {
+    os::TFileFaults* faults = os::file_faults();
+    return faults ? faults->before_rename(from, to) : 0;
+}
+
+void undo(const TStep& step) {
+    if (injected(step.shown, step.work_shown) != 0)
+        return;
+    switch (step.kind) {
+    case TKind::Move: (void)rename_at(step.to, step.name, step.from, step.name, RENAME_NOREPLACE); break;
+    case TKind::Exchange: (void)rename_at(step.from, step.name, step.to, step.name, RENAME_EXCHANGE); break;
+    case TKind::Aside:
+        (void)rename_at(step.to, step.name, step.from, step.name, RENAME_NOREPLACE);
+        (void)rename_at(step.from, step.aside, step.to, step.name, RENAME_NOREPLACE);
+        break;
+    }
+}
+
+TZipResult do_step(TStep& step) {
+    if (const unsigned code = injected(step.work_shown, step.shown))
+        return TZipResult::Fail("cannot move the unpacked " + step.shown + " into place: " + os::last_error_text(code));
+    const bool moved = step.kind == TKind::Move ? move_new(step.from, step.name, step.to) : replace_old(step);
+    if (!moved)
+        return fail_errno("cannot move the unpacked " + step.shown + " into place", errno);
+    // An empty folder that gave way to a file may have been filled since it was judged: then it
+    // goes back, for nothing of the user's is removed with it.
+    if (step.old_folder && !empty_folder_at(step.from, old_name(step))) {
+        undo(step);
+        return TZipResult::Fail("cannot extract into " + step.shown + ": the folder is no longer empty");
+    }
+    return {};
+}
+
+TZipResult flush_received(const TMerge& merge) {
+    for (const auto& [fd, shown] : merge.received) {
+        if (os::TFileFaults* faults = os::file_faults())
+            if (const unsigned code = faults->before_sync(shown))
+                return TZipResult::Fail("cannot move the unpacked files into place: cannot flush the folder " + shown +
+                                        " to disk: " + os::last_error_text(code));
+        if (::fsync(fd) != 0)
+            return fail_errno("cannot move the unpacked files into place: cannot flush the folder " + shown, errno);
+    }
+    return {};
+}
+
+void undo_first(const TMerge& merge, size_t count) {
+    for (size_t j = count; j-- > 0;)
+        undo(merge.steps[j]);
+}
+
+// Every move is made, or none: a failure puts back, in reverse, the moves made before it.
+TZipResult do_steps(TMerge& merge) {
+    for (size_t i = 0; i < merge.steps.size(); ++i)
+        if (TZipResult r = do_step(merge.steps[i]); !r) {
+            undo_first(merge, i);
+            return r;
+        }
+    // Entries that may not last a power cut are not left in place for the caller to rely on.
+    if (TZipResult r = flush_received(merge); !r) {
+        undo_first(merge, merge.steps.size());
+        return r;
+    }
+    return {};
+}
+
+// What was replaced goes only once the new entries are on the disk. It is the user's, not
+// unpacked text, so it is unlinked, never overwritten: another name of the same file stays whole.
+void remove_replaced(const TMerge& merge) {
+    for (const TStep& step : merge.steps)
+        if (step.kind != TKind::Move)
+            (void)::unlinkat(step.from, old_name(step).c_str(), step.old_folder ? AT_REMOVEDIR : 0);
+}
+
+} // namespace
+
+TZipResult move_unpacked(const std::string& work, const std::string& dest, TZipFile::TExisting existing) {
+    TMerge merge;
+    merge.dest = dest;
+    merge.existing = existing;
+    auto work_dir = std::make_unique<TDir>(::open(work.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    // The destination is the caller's choice and may be reached through a link; below it, none.
+    auto dest_dir = std::make_unique<TDir>(::open(dest.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (work_dir->Fd() < 0 || dest_dir->Fd() < 0 || ::fstat(work_dir->Fd(), &merge.work_root) != 0)
+        return fail_errno("cannot move the unpacked files into " + dest, errno);
+    const int from = work_dir->Fd(), to = dest_dir->Fd();
+    merge.held.push_back(std::move(work_dir));
+    merge.held.push_back(std::move(dest_dir));
+    if (TZipResult r = plan_folder(merge, from, to, dest, work); !r)
+        return r;
+    if (TZipResult r = do_steps(merge); !r)
+        return r;
+    remove_replaced(merge);
+    return {};
+}
+
+} // namespace plat::zip

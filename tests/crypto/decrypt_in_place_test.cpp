@@ -1,0 +1,211 @@
+// Decrypting a folder back where it came from: what the container holds replaces only its
+// namesakes there, and everything else in the folder (what encryption left, what the user put
+// there since) stays as it is. A namesake that cannot give way safely stops the decrypt with
+// the folder and the container as they were. The questions before anything is replaced have
+// No as their default.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "crypto/container/container.h"
+#include "foundation/ui/ui_service.h"
+#include "tests/crypto/zve_container_support.h"
+#include "tests/crypto/zve_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using DecryptInPlace = ZveTest;
+using TEntries = std::map<std::string, std::string>;
+
+// Every entry below root, links not followed and FIFOs not opened: a file's bytes and mode,
+// "/" for a folder, "@" and the target for a link, "|" for a FIFO.
+TEntries entries(const fs::path& root) {
+    TEntries out;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        const std::string name = e.path().lexically_relative(root).string();
+        struct stat st {};
+        ::lstat(e.path().c_str(), &st);
+        if (S_ISLNK(st.st_mode)) {
+            out[name] = "@" + fs::read_symlink(e.path()).string();
+        } else if (S_ISDIR(st.st_mode)) {
+            out[name] = "/";
+        } else if (S_ISREG(st.st_mode)) {
+            const auto bytes = read_bytes(e.path());
+            char mode[8];
+            std::snprintf(mode, sizeof mode, " %03o", static_cast<unsigned>(st.st_mode & 0777));
+            out[name] = std::string(bytes.begin(), bytes.end()) + mode;
+        } else {
+            out[name] = S_ISFIFO(st.st_mode) ? "|" : "?";
+        }
+    }
+    return out;
+}
+
+// The folder Docs encrypted with its original erased: the link and the FIFO cannot be packed
+// and stay where they are.
+class InPlaceFolder {
+public:
+    explicit InPlaceFolder(const std::string& dir) : folder(dir + "/Docs"), outside(dir + "/outside") {
+        fs::create_directories(folder / "sub");
+        fs::create_directories(outside);
+        write_text(folder / "a.txt", "alpha");
+        write_text(folder / "sub/b.txt", "bravo");
+        fs::create_symlink("a.txt", folder / "to_a");
+        EXPECT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+        write_text(outside / "target.txt", "not the folder's own");
+    }
+    fs::path folder, outside;
+};
+
+// What the folder holds once decrypted in place, before a case adds what it changed.
+const TEntries decrypted = {
+    {"a.txt", "alpha 600"}, {"sub", "/"}, {"sub/b.txt", "bravo 600"}, {"to_a", "@a.txt"}, {"pipe", "|"}};
+
+TEntries with(TEntries base, const TEntries& changes) {
+    for (const auto& [name, content] : changes)
+        base[name] = content;
+    return base;
+}
+
+TEST_F(DecryptInPlace, OnlyNamesakesAreReplacedAndTheRestStays) {
+    struct TCase {
+        const char* what;
+        std::function<void(const InPlaceFolder&)> change; // what the user did after encrypting
+        TEntries after; // empty: the decrypt is refused and everything stays as it was
+        const char* refusal = "";
+    };
+    const auto file = [](const fs::path& path, const char* text, fs::perms mode) {
+        write_text(path, text);
+        fs::permissions(path, mode);
+    };
+    const TCase cases[] = {
+        {"a link, a FIFO and newer files stay, with their modes",
+         [&](const InPlaceFolder& f) {
+             file(f.folder / "new.txt", "mine", fs::perms(0640));
+             fs::create_directories(f.folder / "sub");
+             file(f.folder / "sub/newer.txt", "mine too", fs::perms(0604));
+         },
+         with(decrypted, {{"new.txt", "mine 640"}, {"sub/newer.txt", "mine too 604"}})},
+        {"a namesake file is replaced",
+         [&](const InPlaceFolder& f) { file(f.folder / "a.txt", "changed by the user", fs::perms(0644)); }, decrypted},
+        {"a namesake link is replaced itself, never followed",
+         [](const InPlaceFolder& f) { fs::create_symlink(f.outside / "target.txt", f.folder / "a.txt"); }, decrypted},
+        {"a file where the container holds a folder gives way",
+         [&](const InPlaceFolder& f) { file(f.folder / "sub", "a file now", fs::perms(0644)); }, decrypted},
+        {"an empty folder where the container holds a file gives way",
+         [](const InPlaceFolder& f) { fs::create_directories(f.folder / "a.txt"); }, decrypted},
+        {"a folder with content where the container holds a file stops the decrypt",
+         [&](const InPlaceFolder& f) {
+             fs::create_directories(f.folder / "a.txt");
+             file(f.folder / "a.txt/inside.txt", "kept", fs::perms(0600));
+             file(f.folder / "new.txt", "mine", fs::perms(0600));
+         },
+         {},
+         "is not empty"},
+        {"a read-only namesake stops the decrypt",
+         [&](const InPlaceFolder& f) { file(f.folder / "a.txt", "read-only", fs::perms(0400)); },
+         {},
+         "is read-only"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTempDir dir;
+        const InPlaceFolder f(dir.path());
+        TString path = wide(f.folder), key(KEY), err, none, stays;
+        ASSERT_TRUE(encrypt_file(none, path, key, 'S', false, err, false, nullptr, &stays)) << narrow(err);
+        ASSERT_EQ(entries(f.folder), (TEntries{{"to_a", "@a.txt"}, {"pipe", "|"}}));
+        c.change(f);
+        const TEntries before = entries(f.folder), outside = entries(f.outside);
+        ui_->boxes.clear();
+        ui_->answers.push_back(mb::IDYES);
+
+        TString enc = path;
+        key = KEY;
+        const bool ok = decrypt_file(none, enc, key, false, err, nullptr);
+        ASSERT_FALSE(ui_->boxes.empty());
+        EXPECT_EQ(ui_->boxes[0].title, u"Already Exists:");
+        if (c.after.empty()) {
+            EXPECT_FALSE(ok);
+            EXPECT_NE(narrow(err).find(c.refusal), std::string::npos) << narrow(err);
+            EXPECT_EQ(entries(f.folder), before);
+            EXPECT_TRUE(exists(dir / "Docs.zve"));
+        } else {
+            EXPECT_TRUE(ok) << narrow(err);
+            EXPECT_EQ(entries(f.folder), c.after);
+            EXPECT_FALSE(exists(dir / "Docs.zve"));
+        }
+        EXPECT_EQ(entries(f.outside), outside);
+        EXPECT_EQ(names_in(dir.path()).size(), ok ? 2u : 3u) << "nothing left beside the folder";
+    }
+}
+
+// The question says what yes does to the folder, and Enter alone answers No: the folder and
+// the container stay as they were.
+TEST_F(DecryptInPlace, TheQuestionNamesTheMergeAndNoIsItsDefault) {
+    const InPlaceFolder f(dir_.path());
+    TString path = wide(f.folder), key(KEY), err, none, stays;
+    ASSERT_TRUE(encrypt_file(none, path, key, 'S', false, err, false, nullptr, &stays)) << narrow(err);
+    write_text(f.folder / "new.txt", "mine");
+    const TEntries before = entries(f.folder);
+    ui_->boxes.clear();
+    ui_->answers.push_back(mb::IDNO);
+    TString enc = path;
+    key = KEY;
+    EXPECT_FALSE(decrypt_file(none, enc, key, false, err, nullptr));
+    EXPECT_EQ(narrow(err), "");
+    ASSERT_EQ(boxes(), 1u);
+    const TShownBox& box = ui_->boxes[0];
+    EXPECT_EQ(box.title, u"Already Exists:");
+    EXPECT_EQ(box.text, u"The folder: " + wide_u(f.folder.string()) +
+                            u"\nalready exists\n\nDo you want to over-write it?\n\nWhat the encrypted folder holds "
+                            u"replaces only what has the same name in it; everything else in the folder is kept as "
+                            u"it is.");
+    EXPECT_EQ(box.type & mb::DEFBUTTON2, mb::DEFBUTTON2);
+    EXPECT_EQ(entries(f.folder), before);
+    EXPECT_TRUE(exists(dir_ / "Docs.zve"));
+}
+
+// A single file's namesake is asked about with No as the default too, whether the container
+// holds the file itself or its archive; No keeps the file that is there.
+TEST_F(DecryptInPlace, AFilesNamesakeQuestionHasNoAsItsDefault) {
+    struct TCase {
+        const char* what;
+        std::string content;
+        const char16_t* title;
+    };
+    const TCase cases[] = {
+        {"stored as it is", "short", u"File Exists:"},
+        {"packed", std::string(60000, 'r'), u"Already Exists:"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTempDir dir;
+        const std::string file = dir / "note.txt";
+        write_text(file, c.content);
+        TString path = wide(file), key(KEY), err, none;
+        ASSERT_TRUE(encrypt_file(none, path, key, 'S', false, err, false, nullptr)) << narrow(err);
+        write_text(file, "the user's own");
+        ui_->boxes.clear();
+        ui_->answers.push_back(mb::IDNO);
+        TString enc = path;
+        key = KEY;
+        EXPECT_FALSE(decrypt_file(none, enc, key, false, err, nullptr));
+        EXPECT_EQ(narrow(err), "");
+        ASSERT_EQ(boxes(), 1u);
+        EXPECT_EQ(ui_->boxes[0].title, c.title);
+        EXPECT_NE(ui_->boxes[0].text.find(u"Do you want to over-write it?"), std::u16string::npos);
+        EXPECT_EQ(ui_->boxes[0].type & mb::DEFBUTTON2, mb::DEFBUTTON2);
+        EXPECT_EQ(read_bytes(file).size(), 14u);
+        EXPECT_TRUE(exists(dir / "note_txt.zve"));
+    }
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+// Unpacking into a folder that is there already: with a merge, the archive's entries replace
+// their namesakes and nothing else; a move that fails part-way puts back every move made, so
+// the folder ends as it was.
+#include "platform/zip/tree_merge.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "platform/os/file_faults.h"
+#include "platform/zip/zip_file.h"
+#include "tests/support/work_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using plat::zip::TZipFile;
+using testing::HasSubstr;
+using TExisting = TZipFile::TExisting;
+
+void write(const fs::path& path, const std::string& data) { std::ofstream(path, std::ios::binary) << data; }
+
+// Every entry below root: a file's bytes, "/" for a folder, "@" and the target for a link.
+std::map<std::string, std::string> tree(const fs::path& root) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        const std::string name = e.path().lexically_relative(root).string();
+        if (fs::is_symlink(e.symlink_status())) {
+            out[name] = "@" + fs::read_symlink(e.path()).string();
+        } else if (fs::is_directory(e.symlink_status())) {
+            out[name] = "/";
+        } else {
+            std::stringstream bytes;
+            bytes << std::ifstream(e.path(), std::ios::binary).rdbuf();
+            out[name] = bytes.str();
+        }
+    }
+    return out;
+}
+
+class TreeMerge : public testing::Test {
+protected:
+    TreeMerge() : root(make_work_folder("tree-merge")) {
+        const fs::path src = root / "src";
+        fs::create_directories(src / "m/deep");
+        write(src / "a.txt", "new a");
+        write(src / "m/deep/x.txt", "new x");
+        write(src / "z.txt", "new z");
+        EXPECT_TRUE(TZipFile::ZipDirectoryContents(root / "a.zip", src));
+        dest = root / "dest";
+        fs::create_directories(dest / "m");
+        write(dest / "a.txt", "old a");
+        write(dest / "m/mine.txt", "mine");
+        fs::create_symlink("a.txt", dest / "to_a");
+    }
+    ~TreeMerge() override { fs::remove_all(root); }
+    plat::zip::TZipResult Extract(TExisting existing) {
+        TZipFile zip;
+        EXPECT_TRUE(zip.Open(root / "a.zip", TZipFile::TMode::Read));
+        return zip.ExtractAll(dest, {}, existing);
+    }
+    fs::path root, dest;
+};
+
+TEST_F(TreeMerge, NamesakesAreReplacedAndFoldersMerged) {
+    ASSERT_TRUE(Extract(TExisting::Merge));
+    EXPECT_EQ(tree(dest), (std::map<std::string, std::string>{{"a.txt", "new a"},
+                                                              {"m", "/"},
+                                                              {"m/deep", "/"},
+                                                              {"m/deep/x.txt", "new x"},
+                                                              {"m/mine.txt", "mine"},
+                                                              {"to_a", "@a.txt"},
+                                                              {"z.txt", "new z"}}));
+}
+
+TEST_F(TreeMerge, WithoutMergeAnExistingNameStopsEverything) {
+    const auto before = tree(dest);
+    EXPECT_THAT(Extract(TExisting::Refuse).message, HasSubstr((dest / "a.txt").string() + " already exists"));
+    EXPECT_EQ(tree(dest), before);
+}
+
+// The moves go in the order of the names: a.txt is replaced and the folder m merged before z.txt
+// fails, and all of it is put back.
+TEST_F(TreeMerge, AMoveThatFailsPutsBackThoseMadeBeforeIt) {
+    const auto before = tree(dest);
+    plat::os::TFailingFiles faults;
+    faults.fail_next_rename(5, "/z.txt");
+    const auto result = Extract(TExisting::Merge);
+    EXPECT_FALSE(result.ok);
+    EXPECT_THAT(result.message, HasSubstr("cannot move the unpacked " + (dest / "z.txt").string() + " into place"));
+    EXPECT_EQ(tree(dest), before);
+}
+
+// A folder of the user's with something in it never gives way to a file of the archive.
+TEST_F(TreeMerge, AFolderWithContentIsNotReplacedByAFile) {
+    fs::remove(dest / "a.txt");
+    fs::create_directories(dest / "a.txt");
+    write(dest / "a.txt/inside.txt", "kept");
+    const auto before = tree(dest);
+    EXPECT_THAT(Extract(TExisting::Merge).message,
+                HasSubstr("the folder " + (dest / "a.txt").string() + " is not empty, and the archive holds a file"));
+    EXPECT_EQ(tree(dest), before);
+}
+
+} // namespace
