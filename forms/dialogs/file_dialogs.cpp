@@ -130,16 +130,7 @@ bool choose_folder(TString& folder, TComponent* owner, const char16_t* title, in
     TKeepCurrentFolder keep;
     auto dialog = make_dialog<TOpenFile>(owner, t);
     dialog->Title = text_of(title);
-    const TString start = nearest_folder(folder);
-    dialog->InitialDir = text_of(start);
-    // The proposed folder is shown even before it exists: its name stands ready in the box.
-    const std::string native = native_path(folder);
-    const size_t slash = native.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && native.substr(0, slash) == native_path(start)) {
-        TString leaf;
-        append_native(leaf, native.substr(slash + 1));
-        dialog->FileName = text_of(leaf);
-    }
+    dialog->InitialDir = text_of(nearest_folder(folder));
     dialog->Options = ofHideReadOnly | ofNoValidate | ofPickFolder | extra;
     if (!run_dialog(*dialog) || dialog->FileName.empty())
         return false;

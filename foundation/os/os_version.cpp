@@ -51,9 +51,9 @@ void verify_os(TString& name, TString* details, const char16_t* drives) {
     // Yes leaves the Linux ways for those of other systems, which this computer may not have:
     // the user must ask for it knowingly, and Enter keeps what works.
     if (linux_guess)
-        question << u"Should the program work as on another operating system instead?\n"
-                 << u"Yes: it shows the boxes and steps meant for other systems (such as offering to start\n"
-                 << u"the program after an install), which may not work on Linux.\n"
+        question << u"Should the program work as on another operating system instead?\n\n"
+                 << u"Yes: it uses the boxes and steps meant for other systems,\n"
+                 << u"       which may not work on Linux.\n"
                  << u"No: it works as made for Linux.";
     else
         question << u"Is the operating system Linux?";

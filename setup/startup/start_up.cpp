@@ -155,13 +155,12 @@ bool copy_not_started(const char16_t* what, const std::string& where) {
 // The folder the uninstall would have cleaned, and the data folder beside it, named to the
 // user when it holds no installation; nothing is removed.
 void tell_no_installation() {
-    TString folder = runs_in_temp() ? current_folder() : package_folder();
+    const TString folder = runs_in_temp() ? current_folder() : package_folder();
     TString text(u"No installation of ");
     text << window_titlE << u" was found in:\n   " << folder;
     if (arg_data_foldeR.IsAny() && !arg_data_foldeR.Eq(folder, 0))
         text << u"\nwith its data in:\n   " << arg_data_foldeR;
-    text << u"\n\nThe uninstaller looks there for the program " << secure_exE[0]
-         << u" and its settings file.\nNothing has been removed.";
+    text << u"\n\nIt looks there for the program " << secure_exE[0] << u" and its settings.\nNothing has been removed.";
     msg_box(text.Str_ptr(), u"Nothing to Uninstall:", mb::OK | mb::ICONSTOP);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "crypto/workfile/work_journal.h"
 #include "foundation/diag/debug_msg.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/file_utils.h"
@@ -236,6 +237,9 @@ void remove_folders(const std::string& program_folder, bool program_kept, bool d
 // with the program gone that folder goes once it is empty, and the program's folder above
 // it too. One that still holds something stays, and the state folder itself is the user's.
 void remove_work_folders() {
+    // The journals that ended runs of the program and of the install left there are settled
+    // first, as the program's next start would; one of a program still running stays.
+    (void)sweep_work_files(); // only a count
     const std::string own = plat::os::state_home() + "/zelvane";
     for (const std::string& folder : {own + "/work", own}) {
         plat::os::TFileInfo info;

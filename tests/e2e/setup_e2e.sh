@@ -99,6 +99,9 @@ shift)
     # can be resized as on Linux only.
     press "$w" Return
     w=$(wait_shown "Quenor Installer" "" 60) || fail "no wizard after the question"
+    # The Linux heading: no "Setup " in front, as on other systems.
+    try_until 30 control_has_text "Quenor Installer" pVersionMsg || fail "no heading"
+    case $TEXT in "New Software: Data Zelvane"*) ;; *) fail "Return changed the system: the heading is \"$TEXT\"" ;; esac
     press "$w" Escape
     zv_wait_exit "$ZV_PID" 30
     [ "$ZV_RC" = 1 ] || fail "a rejected install ended with $ZV_RC"

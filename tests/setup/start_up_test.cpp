@@ -329,8 +329,8 @@ TEST_F(StartUp, TheExitCodeSaysWhetherTheRunDidItsJob) {
         } else {
             EXPECT_EQ(boxes[0].text, u"No installation of Data Zelvane was found in:\n   " +
                                          std::u16string(wpath("prog/")) +
-                                         u"\n\nThe uninstaller looks there for the program zelvane and its settings "
-                                         u"file.\nNothing has been removed.");
+                                         u"\n\nIt looks there for the program zelvane and its settings.\n"
+                                         u"Nothing has been removed.");
         }
     }
     started = {};

@@ -340,12 +340,14 @@ TEST_F(UninstallRun, AWholeRunRemovesTheProductAndNothingElse) {
 TEST_F(UninstallRun, NoEmptyFolderTheInstallOrTheProgramMadeStays) {
     struct TCase {
         const char* name;
-        bool theme_before; // the user had an icon theme of their own
-        bool journal_left; // the work folder still holds a journal
+        bool theme_before;     // the user had an icon theme of their own
+        const char* work_file; // left in the work folder; null: none
+        bool work_stays;       // the work folder keeps it
     };
-    const TCase cases[] = {{"a theme the install made", false, false},
-                           {"the user's own theme", true, false},
-                           {"a journal still there", false, true}};
+    const TCase cases[] = {{"a theme the install made", false, nullptr, false},
+                           {"the user's own theme", true, nullptr, false},
+                           {"an ended run's empty journal", false, "4242-Ab12Cd.list", false},
+                           {"a file that is no journal", false, "notes", true}};
     const std::string icons = home(".local/share/icons");
     const std::string state = home(".local/state");
     for (const TCase& c : cases) {
@@ -360,8 +362,9 @@ TEST_F(UninstallRun, NoEmptyFolderTheInstallOrTheProgramMadeStays) {
         write_bytes(folder + "/zelvane-48.png", "icon");
         ASSERT_TRUE(install_zve_icon(wide(folder)));
         std::filesystem::create_directories(state + "/zelvane/work");
-        if (c.journal_left)
-            write_bytes(state + "/zelvane/work/journal", "entries");
+        ASSERT_EQ(::chmod((state + "/zelvane/work").c_str(), 0700), 0);
+        if (c.work_file)
+            write_bytes(state + "/zelvane/work/" + c.work_file, "");
         uninstalL = true;
         ui_->answers = {mb::IDYES, mb::IDYES};
         run();
@@ -372,8 +375,8 @@ TEST_F(UninstallRun, NoEmptyFolderTheInstallOrTheProgramMadeStays) {
         } else {
             EXPECT_FALSE(std::filesystem::exists(icons));
         }
-        if (c.journal_left) {
-            EXPECT_EQ(read_all(state + "/zelvane/work/journal"), "entries");
+        if (c.work_stays) {
+            EXPECT_TRUE(std::filesystem::exists(state + "/zelvane/work/" + c.work_file));
         } else {
             EXPECT_FALSE(std::filesystem::exists(state + "/zelvane"));
         }

@@ -335,8 +335,7 @@ TEST_F(WizardTest, TheChosenFolderIsMadeByInstallOnly) {
 namespace {
 
 // The real picker on Browse: it starts in the proposed install folder, or in its nearest
-// existing parent with the folder's name typed in, and lists the hidden folders the
-// proposed one lies below.
+// existing parent, and lists the hidden folders the proposed one lies below.
 TEST_F(WizardTest, TheFolderPickerShowsTheProposedFolder) {
     struct TCase {
         const char* name;
@@ -355,13 +354,12 @@ TEST_F(WizardTest, TheFolderPickerShowsTheProposedFolder) {
         if (c.exists)
             fs::create_directories(proposed);
         run().install_folder = widen(proposed.string()).c_str();
-        String folder, typed;
+        String folder;
         bool hidden = false, picks = false;
         int seen = 0;
         watch_dialogs([&](TDialogOnScreen& d) {
             ++seen;
             folder = d.Folder();
-            typed = d.TypedName();
             hidden = d.ShowsHidden();
             picks = d.PicksFolders();
             d.Cancel();
@@ -370,9 +368,6 @@ TEST_F(WizardTest, TheFolderPickerShowsTheProposedFolder) {
         watch_dialogs(nullptr);
         EXPECT_EQ(seen, 1);
         EXPECT_EQ(std::u16string(folder), widen((c.exists ? proposed : share).string()));
-        if (!c.exists) {
-            EXPECT_EQ(std::u16string(typed), u"Zelvane");
-        }
         EXPECT_TRUE(hidden);
         EXPECT_TRUE(picks);
         // Cancelled: the folder stays the proposed one.
