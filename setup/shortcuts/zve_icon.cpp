@@ -83,8 +83,7 @@ plat::os::TOsResult install_zve_icon(const TString& install_folder) {
     }
     std::vector<std::string> made = recorded_folders();
     const std::vector<std::string> missing = missing_icon_folders();
-    const plat::os::TOsResult installed =
-        plat::os::install_type_icon(plat::os::mime_type_for_extension("zve"), pictures);
+    plat::os::TOsResult installed = plat::os::install_type_icon(plat::os::mime_type_for_extension("zve"), pictures);
     // Noted even after a failure: some of the folders may have been made.
     for (const std::string& f : missing)
         if (std::find(made.begin(), made.end(), f) == made.end() && plat::os::path_exists(f))
@@ -95,7 +94,7 @@ plat::os::TOsResult install_zve_icon(const TString& install_folder) {
 }
 
 plat::os::TOsResult remove_zve_icon() {
-    const plat::os::TOsResult removed = plat::os::remove_type_icon(plat::os::mime_type_for_extension("zve"));
+    plat::os::TOsResult removed = plat::os::remove_type_icon(plat::os::mime_type_for_extension("zve"));
     std::vector<std::string> made = recorded_folders();
     if (made.empty())
         return removed;
