@@ -126,12 +126,12 @@ bool choose_folder(TString& folder, const char16_t* caption, HWND parent, bool n
     return true;
 }
 
-bool choose_folder(TString& folder, TComponent* owner, const char16_t* title, int t) {
+bool choose_folder(TString& folder, TComponent* owner, const char16_t* title, int t, unsigned extra) {
     TKeepCurrentFolder keep;
     auto dialog = make_dialog<TOpenFile>(owner, t);
     dialog->Title = text_of(title);
     dialog->InitialDir = text_of(nearest_folder(folder));
-    dialog->Options = ofHideReadOnly | ofNoValidate | ofPickFolder;
+    dialog->Options = ofHideReadOnly | ofNoValidate | ofPickFolder | extra;
     if (!run_dialog(*dialog) || dialog->FileName.empty())
         return false;
     // A folder typed in full (which may not exist yet) is taken whole, without a final "/".

@@ -44,5 +44,6 @@ bool save_dialog(TString& path, TComponent* owner, const char16_t* title, const 
 bool choose_folder(TString& folder, const char16_t* caption, HWND parent, bool new_folder);
 // The folder picker built on the open dialog: the user goes into the folder (or types one,
 // which may not exist yet) and presses Choose; the folder comes back without its final "/".
-// t as for open_dialog.
-bool choose_folder(TString& folder, TComponent* owner, const char16_t* title, int t);
+// t as for open_dialog; `extra` adds options (ofShowHidden). It starts in the folder, or in
+// its nearest existing parent while it does not exist yet.
+bool choose_folder(TString& folder, TComponent* owner, const char16_t* title, int t, unsigned extra = 0);

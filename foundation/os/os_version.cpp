@@ -47,9 +47,18 @@ void verify_os(TString& name, TString* details, const char16_t* drives) {
         if (details)
             question << u"\n" << *details;
     }
-    question << u"    (Volumes: " << (drives ? drives : u"") << u")\n\nIs the operating system "
-             << (linux_guess ? u"another one?" : u"Linux?");
-    if (msg_box(question.Str_ptr(), u"Confirm:", mb::YESNO | mb::ICONQUESTION) != mb::IDYES)
+    question << u"    (Volumes: " << (drives ? drives : u"") << u")\n\n";
+    // Yes leaves the Linux ways for those of other systems, which this computer may not have:
+    // the user must ask for it knowingly, and Enter keeps what works.
+    if (linux_guess)
+        question << u"Should the program work as on another operating system instead?\n\n"
+                 << u"Yes: it uses the boxes and steps meant for other systems,\n"
+                 << u"       which may not work on Linux.\n"
+                 << u"No: it works as made for Linux.";
+    else
+        question << u"Is the operating system Linux?";
+    if (msg_box(question.Str_ptr(), u"Confirm:", mb::YESNO | mb::ICONQUESTION | (linux_guess ? mb::DEFBUTTON2 : 0)) !=
+        mb::IDYES)
         return;
     if (linux_guess) {
         overide_OS = u"XP";

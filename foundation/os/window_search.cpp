@@ -5,6 +5,7 @@
 #include "foundation/diag/messages.h"
 #include "foundation/files/native_path.h"
 #include "foundation/os/os_helpers.h"
+#include "foundation/os/program_close.h"
 #include "foundation/text/tstring.h"
 #include "foundation/ui/ui_service.h"
 #include "platform/os/state_resets.h"
@@ -92,6 +93,18 @@ bool is_prog_running(const char16_t* window_class, const char16_t* message, cons
     msg_box(message ? message : u"", title, mb::OK);
     bring_to_front(entry);
     return true;
+}
+
+short ask_to_close_program(const char16_t* window_class, const char16_t* message, const char16_t* title) {
+    if (is_from_ide(window_class))
+        return 0;
+    plat::os::TWindowEntry entry;
+    if (!lasting_window(window_class, u"", entry))
+        return 0;
+    // Raised first, so that the window to close is there to see while the box waits.
+    bring_to_front(entry);
+    return msg_box(message ? message : u"", title, mb::RETRYCANCEL | mb::ICONWARNING) == mb::IDRETRY ? mb::IDRETRY
+                                                                                                     : mb::IDCANCEL;
 }
 
 bool is_prog_running(const char16_t* window_class, const char16_t* window_title, HWND& found) {

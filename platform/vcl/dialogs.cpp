@@ -293,6 +293,8 @@ void set_up(QFileDialog& dialog, const TOpenDialog& from, bool saving) {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     set_file_mode(dialog, from, saving);
+    if (from.Options & ofShowHidden)
+        dialog.setFilter(dialog.filter() | QDir::Hidden);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !(from.Options & ofOverwritePrompt));
     if (!from.Filter.empty() && !(from.Options & ofPickFolder)) {
         const QStringList list = filter_of(from.Filter).split(";;");
@@ -455,6 +457,8 @@ bool TDialogOnScreen::PicksFolders() const {
     QFileDialog* d = file_dialog(dialog_);
     return d->fileMode() == QFileDialog::Directory && d->testOption(QFileDialog::ShowDirsOnly);
 }
+
+bool TDialogOnScreen::ShowsHidden() const { return (file_dialog(dialog_)->filter() & QDir::Hidden) != 0; }
 
 bool TDialogOnScreen::NewFolderAllowed() const { return !file_dialog(dialog_)->testOption(QFileDialog::ReadOnly); }
 

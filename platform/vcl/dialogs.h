@@ -26,7 +26,9 @@ enum TOpenOption : unsigned {
     ofOverwritePrompt = 16,
     ofAllowMultiSelect = 32,
     // The dialog picks a folder, not a file: folders only, no file types, "Choose".
-    ofPickFolder = 64
+    ofPickFolder = 64,
+    // Folders and files whose names start with '.' are listed too.
+    ofShowHidden = 128
 };
 using TOpenOptions = unsigned;
 
@@ -104,6 +106,7 @@ public:
     bool Saving() const;
     bool NewFolderAllowed() const;
     bool PicksFolders() const; // folders only, as a folder picker
+    bool ShowsHidden() const;  // names starting with '.' are listed
     // The form whose window the dialog stands over; null when none.
     HWND OverForm() const;
     // Where the dialog stands on the screen, frame included.

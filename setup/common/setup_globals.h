@@ -15,6 +15,10 @@ extern const char16_t* const secure_exE[2];
 extern const char16_t* const item_nameS[3];
 // One target per shortcut name.
 extern const char16_t* const item_exE[2];
+// The installed uninstaller's name, the same after every update, and the second name
+// earlier installs gave it at every other update.
+extern const char16_t* const UNINSTALLER_NAME;
+extern const char16_t* const SPARE_UNINSTALLER_NAME;
 // The names of the kept package copy: full, update, upgrade.
 extern const char16_t* const sfx_full_namE;
 extern const char16_t* const sfx_fu_namE;

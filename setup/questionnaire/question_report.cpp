@@ -46,11 +46,11 @@ void build_report(TString& report, const TReportParts& parts) {
     if (!parts.user_name.IsEmpty())
         report << parts.user_name << u"\r\n" << parts.text1 << u", " << parts.text2 << u"\r\n";
     // On this host the system's name is its whole description ("Linux"), not a version of
-    // another system.
+    // another system; a name the user chose at start (Shift) is what the program ran as.
     if (parts.os_name.Eq(u"LX", 0))
         report << parts.os_details << u"\r\n\r\n";
     else
-        report << u"Windows " << parts.os_name << u"  " << parts.os_details << u"\r\n\r\n";
+        report << u"Linux, run as " << parts.os_name << u"\r\n\r\n";
     if (const TReason* r = reason_of(parts.reason))
         report << r->caption;
     report << u":\r\n" << parts.answer << u"\r\n";

@@ -6,6 +6,8 @@
 #include "foundation/text/tstring.h"
 #include "platform/os/last_error.h"
 
+// The folders of the theme it has to make are noted in the per-user settings store.
 plat::os::TOsResult install_zve_icon(const TString& install_folder);
-// Takes it out of the theme again; none there is no failure.
+// Takes it out of the theme again; none there is no failure. The theme's folders the
+// install made go too once they are empty; no other folder is touched.
 plat::os::TOsResult remove_zve_icon();

@@ -6,10 +6,12 @@
 #include "foundation/build_variant.h"
 #include "foundation/dates/date_locale.h"
 #include "foundation/diag/debug_msg.h"
+#include "foundation/diag/messages.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
 #include "foundation/files/temp_space.h"
 #include "foundation/os/os_helpers.h"
+#include "foundation/os/program_close.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/folder_search.h"
 #include "platform/os/process.h"
@@ -137,15 +139,54 @@ bool find_exe(TString& name) {
     return false;
 }
 
-void run_in_temp(char mode) {
+namespace {
+
+// The temporary copy could not be made or started: nothing has been removed, and the user
+// hears where the uninstaller tried.
+bool copy_not_started(const char16_t* what, const std::string& where) {
+    TString text(u"The uninstaller could not ");
+    text << what << u"\n   ";
+    append_native(text, where);
+    text << u"\nso it cannot remove the folder it was started from.\n\nNothing has been removed.";
+    msg_box(text.Str_ptr(), u"Uninstall Not Started:", mb::OK | mb::ICONSTOP);
+    return false;
+}
+
+// The folder the uninstall would have cleaned, and the data folder beside it, named to the
+// user when it holds no installation; nothing is removed.
+void tell_no_installation() {
+    const TString folder = runs_in_temp() ? current_folder() : package_folder();
+    TString text(u"No installation of ");
+    text << window_titlE << u" was found in:\n   " << folder;
+    if (arg_data_foldeR.IsAny() && !arg_data_foldeR.Eq(folder, 0))
+        text << u"\nwith its data in:\n   " << arg_data_foldeR;
+    text << u"\n\nIt looks there for the program " << secure_exE[0] << u" and its settings.\nNothing has been removed.";
+    msg_box(text.Str_ptr(), u"Nothing to Uninstall:", mb::OK | mb::ICONSTOP);
+}
+
+// The main program must be closed before its files are replaced or removed; Cancel ends
+// the run with nothing changed.
+bool main_program_closed() {
+    for (;;) {
+        const short answer = ask_to_close_program(WINDOW_CLASS, RUNNING_MSG, u"Duplicate Program:");
+        if (answer == 0)
+            return true;
+        if (answer != mb::IDRETRY)
+            return false;
+    }
+}
+
+} // namespace
+
+bool run_in_temp(char mode) {
     if (mode != 'U')
-        return;
+        return false;
     const TString noted = current_folder();
     TString main_program(noted);
     main_program << secure_exE[0];
     if (!file_exists(main_program.Str_ptr())) {
         debug_msg(u"Uninstaller is not in its original folder", 1);
-        return;
+        return false;
     }
     std::string folder;
     TString target;
@@ -157,8 +198,7 @@ void run_in_temp(char mode) {
     if (target.IsEmpty() || !copy_file(target.Str_ptr(), exe_namE.Str_ptr(), code)) {
         if (!folder.empty())
             (void)plat::os::remove_tree(folder); // a private folder in temp; the message follows
-        debug_msg(u"Cannot move Installer to TEMP folder", 1);
-        return;
+        return copy_not_started(u"copy itself into a private folder of the temporary folder", plat::os::temp_folder());
     }
     std::vector<std::string> args;
     if (!noted.Eq(arg_data_foldeR, 0)) {
@@ -167,13 +207,14 @@ void run_in_temp(char mode) {
     }
     if (!start_copyP(native_path(target), args, native_path(noted))) {
         (void)plat::os::remove_tree(folder); // a private folder in temp; the message follows
-        debug_msg(u"Cannot run Installer in TEMP folder", 1);
+        return copy_not_started(u"start its copy in the private folder", folder);
     }
+    return true;
 }
 
 int setup_main(const std::string& program, const std::vector<std::string>& args) {
     if (is_prog_running(u"TpSetupForm", u"Setup or Uninstall is already started!", u"Duplicate Program:"))
-        return 0;
+        return SETUP_NOT_DONE;
     std::vector<TString> arguments;
     for (const std::string& a : args) {
         TString text;
@@ -186,6 +227,13 @@ int setup_main(const std::string& program, const std::vector<std::string>& args)
     uninstalL = is_uninstaller_name(exe_namE.Str_ptr());
     take_arguments(arguments);
 
+    // The temporary uninstaller removes its own folder however the run ends.
+    const bool temporary_copy = uninstalL && runs_in_temp();
+    auto ended = [temporary_copy](bool done) {
+        if (temporary_copy)
+            remove_own_temp_folder();
+        return done ? 0 : SETUP_NOT_DONE;
+    };
     bool go_ahead = false;
     if (!uninstalL) {
         const TString manifest = manifest_path(exe_namE.Str_ptr());
@@ -193,21 +241,22 @@ int setup_main(const std::string& program, const std::vector<std::string>& args)
     } else {
         TString found;
         go_ahead = find_exe(found);
+        if (!go_ahead) {
+            tell_no_installation();
+            return ended(false);
+        }
     }
-    while (is_prog_running(WINDOW_CLASS, RUNNING_MSG, u"Duplicate Program:")) {
-    }
-    if (!uninstalL || runs_in_temp()) {
-        // An uninstall that is declined or refused turns uninstalL off; its copy still goes.
-        const bool temporary_copy = uninstalL;
+    if (!main_program_closed())
+        return ended(false);
+    if (!uninstalL || temporary_copy) {
+        bool done = false;
         if (go_ahead) {
             if (Application)
                 Application->SetTitle(u"Software Setup");
-            run_setup_wizard();
+            done = run_setup_wizard();
         }
-        if (temporary_copy)
-            remove_own_temp_folder();
-    } else if (go_ahead) {
-        run_in_temp('U');
+        // An uninstall that is declined or refused turns uninstalL off; its copy still goes.
+        return ended(done);
     }
-    return 0;
+    return go_ahead && run_in_temp('U') ? 0 : SETUP_NOT_DONE;
 }

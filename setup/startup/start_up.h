@@ -27,7 +27,11 @@ void take_arguments(const std::vector<TString>& args);
 // The installed main program beside its settings file: `name` gets its file name.
 bool find_exe(TString& name);
 // Mode 'U': copies the uninstaller into a new private temporary folder and starts the copy
-// there. Every failure is reported; the caller ends either way.
-void run_in_temp(char mode);
-// The whole run; 0 in every case.
+// there; true when the copy was started. Every failure is reported; the caller ends either way.
+bool run_in_temp(char mode);
+// The exit code of an install that failed, was refused or rejected, and of an uninstaller
+// that found no installation or could not start its copy: scripts and the package's
+// wrapper must not take any of them for a success.
+inline constexpr int SETUP_NOT_DONE = 1;
+// The whole run: 0 when the install completed or the uninstall ran, else SETUP_NOT_DONE.
 int setup_main(const std::string& program, const std::vector<std::string>& args);

@@ -20,7 +20,7 @@ const char16_t* const INSTALLED[] = {
 const char16_t* const KEY_ENDINGS[] = {u".bkey", u".vkey", u"_vkey.zve"};
 const char16_t* const INNER_FOLDERS[] = {u"OldVersion", u"Help"};
 // The names the backup of an earlier installation's data goes by in OldVersion.
-const char16_t* const BACKUP_PARTS[] = {u".phf", u".bkey", u"_vkey.zve"};
+const char16_t* const BACKUP_ENDINGS[] = {u".phf", u".bkey", u"_vkey.zve"};
 // Where this build's help pages lie among its resources; the package's help folder is
 // made of the same pages.
 constexpr char16_t HELP_RESOURCES[] = u"help/";
@@ -63,9 +63,11 @@ bool is_inner_folder(const TString& name) {
     return false;
 }
 
+// By the ending only: "Alice.bkey.pdf" or "notes.phf.txt" is the user's own file, whatever
+// part of its name looks like one of ours.
 bool is_backup_copy_name(const TString& name) {
-    for (const char16_t* part : BACKUP_PARTS)
-        if (name.Contains(part, 1))
+    for (const char16_t* ending : BACKUP_ENDINGS)
+        if (ends_with(name, ending))
             return true;
     return false;
 }

@@ -18,7 +18,8 @@ bool made_for_the_program(const TString& name);
 // is empty. A folder of another letter case is the user's.
 bool is_inner_folder(const TString& name);
 // A name under which the backup of an earlier installation's data keeps a copy in
-// OldVersion: a record file (".phf") or a key file (".bkey", "_vkey.zve"), letter case aside.
+// OldVersion: a record file (".phf") or a key file (".bkey", "_vkey.zve"), the name ending
+// so, letter case aside.
 bool is_backup_copy_name(const TString& name);
 // One of the help pages the package brings, exactly as named: the pages of the help this
 // installer was built with, which the package's help folder holds.

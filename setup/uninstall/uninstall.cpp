@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "crypto/workfile/work_journal.h"
 #include "foundation/diag/debug_msg.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/file_utils.h"
@@ -111,7 +112,13 @@ bool fit_program_folder(TUninstallFields& f, std::string& program_folder) {
         return false;
     }
     if (in_temp_space(program_folder)) {
-        info_box(u"This Uninstaller program is not needed anymore.\n\n    P L E A S E    D E L E T E    I T.", nullptr);
+        // Such a folder is where a package was unpacked or a temporary copy ran, never an
+        // installation; the copy of the uninstaller found there is the user's to delete.
+        TString text(u"This uninstaller was started in a temporary folder:\n   ");
+        text << f.install_folder
+             << u"\nThere is no installation there, and nothing has been removed.\n\nThis copy of the uninstaller "
+                u"is not needed anymore:\nplease delete it with your file manager.";
+        info_box(text.Str_ptr(), nullptr);
         return false;
     }
     return true;
@@ -132,8 +139,28 @@ float installed_version(const TUninstallFields& f, const std::string& program_fo
     return version_num(main_program.Str_ptr());
 }
 
-// The two confirmations, the first naming every folder to delete in; the second only when a
-// program (and so its data) is there.
+// The desktop's entries the uninstall takes out, each kind with where it lies, so that
+// the user knows beforehand what goes besides the folders' files.
+TString entry_places(const TUninstallFields& f) {
+    TString desktop, group;
+    // A home that cannot be told leaves the menu and desktop unnamed; they are not removed then.
+    const bool known = GetShortcutLocation(desktop, group, f.install_folder);
+    TString data, config;
+    append_native(data, plat::os::data_home());
+    append_native(config, plat::os::config_home());
+    TString text(u"\n\nThese entries will be removed too:");
+    if (known) {
+        text << u"\n   the menu entries and their folder:\n      " << group << u'/';
+        text << u"\n   the desktop entries:\n      " << desktop << u'/';
+    }
+    text << u"\n   the icon of encrypted files (.zve):\n      " << data << u"/icons/hicolor/";
+    text << u"\n   the opening of encrypted files with " << first_item() << u":\n      " << data
+         << u"/applications/\n      " << data << u"/mime/packages/\n      " << config << u"/mimeapps.list";
+    return text;
+}
+
+// The two confirmations, the first naming every folder to delete in and every kind of
+// entry to remove; the second only when a program (and so its data) is there.
 bool user_confirms(float version, const TString& folders) {
     TString question(u"Are you sure you want to completely remove\n     ");
     question << first_item() << u" and all its components?\n\nFiles will be deleted in:" << folders;
@@ -206,6 +233,21 @@ void remove_folders(const std::string& program_folder, bool program_kept, bool d
     }
 }
 
+// The program keeps its work journal in a folder of its own below the user's state folder;
+// with the program gone that folder goes once it is empty, and the program's folder above
+// it too. One that still holds something stays, and the state folder itself is the user's.
+void remove_work_folders() {
+    // The journals that ended runs of the program and of the install left there are settled
+    // first, as the program's next start would; one of a program still running stays.
+    (void)sweep_work_files(); // only a count
+    const std::string own = plat::os::state_home() + "/zelvane";
+    for (const std::string& folder : {own + "/work", own}) {
+        plat::os::TFileInfo info;
+        if (plat::os::file_info(folder, info, false) && info.exists && info.is_folder && !info.is_link)
+            (void)plat::os::remove_empty_folder(folder); // not empty: it stays, as it should
+    }
+}
+
 void report(const TUninstallFields& f, const TRemoved& removed) {
     const bool items_ok = removed.items;
     if (items_ok && removed.program && removed.data) {
@@ -239,11 +281,14 @@ void Uninstall(TUninstallFields& f) {
     offer_questionnaire(f, version);
     std::vector<TString> kept;
     size_t kept_in_program = 0;
-    if (!user_confirms(version, deletion_folders(f)) || !keep_what_is_not_ours(f, kept, kept_in_program)) {
+    TString places = deletion_folders(f);
+    places << entry_places(f);
+    if (!user_confirms(version, places) || !keep_what_is_not_ours(f, kept, kept_in_program)) {
         uninstalL = false;
         return;
     }
     TRemoved removed = remove_program(f, program_folder);
     remove_folders(program_folder, kept_in_program > 0, kept.size() > kept_in_program, removed);
+    remove_work_folders();
     report(f, removed);
 }

@@ -10,6 +10,7 @@
 #include "foundation/files/native_path.h"
 #include "foundation/text/number_text.h"
 #include "foundation/ui/program_hooks.h"
+#include "platform/os/file_ops.h"
 #include "platform/os/folder_search.h"
 #include "records/settings/version_probe.h"
 #include "setup/common/setup_globals.h"
@@ -63,6 +64,8 @@ bool TpSetupForm::show_progress(int64_t bytes) {
     return !run_.cancel_flag;
 }
 
+bool TpSetupForm::ShowProgress(int64_t bytes) { return show_progress(bytes); }
+
 namespace {
 
 // The letters stand where the copy loop reads them; inside, each step says what happened.
@@ -104,6 +107,8 @@ char TpSetupForm::CopyFileW() {
     }
     show_entry(u"Copying To:  ", dest);
     const TEntryResult result = is_help_entry(entry) ? CopyHelpFolder(src, dest) : CopyOneFile(src, dest);
+    if (result == TEntryResult::copied && is_installer_entry(entry))
+        RemoveSpareUninstaller();
     if (result == TEntryResult::broken) {
         run_.cancel_flag = true;
         return entry_letter(result);
@@ -138,18 +143,9 @@ TEntryResult TpSetupForm::CheckVersions() {
 
 TString TpSetupForm::EntryDestination(const TString& entry, bool& skip) {
     if (is_installer_entry(entry)) {
-        const TString plain = in_install(run_.install_folder, u"uninstall");
-        const TString dashed = in_install(run_.install_folder, u"un-install");
-        TString dest;
-        // An old uninstaller that will not go stays as a spare; the new one takes the other name.
-        if (file_exists(plain.Str_ptr())) {
-            (void)delete_file(plain.Str_ptr());
-            dest = dashed;
-        } else {
-            if (file_exists(dashed.Str_ptr()))
-                (void)delete_file(dashed.Str_ptr());
-            dest = plain;
-        }
+        // Always under the one name the user is told to run. A running uninstaller is no
+        // obstacle here: the copy writes a new file and renames it over the old one.
+        const TString dest = in_install(run_.install_folder, UNINSTALLER_NAME);
         run_.uninstaller_path = dest;
         return dest;
     }
@@ -159,6 +155,17 @@ TString TpSetupForm::EntryDestination(const TString& entry, bool& skip) {
     skip = (run_.folder_existed && run_.restore_folder.IsAny() && entry.Contains(u"Ntru", 1)) ||
            entry.Contains(u"MacIcon", 1);
     return in_install(entry_folder(name, run_.install_folder, run_.data_folder), name.Str_ptr());
+}
+
+// Earlier installs kept their uninstaller under a second name at every other update; once
+// the new one is in place, that copy would only be a stale program of the same kind.
+void TpSetupForm::RemoveSpareUninstaller() {
+    const TString spare = in_install(run_.install_folder, SPARE_UNINSTALLER_NAME);
+    plat::os::TFileInfo info;
+    if (!plat::os::file_info(native_path(spare), info, false) || !info.exists || !(info.is_regular || info.is_link))
+        return;
+    // A link goes itself, never what it points at. One that stays is named by the uninstall.
+    (void)plat::os::remove_file(native_path(spare));
 }
 
 void TpSetupForm::show_entry(const char16_t* what, const TString& dest) {

@@ -14,16 +14,13 @@
 #include "platform/os/state_resets.h"
 #include "platform/os/user_dirs.h"
 #include "platform/os/volumes.h"
+#include "platform/vcl/dialogs.h"
 #include "records/settings/perm_vars.h"
 #include "setup/common/setup_globals.h"
 #include "setup/wizard/items.h"
 #include "setup/wizard/setup_form.h"
 
 namespace {
-
-bool pick_with_dialog(TString& folder, TComponent* owner, const char16_t* title) {
-    return choose_folder(folder, owner, title, 0);
-}
 
 // Missing parents too, each the user's alone. "/" is never made.
 bool make_private_folders(const TString& folder) {
@@ -74,7 +71,7 @@ bool accepted_drive(unsigned type) {
 bool try_again(const TString& error) {
     TString text(error);
     text << u"\n       Try again?";
-    return msg_box(text.Str_ptr(), u"", mb::YESNO) == mb::IDYES;
+    return msg_box(text.Str_ptr(), u"Install Folder:", mb::YESNO | mb::ICONWARNING) == mb::IDYES;
 }
 
 // Record files that mark a folder as holding the program's data, for the backup search.
@@ -82,7 +79,13 @@ const char16_t* record_fileS[] = {u"Zelvane.phf", u"Profile.phf", u"History.phf"
 
 } // namespace
 
-TPickFolder pick_folderP = pick_with_dialog;
+// The proposed install folder lies below hidden folders (~/.local/share): the picker lists
+// them, so that the user sees where the folder is and can choose it.
+bool pick_install_folder(TString& folder, TComponent* owner, const char16_t* title) {
+    return choose_folder(folder, owner, title, 0, ofShowHidden);
+}
+
+TPickFolder pick_folderP = pick_install_folder;
 TMakeFolder make_private_foldersP = make_private_folders;
 TFileSize package_sizeP = size_on_disk;
 [[maybe_unused]] const bool seams_reset = plat::os::keep_initial(pick_folderP, make_private_foldersP, package_sizeP);
@@ -188,7 +191,9 @@ bool TpSetupForm::NewFolder(bool browse) {
                 pInstallFolder->SetText(run_.install_folder.Str_ptr());
             }
         } else if (volume->drive_type == plat::os::DRIVE_CDROM) {
-            error = u"Cannot install to a CD or DVD";
+            // Discs are mounted read-only; the program could never write its records there.
+            error = u"Cannot install to a CD or DVD, which cannot be written:\n   ";
+            append_native(error, volume->mount_point);
         } else if (!accepted_drive(volume->drive_type)) {
             error = u"Cannot determine the drive type for:\n   ";
             error << run_.install_folder;

@@ -15,6 +15,7 @@
 #include "setup/copy/checksum_copy.h"
 #include "setup/copy/package_entries.h"
 #include "setup/copy/setup_manifest.h"
+#include "setup/wizard/package_check.h"
 #include "setup/wizard/setup_form.h"
 #include "setup/wizard/setup_texts.h"
 
@@ -104,10 +105,7 @@ bool TpSetupForm::ListDiskEntries() {
             path << entry;
             size = is_a_folder(path.Str_ptr()) ? -1 : package_sizeP(path);
             if (size < 0) {
-                TString text(u"Missing file: ");
-                text << entry << u" (File# " << i << u")" << MISSING_FILE_ADVICE;
-                set_reseller(text, nullptr);
-                info_box(text.Str_ptr(), this);
+                tell_missing_file(entry, i, this);
                 run_.FromPath.Stretch(k - 1);
                 run_.FileParity.Stretch(k - 1);
                 return false;

@@ -63,6 +63,7 @@ bool TpSetupForm::CopyAll() {
     if (werroR.IsAny())
         debug_msg(werroR.Str_ptr(), 1);
     ShowClosing(mac, items_made);
+    run_.completed = run_.all_copied;
     return true;
 }
 
@@ -137,10 +138,10 @@ void TpSetupForm::ShowClosing(bool mac, bool items_made) {
         text << u"Please remove the memory stick or CD you installed from.";
     }
     if (mac) {
-        text << u"To start " << name << u":\nGo to the 'Launchpad' or 'Applications' folder and click the " << name
-             << u" icon.\nIf it is missing then do this;\n1. Go to the 'Finder'\n2. Search for " << name
-             << u"\n3. Copy the icon to the 'Applications' folder.\n\nYou may have to restart your computer for\nthe "
-             << name << u" icon to be updated.";
+        // The desktop entries were not made on this host: the user starts the program from
+        // its folder.
+        text << u"To start " << name << u":\nOpen the folder\n   " << run_.install_folder
+             << u"\nin your file manager and double-click the program " << secure_exE[0] << u".";
         msg_box(text.Str_ptr(), run_.all_copied ? u"Setup has completed" : u"Some files not copied",
                 mb::OK | mb::ICONINFORMATION);
     } else if (items_made) {

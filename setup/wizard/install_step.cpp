@@ -252,6 +252,11 @@ void TpSetupForm::RestoreBackup() {
 }
 
 void TpSetupForm::Install() {
+    // All or nothing: a package with one bad file must not leave a mix of old and new files.
+    if (!PackageIsWhole()) {
+        CloseWizard();
+        return;
+    }
     pReject->SetVisible(true);
     pProgressBar->SetVisible(true);
     TString debug_file(run_.install_folder);

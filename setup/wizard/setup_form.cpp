@@ -133,6 +133,7 @@ void TpSetupForm::FormShow(TObject*) {
     if (uninstalL) {
         pVersionMsg->SetCaption(u"Uninstall Software");
         Uninstall(run_, this);
+        run_.completed = true;
         CloseWizard();
         return;
     }

@@ -74,6 +74,11 @@ public:
     bool CheckDisk();
     // The progress callback of every copy (see also the free install_progress); true to go on.
     bool show_progress(int64_t bytes);
+    // The same progress, for this form whichever wizard is the living one.
+    bool ShowProgress(int64_t bytes);
+    // Whether the wizard did its whole job: every file of the package installed, or the
+    // uninstall run. A failed, refused, rejected or cancelled install is not.
+    bool Completed() const { return run_.completed; }
 
 private:
     // What tests reach beyond the controls, which they find by name.
@@ -94,6 +99,11 @@ private:
     void ShowAgreement();
     bool on_agreement_page() const;
     void CloseWizard();
+
+    // Every file of a one-folder package read and checked against the manifest before
+    // anything is replaced or converted; false after telling the user which file is missing
+    // or damaged and that the installation is unchanged.
+    bool PackageIsWhole();
 
     // ---- BackupFiles' steps
     // OldVersion made, or found younger than a week (nothing to copy then); false after
@@ -124,6 +134,8 @@ private:
     // Where the entry goes, and whether it is skipped; the installer's own entry becomes the
     // uninstaller.
     TString EntryDestination(const TString& entry, bool& skip);
+    // The uninstaller an earlier install left under its second name, once the new one is in.
+    void RemoveSpareUninstaller();
     // Shows the entry's step and lets pending messages run.
     void show_entry(const char16_t* what, const TString& dest);
     // A skipped entry still moves the progress and the file index on.
@@ -171,6 +183,9 @@ bool install_progress(int32_t bytes);
 // The folder picker (title, folder in and out); true when one was chosen.
 using TPickFolder = bool (*)(TString& folder, TComponent* owner, const char16_t* title);
 extern TPickFolder pick_folderP;
+// The picker the wizard uses: it starts at the folder (or its nearest existing parent, with
+// the folder's name typed in) and lists hidden folders.
+bool pick_install_folder(TString& folder, TComponent* owner, const char16_t* title);
 // Makes a folder with its missing parents, mode 0700; false on failure.
 using TMakeFolder = bool (*)(const TString& folder);
 extern TMakeFolder make_private_foldersP;

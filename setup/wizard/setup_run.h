@@ -46,5 +46,6 @@ struct TSetupRun {
     int64_t bytes_done = 0;
     bool all_copied = true;
     bool cancel_flag = false;
-    bool closed = false; // the wizard has closed itself
+    bool closed = false;    // the wizard has closed itself
+    bool completed = false; // every file installed, or the uninstall run
 };

@@ -3,15 +3,18 @@
 #include "platform/vcl/tapplication.h"
 #include "setup/wizard/setup_form.h"
 
-void run_setup_wizard() {
+bool run_setup_wizard() {
     if (!Application)
-        return;
+        return false;
+    bool done = false;
     try {
         TpSetupForm* form = create_form<TpSetupForm>(nullptr);
         Application->SetMainForm(form);
         Application->Run();
+        done = form->Completed();
         destroy_object(form);
     } catch (const Exception& failure) {
         Application->ShowException(failure.Message);
     }
+    return done;
 }

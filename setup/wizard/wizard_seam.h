@@ -1,5 +1,6 @@
 #pragma once
 
 // The install and uninstall wizard, which the start hands over to once it has the go-ahead.
-// Runs the wizard as the main form until it closes.
-void run_setup_wizard();
+// Runs the wizard as the main form until it closes; true when it did its whole job (an
+// install completed with every file in place, or the uninstall ran).
+bool run_setup_wizard();

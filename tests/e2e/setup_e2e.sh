@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The installer from its package: the package script and its stub, the manifest read, the
-# question Shift held at start asks, the second installer, the wait for the main program,
-# the uninstaller's temporary copy, and
-# installs: new, over a damaged package, as an update of the previous release, a restore.
+# question Shift held at start asks, the second installer, the wait for the main program
+# (retried and cancelled), the uninstaller's temporary copy and an uninstaller without an
+# installation, and installs: new, an update with a damaged file, as an update of the
+# previous release, a restore. A rejected, refused or failed install ends with code 1.
 #
 #   setup_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR SOURCE_DIR [RECORD_FIXTURE ZVE_PROBE]
 #                                     (through run_display.sh; damaged and update with --session-bus)
@@ -42,7 +43,8 @@ package)
     screenshot "$w" setup-wizard-agreement
     press "$w" Escape
     zv_wait_exit "$ZV_PID" 30
-    [ "$ZV_RC" = 0 ] || fail "the package ended with $ZV_RC"
+    # The package passes on the installer's code: a rejected install is no success.
+    [ "$ZV_RC" = 1 ] || fail "a rejected install ended with $ZV_RC"
     tmp_empty
     ;;
 stub)
@@ -72,7 +74,7 @@ missing_field)
     answer_box "Debug:" 60
     answer_until_end "Debug:" "$ZV_PID" 60
     zv_wait_exit "$ZV_PID" 30
-    [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
+    [ "$ZV_RC" = 1 ] || fail "an install without a usable manifest ended with $ZV_RC"
     log=$(find "$E2E_RUN" -name Debug.txt | head -1)
     [ -n "$log" ] || fail "no Debug.txt"
     grep -q "Missing fields in PERM file" "$log" || fail "no report of the missing field in $log"
@@ -93,11 +95,16 @@ shift)
     }
     xdotool keyup shift
     screenshot "$w" setup-shift-confirm
+    # Return takes the default, No: the installer stays as made for Linux, and its window
+    # can be resized as on Linux only.
     press "$w" Return
     w=$(wait_shown "Quenor Installer" "" 60) || fail "no wizard after the question"
+    # The Linux heading: no "Setup " in front, as on other systems.
+    try_until 30 control_has_text "Quenor Installer" pVersionMsg || fail "no heading"
+    case $TEXT in "New Software: Data Zelvane"*) ;; *) fail "Return changed the system: the heading is \"$TEXT\"" ;; esac
     press "$w" Escape
     zv_wait_exit "$ZV_PID" 30
-    [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
+    [ "$ZV_RC" = 1 ] || fail "a rejected install ended with $ZV_RC"
     ;;
 truncated)
     e2e_setup truncated
@@ -121,7 +128,7 @@ duplicate)
     E2E_PIDS+=("$ZV_PID")
     answer_box "Duplicate Program:" 60
     zv_wait_exit "$ZV_PID" 30
-    [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
+    [ "$ZV_RC" = 1 ] || fail "a refused second install ended with $ZV_RC"
     tmp_empty
     ;;
 running)
@@ -133,8 +140,9 @@ running)
     cp "$E2E_RUN/SETUP.PHF" "$TMPDIR/unpacked/"
     peer_start --class TZVMainForm --title "The Data Zelvane"
     setup_start "$TMPDIR/unpacked" setup
-    # Every pass of the wait shows the box again.
+    # Every pass of the wait shows the box again; Return is Retry.
     w=$(wait_window "Duplicate Program:" 60) || fail "no box while the main program runs"
+    screenshot "$w" setup-main-program-running
     press "$w" Return
     w=$(wait_other_window "Duplicate Program:" "$w" 60) || fail "no second box while the main program runs"
     kill "$PEER_PID"
@@ -155,7 +163,64 @@ running)
     try_until 60 wizard_after_boxes || fail "no wizard after the main program closed"
     press "$w" Escape
     zv_wait_exit "$ZV_PID" 30
-    [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
+    [ "$ZV_RC" = 1 ] || fail "a rejected install ended with $ZV_RC"
+    ;;
+running_cancel)
+    # Cancel on the box ends the install with nothing shown or changed.
+    e2e_setup running_cancel
+    private_tmp
+    make_package
+    unpacked_setup
+    cp "$E2E_RUN/stage/SETUP.PHF" "$TMPDIR/unpacked/"
+    peer_start --class TZVMainForm --title "The Data Zelvane"
+    setup_start "$TMPDIR/unpacked" setup
+    w=$(wait_window "Duplicate Program:" 60) || fail "no box while the main program runs"
+    press "$w" Escape
+    zv_wait_exit "$ZV_PID" 30
+    [ "$ZV_RC" = 1 ] || fail "a cancelled install ended with $ZV_RC"
+    [ -z "$(find_window "Quenor Installer")" ] || fail "the wizard came after Cancel"
+    [ ! -e "$XDG_DATA_HOME/Zelvane" ] || fail "something was installed after Cancel"
+    ;;
+picker)
+    # Browse on the folder page opens the picker where the proposed install folder lies, with
+    # the hidden folders it lies below listed; Esc leaves the page as it was.
+    e2e_setup picker
+    private_tmp
+    make_package
+    (cd "$E2E_RUN" && exec sh ZV-Full.run) >>"$E2E_RUN/setup.out" 2>&1 &
+    ZV_PID=$!
+    E2E_PIDS+=("$ZV_PID")
+    turn_wizard_page
+    click_control "Quenor Installer" pBrowseInstall
+    picker_shown() { PICKER=$(xdotool search --onlyvisible --name "^Select a folder to install to:" 2>/dev/null | head -1); [ -n "$PICKER" ]; }
+    try_until 60 picker_shown || fail "no folder picker"
+    screenshot "$PICKER" setup-folder-picker
+    press "$PICKER" Escape
+    try_until 30 window_gone_id "$PICKER" || fail "the picker stayed open"
+    control_text "Quenor Installer" pInstallFolder
+    [ "$TEXT" = "$XDG_DATA_HOME/Zelvane" ] || fail "the install folder became \"$TEXT\""
+    press "$WIZARD" Escape
+    zv_wait_exit "$ZV_PID" 30
+    [ "$ZV_RC" = 1 ] || fail "a rejected install ended with $ZV_RC"
+    tmp_empty
+    ;;
+nothing)
+    # An uninstaller in a folder that holds no installation, started from a terminal
+    # elsewhere: a box says so, nothing is removed, and it fails.
+    e2e_setup nothing
+    private_tmp
+    mkdir -p "$E2E_RUN/apps"
+    cp "$SETUP" "$E2E_RUN/apps/uninstall"
+    echo "my notes" >"$E2E_RUN/apps/notes.txt"
+    before=$(cd "$E2E_RUN/apps" && ls -A | sort | tr '\n' ' ')
+    setup_start "$E2E_RUN/files" ../apps/uninstall
+    w=$(wait_shown "Nothing to Uninstall:" "" 60) || fail "no box for an uninstaller without an installation"
+    screenshot "$w" uninstall-nothing-found
+    press "$w" Return
+    zv_wait_exit "$ZV_PID" 30
+    [ "$ZV_RC" = 1 ] || fail "an uninstaller without an installation ended with $ZV_RC"
+    [ "$(cd "$E2E_RUN/apps" && ls -A | sort | tr '\n' ' ')" = "$before" ] || fail "the folder changed: $(ls -A "$E2E_RUN/apps")"
+    tmp_empty
     ;;
 uninstall)
     e2e_setup uninstall
@@ -215,36 +280,41 @@ install)
     wait_window "User Authorization:" 30 >/dev/null || fail "the installed program showed no first window: $(cat "$E2E_RUN/zelvane.out")"
     ;;
 damaged)
+    # An update package with one damaged file, run as the user runs it: nothing of the
+    # installation is replaced, converted or backed up, the box names the package's file,
+    # and the package fails.
     e2e_setup damaged
     private_tmp
     read_boxes
     make_package
     inst="$XDG_DATA_HOME/Zelvane"
     install_package "$E2E_RUN/ZV-Full.run" "$DONE_BOX"
-    cp "$inst/zelvane" "$E2E_RUN/zelvane.before"
-    # The same package, its program changed after the manifest was written.
-    mkdir -m 700 "$TMPDIR/unpacked"
-    cp -r "$E2E_RUN/stage"/. "$TMPDIR/unpacked/"
-    printf 'changed' >>"$TMPDIR/unpacked/zelvane"
-    echo "newer help" >>"$TMPDIR/unpacked/Help/contents.htm"
-    "$MANIFEST_TOOL" --check "$TMPDIR/unpacked" >/dev/null 2>&1 && fail "the change went unnoticed by the manifest"
-    rm "$inst/uninstall"
-    setup_start "$TMPDIR/unpacked" setup
-    drive_wizard "$ZV_PID" "Info:|Some files were not copied."
-    zv_wait_exit "$ZV_PID" 30
-    [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
-    case $BOXES in *"|Info:"*) ;; *) fail "no box about the damaged file (boxes: $BOXES)" ;; esac
-    # The box names the package's file and tells where to get another copy.
-    grep -qxF "Info: File: $TMPDIR/unpacked/zelvane\\nhas been damaged\\n\\nObtain another copy of this file:\\nby downloading it from:  www.zelvane.example\\nor by calling Quenor Software at:\\n    +1 555 0142" "$BOX_LOG" ||
-        fail "the box does not say the program has been damaged: $(cat "$BOX_LOG")"
-    [ "$(grep -c "has been damaged" "$BOX_LOG")" = 1 ] || fail "more than the program reported damaged: $(cat "$BOX_LOG")"
-    # The install does not end as a success.
-    grep -q "^Some files were not copied\. The software will probably still work" "$BOX_LOG" ||
-        fail "the closing box does not say that a file was not copied: $(cat "$BOX_LOG")"
-    cmp -s "$inst/zelvane" "$E2E_RUN/zelvane.before" || fail "the damaged program replaced the installed one"
-    [ -x "$inst/uninstall" ] || fail "the rest was not installed"
-    grep -q "newer help" "$inst/Help/contents.htm" || fail "the help pages were not installed"
-    [ -d "$inst/OldVersion" ] && [ -f "$inst/OldVersion/Zelvane.phf" ] || fail "no copy of the data in OldVersion"
+    "$SOURCE_DIR/scripts/package" --update --build "$ZV_BUILD_DIR" --stage "$E2E_RUN/ustage" \
+        --out "$E2E_RUN/good.run" >>"$E2E_RUN/package.out" 2>&1 || fail "no update package: $(cat "$E2E_RUN/package.out")"
+    # The same update, its program changed after the manifest was written: the package's own
+    # stub with the changed files behind it.
+    printf 'changed' >>"$E2E_RUN/ustage/zelvane"
+    echo "newer help" >>"$E2E_RUN/ustage/Help/contents.htm"
+    "$MANIFEST_TOOL" --check "$E2E_RUN/ustage" >/dev/null 2>&1 && fail "the change went unnoticed by the manifest"
+    n=$(awk '/^__ZELVANE_ARCHIVE__$/ { print NR; exit }' "$E2E_RUN/good.run")
+    head -n "$n" "$E2E_RUN/good.run" >"$E2E_RUN/ZV-UPGRADE.run"
+    (cd "$E2E_RUN/ustage" && tar -cf - -- *) | gzip >>"$E2E_RUN/ZV-UPGRADE.run"
+    tree_of() { (cd "$inst" && find . -printf '%p %m\n' | sort && find . -type f -print0 | sort -z | xargs -0 md5sum); }
+    before=$(tree_of)
+    : >"$BOX_LOG"
+    SHOT_OF="Damaged Package:" SHOT_NAME=setup-damaged-package
+    run_package "$E2E_RUN/ZV-UPGRADE.run" "Damaged Package:"
+    [ "$ZV_RC" = 1 ] || fail "an update with a damaged file ended with $ZV_RC"
+    [ "$BOXES" = "|Damaged Package:" ] || fail "boxes: $BOXES: $(cat "$BOX_LOG")"
+    [ -n "${SHOT:-}" ] && [ -f "$SHOT" ] || fail "no screenshot of the box"
+    # The box names the package's file as the package names it, and says nothing changed.
+    grep -qxF "Damaged Package: File: zelvane\\nof the package ZV-UPGRADE.run\\nhas been damaged.\\n\\nNothing was installed: the installation is unchanged.\\n\\nObtain another copy of the package:\\nby downloading it from:  www.zelvane.example\\nor by calling Quenor Software at:\\n    +1 555 0142" "$BOX_LOG" ||
+        fail "the box does not name the damaged file: $(cat "$BOX_LOG")"
+    ! grep -qF "$TMPDIR" "$BOX_LOG" || fail "a box names the unpack folder: $(cat "$BOX_LOG")"
+    after=$(tree_of)
+    [ "$before" = "$after" ] || fail "the installation changed: $(diff <(echo "$before") <(echo "$after"))"
+    [ ! -e "$inst/OldVersion" ] || fail "OldVersion was made"
+    tmp_empty
     ;;
 update)
     e2e_setup update
@@ -297,7 +367,9 @@ update)
     for f in Ntru.bkey Ntru.vkey; do cmp -s "$inst/$f" "$E2E_RUN/before/$f" || fail "$f was replaced"; done
     cmp -s "$inst/zelvane" "$E2E_RUN/stage/zelvane" || fail "the program was not updated"
     diff -r "$E2E_RUN/stage/Help" "$inst/Help" >/dev/null || fail "the help pages were not updated"
-    [ -x "$inst/un-install" ] && [ ! -e "$inst/uninstall" ] || fail "the new uninstaller does not take the other name"
+    # The uninstaller keeps the one name the user is told to run.
+    [ -x "$inst/uninstall" ] && [ ! -e "$inst/un-install" ] || fail "the new uninstaller does not keep its name"
+    cmp -s "$inst/uninstall" "$E2E_RUN/stage/setup" || fail "the uninstaller was not updated"
     cmp -s "$inst/ZV-UPGRADE.run" "$E2E_RUN/ZV-UPGRADE.run" || fail "the package is not kept as ZV-UPGRADE.run"
     [ ! -e "$inst/NEWFILE.PHF" ] || fail "a conversion's temporary file was left"
     tmp_empty

@@ -124,6 +124,10 @@ uninstall)
     ! grep -qs "$HANDLER" "$XDG_CONFIG_HOME/mimeapps.list" || fail "mimeapps.list still names the handler"
     ls "$XDG_DATA_HOME"/mime/packages/*.xml >/dev/null 2>&1 || fail "the MIME type was removed"
     ! type_icons >/dev/null || fail "the icon of encrypted files stays: $(type_icons)"
+    # The install made the icon theme's folders in this home: none of them is left.
+    [ ! -e "$XDG_DATA_HOME/icons" ] || fail "folders of the icon theme stay: $(cd "$XDG_DATA_HOME" && find icons)"
+    [ ! -e "${XDG_STATE_HOME:-$HOME/.local/state}/zelvane" ] ||
+        fail "the program's state folder stays: $(find "${XDG_STATE_HOME:-$HOME/.local/state}/zelvane")"
     canaries_kept
     ;;
 notes)

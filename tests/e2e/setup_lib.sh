@@ -119,15 +119,12 @@ hint_or_turned() {
     [ -n "$HINT" ]
 }
 
-# Drives the wizard of the running installer: Accept before reading (the hint), the
-# agreement to its end, Accept, then Install. The boxes that follow are answered with
-# Return until the installer ends, but only those whose titles EXPECTED names (a list
-# "Title:|Other Title:"); any other box fails the run with its title and text. The boxes'
-# titles in BOXES, each after a "|".
-drive_wizard() {
-    local pid=$1 expected=${2:-} w box i title left top width height
-    LOGGED=""
+# The wizard of the running installer (its id in WIZARD) taken to its folder page: Accept
+# before reading (the hint), the agreement to its end, Accept.
+turn_wizard_page() {
+    local w i box left top width height
     w=$(wait_shown "Quenor Installer" "" 60) || fail "no wizard"
+    WIZARD=$w
     # The installer itself, so that a failing run ends it too.
     i=$(xdotool getwindowpid "$w" 2>/dev/null) && E2E_PIDS+=("$i")
     [ -n "${WIZARD_LOG:-}" ] && log_texts "Quenor Installer" "$WIZARD_LOG"
@@ -154,6 +151,18 @@ drive_wizard() {
         fi
     done
     [ $read = 1 ] || fail "the agreement did not count as read"
+}
+
+# Drives the wizard of the running installer: Accept before reading (the hint), the
+# agreement to its end, Accept, then Install. The boxes that follow are answered with
+# Return until the installer ends, but only those whose titles EXPECTED names (a list
+# "Title:|Other Title:"); any other box fails the run with its title and text. The boxes'
+# titles in BOXES, each after a "|".
+drive_wizard() {
+    local pid=$1 expected=${2:-} w box title
+    LOGGED=""
+    turn_wizard_page
+    w=$WIZARD
     click_control "Quenor Installer" pAccept
     BOXES=""
     local end=$((SECONDS + 300))
@@ -170,7 +179,10 @@ drive_wizard() {
             *) fail "an unexpected box \"$title\" came (expected: ${expected:-none}): $(box_report "$title")" ;;
             esac
             BOXES="$BOXES|$title"
-            log_new_box "$box" "$title"
+            if log_new_box "$box" "$title"; then
+                # The box the run wants a picture of (SHOT_OF), as the user first sees it.
+                [ -n "${SHOT_OF:-}" ] && [ "$title" = "$SHOT_OF" ] && screenshot "$box" "$SHOT_NAME"
+            fi
             xdotool windowfocus --sync "$box" key Return 2>/dev/null
             try_until 30 window_gone_id "$box"
         done
@@ -180,14 +192,19 @@ drive_wizard() {
 }
 
 # Runs the package from its folder and drives the install, answering the boxes EXPECTED
-# names (see drive_wizard).
-install_package() {
+# names (see drive_wizard); the package's exit code in ZV_RC.
+run_package() {
     local package=$1 expected=$2
     (cd "$(dirname "$package")" && exec sh "$(basename "$package")") >>"$E2E_RUN/setup.out" 2>&1 &
     ZV_PID=$!
     E2E_PIDS+=("$ZV_PID")
     drive_wizard "$ZV_PID" "$expected"
     zv_wait_exit "$ZV_PID" 30
+}
+
+# As run_package, for an install that must complete.
+install_package() {
+    run_package "$@"
     [ "$ZV_RC" = 0 ] || fail "the package ended with $ZV_RC"
 }
 
@@ -263,11 +280,18 @@ answer_uninstall() {
 
 # The uninstall's first question for an installation in DIR, as box_said takes it: every
 # folder it deletes in (DIR, and below it its help and OldVersion folders that are there),
-# each ending in '/'. Asked before the uninstall removes them.
+# each ending in '/', then every kind of entry it removes with where it lies. Asked before
+# the uninstall removes them.
 first_question() {
     local text='Are you sure you want to completely remove\n     Data Zelvane and all its components?\n\nFiles will be deleted in:' d
     text="$text\\n   $1/"
     for d in Help OldVersion; do [ -d "$1/$d" ] && text="$text\\n      $d/"; done
+    text="$text\\n\\nThese entries will be removed too:"
+    text="$text\\n   the menu entries and their folder:\\n      $XDG_DATA_HOME/applications/$(basename "$1")/"
+    text="$text\\n   the desktop entries:\\n      $HOME/Desktop/"
+    text="$text\\n   the icon of encrypted files (.zve):\\n      $XDG_DATA_HOME/icons/hicolor/"
+    text="$text\\n   the opening of encrypted files with Data Zelvane:\\n      $XDG_DATA_HOME/applications/"
+    text="$text\\n      $XDG_DATA_HOME/mime/packages/\\n      $XDG_CONFIG_HOME/mimeapps.list"
     echo "$text"
 }
 

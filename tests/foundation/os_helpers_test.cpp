@@ -34,7 +34,11 @@ TEST_F(FileTest, SystemNameIsLinuxUnlessTheUserSaysOtherwise) {
     ASSERT_EQ(ui->boxes.size(), 1u);
     EXPECT_EQ(ui->boxes[0].title, u"Confirm:");
     EXPECT_EQ(ui->boxes[0].text.find(u"The operating system seems to be Linux    (Volumes: /"), 0u);
-    EXPECT_NE(ui->boxes[0].text.find(u")\n\nIs the operating system another one?"), std::u16string::npos);
+    EXPECT_NE(ui->boxes[0].text.find(u")\n\nShould the program work as on another operating system instead?\n\nYes: "),
+              std::u16string::npos);
+    EXPECT_NE(ui->boxes[0].text.find(u"\nNo: it works as made for Linux."), std::u16string::npos);
+    // Enter on the box answers No: only a deliberate Yes leaves the Linux ways.
+    EXPECT_EQ(ui->boxes[0].type & mb::DEFBUTTON2, mb::DEFBUTTON2);
     EXPECT_EQ(str(asked), u"XP");
     EXPECT_EQ(str(asked_details), u"");
     TString later, later_details;

@@ -57,6 +57,28 @@ TEST_F(QuestionReport, ReportLeavesOutWhatIsEmpty) {
                            u"\r\nTel#: 555-0100");
 }
 
+// The system line says Linux, also when the user chose at start to run as another system.
+TEST_F(QuestionReport, TheSystemLineNamesLinux) {
+    struct TCase {
+        const char16_t* os_name;
+        const char16_t* os_details;
+        const char16_t* line;
+    };
+    const TCase cases[] = {{u"LX", u"Linux", u"\r\nLinux\r\n\r\n"},
+                           {u"XP", u"", u"\r\nLinux, run as XP\r\n\r\n"},
+                           {u"XP", u"XP", u"\r\nLinux, run as XP\r\n\r\n"}};
+    for (const TCase& c : cases) {
+        TReportParts p = fixture_parts();
+        p.os_name = c.os_name;
+        p.os_details = c.os_details;
+        TString report;
+        build_report(report, p);
+        const std::u16string text = str(report);
+        EXPECT_NE(text.find(c.line), std::u16string::npos) << to_utf8(c.os_name);
+        EXPECT_EQ(text.find(u"Windows"), std::u16string::npos) << to_utf8(c.os_name);
+    }
+}
+
 TEST_F(QuestionReport, SentFormIsTheFrozenOne) {
     TString report;
     build_report(report, fixture_parts());

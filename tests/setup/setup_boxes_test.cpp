@@ -14,6 +14,7 @@
 #include "foundation/diag/message_table.h"
 #include "foundation/diag/messages.h"
 #include "foundation/os/os_helpers.h"
+#include "foundation/os/program_close.h"
 #include "foundation/ui/ui_service.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/user_dirs.h"
@@ -82,6 +83,24 @@ TEST_F(SetupBoxes, TheTwoDuplicateProgramBoxes) {
         EXPECT_TRUE(std::filesystem::exists(png(c.png))) << c.png;
         plat::os::unregister_window(WINDOW_ID);
     }
+}
+
+// While the main program runs, the box offers Retry, which looks again, and Cancel, which
+// gives up; once the program has gone there is no box.
+TEST_F(SetupBoxes, TheRunningProgramBoxOffersRetryAndCancel) {
+    ASSERT_TRUE(plat::os::register_window(WINDOW_ID, "TZVMainForm", "The Data Zelvane").ok());
+    std::filesystem::remove(png("setup_close_program.png"));
+    TBoxAnswers boxes({{mb::IDRETRY, png("setup_close_program.png")}, {mb::IDCANCEL, {}}});
+    EXPECT_EQ(ask_to_close_program(WINDOW_CLASS, RUNNING_MSG, u"Duplicate Program:"), mb::IDRETRY);
+    EXPECT_EQ(ask_to_close_program(WINDOW_CLASS, RUNNING_MSG, u"Duplicate Program:"), mb::IDCANCEL);
+    plat::os::unregister_window(WINDOW_ID);
+    EXPECT_EQ(ask_to_close_program(WINDOW_CLASS, RUNNING_MSG, u"Duplicate Program:"), 0);
+    ASSERT_EQ(boxes.seen().size(), 2u);
+    for (const TSeenBox& box : boxes.seen()) {
+        EXPECT_EQ(std::u16string(box.text), std::u16string(RUNNING_MSG));
+        EXPECT_EQ(std::u16string(box.title), u"Duplicate Program:");
+    }
+    EXPECT_TRUE(std::filesystem::exists(png("setup_close_program.png")));
 }
 
 TEST_F(SetupBoxes, TheProblemBoxOfAnUnusableManifest) {

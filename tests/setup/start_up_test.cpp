@@ -4,8 +4,14 @@
 #include <sys/stat.h>
 
 #include "foundation/files/file_search.h"
+#include "foundation/os/os_helpers.h"
+#include "foundation/os/program_close.h"
 #include "foundation/ui/program_hooks.h"
 #include "platform/os/file_faults.h"
+#include "platform/os/file_ops.h"
+#include "platform/os/user_dirs.h"
+#include "platform/os/window_registry.h"
+#include "setup/copy/setup_manifest.h"
 #include "setup/shortcuts/desktop_shortcut.h"
 #include "setup/startup/start_up.h"
 #include "tests/setup/desktop_fixture.h"
@@ -227,9 +233,11 @@ TEST_F(StartUp, EachFailureOfTheMoveIsReported) {
         const char* what;
         std::u16string report;
     };
-    for (const TCase& c : std::vector<TCase>{{"not in its folder", u"Uninstaller is not in its original folder"},
-                                             {"copy fails", u"Cannot move Installer to TEMP folder"},
-                                             {"start fails", u"Cannot run Installer in TEMP folder"}}) {
+    for (const TCase& c :
+         std::vector<TCase>{{"not in its folder", u"Uninstaller is not in its original folder"},
+                            {"copy fails", u"The uninstaller could not copy itself into a private folder of the "
+                                           u"temporary folder\n   "},
+                            {"start fails", u"The uninstaller could not start its copy in the private folder\n   "}}) {
         std::filesystem::current_path(dir_ / "prog");
         arg_data_foldeR = widen(path("prog") + "/").c_str();
         std::string what = c.what;
@@ -247,6 +255,84 @@ TEST_F(StartUp, EachFailureOfTheMoveIsReported) {
         for (const auto& t : shown)
             found = found || t.find(c.report) != std::u16string::npos;
         EXPECT_TRUE(found) << c.what;
+        for (const auto& t : shown)
+            EXPECT_EQ(t.find(u"TEMP"), std::u16string::npos) << to_utf8(t);
         EXPECT_TRUE(temp_entries().empty()) << c.what;
     }
+}
+
+// What a run tells its caller: an uninstaller without an installation says so in a box and
+// fails, so does an install that finds no manifest or is cancelled while the main program
+// runs; an uninstaller that hands over to its copy succeeds. Nothing is changed on a failure.
+TEST_F(StartUp, TheExitCodeSaysWhetherTheRunDidItsJob) {
+    // Windows of other tests' programs must not count: a window registry of its own, in the
+    // machine's temporary folder, where its socket's name is short enough.
+    TSavedEnv runtime_env(std::vector<const char*>{"XDG_RUNTIME_DIR"});
+    std::string runtime;
+    ASSERT_TRUE(plat::os::make_private_folder(saved_tmpdir_.value_or("/tmp"), "setup-runtime-", runtime).ok());
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    prog_running_wait_mS = 1;
+    constexpr std::uint32_t WINDOW_ID = 990202;
+    struct TCase {
+        const char* name;
+        const char* program; // below the test's folder
+        bool installation;
+        bool main_program_open;
+        int code;
+        const char16_t* title; // of the first box; null: none
+    };
+    const TCase cases[] = {
+        {"an install without its manifest", "pkg/setup", false, false, SETUP_NOT_DONE, nullptr},
+        {"an uninstaller without an installation", "prog/uninstall", false, false, SETUP_NOT_DONE,
+         u"Nothing to Uninstall:"},
+        {"the main program open, Cancel", "prog/uninstall", true, true, SETUP_NOT_DONE, u"Duplicate Program:"},
+        {"an uninstaller that hands over", "prog/uninstall", true, false, 0, nullptr},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir_ / "prog");
+        std::filesystem::create_directories(dir_ / "pkg");
+        std::filesystem::create_directories(dir_ / "prog");
+        make_program(path("pkg/setup"));
+        make_program(path("prog/uninstall"));
+        if (c.installation) {
+            make_program(path("prog/zelvane"));
+            write_bytes(path("prog/Zelvane.phf"), "settings");
+        }
+        if (c.main_program_open) {
+            ASSERT_TRUE(plat::os::register_window(WINDOW_ID, "TZVMainForm", "The Data Zelvane").ok());
+        }
+        ui_->answers.assign({mb::IDCANCEL});
+        started = {};
+        // Started from a terminal open elsewhere.
+        std::filesystem::current_path(dir_);
+        const std::string before = listing(path("prog"));
+        EXPECT_EQ(setup_main(path(c.program), {}), c.code);
+        setup_perM.file.Close();
+        plat::os::unregister_window(WINDOW_ID);
+        if (started.calls == 1)
+            std::filesystem::remove_all(std::filesystem::path(started.program).parent_path());
+        std::filesystem::current_path(dir_);
+        EXPECT_EQ(started.calls, c.code == 0 ? 1 : 0);
+        if (c.code != 0) {
+            EXPECT_EQ(listing(path("prog")), before);
+        }
+        const std::vector<TShownBox> boxes = ui_->boxes;
+        ui_->boxes.clear();
+        if (!c.title)
+            continue;
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes[0].title, c.title);
+        if (c.main_program_open) {
+            EXPECT_EQ(boxes[0].text, RUNNING_MSG);
+            EXPECT_EQ(boxes[0].type & 0x0F, mb::RETRYCANCEL);
+        } else {
+            EXPECT_EQ(boxes[0].text, u"No installation of Data Zelvane was found in:\n   " +
+                                         std::u16string(wpath("prog/")) +
+                                         u"\n\nIt looks there for the program zelvane and its settings.\n"
+                                         u"Nothing has been removed.");
+        }
+    }
+    started = {};
+    (void)plat::os::remove_tree(runtime);
 }

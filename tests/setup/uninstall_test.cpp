@@ -13,6 +13,7 @@
 #include "setup/shortcuts/shortcuts.h"
 #include "setup/shortcuts/zve_icon.h"
 #include "setup/startup/start_up.h"
+#include "setup/uninstall/program_files.h"
 #include "setup/uninstall/remove_files.h"
 #include "setup/uninstall/uninstall.h"
 #include "tests/setup/desktop_fixture.h"
@@ -145,6 +146,35 @@ TEST_F(UninstallRun, OnlyWhatTheInstallOrTheProgramMadeGoes) {
         EXPECT_EQ(CanDelete(TString(c.name)), c.expected) << native_path(TString(c.name));
 }
 
+// In OldVersion the backup's copies go by their exact endings; a name that merely holds
+// one of them is the user's file, kept and named.
+TEST_F(UninstallRun, OldVersionLosesOnlyNamesWithTheBackupsEndings) {
+    struct TCase {
+        const char* name;
+        bool ours;
+    };
+    const TCase cases[] = {{"Profile.phf", true},        {"ZELVANE.PHF", true},
+                           {"Ntru.bkey", true},          {"Ada-Tester-1_vkey.zve", true},
+                           {"Alice.bkey.pdf", false},    {"notes.phf.txt", false},
+                           {"team_vkey.zve.csv", false}, {"plan.phfx", false},
+                           {"x.bkey~", false},           {"photo.jpg", false}};
+    std::filesystem::create_directories(dir_ / "visit/OldVersion");
+    std::filesystem::current_path(dir_ / "visit");
+    for (const TCase& c : cases) {
+        write_bytes(path("visit/OldVersion/") + c.name, c.name);
+        EXPECT_EQ(is_backup_copy_name(wide(c.name)), c.ours) << c.name;
+        EXPECT_EQ(made_in_inner_folder(TString(u"OldVersion"), wide(c.name)), c.ours) << c.name;
+    }
+    const std::vector<TString> kept = kept_entries(wide(path("visit")));
+    bool ok = true;
+    RemoveInnerFolders(ok);
+    for (const TCase& c : cases) {
+        EXPECT_EQ(std::filesystem::exists(path("visit/OldVersion/") + c.name), !c.ours) << c.name;
+        const TString named(wide(std::string("OldVersion/") + c.name));
+        EXPECT_EQ(std::find(kept.begin(), kept.end(), named) != kept.end(), !c.ours) << c.name;
+    }
+}
+
 TEST_F(UninstallRun, KeptEntriesAreNamedInOneQuestionAndTheRestGoes) {
     std::filesystem::create_directories(dir_ / "visit/my.photos");
     write_bytes(path("outside.jpg"), "keep me");
@@ -201,8 +231,7 @@ TEST_F(UninstallRun, UnfitFoldersAreRefusedWithNothingRemoved) {
         {"/", u"Missing folder to Uninstall"},
         {home(""), u"Missing folder to Uninstall"},
         {dir_.string(), u"Missing folder to Uninstall"}, // above the home folder
-        {(temp_ / "zelvane-uninstall-x").string(),
-         u"This Uninstaller program is not needed anymore.\n\n    P L E A S E    D E L E T E    I T."},
+        {(temp_ / "zelvane-uninstall-x").string(), u"This uninstaller was started in a temporary folder:\n   "},
     };
     const std::string before = listing(folder);
     for (const TCase& c : cases) {
@@ -212,6 +241,7 @@ TEST_F(UninstallRun, UnfitFoldersAreRefusedWithNothingRemoved) {
         EXPECT_FALSE(uninstalL) << c.cwd;
         EXPECT_TRUE(ui_->any_text_contains(c.text)) << c.cwd;
         EXPECT_FALSE(ui_->any_text_contains(u"Confirm")) << c.cwd;
+        EXPECT_FALSE(ui_->any_text_contains(u"P L E A S E")) << c.cwd;
         (void)texts();
         EXPECT_EQ(listing(folder), before) << c.cwd;
         EXPECT_TRUE(std::filesystem::exists(desktop("Data-Zelvane.desktop"))) << c.cwd;
@@ -233,9 +263,17 @@ TEST_F(UninstallRun, DecliningEitherQuestionLeavesEverythingInPlace) {
         const auto t = texts();
         ASSERT_EQ(t.size(), static_cast<size_t>(declined));
         const std::u16string in = wide(folder).Str_ptr();
+        const std::u16string data = wide(home(".local/share")).Str_ptr();
+        // Every folder it deletes in, and every kind of entry it removes with where it lies.
         EXPECT_EQ(t[0], u"Are you sure you want to completely remove\n     Data Zelvane and all its components?\n\n"
                         u"Files will be deleted in:\n   " +
-                            in + u"/\n      Help/\n      OldVersion/");
+                            in + u"/\n      Help/\n      OldVersion/\n\nThese entries will be removed too:" +
+                            u"\n   the menu entries and their folder:\n      " + data + u"/applications/Zelvane/" +
+                            u"\n   the desktop entries:\n      " + wide(home("Desktop")).Str_ptr() + u"/" +
+                            u"\n   the icon of encrypted files (.zve):\n      " + data + u"/icons/hicolor/" +
+                            u"\n   the opening of encrypted files with Data Zelvane:\n      " + data +
+                            u"/applications/\n      " + data + u"/mime/packages/\n      " +
+                            wide(home(".config")).Str_ptr() + u"/mimeapps.list");
         if (declined == 2) {
             EXPECT_EQ(t[1], u"Are you sure you want to delete all your Data Zelvane data?");
         }
@@ -292,7 +330,59 @@ TEST_F(UninstallRun, AWholeRunRemovesTheProductAndNothingElse) {
     EXPECT_FALSE(std::filesystem::exists(home(".local/share/applications/Quenor.DataZelvane.v1.desktop")));
     EXPECT_TRUE(std::filesystem::exists(home(".local/share/mime/packages/zelvane-zve.xml")));
     EXPECT_EQ(read_all(home(".config/mimeapps.list")).find("Quenor"), std::string::npos);
-    EXPECT_EQ(listing(theme), "");
+    // The theme's folders the install made went with the icon.
+    EXPECT_FALSE(std::filesystem::exists(theme));
+}
+
+// The folders the install made for the icon, and the program's folder for its work journal,
+// go once they are empty; folders that were there before the install stay, and so does one
+// that still holds something. The user's data and state folders themselves always stay.
+TEST_F(UninstallRun, NoEmptyFolderTheInstallOrTheProgramMadeStays) {
+    struct TCase {
+        const char* name;
+        bool theme_before;     // the user had an icon theme of their own
+        const char* work_file; // left in the work folder; null: none
+        bool work_stays;       // the work folder keeps it
+    };
+    const TCase cases[] = {{"a theme the install made", false, nullptr, false},
+                           {"the user's own theme", true, nullptr, false},
+                           {"an ended run's empty journal", false, "4242-Ab12Cd.list", false},
+                           {"a file that is no journal", false, "notes", true}};
+    const std::string icons = home(".local/share/icons");
+    const std::string state = home(".local/state");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(icons);
+        std::filesystem::remove_all(state);
+        if (c.theme_before) {
+            std::filesystem::create_directories(icons + "/hicolor/48x48/apps");
+            write_bytes(icons + "/hicolor/48x48/apps/mine.png", "mine");
+        }
+        const std::string folder = install();
+        write_bytes(folder + "/zelvane-48.png", "icon");
+        ASSERT_TRUE(install_zve_icon(wide(folder)));
+        std::filesystem::create_directories(state + "/zelvane/work");
+        ASSERT_EQ(::chmod((state + "/zelvane/work").c_str(), 0700), 0);
+        if (c.work_file)
+            write_bytes(state + "/zelvane/work/" + c.work_file, "");
+        uninstalL = true;
+        ui_->answers = {mb::IDYES, mb::IDYES};
+        run();
+        EXPECT_EQ(texts().back(), ALL_DELETED);
+        EXPECT_FALSE(std::filesystem::exists(icons + "/hicolor/48x48/mimetypes"));
+        if (c.theme_before) {
+            EXPECT_EQ(read_all(icons + "/hicolor/48x48/apps/mine.png"), "mine");
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(icons));
+        }
+        if (c.work_stays) {
+            EXPECT_TRUE(std::filesystem::exists(state + "/zelvane/work/" + c.work_file));
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(state + "/zelvane"));
+        }
+        EXPECT_TRUE(std::filesystem::is_directory(state));
+        EXPECT_TRUE(std::filesystem::is_directory(home(".local/share")));
+    }
 }
 
 TEST_F(UninstallRun, TheUsersFilesAreNamedFirstAndKeptWithTheirFolder) {

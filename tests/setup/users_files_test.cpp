@@ -213,7 +213,7 @@ TEST_F(UsersFilesTest, ADamagedPackageOverAnInstallationMakesNoKeyPair) {
     add_entry("quenor.jpg", "the logo");
     FILE_parity[FILE_parity.Upper()] ^= 1;
     install();
-    EXPECT_FALSE(run().all_copied);
+    EXPECT_FALSE(form_->Completed());
     EXPECT_EQ(key_files(), keys);
 }
 

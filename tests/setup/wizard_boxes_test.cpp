@@ -51,7 +51,9 @@ TEST_F(WizardBoxesTest, OldVersion) {
     EXPECT_TRUE(run().cancel_flag);
 }
 
-TEST_F(WizardBoxesTest, ADamagedFileIsNotInstalledAndTheRestIs) {
+// One damaged file and nothing is installed: the box names it as the package does and says
+// the installation is unchanged; no closing box follows.
+TEST_F(WizardBoxesTest, ADamagedFileInstallsNothing) {
     add_settings(1.05f);
     add_entry("zelvane", "#!/bin/sh\n", true);
     write_bytes((pkg_ / "extra.txt").string(), "changed after the manifest was written");
@@ -59,20 +61,21 @@ TEST_F(WizardBoxesTest, ADamagedFileIsNotInstalledAndTheRestIs) {
     add_entry("last.txt", "last");
     fs::create_directories(install_path());
     write_bytes(installed("extra.txt"), "previous content");
-    // The damaged file's box, then the closing box, which says that files were left out
-    // (the answers are taken in the order they were set up).
     String seen, closing;
     fs::remove(png("setup_damaged_file.png"));
     answer_next_box(mb::IDOK, &seen, png("setup_damaged_file.png"));
     answer_next_box(mb::IDOK, &closing);
     install();
-    EXPECT_NE(seen.find(u"has been damaged"), String::npos) << to_utf8(seen);
-    EXPECT_EQ(closing.rfind(u"The software will probably still work\nTo start Data Zelvane:", 0), 0u)
-        << to_utf8(closing);
+    EXPECT_EQ(
+        seen.rfind(u"File: extra.txt\nhas been damaged.\n\nNothing was installed: the installation is unchanged.", 0),
+        0u)
+        << to_utf8(seen);
+    EXPECT_EQ(closing, u"");
     EXPECT_TRUE(fs::exists(png("setup_damaged_file.png")));
     EXPECT_EQ(read_all(installed("extra.txt")), "previous content");
-    EXPECT_EQ(read_all(installed("last.txt")), "last");
-    EXPECT_FALSE(run().all_copied);
+    EXPECT_FALSE(fs::exists(installed("last.txt")));
+    EXPECT_FALSE(fs::exists(installed("zelvane")));
+    EXPECT_FALSE(form_->Completed());
 }
 
 TEST_F(WizardBoxesTest, TheNextDiskPrompt) {

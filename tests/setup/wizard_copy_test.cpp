@@ -97,31 +97,110 @@ TEST_F(WizardCopyTest, AFullPackageInstallsIntoTheUsersDataFolder) {
     EXPECT_TRUE(run().all_copied);
 }
 
-TEST_F(WizardCopyTest, ADamagedFileKeepsTheEarlierPackageCopy) {
-    usual_package();
+// An install is all or nothing: one damaged file and nothing of the earlier installation
+// is replaced, converted or backed up, whichever file it is; the box names the damaged
+// files as the package names them, and the run does not count as done.
+TEST_F(WizardCopyTest, ADamagedFileInstallsNothing) {
+    struct TCase {
+        std::vector<const char*> damaged;
+        const char16_t* told;
+    };
+    const TCase cases[] = {
+        {{"zelvane"}, u"File: zelvane\nof the package ZV-UPGRADE.run\nhas been damaged.\n\n"},
+        {{"Profile.phf"}, u"File: Profile.phf\nof the package ZV-UPGRADE.run\nhas been damaged.\n\n"},
+        {{"setup"}, u"File: setup\nof the package ZV-UPGRADE.run\nhas been damaged.\n\n"},
+        {{"quenor.jpg", "zelvane"},
+         u"These files\nof the package ZV-UPGRADE.run have been damaged:\n   zelvane\n   quenor.jpg\n\n"},
+    };
+    SU_DISK_type = 'U';
+    usual_package(1.06f);
+    add_entry("Profile.phf", "the package's profile");
     add_entry("quenor.jpg", "the logo");
-    FILE_parity[FILE_parity.Upper()] ^= 1; // the file no longer matches its checksum
-    earlier_installation(1.0f);
-    write_bytes(installed("ZV-Full.run"), "the good package");
-    write_bytes((temp_ / "ZV-Full.run").string(), "a damaged package");
-    ::setenv("sfxname", (temp_ / "ZV-Full.run").c_str(), 1);
-    install();
-    EXPECT_FALSE(run().all_copied);
-    EXPECT_TRUE(ui_->any_text_contains(u"has been damaged"));
-    EXPECT_TRUE(ui_->any_text_contains(u"The software will probably still work\n"));
-    EXPECT_FALSE(ui_->any_text_contains(u"(which you downloaded)"));
-    EXPECT_EQ(read_all(installed("ZV-Full.run")), "the good package");
-    EXPECT_FALSE(fs::exists(installed("quenor.jpg")));
-}
-
-TEST_F(WizardCopyTest, TheUninstallerAlternatesItsNameOverInstalls) {
-    usual_package();
-    for (const char* expected : {"uninstall", "un-install", "uninstall"}) {
+    write_bytes((temp_ / "ZV-UPGRADE.run").string(), "a damaged package");
+    ::setenv("sfxname", (temp_ / "ZV-UPGRADE.run").c_str(), 1);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(to_utf8(c.told));
+        fs::remove_all(install_path());
+        earlier_installation(1.05f);
+        make_program(installed("uninstall"), "the old uninstaller");
+        write_bytes(installed("ZV-UPGRADE.run"), "the good package");
+        std::map<std::string, std::string> before;
+        for (const auto& e : fs::recursive_directory_iterator(install_path()))
+            before[e.path().string()] = e.is_regular_file() ? read_all(e.path().string()) : "";
+        for (int i = 1; i <= FILE_name.Upper(); ++i)
+            for (const char* d : c.damaged)
+                if (TString(widen(d).c_str()) == FILE_name[i])
+                    FILE_parity[i] ^= 1;
         install();
-        EXPECT_TRUE(fs::exists(install_path() / expected)) << expected;
-        EXPECT_EQ(fs::exists(install_path() / "uninstall") + fs::exists(install_path() / "un-install"), 1) << expected;
+        for (int i = 1; i <= FILE_name.Upper(); ++i)
+            for (const char* d : c.damaged)
+                if (TString(widen(d).c_str()) == FILE_name[i])
+                    FILE_parity[i] ^= 1;
+        std::map<std::string, std::string> after;
+        for (const auto& e : fs::recursive_directory_iterator(install_path()))
+            after[e.path().string()] = e.is_regular_file() ? read_all(e.path().string()) : "";
+        EXPECT_EQ(after, before);
+        EXPECT_FALSE(form_->Completed());
+        EXPECT_TRUE(run().closed);
+        ASSERT_EQ(ui_->boxes.size(), 1u);
+        EXPECT_EQ(ui_->boxes[0].title, u"Damaged Package:");
+        EXPECT_EQ(ui_->boxes[0].text.rfind(c.told, 0), 0u) << to_utf8(ui_->boxes[0].text);
+        EXPECT_NE(ui_->boxes[0].text.find(u"\n\nNothing was installed: the installation is unchanged.\n\n"),
+                  std::u16string::npos);
+        // Named as the package names it, never by the folder it was unpacked into.
+        EXPECT_EQ(ui_->boxes[0].text.find(widen(pkg_.string())), std::u16string::npos);
+        ui_->boxes.clear();
         destroy_object(form_);
         form_ = nullptr;
+    }
+}
+
+// A sound package over the same installation completes, and the run counts as done.
+TEST_F(WizardCopyTest, AWholePackageCompletes) {
+    SU_DISK_type = 'U';
+    usual_package(1.06f);
+    earlier_installation(1.05f);
+    install();
+    EXPECT_TRUE(form_->Completed());
+    EXPECT_EQ(read_all(installed("zelvane")), "#!/bin/sh\necho zelvane\n");
+    EXPECT_TRUE(only_closing_boxes());
+}
+
+// The uninstaller is "uninstall" after every install, whatever earlier installs left: an
+// uninstaller under its second name goes once the new one is in place, and a link under
+// that name goes itself, never what it points at.
+TEST_F(WizardCopyTest, TheUninstallerKeepsOneNameOverUpdates) {
+    struct TCase {
+        const char* name;
+        bool plain, dashed, dashed_link;
+    };
+    const TCase cases[] = {{"a new installation", false, false, false},
+                           {"after an even number of updates", true, false, false},
+                           {"after an odd number of updates", false, true, false},
+                           {"both names", true, true, false},
+                           {"a link under the second name", false, true, true}};
+    usual_package();
+    write_bytes(path("linked"), "the user's file");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(install_path());
+        fs::create_directories(install_path());
+        if (c.plain)
+            make_program(installed("uninstall"), "old");
+        if (c.dashed_link)
+            fs::create_symlink(path("linked"), installed("un-install"));
+        else if (c.dashed)
+            make_program(installed("un-install"), "older");
+        for (int update = 0; update < 3; ++update) {
+            install();
+            EXPECT_EQ(read_all(installed("uninstall")), "#!/bin/sh\nexit 0\n") << update;
+            EXPECT_FALSE(fs::exists(fs::symlink_status(installed("un-install")))) << update;
+            EXPECT_EQ(run().uninstaller_path, TString(widen(installed("uninstall")).c_str()));
+            EXPECT_TRUE(form_->Completed());
+            destroy_object(form_);
+            form_ = nullptr;
+        }
+        EXPECT_EQ(read_all(path("linked")), "the user's file");
     }
 }
 
@@ -328,6 +407,34 @@ TEST_F(WizardCopyTest, ProgressStaysWithinTheBarForAHugePackage) {
     EXPECT_EQ(last, 100);
 }
 
+// The form's own progress call moves that form's bar as the copies' callback moves the
+// living wizard's, and asks to stop once its copy is cancelled.
+TEST_F(WizardCopyTest, ShowProgressMovesTheBarOfTheFormItIsCalledOn) {
+    struct TCase {
+        int64_t bytes;
+        int position;
+    };
+    // 1,000 bytes to copy on the one disk of a one-folder package.
+    const TCase steps[] = {{0, 0}, {250, 25}, {250, 50}, {499, 99}, {1, 100}, {4000, 100}};
+    add_settings(1.05f);
+    TpSetupForm* called = show_form();
+    form_ = nullptr;
+    TpSetupForm* living = show_form(); // the wizard the copies' callback reports to
+    ASSERT_EQ(pSetupForm, living);
+    TSetupRun& r = TSetupFormPeer::run(*called);
+    r.disk_number = 1;
+    r.total_bytes = 1000;
+    for (const TCase& step : steps) {
+        EXPECT_TRUE(called->ShowProgress(step.bytes)) << step.bytes;
+        EXPECT_EQ(find_component<TProgressBar>(called, u"pProgressBar")->Position(), step.position) << step.bytes;
+        EXPECT_EQ(find_component<TProgressBar>(living, u"pProgressBar")->Position(), 0) << step.bytes;
+    }
+    r.cancel_flag = true;
+    EXPECT_FALSE(called->ShowProgress(1));
+    EXPECT_TRUE(install_progress(1)); // the living wizard's copy goes on
+    destroy_object(called);
+}
+
 TEST_F(WizardCopyTest, AFailedConversionStopsTheInstall) {
     add_settings(1.05f);
     add_entry("Profile.phf", "not a record file");
@@ -495,7 +602,7 @@ TEST_F(WizardCopyTest, TheClosingBoxOnEachHost) {
         {u"LX", true, u"Setup has completed successfully.",
          u"To start Data Zelvane:\nGo to your desktop and double-click the Data Zelvane icon.\n"},
         {u"LX", false, nullptr, nullptr},
-        {u"Mac", true, u"Setup has completed", u"To start Data Zelvane:\nGo to the 'Launchpad'"},
+        {u"Mac", true, u"Setup has completed", u"To start Data Zelvane:\nOpen the folder\n   "},
         {u"Win10", true, u"Setup has completed successfully.",
          u"To start Data Zelvane:\nGo to your desktop and double-click the Data Zelvane icon.\n\nDo you want to "
          u"start Data Zelvane now?"},
@@ -513,6 +620,9 @@ TEST_F(WizardCopyTest, TheClosingBoxOnEachHost) {
         werroR = u"";                    // each run of the installer starts without errors
         num_werroR = 0;
         install();
+        for (const auto& box : ui_->boxes)
+            for (const char16_t* other : {u"Launchpad", u"Finder", u"Applications"})
+                EXPECT_EQ(box.text.find(other), std::u16string::npos) << to_utf8(box.text);
         std::vector<TShownBox> closing;
         for (const auto& box : ui_->boxes)
             if (box.text.find(u"Cannot save the desktop entry:") == std::u16string::npos)

@@ -8,6 +8,7 @@
 #include "foundation/os/os_helpers.h"
 #include "foundation/ui/program_globals.h"
 #include "platform/os/clock.h"
+#include "platform/vcl/dialogs.h"
 #include "platform/vcl/vcl_testing.h"
 #include "setup/wizard/items.h"
 #include "tests/forms/shown_texts.h"
@@ -254,7 +255,7 @@ TEST_F(WizardTest, NewFolderChecksTheChosenFolder) {
          false,
          {mb::IDNO},
          false,
-         u"Cannot install to a CD or DVD\n       Try again?"},
+         u"Cannot install to a CD or DVD, which cannot be written:\n   "},
         {"ram disk, no",
          plat::os::DRIVE_RAMDISK,
          false,
@@ -327,6 +328,51 @@ TEST_F(WizardTest, TheChosenFolderIsMadeByInstallOnly) {
     control<TButton>(u"pAccept")->Click();
     EXPECT_TRUE(fs::is_directory(target));
     EXPECT_TRUE(fs::exists(target / "zelvane"));
+}
+
+} // namespace
+
+namespace {
+
+// The real picker on Browse: it starts in the proposed install folder, or in its nearest
+// existing parent, and lists the hidden folders the proposed one lies below.
+TEST_F(WizardTest, TheFolderPickerShowsTheProposedFolder) {
+    struct TCase {
+        const char* name;
+        bool exists;
+    };
+    const TCase cases[] = {{"not made yet", false}, {"there already", true}};
+    const fs::path share = home_ / ".local/share";
+    fs::create_directories(share);
+    add_settings(1.05f);
+    show_form();
+    accept_agreement();
+    pick_folderP = pick_install_folder;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path proposed = share / "Zelvane";
+        if (c.exists)
+            fs::create_directories(proposed);
+        run().install_folder = widen(proposed.string()).c_str();
+        String folder;
+        bool hidden = false, picks = false;
+        int seen = 0;
+        watch_dialogs([&](TDialogOnScreen& d) {
+            ++seen;
+            folder = d.Folder();
+            hidden = d.ShowsHidden();
+            picks = d.PicksFolders();
+            d.Cancel();
+        });
+        control<TButton>(u"pBrowseInstall")->Click();
+        watch_dialogs(nullptr);
+        EXPECT_EQ(seen, 1);
+        EXPECT_EQ(std::u16string(folder), widen((c.exists ? proposed : share).string()));
+        EXPECT_TRUE(hidden);
+        EXPECT_TRUE(picks);
+        // Cancelled: the folder stays the proposed one.
+        EXPECT_EQ(run().install_folder, TString(widen(proposed.string()).c_str()));
+    }
 }
 
 } // namespace
