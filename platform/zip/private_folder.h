@@ -23,11 +23,6 @@ public:
     static size_t PathLength(const std::string& parent);
     const std::string& Path() const { return patH; }
 
-    // Moves each (name inside this folder, target path) pair into place without replacing
-    // anything: all pairs move, or, when one cannot, those already moved are moved back. The
-    // folders moved into are flushed to the disk before it returns.
-    TZipResult MoveOut(const std::vector<std::pair<std::string, std::string>>& moves);
-
     // Removes the folder and what is left in it; files go through the discard function.
     void Remove();
 

@@ -25,8 +25,8 @@
 #include "platform/zip/folder_cursor.h"
 #include "platform/zip/packed_entry.h"
 #include "platform/zip/private_folder.h"
-#include "platform/zip/unpack_plan.h"
 #include "platform/zip/tree_merge.h"
+#include "platform/zip/unpack_plan.h"
 #include "platform/zip/zip_file.h"
 #include "platform/zip/zip_handle.h"
 
