@@ -386,6 +386,23 @@ press() {
     xdotool key "$2"
 }
 
+# Opens the folder picker with the main window's EFolder button and chooses FOLDER in it.
+pick_folder_to_encrypt() {
+    local folder=$1 picker="" try i
+    for ((try = 0; try < 3; try++)); do
+        click_control "The Data Zelvane" EFolder
+        picker=$(wait_window "Choose a folder to encrypt:" 20 2>/dev/null) && break
+    done
+    [ -n "$picker" ] || fail "no folder picker after three clicks on EFolder"
+    type_into "$picker" "$folder"
+    # Enter opens the folder typed; the next Enter chooses the folder that is open.
+    for ((i = 0; i < 3; i++)); do
+        xdotool key Return
+        try_until 5 window_not_shown "Choose a folder to encrypt:" && break
+    done
+    wait_gone "Choose a folder to encrypt:" 30 "the folder picker stayed open"
+}
+
 # Types the run's master password ($PASSWORD, set by the scenario) into a login and sends it.
 log_in() {
     type_into "$1" "$PASSWORD"

@@ -25,18 +25,7 @@ cp -a "$project" "$E2E_RUN/original"
 
 first_start_to_main
 warning=$WARNING
-for ((try = 0; try < 3; try++)); do
-    click_control "The Data Zelvane" EFolder
-    picker=$(wait_window "Choose a folder to encrypt:" 20 2>/dev/null) && break
-done
-[ -n "${picker:-}" ] || fail "no folder picker after three clicks on EFolder"
-type_into "$picker" "$project"
-# Enter opens the folder typed; the next Enter chooses the folder that is open.
-for ((i = 0; i < 3; i++)); do
-    xdotool key Return
-    try_until 5 window_not_shown "Choose a folder to encrypt:" && break
-done
-wait_gone "Choose a folder to encrypt:" 30 "the folder picker stayed open"
+pick_folder_to_encrypt "$project"
 dialog=$(wait_shown "Encrypt A Folder:" "" 30) || fail "no encrypt dialog"
 type_into "$dialog" "$SECRET"
 click_control "Encrypt A Folder:" pEraseOriginal
