@@ -72,8 +72,11 @@ constexpr uint64_t RESERVE_CAP = 1ull << 30;
 constexpr uint64_t RESERVE_PARTS = 20; // 5%
 
 // The sizes the archive gives its entries must fit in the free space where they go, less the
-// reserve, or the archive is refused before a byte is written.
-TZipResult room_for(const std::string& dest, const std::vector<TZipEntry>& entries, const std::string& archive) {
+// reserve, or the archive is refused before a byte is written. The message names `shown`, the
+// folder the user unpacks into, which dest (often a work folder made inside it) shares its
+// file system with.
+TZipResult room_for(const std::string& dest, const std::string& shown, const std::vector<TZipEntry>& entries,
+                    const std::string& archive) {
     uint64_t needed = 0;
     for (const TZipEntry& entry : entries)
         if (!entry.is_folder)
@@ -99,7 +102,7 @@ TZipResult room_for(const std::string& dest, const std::vector<TZipEntry>& entri
         return {};
     return TZipResult::Fail("not enough room on the disk to unpack " + archive + ": its content needs " +
                             std::to_string(needed) + " bytes, but only " + std::to_string(free) + " are free in " +
-                            dest + ", of which " + std::to_string(reserve) + " must stay free");
+                            shown + ", of which " + std::to_string(reserve) + " must stay free");
 }
 
 // The planned folders, the deepest first: what is done to a folder after its contents are
@@ -358,7 +361,7 @@ TZipResult TZipFile::ExtractAll(const std::string& dest, const TDiscardFile& dis
         return r;
     if (TZipResult r = CheckApart(); !r)
         return r;
-    if (TZipResult r = room_for(dest, entrieS, archivE); !r)
+    if (TZipResult r = room_for(dest, folder_of(dest), entrieS, archivE); !r)
         return r;
     TPrivateFolder work(discard);
     if (TZipResult r = work.Make(dest); !r)
@@ -384,7 +387,7 @@ TZipResult TZipFile::ExtractSoleFile(const std::string& target, const TDiscardFi
     struct stat st;
     if (lstat(target.c_str(), &st) == 0)
         return TZipResult::Fail("cannot extract to " + target + ": it already exists");
-    if (TZipResult r = room_for(folder_of(target), entrieS, archivE); !r)
+    if (TZipResult r = room_for(folder_of(target), folder_of(target), entrieS, archivE); !r)
         return r;
     TPrivateFolder work(discard);
     if (TZipResult r = work.Make(folder_of(target)); !r)

@@ -673,8 +673,12 @@ TEST_F(ContainerTest, SmallContainerThatWouldFillTheDiskIsRefusedBeforeAByteIsWr
     plat::os::set_volume_table(std::nullopt);
     EXPECT_FALSE(done);
     EXPECT_EQ(written, 0u);
-    EXPECT_NE(narrow(err).find("its content needs 2097152000 bytes, but only 2128609280 are free"), std::string::npos)
+    EXPECT_NE(narrow(err).find("its content needs 2097152000 bytes, but only 2128609280 are free in " +
+                               std::string(dir_.path()) + ","),
+              std::string::npos)
         << narrow(err);
+    // The folder named is the user's, never the work folder unpacked into inside it.
+    EXPECT_EQ(narrow(err).find(".zve-"), std::string::npos) << narrow(err);
     EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"big.zve"});
     EXPECT_EQ(read_bytes(dir_ / "big.zve"), container);
 }
