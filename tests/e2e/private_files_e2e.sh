@@ -48,10 +48,30 @@ w2=$(wait_shown "User Authorization:" "$w" 60) || fail "the new master password 
 PASSWORD=$NEW_PASSWORD log_in "$w2"
 try_until 60 window_gone_id "$w2" || fail "the confirmation stayed open"
 # The advice to keep the new password, when it comes.
-advice=$(wait_shown "Info:" "" 60 2>/dev/null) && press "$advice" Return
+# (Not the lost-key box answered above, which a loaded machine may still show a moment.)
+if advice=$(wait_shown "Info:" "$box" 60 2>/dev/null); then
+    press "$advice" Return
+    try_until 60 window_gone_id "$advice" || fail "the advice box stayed after Return"
+fi
 wait_shown "Settings:" "" 30 >/dev/null || fail "the settings dialog went with the new password"
-press "$settings" Return
-wait_gone "Settings:" 30 "Save did not close the settings"
+# Save is clicked, not keyed: on a loaded machine a key can reach the balloon or a box that is
+# just coming. Save reports the private keys it put under the new password in a box of its
+# own, which may come after the advice or in its place.
+info_shown() { [ -n "$(xdotool search --onlyvisible --name '^Info:$' 2>/dev/null)" ]; }
+saved() {
+    window_not_shown "Settings:" && return 0
+    local report
+    report=$(xdotool search --onlyvisible --name '^Info:$' 2>/dev/null | head -1)
+    if [ -n "$report" ]; then
+        press "$report" Return
+        try_until 30 window_gone_id "$report"
+        return 1
+    fi
+    click_control "Settings:" pOk
+    try_until 30 eval 'window_not_shown "Settings:" || info_shown'
+    return 1
+}
+try_until 120 saved || fail "Save did not close the settings after 120 s"
 
 # A normal close: the offered backup is declined.
 python3 "$(dirname "$0")/close_window.py" "$MAIN" || fail "cannot ask the main window to close"

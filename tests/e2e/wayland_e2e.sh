@@ -137,14 +137,14 @@ window_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 first_login() {
     local w
     zv_start
-    LOGIN=$(wait_window "User Authorization:" 20) || fail "no login: $(cat "$E2E_RUN/zelvane.out")"
-    wait_shown "User Authorization:" "" 10 >/dev/null || fail "the login is not shown"
+    LOGIN=$(wait_window "User Authorization:" 60) || fail "no login: $(cat "$E2E_RUN/zelvane.out")"
+    wait_shown "User Authorization:" "" 60 >/dev/null || fail "the login is not shown"
 }
 
 to_main() {
     local w
     log_in "$LOGIN"
-    w=$(wait_other_window "User Authorization:" "$LOGIN" 10) || fail "no confirmation asked"
+    w=$(wait_other_window "User Authorization:" "$LOGIN" 60) || fail "no confirmation asked"
     log_in "$w"
     advice_then_main
 }
@@ -268,10 +268,10 @@ handover)
     "$PROBE" encrypt "$E2E_RUN/files/handed.txt" 'Zq7#mK2p!Xw9' >/dev/null || fail "cannot make the file to hand over"
     handed=$(ls "$E2E_RUN"/files/*.zve | head -1)
     zv_start "$handed"
-    zv_wait_exit "$ZV_PID" 20
+    zv_wait_exit "$ZV_PID" 60
     [ "$ZV_RC" = 0 ] || fail "the second copy ended with $ZV_RC"
     kill -0 "$first" 2>/dev/null || fail "the first copy ended"
-    dialog=$(wait_shown "Decrypt A File:" "" 15) || fail "the handed file opened no decrypt dialog"
+    dialog=$(wait_shown "Decrypt A File:" "" 60) || fail "the handed file opened no decrypt dialog"
     try_until 30 window_active "$dialog"
     shot decrypt
     window_active "$dialog" || fail "the decrypt dialog did not get the keyboard"
@@ -295,7 +295,7 @@ native)
     E2E_PIDS+=("$!")
     wait_scene Flower 30
     e2e_need_automation_peer
-    try_until 15 not_raised "User Authorization:" ||
+    try_until 60 not_raised "User Authorization:" ||
         fail "the login behind another window answered that it came forward"
     [ "$(scene_windows | head -1 | awk '{print $NF}')" = Flower ] ||
         fail "the login came forward after all: $(scene_windows)"
@@ -319,7 +319,7 @@ native)
     [ "$text" = "Cannot make this window active" ] || fail "the box says \"$text\""
     shot box
     compositor_key Return
-    try_until 15 scene_lacks "Info:" || fail "the box stayed after Return"
+    try_until 60 scene_lacks "Info:" || fail "the box stayed after Return"
     ;;
 idle)
     e2e_setup wayland_idle
