@@ -21,6 +21,21 @@ SECRET='Zq7#mK2p!Xw9'
 
 e2e_setup "move_names_$SCENARIO"
 
+# In the encrypt dialog titled TITLE, keyed already: the original to be erased, OK, and the
+# result box (kept as SHOT) and the lost-key box answered; the dialog goes.
+move_encrypt() {
+    local title=$1 shot=$2 result_box box
+    click_control "$title" pEraseOriginal
+    click_control "$title" pOk
+    result_box=$(wait_shown "Info:" "$warning" 60) || fail "no result box"
+    sleep 0.5
+    screenshot "$result_box" "$shot"
+    click_ok "$result_box"
+    box=$(wait_shown "Info:" "$result_box" 60) || fail "no lost-key box"
+    click_ok "$box"
+    try_until 30 eval '[ -z "$(find_window "$title")" ]' || fail "the encrypt dialog stayed"
+}
+
 if [ "$SCENARIO" = file ]; then
     source_file="$E2E_RUN/files/report.txt"
     other="$E2E_RUN/files/report-copy.txt"
@@ -31,15 +46,7 @@ if [ "$SCENARIO" = file ]; then
     warning=$WARNING
     pick_from_main encrypt "$source_file"
     type_into "$DIALOG" "$SECRET"
-    click_control "Encrypt A File:" pEraseOriginal
-    click_control "Encrypt A File:" pOk
-    result_box=$(wait_shown "Info:" "$warning" 60) || fail "no result box"
-    sleep 0.5
-    screenshot "$result_box" encrypt-file-hard-link-result
-    click_ok "$result_box"
-    box=$(wait_shown "Info:" "$result_box" 60) || fail "no lost-key box"
-    click_ok "$box"
-    try_until 30 eval '[ -z "$(find_window "Encrypt A File:")" ]' || fail "the encrypt dialog stayed"
+    move_encrypt "Encrypt A File:" encrypt-file-hard-link-result
     encrypted="$E2E_RUN/files/report_txt.zve"
     try_until 30 test -f "$encrypted" || fail "no container beside the file: $(ls "$E2E_RUN/files")"
     [ ! -e "$source_file" ] || fail "the moved name stays"
@@ -66,16 +73,7 @@ warning=$WARNING
 pick_folder_to_encrypt "$project"
 dialog=$(wait_shown "Encrypt A Folder:" "" 30) || fail "no encrypt dialog"
 type_into "$dialog" "$SECRET"
-click_control "Encrypt A Folder:" pEraseOriginal
-click_control "Encrypt A Folder:" pOk
-
-result_box=$(wait_shown "Info:" "$warning" 60) || fail "no result box"
-sleep 0.5
-screenshot "$result_box" encrypt-folder-hard-link-result
-click_ok "$result_box"
-box=$(wait_shown "Info:" "$result_box" 60) || fail "no lost-key box"
-click_ok "$box"
-try_until 30 eval '[ -z "$(find_window "Encrypt A Folder:")" ]' || fail "the encrypt dialog stayed"
+move_encrypt "Encrypt A Folder:" encrypt-folder-hard-link-result
 
 encrypted="$E2E_RUN/files/Project.zve"
 try_until 30 test -f "$encrypted" || fail "no container beside the folder: $(ls "$E2E_RUN/files")"
