@@ -1,15 +1,8 @@
 // Overwriting, renaming and deleting files that must not stay readable.
 #include "crypto/erase/secure_erase.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <set>
 #include <utility>
-#include <vector>
 
 #include "crypto/charset/character_sets.h"
 #include "crypto/names/random_text.h"
@@ -20,7 +13,8 @@
 #include "foundation/ui/program_globals.h"
 #include "platform/os/file.h"
 #include "platform/os/folder_at.h"
-#include "platform/os/link_count.h"
+#include "platform/os/folder_handle.h"
+#include "platform/os/folder_walk.h"
 #include "platform/os/random_bytes.h"
 #include "platform/os/utf.h"
 
@@ -28,21 +22,14 @@ namespace {
 
 unsigned char buffeR1[ERASE_BLOCK];
 
-// A descriptor that is closed when it goes out of scope.
-struct TFd {
-    int fd = -1;
-    explicit TFd(int f) : fd(f) {}
-    ~TFd() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-};
+using plat::os::TEntryKind;
+using plat::os::TFolderEntry;
+using plat::os::TWalkAnswer;
+using plat::os::TWalkFailure;
 
 // Files whose names were removed but whose contents were left for a name outside the erase.
 // A later name of the same file inside it still overwrites them, and takes them off the list.
-using TKeptFiles = std::set<std::pair<dev_t, ino_t>>;
+using TKeptFiles = std::set<std::pair<uint64_t, uint64_t>>;
 
 // The path by its own bytes: a name that is no UTF-8 is shown as it is, not as another.
 void report(const char16_t* what, const std::string& path) {
@@ -51,44 +38,30 @@ void report(const char16_t* what, const std::string& path) {
     debug_msg(msg.Str_ptr(), 1);
 }
 
-bool same_entry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 std::string without_slash(std::string path) {
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     return path;
 }
 
+// A folder is shown with its '/'.
+std::string shown_as_folder(const std::string& path) { return !path.empty() && path.back() == '/' ? path : path + '/'; }
+
 // The folder that holds path, opened (the user's own path to it may go through links), and
 // the entry's name in it; false for a path that names no entry ("/", "..").
-bool open_parent(const std::string& native, int& folder_fd, std::string& name) {
+bool open_parent(const std::string& native, plat::os::TFolderHandle& folder, std::string& name) {
     const std::string path = without_slash(native);
     const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (name.empty() || name == "." || name == "..")
         return false;
-    folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return folder_fd >= 0;
+    return bool(folder.open(slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash))));
 }
 
-bool names_in(int folder_fd, std::vector<std::string>& names) {
-    const int copy = ::dup(folder_fd);
-    if (copy < 0)
-        return false;
-    DIR* dir = ::fdopendir(copy);
-    if (!dir) {
-        ::close(copy);
-        return false;
-    }
-    ::rewinddir(dir);
-    while (const dirent* e = ::readdir(dir)) {
-        const std::string name = e->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    ::closedir(dir);
-    return true;
+// The entry at path, not followed, in its folder held open.
+bool entry_of_path(const std::string& path, plat::os::TFolderHandle& folder, TFolderEntry& entry) {
+    std::string name;
+    return open_parent(path, folder, name) && plat::os::entry_at(folder.fd(), name, path, entry);
 }
 
 // One pass over the whole file, block by block, each block replaced by as many random
@@ -131,7 +104,7 @@ std::string folder_of(const std::string& path) {
 
 // Renames the entry to a random name in its folder; the new name and its whole path are
 // handed back.
-bool random_rename(int folder_fd, const std::string& name, const std::string& path, const struct stat& st,
+bool random_rename(int folder_fd, const std::string& name, const std::string& path, const plat::os::TEntryId& id,
                    std::string& renamed_name, std::string& renamed) {
     for (int attempt = 0; attempt < ERASE_RENAME_TRIES; ++attempt) {
         if (!random_erase_name(name, renamed_name))
@@ -139,16 +112,13 @@ bool random_rename(int folder_fd, const std::string& name, const std::string& pa
         renamed = folder_of(path) + renamed_name;
         // Journaled before the name exists: a kill or a refused removal leaves a name the
         // next start knows, and the file it must be.
-        note_work_entry(renamed, st.st_dev, st.st_ino);
+        note_work_entry(renamed, id.device, id.inode);
         if (plat::os::rename_at_no_replace(folder_fd, name, renamed_name, path, renamed))
             return true;
         drop_work_path(renamed);
     }
     return false;
 }
-
-bool erase_entry(int folder_fd, const std::string& name, std::string& path, const struct stat& st,
-                 std::string* left_over, TKeptFiles& kept);
 
 // Overwrites the open file every pass; false when a pass failed.
 bool overwrite_all(plat::os::TFile& file) {
@@ -164,10 +134,11 @@ bool overwrite_all(plat::os::TFile& file) {
 }
 
 // The name goes under a random name, then that goes.
-bool remove_name(int folder_fd, const std::string& name, const std::string& path, const struct stat& st,
-                 std::string* left_over) {
+bool remove_name(const TFolderEntry& entry, std::string* left_over) {
+    const int folder_fd = entry.folder_fd;
+    const std::string& path = entry.shown;
     std::string renamed_name, renamed;
-    if (!random_rename(folder_fd, name, path, st, renamed_name, renamed)) {
+    if (!random_rename(folder_fd, entry.name, path, entry.id, renamed_name, renamed)) {
         report(u"Cannot rename file: ", path);
         return false;
     }
@@ -181,18 +152,15 @@ bool remove_name(int folder_fd, const std::string& name, const std::string& path
     return true;
 }
 
-bool erase_regular(int folder_fd, const std::string& name, const std::string& path, const struct stat& st,
-                   std::string* left_over, TKeptFiles& kept) {
+bool erase_regular(const TFolderEntry& entry, std::string* left_over, TKeptFiles& kept) {
     plat::os::TFile file;
-    struct stat opened {};
     uint64_t names = 0;
-    if (!file.open_at(folder_fd, name, path, O_RDWR | O_NOFOLLOW, 0) || ::fstat(file.fd(), &opened) != 0 ||
-        !same_entry(opened, st) || !plat::os::name_count(file.fd(), names)) {
-        report(u"Cannot open file: ", path);
-        return false;
-    }
     // Asked of the very descriptor that would be overwritten: a file of another name is
     // someone's data under that name, and only this name of it goes.
+    if (!plat::os::open_same_file(entry, file, names)) {
+        report(u"Cannot open file: ", entry.shown);
+        return false;
+    }
     const bool other_names = names > 1;
     if (!other_names && !overwrite_all(file)) {
         (void)file.close();
@@ -200,9 +168,9 @@ bool erase_regular(int folder_fd, const std::string& name, const std::string& pa
     }
     if (!file.close())
         return false;
-    if (!remove_name(folder_fd, name, path, st, left_over))
+    if (!remove_name(entry, left_over))
         return false;
-    const auto id = std::make_pair(st.st_dev, st.st_ino);
+    const auto id = std::make_pair(entry.id.device, entry.id.inode);
     if (other_names)
         kept.insert(id);
     else
@@ -210,90 +178,70 @@ bool erase_regular(int folder_fd, const std::string& name, const std::string& pa
     return true;
 }
 
-// Every entry of the folder open as folder_fd, depth first; `path` ends in '/'. Links, FIFOs
-// and devices are left where they are.
-bool erase_contents(int folder_fd, const std::string& path, TKeptFiles& kept) {
-    std::vector<std::string> names;
-    if (!names_in(folder_fd, names)) {
-        report(u"Cannot open file: ", path);
-        return false;
-    }
-    for (const std::string& name : names) {
-        struct stat st {};
-        if (::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue; // gone meanwhile
-        if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode))
-            continue;
-        std::string entry = path + name;
-        if (!erase_entry(folder_fd, name, entry, st, nullptr, kept))
-            return false;
-    }
-    return true;
-}
+// The erase of what a folder holds: each file overwritten, renamed and removed by the erase
+// itself; links, FIFOs and devices left where they are (so their folder stays, and the erase
+// says so). The first failure ends it, reported.
+class TEraseWalk : public plat::os::TWalkVisitor {
+public:
+    explicit TEraseWalk(TKeptFiles& kept) : kepT(kept) {}
 
-bool erase_folder_entry(int folder_fd, const std::string& name, std::string& path, const struct stat& st,
-                        TKeptFiles& kept) {
-    if (path.empty() || path.back() != '/')
-        path += '/';
-    TFd sub(::openat(folder_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat opened {};
-    if (sub.fd < 0 || ::fstat(sub.fd, &opened) != 0 || !same_entry(opened, st)) {
-        report(u"Cannot open file: ", path);
-        return false;
+    TWalkAnswer entry(const TFolderEntry& entry, plat::os::TOsResult& why) override {
+        if (entry.kind != TEntryKind::File)
+            return TWalkAnswer::Keep;
+        if (erase_regular(entry, nullptr, kepT))
+            return TWalkAnswer::Removed;
+        why = plat::os::TOsResult::failure(plat::os::ERROR_ACCESS_DENIED, "cannot erase " + entry.shown);
+        return TWalkAnswer::Failed;
     }
-    if (!erase_contents(sub.fd, path, kept))
-        return false;
-    if (::unlinkat(folder_fd, name.c_str(), AT_REMOVEDIR) != 0) {
-        report(u"Cannot delete folder: ", path);
-        return false;
-    }
-    return true;
-}
 
-bool erase_entry(int folder_fd, const std::string& name, std::string& path, const struct stat& st,
-                 std::string* left_over, TKeptFiles& kept) {
-    if (S_ISDIR(st.st_mode))
-        return erase_folder_entry(folder_fd, name, path, st, kept);
-    if (S_ISREG(st.st_mode))
-        return erase_regular(folder_fd, name, path, st, left_over, kept);
-    report(u"Cannot open file: ", path);
-    return false;
-}
-
-// Removes the entry and, for a folder, all below it, without overwriting and without
-// following links.
-bool discard_entry(int folder_fd, const std::string& name, const struct stat& st) {
-    if (!S_ISDIR(st.st_mode))
-        return ::unlinkat(folder_fd, name.c_str(), 0) == 0;
-    TFd sub(::openat(folder_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat opened {};
-    if (sub.fd < 0 || ::fstat(sub.fd, &opened) != 0 || !same_entry(opened, st))
+    bool failed(const TFolderEntry& entry, TWalkFailure what, const plat::os::TOsResult&) override {
+        const std::string shown = entry.kind == TEntryKind::Folder ? shown_as_folder(entry.shown) : entry.shown;
+        if (what == TWalkFailure::RemoveFolder)
+            report(u"Cannot delete folder: ", shown);
+        else if (what != TWalkFailure::Visitor) // the erase of a file reports its own failure
+            report(u"Cannot open file: ", shown);
         return false;
-    std::vector<std::string> names;
-    (void)names_in(sub.fd, names);
-    for (const std::string& inner : names) {
-        struct stat in {};
-        if (::fstatat(sub.fd, inner.c_str(), &in, AT_SYMLINK_NOFOLLOW) == 0)
-            (void)discard_entry(sub.fd, inner, in);
     }
-    return ::unlinkat(folder_fd, name.c_str(), AT_REMOVEDIR) == 0;
+
+private:
+    TKeptFiles& kepT;
+};
+
+// What an erase that stopped part-way left: everything goes, without overwriting, whatever
+// fails on the way.
+class TDiscardWalk : public plat::os::TWalkVisitor {
+public:
+    TWalkAnswer entry(const TFolderEntry&, plat::os::TOsResult&) override { return TWalkAnswer::Remove; }
+    bool failed(const TFolderEntry&, TWalkFailure, const plat::os::TOsResult&) override { return true; }
+};
+
+// The entry erased with everything below it: a folder entry by entry, depth first, then the
+// folder itself.
+bool erase_entry(const TFolderEntry& entry, std::string* left_over, TKeptFiles& kept) {
+    if (entry.kind == TEntryKind::File)
+        return erase_regular(entry, left_over, kept);
+    if (entry.kind != TEntryKind::Folder) {
+        report(u"Cannot open file: ", entry.shown);
+        return false;
+    }
+    TEraseWalk erase(kept);
+    return bool(plat::os::walk_entry(entry, erase));
 }
 
 // The entry at path, not followed, erased with everything below it; `path` gets a '/' when it
 // is a folder.
 TEraseResult erase_at(std::string& path, std::string* left_over) {
-    int folder_fd = -1;
-    std::string name;
-    const bool opened = open_parent(path, folder_fd, name);
-    TFd folder(folder_fd);
-    struct stat st {};
+    plat::os::TFolderHandle folder;
+    TFolderEntry entry;
     // The entry itself, never what a link points at: a link is refused before anything else.
-    if (!opened || ::fstatat(folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (!entry_of_path(path, folder, entry)) {
         report(u"Cannot open file: ", path);
         return TEraseResult::Failed;
     }
+    if (entry.kind == TEntryKind::Folder)
+        entry.shown = path = shown_as_folder(path);
     TKeptFiles kept;
-    if (!erase_entry(folder.fd, name, path, st, left_over, kept))
+    if (!erase_entry(entry, left_over, kept))
         return TEraseResult::Failed;
     return kept.empty() ? TEraseResult::Erased : TEraseResult::ContentsKept;
 }
@@ -320,35 +268,29 @@ bool erase_file(TString& path, TString* left_over) {
 bool erase_folder(TString& path) {
     if (path.Length() == 0 || path.Str_ptr()[path.Length() - 1] != u'/')
         path << u'/';
-    std::string native = native_path(path);
-    int folder_fd = -1;
-    std::string name;
-    const bool opened = open_parent(native, folder_fd, name);
-    TFd folder(folder_fd);
-    struct stat st {};
-    if (!opened || ::fstatat(folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) {
+    const std::string native = native_path(path);
+    plat::os::TFolderHandle folder;
+    TFolderEntry entry;
+    if (!entry_of_path(native, folder, entry) || entry.kind != TEntryKind::Folder) {
         report(u"Cannot delete folder: ", native);
         return false;
     }
     TKeptFiles kept;
-    return erase_folder_entry(folder.fd, name, native, st, kept) && kept.empty();
+    return erase_entry(entry, nullptr, kept) && kept.empty();
 }
 
 bool erase_known(const std::string& path, uint64_t device, uint64_t inode, TString* left_over) {
-    int folder_fd = -1;
-    std::string name;
-    const bool opened = open_parent(path, folder_fd, name);
-    TFd folder(folder_fd);
-    struct stat st {};
-    if (!opened || ::fstatat(folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    plat::os::TFolderHandle folder;
+    TFolderEntry entry;
+    if (!entry_of_path(without_slash(path), folder, entry))
         return false;
     // Links and devices are never what a run made, even where one took a freed inode number.
-    if (st.st_dev != device || st.st_ino != inode || st.st_uid != ::geteuid() ||
-        !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+    if (entry.id != plat::os::TEntryId{device, inode} || !entry.own ||
+        !(entry.kind == TEntryKind::File || entry.kind == TEntryKind::Folder))
         return false;
-    std::string shown = without_slash(path), left;
+    std::string left;
     TKeptFiles kept;
-    const bool erased = erase_entry(folder.fd, name, shown, st, left_over ? &left : nullptr, kept);
+    const bool erased = erase_entry(entry, left_over ? &left : nullptr, kept);
     if (left_over && !left.empty()) {
         *left_over = u"";
         append_native(*left_over, left);
@@ -358,17 +300,16 @@ bool erase_known(const std::string& path, uint64_t device, uint64_t inode, TStri
 }
 
 bool discard_left(const std::string& path, uint64_t device, uint64_t inode) {
-    int folder_fd = -1;
+    plat::os::TFolderHandle folder;
     std::string name;
-    const bool opened = open_parent(path, folder_fd, name);
-    TFd folder(folder_fd);
-    struct stat st {};
-    if (!opened)
+    if (!open_parent(path, folder, name))
         return false;
-    if (::fstatat(folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT;
-    if ((device != 0 || inode != 0) &&
-        (st.st_dev != device || st.st_ino != inode || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))))
+    TFolderEntry entry;
+    if (plat::os::TOsResult r = plat::os::entry_at(folder.fd(), name, path, entry); !r)
+        return r.code == plat::os::ERROR_FILE_NOT_FOUND;
+    if ((device != 0 || inode != 0) && (entry.id != plat::os::TEntryId{device, inode} ||
+                                        !(entry.kind == TEntryKind::File || entry.kind == TEntryKind::Folder)))
         return false;
-    return discard_entry(folder.fd, name, st);
+    TDiscardWalk discard;
+    return bool(plat::os::walk_entry(entry, discard));
 }

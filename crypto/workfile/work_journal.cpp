@@ -1,13 +1,6 @@
 // The per-process journal of work paths, and the sweep of journals whose process is gone.
 #include "crypto/workfile/work_journal.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <pthread.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +14,8 @@
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/folder_search.h"
+#include "platform/os/locked_file.h"
 #include "platform/os/user_dirs.h"
 #include "platform/os/work_paths.h"
 
@@ -32,8 +27,8 @@ constexpr const char* ERASED_SUFFIX = ".ZVX";
 constexpr const char* JOURNAL_SUFFIX = ".list";
 
 std::mutex journal_mutex;
-int journal_fd = -1;
-std::string journal_path; // of journal_fd, to see when the folder was pointed elsewhere
+// Its path tells when the folder was pointed elsewhere.
+plat::os::TLockedFile journaL;
 std::set<std::string> live_paths;
 // What this run made, by path: kept whether or not the journal could be written.
 std::map<std::string, std::pair<uint64_t, uint64_t>> made_here;
@@ -54,17 +49,16 @@ bool is_work_name(const std::string& name) {
 }
 
 bool make_private(const std::string& folder) {
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    const plat::os::TOsResult made = plat::os::make_one_folder(folder, 0700);
+    if (!made && made.code != plat::os::ERROR_ALREADY_EXISTS)
         return false;
-    struct stat st {};
-    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-           (st.st_mode & 077) == 0;
+    return plat::os::is_private_folder(folder);
 }
 
 // A fresh account may have no ~/.local yet: every missing folder on the way is made, private.
 bool ensure_folder(const std::string& folder) {
     for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
-        (void)::mkdir(folder.substr(0, slash).c_str(), 0700);
+        (void)plat::os::make_one_folder(folder.substr(0, slash), 0700);
     return make_private(folder);
 }
 
@@ -78,10 +72,7 @@ void log_once(const char16_t* text) {
 // A child made by fork shares the parent's journal and its lock; it starts one of its own,
 // so that its work is swept when it is gone and not while the parent lives.
 void forget_in_child() {
-    if (journal_fd >= 0)
-        ::close(journal_fd);
-    journal_fd = -1;
-    journal_path.clear();
+    journaL.close();
     live_paths.clear();
     made_here.clear();
 }
@@ -90,33 +81,18 @@ void forget_in_child() {
 // journal folder changed (tests point it elsewhere).
 bool open_journal() {
     const std::string folder = work_journal_folder();
-    if (journal_fd >= 0 && journal_path.compare(0, folder.size() + 1, folder + "/") == 0)
+    if (journaL.is_open() && journaL.path().compare(0, folder.size() + 1, folder + "/") == 0)
         return true;
-    if (journal_fd >= 0)
-        ::close(journal_fd);
-    journal_fd = -1;
+    journaL.close();
     live_paths.clear();
     if (!ensure_folder(folder))
         return false;
-    std::string path = folder + "/" + std::to_string(::getpid()) + "-XXXXXX" + JOURNAL_SUFFIX;
-    std::vector<char> buf(path.begin(), path.end());
-    buf.push_back('\0');
-    const int fd = ::mkostemps(buf.data(), static_cast<int>(std::strlen(JOURNAL_SUFFIX)), O_CLOEXEC | O_APPEND);
-    if (fd < 0)
-        return false;
-    struct stat mine {
-    }, named{};
     // The lock must be ours, on the file that the name still gives (a sweep may have
     // removed a journal it found empty before the lock was taken).
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &mine) != 0 || ::stat(buf.data(), &named) != 0 ||
-        mine.st_ino != named.st_ino || mine.st_dev != named.st_dev) {
-        ::close(fd);
+    if (!journaL.make_new(folder, JOURNAL_SUFFIX))
         return false;
-    }
-    static const bool registered = [] { return ::pthread_atfork(nullptr, nullptr, forget_in_child) == 0; }();
+    static const bool registered = plat::os::on_fork_child(forget_in_child);
     (void)registered;
-    journal_fd = fd;
-    journal_path = buf.data();
     return true;
 }
 
@@ -155,10 +131,7 @@ std::string unescaped(const std::string& text) {
     return out;
 }
 
-bool append_line(const std::string& line) {
-    const std::string whole = line + '\n';
-    return ::write(journal_fd, whole.data(), whole.size()) == static_cast<ssize_t>(whole.size());
-}
+bool append_line(const std::string& line) { return bool(journaL.append(line + '\n')); }
 
 // What a journal says of one path: noted by name ('n'), made with its device and inode ('i'),
 // set aside for a replace of `restore_to` ('r', with the device and inode of what was set
@@ -207,11 +180,10 @@ bool parse_aside(const std::string& rest, TNamed& named, std::string& path) {
 }
 
 // The paths a journal still names, and what it knows of each.
-std::map<std::string, TNamed> named_in(int fd) {
+std::map<std::string, TNamed> named_in(const plat::os::TLockedFile& journal) {
     std::string text;
-    char buf[4096];
-    for (ssize_t n; (n = ::pread(fd, buf, sizeof buf, static_cast<off_t>(text.size()))) > 0;)
-        text.append(buf, static_cast<size_t>(n));
+    // What could be read is settled; a line cut by a failed read names nothing.
+    (void)journal.read_all(text);
     std::map<std::string, TNamed> paths;
     size_t at = 0;
     while (at < text.size()) {
@@ -251,7 +223,12 @@ std::map<std::string, TNamed> named_in(int fd) {
     return paths;
 }
 
-bool is_own(const struct stat& st) { return st.st_uid == ::geteuid(); }
+// The entry at path as it is now, not followed (exists is false when there is none).
+plat::os::TFileInfo entry_now(const std::string& path) {
+    plat::os::TFileInfo info;
+    (void)plat::os::file_info(path, info, false);
+    return info;
+}
 
 void log_named(const char16_t* what, const std::string& path) {
     TString line(what);
@@ -259,15 +236,16 @@ void log_named(const char16_t* what, const std::string& path) {
     append_debug(line.Str_ptr());
 }
 
-bool is_entry(const struct stat& st, uint64_t device, uint64_t inode) {
-    return st.st_dev == device && st.st_ino == inode && is_own(st) && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
+bool is_entry(const plat::os::TFileInfo& info, uint64_t device, uint64_t inode) {
+    return info.exists && info.device == device && info.inode == inode && info.own &&
+           (info.is_regular || info.is_folder);
 }
 
 // Erases the entry when it is still the one made; what the erase could not overwrite goes
 // all the same, and the log names it.
 int erase_identified(const std::string& path, uint64_t device, uint64_t inode) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1 && is_entry(st, device, inode)) {
+    const plat::os::TFileInfo now = entry_now(path);
+    if (now.is_regular && now.names > 1 && is_entry(now, device, inode)) {
         // The file has a name besides the work name: a result given its name by a link before
         // the work name went. Its content is the result's; only the work name goes.
         return discard_left(path, device, inode) ? 1 : 0;
@@ -278,7 +256,7 @@ int erase_identified(const std::string& path, uint64_t device, uint64_t inode) {
     if (left_over.Length() > 0)
         return discard_left(native_path(left_over), device, inode) ? 1 : 0;
     // A link is never what the run made, even where it took a freed inode number.
-    if (::lstat(path.c_str(), &st) != 0 || !is_entry(st, device, inode))
+    if (!is_entry(entry_now(path), device, inode))
         return 0; // not what the run made: left alone
     if (discard_left(path, device, inode)) {
         log_named(u"A clear-text copy could not be overwritten before it was removed: ", path);
@@ -295,18 +273,15 @@ struct TSettled {
     bool keep = false;
 };
 
-bool something_at(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
+bool something_at(const std::string& path) { return entry_now(path).exists; }
 
 // An entry set aside by a replace that a kill interrupted: back under its name when the new
 // version never arrived there, removed (the user agreed to lose it) when it did.
 TSettled settle_aside(const std::string& aside, const TNamed& named) {
-    struct stat st {};
-    if (::lstat(aside.c_str(), &st) != 0)
+    const plat::os::TFileInfo now = entry_now(aside);
+    if (!now.exists)
         return {}; // never set aside, or already settled
-    if (!is_entry(st, named.device, named.inode))
+    if (!is_entry(now, named.device, named.inode))
         return {0, true};
     if (!something_at(named.restore_to)) {
         if (plat::os::rename_no_replace(aside, named.restore_to)) {
@@ -326,18 +301,20 @@ int settle_unidentified(const std::string& path, const TNamed& named) {
         log_named(u"A work journal of an earlier version named work files by a pattern; it is not obeyed: ", path);
         return 0;
     }
-    struct stat st {};
-    if (!is_work_name(name_of(path)) || ::lstat(path.c_str(), &st) != 0 || !is_own(st))
+    if (!is_work_name(name_of(path)))
+        return 0;
+    const plat::os::TFileInfo now = entry_now(path);
+    if (!now.exists || !now.own)
         return 0;
     // An earlier version's exact work name: the user's own file or folder under it is taken
     // as it is now, and erased only while it stays that entry.
     if (named.earlier)
-        return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode) ? erase_identified(path, st.st_dev, st.st_ino) : 0;
+        return now.is_regular || now.is_folder ? erase_identified(path, now.device, now.inode) : 0;
     // Noted but never known as made: at most it was made and nothing written yet.
-    if (S_ISREG(st.st_mode) && st.st_size == 0)
-        return discard_left(path, st.st_dev, st.st_ino) ? 1 : 0;
-    if (S_ISDIR(st.st_mode))
-        return ::rmdir(path.c_str()) == 0 ? 1 : 0;
+    if (now.is_regular && now.size == 0)
+        return discard_left(path, now.device, now.inode) ? 1 : 0;
+    if (now.is_folder)
+        return plat::os::remove_empty_folder(path) ? 1 : 0;
     return 0;
 }
 
@@ -418,9 +395,8 @@ void note_work_entry(const std::string& given, uint64_t device, uint64_t inode) 
 
 void note_made_path(const std::string& given) {
     const std::string path = journal_path_of(given);
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0)
-        note_work_entry(path, st.st_dev, st.st_ino);
+    if (const plat::os::TFileInfo now = entry_now(path); now.exists)
+        note_work_entry(path, now.device, now.inode);
 }
 
 void note_set_aside(const std::string& given_aside, const std::string& given_target, uint64_t device, uint64_t inode) {
@@ -436,24 +412,23 @@ void note_set_aside(const std::string& given_aside, const std::string& given_tar
 
 bool made_by_this_run(const std::string& given) {
     const std::string path = journal_path_of(given);
-    struct stat st {};
     std::lock_guard<std::mutex> lock(journal_mutex);
     const auto at = made_here.find(path);
-    return at != made_here.end() && ::lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode) &&
-           st.st_dev == at->second.first && st.st_ino == at->second.second;
+    if (at == made_here.end())
+        return false;
+    const plat::os::TFileInfo now = entry_now(path);
+    return now.exists && !now.is_link && now.device == at->second.first && now.inode == at->second.second;
 }
 
 void drop_work_path(const std::string& given) {
     const std::string path = journal_path_of(given);
     std::lock_guard<std::mutex> lock(journal_mutex);
     made_here.erase(path);
-    if (journal_fd < 0 || live_paths.erase(path) == 0)
+    if (!journaL.is_open() || live_paths.erase(path) == 0)
         return;
-    if (live_paths.empty()) {
-        // Nothing is outstanding: the journal starts again empty instead of growing.
-        if (::ftruncate(journal_fd, 0) == 0)
-            return;
-    }
+    // Nothing outstanding: the journal starts again empty instead of growing.
+    if (live_paths.empty() && journaL.empty())
+        return;
     (void)append_line("d " + escaped(path));
 }
 
@@ -461,18 +436,17 @@ namespace {
 
 // Settles every line of the ended process's journal; the journal goes when nothing is left to
 // settle, and keeps only what is left otherwise.
-int settle_journal(const std::string& journal, int fd) {
+int settle_journal(plat::os::TLockedFile& journal) {
     int erased = 0;
     std::string kept;
-    for (const auto& [path, named] : named_in(fd)) {
+    for (const auto& [path, named] : named_in(journal)) {
         const TSettled settled = settle(path, named);
         erased += settled.erased;
         if (settled.keep)
             kept += line_of(path, named) + '\n';
     }
-    if (kept.empty() || ::ftruncate(fd, 0) != 0 ||
-        ::pwrite(fd, kept.data(), kept.size(), 0) != static_cast<ssize_t>(kept.size()))
-        ::unlink(journal.c_str());
+    if (kept.empty() || !journal.rewrite(kept))
+        (void)journal.remove();
     return erased;
 }
 
@@ -481,34 +455,25 @@ int settle_journal(const std::string& journal, int fd) {
 int sweep_work_files() {
     sweep_starteD = true;
     const std::string folder = work_journal_folder();
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
+    std::vector<std::string> names;
+    if (!plat::os::folder_names(folder, names))
         return 0;
     std::vector<std::string> journals;
-    while (const dirent* e = ::readdir(dir)) {
-        const std::string name = e->d_name;
+    for (const std::string& name : names)
         if (name.size() > std::strlen(JOURNAL_SUFFIX) &&
             name.compare(name.size() - std::strlen(JOURNAL_SUFFIX), std::string::npos, JOURNAL_SUFFIX) == 0)
             journals.push_back(folder + "/" + name);
-    }
-    ::closedir(dir);
     int erased = 0;
     for (const std::string& journal : journals) {
         {
             std::lock_guard<std::mutex> lock(journal_mutex);
-            if (journal == journal_path && journal_fd >= 0)
+            if (journaL.is_open() && journal == journaL.path())
                 continue;
         }
-        const int fd = ::open(journal.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0)
-            continue;
         // A journal whose lock is held belongs to a program that still runs.
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd);
-            continue;
-        }
-        erased += settle_journal(journal, fd);
-        ::close(fd);
+        plat::os::TLockedFile ended;
+        if (ended.open_existing(journal))
+            erased += settle_journal(ended);
     }
     return erased;
 }

@@ -1,8 +1,7 @@
 #include "crypto/zipstep/erase_packed.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,10 +29,10 @@ void add_line(TString& out, const std::string& path, const char* why) {
 
 // Still the file that went into the archive: the same file, size and time.
 bool still_packed(const std::string& path, const plat::zip::TPackedItem& item) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == item.device &&
-           st.st_ino == item.inode && st.st_size == item.size && st.st_mtim.tv_sec == item.mtime &&
-           st.st_mtim.tv_nsec == item.mtime_ns;
+    plat::os::TFileInfo now;
+    return plat::os::file_info(path, now, false) && now.is_regular && now.device == item.device &&
+           now.inode == item.inode && now.size == item.size &&
+           now.mtime_ns == static_cast<int64_t>(item.mtime) * 1000000000 + item.mtime_ns;
 }
 
 size_t depth(const std::string& path) { return static_cast<size_t>(std::count(path.begin(), path.end(), '/')); }
@@ -50,7 +49,7 @@ TString erase_packed(const TString& folder, const plat::zip::TPackReport& report
     std::vector<const plat::zip::TPackedItem*> folders;
     // Files of which a name went but whose contents were left for another name; a later name
     // of the same file in the folder is its last one, and its erase overwrites them after all.
-    std::vector<std::pair<std::pair<dev_t, ino_t>, std::string>> kept;
+    std::vector<std::pair<std::pair<uint64_t, uint64_t>, std::string>> kept;
     for (const plat::zip::TPackedItem& item : report.packed) {
         if (item.folder) {
             folders.push_back(&item);

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include "platform/os/archive_mark.h"
 #include "platform/os/file.h"
 #include "platform/os/file_faults.h"
+#include "platform/os/folder_walk.h"
 
 namespace plat::os {
 
@@ -29,6 +29,8 @@ void fill_info(const struct stat& st, TFileInfo& info) {
     info.is_link = S_ISLNK(st.st_mode);
     info.read_only = !(st.st_mode & S_IWUSR);
     info.owner_exec = (st.st_mode & S_IXUSR) != 0;
+    info.own = st.st_uid == ::geteuid();
+    info.names = st.st_nlink;
     info.size = st.st_size;
     info.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     info.atime_ns = static_cast<int64_t>(st.st_atim.tv_sec) * 1000000000 + st.st_atim.tv_nsec;
@@ -42,66 +44,34 @@ unsigned fault_remove(const std::string& path) {
     return 0;
 }
 
-// Empties the folder open as `dir_fd` (owned here) and reports the first failure met;
-// every entry that can go, goes. A regular file is handed to before_file (when given) by its
-// path just before it is removed; one that is gone afterwards needs no removing.
-TOsResult empty_folder(int dir_fd, const std::string& shown, const TBeforeRemoval& before_file) {
-    DIR* dir = ::fdopendir(dir_fd);
-    if (!dir) {
-        int err = errno;
-        ::close(dir_fd);
-        return TOsResult::from_errno(err, "cannot list " + shown);
+// What a tree delete does with each entry it meets: a read-only file is not removed, which
+// keeps its folder too but stops nothing else; every entry that can go, goes. A regular file is
+// handed to before_file (when given) by its path just before it is removed; one that is gone
+// afterwards needs no removing.
+class TTreeRemoval : public TWalkVisitor {
+public:
+    explicit TTreeRemoval(const TBeforeRemoval& before_file) : before_filE(before_file) {}
+
+    TWalkAnswer entry(const TFolderEntry& entry, TOsResult& why) override {
+        const bool regular = entry.kind == TEntryKind::File;
+        if (regular && entry.read_only) {
+            why = TOsResult::failure(ERROR_ACCESS_DENIED, "cannot remove " + entry.shown + ": the file is read-only");
+            return TWalkAnswer::Failed;
+        }
+        if (unsigned code = fault_remove(entry.shown)) {
+            why = TOsResult::failure(code, "cannot remove " + entry.shown + ": " + last_error_text(code));
+            return TWalkAnswer::Failed;
+        }
+        if (before_filE && regular)
+            before_filE(entry.shown);
+        return TWalkAnswer::Remove;
     }
-    TOsResult first = TOsResult::success();
-    auto note = [&first](TOsResult r) {
-        if (first && !r)
-            first = std::move(r);
-    };
-    std::vector<std::string> names;
-    while (struct dirent* entry = ::readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(std::move(name));
-    }
-    int fd = ::dirfd(dir);
-    for (const std::string& name : names) {
-        std::string path = shown + "/" + name;
-        struct stat st {};
-        if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            note(TOsResult::from_errno(errno, "cannot read " + path));
-            continue;
-        }
-        if (S_ISDIR(st.st_mode)) {
-            int sub = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (sub < 0) {
-                note(TOsResult::from_errno(errno, "cannot open " + path));
-                continue;
-            }
-            TOsResult inner = empty_folder(sub, path, before_file);
-            if (!inner) {
-                note(std::move(inner));
-                continue;
-            }
-            if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0)
-                note(TOsResult::from_errno(errno, "cannot remove " + path));
-            continue;
-        }
-        if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) {
-            note(TOsResult::failure(ERROR_ACCESS_DENIED, "cannot remove " + path + ": the file is read-only"));
-            continue;
-        }
-        if (unsigned code = fault_remove(path)) {
-            note(TOsResult::failure(code, "cannot remove " + path + ": " + last_error_text(code)));
-            continue;
-        }
-        if (before_file && S_ISREG(st.st_mode))
-            before_file(path);
-        if (::unlinkat(fd, name.c_str(), 0) != 0 && !(before_file && errno == ENOENT))
-            note(TOsResult::from_errno(errno, "cannot remove " + path));
-    }
-    ::closedir(dir);
-    return first;
-}
+
+    bool failed(const TFolderEntry&, TWalkFailure, const TOsResult&) override { return true; }
+
+private:
+    const TBeforeRemoval& before_filE;
+};
 
 } // namespace
 
@@ -128,6 +98,12 @@ bool path_exists(const std::string& path) {
 bool is_folder(const std::string& path) {
     TFileInfo info;
     return file_info(path, info) && info.is_folder;
+}
+
+bool is_private_folder(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 077) == 0;
 }
 
 bool may_add_entries(const std::string& folder) {
@@ -228,14 +204,17 @@ TOsResult remove_tree_with(const std::string& path, const TBeforeRemoval& before
             return TOsResult::from_errno(errno, "cannot remove " + path);
         return TOsResult::success();
     }
-    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return TOsResult::from_errno(errno, "cannot open " + path);
     std::string shown = path;
     while (shown.size() > 1 && shown.back() == '/')
         shown.pop_back();
-    if (TOsResult r = empty_folder(fd, shown, before_file); !r)
-        return r;
+    TTreeRemoval removal(before_file);
+    TOsResult emptied = walk_at(fd, shown, removal);
+    ::close(fd);
+    if (!emptied)
+        return emptied;
     return remove_empty_folder(path);
 }
 

@@ -28,6 +28,8 @@ struct TFileInfo {
     bool is_link = false; // only when asked not to follow links
     bool read_only = false;
     bool owner_exec = false; // the owner may run it
+    bool own = false;        // it belongs to this user
+    uint64_t names = 0;      // its hard links
     int64_t size = 0;
     int64_t mtime_ns = 0;
     int64_t atime_ns = 0;
@@ -39,6 +41,9 @@ struct TFileInfo {
 TOsResult file_info(const std::string& path, TFileInfo& info, bool follow_links = true);
 bool path_exists(const std::string& path); // a file or folder, links followed
 bool is_folder(const std::string& path);
+// Whether path is a folder itself (not a link to one) of this user that nobody else may read,
+// enter or change.
+bool is_private_folder(const std::string& path);
 // Whether this user may make and remove entries in the folder, as the system itself judges
 // it (root passes wherever the file system is writable).
 bool may_add_entries(const std::string& folder);

@@ -1,18 +1,13 @@
 #include "platform/zip/private_folder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "platform/os/file_ops.h"
 #include "platform/os/work_paths.h"
 
 namespace plat::zip {
 
 void discard_tree(const std::string& path, const TDiscardFile& discard) {
-    // By descriptor, never through a link, and once over each folder however deep the tree.
+    // The layer's one tree walk: by descriptor, never through a link, once over each folder
+    // however deep the tree.
     (void)plat::os::remove_tree_with(path, discard);
 }
 
@@ -41,8 +36,9 @@ void TPrivateFolder::Remove() {
     if (patH.empty())
         return;
     discard_tree(patH, discarD);
-    struct stat st;
-    if (lstat(patH.c_str(), &st) != 0)
+    // Whatever stays (a file the discard could not remove) stays in the journal.
+    plat::os::TFileInfo left;
+    if (!plat::os::file_info(patH, left, false) || !left.exists)
         plat::os::work_path_gone(patH);
     patH.clear();
 }

@@ -1,0 +1,101 @@
+#include "platform/os/locked_file.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace plat::os {
+
+TOsResult TLockedFile::make_new(const std::string& folder, const std::string& suffix) {
+    close();
+    const std::string pattern = folder + "/" + std::to_string(::getpid()) + "-XXXXXX" + suffix;
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    const int fd = ::mkostemps(buf.data(), static_cast<int>(suffix.size()), O_CLOEXEC | O_APPEND);
+    if (fd < 0)
+        return TOsResult::from_errno(errno, "cannot make a file in " + folder);
+    struct stat mine {
+    }, named{};
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &mine) != 0 || ::stat(buf.data(), &named) != 0 ||
+        mine.st_ino != named.st_ino || mine.st_dev != named.st_dev) {
+        const int err = errno;
+        ::close(fd);
+        return TOsResult::from_errno(err != 0 ? err : ENOENT, std::string("cannot lock ") + buf.data());
+    }
+    fd_ = fd;
+    path_ = buf.data();
+    return TOsResult::success();
+}
+
+TOsResult TLockedFile::open_existing(const std::string& path) {
+    close();
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return TOsResult::from_errno(errno, "cannot open " + path);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return TOsResult::from_errno(err, "cannot lock " + path);
+    }
+    fd_ = fd;
+    path_ = path;
+    return TOsResult::success();
+}
+
+TOsResult TLockedFile::append(const std::string& text) {
+    errno = 0;
+    if (::write(fd_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        return TOsResult::from_errno(errno != 0 ? errno : ENOSPC, "cannot write " + path_);
+    return TOsResult::success();
+}
+
+TOsResult TLockedFile::read_all(std::string& text) const {
+    text.clear();
+    char buf[4096];
+    ssize_t n = 0;
+    while ((n = ::pread(fd_, buf, sizeof buf, static_cast<off_t>(text.size()))) > 0)
+        text.append(buf, static_cast<size_t>(n));
+    if (n < 0)
+        return TOsResult::from_errno(errno, "cannot read " + path_);
+    return TOsResult::success();
+}
+
+TOsResult TLockedFile::rewrite(const std::string& text) {
+    if (TOsResult r = empty(); !r)
+        return r;
+    errno = 0;
+    if (::pwrite(fd_, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
+        return TOsResult::from_errno(errno != 0 ? errno : ENOSPC, "cannot write " + path_);
+    return TOsResult::success();
+}
+
+TOsResult TLockedFile::empty() {
+    if (::ftruncate(fd_, 0) != 0)
+        return TOsResult::from_errno(errno, "cannot empty " + path_);
+    return TOsResult::success();
+}
+
+TOsResult TLockedFile::remove() {
+    TOsResult r = TOsResult::success();
+    if (::unlink(path_.c_str()) != 0)
+        r = TOsResult::from_errno(errno, "cannot remove " + path_);
+    close();
+    return r;
+}
+
+void TLockedFile::close() {
+    // Only the descriptor: the lock belongs to the open file, which a forked parent still has.
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    path_.clear();
+}
+
+bool on_fork_child(void (*forget)()) { return ::pthread_atfork(nullptr, nullptr, forget) == 0; }
+
+} // namespace plat::os
