@@ -43,6 +43,18 @@ TOsResult TFolderHandle::open(const std::string& folder) {
     return TOsResult::success();
 }
 
+TOsResult TFolderHandle::open_in(int folder_fd, const std::string& name, const std::string& shown) {
+    close();
+    const int fd = ::openat(folder_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return TOsResult::from_errno(errno, "cannot open " + shown);
+    fd_ = fd;
+    path_ = shown;
+    while (path_.size() > 1 && path_.back() == '/')
+        path_.pop_back();
+    return TOsResult::success();
+}
+
 std::string TFolderHandle::shown(const std::string& name) const {
     return path_ == "/" ? "/" + name : path_ + "/" + name;
 }

@@ -30,6 +30,9 @@ public:
     TFolderHandle& operator=(const TFolderHandle&) = delete;
 
     TOsResult open(const std::string& folder);
+    // Opens the folder `name` of the folder open as folder_fd, never through a link; `shown` is
+    // its path.
+    TOsResult open_in(int folder_fd, const std::string& name, const std::string& shown);
     bool is_open() const { return fd_ >= 0; }
     void close();
     int fd() const { return fd_; }

@@ -13,22 +13,6 @@ namespace plat::os {
 
 namespace {
 
-// A folder's descriptor, closed when it goes out of scope.
-class TOpenFolder {
-public:
-    explicit TOpenFolder(int fd) : fd_(fd) {}
-    ~TOpenFolder() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    TOpenFolder(const TOpenFolder&) = delete;
-    TOpenFolder& operator=(const TOpenFolder&) = delete;
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 TEntryKind kind_of(mode_t mode) {
     if (S_ISDIR(mode))
         return TEntryKind::Folder;
@@ -131,9 +115,9 @@ private:
     }
 
     bool folder(const TFolderEntry& entry) {
-        TOpenFolder sub(::openat(entry.folder_fd, entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (sub.fd() < 0)
-            return fail(entry, TWalkFailure::Open, TOsResult::from_errno(errno, "cannot open " + entry.shown));
+        TFolderHandle sub;
+        if (TOsResult r = sub.open_in(entry.folder_fd, entry.name, entry.shown); !r)
+            return fail(entry, TWalkFailure::Open, std::move(r));
         struct stat opened {};
         if (::fstat(sub.fd(), &opened) != 0 || !same_entry(opened, entry.id))
             return fail(entry, TWalkFailure::Open,
