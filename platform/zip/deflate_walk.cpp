@@ -13,9 +13,8 @@ constexpr unsigned MAX_BITS = 15;
 constexpr unsigned END_CODE = 256;
 constexpr unsigned LENGTH_CODES = 29, DISTANCE_CODES = 30;
 
-constexpr std::array<uint16_t, LENGTH_CODES> LENGTH_BASE = {3,  4,  5,  6,  7,  8,  9,  10,  11,  13,
-                                                            15, 17, 19, 23, 27, 31, 35, 43,  51,  59,
-                                                            67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr std::array<uint16_t, LENGTH_CODES> LENGTH_BASE = {
+    3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr std::array<uint8_t, LENGTH_CODES> LENGTH_EXTRA = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                                             2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
 constexpr std::array<uint16_t, DISTANCE_CODES> DISTANCE_BASE = {

@@ -122,17 +122,26 @@ TEST(DeflateWalk, RefusesWhatAnInflaterRefuses) {
     const TCase cases[] = {
         {"cut short", TBytes(good.begin(), good.end() - 1), text.size()},
         {"more plain bytes than allowed", good, text.size() - 1},
-        {"a byte behind the stream", [&] {
+        {"a byte behind the stream",
+         [&] {
              TBytes b = good;
              b.push_back(0);
              return b;
-         }(), text.size()},
+         }(),
+         text.size()},
         // Final, fixed codes, length code 257 (7 bits 0000001), distance code 0: a match
         // before anything was written.
-        {"a distance before the start", packed_bits("110" "0000001" "00000" "0000000"), 100},
-        {"the reserved block type", packed_bits("111" "00000"), 100},
-        {"a stored block whose length's complement is wrong",
-         TBytes{0x01, 0x01, 0x00, 0x00, 0x00, 0x5a}, 100},
+        {"a distance before the start",
+         packed_bits("110"
+                     "0000001"
+                     "00000"
+                     "0000000"),
+         100},
+        {"the reserved block type",
+         packed_bits("111"
+                     "00000"),
+         100},
+        {"a stored block whose length's complement is wrong", TBytes{0x01, 0x01, 0x00, 0x00, 0x00, 0x5a}, 100},
         {"nothing at all", {}, 100},
     };
     TDeflateWalk walk;
