@@ -246,9 +246,16 @@ void BM_TreeEncryptVsTarGzip6(benchmark::State& state) {
         });
 }
 
+// The yardstick of the text encrypts: `zstd -T0 -3` of the text, its output removed after.
+TRun zstd3(const TWorkArea& work) {
+    const std::string zst = work.dir + "/text.zst";
+    const TRun r = timed([&] { return pipeline({{"zstd", "-T0", "-3", "-q", "-c"}}, work.text, zst); });
+    fs::remove(zst);
+    return r;
+}
+
 void BM_TextEncryptVsZstd3(benchmark::State& state) {
     const TWorkArea& work = area();
-    const std::string zst = work.dir + "/text.zst";
     alternate(
         state,
         [&] {
@@ -257,11 +264,7 @@ void BM_TextEncryptVsZstd3(benchmark::State& state) {
             fs::remove(container);
             return r;
         },
-        [&] {
-            const TRun r = timed([&] { return pipeline({{"zstd", "-T0", "-3", "-q", "-c"}}, work.text, zst); });
-            fs::remove(zst);
-            return r;
-        });
+        [&] { return zstd3(work); });
 }
 
 // Started as `bench_encrypt_speed --encrypt-one <file>`, the program encrypts that file
@@ -270,7 +273,7 @@ constexpr const char* ENCRYPT_ONE = "--encrypt-one";
 
 void BM_TextEncryptProcessVsZstd3(benchmark::State& state) {
     const TWorkArea& work = area();
-    const std::string zst = work.dir + "/text.zst", told = work.dir + "/container-path";
+    const std::string told = work.dir + "/container-path";
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     alternate(
         state,
@@ -282,11 +285,7 @@ void BM_TextEncryptProcessVsZstd3(benchmark::State& state) {
                 fs::remove(container);
             return r;
         },
-        [&] {
-            const TRun r = timed([&] { return pipeline({{"zstd", "-T0", "-3", "-q", "-c"}}, work.text, zst); });
-            fs::remove(zst);
-            return r;
-        });
+        [&] { return zstd3(work); });
 }
 
 void BM_TextDecryptVsZstdDc(benchmark::State& state) {

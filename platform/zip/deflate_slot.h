@@ -22,8 +22,8 @@ size_t deflate_out_room(size_t n);
 size_t deflate_slot_room(size_t n);
 
 struct TDeflateSlot {
-    unsigned char* in = nullptr;    // the block
-    unsigned char* out = nullptr;   // deflate_out_room(the largest block)
+    unsigned char* in = nullptr;  // the block
+    unsigned char* out = nullptr; // deflate_out_room(the largest block)
     std::vector<unsigned char> scratch;
     size_t in_size = 0, out_size = 0;
     bool last = false;
