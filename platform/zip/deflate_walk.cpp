@@ -130,21 +130,29 @@ bool TDeflateWalk::Header(uint64_t& pos) {
     return lengths[END_CODE] != 0 && liT.Build(lengths.data(), lits) && disT.Build(lengths.data() + lits, dists);
 }
 
-// The codes of a block up to its end code. Every step takes at most 48 bits: a length code
-// and its extra bits, then a distance code and its own.
+// The codes of a block up to its end code. A word of the stream holds 57 bits: literals are
+// taken from it while another whole code (15 bits at most) lies behind them, and a match,
+// whose length and distance codes with their extra bits take at most 48, is taken from a word
+// with that much left, or else from the next.
 bool TDeflateWalk::Codes(uint64_t& pos, uint64_t most, uint64_t& plain) {
+    constexpr unsigned WORD = 57, MATCH = 48;
     const uint64_t limit = uint64_t{sizE} * 8;
     while (pos <= limit && plain <= most) {
         uint64_t w = Peek(pos);
-        const uint16_t e = liT.entry[low(w, liT.bits)];
+        uint16_t e = liT.entry[low(w, liT.bits)];
+        unsigned used = 0;
+        while ((e & 15) != 0 && (e >> 4) < END_CODE && used + 2 * MAX_BITS <= WORD) {
+            used += e & 15;
+            w >>= e & 15;
+            ++plain;
+            e = liT.entry[low(w, liT.bits)];
+        }
+        pos += used;
         const unsigned len = e & 15, sym = e >> 4;
         if (len == 0)
             return false;
-        if (sym < END_CODE) {
-            ++plain;
-            pos += len;
+        if (sym < END_CODE || (sym > END_CODE && used + MATCH > WORD))
             continue;
-        }
         if (sym == END_CODE) {
             pos += len;
             return true;
