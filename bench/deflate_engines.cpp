@@ -4,7 +4,9 @@
 // block is deflated by itself, as the container's blocks are, and inflated back from zlib's
 // level 6 output, which every engine must read. Each result carries
 // its time as a multiple of zlib's in the same run ("x_zlib": deflate beside zlib -6, inflate
-// beside zlib's inflate) and the size it made ("ratio", packed / plain).
+// beside zlib's inflate) and the size it made ("ratio", packed / plain). The opening of each
+// libdeflate level 6 block for the next to follow (the walk of its codes) is timed beside
+// zlib's inflate of the same block ("x_zlib") and libdeflate's deflate of it ("x_deflate").
 #include <benchmark/benchmark.h>
 
 #include <isa-l.h>
@@ -15,12 +17,14 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/real_text.h"
+#include "platform/zip/stream_join.h"
 
 namespace {
 
@@ -249,6 +253,64 @@ void BM_Inflate(benchmark::State& state) {
     state.counters["x_zlib"] = total / static_cast<double>(state.iterations()) / zlib_inflate_time(text);
 }
 
+// The CPU time of this thread: on a machine busy with other work, wall time would count the
+// moments it waited for a core.
+double thread_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+double cpu_seconds_of(const std::function<void()>& job) {
+    const double start = thread_seconds();
+    job();
+    return thread_seconds() - start;
+}
+
+// Arguments: 1 for text or 0 for noise. Times are this thread's CPU time.
+void BM_OpenBlock(benchmark::State& state) {
+    const bool text = state.range(0) != 0;
+    std::vector<TBytes> whole;
+    const TDeflate engine = libdeflate_deflate(6);
+    for (const TBytes& b : blocks(text)) {
+        TBytes out;
+        out.resize(engine(b, out));
+        whole.push_back(std::move(out));
+    }
+    const double deflate_time =
+        median3([text] { return cpu_seconds_of([text] { (void)deflate_all(libdeflate_deflate(6), text, nullptr); }); });
+    const double inflate_time = median3([&whole] {
+        TBytes out(BLOCK);
+        return cpu_seconds_of([&] {
+            for (const TBytes& p : whole)
+                (void)zlib_inflate(p, out);
+        });
+    });
+    plat::zip::TStreamJoin join;
+    double total = 0;
+    for (auto _ : state) {
+        std::vector<TBytes> pieces = whole; // opened in place
+        for (TBytes& p : pieces)
+            p.resize(p.size() + plat::zip::JOIN_EXTRA);
+        bool ok = true;
+        const double t = cpu_seconds_of([&] {
+            for (size_t i = 0; i < pieces.size(); ++i)
+                ok = join.Open(pieces[i].data(), whole[i].size(), BLOCK) > 0 && ok;
+        });
+        if (!ok) {
+            state.SkipWithError("a block could not be opened");
+            return;
+        }
+        state.SetIterationTime(t);
+        total += t;
+    }
+    const double each = total / static_cast<double>(state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * BLOCK * BLOCKS));
+    state.counters["x_zlib"] = each / inflate_time;
+    state.counters["x_deflate"] = each / deflate_time;
+}
+
+BENCHMARK(BM_OpenBlock)->Arg(1)->Arg(0)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Deflate)
     ->ArgsProduct({{ZLIB6, ZLIB1, LIBDEFLATE6, LIBDEFLATE5, LIBDEFLATE4, LIBDEFLATE1, ISAL1, ISAL2, ISAL3}, {1, 0}})
     ->UseManualTime()

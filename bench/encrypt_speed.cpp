@@ -3,6 +3,9 @@
 //  - a tree of many small files (the machine's documentation, copied without its links)
 //    encrypted, beside `tar c | gzip -6` of the same tree;
 //  - 256 MiB of real text encrypted, beside `zstd -T0 -3`;
+//  - the same text encrypted by a process of its own (this program, started again to encrypt
+//    the one file), so that its start, its exit and the freeing of its memory are counted as
+//    they are for `zstd -T0 -3`;
 //  - that container decrypted to a file, beside `zstd -dc` to a file.
 // Each result is the median of ZELVANE_BENCH_ROUNDS rounds (5 unless set). It reports "ratio"
 // (our median over the yardstick's), the cores each kept busy ("cores": CPU time over wall
@@ -19,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -242,9 +246,16 @@ void BM_TreeEncryptVsTarGzip6(benchmark::State& state) {
         });
 }
 
+// The yardstick of the text encrypts: `zstd -T0 -3` of the text, its output removed after.
+TRun zstd3(const TWorkArea& work) {
+    const std::string zst = work.dir + "/text.zst";
+    const TRun r = timed([&] { return pipeline({{"zstd", "-T0", "-3", "-q", "-c"}}, work.text, zst); });
+    fs::remove(zst);
+    return r;
+}
+
 void BM_TextEncryptVsZstd3(benchmark::State& state) {
     const TWorkArea& work = area();
-    const std::string zst = work.dir + "/text.zst";
     alternate(
         state,
         [&] {
@@ -253,11 +264,28 @@ void BM_TextEncryptVsZstd3(benchmark::State& state) {
             fs::remove(container);
             return r;
         },
+        [&] { return zstd3(work); });
+}
+
+// Started as `bench_encrypt_speed --encrypt-one <file>`, the program encrypts that file
+// (keeping it), prints the container's path and exits.
+constexpr const char* ENCRYPT_ONE = "--encrypt-one";
+
+void BM_TextEncryptProcessVsZstd3(benchmark::State& state) {
+    const TWorkArea& work = area();
+    const std::string told = work.dir + "/container-path";
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    alternate(
+        state,
         [&] {
-            const TRun r = timed([&] { return pipeline({{"zstd", "-T0", "-3", "-q", "-c"}}, work.text, zst); });
-            fs::remove(zst);
+            const TRun r = timed([&] { return pipeline({{self, ENCRYPT_ONE, work.text}}, "", told); });
+            std::string container;
+            std::getline(std::ifstream(told), container);
+            if (!container.empty())
+                fs::remove(container);
             return r;
-        });
+        },
+        [&] { return zstd3(work); });
 }
 
 void BM_TextDecryptVsZstdDc(benchmark::State& state) {
@@ -288,6 +316,21 @@ void BM_TextDecryptVsZstdDc(benchmark::State& state) {
 
 BENCHMARK(BM_TreeEncryptVsTarGzip6)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextEncryptVsZstd3)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextEncryptProcessVsZstd3)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextDecryptVsZstdDc)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == ENCRYPT_ONE) {
+        std::string container;
+        if (!encrypt(argv[2], container))
+            return 1;
+        std::printf("%s\n", container.c_str());
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -19,12 +19,11 @@ size_t deflate_out_room(size_t n) {
     return std::max(libdeflate_deflate_compress_bound(nullptr, n) + JOIN_EXTRA, stored_bound(n));
 }
 
-size_t deflate_slot_room(size_t n) { return n + deflate_out_room(n) + n + 1; }
+size_t deflate_slot_room(size_t n) { return n + deflate_out_room(n); }
 
 void TDeflateSlot::Place(unsigned char* room, size_t n) {
     in = room;
     out = in + n;
-    plain = out + deflate_out_room(n);
 }
 
 void TDeflateSlot::Deflate() {
@@ -44,7 +43,7 @@ void TDeflateSlot::Deflate() {
     // so that the next one continues the stream.
     const size_t whole =
         libdeflate_deflate_compress(compressor.get(), in, in_size, out, deflate_out_room(in_size) - JOIN_EXTRA);
-    out_size = whole == 0 || last ? whole : join.Open(out, whole, plain, in_size);
+    out_size = whole == 0 || last ? whole : join.Open(out, whole, in_size);
     failed = out_size == 0;
 }
 

@@ -18,13 +18,12 @@ namespace plat::zip {
 
 // Room for the output of a block of n bytes, deflated or stored.
 size_t deflate_out_room(size_t n);
-// Room for a slot's three buffers when its blocks hold up to n bytes.
+// Room for a slot's two buffers when its blocks hold up to n bytes.
 size_t deflate_slot_room(size_t n);
 
 struct TDeflateSlot {
-    unsigned char* in = nullptr;    // the block
-    unsigned char* out = nullptr;   // deflate_out_room(the largest block)
-    unsigned char* plain = nullptr; // what checking a deflated block gives back, and a byte more
+    unsigned char* in = nullptr;  // the block
+    unsigned char* out = nullptr; // deflate_out_room(the largest block)
     std::vector<unsigned char> scratch;
     size_t in_size = 0, out_size = 0;
     bool last = false;

@@ -5,15 +5,15 @@
 // block ends. A block that is to be followed by more of the same stream must instead leave
 // the stream open and end on a byte boundary, as zlib's sync flush leaves it.
 //
-// TStreamJoin turns a whole stream into such a piece. It walks the stream's blocks with
-// zlib's inflater (which stops at each block boundary and tells the bit it stopped at) to find
-// where the final block starts and where it ends, and to check that the stream gives back
-// exactly the plain bytes; then it clears the final flag and appends the empty stored block
-// of a sync flush.
-
-#include <zlib.h>
+// TStreamJoin turns a whole stream into such a piece. It walks the stream's codes (see
+// deflate_walk.h, which copies no bytes and so costs a fraction of an inflate) to find where
+// the final block starts and where it ends, and to check that the stream stands for exactly
+// the plain size; then it clears the final flag and appends the empty stored block of a sync
+// flush.
 
 #include <cstddef>
+
+#include "platform/zip/deflate_walk.h"
 
 namespace plat::zip {
 
@@ -22,20 +22,13 @@ constexpr size_t JOIN_EXTRA = 5;
 
 class TStreamJoin {
 public:
-    TStreamJoin() = default;
-    ~TStreamJoin();
-    TStreamJoin(const TStreamJoin&) = delete;
-    TStreamJoin& operator=(const TStreamJoin&) = delete;
-
     // `packed` holds a whole raw deflate stream of `size` bytes, with room for JOIN_EXTRA
-    // more, that should inflate to `plain_size` bytes; the walk inflates it into `plain`,
-    // which has room for one byte more. Returns the length of the opened stream, or 0 when it
-    // is not such a stream (nothing else is then promised of `packed`).
-    size_t Open(unsigned char* packed, size_t size, unsigned char* plain, size_t plain_size);
+    // more, that should inflate to `plain_size` bytes. Returns the length of the opened
+    // stream, or 0 when it is not such a stream (nothing else is then promised of `packed`).
+    size_t Open(unsigned char* packed, size_t size, size_t plain_size);
 
 private:
-    z_stream streaM{};
-    bool readY = false;
+    TDeflateWalk walK;
 };
 
 } // namespace plat::zip

@@ -158,6 +158,54 @@ TEST_F(ZveFixture, FileInSegments) {
         }
 }
 
+// About 3.5 MB of lines that read like text: two sentences drawn from a few dozen, then a
+// number. Deflate shortens it about thirteenfold, in blocks coded with literals and matches
+// of every length and distance, as a document's are.
+std::vector<unsigned char> text_content() {
+    const std::vector<std::string> words = {
+        "the",  "of",    "and",   "to",    "in",    "is",    "was",   "for",  "on",   "that",  "with",  "as",
+        "by",   "from",  "it",    "be",    "this",  "which", "or",    "are",  "had",  "not",   "but",   "have",
+        "they", "one",   "all",   "their", "when",  "who",   "will",  "more", "said", "what",  "about", "into",
+        "than", "other", "could", "time",  "first", "made",  "after", "many", "back", "years", "where", "world"};
+    uint64_t x = 7;
+    const auto next = [&x] {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        return x;
+    };
+    std::vector<std::string> sentences;
+    for (int i = 0; i < 64; ++i) {
+        const uint64_t r = next();
+        std::string s;
+        for (uint64_t w = 0; w < 5 + (r >> 61); ++w)
+            s += (w ? " " : "") + words[(r >> (4 + 7 * w)) % words.size()];
+        sentences.push_back(s + ".");
+    }
+    std::string out;
+    while (out.size() < 3500000) {
+        const uint64_t r = next();
+        out += sentences[r % 64] + " " + sentences[(r >> 20) % 64] + " " + std::to_string((r >> 40) % 1000) + "\n";
+    }
+    out.resize(3500000);
+    return {out.begin(), out.end()};
+}
+
+// A text of four deflate blocks, each deflated by itself and opened to continue into the
+// next: the same bytes on one core and on several, read back on both.
+TEST_F(ZveFixture, TextInBlocks) {
+    const auto content = text_content();
+    for (const unsigned workers : {1u, 4u}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        plat::os::set_worker_count(workers);
+        check_or_write("text_blocks_txt.zve", make_file(content, "/zelvane/fixture/text.txt", true));
+        if (writing())
+            return;
+        TTempDir out;
+        TString result, err;
+        ASSERT_TRUE(decrypt_copy("text_blocks_txt.zve", FIXTURE_KEY, out, result, err)) << narrow(err);
+        EXPECT_TRUE(read_bytes(narrow(result)) == content);
+    }
+}
+
 time_t mtime_of(const std::string& path) {
     struct stat st {};
     ::lstat(path.c_str(), &st);

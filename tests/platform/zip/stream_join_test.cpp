@@ -65,8 +65,7 @@ TEST(StreamJoin, OpenedStreamAndTheNextInflateAsOne) {
         TBytes piece = whole_stream(c.plain);
         const size_t size = piece.size();
         piece.resize(size + JOIN_EXTRA);
-        TBytes room(c.plain.size() + 1);
-        const size_t opened = join.Open(piece.data(), size, room.data(), c.plain.size());
+        const size_t opened = join.Open(piece.data(), size, c.plain.size());
         ASSERT_GT(opened, 0u);
         ASSERT_LE(opened, size + JOIN_EXTRA);
         piece.resize(opened);
@@ -105,14 +104,12 @@ TEST(StreamJoin, WhatIsNotAWholeStreamOfThePlainSizeIsRefused) {
         SCOPED_TRACE(c.what);
         TBytes piece = c.packed;
         piece.resize(piece.size() + JOIN_EXTRA);
-        TBytes room(c.plain_size + 1);
-        EXPECT_EQ(join.Open(piece.data(), c.packed.size(), room.data(), c.plain_size), 0u);
+        EXPECT_EQ(join.Open(piece.data(), c.packed.size(), c.plain_size), 0u);
     }
     // And the joiner still serves a good stream after them.
     TBytes piece = good;
     piece.resize(good.size() + JOIN_EXTRA);
-    TBytes room(plain.size() + 1);
-    EXPECT_GT(join.Open(piece.data(), good.size(), room.data(), plain.size()), 0u);
+    EXPECT_GT(join.Open(piece.data(), good.size(), plain.size()), 0u);
 }
 
 } // namespace
