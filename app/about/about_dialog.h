@@ -25,6 +25,7 @@ public:
     void FormDestroy(TObject* sender) override;
     virtual void pExitClick(TObject* sender);
 
+private:
     TImage* IC_QUENOR = nullptr;
     TLabel* Label3 = nullptr;
     TLabel* pProgVersion = nullptr;

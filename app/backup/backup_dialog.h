@@ -26,6 +26,15 @@ public:
     void pDriveTimerTimer(TObject* sender);
     void pOkClick(TObject* sender);
 
+    // The explanation above the choices, with the dated-folders box checked or not.
+    TString Explanation(bool dated) const;
+    // The explanation as tall as its longer text, the choices right below it and the form
+    // ending a little below the buttons.
+    void FitToExplanation();
+    // An empty drive list says why.
+    void ShowDriveState();
+
+private:
     TLabel* pBackupMsg = nullptr;
     TLabel* DriveLabel = nullptr;
     TComboBox* pBackupDriveDX = nullptr;
@@ -36,14 +45,6 @@ public:
     TButton* pBrowse = nullptr;
     TButton* pDontExit = nullptr;
     TTimer* pDriveTimer = nullptr;
-
-    // The explanation above the choices, with the dated-folders box checked or not.
-    TString Explanation(bool dated) const;
-    // The explanation as tall as its longer text, the choices right below it and the form
-    // ending a little below the buttons.
-    void FitToExplanation();
-    // An empty drive list says why.
-    void ShowDriveState();
 
     TString changed_what;
     TListN<TString> drive_list{"DriveList"};

@@ -52,6 +52,7 @@ public:
     virtual void FormMouseMove(TObject* sender, TShiftState shift, int x, int y);
     virtual void IdleTimer(TObject* sender);
 
+private:
     TLabel* EditLabel = nullptr;
     TEdit* pPassword = nullptr;
     TLabel* pMessage = nullptr;
@@ -63,7 +64,6 @@ public:
     bool no_live_check;
     int idle_minutes;
 
-private:
     void FailedAttempt();
     void Finish(TModalResult result);
     void MakeRoomAbove(int h);

@@ -71,6 +71,12 @@ public:
     void ReceiveBlock(TMessage& message);
     void DeleteProgressMsg(TMessage& message);
 
+    // The label the corner test writes its report into.
+    TLabel* ResultsLabel() const { return pResults; }
+
+private:
+    friend struct TMainFormPeer;
+
     // ---- components, in the layout's order
     TTimer* pRandom = nullptr;
     TImageList* MainImageList = nullptr;
@@ -98,9 +104,6 @@ public:
     TLabel* HowTo = nullptr;
     TLabel* Backup = nullptr;
     TTimer* pIdle = nullptr;
-
-private:
-    friend struct TMainFormPeer;
 
     void queue_close();
 

@@ -124,15 +124,15 @@ private:
 void run_corner_test(TZVMainForm& form) {
     // A second start click while the test lets messages run would run a test inside it on
     // the same files.
-    if (running_tesT || !form.pResults)
+    if (running_tesT || !form.ResultsLabel())
         return;
     running_tesT = true;
-    form.pResults->SetCaption(u"");
-    form.pResults->SetTransparent(false);
-    form.pResults->SetVisible(true);
+    form.ResultsLabel()->SetCaption(u"");
+    form.ResultsLabel()->SetTransparent(false);
+    form.ResultsLabel()->SetVisible(true);
     // The label lies under the buttons that follow it in the layout; the report is to be read.
-    form.pResults->BringToFront();
-    TCornerTest(form.pResults).run();
+    form.ResultsLabel()->BringToFront();
+    TCornerTest(form.ResultsLabel()).run();
     running_tesT = false;
 }
 

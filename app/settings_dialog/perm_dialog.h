@@ -36,6 +36,7 @@ public:
     // Gives the sample pair the user's key names; the public key's sequence number.
     int RenameSample(TString& publicName, TString& privateName);
 
+private:
     TCheckBox* CloseProgIdle = nullptr;
     TEdit* pHour = nullptr;
     TLabel* Minute = nullptr;
@@ -62,7 +63,6 @@ public:
     bool sample_keys;
     TString prev_user_name;
 
-private:
     // The minutes of an hour box and a minute box, truncated.
     static int minutes_of(TEdit* hours, TEdit* minutes);
     // Puts the previous master password and verifier back, in memory and in the settings.

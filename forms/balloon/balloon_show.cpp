@@ -16,28 +16,16 @@ bool is_windowed_kind(const TControl* control) {
            !is_class(control, u"TImage");
 }
 
-// A control that only the current balloon keeps out of sight (it, or the form's child that
-// holds it, was hidden under the balloon) is brought back before it is tested, so a second
-// balloon can point at what the first one covered.
-void bring_back_from_balloon(TBaseForm& form, TControl* control) {
-    if (!form.BalloonShown())
-        return;
-    TControl* child = control;
-    while (child && child->Parent() && child->Parent() != &form)
-        child = child->Parent();
-    if (!child || child->Parent() != &form)
-        return;
-    if (form.hidden_controls.Upper() >= 1 && form.hidden_controls.In_list(child) >= 1)
-        form.BalloonClicked(nullptr);
-}
+// Where a balloon at a control aims: a check box by its box, not its caption, so the span
+// is its height; the shift moves the tip toward the box by most of half the span.
+struct TBalloonAim {
+    int span;
+    int shift;
+};
 
-// Whether a balloon can point at the control: it exists and is shown, once the current
-// balloon has given it back.
-bool can_point_at(TBaseForm& form, TControl* control) {
-    if (!control)
-        return false;
-    bring_back_from_balloon(form, control);
-    return control->Visible();
+TBalloonAim aim_at(const TControl* control) {
+    const int span = is_class(control, u"TCheckBox") ? control->Height() : control->Width();
+    return {span, std::min(span / 2, control->Height() / 2) * 4 / 5};
 }
 
 // Whether a box of w x h (the text and its margin on every side) fits the form's client
@@ -66,41 +54,74 @@ bool balloon_fits(const TBaseForm& form, TBalloonShape shape, int& x, int y, int
     return true;
 }
 
-// Takes the form's children that the balloon covers out of its way; entry i of the list
-// stands for child i - 1, so closing finds each control again by itself. A child the balloon
-// covers only in part is hidden whole too: half a caption or half a box beside the balloon
-// reads as something else ("Symme" for "Symmetric").
-void hide_covered_controls(TBaseForm& form) {
-    const int children = form.ControlCount();
-    form.hidden_controls.Stretch(children);
-    for (int i = children; i >= 1; --i) {
-        TControl* child = form.Controls(i - 1);
-        const bool hide = child != form.balloon_label && child->Visible() && form.Overlaps(child) &&
-                          !is_class(child, u"TTabSheet") && !is_class(child, u"TPageControl");
-        form.hidden_controls[i] = hide ? child : nullptr;
-        if (!hide)
-            continue;
-        // Asked before hiding: a hidden control has handed its focus on.
-        auto* windowed = dynamic_cast<TWinControl*>(child);
-        if (windowed && is_windowed_kind(child) && windowed->Focused())
-            form.refocus_control = windowed;
-        child->SetVisible(false);
-    }
-}
-
-// Where a balloon at a control aims: a check box by its box, not its caption, so the span
-// is its height; the shift moves the tip toward the box by most of half the span.
-struct TBalloonAim {
-    int span;
-    int shift;
-};
-
-TBalloonAim aim_at(const TControl* control) {
-    const int span = is_class(control, u"TCheckBox") ? control->Height() : control->Width();
-    return {span, std::min(span / 2, control->Height() / 2) * 4 / 5};
-}
-
 } // namespace
+
+// What places a balloon and tells its state to the form that shows it.
+struct TBalloonPlacement {
+    // A control that only the current balloon keeps out of sight (it, or the form's child that
+    // holds it, was hidden under the balloon) is brought back before it is tested, so a second
+    // balloon can point at what the first one covered.
+    static void bring_back_from_balloon(TBaseForm& form, TControl* control) {
+        if (!form.BalloonShown())
+            return;
+        TControl* child = control;
+        while (child && child->Parent() && child->Parent() != &form)
+            child = child->Parent();
+        if (!child || child->Parent() != &form)
+            return;
+        if (form.hidden_controls.Upper() >= 1 && form.hidden_controls.In_list(child) >= 1)
+            form.BalloonClicked(nullptr);
+    }
+
+    // Whether a balloon can point at the control: it exists and is shown, once the current
+    // balloon has given it back.
+    static bool can_point_at(TBaseForm& form, TControl* control) {
+        if (!control)
+            return false;
+        bring_back_from_balloon(form, control);
+        return control->Visible();
+    }
+
+    // Takes the form's children that the balloon covers out of its way; entry i of the list
+    // stands for child i - 1, so closing finds each control again by itself. A child the balloon
+    // covers only in part is hidden whole too: half a caption or half a box beside the balloon
+    // reads as something else ("Symme" for "Symmetric").
+    static void hide_covered_controls(TBaseForm& form) {
+        const int children = form.ControlCount();
+        form.hidden_controls.Stretch(children);
+        for (int i = children; i >= 1; --i) {
+            TControl* child = form.Controls(i - 1);
+            const bool hide = child != form.balloon_label && child->Visible() && form.Overlaps(child) &&
+                              !is_class(child, u"TTabSheet") && !is_class(child, u"TPageControl");
+            form.hidden_controls[i] = hide ? child : nullptr;
+            if (!hide)
+                continue;
+            // Asked before hiding: a hidden control has handed its focus on.
+            auto* windowed = dynamic_cast<TWinControl*>(child);
+            if (windowed && is_windowed_kind(child) && windowed->Focused())
+                form.refocus_control = windowed;
+            child->SetVisible(false);
+        }
+    }
+
+    // The focusing balloons: nothing for a hidden or disabled control; a windowed control takes
+    // the focus before its balloon is placed.
+    static bool focus_for_balloon(TBaseForm& form, TControl* control) {
+        if (!can_point_at(form, control) || !control->Enabled())
+            return false;
+        if (!is_class(control, u"TLabel"))
+            if (auto* windowed = dynamic_cast<TWinControl*>(control)) {
+                if (windowed->CanFocus())
+                    windowed->SetFocus();
+                else if (!form.Showing())
+                    // A balloon of the form's show handler comes before the form is on the
+                    // screen: the control takes the focus as the form appears, so what the
+                    // balloon asks for can be typed at once.
+                    form.SetActiveControl(windowed);
+            }
+        return true;
+    }
+};
 
 bool TBaseForm::ShowBalloon(const char16_t* text, TBalloonShape shape, int x, int y, int shift) {
     BalloonClicked(nullptr);
@@ -141,7 +162,7 @@ bool TBaseForm::ShowBalloon(const char16_t* text, TBalloonShape shape, int x, in
     if (shape == 0)
         balloon_points[0] = balloon_points[2] = balloon_points[1];
 
-    hide_covered_controls(*this);
+    TBalloonPlacement::hide_covered_controls(*this);
     balloon_label->SetVisible(true);
     beep(0x20);
     if (pDelay) {
@@ -154,7 +175,7 @@ bool TBaseForm::ShowBalloon(const char16_t* text, TBalloonShape shape, int x, in
 }
 
 void TBaseForm::ShowBalloon(const char16_t* text, TControl* control, bool above_first) {
-    if (!can_point_at(*this, control))
+    if (!TBalloonPlacement::can_point_at(*this, control))
         return;
     const auto [span, shift] = aim_at(control);
     const int half = span / 2;
@@ -176,7 +197,7 @@ void TBaseForm::ShowBalloon(const char16_t* text, TControl* control, bool above_
 }
 
 void TBaseForm::ShowBalloon(const char16_t* text, TControl* control, TBalloonShape shape) {
-    if (!can_point_at(*this, control))
+    if (!TBalloonPlacement::can_point_at(*this, control))
         return;
     const auto [span, shift] = aim_at(control);
     // One try aims from the control's place in its parent.
@@ -197,40 +218,18 @@ void TBaseForm::ShowBalloon(int id, TControl* control, TBalloonShape shape) {
     ShowBalloon(emsG[id].Str_ptr(), control, shape);
 }
 
-namespace {
-
-// The focusing balloons: nothing for a hidden or disabled control; a windowed control takes
-// the focus before its balloon is placed.
-bool focus_for_balloon(TBaseForm& form, TControl* control) {
-    if (!can_point_at(form, control) || !control->Enabled())
-        return false;
-    if (!is_class(control, u"TLabel"))
-        if (auto* windowed = dynamic_cast<TWinControl*>(control)) {
-            if (windowed->CanFocus())
-                windowed->SetFocus();
-            else if (!form.Showing())
-                // A balloon of the form's show handler comes before the form is on the
-                // screen: the control takes the focus as the form appears, so what the
-                // balloon asks for can be typed at once.
-                form.SetActiveControl(windowed);
-        }
-    return true;
-}
-
-} // namespace
-
 void TBaseForm::ShowBalloonFocus(const char16_t* text, TControl* control) {
-    if (focus_for_balloon(*this, control))
+    if (TBalloonPlacement::focus_for_balloon(*this, control))
         ShowBalloon(text, control, true);
 }
 
 void TBaseForm::ShowBalloonFocus(int id, TControl* control) {
-    if (focus_for_balloon(*this, control))
+    if (TBalloonPlacement::focus_for_balloon(*this, control))
         ShowBalloon(emsG[id].Str_ptr(), control, true);
 }
 
 void TBaseForm::ShowBalloonFocus(int id, TControl* control, TBalloonShape shape) {
-    if (focus_for_balloon(*this, control))
+    if (TBalloonPlacement::focus_for_balloon(*this, control))
         ShowBalloon(emsG[id].Str_ptr(), control, shape);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/vcl/ttimer.h"
 
 using TBalloonShape = int;
+struct TPaintedShape;
 struct TBalloonPoint {
     int x = 0;
     int y = 0;
@@ -33,24 +34,6 @@ public:
     void Create() override;
     void PublishHandlers() override;
     void ReadLayouts() override;
-
-    // ---- fields, in the order the forms rely on
-    TTimer* pDelay = nullptr;
-    bool delay_done = true;
-    int ignore_count = 0;
-    TLabel* balloon_label = nullptr;
-    TBalloonShape balloon_shape = 0;
-    TBalloonPoint balloon_points[3];
-    TListN<TControl*> hidden_controls{"Hidden"};
-    TWinControl* refocus_control = nullptr;
-    TTimer* auto_click_timer = nullptr;
-    TButton* click_button = nullptr;
-    std::unique_ptr<unsigned char[]> block_buffer;
-    int block_capacity = 0;
-    int block_length = 0;
-    int block_received = 0;
-    TString sent_text;
-    int send_index = 1;
 
     // ---- handlers the layouts bind by name
     virtual void FormShow(TObject* sender);
@@ -118,7 +101,33 @@ public:
     // Whether the centre of the balloon text lies in the closed rectangle.
     bool Inside(int x1, int y1, int x2, int y2) const;
 
+protected:
+    // What a derived form works with: the delay timer, the ignore counter that keeps its
+    // change handlers quiet while it fills its own boxes, and the balloon's text.
+    TTimer* pDelay = nullptr;
+    bool delay_done = true;
+    int ignore_count = 0;
+    TLabel* balloon_label = nullptr;
+
 private:
+    // The tests read the balloon and the automation state through this (tests/support).
+    friend struct TBaseFormPeer;
+    // The balloon's placement and painting keep its state with the form (forms/balloon).
+    friend struct TBalloonPlacement;
+    friend TPaintedShape balloon_painted_shape(const TBaseForm& form);
+
+    TBalloonShape balloon_shape = 0;
+    TBalloonPoint balloon_points[3];
+    TListN<TControl*> hidden_controls{"Hidden"};
+    TWinControl* refocus_control = nullptr;
+    TTimer* auto_click_timer = nullptr;
+    TButton* click_button = nullptr;
+    std::unique_ptr<unsigned char[]> block_buffer;
+    int block_capacity = 0;
+    int block_length = 0;
+    int block_received = 0;
+    TString sent_text;
+    int send_index = 1;
     // A form shown again keeps the size its first show gave it.
     bool scaled_ = false;
 };

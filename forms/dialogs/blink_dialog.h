@@ -22,13 +22,16 @@ public:
     void TimeOut(TObject* sender);
     void pCancelClick(TObject*) { SetModalResult(mrCancel); }
 
+protected:
+    // The controls every working dialog lays out and answers with.
     TLabel* pMessage = nullptr;
     TButton* pOk = nullptr;
     TButton* pCancel = nullptr;
     TTimer* pTimer = nullptr;
-    int blink_count = 0;
-    TControl* blink_control = nullptr;
 
 private:
     TControl* blinking() const;
+
+    int blink_count = 0;
+    TControl* blink_control = nullptr;
 };

@@ -17,6 +17,11 @@ public:
     // Counts the time-out as idle time, then closes the dialog as Cancel would.
     void OnTimer(TObject* sender);
 
+    int TimeoutMs() const { return timeout_ms; }
+    // The timer that closes the dialog; null without a time-out.
+    TTimer* CloseTimer() const { return close_timer; }
+
+private:
     int timeout_ms = 0;
     TTimer* close_timer = nullptr; // owned; null without a time-out
 };

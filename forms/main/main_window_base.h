@@ -61,13 +61,19 @@ public:
     virtual void HoldFiles(bool) {}
     virtual void ResumeFiles() {}
 
-    // ---- fields, in the order the main windows rely on
+protected:
+    // The menus a main window hides or changes.
     TMainMenu* pMainMenu = nullptr;
     TMenuItem* pFileMenu = nullptr;
     TMenuItem* pExitMenu = nullptr;
     TMenuItem* pHelpMenu = nullptr;
     TMenuItem* ContentsMN = nullptr;
     TMenuItem* AboutMN = nullptr;
+
+private:
+    // The tests read the virtual area and the scroll state through this (tests/support).
+    friend struct TBaseMainPeer;
+
     TBevel* Bevel1 = nullptr;
     std::uint16_t scroll_step = 0; // vertical line step in pixels last given
     int virtual_width = 0;         // of the virtual drawing area, in pixels
@@ -75,7 +81,6 @@ public:
     int scroll_unit = 1;                   // pixels per vertical scroll-bar unit
     TMenuItem* posted_menu_item = nullptr; // the item the last found name posted to run
 
-private:
     bool minimized() const;
     // The outer size that gives the virtual area a client of its size plus a margin of 5.
     void place_window();

@@ -25,6 +25,10 @@ public:
     void pButton2Click(TObject*) { SetModalResult(4); }
     void pButton3Click(TObject*) { SetModalResult(5); }
 
+    // The box's text, as it was given (the custom text hook applied).
+    const TString& MessageText() const { return message_text; }
+
+private:
     TLabel* pMessage = nullptr;
     TButton* pButton1 = nullptr;
     TButton* pButton2 = nullptr;
@@ -42,7 +46,6 @@ public:
     HWND corner_window = nullptr;
     TBaseForm* owner_form = nullptr;
 
-private:
     void place_message();
     void match_row_widths();
     void keep_buttons_below_text();

@@ -25,6 +25,12 @@ public:
     void EndMsg();
     void pTimerTimer(TObject* sender);
 
+private:
+    // The tests read the queue and the timing through this (tests/forms).
+    friend struct TProgressWindowPeer;
+
+    void show_text(const TString& text);
+
     TLabel* pMessage = nullptr;
     TTimer* pTimer = nullptr;
     TListR<TString> message_queue{"Message"}; // entry 1 is on screen
@@ -32,9 +38,6 @@ public:
     int requested_ms = 0;
     int interval_ms = 0;
     int close_after = 0;
-
-private:
-    void show_text(const TString& text);
 };
 
 extern short MIN_VISIBLE;

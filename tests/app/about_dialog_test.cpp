@@ -12,6 +12,7 @@
 #include "platform/vcl/window_messages.h"
 #include "records/program/settings_record.h"
 #include "tests/forms/shown_texts.h"
+#include "tests/support/form_control.h"
 #include "tests/support/layout_check.h"
 
 namespace {
@@ -48,7 +49,7 @@ TEST_F(TAboutTest, TheNoticeNamesTheFirstYearAloneInItsOwnYearThenTheSpan) {
     for (const TCase& c : {TCase{JUNE_2023, u"(c) 2023 Quenor"}, TCase{JUNE_2025, u"(c) 2023-2025 Quenor"}}) {
         plat::os::set_test_now(c.now);
         TAboutDialog* d = show();
-        const std::u16string notice = d->pNotice->Caption();
+        const std::u16string notice = control<TLabel>(d, u"pNotice")->Caption();
         EXPECT_EQ(count(notice, c.years), 1) << to_utf8(notice);
         EXPECT_EQ(count(notice, u"2023"), 1) << to_utf8(notice);
         EXPECT_EQ(count(notice, u"yyyy") + count(notice, u"YYYY"), 0) << to_utf8(notice);
@@ -63,18 +64,18 @@ TEST_F(TAboutTest, TheCaptionEndsInOneColonAndTheLinesNameVersionAndSystem) {
         d->Free();
     }
     TAboutDialog* d = show();
-    EXPECT_EQ(d->Label3->Caption(), u"Version #:");
-    EXPECT_EQ(d->pProgVersion->Caption(), u"1.05 (64-bit)");
-    EXPECT_TRUE(d->pProgVersion->Font()->Style() & fsBold);
+    EXPECT_EQ(control<TLabel>(d, u"Label3")->Caption(), u"Version #:");
+    EXPECT_EQ(control<TLabel>(d, u"pProgVersion")->Caption(), u"1.05 (64-bit)");
+    EXPECT_TRUE(control<TLabel>(d, u"pProgVersion")->Font()->Style() & fsBold);
     // On Linux the line is the system's own details, without a "Windows" in front.
-    EXPECT_FALSE(d->pWinVersion->Caption().empty());
-    EXPECT_EQ(d->pWinVersion->Caption().find(u"Windows"), std::u16string::npos);
-    EXPECT_EQ(d->pOk->Caption(), u"OK");
+    EXPECT_FALSE(control<TLabel>(d, u"pWinVersion")->Caption().empty());
+    EXPECT_EQ(control<TLabel>(d, u"pWinVersion")->Caption().find(u"Windows"), std::u16string::npos);
+    EXPECT_EQ(control<TButton>(d, u"pOk")->Caption(), u"OK");
     d->Free();
     // The logo as laid out, before the show scales the dialog to the screen's font.
     auto* unshown = create_form<TAboutDialog>(nullptr, u"About", u"2023");
-    EXPECT_EQ(unshown->IC_QUENOR->Width(), 40);
-    EXPECT_EQ(unshown->IC_QUENOR->Height(), 20);
+    EXPECT_EQ(control<TImage>(unshown, u"IC_QUENOR")->Width(), 40);
+    EXPECT_EQ(control<TImage>(unshown, u"IC_QUENOR")->Height(), 20);
 }
 
 TEST_F(TAboutTest, OkAndEscapeEndTheRun) {
@@ -82,7 +83,7 @@ TEST_F(TAboutTest, OkAndEscapeEndTheRun) {
     press_key(d, VK_ESCAPE);
     EXPECT_EQ(d->ModalResult(), mrCancel);
     d->SetModalResult(mrNone);
-    click_at(d->pOk);
+    click_at(control<TButton>(d, u"pOk"));
     EXPECT_EQ(d->ModalResult(), mrOk);
 }
 
@@ -95,7 +96,7 @@ TEST_F(TAboutTest, ScreenshotOfTheAboutDialog) {
     // The maker's logo stands on the dialog's own colour: no strip of another round it.
     TShownPixels shown;
     ASSERT_TRUE(grab_shown_pixels(d, shown));
-    const TControl* logo = d->IC_QUENOR;
+    const TControl* logo = control<TImage>(d, u"IC_QUENOR");
     const TColor face = shown_color(d->Color());
     for (const auto& [x, y] : {std::pair{0, 0}, {logo->Width() - 1, 0}, {0, logo->Height() - 1}})
         EXPECT_EQ(shown.At(logo->Left() + x, logo->Top() + y), face) << x << "," << y;

@@ -20,6 +20,7 @@
 #include "records/program/record_layouts.h"
 #include "tests/app/main_form_peer.h"
 #include "tests/app/perm_dialog_fixture.h"
+#include "tests/support/form_control.h"
 #include "tests/support/layout_check.h"
 
 namespace {
@@ -72,16 +73,17 @@ protected:
     // A step that picks the folder (or, empty, the drive) and presses the OK button.
     static TScript choose(const fs::path& target, bool dated = false, char drive = 0) {
         return [=](TBackupDialog& d) {
-            d.pFolderDate->SetChecked(dated);
+            control<TCheckBox>(&d, u"pFolderDate")->SetChecked(dated);
             if (drive) {
-                for (int i = 1; i <= d.drive_list.Num_ele(); ++i)
-                    if (d.drive_list[i].Str_ptr()[0] == static_cast<char16_t>(drive))
-                        d.pBackupDriveDX->SetItemIndex(i - 1);
-                d.pFolder->SetCaption(u"");
+                TComboBox* drives = control<TComboBox>(&d, u"pBackupDriveDX");
+                for (int i = 0; i < drives->Items()->Count(); ++i)
+                    if (drives->Items()->Strings(i)[0] == static_cast<char16_t>(drive))
+                        drives->SetItemIndex(i);
+                control<TEdit>(&d, u"pFolder")->SetCaption(u"");
             } else {
-                d.pFolder->SetCaption(target.u16string());
+                control<TEdit>(&d, u"pFolder")->SetCaption(target.u16string());
             }
-            d.pOkClick(d.pOk);
+            d.pOkClick(control<TButton>(&d, u"pOk"));
             return d.ModalResult();
         };
     }
@@ -139,12 +141,12 @@ TEST_F(TBackupTest, TheDialogSaysWhyAndWhatTheButtonsDo) {
     LAST_backup = 0;
     script({[&](TBackupDialog& d) {
         EXPECT_EQ(d.Caption(), msg(367));
-        EXPECT_EQ(d.pOk->Caption(), u"Backup data files");
-        EXPECT_EQ(d.pCancel->Caption(), u"Don't backup");
-        EXPECT_FALSE(d.pDontExit->Visible());
+        EXPECT_EQ(control<TButton>(&d, u"pOk")->Caption(), u"Backup data files");
+        EXPECT_EQ(control<TButton>(&d, u"pCancel")->Caption(), u"Don't backup");
+        EXPECT_FALSE(control<TButton>(&d, u"pDontExit")->Visible());
         // The question alone, without the blank lines that part it from a text before it.
-        EXPECT_EQ(d.pBackupMsg->Caption(), u"What do you want to do?");
-        EXPECT_EQ(d.pCancel->Width(), d.pOk->Width());
+        EXPECT_EQ(control<TLabel>(&d, u"pBackupMsg")->Caption(), u"What do you want to do?");
+        EXPECT_EQ(control<TButton>(&d, u"pCancel")->Width(), control<TButton>(&d, u"pOk")->Width());
         expect_finished_look(&d, "backup_dialog_first", (build_folder / "backup_dialog_first.png").string(),
                              caption_lines);
         return static_cast<int>(mrCancel);
@@ -156,10 +158,10 @@ TEST_F(TBackupTest, TheDialogSaysWhyAndWhatTheButtonsDo) {
     write("John-Smith-2.bkey");
     mark("John-Smith-2.bkey");
     script({[&](TBackupDialog& d) {
-        EXPECT_EQ(d.pOk->Caption(), u"Backup && Exit");
-        EXPECT_TRUE(d.pDontExit->Visible());
-        EXPECT_EQ(d.pCancel->Caption(), u"Exit without backup");
-        const std::u16string text = d.pBackupMsg->Caption();
+        EXPECT_EQ(control<TButton>(&d, u"pOk")->Caption(), u"Backup && Exit");
+        EXPECT_TRUE(control<TButton>(&d, u"pDontExit")->Visible());
+        EXPECT_EQ(control<TButton>(&d, u"pCancel")->Caption(), u"Exit without backup");
+        const std::u16string text = control<TLabel>(&d, u"pBackupMsg")->Caption();
         EXPECT_NE(text.find(u"since a public key was changed"), std::u16string::npos) << to_utf8(text);
         EXPECT_NE(text.find(msg(369)), std::u16string::npos) << to_utf8(text);
         expect_finished_look(&d, "backup_dialog_changed", (build_folder / "backup_dialog_changed.png").string(),
@@ -174,14 +176,20 @@ TEST_F(TBackupTest, TheDialogSaysWhyAndWhatTheButtonsDo) {
 TEST_F(TBackupTest, TheCaptionsLinesShareOneFontAndTheBoxMovesNothing) {
     LAST_backup = TDateNTime().GetYmd(); // the explanation grows by a line when the box is checked
     script({[&](TBackupDialog& d) {
-        EXPECT_EQ(d.pFolderDateCont->Font()->Size(), d.pFolderDate->Font()->Size());
-        EXPECT_EQ(d.pFolderDateCont->Font()->Style(), d.pFolderDate->Font()->Style());
-        const int top = d.pBackupDriveDX->Top();
-        const int message_bottom = d.pBackupMsg->Top() + d.pBackupMsg->Height();
-        EXPECT_EQ(top - message_bottom, d.pBackupMsg->Top()) << "the choices begin right under the explanation";
-        d.pFolderDate->SetChecked(!d.pFolderDate->Checked());
-        EXPECT_EQ(d.pBackupDriveDX->Top(), top);
-        EXPECT_GE(d.ClientHeight(), d.pCancel->Top() + d.pCancel->Height() + 3) << "the buttons keep off the border";
+        EXPECT_EQ(control<TLabel>(&d, u"pFolderDateCont")->Font()->Size(),
+                  control<TCheckBox>(&d, u"pFolderDate")->Font()->Size());
+        EXPECT_EQ(control<TLabel>(&d, u"pFolderDateCont")->Font()->Style(),
+                  control<TCheckBox>(&d, u"pFolderDate")->Font()->Style());
+        const int top = control<TComboBox>(&d, u"pBackupDriveDX")->Top();
+        const int message_bottom =
+            control<TLabel>(&d, u"pBackupMsg")->Top() + control<TLabel>(&d, u"pBackupMsg")->Height();
+        EXPECT_EQ(top - message_bottom, control<TLabel>(&d, u"pBackupMsg")->Top())
+            << "the choices begin right under the explanation";
+        control<TCheckBox>(&d, u"pFolderDate")->SetChecked(!control<TCheckBox>(&d, u"pFolderDate")->Checked());
+        EXPECT_EQ(control<TComboBox>(&d, u"pBackupDriveDX")->Top(), top);
+        EXPECT_GE(d.ClientHeight(),
+                  control<TButton>(&d, u"pCancel")->Top() + control<TButton>(&d, u"pCancel")->Height() + 3)
+            << "the buttons keep off the border";
         return static_cast<int>(mrCancel);
     }});
     EXPECT_EQ(do_backup(nullptr, 1), 'N');
@@ -199,9 +207,9 @@ TEST_F(TBackupTest, AnEmptyDriveListSaysWhy) {
     own.serial = 1;
     plat::os::set_volume_table(std::vector<plat::os::TVolume>{own});
     script({[&](TBackupDialog& d) {
-        EXPECT_EQ(d.pBackupDriveDX->Items()->Count(), 0);
-        EXPECT_NE(d.pBackupDriveDX->TextHint().find(u"plug in a memory stick"), String::npos)
-            << to_utf8(d.pBackupDriveDX->TextHint());
+        EXPECT_EQ(control<TComboBox>(&d, u"pBackupDriveDX")->Items()->Count(), 0);
+        EXPECT_NE(control<TComboBox>(&d, u"pBackupDriveDX")->TextHint().find(u"plug in a memory stick"), String::npos)
+            << to_utf8(control<TComboBox>(&d, u"pBackupDriveDX")->TextHint());
         expect_finished_look(&d, "backup_dialog_no_drive", (build_folder / "backup_dialog_no_drive.png").string(),
                              {{u"pFolderDate", u"pFolderDateCont"}});
         plat::os::TVolume stick = own;
@@ -209,9 +217,9 @@ TEST_F(TBackupTest, AnEmptyDriveListSaysWhy) {
         stick.root = stick.mount_point = (folder / "stick").string();
         stick.drive_type = plat::os::DRIVE_REMOVABLE;
         plat::os::set_volume_table(std::vector<plat::os::TVolume>{own, stick});
-        d.pDriveTimerTimer(d.pDriveTimer);
-        EXPECT_EQ(d.pBackupDriveDX->Items()->Count(), 1);
-        EXPECT_EQ(d.pBackupDriveDX->TextHint(), u"");
+        d.pDriveTimerTimer(control<TTimer>(&d, u"pDriveTimer"));
+        EXPECT_EQ(control<TComboBox>(&d, u"pBackupDriveDX")->Items()->Count(), 1);
+        EXPECT_EQ(control<TComboBox>(&d, u"pBackupDriveDX")->TextHint(), u"");
         return static_cast<int>(mrCancel);
     }});
     EXPECT_EQ(do_backup(nullptr, 1), 'N');
@@ -221,18 +229,19 @@ TEST_F(TBackupTest, AnEmptyDriveListSaysWhy) {
 TEST_F(TBackupTest, AClickInTheFolderBoxOpensTheFolderPicker) {
     const fs::path target = folder / "disk";
     script({[&](TBackupDialog& d) {
-        d.pBackupDriveDX->SetItemIndex(0);
+        control<TComboBox>(&d, u"pBackupDriveDX")->SetItemIndex(0);
         String title;
         watch_dialogs([&](TDialogOnScreen& picker) {
             title = picker.Title();
             picker.EnterFolder(target.u16string());
             picker.PressOk();
         });
-        click_at(d.pFolder);
+        click_at(control<TEdit>(&d, u"pFolder"));
         watch_dialogs(nullptr);
         EXPECT_EQ(title, u"Choose a folder to backup to:");
-        EXPECT_EQ(d.pFolder->Caption(), target.u16string());
-        EXPECT_EQ(d.pBackupDriveDX->ItemIndex(), -1) << "a folder takes the place of the drive";
+        EXPECT_EQ(control<TEdit>(&d, u"pFolder")->Caption(), target.u16string());
+        EXPECT_EQ(control<TComboBox>(&d, u"pBackupDriveDX")->ItemIndex(), -1)
+            << "a folder takes the place of the drive";
         return static_cast<int>(mrCancel);
     }});
     EXPECT_EQ(do_backup(nullptr, 1), 'N');
@@ -318,17 +327,18 @@ TEST_F(TBackupTest, TheDialogRefusesBadFoldersAndWarnsOnceAboutTheProgramsDrive)
     fs::create_directories(folder / "local");
     script({[&](TBackupDialog& d) {
         auto ok_with = [&](const fs::path& p) {
-            d.pFolder->SetCaption(p.u16string());
-            d.pOkClick(d.pOk);
+            control<TEdit>(&d, u"pFolder")->SetCaption(p.u16string());
+            d.pOkClick(control<TButton>(&d, u"pOk"));
             return d.ModalResult();
         };
         EXPECT_EQ(ok_with(folder), mrNone);
-        EXPECT_EQ(d.pMessage->Caption(), u"Don't use the folder where Data Zelvane is");
+        EXPECT_EQ(control<TLabel>(&d, u"pMessage")->Caption(), u"Don't use the folder where Data Zelvane is");
         EXPECT_EQ(ok_with(folder / "missing"), mrNone);
-        EXPECT_EQ(d.pMessage->Caption(), msg(363));
+        EXPECT_EQ(control<TLabel>(&d, u"pMessage")->Caption(), msg(363));
         EXPECT_EQ(ok_with(deep), mrNone);
         EXPECT_TRUE(ui_->any_text_contains(msg(365))) << shown();
-        EXPECT_EQ(d.pFolder->Caption(), deep.u16string().substr(0, static_cast<size_t>(PATH_WIDTH)));
+        EXPECT_EQ(control<TEdit>(&d, u"pFolder")->Caption(),
+                  deep.u16string().substr(0, static_cast<size_t>(PATH_WIDTH)));
         EXPECT_EQ(ok_with(folder / "local"), mrNone);
         EXPECT_TRUE(ui_->any_text_contains(msg(366))) << shown();
         EXPECT_EQ(ok_with(folder / "local"), mrOk) << "the second OK goes ahead";
@@ -361,7 +371,7 @@ TEST_F(TBackupTest, AMissingStickOffersAnotherDrive) {
     ui_->answers = {mb::IDCANCEL};
     BACKUP_drive = u"F-";
     script({[](TBackupDialog& d) {
-        d.pOkClick(d.pOk); // the stick's letter is no entry of the list: the folder box decides
+        d.pOkClick(control<TButton>(&d, u"pOk")); // the stick's letter is no entry of the list: the folder box decides
         return static_cast<int>(mrOk);
     }});
     EXPECT_EQ(do_backup(nullptr, 1), 'E');
@@ -464,7 +474,7 @@ TEST_F(TBackupTest, TheMainWindowRunsTheBackupFromItsLinkAndWhenItCloses) {
 
     fs::create_directories(folder / "disk" / "bk");
     script({choose(folder / "disk" / "bk")});
-    main->BackupClick(main->Backup);
+    main->BackupClick(control<TLabel>(main, u"Backup"));
     EXPECT_TRUE(fs::exists(folder / "disk" / "bk" / "Zelvane.phf")) << shown();
 }
 

@@ -14,6 +14,7 @@
 #include "records/program/settings_vars.h"
 #include "tests/app/decrypt_fixture.h"
 #include "tests/app/dialog_peers.h"
+#include "tests/support/form_control.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ TEST_F(TDecryptTest, EachKindUnderEachMethodDecryptsToTheSourceBytes) {
         if (c.method != 'A')
             type_decrypt_key(d, c.method == 'S' ? SECRET : CREATION);
         press_ok(d);
-        ASSERT_EQ(balloon(d), String()) << to_utf8(d->pMessage->Caption());
+        ASSERT_EQ(balloon(d), String()) << to_utf8(control<TLabel>(d, u"pMessage")->Caption());
         ASSERT_EQ(ui_->boxes.size(), 1u) << shown();
         const std::u16string told = ui_->boxes[0].text;
         const std::u16string how = c.method == 'S'   ? u"\nwith the secret key"
@@ -112,7 +113,7 @@ TEST_F(TDecryptTest, ADecryptedTextOfSeveralLinesEndsItsLinesInLineFeeds) {
     control<TMemo>(d, u"pText")->SetCaption(u16(block));
     type_decrypt_key(d, SECRET);
     press_ok(d);
-    ASSERT_EQ(balloon(d), String()) << to_utf8(d->pMessage->Caption());
+    ASSERT_EQ(balloon(d), String()) << to_utf8(control<TLabel>(d, u"pMessage")->Caption());
     EXPECT_EQ(Clipboard()->AsText(), u"first line\nsecond line");
     EXPECT_EQ(control<TMemo>(d, u"pText")->Caption(), u"first line\r\nsecond line")
         << "two lines in the box, no stray CR";
@@ -153,8 +154,9 @@ TEST_F(TDecryptTest, ThePrivateKeysAreTriedInTurnAndTheOneThatFitsIsNamed) {
     ASSERT_EQ(ui_->boxes.size(), 1u);
     EXPECT_NE(ui_->boxes[0].text.find(u"\nwith the private key: " + third), std::u16string::npos);
     EXPECT_EQ(str(TDialogPeer::history_key(*d)), third + u".bkey");
-    EXPECT_TRUE(d->pMessage->Caption().empty())
-        << "the other keys' failures stay after the one that fitted: " << to_utf8(d->pMessage->Caption());
+    EXPECT_TRUE(control<TLabel>(d, u"pMessage")->Caption().empty())
+        << "the other keys' failures stay after the one that fitted: "
+        << to_utf8(control<TLabel>(d, u"pMessage")->Caption());
     EXPECT_EQ(read_file(source), CONTENT_TEXT);
     destroy_object(d);
 }
@@ -307,7 +309,7 @@ TEST_F(TDecryptTest, AWrongKeyOrADamagedBodyWritesNothingAndKeepsTheContainer) {
         press_ok(d);
         EXPECT_EQ(d->ModalResult(), mrNone);
         EXPECT_EQ(str(balloon(d).c_str()), msg(327));
-        EXPECT_FALSE(d->pMessage->Caption().empty()) << "the engine's reason blinks";
+        EXPECT_FALSE(control<TLabel>(d, u"pMessage")->Caption().empty()) << "the engine's reason blinks";
         EXPECT_EQ(files_below(folder), before);
         EXPECT_EQ(read_file(c.item), bytes);
         EXPECT_TRUE(ui_->boxes.empty()) << shown();
@@ -370,7 +372,7 @@ TEST_F(TDecryptTest, TextModeDecryptsAPastedBlockAndTellsDamagedText) {
     EXPECT_EQ(d->Caption(), u"Decrypt Some Text:");
     control<TMemo>(d, u"pText")->SetCaption(u"1Zq#this is no block");
     EXPECT_EQ(TDialogPeer::enc_type(*d), '?');
-    EXPECT_EQ(d->pMessage->Caption(), u"Invalid encrypted text");
+    EXPECT_EQ(control<TLabel>(d, u"pMessage")->Caption(), u"Invalid encrypted text");
     type_decrypt_key(d, SECRET);
     press_ok(d);
     EXPECT_EQ(str(balloon(d).c_str()), msg(329));
@@ -385,7 +387,7 @@ TEST_F(TDecryptTest, TextModeDecryptsAPastedBlockAndTellsDamagedText) {
     EXPECT_EQ(TDialogPeer::enc_type(*d), 'S');
     EXPECT_EQ(str(control<TLabel>(d, u"DecryptionType")->Caption().c_str()), u"Symmetric decryption");
     press_ok(d);
-    ASSERT_EQ(str(balloon(d).c_str()), u"") << to_utf8(d->pMessage->Caption());
+    ASSERT_EQ(str(balloon(d).c_str()), u"") << to_utf8(control<TLabel>(d, u"pMessage")->Caption());
     EXPECT_EQ(d->ModalResult(), mrNone);
     EXPECT_EQ(control<TMemo>(d, u"pText")->Caption(), u16(TEXT_LINE));
     EXPECT_EQ(Clipboard()->AsText(), u16(TEXT_LINE));

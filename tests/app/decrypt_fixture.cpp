@@ -7,6 +7,7 @@
 #include "platform/vcl/vcl_testing.h"
 #include "records/program/settings_vars.h"
 #include "tests/app/dialog_peers.h"
+#include "tests/support/form_control.h"
 
 void TDecryptTest::TearDown() {
     ui_->on_slice = nullptr;
@@ -54,7 +55,7 @@ void TDecryptTest::type_decrypt_key(TDecryptDialog* d, const String& key) {
 }
 
 void TDecryptTest::watch_messages(TDecryptDialog* d) {
-    ui_->on_slice = [this, d] { sliced_messages.push_back(str(d->pMessage->Caption().c_str())); };
+    ui_->on_slice = [this, d] { sliced_messages.push_back(str(control<TLabel>(d, u"pMessage")->Caption().c_str())); };
 }
 
 std::vector<std::string> TDecryptTest::files_below(const std::filesystem::path& where) const {

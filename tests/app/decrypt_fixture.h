@@ -8,6 +8,7 @@
 
 #include "app/decrypt/decrypt_dialog.h"
 #include "tests/app/encrypt_fixture.h"
+#include "tests/support/form_control.h"
 
 class TDecryptTest : public TEncryptTest {
 protected:
@@ -21,7 +22,7 @@ protected:
     TDecryptDialog* open_decrypt(char kind, const std::string& item = "");
     static void type_decrypt_key(TDecryptDialog* d, const String& key);
     using TEncryptTest::press_ok;
-    static void press_ok(TDecryptDialog* d) { d->pOk->Click(); }
+    static void press_ok(TDecryptDialog* d) { control<TButton>(d, u"pOk")->Click(); }
     // The texts pMessage held whenever the dialog let pending messages through.
     std::vector<std::u16string> sliced_messages;
     void watch_messages(TDecryptDialog* d);

@@ -11,6 +11,7 @@
 #include "records/program/settings_vars.h"
 #include "tests/app/decrypt_fixture.h"
 #include "tests/app/dialog_peers.h"
+#include "tests/support/form_control.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ TEST_F(TOriginalFolderTest, TheContainersOwnFolderReachedThroughALinkDecryptsWit
     TDecryptDialog* d = open_original('S', (folder / "alias" / std::filesystem::path(item).filename()).string());
     press_ok(d);
     EXPECT_EQ(balloon(d), String());
-    ASSERT_EQ(d->ModalResult(), mrOk) << to_utf8(d->pMessage->Caption());
+    ASSERT_EQ(d->ModalResult(), mrOk) << to_utf8(control<TLabel>(d, u"pMessage")->Caption());
     EXPECT_EQ(read_file(folder / "docs/report.txt"), CONTENT_TEXT);
     EXPECT_EQ(control<TCheckBox>(d, u"pOriginal")->Caption(), u"Save to the Original Folder");
     destroy_object(d);

@@ -11,6 +11,7 @@
 #include "tests/app/decrypt_fixture.h"
 #include "tests/app/dialog_peers.h"
 #include "tests/app/picker_fixture.h"
+#include "tests/support/form_control.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ TEST_F(TDecryptPickerTest, AFolderContainerChosenForAFileSwitchesToAFolder) {
     String message, caption;
     bool view_edit_shown = true;
     on_dialog = [&](TDecryptDialog& d) {
-        message = d.pMessage->Caption();
+        message = control<TLabel>(&d, u"pMessage")->Caption();
         caption = d.Caption();
         view_edit_shown = control<TButton>(&d, u"pViewEdit")->Visible();
         type_text(control<TEdit>(&d, u"pPassword"), SECRET);

@@ -7,6 +7,7 @@
 #include "platform/vcl/vcl_testing.h"
 #include "tests/app/decrypt_fixture.h"
 #include "tests/app/dialog_peers.h"
+#include "tests/support/base_form_peer.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST_F(TDecryptTest, PicturesOfEachKindAndKey) {
     screenshot(d, "decrypt_balloon_wrong_key", {u"Can't decrypt this", u"Decrypt File"});
     for (int i = 0; i < d->ControlCount(); ++i) {
         TControl* c = d->Controls(i);
-        EXPECT_FALSE(c != d->balloon_label && d->Overlaps(c) && c->Visible()) << to_utf8(c->Name());
+        EXPECT_FALSE(c != TBaseFormPeer::balloon_label(*d) && d->Overlaps(c) && c->Visible()) << to_utf8(c->Name());
     }
     destroy_object(d);
 

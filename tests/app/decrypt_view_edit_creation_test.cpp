@@ -6,6 +6,7 @@
 #include "records/program/settings_vars.h"
 #include "tests/app/dialog_peers.h"
 #include "tests/app/view_edit_fixture.h"
+#include "tests/support/form_control.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ TEST_F(TViewEditRunTest, AnEditOfACreationKeyItemIsEncryptedAgainForTheSameKey) 
     TDecryptDialog* d = open_decrypt('f', encrypted);
     type_decrypt_key(d, CREATION);
     control<TButton>(d, u"pViewEdit")->Click();
-    EXPECT_EQ(d->ModalResult(), mrOk) << shown() << to_utf8(d->pMessage->Caption());
+    EXPECT_EQ(d->ModalResult(), mrOk) << shown() << to_utf8(control<TLabel>(d, u"pMessage")->Caption());
     destroy_object(d);
     // The edited file decrypts with the private key of the same creation key.
     EXPECT_EQ(read_file(decrypt(std::filesystem::path(encrypted).u16string(),

@@ -16,6 +16,7 @@
 #include "records/program/settings_vars.h"
 #include "tests/app/decrypt_fixture.h"
 #include "tests/app/dialog_peers.h"
+#include "tests/support/form_control.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ protected:
             seen.original = str(ORIGINAL_path);
             seen.history_key = str(TDialogPeer::history_key(d));
             seen.type = TDialogPeer::enc_type(d);
-            seen.ok_shown = d.pOk->Visible();
+            seen.ok_shown = control<TButton>(&d, u"pOk")->Visible();
             seen.erase_shown = control<TCheckBox>(&d, u"pEraseOriginal")->Visible();
             seen.view_default = control<TButton>(&d, u"pViewEdit")->Default();
             if (on_view)
@@ -63,7 +64,7 @@ TEST_F(TViewEditTest, TheItemGoesIntoANewWorkFolderAndTheContainerStaysWhateverT
     control<TCheckBox>(d, u"pEraseOriginal")->SetChecked(true);
     type_decrypt_key(d, SECRET);
     control<TButton>(d, u"pViewEdit")->Click();
-    ASSERT_EQ(seen.runs, 1) << to_utf8(balloon(d)) << to_utf8(d->pMessage->Caption());
+    ASSERT_EQ(seen.runs, 1) << to_utf8(balloon(d)) << to_utf8(control<TLabel>(d, u"pMessage")->Caption());
     EXPECT_EQ(d->ModalResult(), mrOk);
     EXPECT_EQ(seen.bytes, CONTENT_TEXT);
     EXPECT_EQ(seen.copy.filename(), "report.txt");
@@ -95,7 +96,7 @@ TEST_F(TViewEditTest, TheViewersAnswerIsTold) {
         type_decrypt_key(d, SECRET);
         control<TButton>(d, u"pViewEdit")->Click();
         EXPECT_EQ(d->ModalResult(), mrNone);
-        EXPECT_EQ(str(d->pMessage->Caption().c_str()), c.told);
+        EXPECT_EQ(str(control<TLabel>(d, u"pMessage")->Caption().c_str()), c.told);
         destroy_object(d);
     }
 }
@@ -142,7 +143,7 @@ TEST_F(TViewEditTest, ACreationKeyLeavesItsPublicKeyForTheReEncryptionAndNothing
     TDecryptDialog* d = open_decrypt('f', encrypted);
     type_decrypt_key(d, CREATION);
     control<TButton>(d, u"pViewEdit")->Click();
-    ASSERT_EQ(seen.runs, 1) << to_utf8(balloon(d)) << to_utf8(d->pMessage->Caption());
+    ASSERT_EQ(seen.runs, 1) << to_utf8(balloon(d)) << to_utf8(control<TLabel>(d, u"pMessage")->Caption());
     EXPECT_EQ(seen.type, 'A');
     EXPECT_EQ(seen.bytes, CONTENT_TEXT);
     EXPECT_EQ(std::filesystem::path(seen.history_key).parent_path(), seen.copy.parent_path());
@@ -197,8 +198,8 @@ TEST_F(TViewEditTest, AStartFolderIsDecryptedAsTheButtonsWould) {
     viewer('Y');
     TDecryptDialog* d = open_decrypt('f', encrypted);
     Application->ProcessMessages();
-    EXPECT_EQ(d->pMessage->Caption(), u"Switched file => folder");
-    EXPECT_TRUE(d->pOk->Visible());
+    EXPECT_EQ(control<TLabel>(d, u"pMessage")->Caption(), u"Switched file => folder");
+    EXPECT_TRUE(control<TButton>(d, u"pOk")->Visible());
     EXPECT_FALSE(control<TButton>(d, u"pViewEdit")->Visible());
     EXPECT_EQ(seen.runs, 0);
     EXPECT_EQ(d->ModalResult(), mrNone);

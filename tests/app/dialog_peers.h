@@ -12,15 +12,8 @@
 #include "app/decrypt/decrypt_dialog.h"
 #include "app/encrypt/encrypt_dialog.h"
 #include "platform/vcl/tedit.h"
-#include "platform/vcl/tobject.h"
+#include "tests/support/form_control.h"
 #include "tests/support/text_printers.h"
-
-// The form's control of that name; a missing one or one of another type fails the test.
-template <class T> T* control(const TComponent* form, const char16_t* name) {
-    T* found = find_component<T>(form, name);
-    EXPECT_NE(found, nullptr) << "no control " << to_utf8(name);
-    return found;
-}
 
 // The one way in to what the dialogs hold but do not show.
 struct TDialogPeer {

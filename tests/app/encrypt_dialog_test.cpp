@@ -15,6 +15,7 @@
 #include "records/program/settings_vars.h"
 #include "tests/app/dialog_peers.h"
 #include "tests/app/encrypt_fixture.h"
+#include "tests/support/form_control.h"
 
 namespace {
 
@@ -226,7 +227,7 @@ TEST_F(TEncryptTest, EveryRefusalIsABalloonAndEncryptsNothing) {
         TEncryptDialog* d = open(c.kind, item);
         if (c.method != 'A')
             type_key(d, c.key);
-        EXPECT_EQ(str(d->pMessage->Caption().c_str()), c.method == 'A' ? u"" : msg(319) + note);
+        EXPECT_EQ(str(control<TLabel>(d, u"pMessage")->Caption().c_str()), c.method == 'A' ? u"" : msg(319) + note);
         ui_->boxes.clear();
         press_ok(d);
         EXPECT_EQ(balloon(d), c.expected);

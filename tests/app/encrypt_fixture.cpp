@@ -20,6 +20,8 @@
 #include "records/program/settings_record.h"
 #include "tests/app/dialog_peers.h"
 #include "tests/forms/shown_texts.h"
+#include "tests/support/base_form_peer.h"
+#include "tests/support/form_control.h"
 #include "tests/support/layout_check.h"
 
 void TEncryptTest::SetUp() {
@@ -136,14 +138,14 @@ void TEncryptTest::type_key(TEncryptDialog* d, const String& key) {
     type_text(control<TEdit>(d, u"pPassword"), key);
 }
 
-void TEncryptTest::press_ok(TEncryptDialog* d) { d->pOk->Click(); }
+void TEncryptTest::press_ok(TEncryptDialog* d) { control<TButton>(d, u"pOk")->Click(); }
 
 String TEncryptTest::balloon(TBaseForm* d) {
-    if (!d->BalloonShown() || !d->balloon_label)
+    if (!d->BalloonShown() || !TBaseFormPeer::balloon_label(*d))
         return String();
     // The balloon's own close mark follows the message.
     String text;
-    for (char16_t c : d->balloon_label->Caption())
+    for (char16_t c : TBaseFormPeer::balloon_label(*d)->Caption())
         if (c != u'\r')
             text += c;
     const String mark = u"     [Close]";
@@ -165,8 +167,9 @@ void TEncryptTest::screenshot(TForm* form, const std::string& name, std::initial
     // The picture is of the message as it stays once its blinking is over: a busy machine
     // would otherwise take it in whatever blink its timer was at.
     if (auto* blink = dynamic_cast<TBlinkMsgDialog*>(form))
-        for (int tick = 0; tick < 100 && blink->pTimer && blink->pTimer->Enabled(); ++tick)
-            blink->pTimer->Tick();
+        for (int tick = 0;
+             tick < 100 && control<TTimer>(blink, u"pTimer") && control<TTimer>(blink, u"pTimer")->Enabled(); ++tick)
+            control<TTimer>(blink, u"pTimer")->Tick();
     EXPECT_TRUE(shows(form, texts)) << name;
     expect_finished_look(form, name, (build_folder / (name + ".png")).string());
 }

@@ -12,6 +12,7 @@
 #include "platform/vcl/vcl_testing.h"
 #include "tests/app/dialog_peers.h"
 #include "tests/app/encrypt_fixture.h"
+#include "tests/support/form_control.h"
 
 namespace {
 
@@ -43,11 +44,11 @@ protected:
 TEST_F(TCreateKeysTest, ARandomAndACreationKeyPairAreStoredWithTheirPrivateKeyEnciphered) {
     TCreateKeysDialog* d = open_keys(false);
     EXPECT_FALSE(control<TEdit>(d, u"pPassword")->Enabled());
-    d->pOk->Click();
+    control<TButton>(d, u"pOk")->Click();
     EXPECT_EQ(d->ModalResult(), mrOk) << shown();
     destroy_object(d);
     d = open_keys(true, CREATION);
-    d->pOk->Click();
+    control<TButton>(d, u"pOk")->Click();
     EXPECT_EQ(d->ModalResult(), mrOk) << shown();
     destroy_object(d);
 
@@ -74,7 +75,7 @@ TEST_F(TCreateKeysTest, ACreationKeyOutsideNineToFortyFiveCharactersIsRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         TCreateKeysDialog* d = open_keys(true, c.key);
-        d->pOk->Click();
+        control<TButton>(d, u"pOk")->Click();
         EXPECT_EQ(d->ModalResult(), mrNone);
         EXPECT_EQ(str(balloon(d).c_str()), str(emsG[c.id]));
         destroy_object(d);
@@ -93,7 +94,7 @@ TEST_F(TCreateKeysTest, AKeyThatCannotBeSavedIsToldAndLeavesNothing) {
         SCOPED_TRACE(creation);
         ui_->boxes.clear();
         TCreateKeysDialog* d = open_keys(creation, CREATION);
-        d->pOk->Click();
+        control<TButton>(d, u"pOk")->Click();
         EXPECT_EQ(d->ModalResult(), mrNone);
         ASSERT_EQ(ui_->boxes.size(), 1u);
         EXPECT_EQ(ui_->boxes[0].text, str(emsG[creation ? 323 : 334]));

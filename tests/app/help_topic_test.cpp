@@ -16,6 +16,7 @@
 #include "platform/vcl/text_convert.h"
 #include "platform/vcl/vcl_testing.h"
 #include "tests/app/perm_dialog_fixture.h"
+#include "tests/support/form_control.h"
 
 namespace {
 
@@ -77,8 +78,8 @@ TEST_F(THelpTopicTest, F1OpensTheTopicOfTheFocusedControlOrOfItsNearestParent) {
     };
     for (const Case& c : cases) {
         opened_urls.clear();
-        d->pOk->SetHelpContext(c.own_topic);
-        d->pOk->SetFocus();
+        control<TButton>(d, u"pOk")->SetHelpContext(c.own_topic);
+        control<TButton>(d, u"pOk")->SetFocus();
         Application->ProcessMessages();
         press_key(d, VK_F1);
         Application->ProcessMessages();
@@ -86,7 +87,7 @@ TEST_F(THelpTopicTest, F1OpensTheTopicOfTheFocusedControlOrOfItsNearestParent) {
     }
 
     // Another key, or F1 with no page to show, opens nothing.
-    d->pOk->SetHelpContext(0);
+    control<TButton>(d, u"pOk")->SetHelpContext(0);
     opened_urls.clear();
     press_key(d, static_cast<WORD>(VK_F1 + 1));
     std::filesystem::remove(page);

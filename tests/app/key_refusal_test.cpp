@@ -18,6 +18,7 @@
 #include "records/program/settings_vars.h"
 #include "tests/app/decrypt_fixture.h"
 #include "tests/app/dialog_peers.h"
+#include "tests/support/form_control.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ TEST_F(TKeyRefusalTest, TheDecryptAndKeyPairDialogsRefuseItToo) {
         k->Show();
         control<TRadioButton>(k, u"pCreationKey")->SetChecked(true);
         put_key(control<TEdit>(k, u"pPassword"), key);
-        k->pOk->Click();
+        control<TButton>(k, u"pOk")->Click();
         EXPECT_EQ(str(balloon(k).c_str()), bad_key_words());
         EXPECT_EQ(k->ModalResult(), mrNone);
         destroy_object(k);

@@ -12,6 +12,8 @@
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
 #include "tests/app/login_fixture.h"
+#include "tests/support/base_form_peer.h"
+#include "tests/support/form_control.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ protected:
     TPlainLook plain_look() {
         TpAuthorize* plain = make_dialog(u"");
         plain->Show();
-        const TPlainLook look{plain->ClientHeight(), plain->pPassword->Top()};
+        const TPlainLook look{plain->ClientHeight(), control<TEdit>(plain, u"pPassword")->Top()};
         destroy_object(plain);
         return look;
     }
@@ -48,18 +50,18 @@ TEST_F(TAuthorizeTest, ClosesByItselfOnTheRightMasterPassword) {
 TEST_F(TAuthorizeTest, WrongPasswordsGiveFiveTriesAndTheFifthCancels) {
     choose_master(MASTER);
     script({[](TpAuthorize& d) {
-        type_text(d.pPassword, u"Kx8$vQ2#nX"); // wrong, and below the live limit: nothing yet
+        type_text(control<TEdit>(&d, u"pPassword"), u"Kx8$vQ2#nX"); // wrong, and below the live limit: nothing yet
         EXPECT_EQ(message(d), u"");
         const char16_t* const expected[] = {u"Try again - 4 more attempts left", u"Try again - 3 more attempts left",
                                             u"Try again - 2 more attempts left", u"Try again - 1 more attempt left"};
         for (const char16_t* text : expected) {
-            press_key(d.pPassword, VK_RETURN);
+            press_key(control<TEdit>(&d, u"pPassword"), VK_RETURN);
             EXPECT_EQ(message(d), text);
             EXPECT_EQ(typed(d), u"") << "a failed try empties the box";
             EXPECT_EQ(d.ModalResult(), mrNone);
-            type_text(d.pPassword, u"wrong");
+            type_text(control<TEdit>(&d, u"pPassword"), u"wrong");
         }
-        press_key(d.pPassword, VK_RETURN);
+        press_key(control<TEdit>(&d, u"pPassword"), VK_RETURN);
     }});
     EXPECT_EQ(run(), mrCancel);
     EXPECT_EQ(ui_->beeps.size(), 4u);
@@ -68,12 +70,12 @@ TEST_F(TAuthorizeTest, WrongPasswordsGiveFiveTriesAndTheFifthCancels) {
 TEST_F(TAuthorizeTest, TwentyWrongCharactersCountAsATryWhileTyping) {
     choose_master(MASTER);
     script({[](TpAuthorize& d) {
-        type_text(d.pPassword, u"Zx8$vQ2#nLKx8$vQ2#n");
+        type_text(control<TEdit>(&d, u"pPassword"), u"Zx8$vQ2#nLKx8$vQ2#n");
         EXPECT_EQ(message(d), u"");
-        type_text(d.pPassword, u"L");
+        type_text(control<TEdit>(&d, u"pPassword"), u"L");
         EXPECT_EQ(message(d), u"Try again - 4 more attempts left");
         EXPECT_EQ(d.ModalResult(), mrNone);
-        press_key(d.pPassword, VK_ESCAPE);
+        press_key(control<TEdit>(&d, u"pPassword"), VK_ESCAPE);
     }});
     EXPECT_EQ(run(), mrCancel);
 }
@@ -94,12 +96,12 @@ TEST_P(TNewPasswordTest, IsJudgedAsItIsTyped) {
     TModalResult before_enter = mrNone;
     String shown;
     script({[&](TpAuthorize& d) {
-        type_text(d.pPassword, c.typed);
+        type_text(control<TEdit>(&d, u"pPassword"), c.typed);
         before_enter = d.ModalResult();
         shown = message(d);
-        press_key(d.pPassword, VK_RETURN);
+        press_key(control<TEdit>(&d, u"pPassword"), VK_RETURN);
         if (d.ModalResult() == mrNone)
-            press_key(d.pPassword, VK_ESCAPE);
+            press_key(control<TEdit>(&d, u"pPassword"), VK_ESCAPE);
     }});
     const int result = run();
     EXPECT_EQ(before_enter, c.closes);
@@ -125,10 +127,10 @@ INSTANTIATE_TEST_SUITE_P(Letters, TNewPasswordTest,
 
 TEST_F(TAuthorizeTest, BlanksAndForbiddenCharactersVanishWithABeep) {
     script({[](TpAuthorize& d) {
-        type_text(d.pPassword, u"Zq 7{m}K%2(p)!\\W=x");
+        type_text(control<TEdit>(&d, u"pPassword"), u"Zq 7{m}K%2(p)!\\W=x");
         EXPECT_EQ(typed(d), u"Zq7mK2p!Wx");
-        EXPECT_EQ(d.pPassword->SelStart(), 10) << "the caret stays at the end";
-        press_key(d.pPassword, VK_ESCAPE);
+        EXPECT_EQ(control<TEdit>(&d, u"pPassword")->SelStart(), 10) << "the caret stays at the end";
+        press_key(control<TEdit>(&d, u"pPassword"), VK_ESCAPE);
     }});
     run();
     EXPECT_EQ(ui_->beeps.size(), 8u);
@@ -137,13 +139,13 @@ TEST_F(TAuthorizeTest, BlanksAndForbiddenCharactersVanishWithABeep) {
 TEST_F(TAuthorizeTest, MessagesGrowTheDialogAndNeverNarrowIt) {
     TpAuthorize* d = make_dialog(u"");
     d->Show();
-    const int line = d->EditLabel->Height();
+    const int line = control<TLabel>(d, u"EditLabel")->Height();
     const int height = d->ClientHeight();
     const int width = d->ClientWidth();
 
     d->SetMessage(u"Two lines\nof text");
     EXPECT_EQ(d->ClientHeight(), height + line);
-    EXPECT_EQ(d->pMessage->Height(), 2 * line);
+    EXPECT_EQ(control<TLabel>(d, u"pMessage")->Height(), 2 * line);
     d->SetMessage(u"Two lines\nof text");
     EXPECT_EQ(d->ClientHeight(), height + line);
     EXPECT_EQ(d->ClientWidth(), width);
@@ -153,7 +155,7 @@ TEST_F(TAuthorizeTest, MessagesGrowTheDialogAndNeverNarrowIt) {
     EXPECT_EQ(d->ClientHeight(), height);
     const int wider = d->ClientWidth();
     EXPECT_GT(wider, width);
-    EXPECT_EQ(d->pMessage->Width(), wider);
+    EXPECT_EQ(control<TLabel>(d, u"pMessage")->Width(), wider);
     EXPECT_GE(wider / (0.51 * line), 120.0) << "room for the whole line";
     d->SetMessage(wide.c_str());
     d->SetMessage(u"short");
@@ -169,18 +171,20 @@ TEST_F(TAuthorizeTest, ALongFirstLineIsNotWrappedOutOfTheMessage) {
     const String first(60, u'A');
     d->SetMessage((first + u"\nb").c_str());
     TCanvas* canvas = d->Canvas();
-    canvas->Font()->Assign(*d->pMessage->Font());
-    EXPECT_GE(d->pMessage->Width(), canvas->TextWidth(first));
-    EXPECT_EQ(d->pMessage->Width(), d->ClientWidth());
+    canvas->Font()->Assign(*control<TLabel>(d, u"pMessage")->Font());
+    EXPECT_GE(control<TLabel>(d, u"pMessage")->Width(), canvas->TextWidth(first));
+    EXPECT_EQ(control<TLabel>(d, u"pMessage")->Width(), d->ClientWidth());
     destroy_object(d);
 }
 
 TEST_F(TAuthorizeTest, ShowLaysOutTheLabelAndTheBoxFromTheLeftMargin) {
     TpAuthorize* d = make_dialog(u"Pick one\nof 9-20 characters");
     d->Show();
-    EXPECT_EQ(d->EditLabel->Left(), OBJ_GAP);
-    EXPECT_EQ(d->pPassword->Left(), d->EditLabel->Left() + d->EditLabel->Width() + 2 * OBJ_GAP);
-    EXPECT_EQ(d->pPassword->Left() + d->pPassword->Width(), d->ClientWidth() - 2 * OBJ_GAP);
+    EXPECT_EQ(control<TLabel>(d, u"EditLabel")->Left(), OBJ_GAP);
+    EXPECT_EQ(control<TEdit>(d, u"pPassword")->Left(),
+              control<TLabel>(d, u"EditLabel")->Left() + control<TLabel>(d, u"EditLabel")->Width() + 2 * OBJ_GAP);
+    EXPECT_EQ(control<TEdit>(d, u"pPassword")->Left() + control<TEdit>(d, u"pPassword")->Width(),
+              d->ClientWidth() - 2 * OBJ_GAP);
     EXPECT_EQ(message(*d), u"Pick one\nof 9-20 characters");
     EXPECT_FALSE(d->BalloonShown());
     destroy_object(d);
@@ -194,21 +198,22 @@ TEST_F(TAuthorizeTest, CapsLockGrowsTheDialogAndPointsABalloonAtTheBox) {
     d->Show();
     // At least two and a half lines, and as much as the balloon's whole box needs above the box.
     const int grow = d->ClientHeight() - height;
-    EXPECT_GE(grow, static_cast<int>(d->EditLabel->Height() * 2.5));
-    EXPECT_EQ(d->pPassword->Top(), top + grow);
+    EXPECT_GE(grow, static_cast<int>(control<TLabel>(d, u"EditLabel")->Height() * 2.5));
+    EXPECT_EQ(control<TEdit>(d, u"pPassword")->Top(), top + grow);
     ASSERT_TRUE(d->BalloonShown());
-    EXPECT_EQ(d->balloon_label->Caption().rfind(u"Caps Lock is on", 0), 0u);
-    EXPECT_EQ(d->balloon_label->Top() - BALLOON_MARGIN, OBJ_GAP) << "the box's top edge keeps the gap, no more";
-    EXPECT_FALSE(d->Overlaps(d->pPassword)) << "the balloon leaves the box free to type in";
+    EXPECT_EQ(TBaseFormPeer::balloon_label(*d)->Caption().rfind(u"Caps Lock is on", 0), 0u);
+    EXPECT_EQ(TBaseFormPeer::balloon_label(*d)->Top() - BALLOON_MARGIN, OBJ_GAP)
+        << "the box's top edge keeps the gap, no more";
+    EXPECT_FALSE(d->Overlaps(control<TEdit>(d, u"pPassword"))) << "the balloon leaves the box free to type in";
     destroy_object(d);
 }
 
 TEST_F(TAuthorizeTest, CapsLockTurnedOnWhileTypingShowsTheBalloon) {
     script({[](TpAuthorize& d) {
         EXPECT_FALSE(d.BalloonShown());
-        press_key(d.pPassword, VK_CAPITAL);
+        press_key(control<TEdit>(&d, u"pPassword"), VK_CAPITAL);
         EXPECT_TRUE(d.BalloonShown());
-        press_key(d.pPassword, VK_ESCAPE);
+        press_key(control<TEdit>(&d, u"pPassword"), VK_ESCAPE);
     }});
     run();
 }
@@ -223,9 +228,10 @@ TEST_F(TAuthorizeTest, CapsLockToldOnceShownPointsTheBalloonAndItsRoomGoesWithIt
     };
     const TCase cases[] = {
         {"the desktop tells Caps Lock off", [](TpAuthorize&) { tell_caps_lock(false); }},
-        {"Caps Lock turned off in the dialog", [](TpAuthorize& d) { press_key(d.pPassword, VK_CAPITAL); }},
-        {"the balloon's time ran out", [](TpAuthorize& d) { d.pDelay->Tick(); }},
-        {"the balloon clicked", [](TpAuthorize& d) { click_at(d.balloon_label); }},
+        {"Caps Lock turned off in the dialog",
+         [](TpAuthorize& d) { press_key(control<TEdit>(&d, u"pPassword"), VK_CAPITAL); }},
+        {"the balloon's time ran out", [](TpAuthorize& d) { control<TTimer>(&d, u"pDelay")->Tick(); }},
+        {"the balloon clicked", [](TpAuthorize& d) { click_at(TBaseFormPeer::balloon_label(d)); }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -233,23 +239,23 @@ TEST_F(TAuthorizeTest, CapsLockToldOnceShownPointsTheBalloonAndItsRoomGoesWithIt
         TpAuthorize* d = make_dialog(u"");
         d->Show();
         const int height = d->ClientHeight();
-        const int label_top = d->EditLabel->Top();
-        const int box_top = d->pPassword->Top();
-        const int message_top = d->pMessage->Top();
+        const int label_top = control<TLabel>(d, u"EditLabel")->Top();
+        const int box_top = control<TEdit>(d, u"pPassword")->Top();
+        const int message_top = control<TLabel>(d, u"pMessage")->Top();
         ASSERT_FALSE(d->BalloonShown());
         tell_caps_lock(true);
         ASSERT_TRUE(d->BalloonShown());
-        EXPECT_GE(d->ClientHeight() - height, static_cast<int>(d->EditLabel->Height() * 2.5));
-        EXPECT_EQ(d->pPassword->Top() - box_top, d->ClientHeight() - height);
-        EXPECT_FALSE(d->Overlaps(d->pPassword)) << "the balloon leaves the box free to type in";
+        EXPECT_GE(d->ClientHeight() - height, static_cast<int>(control<TLabel>(d, u"EditLabel")->Height() * 2.5));
+        EXPECT_EQ(control<TEdit>(d, u"pPassword")->Top() - box_top, d->ClientHeight() - height);
+        EXPECT_FALSE(d->Overlaps(control<TEdit>(d, u"pPassword"))) << "the balloon leaves the box free to type in";
         tell_caps_lock(true); // the desktop tells it again at the next focus-in
-        EXPECT_EQ(d->pPassword->Top() - box_top, d->ClientHeight() - height) << "no second room";
+        EXPECT_EQ(control<TEdit>(d, u"pPassword")->Top() - box_top, d->ClientHeight() - height) << "no second room";
         c.close(*d);
         EXPECT_FALSE(d->BalloonShown());
         EXPECT_EQ(d->ClientHeight(), height);
-        EXPECT_EQ(d->EditLabel->Top(), label_top);
-        EXPECT_EQ(d->pPassword->Top(), box_top);
-        EXPECT_EQ(d->pMessage->Top(), message_top);
+        EXPECT_EQ(control<TLabel>(d, u"EditLabel")->Top(), label_top);
+        EXPECT_EQ(control<TEdit>(d, u"pPassword")->Top(), box_top);
+        EXPECT_EQ(control<TLabel>(d, u"pMessage")->Top(), message_top);
         destroy_object(d);
     }
 }
@@ -261,14 +267,14 @@ TEST_F(TAuthorizeTest, CapsLockOnAtTheShowGivesBackItsRoomWhenTurnedOff) {
     TpAuthorize* d = make_dialog(u"");
     d->Show();
     ASSERT_TRUE(d->BalloonShown());
-    press_key(d->pPassword, VK_CAPITAL);
+    press_key(control<TEdit>(d, u"pPassword"), VK_CAPITAL);
     EXPECT_FALSE(caps_lock_on());
     EXPECT_FALSE(d->BalloonShown());
     EXPECT_EQ(d->ClientHeight(), height);
-    EXPECT_EQ(d->pPassword->Top(), top);
-    press_key(d->pPassword, VK_CAPITAL);
+    EXPECT_EQ(control<TEdit>(d, u"pPassword")->Top(), top);
+    press_key(control<TEdit>(d, u"pPassword"), VK_CAPITAL);
     EXPECT_TRUE(d->BalloonShown()) << "on again: the balloon and its room come back";
-    EXPECT_GT(d->pPassword->Top(), top);
+    EXPECT_GT(control<TEdit>(d, u"pPassword")->Top(), top);
     destroy_object(d);
 }
 
@@ -280,9 +286,9 @@ TEST_F(TAuthorizeTest, CapsLockWarningComesBackAtTheNextKeyWhileTheLockIsOn) {
         std::function<void(TpAuthorize&)> key;
     };
     const TCase cases[] = {
-        {"a letter key", [](TpAuthorize& d) { press_key(d.pPassword, 'A'); }},
-        {"a key that types nothing", [](TpAuthorize& d) { press_key(d.pPassword, VK_SHIFT); }},
-        {"the caret moved", [](TpAuthorize& d) { press_key(d.pPassword, VK_LEFT); }},
+        {"a letter key", [](TpAuthorize& d) { press_key(control<TEdit>(&d, u"pPassword"), 'A'); }},
+        {"a key that types nothing", [](TpAuthorize& d) { press_key(control<TEdit>(&d, u"pPassword"), VK_SHIFT); }},
+        {"the caret moved", [](TpAuthorize& d) { press_key(control<TEdit>(&d, u"pPassword"), VK_LEFT); }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -291,15 +297,15 @@ TEST_F(TAuthorizeTest, CapsLockWarningComesBackAtTheNextKeyWhileTheLockIsOn) {
         d->Show();
         ASSERT_TRUE(d->BalloonShown());
         const int grown = d->ClientHeight();
-        const int box_top = d->pPassword->Top();
+        const int box_top = control<TEdit>(d, u"pPassword")->Top();
         for (int round = 0; round < 2; ++round) {
-            d->pDelay->Tick();
+            control<TTimer>(d, u"pDelay")->Tick();
             ASSERT_FALSE(d->BalloonShown());
             c.key(*d);
             ASSERT_TRUE(d->BalloonShown()) << "round " << round;
             EXPECT_EQ(d->ClientHeight(), grown);
-            EXPECT_EQ(d->pPassword->Top(), box_top);
-            EXPECT_FALSE(d->Overlaps(d->pPassword));
+            EXPECT_EQ(control<TEdit>(d, u"pPassword")->Top(), box_top);
+            EXPECT_FALSE(d->Overlaps(control<TEdit>(d, u"pPassword")));
         }
         destroy_object(d);
 
@@ -320,33 +326,33 @@ TEST_F(TAuthorizeTest, KeysAndThePointerRestartTheIdleLimit) {
         std::function<void(TpAuthorize&)> act;
     };
     const TCase cases[] = {
-        {"a letter typed", [](TpAuthorize& d) { type_text(d.pPassword, u"a"); }},
-        {"a key that types nothing", [](TpAuthorize& d) { press_key(d.pPassword, VK_SHIFT); }},
+        {"a letter typed", [](TpAuthorize& d) { type_text(control<TEdit>(&d, u"pPassword"), u"a"); }},
+        {"a key that types nothing", [](TpAuthorize& d) { press_key(control<TEdit>(&d, u"pPassword"), VK_SHIFT); }},
         {"the pointer moved over the dialog", [](TpAuthorize& d) { move_pointer_over(&d, 3, 3); }},
     };
     script({[&cases](TpAuthorize& d) {
         for (const TCase& c : cases) {
             SCOPED_TRACE(c.what);
-            ASSERT_TRUE(wait_until([&] { return d.Idle->RemainingMs() < LIMIT_MS - 40; }, 5000));
+            ASSERT_TRUE(wait_until([&] { return control<TTimer>(&d, u"Idle")->RemainingMs() < LIMIT_MS - 40; }, 5000));
             c.act(d);
-            EXPECT_GE(d.Idle->RemainingMs(), LIMIT_MS - 20);
+            EXPECT_GE(control<TTimer>(&d, u"Idle")->RemainingMs(), LIMIT_MS - 20);
         }
-        press_key(d.pPassword, VK_ESCAPE);
+        press_key(control<TEdit>(&d, u"pPassword"), VK_ESCAPE);
     }});
     EXPECT_EQ(run(u"", 1), mrCancel);
 }
 
 TEST_F(TAuthorizeTest, TheIdleLimitAndEscapeCancel) {
     script({[](TpAuthorize& d) {
-        EXPECT_TRUE(d.Idle->Enabled());
-        EXPECT_EQ(d.Idle->Interval(), 3u * 60000u);
-        d.Idle->Tick(); // the minutes ran out
+        EXPECT_TRUE(control<TTimer>(&d, u"Idle")->Enabled());
+        EXPECT_EQ(control<TTimer>(&d, u"Idle")->Interval(), 3u * 60000u);
+        control<TTimer>(&d, u"Idle")->Tick(); // the minutes ran out
     }});
     EXPECT_EQ(run(u"", 3), mrCancel);
 
     script({[](TpAuthorize& d) {
-        EXPECT_FALSE(d.Idle->Enabled()) << "no idle limit";
-        press_key(d.pPassword, VK_ESCAPE);
+        EXPECT_FALSE(control<TTimer>(&d, u"Idle")->Enabled()) << "no idle limit";
+        press_key(control<TEdit>(&d, u"pPassword"), VK_ESCAPE);
     }});
     EXPECT_EQ(run(u"", 0), mrCancel);
 }
@@ -372,14 +378,14 @@ TEST_P(TLetterTest, ActsOnTheLetter) {
     TModalResult live = mrNone, enter = mrNone;
     String shown;
     script({[&](TpAuthorize& d) {
-        type_text(d.pPassword, u"Abc");
+        type_text(control<TEdit>(&d, u"pPassword"), u"Abc");
         live = d.ModalResult();
         if (live == mrNone) {
-            press_key(d.pPassword, VK_RETURN);
+            press_key(control<TEdit>(&d, u"pPassword"), VK_RETURN);
             enter = d.ModalResult();
             shown = message(d);
             if (enter == mrNone)
-                press_key(d.pPassword, VK_ESCAPE);
+                press_key(control<TEdit>(&d, u"pPassword"), VK_ESCAPE);
         }
     }});
     execute(create_form<TpAuthorize>(nullptr, &letter_check, u"", false, 0));
@@ -413,9 +419,9 @@ TEST_F(TLoginTest, AnAnswerToTheEmptyTextSkipsTheDialog) {
 TEST_F(TLoginTest, WithoutLiveCheckingOnlyEnterJudges) {
     choose_master(MASTER);
     script({[](TpAuthorize& d) {
-        type_text(d.pPassword, MASTER);
+        type_text(control<TEdit>(&d, u"pPassword"), MASTER);
         EXPECT_EQ(d.ModalResult(), mrNone);
-        press_key(d.pPassword, VK_RETURN);
+        press_key(control<TEdit>(&d, u"pPassword"), VK_RETURN);
     }});
     EXPECT_EQ(execute(create_form<TpAuthorize>(nullptr, &login_ok, u"", true, 0)), mrOk);
 }

@@ -8,6 +8,7 @@
 #include "foundation/ui/program_globals.h"
 #include "platform/vcl/vcl_testing.h"
 #include "tests/forms/shown_texts.h"
+#include "tests/support/form_control.h"
 #include "tests/support/layout_check.h"
 
 namespace {
@@ -57,18 +58,18 @@ void TLoginTest::choose_master(const char16_t* password) {
 }
 
 TLoginTest::TStep TLoginTest::type(const String& text) {
-    return [text](TpAuthorize& d) { type_text(d.pPassword, text); };
+    return [text](TpAuthorize& d) { type_text(control<TEdit>(&d, u"pPassword"), text); };
 }
 
 TLoginTest::TStep TLoginTest::type_enter(const String& text) {
     return [text](TpAuthorize& d) {
-        type_text(d.pPassword, text);
-        press_key(d.pPassword, VK_RETURN);
+        type_text(control<TEdit>(&d, u"pPassword"), text);
+        press_key(control<TEdit>(&d, u"pPassword"), VK_RETURN);
     };
 }
 
 TLoginTest::TStep TLoginTest::escape() {
-    return [](TpAuthorize& d) { press_key(d.pPassword, VK_ESCAPE); };
+    return [](TpAuthorize& d) { press_key(control<TEdit>(&d, u"pPassword"), VK_ESCAPE); };
 }
 
 void TLoginTest::screenshot(TpAuthorize& d, const std::string& name, std::initializer_list<std::u16string> texts) {

@@ -11,6 +11,7 @@
 
 #include "app/login/authorize_dialog.h"
 #include "tests/forms/forms_fixture.h"
+#include "tests/support/form_control.h"
 
 class TLoginTest : public TFormsTest {
 protected:
@@ -26,8 +27,8 @@ protected:
     // Makes `password` the master password of the run (its verifier in EN_master_pw).
     void choose_master(const char16_t* password);
 
-    static String message(const TpAuthorize& d) { return d.pMessage->Caption(); }
-    static String typed(const TpAuthorize& d) { return d.pPassword->Caption(); }
+    static String message(const TpAuthorize& d) { return control<TLabel>(&d, u"pMessage")->Caption(); }
+    static String typed(const TpAuthorize& d) { return control<TEdit>(&d, u"pPassword")->Caption(); }
     // Steps that type a text, and then press Enter.
     static TStep type(const String& text);
     static TStep type_enter(const String& text);

@@ -18,6 +18,7 @@
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
 #include "tests/app/main_form_peer.h"
+#include "tests/support/form_control.h"
 
 namespace {
 
@@ -98,8 +99,8 @@ TEST_F(TDeveloperTest, TheGraphShadesEachCellByHowOftenItsValueCame) {
     form->Show();
     Application->ProcessMessages();
     // The start is over, and no timer tick adds a digit to the ones set above.
-    form->pVersion->SetEnabled(false);
-    form->pRandom->SetEnabled(false);
+    control<TTimer>(form, u"pVersion")->SetEnabled(false);
+    control<TTimer>(form, u"pRandom")->SetEnabled(false);
     TMainFormPeer::set_startup_state(*form, 0);
     // A developer looks at the graph on the bare window: its controls would hide most of it.
     for (int i = 0; i < form->ControlCount(); ++i)

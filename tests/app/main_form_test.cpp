@@ -13,6 +13,7 @@
 #include "records/program/profile.h"
 #include "records/program/settings_record.h"
 #include "tests/app/main_form_peer.h"
+#include "tests/support/form_control.h"
 
 namespace {
 
@@ -69,8 +70,9 @@ TEST_F(TMainFormTest, WindowTakesItsDesignAndItsComponentsInOrder) {
         bool enabled;
         unsigned interval;
     };
-    for (const TTimerCase& c : {TTimerCase{form->pRandom, true, 50}, TTimerCase{form->pVersion, false, 100},
-                                TTimerCase{form->pIdle, true, 1000}}) {
+    for (const TTimerCase& c : {TTimerCase{control<TTimer>(form, u"pRandom"), true, 50},
+                                TTimerCase{control<TTimer>(form, u"pVersion"), false, 100},
+                                TTimerCase{control<TTimer>(form, u"pIdle"), true, 1000}}) {
         ASSERT_NE(c.timer, nullptr);
         EXPECT_EQ(c.timer->Enabled(), c.enabled) << to_utf8(c.timer->Name());
         EXPECT_EQ(c.timer->Interval(), c.interval) << to_utf8(c.timer->Name());
@@ -81,34 +83,39 @@ TEST_F(TMainFormTest, WindowTakesItsDesignAndItsComponentsInOrder) {
         TImageList* list;
         int width, height, frames;
     };
-    for (const TListCase& c :
-         {TListCase{form->MainImageList, 140, 40, 9}, TListCase{form->GearImageList, 110, 110, 3},
-          TListCase{form->KeysImageList, 156, 156, 3}, TListCase{form->RecoverImageList, 110, 103, 3},
-          TListCase{form->PeopleImageList, 116, 116, 3}, TListCase{form->EmailImageList, 144, 86, 3}}) {
+    for (const TListCase& c : {TListCase{control<TImageList>(form, u"MainImageList"), 140, 40, 9},
+                               TListCase{control<TImageList>(form, u"GearImageList"), 110, 110, 3},
+                               TListCase{control<TImageList>(form, u"KeysImageList"), 156, 156, 3},
+                               TListCase{control<TImageList>(form, u"RecoverImageList"), 110, 103, 3},
+                               TListCase{control<TImageList>(form, u"PeopleImageList"), 116, 116, 3},
+                               TListCase{control<TImageList>(form, u"EmailImageList"), 144, 86, 3}}) {
         ASSERT_NE(c.list, nullptr);
         EXPECT_EQ(c.list->Width(), c.width) << to_utf8(c.list->Name());
         EXPECT_EQ(c.list->Height(), c.height) << to_utf8(c.list->Name());
         EXPECT_GE(c.list->Count(), c.frames) << to_utf8(c.list->Name());
     }
-    for (TImage* heading : {form->EHeading, form->DHeading}) {
+    for (TImage* heading : {control<TImage>(form, u"EHeading"), control<TImage>(form, u"DHeading")}) {
         ASSERT_NE(heading->Picture()->Graphic(), nullptr);
         EXPECT_EQ(heading->Picture()->Width(), 140);
         EXPECT_EQ(heading->Picture()->Height(), 40);
     }
 
-    const std::pair<TImage*, const char16_t*> hints[] = {{form->GearBtn, u"Change various settings"},
-                                                         {form->KeysBtn, u"Create a public/private key pair"},
-                                                         {form->RecoverBtn, u"Recover lost/forgotten passwords/keys"},
-                                                         {form->PeopleBtn, u"Add/Edit your contacts"},
-                                                         {form->EmailBtn, u"Send/receive secure emails"}};
+    const std::pair<TImage*, const char16_t*> hints[] = {
+        {control<TImage>(form, u"GearBtn"), u"Change various settings"},
+        {control<TImage>(form, u"KeysBtn"), u"Create a public/private key pair"},
+        {control<TImage>(form, u"RecoverBtn"), u"Recover lost/forgotten passwords/keys"},
+        {control<TImage>(form, u"PeopleBtn"), u"Add/Edit your contacts"},
+        {control<TImage>(form, u"EmailBtn"), u"Send/receive secure emails"}};
     for (auto [image, hint] : hints)
         EXPECT_EQ(image->Hint(), hint);
 
-    EXPECT_FALSE(form->pResults->Visible());
-    EXPECT_TRUE(form->pResults->WordWrap());
+    EXPECT_FALSE(control<TLabel>(form, u"pResults")->Visible());
+    EXPECT_TRUE(control<TLabel>(form, u"pResults")->WordWrap());
 
     const std::pair<TLabel*, const char16_t*> links[] = {
-        {form->About, u"About"}, {form->HowTo, u"How To Use The Data Zelvane"}, {form->Backup, u"Backup"}};
+        {control<TLabel>(form, u"About"), u"About"},
+        {control<TLabel>(form, u"HowTo"), u"How To Use The Data Zelvane"},
+        {control<TLabel>(form, u"Backup"), u"Backup"}};
     for (auto [link, caption] : links) {
         EXPECT_EQ(link->Caption(), caption);
         EXPECT_EQ(link->Font()->Color(), clBlue) << to_utf8(caption);
@@ -140,13 +147,15 @@ TEST_F(TMainFormTest, InterfaceHidesAndShowsImagesLabelsAndEditsButNotTheBalloon
     balloon->SetParent(form);
     TMainFormPeer::set_balloon_label(*form, balloon);
     form->Interface(false);
-    for (TControl* c :
-         std::vector<TControl*>{form->EFile, form->KeysBtn, form->EHeading, form->HowTo, form->About, edit})
+    for (TControl* c : std::vector<TControl*>{control<TImage>(form, u"EFile"), control<TImage>(form, u"KeysBtn"),
+                                              control<TImage>(form, u"EHeading"), control<TLabel>(form, u"HowTo"),
+                                              control<TLabel>(form, u"About"), edit})
         EXPECT_FALSE(c->Visible()) << to_utf8(c->Name());
     EXPECT_TRUE(balloon->Visible());
-    EXPECT_TRUE(form->Bevel1->Visible());
+    EXPECT_TRUE(control<TBevel>(form, u"Bevel1")->Visible());
     form->Interface(true);
-    for (TControl* c : std::vector<TControl*>{form->EFile, form->KeysBtn, form->Backup, edit})
+    for (TControl* c : std::vector<TControl*>{control<TImage>(form, u"EFile"), control<TImage>(form, u"KeysBtn"),
+                                              control<TLabel>(form, u"Backup"), edit})
         EXPECT_TRUE(c->Visible()) << to_utf8(c->Name());
 }
 
@@ -183,7 +192,7 @@ TEST_F(TMainFormTest, HelpLinkOpensThePageOrSaysItIsMissing) {
     open_help_pagE = record_page;
     opened_pages.clear();
     HELP_FILE = (folder / "Help/contents.htm").c_str();
-    form->HowToClick(form->HowTo);
+    form->HowToClick(control<TLabel>(form, u"HowTo"));
     EXPECT_TRUE(opened_pages.empty());
     ASSERT_EQ(ui_->boxes.size(), 1u);
     EXPECT_EQ(ui_->boxes[0].text.rfind(u"Cannot open help file: " + str(HELP_FILE), 0), 0u) << shown();
@@ -192,7 +201,7 @@ TEST_F(TMainFormTest, HelpLinkOpensThePageOrSaysItIsMissing) {
     std::filesystem::create_directory(folder / "Help");
     std::ofstream(folder / "Help/contents.htm") << "<html></html>";
     ui_->boxes.clear();
-    form->HowToClick(form->HowTo);
+    form->HowToClick(control<TLabel>(form, u"HowTo"));
     EXPECT_TRUE(ui_->boxes.empty()) << shown();
     EXPECT_EQ(opened_pages, std::vector<std::u16string>{str(HELP_FILE)});
 }

@@ -2,6 +2,7 @@
 
 #include "app/main/ibutton.h"
 #include "platform/vcl/tshapes.h"
+#include "tests/support/form_control.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST_F(TIButtonTest, FramesFollowTheMouseAndThePressLastsWhileTheActionRuns) {
     TIButton button;
     int shown_during_action = -1;
     bool busy_during_action = false;
-    button.Setup(form->EFolder, form->MainImageList, 3, [&] {
+    button.Setup(control<TImage>(form, u"EFolder"), control<TImageList>(form, u"MainImageList"), 3, [&] {
         // The mouse moving over and off the picture meanwhile changes nothing.
         button.IMouseEnter(nullptr);
         button.IMouseLeave(nullptr);
@@ -48,13 +49,13 @@ TEST_F(TIButtonTest, FramesFollowTheMouseAndThePressLastsWhileTheActionRuns) {
     });
     EXPECT_TRUE(ui_->boxes.empty()) << shown();
     EXPECT_EQ(button.Shown(), 3);
-    EXPECT_EQ(form->EFolder->Width(), 140);
-    EXPECT_EQ(form->EFolder->Picture()->Width(), 140);
-    form->EFolder->OnMouseEnter(form->EFolder);
+    EXPECT_EQ(control<TImage>(form, u"EFolder")->Width(), 140);
+    EXPECT_EQ(control<TImage>(form, u"EFolder")->Picture()->Width(), 140);
+    control<TImage>(form, u"EFolder")->OnMouseEnter(control<TImage>(form, u"EFolder"));
     EXPECT_EQ(button.Shown(), 4);
-    form->EFolder->OnMouseLeave(form->EFolder);
+    control<TImage>(form, u"EFolder")->OnMouseLeave(control<TImage>(form, u"EFolder"));
     EXPECT_EQ(button.Shown(), 3);
-    form->EFolder->OnClick(form->EFolder);
+    control<TImage>(form, u"EFolder")->OnClick(control<TImage>(form, u"EFolder"));
     EXPECT_EQ(shown_during_action, 5);
     EXPECT_TRUE(busy_during_action);
     EXPECT_EQ(button.Shown(), 3);
@@ -64,9 +65,9 @@ TEST_F(TIButtonTest, FramesFollowTheMouseAndThePressLastsWhileTheActionRuns) {
 TEST_F(TIButtonTest, ShownFrameIsACopyOfThatFrameOfTheList) {
     TImageList* list = list_of(3);
     TIButton button;
-    button.Setup(form->EFile, list, 0, nullptr);
-    form->EFile->OnMouseEnter(form->EFile);
-    TBitmap* shown_frame = form->EFile->Picture()->Bitmap();
+    button.Setup(control<TImage>(form, u"EFile"), list, 0, nullptr);
+    control<TImage>(form, u"EFile")->OnMouseEnter(control<TImage>(form, u"EFile"));
+    TBitmap* shown_frame = control<TImage>(form, u"EFile")->Picture()->Bitmap();
     const unsigned char* row = shown_frame->ScanLine(5);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row[5 * 4 + 2], 0x20); // the red of the second frame's colour

@@ -17,6 +17,7 @@
 #include "platform/vcl/vcl_testing.h"
 #include "records/program/settings_vars.h"
 #include "tests/app/main_form_peer.h"
+#include "tests/support/form_control.h"
 
 namespace {
 
@@ -27,13 +28,13 @@ protected:
     void SetUp() override {
         TAppTest::SetUp();
         form = make_main();
-        ASSERT_NE(form->pResults, nullptr);
+        ASSERT_NE(control<TLabel>(form, u"pResults"), nullptr);
     }
     void click(int x, int y) { FormMouseDown(*form, form, mbLeft, 0, x, y); }
     // The last pixel column and row of the client area.
     int right() const { return form->ClientWidth() - 1; }
     int bottom() const { return form->ClientHeight() - 1; }
-    std::u16string results() const { return form->pResults->Caption(); }
+    std::u16string results() const { return control<TLabel>(form, u"pResults")->Caption(); }
     bool exists(const char* name) const { return std::filesystem::exists(folder / name); }
     std::string content(const char* name) const {
         std::ifstream in(folder / name, std::ios::binary);
@@ -52,15 +53,15 @@ TEST_F(TSelfTest, WithoutTheTestFileTheEncryptionErrorIsReported) {
     const std::u16string tail = u"\n#1\n\n*** TEST STOPPED ***";
     ASSERT_GE(r.size(), tail.size());
     EXPECT_EQ(r.substr(r.size() - tail.size()), tail);
-    EXPECT_TRUE(form->pResults->Visible());
-    EXPECT_FALSE(form->pResults->Transparent());
+    EXPECT_TRUE(control<TLabel>(form, u"pResults")->Visible());
+    EXPECT_FALSE(control<TLabel>(form, u"pResults")->Transparent());
     EXPECT_FALSE(running_tesT);
     EXPECT_FALSE(exists("Backup.txt"));
     EXPECT_FALSE(exists("File-Small_txt.zve"));
 }
 
 TEST_F(TSelfTest, OnlyTheTwoBottomCornersAnswer) {
-    form->pResults->SetCaption(u"untouched");
+    control<TLabel>(form, u"pResults")->SetCaption(u"untouched");
     const struct {
         int x, y;
     } elsewhere[] = {{21, bottom()}, {0, bottom() - 20}, {300, 200}, {right() - 19, bottom() - 20}, {0, 0}};
@@ -138,7 +139,7 @@ TEST_F(TSelfTest, RealPressesStartOneRunAndStopIt) {
     Application->ProcessMessages();
     ASSERT_TRUE(object_alive(form, serial));
     // The start is over; only the test runs.
-    form->pVersion->SetEnabled(false);
+    control<TTimer>(form, u"pVersion")->SetEnabled(false);
     TMainFormPeer::set_startup_state(*form, 0);
     int ticks = 0;
     bool overran = false;

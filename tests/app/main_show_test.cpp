@@ -16,6 +16,7 @@
 #include "records/program/profile.h"
 #include "tests/app/main_form_peer.h"
 #include "tests/forms/shown_texts.h"
+#include "tests/support/form_control.h"
 #include "tests/support/layout_check.h"
 
 namespace {
@@ -49,17 +50,17 @@ TEST_F(TMainShowTest, FirstShowStartsTheRunAndAsksForTheMasterPasswordOnce) {
     EXPECT_EQ(window_message_name(RG_SEND_BLOCK), u"RG_SEND_BLOCK");
     EXPECT_TRUE(prog_initializeD);
     EXPECT_EQ(main_winP, form);
-    EXPECT_FALSE(form->pFileMenu->Visible());
-    EXPECT_FALSE(form->pHelpMenu->Visible());
-    EXPECT_EQ(TMainFormPeer::efile_button(*form).Picture(), form->EFile);
-    EXPECT_EQ(TMainFormPeer::email_button(*form).Picture(), form->EmailBtn);
+    EXPECT_FALSE(control<TMenuItem>(form, u"pFileMenu")->Visible());
+    EXPECT_FALSE(control<TMenuItem>(form, u"pHelpMenu")->Visible());
+    EXPECT_EQ(TMainFormPeer::efile_button(*form).Picture(), control<TImage>(form, u"EFile"));
+    EXPECT_EQ(TMainFormPeer::email_button(*form).Picture(), control<TImage>(form, u"EmailBtn"));
     // No base form's show ran: neither recoloured (back_coloR is clWindow) nor scaled.
     EXPECT_EQ(form->Color(), clInfoBk);
     EXPECT_EQ(form->ClientWidth(), 632);
     EXPECT_TRUE(Application->OnIdle);
     EXPECT_TRUE(Application->OnMessage);
     EXPECT_EQ(TMainFormPeer::startup_state(*form), 1);
-    EXPECT_TRUE(form->pVersion->Enabled());
+    EXPECT_TRUE(control<TTimer>(form, u"pVersion")->Enabled());
     EXPECT_EQ(main_forM, form);
     EXPECT_TRUE(ui_->boxes.empty()) << shown();
 }
@@ -152,7 +153,7 @@ TEST_F(TMainShowTest, ScreenshotOfTheFinishedStartWithOneButtonUnderTheMouse) {
     TZVMainForm* form = show_main();
     ASSERT_FALSE(closed(form));
     TMainFormPeer::set_startup_state(*form, 0);
-    form->KeysBtn->OnMouseEnter(form->KeysBtn);
+    control<TImage>(form, u"KeysBtn")->OnMouseEnter(control<TImage>(form, u"KeysBtn"));
     EXPECT_EQ(TMainFormPeer::keys_button(*form).Shown(), 1);
     Application->ProcessMessages();
     EXPECT_TRUE(shows(form, {u"The Data Zelvane", u"About", u"How To Use The Data Zelvane", u"Backup"}));

@@ -19,6 +19,7 @@
 #include "records/program/record_templates.h"
 #include "records/program/settings_record.h"
 #include "tests/app/main_fixture.h"
+#include "tests/support/base_form_peer.h"
 
 inline std::u16string widen(const std::string& s) { return utf16_of(s); }
 
@@ -53,7 +54,7 @@ protected:
     static std::u16string balloon(TPermDialog* d) {
         if (!d->BalloonShown())
             return u"";
-        String text = d->balloon_label->Caption();
+        String text = TBaseFormPeer::balloon_label(*d)->Caption();
         const std::u16string mark = BALLOON_CLOSE_MARK;
         const auto at = text.find(mark);
         if (at != String::npos)

@@ -11,6 +11,7 @@
 #include "records/program/history.h"
 #include "records/program/sample_pair.h"
 #include "tests/app/perm_dialog_fixture.h"
+#include "tests/support/form_control.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ protected:
 TEST_F(TPermKeysTest, NewMasterPasswordMovesEveryKeyToIt) {
     three_keys();
     TPermDialog* d = show_dialog();
-    d->pMasterPwClick(d->pMasterPw);
+    d->pMasterPwClick(control<TButton>(d, u"pMasterPw"));
     for (const char* key : {"John-Smith-1_vkey.zve", "John-Smith-2_vkey.zve", "John-Smith-3_vkey.zve"}) {
         EXPECT_TRUE(opens(key, NEW_PW)) << key;
         EXPECT_FALSE(opens(key, OLD_PW)) << key;
@@ -117,7 +118,7 @@ TEST_F(TPermKeysTest, AKeyThePreviousPasswordCannotOpenLeavesEverythingAsItWas) 
     const auto before = snapshot();
     ui_->answers = {mb::IDNO};
     TPermDialog* d = show_dialog();
-    d->pMasterPwClick(d->pMasterPw);
+    d->pMasterPwClick(control<TButton>(d, u"pMasterPw"));
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(str(master_pW), std::u16string(OLD_PW));
     EXPECT_TRUE(ui_->any_text_contains(u"Cannot decrypt file:\n  John-Smith-2_vkey.zve\n\nContinue ?\n")) << shown();
@@ -134,7 +135,7 @@ TEST_F(TPermKeysTest, AFailedRewriteNamesTheKeysStillUnderThePreviousPassword) {
     three_keys();
     rewrite_private_key = fails_on_second;
     TPermDialog* d = show_dialog();
-    d->pMasterPwClick(d->pMasterPw);
+    d->pMasterPwClick(control<TButton>(d, u"pMasterPw"));
     EXPECT_TRUE(
         ui_->any_text_contains(u"These keys are still under the previous master password:\n   John-Smith-2_vkey.zve"))
         << shown();
@@ -150,7 +151,7 @@ TEST_F(TPermKeysTest, ACancelledNewPasswordKeepsThePreviousOne) {
     };
     make_private("John-Smith-1", OLD_PW);
     TPermDialog* d = show_dialog();
-    d->pMasterPwClick(d->pMasterPw);
+    d->pMasterPwClick(control<TButton>(d, u"pMasterPw"));
     EXPECT_EQ(str(master_pW), std::u16string(OLD_PW));
     EXPECT_EQ(str(EN_master_pw), u"verifier-old");
     EXPECT_TRUE(opens("John-Smith-1_vkey.zve", OLD_PW));
@@ -179,8 +180,8 @@ TEST_F(TPermKeysTest, TheSamplePairBecomesTheUsersOnTheFirstSave) {
         ui_->boxes.clear();
         profile_namE = u"";
         TPermDialog* d = show_dialog(true, true);
-        d->pName->SetCaption(u"John Smith");
-        d->pOkClick(d->pOk);
+        control<TEdit>(d, u"pName")->SetCaption(u"John Smith");
+        d->pOkClick(control<TButton>(d, u"pOk"));
         EXPECT_EQ(d->ModalResult(), mrOk);
         EXPECT_FALSE(exists("Ntru.bkey"));
         EXPECT_FALSE(exists("Ntru.vkey"));
@@ -260,8 +261,8 @@ TEST_F(TPermKeysTest, ANewNameRenamesTheKeyFiles) {
         ui_->boxes.clear();
         profile_namE = u"John Smith";
         TPermDialog* d = show_dialog();
-        d->pName->SetCaption(c.new_name);
-        d->pOkClick(d->pOk);
+        control<TEdit>(d, u"pName")->SetCaption(c.new_name);
+        d->pOkClick(control<TButton>(d, u"pOk"));
         EXPECT_EQ(d->ModalResult(), mrOk);
         for (const std::string& name : c.after)
             EXPECT_TRUE(exists(name)) << name;

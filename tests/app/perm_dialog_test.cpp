@@ -5,6 +5,7 @@
 #include "platform/vcl/vcl_testing.h"
 #include "tests/app/perm_dialog_fixture.h"
 #include "tests/forms/shown_texts.h"
+#include "tests/support/form_control.h"
 #include "tests/support/layout_check.h"
 
 namespace {
@@ -14,10 +15,10 @@ using TPermDialogTest = TPermTest;
 std::u16string message_text(int id) { return str(emsG[id]); }
 
 void set_times(TPermDialog* d, const char16_t* h, const char16_t* m, const char16_t* fh, const char16_t* fm) {
-    d->pHour->SetCaption(h);
-    d->pMinute->SetCaption(m);
-    d->pFileHour->SetCaption(fh);
-    d->pFileMinute->SetCaption(fm);
+    control<TEdit>(d, u"pHour")->SetCaption(h);
+    control<TEdit>(d, u"pMinute")->SetCaption(m);
+    control<TEdit>(d, u"pFileHour")->SetCaption(fh);
+    control<TEdit>(d, u"pFileMinute")->SetCaption(fm);
 }
 
 TEST_F(TPermDialogTest, ShowsTheSettingsAndTheTimeRowsInOrder) {
@@ -27,49 +28,53 @@ TEST_F(TPermDialogTest, ShowsTheSettingsAndTheTimeRowsInOrder) {
     EXTRA_folder = u"/data/copies";
     TPermDialog* d = show_dialog();
     EXPECT_EQ(d->Caption(), u"Settings:");
-    EXPECT_EQ(d->pOk->Caption(), u"Save");
-    EXPECT_TRUE(d->CloseProgIdle->Checked());
-    EXPECT_EQ(d->pHour->Caption(), u"1");
-    EXPECT_EQ(d->pMinute->Caption(), u"30");
-    EXPECT_EQ(d->Hour->Caption(), u"hour");
-    EXPECT_EQ(d->Minute->Caption(), u"minutes");
-    EXPECT_EQ(d->FileMinute->Caption(), u"minute");
-    EXPECT_EQ(d->pNumPasses->Caption(), u"3");
-    EXPECT_EQ(d->pExtraFolder->Caption(), u"/data/copies");
-    EXPECT_EQ(d->pName->Caption(), u"John Smith");
-    EXPECT_TRUE(d->pMasterPw->Visible());
+    EXPECT_EQ(control<TButton>(d, u"pOk")->Caption(), u"Save");
+    EXPECT_TRUE(control<TCheckBox>(d, u"CloseProgIdle")->Checked());
+    EXPECT_EQ(control<TEdit>(d, u"pHour")->Caption(), u"1");
+    EXPECT_EQ(control<TEdit>(d, u"pMinute")->Caption(), u"30");
+    EXPECT_EQ(control<TLabel>(d, u"Hour")->Caption(), u"hour");
+    EXPECT_EQ(control<TLabel>(d, u"Minute")->Caption(), u"minutes");
+    EXPECT_EQ(control<TLabel>(d, u"FileMinute")->Caption(), u"minute");
+    EXPECT_EQ(control<TEdit>(d, u"pNumPasses")->Caption(), u"3");
+    EXPECT_EQ(control<TEdit>(d, u"pExtraFolder")->Caption(), u"/data/copies");
+    EXPECT_EQ(control<TEdit>(d, u"pName")->Caption(), u"John Smith");
+    EXPECT_TRUE(control<TButton>(d, u"pMasterPw")->Visible());
     EXPECT_FALSE(d->BalloonShown());
     // Each row runs left to right with the gaps of the layout.
-    EXPECT_EQ(d->pHour->Left(), d->CloseProgIdle->Left() + d->CloseProgIdle->Width() + 2 * OBJ_GAP);
-    EXPECT_EQ(d->pMinute->Left(), d->Hour->Left() + d->Hour->Width() + 2 * OBJ_GAP + CHAR_W);
-    EXPECT_EQ(d->pFileHour->Left(), d->FileHeading->Left() + d->FileHeading->Width() + 2 * OBJ_GAP);
-    EXPECT_EQ(d->FileMinute->Left(), d->pFileMinute->Left() + d->pFileMinute->Width() + 2 * OBJ_GAP);
+    EXPECT_EQ(control<TEdit>(d, u"pHour")->Left(), control<TCheckBox>(d, u"CloseProgIdle")->Left() +
+                                                       control<TCheckBox>(d, u"CloseProgIdle")->Width() + 2 * OBJ_GAP);
+    EXPECT_EQ(control<TEdit>(d, u"pMinute")->Left(),
+              control<TLabel>(d, u"Hour")->Left() + control<TLabel>(d, u"Hour")->Width() + 2 * OBJ_GAP + CHAR_W);
+    EXPECT_EQ(control<TEdit>(d, u"pFileHour")->Left(),
+              control<TLabel>(d, u"FileHeading")->Left() + control<TLabel>(d, u"FileHeading")->Width() + 2 * OBJ_GAP);
+    EXPECT_EQ(control<TLabel>(d, u"FileMinute")->Left(),
+              control<TEdit>(d, u"pFileMinute")->Left() + control<TEdit>(d, u"pFileMinute")->Width() + 2 * OBJ_GAP);
 }
 
 TEST_F(TPermDialogTest, NoIdleCloseLeavesTheBoxesEmpty) {
     IDLE_time = 0;
     TPermDialog* d = show_dialog();
-    EXPECT_FALSE(d->CloseProgIdle->Checked());
-    EXPECT_EQ(d->pHour->Caption(), u"");
-    EXPECT_EQ(d->pMinute->Caption(), u"");
+    EXPECT_FALSE(control<TCheckBox>(d, u"CloseProgIdle")->Checked());
+    EXPECT_EQ(control<TEdit>(d, u"pHour")->Caption(), u"");
+    EXPECT_EQ(control<TEdit>(d, u"pMinute")->Caption(), u"");
 }
 
 TEST_F(TPermDialogTest, TypingSetsTheCheckAndTheLabelsAndUncheckingEmptiesTheBoxes) {
     IDLE_time = 0;
     TPermDialog* d = show_dialog();
-    type_text(d->pHour, u"1");
-    EXPECT_TRUE(d->CloseProgIdle->Checked());
-    EXPECT_EQ(d->Hour->Caption(), u"hour");
-    type_text(d->pHour, u"2");
-    EXPECT_EQ(d->Hour->Caption(), u"hours");
-    d->pMinute->SetCaption(u"1");
-    EXPECT_EQ(d->Minute->Caption(), u"minute");
-    d->pFileHour->SetCaption(u"1");
-    EXPECT_EQ(d->FileHour->Caption(), u"hour");
-    d->CloseProgIdle->SetChecked(false);
-    EXPECT_EQ(d->pHour->Caption(), u"");
-    EXPECT_EQ(d->pMinute->Caption(), u"");
-    EXPECT_FALSE(d->CloseProgIdle->Checked());
+    type_text(control<TEdit>(d, u"pHour"), u"1");
+    EXPECT_TRUE(control<TCheckBox>(d, u"CloseProgIdle")->Checked());
+    EXPECT_EQ(control<TLabel>(d, u"Hour")->Caption(), u"hour");
+    type_text(control<TEdit>(d, u"pHour"), u"2");
+    EXPECT_EQ(control<TLabel>(d, u"Hour")->Caption(), u"hours");
+    control<TEdit>(d, u"pMinute")->SetCaption(u"1");
+    EXPECT_EQ(control<TLabel>(d, u"Minute")->Caption(), u"minute");
+    control<TEdit>(d, u"pFileHour")->SetCaption(u"1");
+    EXPECT_EQ(control<TLabel>(d, u"FileHour")->Caption(), u"hour");
+    control<TCheckBox>(d, u"CloseProgIdle")->SetChecked(false);
+    EXPECT_EQ(control<TEdit>(d, u"pHour")->Caption(), u"");
+    EXPECT_EQ(control<TEdit>(d, u"pMinute")->Caption(), u"");
+    EXPECT_FALSE(control<TCheckBox>(d, u"CloseProgIdle")->Checked());
 }
 
 TEST_F(TPermDialogTest, SaveChecksTheTimes) {
@@ -91,7 +96,7 @@ TEST_F(TPermDialogTest, SaveChecksTheTimes) {
         FILE_idle = 0;
         TPermDialog* d = show_dialog();
         set_times(d, c.hours, c.minutes, c.file_hours, c.file_minutes);
-        d->pOkClick(d->pOk);
+        d->pOkClick(control<TButton>(d, u"pOk"));
         if (c.balloon == 0) {
             EXPECT_EQ(d->ModalResult(), mrOk);
             EXPECT_EQ(balloon(d), u"");
@@ -108,17 +113,17 @@ TEST_F(TPermDialogTest, SavedSettingsAreReadAgainAndARefusedFileTimeSavesNothing
     ASSERT_TRUE(save_zelvane_perm());
     TPermDialog* d = show_dialog();
     set_times(d, u"0", u"30", u"0", u"30");
-    d->pNumPasses->SetCaption(u"9");
-    d->pOkClick(d->pOk);
+    control<TEdit>(d, u"pNumPasses")->SetCaption(u"9");
+    d->pOkClick(control<TButton>(d, u"pOk"));
     EXPECT_EQ(IDLE_time, 30) << "the new idle time stays in memory";
     zelvane_perM.file.Close();
     reset_settings_vars();
     ASSERT_TRUE(read_perm());
     EXPECT_EQ(IDLE_time, 5) << "but is not written";
 
-    d->pFileMinute->SetCaption(u"20");
-    d->pExtraFolder->SetCaption(u"  /data/copies  ");
-    d->pOkClick(d->pOk);
+    control<TEdit>(d, u"pFileMinute")->SetCaption(u"20");
+    control<TEdit>(d, u"pExtraFolder")->SetCaption(u"  /data/copies  ");
+    d->pOkClick(control<TButton>(d, u"pOk"));
     ASSERT_EQ(d->ModalResult(), mrOk);
     zelvane_perM.file.Close();
     reset_settings_vars();
@@ -135,8 +140,8 @@ TEST_F(TPermDialogTest, SaveChecksTheName) {
     for (const auto& [name, id] : cases) {
         SCOPED_TRACE(to_utf8(name));
         TPermDialog* d = show_dialog();
-        d->pName->SetCaption(name);
-        d->pOkClick(d->pOk);
+        control<TEdit>(d, u"pName")->SetCaption(name);
+        d->pOkClick(control<TButton>(d, u"pOk"));
         EXPECT_EQ(balloon(d), id ? message_text(id) : u"");
         EXPECT_EQ(d->ModalResult(), id ? mrNone : mrOk);
         destroy_object(d);
@@ -151,11 +156,11 @@ TEST_F(TPermDialogTest, FirstRunAsksForTheNameAndHidesTheMasterPassword) {
     profile_namE = u"";
     TPermDialog* d = show_dialog(true, false);
     EXPECT_EQ(balloon(d), message_text(318));
-    EXPECT_FALSE(d->pMasterPw->Visible());
+    EXPECT_FALSE(control<TButton>(d, u"pMasterPw")->Visible());
     destroy_object(d);
     profile_namE = u"John Smith";
     d = show_dialog(false, true);
-    EXPECT_FALSE(d->pMasterPw->Visible());
+    EXPECT_FALSE(control<TButton>(d, u"pMasterPw")->Visible());
 }
 
 // The first run's balloon asks for the name: the name box has the focus once the dialog is on
@@ -166,24 +171,26 @@ TEST_F(TPermDialogTest, TheNameBoxTheBalloonAsksForHasTheFocus) {
         SCOPED_TRACE(sample_keys);
         TPermDialog* d = show_dialog(true, sample_keys);
         ASSERT_TRUE(d->BalloonShown());
-        EXPECT_TRUE(wait_until([d] { return d->pName->Focused(); }, 30000)) << "the name box has no focus";
+        EXPECT_TRUE(wait_until([d] { return control<TEdit>(d, u"pName")->Focused(); }, 30000))
+            << "the name box has no focus";
         // The focus elsewhere (on a box the balloon leaves in view), then a refused Save.
-        TWinControl* elsewhere = d->pExtraFolder->CanFocus() ? static_cast<TWinControl*>(d->pExtraFolder)
-                                                             : static_cast<TWinControl*>(d->pNumPasses);
+        TWinControl* elsewhere = control<TEdit>(d, u"pExtraFolder")->CanFocus()
+                                     ? static_cast<TWinControl*>(control<TEdit>(d, u"pExtraFolder"))
+                                     : static_cast<TWinControl*>(control<TEdit>(d, u"pNumPasses"));
         ASSERT_TRUE(elsewhere->CanFocus());
         elsewhere->SetFocus();
         ASSERT_TRUE(wait_until([elsewhere] { return elsewhere->Focused(); }, 30000));
-        d->pOkClick(d->pOk);
+        d->pOkClick(control<TButton>(d, u"pOk"));
         EXPECT_EQ(balloon(d), message_text(318));
-        EXPECT_TRUE(wait_until([d] { return d->pName->Focused(); }, 30000)) << "a refused Save";
+        EXPECT_TRUE(wait_until([d] { return control<TEdit>(d, u"pName")->Focused(); }, 30000)) << "a refused Save";
         destroy_object(d);
     }
 }
 
 TEST_F(TPermDialogTest, CancelPutsTheNameBack) {
     TPermDialog* d = show_dialog();
-    d->pName->SetCaption(u"Jane Doe");
-    d->pCancelClick(d->pCancel);
+    control<TEdit>(d, u"pName")->SetCaption(u"Jane Doe");
+    d->pCancelClick(control<TButton>(d, u"pCancel"));
     EXPECT_EQ(d->ModalResult(), mrCancel);
     EXPECT_EQ(str(profile_namE), u"John Smith");
 }
@@ -209,13 +216,14 @@ TEST_F(TPermDialogTest, Screenshots) {
     FILE_idle = 0;
     d = show_dialog();
     set_times(d, u"0", u"30", u"0", u"30");
-    d->pOkClick(d->pOk);
+    d->pOkClick(control<TButton>(d, u"pOk"));
     ASSERT_TRUE(d->BalloonShown());
     EXPECT_TRUE(shows(d, {u"Set this to be < the idle time"}));
     // What the balloon reaches goes whole, no half of its caption beside the balloon; what it
     // does not reach stays.
-    for (TControl* c : {static_cast<TControl*>(d->pMasterPw), static_cast<TControl*>(d->pFileMinute),
-                        static_cast<TControl*>(d->pFileHour)})
+    for (TControl* c : {static_cast<TControl*>(control<TButton>(d, u"pMasterPw")),
+                        static_cast<TControl*>(control<TEdit>(d, u"pFileMinute")),
+                        static_cast<TControl*>(control<TEdit>(d, u"pFileHour"))})
         EXPECT_EQ(c->Visible(), !d->Overlaps(c)) << to_utf8(c->Name());
     expect_finished_look(d, "perm_dialog_file_time", (build_folder / "perm_dialog_file_time.png").string());
 }

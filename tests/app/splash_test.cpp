@@ -17,6 +17,7 @@
 #include "platform/vcl/vcl_testing.h"
 #include "records/program/profile.h"
 #include "tests/app/main_form_peer.h"
+#include "tests/support/form_control.h"
 #include "tests/support/layout_check.h"
 
 namespace {
@@ -88,14 +89,14 @@ TEST_F(TSplashTest, TheSplashStaysThirtyMillisecondsACharacterAndAtLeastTwoSecon
         SCOPED_TRACE(c.length);
         use_verse(std::u16string(c.length, u'a'));
         paint();
-        EXPECT_EQ(form->pVersion->Interval(), c.ms);
-        EXPECT_TRUE(form->pVersion->Enabled());
+        EXPECT_EQ(control<TTimer>(form, u"pVersion")->Interval(), c.ms);
+        EXPECT_TRUE(control<TTimer>(form, u"pVersion")->Enabled());
     }
     // While the start timer's own handler runs (the first run's settings dialog is open over
     // the splash), a repaint must not arm it again: a second tick would open a second dialog.
-    form->pVersion->SetEnabled(false);
+    control<TTimer>(form, u"pVersion")->SetEnabled(false);
     paint();
-    EXPECT_FALSE(form->pVersion->Enabled());
+    EXPECT_FALSE(control<TTimer>(form, u"pVersion")->Enabled());
 }
 
 // A desktop repaints a splash often; the verse still stays its time once, not from the last
@@ -106,7 +107,7 @@ TEST_F(TSplashTest, RepaintsDoNotPostponeTheEndOfTheSplash) {
     profile_namE = u"Ann Example";
     use_verse(u"Short verse");
     paint();
-    ASSERT_EQ(form->pVersion->Interval(), 2000u);
+    ASSERT_EQ(control<TTimer>(form, u"pVersion")->Interval(), 2000u);
     EXPECT_TRUE(wait_until(
         [&] {
             paint();
@@ -125,7 +126,7 @@ TEST_F(TSplashTest, TheVerseKeepsItsColourThroughRepaintsAndTheButtonsStayHidden
     ASSERT_GE(colour, 0);
     ASSERT_LE(colour, 3);
     EXPECT_GT(first, 0);
-    EXPECT_FALSE(form->EFile->Visible());
+    EXPECT_FALSE(control<TImage>(form, u"EFile")->Visible());
     for (unsigned seed : {1u, 2u, 3u, 4u}) {
         sys_srand(seed);
         EXPECT_EQ(verse_pixels(), first);
@@ -137,7 +138,7 @@ TEST_F(TSplashTest, TheVerseKeepsItsColourThroughRepaintsAndTheButtonsStayHidden
     form->pVersionTimer(form);
     EXPECT_EQ(TMainFormPeer::startup_state(*form), 0);
     EXPECT_EQ(verse_pixels(), 0);
-    EXPECT_TRUE(form->EFile->Visible());
+    EXPECT_TRUE(control<TImage>(form, u"EFile")->Visible());
 }
 
 TEST_F(TSplashTest, WithAPendingFileNeitherBannerNorVerseAndTheButtonsFollowTheFirstTick) {
@@ -147,13 +148,13 @@ TEST_F(TSplashTest, WithAPendingFileNeitherBannerNorVerseAndTheButtonsFollowTheF
     paint();
     EXPECT_EQ(color_indeX, -1); // nothing of the splash was painted
     EXPECT_EQ(font_sizE.cy, 0);
-    EXPECT_EQ(form->pVersion->Interval(), 100u); // the first tick comes 100 ms after the login
-    EXPECT_FALSE(form->EFile->Visible());
+    EXPECT_EQ(control<TTimer>(form, u"pVersion")->Interval(), 100u); // the first tick comes 100 ms after the login
+    EXPECT_FALSE(control<TImage>(form, u"EFile")->Visible());
     inititializE = true;
     profile_namE = u"Ann Example";
     form->pVersionTimer(form);
     paint();
-    EXPECT_TRUE(form->EFile->Visible());
+    EXPECT_TRUE(control<TImage>(form, u"EFile")->Visible());
     EXPECT_TRUE(file_to_opeN.IsEmpty());
 }
 

@@ -21,6 +21,7 @@
 #include "records/program/profile.h"
 #include "records/program/settings_vars.h"
 #include "tests/app/main_form_peer.h"
+#include "tests/support/form_control.h"
 
 namespace {
 
@@ -57,7 +58,8 @@ protected:
         Application->ProcessMessages();
         // The tests tick the timers themselves.
         TMainFormPeer::set_startup_state(*form, 0); // no splash paint restarts the start timer
-        for (TTimer* t : {form->pRandom, form->pVersion, form->pIdle})
+        for (TTimer* t :
+             {control<TTimer>(form, u"pRandom"), control<TTimer>(form, u"pVersion"), control<TTimer>(form, u"pIdle")})
             t->SetEnabled(false);
         profile_namE = u"Ann";
         IDLE_time = 2;
@@ -101,18 +103,18 @@ TEST_F(TTimersTest, EntropyTimerStoresTickDigitsAtGrowingIntervalsThenWaitsAtHal
         form->pRandomTimer(form);
         digits += "0123456789abcdef"[(1000 + i * 7) & 15];
         if (i < 5) {
-            EXPECT_EQ(form->pRandom->Interval(), expected[i]) << "tick " << i;
+            EXPECT_EQ(control<TTimer>(form, u"pRandom")->Interval(), expected[i]) << "tick " << i;
         }
-        EXPECT_TRUE(form->pRandom->Enabled());
+        EXPECT_TRUE(control<TTimer>(form, u"pRandom")->Enabled());
     }
     EXPECT_EQ(rng_nexT, 28);
     EXPECT_EQ(std::string(rng_timeR), digits);
-    EXPECT_EQ(form->pRandom->Interval(), 500u);
+    EXPECT_EQ(control<TTimer>(form, u"pRandom")->Interval(), 500u);
     // Full: the buffer waits for the generator to take it.
     form->pRandomTimer(form);
     EXPECT_EQ(rng_nexT, 28);
     EXPECT_EQ(std::string(rng_timeR), digits);
-    EXPECT_EQ(form->pRandom->Interval(), 500u);
+    EXPECT_EQ(control<TTimer>(form, u"pRandom")->Interval(), 500u);
 }
 
 TEST_F(TTimersTest, FirstStartTickRekeysEndsTheSplashAndRunsTheFirstRunSteps) {
@@ -147,7 +149,7 @@ TEST_F(TTimersTest, FirstStartTickRekeysEndsTheSplashAndRunsTheFirstRunSteps) {
         inititializE = true;
         stepS.clear();
         TMainFormPeer::set_startup_state(*form, 1);
-        form->pVersion->SetInterval(2000);
+        control<TTimer>(form, u"pVersion")->SetInterval(2000);
         profile_namE = c.name_before;
         name_after_settingS = c.name_after_settings;
         TMainFormPeer::set_sample_key(*form, c.sample_key);
@@ -164,8 +166,8 @@ TEST_F(TTimersTest, FirstStartTickRekeysEndsTheSplashAndRunsTheFirstRunSteps) {
         }
         EXPECT_FALSE(inititializE);
         EXPECT_EQ(TMainFormPeer::startup_state(*form), 0);
-        EXPECT_EQ(form->pVersion->Interval(), 500u);
-        EXPECT_TRUE(form->pVersion->Enabled());
+        EXPECT_EQ(control<TTimer>(form, u"pVersion")->Interval(), 500u);
+        EXPECT_TRUE(control<TTimer>(form, u"pVersion")->Enabled());
         Application->ProcessMessages();
         EXPECT_FALSE(closed());
     }
@@ -187,7 +189,7 @@ TEST_F(TTimersTest, PendingFileOpensTheDecryptDialogAndALaterHandOverWaitsForThe
     form->pVersionTimer(form);
     EXPECT_EQ(stepS, (std::vector<std::string>{"decrypt f /tmp/a.zve", "decrypt f /tmp/c.zve"}));
     EXPECT_TRUE(file_to_opeN.IsEmpty());
-    EXPECT_TRUE(form->pVersion->Enabled());
+    EXPECT_TRUE(control<TTimer>(form, u"pVersion")->Enabled());
 
     // During a view or edit the file waits.
     file_to_opeN = u"/tmp/d.zve";

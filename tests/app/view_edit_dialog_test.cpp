@@ -5,6 +5,7 @@
 #include "records/program/settings_vars.h"
 #include "tests/app/dialog_peers.h"
 #include "tests/app/view_edit_fixture.h"
+#include "tests/support/form_control.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ TEST_P(TViewEditDialog, TheRunEndsAsTheViewerDidAndTheDialogSaysSo) {
     control<TButton>(d, u"pViewEdit")->Click();
     EXPECT_EQ(d->ModalResult(), c.closed) << shown();
     if (c.told) {
-        EXPECT_EQ(str(d->pMessage->Caption().c_str()), c.told);
+        EXPECT_EQ(str(control<TLabel>(d, u"pMessage")->Caption().c_str()), c.told);
     }
     if (c.edited) {
         const std::u16string key = c.method == 'S' ? std::u16string(SECRET) : u"Ann-Lee-_vkey.zve";

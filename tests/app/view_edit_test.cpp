@@ -21,6 +21,7 @@
 #include "records/program/settings_record.h"
 #include "records/program/settings_vars.h"
 #include "tests/app/view_edit_fixture.h"
+#include "tests/support/form_control.h"
 #include "tests/support/layout_check.h"
 
 namespace {
@@ -205,11 +206,11 @@ TEST_F(TViewEditRunTest, ACopyStillHeldOpenElsewhereIsAskedAboutByTheHoldersName
         bool flag_during = false;
         TTicker press(50, [&] {
             if (TpMessageBox* box = shown_message_box(); box && seen.empty()) {
-                seen = str(box->message_text);
+                seen = str(box->MessageText());
                 flag_during = view_edit_waitinG;
                 expect_finished_look(box, "view_edit_still_open", (build_folder / "view_edit_still_open.png").string());
                 if (press_ok)
-                    box->pButton1->Click();
+                    control<TButton>(box, u"pButton1")->Click();
             }
         });
         EXPECT_EQ(view(container), 'Y');

@@ -17,6 +17,8 @@
 #include "platform/vcl/tshapes.h"
 #include "platform/vcl/vcl_testing.h"
 #include "platform/vcl/window_messages.h"
+#include "tests/support/base_main_peer.h"
+#include "tests/support/form_control.h"
 #include "tests/support/request_sender.h"
 
 namespace {
@@ -218,20 +220,20 @@ TEST_F(TAutomationTest, AMainWindowRunsOnlyTheMenuItemItFoundAndPosted) {
     popup->Items()->Add(pop_item);
     form->SetPopupMenu(popup);
     std::vector<TObject*> contents, pops;
-    form->ContentsMN->OnClick = [&](TObject* s) { contents.push_back(s); };
+    control<TMenuItem>(form, u"ContentsMN")->OnClick = [&](TObject* s) { contents.push_back(s); };
     pop_item->OnClick = [&](TObject* s) { pops.push_back(s); };
 
     EXPECT_EQ(send_name(form, RG_FIND_MENU, 0, "pHelpMenu", 9), (std::vector<std::int64_t>{-5, -4}));
     EXPECT_EQ(send_name(form, RG_FIND_MENU, 0, "pNoItem", 7), std::vector<std::int64_t>{-4});
     // Another item's address is never run, nor the found one's before its own message.
-    EXPECT_EQ(result(form, RG_RUN_MENU, 0, reinterpret_cast<std::intptr_t>(form->AboutMN)), 0);
+    EXPECT_EQ(result(form, RG_RUN_MENU, 0, reinterpret_cast<std::intptr_t>(control<TMenuItem>(form, u"AboutMN"))), 0);
     EXPECT_EQ(send_name(form, RG_FIND_MENU, 0, "ContentsMN", 10), (std::vector<std::int64_t>{-5, 1}));
     EXPECT_TRUE(wait_until([&] { return !contents.empty(); }, 2000));
     settle();
     EXPECT_EQ(contents, std::vector<TObject*>{form});
-    EXPECT_EQ(form->posted_menu_item, nullptr);
+    EXPECT_EQ(TBaseMainPeer::posted_menu_item(*form), nullptr);
     // Once run, the same item's address does nothing more.
-    (void)result(form, RG_RUN_MENU, 0, reinterpret_cast<std::intptr_t>(form->ContentsMN));
+    (void)result(form, RG_RUN_MENU, 0, reinterpret_cast<std::intptr_t>(control<TMenuItem>(form, u"ContentsMN")));
     settle();
     EXPECT_EQ(contents.size(), 1u);
 

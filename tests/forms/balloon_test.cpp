@@ -8,6 +8,8 @@
 #include "platform/vcl/tcontainers.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/vcl_testing.h"
+#include "tests/support/base_form_peer.h"
+#include "tests/support/form_control.h"
 #include "tests/support/layout_check.h"
 
 namespace {
@@ -45,7 +47,7 @@ protected:
         control->SetFocus();
         ASSERT_TRUE(gets_focus(control));
     }
-    TBalloonPoint tip() const { return form->balloon_points[1]; }
+    TBalloonPoint tip() const { return TBaseFormPeer::balloon_points(*form)[1]; }
     bool shown() const { return form->BalloonShown(); }
 
     TTestDialog* form = nullptr;
@@ -71,16 +73,16 @@ TEST_F(TBalloonTest, EachShapePlacesTheTextAndPointerAroundTheTip) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.shape);
         ASSERT_TRUE(form->ShowBalloon(u"Hi", c.shape, c.x, c.y, c.shift));
-        ASSERT_NE(form->balloon_label, nullptr);
-        EXPECT_EQ(form->balloon_label->Name(), u"pBalloonText");
-        EXPECT_EQ(form->balloon_label->Caption(), u"Hi     [Close]");
-        EXPECT_EQ(form->balloon_label->Width(), TEXT_W);
-        EXPECT_EQ(form->balloon_shape, c.placed);
-        EXPECT_EQ(form->balloon_label->Left(), c.left);
-        EXPECT_EQ(form->balloon_label->Top(), c.top);
-        EXPECT_EQ(form->balloon_label->Color(), clInfoBk);
-        EXPECT_FALSE(form->balloon_label->Font()->Style() & fsBold);
-        const TBalloonPoint* p = form->balloon_points;
+        ASSERT_NE(TBaseFormPeer::balloon_label(*form), nullptr);
+        EXPECT_EQ(TBaseFormPeer::balloon_label(*form)->Name(), u"pBalloonText");
+        EXPECT_EQ(TBaseFormPeer::balloon_label(*form)->Caption(), u"Hi     [Close]");
+        EXPECT_EQ(TBaseFormPeer::balloon_label(*form)->Width(), TEXT_W);
+        EXPECT_EQ(TBaseFormPeer::balloon_shape(*form), c.placed);
+        EXPECT_EQ(TBaseFormPeer::balloon_label(*form)->Left(), c.left);
+        EXPECT_EQ(TBaseFormPeer::balloon_label(*form)->Top(), c.top);
+        EXPECT_EQ(TBaseFormPeer::balloon_label(*form)->Color(), clInfoBk);
+        EXPECT_FALSE(TBaseFormPeer::balloon_label(*form)->Font()->Style() & fsBold);
+        const TBalloonPoint* p = TBaseFormPeer::balloon_points(*form);
         EXPECT_EQ(std::make_pair(p[0].x, p[0].y), std::make_pair(c.base_start.x, c.base_start.y));
         EXPECT_EQ(std::make_pair(p[1].x, p[1].y), std::make_pair(c.tip.x, c.tip.y));
         EXPECT_EQ(std::make_pair(p[2].x, p[2].y), std::make_pair(c.base_end.x, c.base_end.y));
@@ -134,15 +136,15 @@ TEST_F(TBalloonTest, TheDisplayTimeGrowsWithTheTextAndTheDelayTimerRunsIt) {
     for (const TCase& c : cases) {
         const String text(static_cast<size_t>(c.length), u'x');
         ASSERT_TRUE(form->ShowBalloon(text.c_str(), 5, 100, 100, 0));
-        EXPECT_EQ(form->pDelay->Interval(), c.ms) << c.length;
-        EXPECT_TRUE(form->pDelay->Enabled());
-        EXPECT_FALSE(form->delay_done);
+        EXPECT_EQ(control<TTimer>(form, u"pDelay")->Interval(), c.ms) << c.length;
+        EXPECT_TRUE(control<TTimer>(form, u"pDelay")->Enabled());
+        EXPECT_FALSE(TBaseFormPeer::delay_done(*form));
     }
     // The delay timer's tick closes the balloon and ends the wait.
-    form->pDelayTimer(form->pDelay);
+    form->pDelayTimer(control<TTimer>(form, u"pDelay"));
     EXPECT_FALSE(shown());
-    EXPECT_FALSE(form->pDelay->Enabled());
-    EXPECT_TRUE(form->delay_done);
+    EXPECT_FALSE(control<TTimer>(form, u"pDelay")->Enabled());
+    EXPECT_TRUE(TBaseFormPeer::delay_done(*form));
 }
 
 TEST_F(TBalloonTest, AtAControlTheMiddleIsTriedAboveThenBelowAndShape5IsTheLastResort) {
@@ -179,7 +181,7 @@ TEST_F(TBalloonTest, AtAControlTheMiddleIsTriedAboveThenBelowAndShape5IsTheLastR
         SCOPED_TRACE(to_utf8(c.control->Name()));
         form->ShowBalloon(c.text, c.control, c.above_first);
         EXPECT_TRUE(shown());
-        EXPECT_EQ(form->balloon_shape, c.shape);
+        EXPECT_EQ(TBaseFormPeer::balloon_shape(*form), c.shape);
         EXPECT_EQ(std::make_pair(tip().x, tip().y), std::make_pair(c.tip.x, c.tip.y));
     }
     EXPECT_EQ(get_left(inner), 320);
@@ -188,10 +190,10 @@ TEST_F(TBalloonTest, AtAControlTheMiddleIsTriedAboveThenBelowAndShape5IsTheLastR
 
     // One try in a given shape; any shape other than 1 to 3 is taken as 4.
     form->ShowBalloon(u"Hi", middle, TBalloonShape{7});
-    EXPECT_EQ(form->balloon_shape, 4);
+    EXPECT_EQ(TBaseFormPeer::balloon_shape(*form), 4);
     EXPECT_EQ(std::make_pair(tip().x, tip().y), std::make_pair(208, 170));
     form->ShowBalloon(u"Hi", middle, TBalloonShape{2});
-    EXPECT_EQ(form->balloon_shape, 2);
+    EXPECT_EQ(TBaseFormPeer::balloon_shape(*form), 2);
     EXPECT_EQ(std::make_pair(tip().x, tip().y), std::make_pair(192, 150));
 
     // Nothing for a null or hidden control, and the balloon shown stays.
@@ -199,7 +201,7 @@ TEST_F(TBalloonTest, AtAControlTheMiddleIsTriedAboveThenBelowAndShape5IsTheLastR
     form->ShowBalloon(u"gone", middle, true);
     form->ShowBalloon(u"gone", nullptr, true);
     EXPECT_TRUE(shown());
-    EXPECT_EQ(form->balloon_label->Caption(), u"Hi     [Close]");
+    EXPECT_EQ(TBaseFormPeer::balloon_label(*form)->Caption(), u"Hi     [Close]");
 }
 
 TEST_F(TBalloonTest, TheOverlapTestMirrorsEveryShapeOntoOne) {
@@ -255,13 +257,14 @@ TEST_F(TBalloonTest, WhatTheBalloonCoversIsHiddenUntilItCloses) {
     EXPECT_TRUE(beside->Visible());
     EXPECT_TRUE(pages->Visible());
     EXPECT_TRUE(far->Visible());
-    EXPECT_EQ(form->refocus_control, cover);
+    EXPECT_EQ(TBaseFormPeer::refocus_control(*form), cover);
     // Entry i belongs to child i - 1.
-    ASSERT_EQ(form->hidden_controls.Upper(), form->ControlCount());
+    const std::vector<TControl*> hidden_list = TBaseFormPeer::hidden_controls(*form);
+    ASSERT_EQ(static_cast<int>(hidden_list.size()), form->ControlCount());
     for (int i = 1; i <= form->ControlCount(); ++i) {
         TControl* child = form->Controls(i - 1);
         const bool hidden = child == cover || child == label || child == part || child == sheet;
-        EXPECT_EQ(form->hidden_controls[i], hidden ? child : nullptr) << to_utf8(child->Name());
+        EXPECT_EQ(hidden_list[i - 1], hidden ? child : nullptr) << to_utf8(child->Name());
     }
 
     // A second balloon first brings back what the first one hid, whole.
@@ -274,13 +277,13 @@ TEST_F(TBalloonTest, WhatTheBalloonCoversIsHiddenUntilItCloses) {
     // Clicking the text closes the balloon; the hidden control that had the focus gets it back.
     form->ShowBalloon(u"Hi", target, true);
     ASSERT_FALSE(cover->Visible());
-    click_at(form->balloon_label);
+    click_at(TBaseFormPeer::balloon_label(*form));
     EXPECT_FALSE(shown());
     EXPECT_TRUE(cover->Visible());
     EXPECT_TRUE(sheet->Visible());
     EXPECT_FALSE(has_shape_cut(sheet));
     EXPECT_TRUE(gets_focus(cover));
-    EXPECT_EQ(form->refocus_control, nullptr);
+    EXPECT_EQ(TBaseFormPeer::refocus_control(*form), nullptr);
 
     // ... unless it was disabled meanwhile.
     form->ShowBalloon(u"Hi", target, true);
@@ -299,7 +302,7 @@ TEST_F(TBalloonTest, FocusingBalloonsOnlyForShownAndEnabledControls) {
 
     target->SetEnabled(false);
     form->ShowBalloonFocus(u"Type a key", target);
-    EXPECT_EQ(form->balloon_label, nullptr);
+    EXPECT_EQ(TBaseFormPeer::balloon_label(*form), nullptr);
     Application->ProcessMessages();
     EXPECT_TRUE(other->Focused());
 
@@ -313,7 +316,7 @@ TEST_F(TBalloonTest, FocusingBalloonsOnlyForShownAndEnabledControls) {
     form->ShowBalloonFocus(u"Here", cover);
     EXPECT_TRUE(cover->Visible());
     EXPECT_TRUE(gets_focus(cover));
-    EXPECT_EQ(form->balloon_label->Caption(), u"Here     [Close]");
+    EXPECT_EQ(TBaseFormPeer::balloon_label(*form)->Caption(), u"Here     [Close]");
 
     // set_focus with its retry flag closes the balloon that hides the control.
     form->ShowBalloon(u"Hi", target, true);
@@ -330,16 +333,16 @@ TEST_F(TBalloonTest, MessageTableTextsAndTheFreeHelper) {
     emsG[313] = u"Type 12 hours or less";
     auto* edit = add<TEdit>(u"pPassword", 150, 200, 100, 20);
     form->ShowBalloon(314, edit);
-    EXPECT_EQ(form->balloon_label->Caption(), u"Caps Lock is on     [Close]");
-    EXPECT_EQ(form->pDelay->Interval(), 2000u);
-    EXPECT_EQ(form->balloon_shape, 1);
+    EXPECT_EQ(TBaseFormPeer::balloon_label(*form)->Caption(), u"Caps Lock is on     [Close]");
+    EXPECT_EQ(control<TTimer>(form, u"pDelay")->Interval(), 2000u);
+    EXPECT_EQ(TBaseFormPeer::balloon_shape(*form), 1);
     form->ShowBalloon(313, edit, TBalloonShape{4});
-    EXPECT_EQ(form->balloon_label->Caption(), u"Type 12 hours or less     [Close]");
-    EXPECT_EQ(form->balloon_shape, 4);
+    EXPECT_EQ(TBaseFormPeer::balloon_label(*form)->Caption(), u"Type 12 hours or less     [Close]");
+    EXPECT_EQ(TBaseFormPeer::balloon_shape(*form), 4);
     form->BalloonClicked(nullptr);
     show_balloon(314, edit);
     EXPECT_TRUE(shown());
-    EXPECT_EQ(form->balloon_label->Caption(), u"Caps Lock is on     [Close]");
+    EXPECT_EQ(TBaseFormPeer::balloon_label(*form)->Caption(), u"Caps Lock is on     [Close]");
     emsG.Destroy();
     EXPECT_TRUE(ui_->boxes.empty());
 }
@@ -350,7 +353,7 @@ TEST_F(TBalloonTest, AWaitStartedUnderABalloonTakesOverTheTimerAndClosesIt) {
     ASSERT_TRUE(shown());
     form->TimeDelay(20);
     EXPECT_FALSE(shown());
-    EXPECT_TRUE(form->delay_done);
+    EXPECT_TRUE(TBaseFormPeer::delay_done(*form));
 }
 
 TEST_F(TBalloonTest, TheFormPaintsTheBoxAndAnOpenPointer) {
@@ -365,12 +368,12 @@ TEST_F(TBalloonTest, TheFormPaintsTheBoxAndAnOpenPointer) {
     form->ShowBalloon(u"Hi", target, true);
     // Relations, not places: the text lies inside the form and above the control, so the
     // box never covers it, and the pointer below the box reaches down toward the control.
-    const int x = form->balloon_label->Left();
-    const int y = form->balloon_label->Top();
+    const int x = TBaseFormPeer::balloon_label(*form)->Left();
+    const int y = TBaseFormPeer::balloon_label(*form)->Top();
     EXPECT_GE(x, 0);
     EXPECT_GE(y, 0);
-    EXPECT_LE(x + form->balloon_label->Width(), form->ClientWidth());
-    EXPECT_LT(y + form->balloon_label->Height(), target->Top());
+    EXPECT_LE(x + TBaseFormPeer::balloon_label(*form)->Width(), form->ClientWidth());
+    EXPECT_LT(y + TBaseFormPeer::balloon_label(*form)->Height(), target->Top());
     // A bare test dialog with one box: its empty bands are no fault.
     expect_finished_look(form, "balloon_hint", "balloon_hint.png", {}, 0);
     TShownPixels shot;
@@ -383,7 +386,7 @@ TEST_F(TBalloonTest, TheFormPaintsTheBoxAndAnOpenPointer) {
     EXPECT_TRUE(border_above);
     // Below the box, between it and the control: inside the pointer its colour, beside it
     // the form's own background.
-    int bottom = y + form->balloon_label->Height();
+    int bottom = y + TBaseFormPeer::balloon_label(*form)->Height();
     while (bottom < target->Top() && shot.At(x + 40, bottom) != clBlack)
         ++bottom;
     ASSERT_LT(bottom, target->Top()) << "no bottom border between the box and the control";
@@ -412,7 +415,7 @@ TEST_F(TBalloonTest, TheLayoutAuditFindsABalloonThatBlanksWhatItDoesNotReach) {
     form->ShowBalloon(u"Hi", target, true);
     ASSERT_TRUE(shown());
     // A label where the box's text lies, which the next show hides.
-    const TLabel* text = form->balloon_label;
+    const TLabel* text = TBaseFormPeer::balloon_label(*form);
     auto* covered = add<TLabel>(u"pCovered", text->Left(), text->Top(), 40, 15);
     covered->SetCaption(u"under");
     // A label that runs out of the box on its left.
@@ -451,7 +454,8 @@ TEST_F(TBalloonTest, TheLayoutAuditFindsABalloonThatBlanksWhatItDoesNotReach) {
     beside->SetVisible(true);
 
     // Its text control reaching out of its shape, over the label.
-    form->balloon_label->SetWidth(beside->Left() + beside->Width() - form->balloon_label->Left());
+    TBaseFormPeer::balloon_label(*form)->SetWidth(beside->Left() + beside->Width() -
+                                                  TBaseFormPeer::balloon_label(*form)->Left());
     const std::vector<std::string> painted = balloon_findings(*shape, "band");
     ASSERT_EQ(painted.size(), 1u);
     EXPECT_EQ(painted[0].rfind("TTestDialog [band] pBeside: painted over beside the balloon", 0), 0u) << painted[0];
@@ -463,14 +467,14 @@ TEST_F(TBalloonTest, TheFormGoesWithItsBalloonShown) {
     form->Show();
     form->ShowBalloon(u"Hi", edit, true);
     ASSERT_FALSE(cover->Visible());
-    const std::uint64_t label_serial = form->balloon_label->Serial();
-    TLabel* label = form->balloon_label;
+    const std::uint64_t label_serial = TBaseFormPeer::balloon_label(*form)->Serial();
+    TLabel* label = TBaseFormPeer::balloon_label(*form);
     form->FormDestroy(form);
-    EXPECT_EQ(form->balloon_label, nullptr);
+    EXPECT_EQ(TBaseFormPeer::balloon_label(*form), nullptr);
     EXPECT_FALSE(object_alive(label, label_serial));
     // Without its label no balloon is shown, and closing is harmless.
     form->BalloonClicked(form);
-    EXPECT_TRUE(form->delay_done);
+    EXPECT_TRUE(TBaseFormPeer::delay_done(*form));
     destroy_object(form);
 }
 

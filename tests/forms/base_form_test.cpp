@@ -10,6 +10,8 @@
 #include "platform/vcl/tmenus.h"
 #include "platform/vcl/vcl_testing.h"
 #include "platform/vcl/window_messages.h"
+#include "tests/support/base_form_peer.h"
+#include "tests/support/form_control.h"
 
 namespace {
 
@@ -39,10 +41,10 @@ TEST_F(TBaseFormTest, TheBaseLayoutGivesSizeFontColourAndTheDelayTimer) {
     EXPECT_EQ(form->Font()->Height(), -10);
     EXPECT_TRUE(form->Font()->Style() & fsBold);
     EXPECT_EQ(form->Position(), poScreenCenter);
-    ASSERT_NE(form->pDelay, nullptr);
-    EXPECT_FALSE(form->pDelay->Enabled());
-    EXPECT_TRUE(form->delay_done);
-    EXPECT_EQ(form->send_index, 1);
+    ASSERT_NE(control<TTimer>(form, u"pDelay"), nullptr);
+    EXPECT_FALSE(control<TTimer>(form, u"pDelay")->Enabled());
+    EXPECT_TRUE(TBaseFormPeer::delay_done(*form));
+    EXPECT_EQ(TBaseFormPeer::send_index(*form), 1);
     EXPECT_FALSE(form->Ignoring());
 
     EXPECT_NE(RG_FIND_HANDLE, 0u);
@@ -220,8 +222,8 @@ TEST_F(TBaseFormTest, TimeDelayWaitsAndReturnsAtOnceForNoTime) {
     start = clock_type::now();
     form->TimeDelay(60);
     EXPECT_GE(ms_since(start), 59);
-    EXPECT_TRUE(form->delay_done);
-    EXPECT_FALSE(form->pDelay->Enabled());
+    EXPECT_TRUE(TBaseFormPeer::delay_done(*form));
+    EXPECT_FALSE(control<TTimer>(form, u"pDelay")->Enabled());
 }
 
 TEST_F(TBaseFormTest, NestedWaitsAllEndOnTheFirstTick) {
@@ -278,8 +280,7 @@ TEST_F(TBaseFormTest, ADelayedClickOfAMinimisedProgramClicksWithoutMovingThePoin
     Mouse->SetCursorPos({5, 5});
     Application->Minimize();
     form->DelayClick(button, 2000);
-    EXPECT_EQ(form->auto_click_timer->Interval(), 100u);
-    EXPECT_EQ(form->auto_click_timer->Name(), u"pAutoClick");
+    EXPECT_EQ(control<TTimer>(form, u"pAutoClick")->Interval(), 100u);
     EXPECT_TRUE(wait_until([&clicks] { return clicks == 1; }, 1000));
     EXPECT_EQ(Mouse->CursorPos(), (TPoint{5, 5}));
     Application->Restore();

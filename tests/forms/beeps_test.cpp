@@ -8,6 +8,7 @@
 #include "platform/vcl/tbuttons.h"
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
+#include "tests/support/form_control.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ protected:
             for (TForm* f : TForm::Forms())
                 if (auto* box = dynamic_cast<TpMessageBox*>(f); box && box->Showing()) {
                     timer_->SetEnabled(false);
-                    box->pButton1->Click();
+                    control<TButton>(box, u"pButton1")->Click();
                     return;
                 }
         };

@@ -5,6 +5,7 @@
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/tlists.h"
 #include "platform/vcl/vcl_testing.h"
+#include "tests/support/form_control.h"
 #include "tests/support/layout_check.h"
 
 namespace {
@@ -19,13 +20,13 @@ protected:
     // Runs the timer's ticks by hand until it stops; the number of ticks.
     int run_ticks(std::vector<bool>* shown = nullptr) {
         int ticks = 0;
-        while (dialog->pTimer->Enabled() && ticks < 100) {
-            const unsigned interval = dialog->pTimer->Interval();
-            EXPECT_EQ(interval, dialog->pMessage->Visible() ? 250u : 150u);
-            dialog->TimeOut(dialog->pTimer);
+        while (control<TTimer>(dialog, u"pTimer")->Enabled() && ticks < 100) {
+            const unsigned interval = control<TTimer>(dialog, u"pTimer")->Interval();
+            EXPECT_EQ(interval, control<TLabel>(dialog, u"pMessage")->Visible() ? 250u : 150u);
+            dialog->TimeOut(control<TTimer>(dialog, u"pTimer"));
             ++ticks;
             if (shown)
-                shown->push_back(dialog->pMessage->Visible());
+                shown->push_back(control<TLabel>(dialog, u"pMessage")->Visible());
         }
         return ticks;
     }
@@ -33,16 +34,16 @@ protected:
 };
 
 TEST_F(TBlinkTest, TheLineBlinksSevenTimesAndEndsShown) {
-    EXPECT_EQ(dialog->pMessage->Caption(), u"");
+    EXPECT_EQ(control<TLabel>(dialog, u"pMessage")->Caption(), u"");
     dialog->BlinkMsg(u"Choose a key first");
-    EXPECT_EQ(dialog->pMessage->Caption(), u"Choose a key first");
+    EXPECT_EQ(control<TLabel>(dialog, u"pMessage")->Caption(), u"Choose a key first");
     EXPECT_EQ(ui_->beeps, std::vector<unsigned>{0});
     // A bare test dialog of the message line and two buttons as they stand: its bands and
     // its buttons are no fault.
     expect_finished_look(dialog, "blink_dialog", "blink_dialog.png", {}, 0);
     std::vector<bool> shown;
     EXPECT_EQ(run_ticks(&shown), 15);
-    EXPECT_TRUE(dialog->pMessage->Visible());
+    EXPECT_TRUE(control<TLabel>(dialog, u"pMessage")->Visible());
     int hidden = 0;
     for (bool s : shown)
         hidden += s ? 0 : 1;
@@ -51,14 +52,14 @@ TEST_F(TBlinkTest, TheLineBlinksSevenTimesAndEndsShown) {
 
 TEST_F(TBlinkTest, EmptyTextOnlyClearsAndWideTextsTurnRegularForGood) {
     dialog->BlinkMsg(u"");
-    EXPECT_FALSE(dialog->pTimer->Enabled());
+    EXPECT_FALSE(control<TTimer>(dialog, u"pTimer")->Enabled());
     EXPECT_TRUE(ui_->beeps.empty());
     const String wide(80, u'W'); // wider than 9/10 of the line at the fixed metrics
     dialog->BlinkMsg(wide.c_str());
-    EXPECT_EQ(dialog->pMessage->Font()->Style() & fsBold, 0u);
+    EXPECT_EQ(control<TLabel>(dialog, u"pMessage")->Font()->Style() & fsBold, 0u);
     run_ticks();
     dialog->BlinkMsg(u"short");
-    EXPECT_EQ(dialog->pMessage->Font()->Style() & fsBold, 0u);
+    EXPECT_EQ(control<TLabel>(dialog, u"pMessage")->Font()->Style() & fsBold, 0u);
 }
 
 TEST_F(TBlinkTest, AControlBlinksInsteadAndStopsShown) {
@@ -68,7 +69,7 @@ TEST_F(TBlinkTest, AControlBlinksInsteadAndStopsShown) {
     dialog->TimeOut(nullptr);
     EXPECT_FALSE(edit->Visible());
     dialog->BlinkControl(nullptr);
-    EXPECT_FALSE(dialog->pTimer->Enabled());
+    EXPECT_FALSE(control<TTimer>(dialog, u"pTimer")->Enabled());
     EXPECT_TRUE(edit->Visible());
     dialog->BlinkControl(edit);
     EXPECT_EQ(run_ticks(), 9);

@@ -55,14 +55,14 @@ TEST_F(TFileDialogTest, TheOpenDialogCountsMinutesAtEveryTimeOut) {
         SCOPED_TRACE(c.t);
         TOpenFile dialog(nullptr, c.t);
         EXPECT_EQ(dialog.ClassName(), u"TOpenFile");
-        EXPECT_EQ(dialog.timeout_ms, c.ms);
+        EXPECT_EQ(dialog.TimeoutMs(), c.ms);
         if (c.ms == 0) {
-            EXPECT_EQ(dialog.close_timer, nullptr);
+            EXPECT_EQ(dialog.CloseTimer(), nullptr);
         } else {
-            ASSERT_NE(dialog.close_timer, nullptr);
-            EXPECT_EQ(dialog.close_timer->Owner(), &dialog);
-            EXPECT_EQ(dialog.close_timer->Interval(), static_cast<unsigned>(c.ms));
-            EXPECT_TRUE(dialog.close_timer->Enabled());
+            ASSERT_NE(dialog.CloseTimer(), nullptr);
+            EXPECT_EQ(dialog.CloseTimer()->Owner(), &dialog);
+            EXPECT_EQ(dialog.CloseTimer()->Interval(), static_cast<unsigned>(c.ms));
+            EXPECT_TRUE(dialog.CloseTimer()->Enabled());
         }
     }
     EXPECT_EQ(open_file_timeout_ms(100000), INT_MAX);
@@ -77,7 +77,7 @@ TEST_F(TFileDialogTest, OpenShowsTheFilterAndGivesTheChosenFileLeavingTheCurrent
     script({[&](TDialogOnScreen& d) {
         auto* file = dynamic_cast<TOpenFile*>(d.Component());
         ASSERT_NE(file, nullptr);
-        EXPECT_EQ(file->timeout_ms, 300000);
+        EXPECT_EQ(file->TimeoutMs(), 300000);
         EXPECT_FALSE(d.Saving());
         EXPECT_EQ(d.Title(), u"Choose a file to decrypt");
         EXPECT_EQ(d.Folder(), u16((root / "in").string()));
@@ -109,9 +109,9 @@ TEST_F(TFileDialogTest, AnUnansweredDialogClosesByItsTimerAndCountsAsIdle) {
     script({[](TDialogOnScreen& d) {
         auto* file = dynamic_cast<TOpenFile*>(d.Component());
         ASSERT_NE(file, nullptr);
-        ASSERT_EQ(file->close_timer->Interval(), 1800000u);
+        ASSERT_EQ(file->CloseTimer()->Interval(), 1800000u);
         // Half an hour is too long to wait for: the same timer, due at once.
-        file->close_timer->SetInterval(10);
+        file->CloseTimer()->SetInterval(10);
     }});
     TString path(u"kept.zve");
     EXPECT_FALSE(

@@ -10,6 +10,8 @@
 #include "platform/vcl/tmenus.h"
 #include "platform/vcl/tshapes.h"
 #include "platform/vcl/vcl_testing.h"
+#include "tests/support/base_main_peer.h"
+#include "tests/support/form_control.h"
 
 namespace {
 
@@ -50,10 +52,10 @@ protected:
 
 TEST_F(TMainWindowTest, FirstShowSizesTheWindowForTheDesignAreaAndCentresIt) {
     EXPECT_EQ(pMain, form);
-    EXPECT_EQ(form->scroll_unit, 1);
+    EXPECT_EQ(TBaseMainPeer::scroll_unit(*form), 1);
     form->Show();
-    EXPECT_EQ(form->virtual_width, 570);
-    EXPECT_EQ(form->virtual_height, 400);
+    EXPECT_EQ(TBaseMainPeer::virtual_width(*form), 570);
+    EXPECT_EQ(TBaseMainPeer::virtual_height(*form), 400);
     // The client holds the area and a margin of 5.
     EXPECT_EQ(form->ClientWidth(), 575);
     EXPECT_EQ(form->ClientHeight(), 405);
@@ -61,42 +63,42 @@ TEST_F(TMainWindowTest, FirstShowSizesTheWindowForTheDesignAreaAndCentresIt) {
     EXPECT_EQ(form->HorzScrollBar()->Increment(), 28);
     EXPECT_EQ(form->VertScrollBar()->Range(), 400);
     EXPECT_EQ(form->VertScrollBar()->Increment(), 1);
-    EXPECT_EQ(form->scroll_step, 1);
+    EXPECT_EQ(TBaseMainPeer::scroll_step(*form), 1);
     EXPECT_TRUE(form->HorzScrollBar()->Tracking());
     EXPECT_TRUE(form->VertScrollBar()->Tracking());
     // Centred; the layout's screen-centred position has the last word on the first show.
     EXPECT_EQ(form->Left(), (kMonitor.Width() - form->Width()) / 2);
     EXPECT_EQ(form->Top(), (kMonitor.Height() - form->Height()) / 2);
     // The line under the menu spans the window.
-    ASSERT_NE(form->Bevel1, nullptr);
-    EXPECT_EQ(form->Bevel1->Height(), 2);
-    EXPECT_EQ(form->Bevel1->Width(), form->ClientWidth());
+    ASSERT_NE(control<TBevel>(form, u"Bevel1"), nullptr);
+    EXPECT_EQ(control<TBevel>(form, u"Bevel1")->Height(), 2);
+    EXPECT_EQ(control<TBevel>(form, u"Bevel1")->Width(), form->ClientWidth());
     EXPECT_TRUE(failures.empty());
 }
 
 TEST_F(TMainWindowTest, TheMenuHasFileWithExitOnEscapeAndHelp) {
-    ASSERT_NE(form->pMainMenu, nullptr);
-    EXPECT_EQ(form->Menu(), form->pMainMenu);
-    TMenuItem* items = form->pMainMenu->Items();
+    ASSERT_NE(control<TMainMenu>(form, u"pMainMenu"), nullptr);
+    EXPECT_EQ(form->Menu(), control<TMainMenu>(form, u"pMainMenu"));
+    TMenuItem* items = control<TMainMenu>(form, u"pMainMenu")->Items();
     ASSERT_EQ(items->Count(), 2);
-    EXPECT_EQ(items->Items(0), form->pFileMenu);
-    EXPECT_EQ(items->Items(1), form->pHelpMenu);
-    EXPECT_EQ(form->pFileMenu->Caption(), u"&File");
-    EXPECT_EQ(form->pExitMenu->Parent(), form->pFileMenu);
-    EXPECT_EQ(form->pExitMenu->Caption(), u"Exit");
-    EXPECT_EQ(form->pExitMenu->ShortCut(), VK_ESCAPE);
-    EXPECT_EQ(form->pHelpMenu->Caption(), u"&Help");
-    EXPECT_EQ(form->ContentsMN->Caption(), u"&Contents");
-    EXPECT_EQ(form->AboutMN->Caption(), u"&About...");
-    EXPECT_EQ(form->ContentsMN->Parent(), form->pHelpMenu);
-    EXPECT_EQ(form->AboutMN->Parent(), form->pHelpMenu);
+    EXPECT_EQ(items->Items(0), control<TMenuItem>(form, u"pFileMenu"));
+    EXPECT_EQ(items->Items(1), control<TMenuItem>(form, u"pHelpMenu"));
+    EXPECT_EQ(control<TMenuItem>(form, u"pFileMenu")->Caption(), u"&File");
+    EXPECT_EQ(control<TMenuItem>(form, u"pExitMenu")->Parent(), control<TMenuItem>(form, u"pFileMenu"));
+    EXPECT_EQ(control<TMenuItem>(form, u"pExitMenu")->Caption(), u"Exit");
+    EXPECT_EQ(control<TMenuItem>(form, u"pExitMenu")->ShortCut(), VK_ESCAPE);
+    EXPECT_EQ(control<TMenuItem>(form, u"pHelpMenu")->Caption(), u"&Help");
+    EXPECT_EQ(control<TMenuItem>(form, u"ContentsMN")->Caption(), u"&Contents");
+    EXPECT_EQ(control<TMenuItem>(form, u"AboutMN")->Caption(), u"&About...");
+    EXPECT_EQ(control<TMenuItem>(form, u"ContentsMN")->Parent(), control<TMenuItem>(form, u"pHelpMenu"));
+    EXPECT_EQ(control<TMenuItem>(form, u"AboutMN")->Parent(), control<TMenuItem>(form, u"pHelpMenu"));
 }
 
 TEST_F(TMainWindowTest, ScalingWidensTheVirtualArea) {
     win_scalinG = 1.25f;
     form->Show();
-    EXPECT_EQ(form->virtual_width, 712);
-    EXPECT_EQ(form->virtual_height, 500);
+    EXPECT_EQ(TBaseMainPeer::virtual_width(*form), 712);
+    EXPECT_EQ(TBaseMainPeer::virtual_height(*form), 500);
     EXPECT_EQ(form->HorzScrollBar()->Increment(), 35);
 }
 
@@ -105,10 +107,10 @@ TEST_F(TMainWindowTest, ANegativeDesignWidthTakesTheClientWidth) {
     const int client = form->ClientWidth();
     W_WINDOW = -1;
     form->FormShow(form);
-    EXPECT_EQ(form->virtual_width, client - 5);
+    EXPECT_EQ(TBaseMainPeer::virtual_width(*form), client - 5);
     form->AdjustSettings(300, -7);
-    EXPECT_EQ(form->virtual_width, form->ClientWidth() - 5);
-    EXPECT_EQ(form->virtual_height, 300);
+    EXPECT_EQ(TBaseMainPeer::virtual_width(*form), form->ClientWidth() - 5);
+    EXPECT_EQ(TBaseMainPeer::virtual_height(*form), 300);
 }
 
 TEST_F(TMainWindowTest, HorizontalLineStepIsATwentiethOfTheWidthAndAtLeastOne) {
@@ -130,7 +132,7 @@ TEST_F(TMainWindowTest, VerticalStepIsKeptAndCountedInScrollUnits) {
     EXPECT_EQ(form->VertScrollBar()->Increment(), 7);
     // A step of 0 keeps the last one.
     scroll_for(800, 570, 0);
-    EXPECT_EQ(form->scroll_step, 7);
+    EXPECT_EQ(TBaseMainPeer::scroll_step(*form), 7);
     EXPECT_EQ(form->VertScrollBar()->Range(), 800);
     EXPECT_EQ(form->VertScrollBar()->Increment(), 7);
 
@@ -146,7 +148,7 @@ TEST_F(TMainWindowTest, VerticalStepIsKeptAndCountedInScrollUnits) {
                 {INT_MAX, 3, 715828153, 3}};
     for (const auto& t : tall) {
         scroll_for(t.height, 570, 0);
-        EXPECT_EQ(form->scroll_unit, t.unit) << t.height;
+        EXPECT_EQ(TBaseMainPeer::scroll_unit(*form), t.unit) << t.height;
         EXPECT_EQ(form->VertScrollBar()->Range(), t.range) << t.height;
         EXPECT_EQ(form->VertScrollBar()->Increment(), t.increment) << t.height;
     }
@@ -162,7 +164,7 @@ TEST_F(TMainWindowTest, ScrollBarsAreRefreshedOnlyOnTheRestore) {
     EXPECT_GT(form->resizes, resizes); // the handler ran, and left the bars alone
     EXPECT_EQ(form->HorzScrollBar()->Range(), 570);
     form->AdjustScrollers(9);
-    EXPECT_EQ(form->scroll_step, 1);
+    EXPECT_EQ(TBaseMainPeer::scroll_step(*form), 1);
     EXPECT_EQ(form->VertScrollBar()->Range(), 400);
 
     restore_window(form);
@@ -178,18 +180,18 @@ TEST_F(TMainWindowTest, EscapeClosesTheWindowThroughTheExitItem) {
     form->Show();
     ASSERT_TRUE(form->Showing());
     // Not while the item is disabled.
-    form->pExitMenu->SetEnabled(false);
+    control<TMenuItem>(form, u"pExitMenu")->SetEnabled(false);
     press_key(form, VK_ESCAPE);
     EXPECT_TRUE(form->exit_senders.empty());
     EXPECT_TRUE(form->Showing());
     // Another key with the item's key is no shortcut of it.
-    form->pExitMenu->SetEnabled(true);
+    control<TMenuItem>(form, u"pExitMenu")->SetEnabled(true);
     press_key(form, VK_ESCAPE, ssShift);
     EXPECT_TRUE(form->exit_senders.empty());
 
     press_key(form, VK_ESCAPE);
     ASSERT_EQ(form->exit_senders.size(), 1u);
-    EXPECT_EQ(form->exit_senders[0], form->pExitMenu);
+    EXPECT_EQ(form->exit_senders[0], control<TMenuItem>(form, u"pExitMenu"));
     EXPECT_TRUE(closed);
     EXPECT_FALSE(form->Visible());
 }

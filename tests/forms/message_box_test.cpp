@@ -8,6 +8,7 @@
 #include "foundation/diag/debug_msg.h"
 #include "foundation/diag/messages.h"
 #include "platform/vcl/vcl_testing.h"
+#include "tests/support/form_control.h"
 #include "tests/support/layout_check.h"
 
 namespace {
@@ -44,7 +45,8 @@ protected:
 TEST_F(TMessageBoxTest, EachButtonGivesItsIdAndTheCloseBoxTwo) {
     for (int which = 1; which <= 3; ++which) {
         when_shown([which](TpMessageBox* box) {
-            TButton* b[] = {box->pButton1, box->pButton2, box->pButton3};
+            TButton* b[] = {control<TButton>(box, u"pButton1"), control<TButton>(box, u"pButton2"),
+                            control<TButton>(box, u"pButton3")};
             b[which - 1]->Click();
         });
         EXPECT_EQ(msg_box(nullptr, u"Install for all users?", u"Setup:", u"All", u"Cancel", u"Me only",
@@ -63,10 +65,12 @@ TEST_F(TMessageBoxTest, ScreenshotWithTheRealFont) {
     use_real_metrics();
     int label_w = 0, line_w = 0;
     when_shown([&](TpMessageBox* box) {
-        label_w = box->pMessage->Width();
-        line_w = text_metrics().TextExtent(*box->pMessage->Font(), u"Do you want to keep the original?").cx;
+        label_w = control<TLabel>(box, u"pMessage")->Width();
+        line_w = text_metrics()
+                     .TextExtent(*control<TLabel>(box, u"pMessage")->Font(), u"Do you want to keep the original?")
+                     .cx;
         expect_finished_look(box, "message_box", "message_box.png");
-        box->pButton1->Click();
+        control<TButton>(box, u"pButton1")->Click();
     });
     msg_box(nullptr, u"The file was encrypted.\nDo you want to keep the original?", u"Question:", u"Yes", nullptr,
             u"No", TAlignment::taCenter, 0, false);
@@ -87,12 +91,12 @@ TEST_F(TMessageBoxTest, EveryLineOfALongTextIsShownWhole) {
                         u"This is the last line of the message.";
     int needed = 0, given = 0, text_bottom = 0, buttons_top = 0;
     when_shown([&](TpMessageBox* box) {
-        needed = text_height_needed(box->pMessage);
-        given = box->pMessage->Height();
-        text_bottom = box->pMessage->Top() + box->pMessage->Height();
-        buttons_top = box->pButton1->Top();
+        needed = text_height_needed(control<TLabel>(box, u"pMessage"));
+        given = control<TLabel>(box, u"pMessage")->Height();
+        text_bottom = control<TLabel>(box, u"pMessage")->Top() + control<TLabel>(box, u"pMessage")->Height();
+        buttons_top = control<TButton>(box, u"pButton1")->Top();
         expect_finished_look(box, "message_box_long", "message_box_long.png");
-        box->pButton1->Click();
+        control<TButton>(box, u"pButton1")->Click();
     });
     msg_box(nullptr, text.c_str(), u"Problem:", u"OK", nullptr, nullptr, TAlignment::taCenter, 0, false);
     EXPECT_GT(needed, 0);
@@ -106,17 +110,17 @@ TEST_F(TMessageBoxTest, TwoButtonsSideBySideAndTheSecondRowCut) {
     bool shown2 = true;
     when_shown([&](TpMessageBox* box) {
         seen = box;
-        top2 = box->pButton2->Top();
+        top2 = control<TButton>(box, u"pButton2")->Top();
         client_h = box->ClientHeight();
-        shown2 = box->pButton2->Visible();
-        left1 = box->pButton1->Left();
-        left3 = box->pButton3->Left();
-        w1 = box->pButton1->Width();
-        w3 = box->pButton3->Width();
+        shown2 = control<TButton>(box, u"pButton2")->Visible();
+        left1 = control<TButton>(box, u"pButton1")->Left();
+        left3 = control<TButton>(box, u"pButton3")->Left();
+        w1 = control<TButton>(box, u"pButton1")->Width();
+        w3 = control<TButton>(box, u"pButton3")->Width();
         cw = box->ClientWidth();
         EXPECT_EQ(box->Caption(), u"Question:");
-        EXPECT_EQ(box->pMessage->Caption(), u"Go on?");
-        box->pButton3->Click();
+        EXPECT_EQ(control<TLabel>(box, u"pMessage")->Caption(), u"Go on?");
+        control<TButton>(box, u"pButton3")->Click();
     });
     EXPECT_EQ(msg_box(nullptr, u"Go on?", u"Question:", u"Yes", nullptr, u"No", TAlignment::taCenter, 0, true), 5);
     ASSERT_NE(seen, nullptr);
@@ -131,10 +135,11 @@ TEST_F(TMessageBoxTest, TwoButtonsSideBySideAndTheSecondRowCut) {
 TEST_F(TMessageBoxTest, OuterButtonsArePlacedByTheirShareOfTheWidth) {
     // Checked on the real layout: the same formula with the box's own measures.
     when_shown([](TpMessageBox* box) {
-        const int w1 = box->pButton1->Width();
-        const int w13 = w1 + box->pButton3->Width();
-        EXPECT_EQ(box->pButton1->Left(), std::max(OBJ_GAP, box->ClientWidth() * w1 / w13 / 2 - w1 / 2));
-        box->pButton1->Click();
+        const int w1 = control<TButton>(box, u"pButton1")->Width();
+        const int w13 = w1 + control<TButton>(box, u"pButton3")->Width();
+        EXPECT_EQ(control<TButton>(box, u"pButton1")->Left(),
+                  std::max(OBJ_GAP, box->ClientWidth() * w1 / w13 / 2 - w1 / 2));
+        control<TButton>(box, u"pButton1")->Click();
     });
     msg_box(nullptr, u"x", u"t", u"Yes", nullptr, u"No", TAlignment::taCenter, 0, false);
 }
@@ -142,10 +147,10 @@ TEST_F(TMessageBoxTest, OuterButtonsArePlacedByTheirShareOfTheWidth) {
 TEST_F(TMessageBoxTest, WideTextTurnsRegularAndTheBoxWidens) {
     const String wide(100, u'W'); // 700 pixels at the fixed metrics, wider than the scaled label
     when_shown([&](TpMessageBox* box) {
-        EXPECT_EQ(box->pMessage->Font()->Style() & fsBold, 0u);
+        EXPECT_EQ(control<TLabel>(box, u"pMessage")->Font()->Style() & fsBold, 0u);
         EXPECT_EQ(box->Width(), 700 + 4 * OBJ_GAP);
-        EXPECT_EQ(box->pMessage->Width(), 700 + OBJ_GAP);
-        box->pButton1->Click();
+        EXPECT_EQ(control<TLabel>(box, u"pMessage")->Width(), 700 + OBJ_GAP);
+        control<TButton>(box, u"pButton1")->Click();
     });
     msg_box(nullptr, wide.c_str(), u"t", u"OK", nullptr, nullptr, TAlignment::taCenter, 0, false);
 }
@@ -156,8 +161,8 @@ TEST_F(TMessageBoxTest, CornerPlacementIsLeftAlignedAboveTheTaskBar) {
     when_shown([](TpMessageBox* box) {
         EXPECT_EQ(box->Left() + box->Width(), 1280);
         EXPECT_EQ(box->Top() + box->Height(), 1024 - 40);
-        EXPECT_EQ(box->pMessage->Alignment(), TAlignment::taLeftJustify);
-        box->pButton1->Click();
+        EXPECT_EQ(control<TLabel>(box, u"pMessage")->Alignment(), TAlignment::taLeftJustify);
+        control<TButton>(box, u"pButton1")->Click();
     });
     EXPECT_EQ(msg_box(nullptr, owner->Handle(), u"Problem", u"Debug:", u"OK", nullptr, u"Cancel", TAlignment::taCenter,
                       0, false),
@@ -165,36 +170,37 @@ TEST_F(TMessageBoxTest, CornerPlacementIsLeftAlignedAboveTheTaskBar) {
     when_shown([](TpMessageBox* box) {
         EXPECT_EQ(box->Left(), (1280 - box->Width()) / 2);
         EXPECT_EQ(box->Top(), (1024 - box->Height()) / 2);
-        box->pButton1->Click();
+        control<TButton>(box, u"pButton1")->Click();
     });
     msg_box(nullptr, u"Centre", u"t", u"OK", nullptr, nullptr, TAlignment::taCenter, 0, false);
 }
 
 TEST_F(TMessageBoxTest, HebrewTitleUsesTheMemo) {
     when_shown([](TpMessageBox* box) {
-        EXPECT_FALSE(box->pMessage->Visible());
-        EXPECT_TRUE(box->pHebrewText->Visible());
-        EXPECT_EQ(box->pHebrewText->Left(), 5);
-        EXPECT_EQ(box->pHebrewText->Top(), 5);
-        EXPECT_EQ(box->pHebrewText->Caption(), u"line one\r\nline two");
-        box->pButton1->Click();
+        EXPECT_FALSE(control<TLabel>(box, u"pMessage")->Visible());
+        EXPECT_TRUE(control<TMemo>(box, u"pHebrewText")->Visible());
+        EXPECT_EQ(control<TMemo>(box, u"pHebrewText")->Left(), 5);
+        EXPECT_EQ(control<TMemo>(box, u"pHebrewText")->Top(), 5);
+        EXPECT_EQ(control<TMemo>(box, u"pHebrewText")->Caption(), u"line one\r\nline two");
+        control<TButton>(box, u"pButton1")->Click();
     });
     msg_box(nullptr, u"line one\nline two", u"Hebrew text", u"OK", nullptr, nullptr, TAlignment::taCenter, 0, false);
 }
 
 TEST_F(TMessageBoxTest, DefaultButtonIsFocusedAndTheStackStaysBelowTheText) {
     when_shown([](TpMessageBox* box) {
-        EXPECT_TRUE(box->pButton2->Default());
-        EXPECT_TRUE(wait_until([box] { return box->pButton2->Focused(); }, 2000));
-        EXPECT_EQ(box->pButton1->Font()->Style() & fsBold, 0u);
-        EXPECT_EQ(box->pButton3->Font()->Style() & fsBold, 0u);
-        for (TButton* b : {box->pButton1, box->pButton2, box->pButton3}) {
+        EXPECT_TRUE(control<TButton>(box, u"pButton2")->Default());
+        EXPECT_TRUE(wait_until([box] { return control<TButton>(box, u"pButton2")->Focused(); }, 2000));
+        EXPECT_EQ(control<TButton>(box, u"pButton1")->Font()->Style() & fsBold, 0u);
+        EXPECT_EQ(control<TButton>(box, u"pButton3")->Font()->Style() & fsBold, 0u);
+        for (TButton* b : {control<TButton>(box, u"pButton1"), control<TButton>(box, u"pButton2"),
+                           control<TButton>(box, u"pButton3")}) {
             EXPECT_EQ(b->Left(), (box->Width() - b->Width()) / 2);
-            EXPECT_GE(b->Top(), box->pMessage->Top() + box->pMessage->Height());
+            EXPECT_GE(b->Top(), control<TLabel>(box, u"pMessage")->Top() + control<TLabel>(box, u"pMessage")->Height());
             EXPECT_LE(b->Top() + b->Height(), box->ClientHeight());
         }
-        EXPECT_LT(box->pButton1->Top(), box->pButton3->Top());
-        EXPECT_LT(box->pButton3->Top(), box->pButton2->Top());
+        EXPECT_LT(control<TButton>(box, u"pButton1")->Top(), control<TButton>(box, u"pButton3")->Top());
+        EXPECT_LT(control<TButton>(box, u"pButton3")->Top(), control<TButton>(box, u"pButton2")->Top());
         press_key(box, VK_RETURN);
     });
     EXPECT_EQ(msg_box(nullptr, u"Which?", u"t", u"One", u"Two", u"Three", TAlignment::taCenter, 4, false), 4);
@@ -206,9 +212,10 @@ TEST_F(TMessageBoxTest, ALongTextScrollsInsideTheScreen) {
         tall += u"line\n";
     when_shown([](TpMessageBox* box) {
         EXPECT_LE(box->Height(), 1024);
-        EXPECT_TRUE(box->pHebrewText->Visible());
-        EXPECT_GE(box->pButton1->Top(), box->pHebrewText->Top() + box->pHebrewText->Height());
-        box->pButton1->Click();
+        EXPECT_TRUE(control<TMemo>(box, u"pHebrewText")->Visible());
+        EXPECT_GE(control<TButton>(box, u"pButton1")->Top(),
+                  control<TMemo>(box, u"pHebrewText")->Top() + control<TMemo>(box, u"pHebrewText")->Height());
+        control<TButton>(box, u"pButton1")->Click();
     });
     msg_box(nullptr, tall.c_str(), u"t", u"OK", nullptr, nullptr, TAlignment::taCenter, 0, false);
 }
@@ -224,8 +231,8 @@ TEST_F(TMessageBoxTest, MissingCanvasIsReportedInThePlainBoxNotASecondOne) {
         for (TForm* f : TForm::Forms())
             boxes_alive += dynamic_cast<TpMessageBox*>(f) ? 1 : 0;
         // The report about the canvas was answered in the plain box before this one showed.
-        EXPECT_EQ(box->pButton1->Caption(), u"Button1");
-        box->pButton1->Click();
+        EXPECT_EQ(control<TButton>(box, u"pButton1")->Caption(), u"Button1");
+        control<TButton>(box, u"pButton1")->Click();
     });
     answer_next_box(mb::IDOK);
     EXPECT_EQ(msg_box(main, u"Hello", u"t", u"OK", nullptr, nullptr, TAlignment::taCenter, 0, false), 3);
@@ -241,10 +248,10 @@ TEST_F(TMessageBoxTest, TheDebugReportUsesTheBoxOnceTheMainFormExists) {
     main_forM = main;
     String text;
     when_shown([&](TpMessageBox* box) {
-        text = box->pMessage->Caption();
+        text = control<TLabel>(box, u"pMessage")->Caption();
         EXPECT_EQ(box->Caption(), u"Debug:");
-        EXPECT_EQ(box->pButton3->Caption(), u"Cancel");
-        box->pButton1->Click();
+        EXPECT_EQ(control<TButton>(box, u"pButton3")->Caption(), u"Cancel");
+        control<TButton>(box, u"pButton1")->Click();
     });
     EXPECT_TRUE(debug_msg(u"Record 4 is damaged", 1));
     EXPECT_NE(text.find(u"Record 4 is damaged"), String::npos);

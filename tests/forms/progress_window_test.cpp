@@ -2,6 +2,8 @@
 
 #include "forms/progress/progress_window.h"
 #include "platform/vcl/vcl_testing.h"
+#include "tests/forms/progress_window_peer.h"
+#include "tests/support/form_control.h"
 
 namespace {
 
@@ -23,10 +25,10 @@ protected:
     TProgressMsgWindow* queued(int n) {
         show_progress_msg(u"first", 100, true, nullptr);
         TProgressMsgWindow* w = progress_dialoGP;
-        w->pTimer->SetEnabled(false);
+        control<TTimer>(w, u"pTimer")->SetEnabled(false);
         for (int i = 2; i <= n; ++i)
             w->ShowMsg(u"next", true, MIN_VISIBLE);
-        w->pTimer->SetEnabled(false);
+        control<TTimer>(w, u"pTimer")->SetEnabled(false);
         return w;
     }
 };
@@ -39,10 +41,10 @@ TEST_F(TProgressTest, TextsShowInTurnAndTheWindowRemovesItselfWithoutAMainWindow
     EXPECT_NE(find_form_window(u"TProgressMsgWindow", u""), nullptr);
     w->ShowMsg(u"two", false, 30);
     w->ShowMsg(u"three", false, 30);
-    EXPECT_EQ(w->pMessage->Caption(), u"one");
-    EXPECT_EQ(w->message_queue.Num_ele(), 3);
-    EXPECT_TRUE(wait_until([w] { return w->pMessage->Caption() == u"two"; }, 2000));
-    EXPECT_TRUE(wait_until([w] { return w->pMessage->Caption() == u"three"; }, 2000));
+    EXPECT_EQ(control<TLabel>(w, u"pMessage")->Caption(), u"one");
+    EXPECT_EQ(TProgressWindowPeer::queued(*w), 3);
+    EXPECT_TRUE(wait_until([w] { return control<TLabel>(w, u"pMessage")->Caption() == u"two"; }, 2000));
+    EXPECT_TRUE(wait_until([w] { return control<TLabel>(w, u"pMessage")->Caption() == u"three"; }, 2000));
     EXPECT_TRUE(w->Visible());
     EXPECT_TRUE(wait_until([] { return progress_dialoGP == nullptr; }, 3000));
     EXPECT_FALSE(object_alive(w));
@@ -60,11 +62,11 @@ TEST_F(TProgressTest, EndMsgTunesTheDisplayTimeByTheBacklog) {
     for (const Case& c : cases) {
         MIN_VISIBLE = c.min_before;
         TProgressMsgWindow* w = queued(c.queued);
-        ASSERT_EQ(w->message_queue.Num_ele(), c.queued);
+        ASSERT_EQ(TProgressWindowPeer::queued(*w), c.queued);
         w->EndMsg();
         EXPECT_EQ(MIN_VISIBLE, c.min_after) << c.queued;
-        EXPECT_EQ(w->interval_ms, c.interval_after) << c.queued;
-        EXPECT_EQ(w->close_after, 1);
+        EXPECT_EQ(TProgressWindowPeer::interval_ms(*w), c.interval_after) << c.queued;
+        EXPECT_EQ(TProgressWindowPeer::close_after(*w), 1);
         delete_progress_msg();
     }
 }
@@ -72,18 +74,18 @@ TEST_F(TProgressTest, EndMsgTunesTheDisplayTimeByTheBacklog) {
 TEST_F(TProgressTest, TheWindowGrowsOnlyForTallTextsShownAtOnce) {
     show_progress_msg(u"a\nb\nc", 100, true, nullptr);
     TProgressMsgWindow* w = progress_dialoGP;
-    const int label_h = w->pMessage->Height();
+    const int label_h = control<TLabel>(w, u"pMessage")->Height();
     const int form_h = w->Height();
     delete_progress_msg();
     show_progress_msg(u"1\n2\n3\n4\n5\n6", 100, true, nullptr);
     w = progress_dialoGP;
-    EXPECT_EQ(w->pMessage->Height(), std::max(label_h, 6 * 17));
-    EXPECT_EQ(w->Height() - form_h, w->pMessage->Height() - label_h);
+    EXPECT_EQ(control<TLabel>(w, u"pMessage")->Height(), std::max(label_h, 6 * 17));
+    EXPECT_EQ(w->Height() - form_h, control<TLabel>(w, u"pMessage")->Height() - label_h);
     // Zero time: replaces the text on screen and queues nothing.
     delete_progress_msg();
     show_progress_msg(u"x", 0, true, nullptr);
-    EXPECT_EQ(progress_dialoGP->pMessage->Caption(), u"x");
-    EXPECT_EQ(progress_dialoGP->message_queue.Num_ele(), 0);
+    EXPECT_EQ(control<TLabel>(progress_dialoGP, u"pMessage")->Caption(), u"x");
+    EXPECT_EQ(TProgressWindowPeer::queued(*progress_dialoGP), 0);
 }
 
 TEST_F(TProgressTest, WithAMainWindowTheDeletionIsAskedForByMessage) {

@@ -13,6 +13,7 @@
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
 #include "platform/vcl/window_messages.h"
+#include "tests/support/form_control.h"
 #include "tests/support/request_sender.h"
 #include "tests/support/work_folder.h"
 
@@ -151,7 +152,7 @@ TEST_F(TVclUiServiceTest, AFormBoxAskedDuringARequestFollowsTheAnswer) {
                 // Were the box up before the answer, the sender could not report while it is.
                 answered_first = sender.reported(2000);
                 shown = box->Caption();
-                box->pButton1->Click();
+                control<TButton>(box, u"pButton1")->Click();
                 return;
             }
     };

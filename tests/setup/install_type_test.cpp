@@ -7,6 +7,7 @@
 #include "tests/forms/dialogs_fixture.h"
 #include "tests/forms/shown_texts.h"
 #include "tests/setup/question_fixture.h"
+#include "tests/support/form_control.h"
 #include "tests/support/layout_check.h"
 
 namespace {
@@ -239,7 +240,7 @@ TEST_F(InstallType, Screenshot) {
                 EXPECT_TRUE(shows(box, {u"Install type:", u"The software will be installed in:",
                                         u"Single User or Server", u"Client"}));
                 expect_finished_look(box, "install_type", "install_type.png");
-                box->pButton1->Click();
+                control<TButton>(box, u"pButton1")->Click();
                 return;
             }
     };

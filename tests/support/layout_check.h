@@ -10,21 +10,22 @@
 #include "forms/balloon/balloon_hints.h"
 #include "forms/text/layout_measures.h"
 #include "platform/vcl/vcl_testing_layout.h"
+#include "tests/support/base_form_peer.h"
 
 // The balloon a base form shows, as its paint draws it, and what it hid as covered.
 inline std::optional<TDrawnShape> shown_balloon(TForm* form) {
     auto* base = dynamic_cast<TBaseForm*>(form);
     if (!base || !base->BalloonShown())
         return std::nullopt;
-    const TLabel* text = base->balloon_label;
+    const TLabel* text = TBaseFormPeer::balloon_label(*base);
     const TPaintedShape painted = balloon_painted_shape(*base);
     TDrawnShape shape;
     shape.box = painted.box;
     shape.corner = painted.corner;
     shape.pointer = painted.pointer;
     shape.text_control = text->Name();
-    for (int i = 1; i <= base->hidden_controls.Upper(); ++i)
-        if (TControl* hidden = base->hidden_controls[i])
+    for (TControl* hidden : TBaseFormPeer::hidden_controls(*base))
+        if (hidden)
             shape.hidden.push_back(hidden->Name());
     return shape;
 }

@@ -1,0 +1,16 @@
+#pragma once
+
+// How a test reaches a form's controls: by the names its layout gives them, as the user and
+// the end-to-end runs find them, never through the form's own members.
+
+#include <gtest/gtest.h>
+
+#include "platform/vcl/tobject.h"
+#include "tests/support/text_printers.h"
+
+// The form's control of that name; a missing one or one of another type fails the test.
+template <class T> T* control(const TComponent* form, const char16_t* name) {
+    T* found = find_component<T>(form, name);
+    EXPECT_NE(found, nullptr) << "no control " << to_utf8(name);
+    return found;
+}
