@@ -248,8 +248,8 @@ TEST_F(QuestionDialog, TheUninstallerOffersItOnlyWithAHost) {
         for (TForm* f : TForm::Forms())
             if (auto* d = dynamic_cast<TQuestionDialog*>(f); d && d->Showing() && d->ModalResult() == mrNone) {
                 shown_pages.push_back(TQuestionDialogPeer::page(*d));
-                EXPECT_EQ(str(d->text1), u"");
-                EXPECT_EQ(str(d->text2), u"");
+                EXPECT_EQ(str(TQuestionDialogPeer::text1(*d)), u"");
+                EXPECT_EQ(str(TQuestionDialogPeer::text2(*d)), u"");
                 EXPECT_EQ(TQuestionDialogPeer::version(*d), 0.0f) << "no program in the scratch folder";
                 press(control<TButton>(d, u"pBackPB"));
             }
