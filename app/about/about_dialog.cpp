@@ -1,7 +1,5 @@
 #include "app/about/about_dialog.h"
 
-#include "app/main/later_steps.h"
-#include "app/main/main_form.h"
 #include "forms/base/handler_table.h"
 #include "foundation/os/os_helpers.h"
 #include "platform/os/clock.h"
@@ -94,7 +92,3 @@ void TAboutDialog::FormShow(TObject* sender) {
 void TAboutDialog::FormDestroy(TObject* sender) { TBaseForm::FormDestroy(sender); }
 
 void TAboutDialog::pExitClick(TObject*) { SetModalResult(mrCancel); }
-
-void run_about_dialog(TZVMainForm* owner, const char16_t* title, const char16_t* first_year) {
-    execute(create_form<TAboutDialog>(owner, title, first_year), true);
-}

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "app/decrypt/start_file.h"
 #include "app/dialog_helpers/box_handlers.h"
 #include "app/dialog_helpers/dialog_helpers.h"
 #include "app/login/authorize_dialog.h"
-#include "app/main/main_globals.h"
 #include "forms/base/handler_table.h"
 #include "forms/dialogs/file_dialogs.h"
 #include "forms/metrics/text_measure.h"

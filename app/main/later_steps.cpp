@@ -1,6 +1,10 @@
 #include "app/main/later_steps.h"
 
+#include "app/about/about_dialog.h"
 #include "app/backup/backup.h"
+#include "app/decrypt/decrypt_dialog.h"
+#include "app/encrypt/create_keys_dialog.h"
+#include "app/encrypt/encrypt_dialog.h"
 #include "app/main/main_form.h"
 #include "app/settings_dialog/perm_dialog.h"
 #include "app/view_edit/view_edit.h"
@@ -8,6 +12,12 @@
 #include "platform/vcl/tform.h"
 #include "records/program/sample_pair.h"
 
+void run_encrypt_dialog(TZVMainForm* owner, char kind) { execute(create_form<TEncryptDialog>(owner, kind), true); }
+void run_decrypt_dialog(TZVMainForm* owner, char kind) { execute(create_form<TDecryptDialog>(owner, kind), true); }
+void run_key_pair_dialog(TZVMainForm* owner) { execute(create_form<TCreateKeysDialog>(owner), true); }
+void run_about_dialog(TZVMainForm* owner, const char16_t* title, const char16_t* first_year) {
+    execute(create_form<TAboutDialog>(owner, title, first_year), true);
+}
 void run_settings_dialog(TZVMainForm* owner, bool first_run, bool sample_key) {
     // Once the sample pair became the user's, its files are gone: a second Save in the same
     // run must not look for them again.

@@ -1,8 +1,8 @@
 #pragma once
 
-// What the main window hands to the program's dialogs and jobs that are built elsewhere.
-// Each one is a single call here, so the window's own order stays as it is when its
-// dialog or job arrives; until then it does nothing.
+// What the main window hands to the program's dialogs and jobs, which live in the folders
+// below it. Each one is a single call here, so the window's own order reads as the steps it
+// runs, and tests run a dialog as the window would.
 
 class TZVMainForm;
 

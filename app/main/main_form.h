@@ -71,9 +71,6 @@ public:
     void ReceiveBlock(TMessage& message);
     void DeleteProgressMsg(TMessage& message);
 
-    // The label the corner test writes its report into.
-    TLabel* ResultsLabel() const { return pResults; }
-
 private:
     friend struct TMainFormPeer;
 

@@ -3,7 +3,6 @@
 #include "forms/strings/string_resources.h"
 #include "platform/os/state_resets.h"
 
-TString file_to_opeN;
 HWND dup_handlE = nullptr;
 unsigned RG_SEND_BLOCK = 0;
 int str_block_leN = 0;
@@ -18,4 +17,4 @@ void (*open_help_pagE)(const TString& file) = open_with_desktop;
 
 // The registered message number stays: it is the same for the whole session.
 [[maybe_unused]] const bool globals_reset =
-    plat::os::keep_initial(file_to_opeN, dup_handlE, str_block_leN, HELP_FILE, shutting_dowN, open_help_pagE);
+    plat::os::keep_initial(dup_handlE, str_block_leN, HELP_FILE, shutting_dowN, open_help_pagE);

@@ -3,12 +3,9 @@
 // Program-wide state of the start-up and of the hand-over between two copies of the
 // program; it lives for the whole run.
 
+#include "app/decrypt/start_file.h" // file_to_opeN, which the hand-over fills
 #include "foundation/text/tstring.h"
 #include "platform/os/window_handle.h"
-
-// The file waiting to be decrypted: from the command line or handed over by a second copy;
-// emptied once the decrypt dialog has run for it.
-extern TString file_to_opeN;
 // The main window of a copy that already ran when this one started with a file; null otherwise.
 extern HWND dup_handlE;
 // The registered hand-over message "RG_SEND_BLOCK"; 0 until the main window's first show.

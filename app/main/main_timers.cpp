@@ -26,15 +26,14 @@ std::int64_t idle_timE = 0;
 int num_active_msG = 0;
 int idle_counT = 0;
 TPoint mouse_poS{0, 0};
-bool running_tesT = false;
 
 TStartSteps program_start_steps() {
     return TStartSteps{[] { new_rng(false); }, [](TZVMainForm* owner) { owner->Prefs(); }, run_sample_key_update,
                        run_decrypt_dialog};
 }
 TStartSteps start_stepS = program_start_steps();
-[[maybe_unused]] const bool timers_reset = plat::os::keep_initial(rng_delaY, inititializE, idle_timE, num_active_msG,
-                                                                  idle_counT, mouse_poS, running_tesT, start_stepS);
+[[maybe_unused]] const bool timers_reset =
+    plat::os::keep_initial(rng_delaY, inititializE, idle_timE, num_active_msG, idle_counT, mouse_poS, start_stepS);
 
 void add_idle_time(int ms) {
     num_active_msG = -5;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "app/self_test/self_test.h" // running_tesT: the idle watchers wait while the test runs
 #include "platform/vcl/vcl_types.h"
 
 // The next interval of the entropy timer, in ms.
@@ -18,8 +19,6 @@ extern int num_active_msG;
 // Seconds the mouse has stayed put, and where the mouse watcher last saw it.
 extern int idle_counT;
 extern TPoint mouse_poS;
-// Set while a self-test runs; the idle watchers then do nothing.
-extern bool running_tesT;
 // While a view or edit of a decrypted file waits (view_edit_waitinG) the watchers do nothing
 // and a pending file waits, so the decrypted copy is never left behind by an idle close.
 

@@ -7,7 +7,6 @@
 
 #include "app/self_test/self_test.h"
 
-#include "app/main/main_form.h"
 #include "app/self_test/near_miss_keys.h"
 #include "crypto/bank/generator_bank.h"
 #include "crypto/bank/random_draws.h"
@@ -15,10 +14,15 @@
 #include "crypto/container/container.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/text/tstring.h"
+#include "platform/os/state_resets.h"
 #include "platform/os/user_dirs.h"
 #include "platform/os/utf.h"
 #include "platform/vcl/tapplication.h"
+#include "platform/vcl/tform.h"
 #include "platform/vcl/tlabel.h"
+
+bool running_tesT = false;
+[[maybe_unused]] const bool self_test_reset = plat::os::keep_initial(running_tesT);
 
 namespace {
 
@@ -121,22 +125,23 @@ private:
 
 } // namespace
 
-void run_corner_test(TZVMainForm& form) {
+void run_corner_test(TForm& form) {
     // A second start click while the test lets messages run would run a test inside it on
     // the same files.
-    if (running_tesT || !form.ResultsLabel())
+    auto* results = find_component<TLabel>(&form, u"pResults");
+    if (running_tesT || !results)
         return;
     running_tesT = true;
-    form.ResultsLabel()->SetCaption(u"");
-    form.ResultsLabel()->SetTransparent(false);
-    form.ResultsLabel()->SetVisible(true);
+    results->SetCaption(u"");
+    results->SetTransparent(false);
+    results->SetVisible(true);
     // The label lies under the buttons that follow it in the layout; the report is to be read.
-    form.ResultsLabel()->BringToFront();
-    TCornerTest(form.ResultsLabel()).run();
+    results->BringToFront();
+    TCornerTest(results).run();
     running_tesT = false;
 }
 
-void FormMouseDown(TZVMainForm& form, TObject*, TMouseButton, TShiftState, int x, int y) {
+void FormMouseDown(TForm& form, TObject*, TMouseButton, TShiftState, int x, int y) {
     const int bottom = form.ClientHeight() - CORNER;
     if (x >= form.ClientWidth() - CORNER && y >= bottom) {
         running_tesT = false;

@@ -6,10 +6,13 @@
 // hidden label; a click into the bottom-right corner stops it. It stops by itself at the
 // first near-miss key that decrypts the file, which would be a fault of the cipher.
 
-#include "app/main/main_timers.h"   // running_tesT: true while the test runs
 #include "platform/vcl/vcl_types.h" // the mouse handler's types
 
-class TZVMainForm;
+class TForm;
+
+// Set while the test runs; the main window's idle watchers then do nothing, and a click
+// into the bottom-right corner clears it to stop the test.
+extern bool running_tesT;
 
 // The test file and the names the test uses beside it in the working folder.
 inline constexpr const char16_t* SELF_TEST_FILE = u"File-Small.txt";
@@ -17,8 +20,8 @@ inline constexpr const char16_t* SELF_TEST_ZVE = u"File-Small_txt.zve";
 inline constexpr const char16_t* SELF_TEST_BACKUP = u"Backup.txt";
 
 // Runs tries until running_tesT goes false or a try ends the test; the report stays in
-// the window's pResults.
-void run_corner_test(TZVMainForm& form);
+// the window's label pResults, found by its name.
+void run_corner_test(TForm& form);
 // The main window's mouse handler, which its layout binds by name: a click into the
 // bottom-left corner starts the test, one into the bottom-right corner stops it.
-void FormMouseDown(TZVMainForm& form, TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+void FormMouseDown(TForm& form, TObject* sender, TMouseButton button, TShiftState shift, int x, int y);

@@ -29,6 +29,10 @@ public:
     // Pages 1 to 3; other numbers are taken as the nearest of them.
     void ShowPart(int page);
 
+private:
+    // What tests read beyond the controls, which they find by name.
+    friend struct TQuestionDialogPeer;
+
     TLabel* pInstructions = nullptr;
     TButton* pChoice[NUM_REASONS] = {};
     TMemo* pDetails = nullptr;
@@ -54,7 +58,6 @@ public:
     TString answer;
     int memo_height = 0;
 
-private:
     void ShowContacts(bool on);
     // Page 2's checks; true when the answer is long enough.
     bool AnswerAccepted();

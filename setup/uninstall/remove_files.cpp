@@ -46,29 +46,30 @@ std::vector<std::string> kept_inside(const std::string& path, const TString& inn
     return kept;
 }
 
-} // namespace
-
-char CanDelete(const TString& name) {
+// CanDelete for an entry of `folder`, which need not be the current one.
+char can_delete_in(const std::string& folder, const TString& name) {
     if (name.Eq(u".") || name.Eq(u".."))
         return 'F';
-    plat::os::TFileInfo info;
+    const std::string entry = folder + "/" + native_path(name);
     // OldVersion and the help folder are looked into by their own step; anything else of
     // that name is the user's.
     if (is_inner_folder(name))
-        return is_real_folder(native_path(name)) ? 'F' : 'N';
-    if (!plat::os::file_info(native_path(name), info, false) || !info.exists)
+        return is_real_folder(entry) ? 'F' : 'N';
+    plat::os::TFileInfo info;
+    if (!plat::os::file_info(entry, info, false) || !info.exists)
         return made_for_the_program(name) ? 'Y' : 'N';
     if (info.is_folder || (!info.is_regular && !info.is_link))
         return 'N';
     return made_for_the_program(name) ? 'Y' : 'N';
 }
 
+} // namespace
+
+char CanDelete(const TString& name) { return can_delete_in(".", name); }
+
 std::vector<TString> kept_entries(const TString& folder) {
     std::vector<TString> kept;
     const std::string native = native_path(folder);
-    const std::string here = plat::os::current_folder();
-    if (!plat::os::change_folder(native))
-        return kept;
     std::vector<std::string> names;
     // An unreadable folder names nothing to keep; RemoveFiles deletes only the program's own
     // files whatever is named here.
@@ -77,15 +78,15 @@ std::vector<TString> kept_entries(const TString& folder) {
     for (const std::string& n : names) {
         TString name;
         append_native(name, n);
-        if (CanDelete(name) != 'N')
+        if (can_delete_in(native, name) != 'N')
             continue;
-        if (plat::os::TFileInfo info; plat::os::file_info(n, info, false) && info.is_folder)
+        if (plat::os::TFileInfo info; plat::os::file_info(native + "/" + n, info, false) && info.is_folder)
             name << u'/';
         kept.push_back(name);
     }
     for (const char16_t* inner : INNER_NAMES) {
         const TString inner_name(inner);
-        const std::string path = native_path(inner_name);
+        const std::string path = native + "/" + native_path(inner_name);
         if (!is_real_folder(path))
             continue;
         for (const std::string& n : kept_inside(path, inner_name)) {
@@ -95,8 +96,6 @@ std::vector<TString> kept_entries(const TString& folder) {
             kept.push_back(name);
         }
     }
-    // The uninstall enters each folder itself before it removes anything from it.
-    (void)plat::os::change_folder(here);
     return kept;
 }
 

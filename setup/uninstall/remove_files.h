@@ -14,7 +14,8 @@
 // A link is judged by its name and only the link itself is ever deleted.
 char CanDelete(const TString& name);
 // The entries of `folder` that an uninstall keeps, in name order, a folder with a
-// trailing '/'; then those of its OldVersion and help folders, as "Help/notes.txt".
+// trailing '/'; then those of its OldVersion and help folders, as "Help/notes.txt". It
+// reads the folder where it is; the working folder stays as it was.
 std::vector<TString> kept_entries(const TString& folder);
 // The one question before anything is removed, naming every kept entry; true to go on.
 bool keep_and_continue(const std::vector<TString>& kept);

@@ -124,12 +124,15 @@ bool fit_program_folder(TUninstallFields& f, std::string& program_folder) {
     return true;
 }
 
-// The installed program's version, read from the data folder when there is one. A home
-// folder (or one above it) is never cleaned as a data folder, and the program folder named
-// again is no second one.
-float installed_version(const TUninstallFields& f, const std::string& program_folder) {
+// The data folder the program was started with is cleaned too, unless it is a home folder
+// (or one above it) or the program folder named again: then there is no second folder.
+void drop_unfit_data_folder(const std::string& program_folder) {
     if (!fit_data_folder(arg_data_foldeR) || plat::os::same_file(native_path(arg_data_foldeR), program_folder))
         arg_data_foldeR = u"";
+}
+
+// The installed program's version, read from the data folder when there is one.
+float installed_version(const TUninstallFields& f) {
     TString main_program;
     if (arg_data_foldeR.IsAny())
         main_program << arg_data_foldeR;
@@ -277,7 +280,8 @@ void Uninstall(TUninstallFields& f) {
         uninstalL = false;
         return;
     }
-    const float version = installed_version(f, program_folder);
+    drop_unfit_data_folder(program_folder);
+    const float version = installed_version(f);
     offer_questionnaire(f, version);
     std::vector<TString> kept;
     size_t kept_in_program = 0;

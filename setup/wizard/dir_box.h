@@ -31,6 +31,7 @@ public:
     virtual void pOKClick(TObject* sender);
     virtual void pBrowseClick(TObject* sender);
 
+private:
     TLabel* Label1 = nullptr;
     TLabel* Label2 = nullptr;
     TEdit* pDirectory = nullptr;

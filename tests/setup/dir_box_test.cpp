@@ -5,6 +5,7 @@
 #include "setup/wizard/dir_box.h"
 #include "tests/forms/dialogs_fixture.h"
 #include "tests/forms/shown_texts.h"
+#include "tests/setup/form_control.h"
 #include "tests/support/layout_check.h"
 
 namespace {
@@ -50,18 +51,18 @@ TEST_F(DirBox, TheFormAsItOpens) {
     EXPECT_EQ(box->Position(), poScreenCenter);
     EXPECT_EQ(box->ClientWidth(), 375);
     EXPECT_EQ(box->ClientHeight(), 124);
-    EXPECT_EQ(box->Label1->Caption(), u"Please enter the drive and folder where you want");
-    EXPECT_EQ(box->Label2->Caption(), u"the software to be installed: (or browse for it)");
-    EXPECT_EQ(box->pDirectory->Caption(), u16(home_));
-    EXPECT_EQ(box->pConvertMsg->Caption(), u"(Existing Files will be converted)");
-    EXPECT_TRUE(box->pConvertMsg->Visible()) << "an existing folder holds files to convert";
-    EXPECT_TRUE(box->pOK->Default());
-    EXPECT_EQ(box->pCancel->ModalResult(), mrCancel);
-    EXPECT_EQ(box->pBrowse->Caption(), u"Browse...");
+    EXPECT_EQ(control<TLabel>(box, u"Label1")->Caption(), u"Please enter the drive and folder where you want");
+    EXPECT_EQ(control<TLabel>(box, u"Label2")->Caption(), u"the software to be installed: (or browse for it)");
+    EXPECT_EQ(control<TEdit>(box, u"pDirectory")->Caption(), u16(home_));
+    EXPECT_EQ(control<TLabel>(box, u"pConvertMsg")->Caption(), u"(Existing Files will be converted)");
+    EXPECT_TRUE(control<TLabel>(box, u"pConvertMsg")->Visible()) << "an existing folder holds files to convert";
+    EXPECT_TRUE(control<TButton>(box, u"pOK")->Default());
+    EXPECT_EQ(control<TButton>(box, u"pCancel")->ModalResult(), mrCancel);
+    EXPECT_EQ(control<TButton>(box, u"pBrowse")->Caption(), u"Browse...");
     destroy_object(box);
 
     box = show_box(home_ + "/not-there");
-    EXPECT_FALSE(box->pConvertMsg->Visible()) << "nothing to convert in a missing folder";
+    EXPECT_FALSE(control<TLabel>(box, u"pConvertMsg")->Visible()) << "nothing to convert in a missing folder";
     destroy_object(box);
 }
 
@@ -86,18 +87,18 @@ TEST_F(DirBox, OkAcceptsAFullLocalPathAndRefusesTheRest) {
         SCOPED_TRACE(c.typed);
         ui_->beeps.clear();
         TpDirBox* box = show_box(home_ + "/not-there");
-        box->pDirectory->SetCaption(u16(c.typed));
-        click_at(box->pOK);
+        control<TEdit>(box, u"pDirectory")->SetCaption(u16(c.typed));
+        click_at(control<TButton>(box, u"pOK"));
         EXPECT_EQ(str(folder_), u16(c.typed)) << "the caller's text takes what was typed";
         if (!c.error) {
             EXPECT_EQ(box->ModalResult(), mrOk);
             EXPECT_TRUE(ui_->beeps.empty());
-            EXPECT_FALSE(box->pConvertMsg->Visible());
+            EXPECT_FALSE(control<TLabel>(box, u"pConvertMsg")->Visible());
         } else {
             EXPECT_EQ(box->ModalResult(), mrNone);
-            EXPECT_EQ(box->pConvertMsg->Caption(), c.error);
-            EXPECT_TRUE(box->pConvertMsg->Visible());
-            EXPECT_EQ(box->pConvertMsg->Font()->Color(), clRed);
+            EXPECT_EQ(control<TLabel>(box, u"pConvertMsg")->Caption(), c.error);
+            EXPECT_TRUE(control<TLabel>(box, u"pConvertMsg")->Visible());
+            EXPECT_EQ(control<TLabel>(box, u"pConvertMsg")->Font()->Color(), clRed);
             EXPECT_EQ(ui_->beeps, std::vector<unsigned>{0u});
         }
         destroy_object(box);
@@ -128,23 +129,23 @@ TEST_F(DirBox, BrowseFillsTheEdit) {
         d.Choose(u16(target));
     }});
     TpDirBox* box = show_box(home_);
-    click_at(box->pBrowse);
+    click_at(control<TButton>(box, u"pBrowse"));
     EXPECT_EQ(dialogs_seen, 1);
-    EXPECT_EQ(box->pDirectory->Caption(), u16(target));
+    EXPECT_EQ(control<TEdit>(box, u"pDirectory")->Caption(), u16(target));
     EXPECT_EQ(str(folder_), u16(home_)) << "only OK hands the text to the caller";
 
     // Cancelled: the edit keeps its text.
     script({[](TDialogOnScreen& d) { d.Cancel(); }});
-    click_at(box->pBrowse);
-    EXPECT_EQ(box->pDirectory->Caption(), u16(target));
+    click_at(control<TButton>(box, u"pBrowse"));
+    EXPECT_EQ(control<TEdit>(box, u"pDirectory")->Caption(), u16(target));
     destroy_object(box);
 }
 
 TEST_F(DirBox, Screenshot) {
     use_real_metrics();
     TpDirBox* box = show_box(home_);
-    box->pDirectory->SetCaption(u"/home/ann/Program Files/Zelvane");
-    click_at(box->pOK);
+    control<TEdit>(box, u"pDirectory")->SetCaption(u"/home/ann/Program Files/Zelvane");
+    click_at(control<TButton>(box, u"pOK"));
     Application->ProcessMessages();
     EXPECT_TRUE(shows(box, {u"/home/ann/Program Files/Zelvane", u"You should not install in this folder", u"OK"}));
     // The two labels are the two lines of one sentence.

@@ -34,22 +34,28 @@ protected:
     }
 
     static std::vector<TControl*> contacts(TQuestionDialog& d) {
-        return {d.pPersonalHeading, d.pNameHeading, d.pName,   d.pEmailHeading,
-                d.pEmail,           d.pTelHeading,  d.pTelNum, d.pOptional};
+        return {control<TLabel>(&d, u"pPersonalHeading"),
+                control<TLabel>(&d, u"pNameHeading"),
+                control<TEdit>(&d, u"pName"),
+                control<TLabel>(&d, u"pEmailHeading"),
+                control<TEdit>(&d, u"pEmail"),
+                control<TLabel>(&d, u"pTelHeading"),
+                control<TEdit>(&d, u"pTelNum"),
+                control<TLabel>(&d, u"pOptional")};
     }
     static void expect_page1(TQuestionDialog& d) {
-        EXPECT_EQ(d.page, 1);
-        EXPECT_EQ(d.reason, 0);
-        EXPECT_EQ(d.pInstructions->Caption(), PAGE1);
+        EXPECT_EQ(TQuestionDialogPeer::page(d), 1);
+        EXPECT_EQ(TQuestionDialogPeer::reason(d), 0);
+        EXPECT_EQ(control<TLabel>(&d, u"pInstructions")->Caption(), PAGE1);
         for (int i = 0; i < NUM_REASONS; ++i) {
-            EXPECT_TRUE(d.pChoice[i]->Visible()) << i;
-            EXPECT_EQ(d.pChoice[i]->Caption(), REASONS[i].caption);
+            EXPECT_TRUE(choice(d, i)->Visible()) << i;
+            EXPECT_EQ(choice(d, i)->Caption(), REASONS[i].caption);
         }
-        EXPECT_FALSE(d.pDetails->Visible());
-        EXPECT_FALSE(d.pContinuePB->Visible());
+        EXPECT_FALSE(control<TMemo>(&d, u"pDetails")->Visible());
+        EXPECT_FALSE(control<TButton>(&d, u"pContinuePB")->Visible());
         for (TControl* c : contacts(d))
             EXPECT_FALSE(c->Visible()) << to_utf8(c->Name());
-        EXPECT_EQ(d.pBackPB->Caption(), u"Cancel");
+        EXPECT_EQ(control<TButton>(&d, u"pBackPB")->Caption(), u"Cancel");
     }
 };
 
@@ -60,47 +66,48 @@ TEST_F(QuestionDialog, ThePagesOfEveryReason) {
         EXPECT_EQ(d->Caption(), u"Uninstaller Questionnaire:");
         EXPECT_EQ(d->BorderStyle(), bsSingle);
         EXPECT_EQ(d->BorderIcons(), biSystemMenu);
-        EXPECT_EQ(d->pInstructions->Height(), 80);
-        EXPECT_TRUE(d->pInstructions->WordWrap());
-        EXPECT_EQ(d->pInstructions->Layout(), tlBottom);
-        EXPECT_TRUE(d->pContinuePB->Default());
-        EXPECT_TRUE(d->pBackPB->Cancel());
-        EXPECT_EQ(d->pTimer->Interval(), 2000u);
-        EXPECT_FALSE(d->pTimer->Enabled());
+        EXPECT_EQ(control<TLabel>(d, u"pInstructions")->Height(), 80);
+        EXPECT_TRUE(control<TLabel>(d, u"pInstructions")->WordWrap());
+        EXPECT_EQ(control<TLabel>(d, u"pInstructions")->Layout(), tlBottom);
+        EXPECT_TRUE(control<TButton>(d, u"pContinuePB")->Default());
+        EXPECT_TRUE(control<TButton>(d, u"pBackPB")->Cancel());
+        EXPECT_EQ(control<TTimer>(d, u"pTimer")->Interval(), 2000u);
+        EXPECT_FALSE(control<TTimer>(d, u"pTimer")->Enabled());
         expect_page1(*d);
-        const int memo = d->pDetails->Height();
+        const int memo = control<TMemo>(d, u"pDetails")->Height();
 
         choose(*d, n);
-        EXPECT_EQ(d->page, 2);
-        EXPECT_EQ(d->reason, n);
-        EXPECT_EQ(d->pInstructions->Caption(), REASONS[n - 1].question);
-        EXPECT_EQ(d->pPersonalHeading->Caption(), REASONS[n - 1].heading);
-        for (TButton* b : d->pChoice)
+        EXPECT_EQ(TQuestionDialogPeer::page(*d), 2);
+        EXPECT_EQ(TQuestionDialogPeer::reason(*d), n);
+        EXPECT_EQ(control<TLabel>(d, u"pInstructions")->Caption(), REASONS[n - 1].question);
+        EXPECT_EQ(control<TLabel>(d, u"pPersonalHeading")->Caption(), REASONS[n - 1].heading);
+        for (TButton* b : choices(*d))
             EXPECT_FALSE(b->Visible());
-        EXPECT_TRUE(d->pDetails->Visible());
-        EXPECT_FALSE(d->pDetails->ReadOnly());
-        EXPECT_EQ(d->pDetails->Height(), memo);
+        EXPECT_TRUE(control<TMemo>(d, u"pDetails")->Visible());
+        EXPECT_FALSE(control<TMemo>(d, u"pDetails")->ReadOnly());
+        EXPECT_EQ(control<TMemo>(d, u"pDetails")->Height(), memo);
         for (TControl* c : contacts(*d))
             EXPECT_TRUE(c->Visible()) << to_utf8(c->Name());
-        EXPECT_EQ(d->pNameHeading->Caption(), u"Name:");
-        EXPECT_EQ(d->pEmailHeading->Caption(), u"Email Address:");
-        EXPECT_EQ(d->pTelHeading->Caption(), u"Telephone #:");
-        EXPECT_EQ(d->pOptional->Caption(), u"(Name, email and tel# are optional)");
-        EXPECT_EQ(d->pBackPB->Caption(), u"<< Back");
-        EXPECT_EQ(d->pContinuePB->Caption(), u"Continue");
+        EXPECT_EQ(control<TLabel>(d, u"pNameHeading")->Caption(), u"Name:");
+        EXPECT_EQ(control<TLabel>(d, u"pEmailHeading")->Caption(), u"Email Address:");
+        EXPECT_EQ(control<TLabel>(d, u"pTelHeading")->Caption(), u"Telephone #:");
+        EXPECT_EQ(control<TLabel>(d, u"pOptional")->Caption(), u"(Name, email and tel# are optional)");
+        EXPECT_EQ(control<TButton>(d, u"pBackPB")->Caption(), u"<< Back");
+        EXPECT_EQ(control<TButton>(d, u"pContinuePB")->Caption(), u"Continue");
 
         answer(*d, u"It would need to keep a list of all the files it has encrypted.");
-        d->pEmail->SetCaption(u"ann@example.com");
-        press(d->pContinuePB);
-        EXPECT_EQ(d->page, 3);
-        EXPECT_EQ(d->pInstructions->Caption(), PAGE3);
-        EXPECT_TRUE(d->pDetails->ReadOnly());
-        EXPECT_EQ(d->pDetails->Top() + d->pDetails->Height(), d->pContinuePB->Top() - d->pContinuePB->Height() / 2);
-        EXPECT_EQ(d->pDetails->Caption(), str(d->report));
+        control<TEdit>(d, u"pEmail")->SetCaption(u"ann@example.com");
+        press(control<TButton>(d, u"pContinuePB"));
+        EXPECT_EQ(TQuestionDialogPeer::page(*d), 3);
+        EXPECT_EQ(control<TLabel>(d, u"pInstructions")->Caption(), PAGE3);
+        EXPECT_TRUE(control<TMemo>(d, u"pDetails")->ReadOnly());
+        EXPECT_EQ(control<TMemo>(d, u"pDetails")->Top() + control<TMemo>(d, u"pDetails")->Height(),
+                  control<TButton>(d, u"pContinuePB")->Top() - control<TButton>(d, u"pContinuePB")->Height() / 2);
+        EXPECT_EQ(control<TMemo>(d, u"pDetails")->Caption(), str(TQuestionDialogPeer::report(*d)));
         for (TControl* c : contacts(*d))
             EXPECT_FALSE(c->Visible()) << to_utf8(c->Name());
-        EXPECT_TRUE(d->pContinuePB->Visible());
-        EXPECT_EQ(d->pContinuePB->Caption(), u"Send Data");
+        EXPECT_TRUE(control<TButton>(d, u"pContinuePB")->Visible());
+        EXPECT_EQ(control<TButton>(d, u"pContinuePB")->Caption(), u"Send Data");
         EXPECT_TRUE(ui_->boxes.empty());
         EXPECT_EQ(posts, 0);
         destroy_object(d);
@@ -123,21 +130,21 @@ TEST_F(QuestionDialog, AnotherProductNeedsItsNameAndReasons) {
         TQuestionDialog* d = show_dialog();
         choose(*d, 5);
         answer(*d, std::u16string(static_cast<size_t>(c.length), u'z').c_str());
-        press(d->pContinuePB);
+        press(control<TButton>(d, u"pContinuePB"));
         if (c.refusal) {
             ASSERT_EQ(ui_->boxes.size(), 1u);
             EXPECT_EQ(ui_->boxes[0].text, c.refusal);
-            EXPECT_EQ(d->page, 2);
-            EXPECT_EQ(d->pInstructions->Font()->Color(), clRed);
-            EXPECT_EQ(d->pInstructions->Font()->Style(), static_cast<TFontStyles>(fsBold));
+            EXPECT_EQ(TQuestionDialogPeer::page(*d), 2);
+            EXPECT_EQ(control<TLabel>(d, u"pInstructions")->Font()->Color(), clRed);
+            EXPECT_EQ(control<TLabel>(d, u"pInstructions")->Font()->Style(), static_cast<TFontStyles>(fsBold));
             // Going back and forth gives the question its plain look again.
-            press(d->pBackPB);
+            press(control<TButton>(d, u"pBackPB"));
             choose(*d, 5);
-            EXPECT_EQ(d->pInstructions->Font()->Color(), clWindowText);
-            EXPECT_EQ(d->pInstructions->Font()->Style(), 0u);
+            EXPECT_EQ(control<TLabel>(d, u"pInstructions")->Font()->Color(), clWindowText);
+            EXPECT_EQ(control<TLabel>(d, u"pInstructions")->Font()->Style(), 0u);
         } else {
             EXPECT_TRUE(ui_->boxes.empty());
-            EXPECT_EQ(d->page, 3);
+            EXPECT_EQ(TQuestionDialogPeer::page(*d), 3);
         }
         destroy_object(d);
     }
@@ -146,7 +153,7 @@ TEST_F(QuestionDialog, AnotherProductNeedsItsNameAndReasons) {
 TEST_F(QuestionDialog, NothingToSendClosesWithTheContactText) {
     TQuestionDialog* d = show_dialog();
     choose(*d, 1);
-    press(d->pContinuePB);
+    press(control<TButton>(d, u"pContinuePB"));
     ASSERT_EQ(ui_->boxes.size(), 1u);
     TString contact;
     contact_text(contact);
@@ -159,10 +166,10 @@ TEST_F(QuestionDialog, NothingToSendClosesWithTheContactText) {
     ui_->boxes.clear();
     d = show_dialog();
     choose(*d, 1);
-    d->pTelNum->SetCaption(u"555-0100");
-    press(d->pContinuePB);
+    control<TEdit>(d, u"pTelNum")->SetCaption(u"555-0100");
+    press(control<TButton>(d, u"pContinuePB"));
     EXPECT_TRUE(ui_->boxes.empty());
-    EXPECT_EQ(d->page, 3);
+    EXPECT_EQ(TQuestionDialogPeer::page(*d), 3);
     destroy_object(d);
 }
 
@@ -172,9 +179,9 @@ TEST_F(QuestionDialog, ReportCarriesTheProfileNameTheDateAndTheAnswers) {
     TQuestionDialog* d = show_dialog(1.5f);
     choose(*d, 2);
     answer(*d, u"Encrypt a whole drive.");
-    d->pName->SetCaption(u"Ann");
-    d->pTelNum->SetCaption(u"555-0100");
-    press(d->pContinuePB);
+    control<TEdit>(d, u"pName")->SetCaption(u"Ann");
+    control<TEdit>(d, u"pTelNum")->SetCaption(u"555-0100");
+    press(control<TButton>(d, u"pContinuePB"));
     TString today;
     append_today(today);
     const std::u16string expected = u"Uninstalling: Data Zelvane V1.500    " + std::u16string(today.Str_ptr()) +
@@ -182,7 +189,7 @@ TEST_F(QuestionDialog, ReportCarriesTheProfileNameTheDateAndTheAnswers) {
                                     u"I cannot get the software to do what I want:\r\nEncrypt a whole drive.\r\n"
                                     u"\r\nName: Ann\r\nTel#: 555-0100";
     EXPECT_NE(std::u16string(today.Str_ptr()).find(u"2026"), std::u16string::npos);
-    EXPECT_EQ(std::u16string(d->report.Str_ptr()), expected);
+    EXPECT_EQ(std::u16string(TQuestionDialogPeer::report(*d).Str_ptr()), expected);
     destroy_object(d);
 }
 
@@ -190,19 +197,19 @@ TEST_F(QuestionDialog, BackAndCancelOnEachPage) {
     TQuestionDialog* d = show_dialog();
     choose(*d, 3);
     answer(*d, u"Something else");
-    press(d->pContinuePB);
-    ASSERT_EQ(d->page, 3);
-    press(d->pBackPB);
-    EXPECT_EQ(d->page, 2);
-    EXPECT_EQ(d->pDetails->Caption(), u"Something else") << "the answer is kept on the way back";
-    EXPECT_EQ(d->reason, 3);
-    press(d->pBackPB);
+    press(control<TButton>(d, u"pContinuePB"));
+    ASSERT_EQ(TQuestionDialogPeer::page(*d), 3);
+    press(control<TButton>(d, u"pBackPB"));
+    EXPECT_EQ(TQuestionDialogPeer::page(*d), 2);
+    EXPECT_EQ(control<TMemo>(d, u"pDetails")->Caption(), u"Something else") << "the answer is kept on the way back";
+    EXPECT_EQ(TQuestionDialogPeer::reason(*d), 3);
+    press(control<TButton>(d, u"pBackPB"));
     expect_page1(*d);
     EXPECT_EQ(d->ModalResult(), mrNone);
     choose(*d, 6);
-    EXPECT_EQ(d->pDetails->Caption(), u"") << "a new reason starts with an empty answer";
-    press(d->pBackPB);
-    press(d->pBackPB);
+    EXPECT_EQ(control<TMemo>(d, u"pDetails")->Caption(), u"") << "a new reason starts with an empty answer";
+    press(control<TButton>(d, u"pBackPB"));
+    press(control<TButton>(d, u"pBackPB"));
     EXPECT_EQ(d->ModalResult(), mrCancel);
     EXPECT_TRUE(ui_->boxes.empty());
     EXPECT_EQ(posts, 0);
@@ -240,11 +247,11 @@ TEST_F(QuestionDialog, TheUninstallerOffersItOnlyWithAHost) {
     watch.OnTimer = [&](TObject*) {
         for (TForm* f : TForm::Forms())
             if (auto* d = dynamic_cast<TQuestionDialog*>(f); d && d->Showing() && d->ModalResult() == mrNone) {
-                shown_pages.push_back(d->page);
-                EXPECT_EQ(str(d->text1), u"");
-                EXPECT_EQ(str(d->text2), u"");
-                EXPECT_EQ(d->version, 0.0f) << "no program in the scratch folder";
-                press(d->pBackPB);
+                shown_pages.push_back(TQuestionDialogPeer::page(*d));
+                EXPECT_EQ(str(TQuestionDialogPeer::text1(*d)), u"");
+                EXPECT_EQ(str(TQuestionDialogPeer::text2(*d)), u"");
+                EXPECT_EQ(TQuestionDialogPeer::version(*d), 0.0f) << "no program in the scratch folder";
+                press(control<TButton>(d, u"pBackPB"));
             }
     };
     watch.SetEnabled(true);
@@ -273,10 +280,10 @@ TEST_F(QuestionDialog, TheUninstallerOffersItOnlyWithAHost) {
 TEST_F(QuestionDialog, TimerShowsTheReportPage) {
     TQuestionDialog* d = show_dialog();
     choose(*d, 7);
-    d->pTimer->SetEnabled(true);
-    d->pTimerTimer(d->pTimer);
-    EXPECT_EQ(d->page, 3);
-    EXPECT_FALSE(d->pTimer->Enabled());
+    control<TTimer>(d, u"pTimer")->SetEnabled(true);
+    d->pTimerTimer(control<TTimer>(d, u"pTimer"));
+    EXPECT_EQ(TQuestionDialogPeer::page(*d), 3);
+    EXPECT_FALSE(control<TTimer>(d, u"pTimer")->Enabled());
     destroy_object(d);
 }
 
@@ -287,18 +294,18 @@ TEST_F(QuestionDialog, Screenshots) {
                {u"Uninstaller Questionnaire:", u"I had a problem using it", u"I have another reason"});
     choose(*d, 4);
     answer(*d, u"The program stopped when I encrypted a folder of photos.");
-    d->pName->SetCaption(u"Ann Lee");
-    d->pEmail->SetCaption(u"ann@example.com");
+    control<TEdit>(d, u"pName")->SetCaption(u"Ann Lee");
+    control<TEdit>(d, u"pEmail")->SetCaption(u"ann@example.com");
     screenshot(*d, "question_page2",
                {u"Please describe the problem you had:", u"Ann Lee", u"ann@example.com", u"Continue"});
-    press(d->pContinuePB);
+    press(control<TButton>(d, u"pContinuePB"));
     screenshot(*d, "question_page3", {u"Send Data", u"Uninstalling: Data Zelvane V1.420"});
     destroy_object(d);
 
     d = show_dialog();
     choose(*d, 5);
     answer(*d, u"Other one");
-    press(d->pContinuePB);
+    press(control<TButton>(d, u"pContinuePB"));
     screenshot(*d, "question_page2_refused", {u"Which product will you be buying", u"Other one"});
     destroy_object(d);
 }

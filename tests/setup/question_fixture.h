@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "foundation/text/number_text.h"
 #include "platform/os/settings_store.h"
@@ -20,6 +21,8 @@
 #include "setup/questionnaire/web_form.h"
 #include "tests/forms/forms_fixture.h"
 #include "tests/forms/shown_texts.h"
+#include "tests/setup/form_control.h"
+#include "tests/setup/question_dialog_peer.h"
 #include "tests/support/layout_check.h"
 #include "tests/support/work_folder.h"
 
@@ -76,12 +79,23 @@ protected:
         Application->ProcessMessages();
         return d;
     }
+    // The button of reason i + 1, which the layout names "pChoice1" to "pChoice7".
+    static TButton* choice(const TQuestionDialog& d, int i) {
+        const std::u16string name = u"pChoice" + std::u16string(1, static_cast<char16_t>(u'1' + i));
+        return control<TButton>(&d, name.c_str());
+    }
+    static std::vector<TButton*> choices(const TQuestionDialog& d) {
+        std::vector<TButton*> all;
+        for (int i = 0; i < NUM_REASONS; ++i)
+            all.push_back(choice(d, i));
+        return all;
+    }
     // Clicks reason n (1 to 7) as the user does.
     static void choose(TQuestionDialog& d, int n) {
-        click_at(d.pChoice[n - 1]);
+        click_at(choice(d, n - 1));
         Application->ProcessMessages();
     }
-    static void answer(TQuestionDialog& d, const char16_t* text) { d.pDetails->SetCaption(text); }
+    static void answer(TQuestionDialog& d, const char16_t* text) { control<TMemo>(&d, u"pDetails")->SetCaption(text); }
     static void press(TButton* button) {
         click_at(button);
         Application->ProcessMessages();

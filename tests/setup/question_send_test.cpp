@@ -64,9 +64,9 @@ protected:
         TQuestionDialog* d = show_dialog();
         choose(*d, 1);
         answer(*d, text);
-        press(d->pContinuePB);
-        EXPECT_EQ(d->page, 3);
-        press(d->pContinuePB);
+        press(control<TButton>(d, u"pContinuePB"));
+        EXPECT_EQ(TQuestionDialogPeer::page(*d), 3);
+        press(control<TButton>(d, u"pContinuePB"));
         return d;
     }
     std::vector<std::u16string> boxes() { return ui_->texts(); }
@@ -94,7 +94,7 @@ TEST_F(QuestionSend, TheAnswersArriveAsOneEightBitVariable) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "POST");
     EXPECT_EQ(requests[0].target, "/cgi-bin/uninstall.cgi");
-    TString expected = d->report;
+    TString expected = TQuestionDialogPeer::report(*d);
     wrap_for_sending(expected);
     const std::string sent = form_value(requests[0].body, "answers");
     EXPECT_EQ(sent, std::string(expected.Chr_ptr('8')));
