@@ -5,7 +5,7 @@
 #include "setup/wizard/dir_box.h"
 #include "tests/forms/dialogs_fixture.h"
 #include "tests/forms/shown_texts.h"
-#include "tests/setup/form_control.h"
+#include "tests/support/form_control.h"
 #include "tests/support/layout_check.h"
 
 namespace {
