@@ -3,7 +3,8 @@
 //  - a tree of many small files (the machine's documentation, copied without its links)
 //    encrypted, beside `tar c | gzip -6` of the same tree;
 //  - 256 MiB of real text encrypted, beside `zstd -T0 -3`;
-//  - that container decrypted to a file, beside `zstd -dc` to a file.
+//  - that container decrypted to a file, beside `zstd -dc` to a file, the decrypt run as a
+//    process of its own as zstd is.
 // Each result is the median of ZELVANE_BENCH_ROUNDS rounds (5 unless set). It reports "ratio"
 // (our median over the yardstick's), the cores each kept busy ("cores": CPU time over wall
 // time; "cores_yardstick" likewise), the CPU time of ours over the yardstick's ("cpu_ratio")
@@ -26,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/child_run.h"
 #include "bench/real_text.h"
 #include "crypto/container/container.h"
 #include "foundation/files/native_path.h"
@@ -273,7 +275,7 @@ void BM_TextDecryptVsZstdDc(benchmark::State& state) {
         [&] {
             fs::remove_all(out);
             fs::create_directories(out);
-            const TRun r = timed([&] { return decrypt(container, out); });
+            const TRun r = timed([&] { return in_child([&] { return decrypt(container, out); }); });
             fs::remove_all(out);
             return r;
         },
