@@ -6,7 +6,8 @@
 //  - the same text encrypted by a process of its own (this program, started again to encrypt
 //    the one file), so that its start, its exit and the freeing of its memory are counted as
 //    they are for `zstd -T0 -3`;
-//  - that container decrypted to a file, beside `zstd -dc` to a file.
+//  - that container decrypted to a file, beside `zstd -dc` to a file, the decrypt run as a
+//    process of its own as zstd is.
 // Each result is the median of ZELVANE_BENCH_ROUNDS rounds (5 unless set). It reports "ratio"
 // (our median over the yardstick's), the cores each kept busy ("cores": CPU time over wall
 // time; "cores_yardstick" likewise), the CPU time of ours over the yardstick's ("cpu_ratio")
@@ -30,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/child_run.h"
 #include "bench/real_text.h"
 #include "crypto/container/container.h"
 #include "foundation/files/native_path.h"
@@ -301,7 +303,7 @@ void BM_TextDecryptVsZstdDc(benchmark::State& state) {
         [&] {
             fs::remove_all(out);
             fs::create_directories(out);
-            const TRun r = timed([&] { return decrypt(container, out); });
+            const TRun r = timed([&] { return in_child([&] { return decrypt(container, out); }); });
             fs::remove_all(out);
             return r;
         },

@@ -1,8 +1,11 @@
 // Unpacking trees: a folder of many small files decrypted beside tar -xzf of the same tree
 // followed by sync, and archives of deep paths extracted beside unzip. The machine may be busy
 // with other work, so each job and its yardstick are timed alternately in the same run and
-// the result is given as their ratio ("x_tar_sync", "x_unzip", the median of the rounds), with
-// the cores the engine was allowed ("cores").
+// the result is given as their ratio ("x_tar_sync", "x_unzip", the median of the rounds). The
+// tree's decrypt runs as a process of its own, as tar does (in this process when
+// ZELVANE_BENCH_IN_PROCESS is set), and reports the cores each kept
+// busy (CPU time over wall time: "cores", "cores_tar"), the cores the engine was allowed
+// ("workers") and the machine's one-minute load average when it began ("load").
 //
 // The tree is a copy of the machine's /usr/share/doc, regular files and folders only (links
 // left out); ZELVANE_BENCH_TREE names another folder to copy. The deep archives hold one file
@@ -11,6 +14,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
@@ -19,9 +23,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "bench/child_run.h"
 #include "crypto/container/container.h"
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
@@ -36,7 +42,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int ROUNDS = 3;
+// Rounds of each job and its yardstick: ZELVANE_BENCH_ROUNDS, 3 unless set.
+int rounds() {
+    const char* text = std::getenv("ZELVANE_BENCH_ROUNDS");
+    const int n = text ? std::atoi(text) : 0;
+    return n > 0 ? n : 3;
+}
 const char16_t* const KEY = u"Bench-Key_2026!";
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
@@ -132,27 +143,53 @@ TTree& doc_tree() {
     return t;
 }
 
-double decrypt_tree(const TTree& tree) {
+// The CPU time of this process and of the children waited for so far.
+double cpu_so_far() {
+    double total = 0;
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage u{};
+        getrusage(who, &u);
+        total += static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+                 static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
+}
+
+// One timed job: its wall time (below 0 when it failed) and the cores it kept busy.
+struct TRun {
+    double wall = -1, cores = 0;
+};
+
+TRun timed(const std::function<bool()>& job) {
+    const double cpu = cpu_so_far();
+    const auto start = Clock::now();
+    const bool ok = job();
+    const double wall = seconds_since(start);
+    return ok ? TRun{wall, (cpu_so_far() - cpu) / wall} : TRun{};
+}
+
+TRun decrypt_tree(const TTree& tree) {
     const std::string out = area().dir + "/out";
     fs::remove_all(out);
     fs::create_directories(out);
-    TString target = wide(out), enc = wide(tree.container), k(KEY), err;
-    const auto start = Clock::now();
-    const bool ok = decrypt_file(target, enc, k, true, err, nullptr);
-    const double t = seconds_since(start);
+    const auto job = [&] {
+        TString target = wide(out), enc = wide(tree.container), k(KEY), err;
+        return decrypt_file(target, enc, k, true, err, nullptr);
+    };
+    // A process of its own unless ZELVANE_BENCH_IN_PROCESS is set: on a busy machine the two
+    // figures differ, and both are worth having.
+    const TRun r = std::getenv("ZELVANE_BENCH_IN_PROCESS") ? timed(job) : timed([&] { return in_child(job); });
     fs::remove_all(out);
-    return ok ? t : -1;
+    return r;
 }
 
-double tar_and_sync(const TTree& tree) {
+TRun tar_and_sync(const TTree& tree) {
     const std::string out = area().dir + "/tar";
     fs::remove_all(out);
     fs::create_directories(out);
-    const auto start = Clock::now();
-    const bool ok = run({"tar", "-xzf", tree.tarball, "-C", out}) && run({"sync"});
-    const double t = seconds_since(start);
+    const TRun r = timed([&] { return run({"tar", "-xzf", tree.tarball, "-C", out}) && run({"sync"}); });
     fs::remove_all(out);
-    return ok ? t : -1;
+    return r;
 }
 
 void BM_DecryptTree(benchmark::State& state) {
@@ -161,16 +198,19 @@ void BM_DecryptTree(benchmark::State& state) {
         state.SkipWithError("the tree could not be prepared");
         return;
     }
-    std::vector<double> ours, yard, ratio;
+    double load = 0;
+    (void)getloadavg(&load, 1);
+    std::vector<double> ours, yard, ratio, cores, cores_tar;
     for (auto _ : state) {
-        for (int i = 0; i < ROUNDS; ++i) {
-            const double a = decrypt_tree(tree);
-            const double b = tar_and_sync(tree);
-            if (a < 0 || b < 0) {
+        for (int i = 0; i < rounds(); ++i) {
+            const TRun a = decrypt_tree(tree);
+            const TRun b = tar_and_sync(tree);
+            if (a.wall < 0 || b.wall < 0) {
                 state.SkipWithError("a decrypt or the yardstick failed");
                 return;
             }
-            ours.push_back(a), yard.push_back(b), ratio.push_back(a / b);
+            ours.push_back(a.wall), yard.push_back(b.wall), ratio.push_back(a.wall / b.wall);
+            cores.push_back(a.cores), cores_tar.push_back(b.cores);
         }
         state.SetIterationTime(median(ours));
     }
@@ -179,7 +219,10 @@ void BM_DecryptTree(benchmark::State& state) {
     state.counters["ours_s"] = median(ours);
     state.counters["tar_sync_s"] = median(yard);
     state.counters["x_tar_sync"] = median(ratio);
-    state.counters["cores"] = plat::os::worker_count();
+    state.counters["cores"] = median(cores);
+    state.counters["cores_tar"] = median(cores_tar);
+    state.counters["workers"] = plat::os::worker_count();
+    state.counters["load"] = load;
 }
 
 std::string repeat(const std::string& part, size_t n) {
@@ -238,7 +281,7 @@ void BM_DeepArchive(benchmark::State& state) {
     }
     std::vector<double> ours, yard, ratio;
     for (auto _ : state) {
-        for (int i = 0; i < ROUNDS; ++i) {
+        for (int i = 0; i < rounds(); ++i) {
             bool ok = false, unzip_ok = false;
             const double a = ours_extract(archive, ok);
             const double b = unzip_extract(archive, unzip_ok);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 
 #include "crypto/cipher/pair_table.h"
 #include "crypto/state/engine_state.h"
@@ -36,11 +35,11 @@ TPackedBody::TPackedBody(TDiskFile& in, long long body_at, const unsigned char* 
 }
 
 TPackedBody::~TPackedBody() {
-    Finish(currenT);
-    Finish(nexT);
+    for (TBatch& b : batcheS)
+        Finish(b);
     plat::os::clear_secret(firsT.data(), firsT.size());
-    clear_batch(currenT.bytes);
-    clear_batch(nexT.bytes);
+    for (TBatch& b : batcheS)
+        clear_batch(b.bytes);
 }
 
 long long TPackedBody::StartOf(long long index) const { return FILE_BLOCK_SIZE + index * batch_byteS; }
@@ -75,16 +74,17 @@ bool TPackedBody::Begin(TBatch& b, long long index) {
 }
 
 bool TPackedBody::Load(long long batch) {
-    if (nexT.index == batch) {
-        std::swap(currenT, nexT);
-    } else if (!Begin(currenT, batch)) {
+    currenT = nullptr;
+    TBatch& b = SlotOf(batch);
+    if (b.index != batch && !Begin(b, batch))
         return false;
-    }
-    Finish(currenT);
-    // The next batch is deciphered while this one is read; if that cannot begin, it is tried
-    // again, and its failure told, when it is asked for.
-    if (StartOf(batch + 1) < sizE && nexT.index != batch + 1)
-        (void)Begin(nexT, batch + 1);
+    Finish(b);
+    currenT = &b;
+    // The batches after it are deciphered while this one is read; one that cannot begin is
+    // tried again, and its failure told, when it is asked for.
+    for (long long next = batch + 1; next < batch + DEPTH && StartOf(next) < sizE; ++next)
+        if (SlotOf(next).index != next)
+            (void)Begin(SlotOf(next), next);
     return true;
 }
 
@@ -102,11 +102,11 @@ bool TPackedBody::Read(uint64_t offset, void* to, size_t n) {
             std::memcpy(out, firsT.data() + at, static_cast<size_t>(got));
         } else {
             const long long batch = (at - FILE_BLOCK_SIZE) / batch_byteS;
-            if ((currenT.index != batch || currenT.flight) && !Load(batch))
+            if ((!currenT || currenT->index != batch || currenT->flight) && !Load(batch))
                 return false;
             const long long within = at - StartOf(batch);
-            got = std::min(left, static_cast<long long>(currenT.bytes.size()) - within);
-            std::memcpy(out, currenT.bytes.data() + within, static_cast<size_t>(got));
+            got = std::min(left, static_cast<long long>(currenT->bytes.size()) - within);
+            std::memcpy(out, currenT->bytes.data() + within, static_cast<size_t>(got));
         }
         out += got;
         at += got;

@@ -4,6 +4,7 @@
 // deciphered from the runs that hold them, so that the archive never exists on disk in the
 // clear. The runs are enciphered each by itself, so any of them can be read alone.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,10 @@ public:
     TPackedBody(const TPackedBody&) = delete;
     TPackedBody& operator=(const TPackedBody&) = delete;
 
+    // Batches held at once: the one being read from and those after it, deciphered while it
+    // is read, so that the threads never wait for the reader nor the reader for one batch.
+    static constexpr long long DEPTH = 4;
+
     long long Size() const { return sizE; }
     // n bytes of the content at offset into `to`; false when the container cannot be read.
     bool Read(uint64_t offset, void* to, size_t n);
@@ -41,6 +46,7 @@ private:
     bool Begin(TBatch& b, long long index);
     static void Finish(TBatch& b);
     long long StartOf(long long index) const;
+    TBatch& SlotOf(long long index) { return batcheS[static_cast<size_t>(index % DEPTH)]; }
 
     plat::os::TWorkerPool pooL; // deciphers a batch's runs side by side
     TDiskFile& iN;
@@ -50,7 +56,8 @@ private:
     std::vector<uint16_t> tablE; // the decoding table as it was keyed
     long long batch_byteS;
     std::mutex locK; // one reader at a time
-    // The batch being read from, and the one after it, deciphered while the first is read:
-    // the archive is mostly read front to back.
-    TBatch currenT, nexT;
+    // Batch i lives in slot i % DEPTH: the archive is mostly read front to back, and the batch
+    // being read from leaves the batches after it in flight.
+    std::array<TBatch, DEPTH> batcheS;
+    TBatch* currenT = nullptr; // the batch being read from, deciphered
 };

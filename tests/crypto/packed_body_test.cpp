@@ -117,7 +117,9 @@ TEST_F(PackedBodyTest, ContainerCutShortIsRefusedWhereItsEndIsMissing) {
         const TWorkers count(workers);
         SCOPED_TRACE(std::to_string(workers) + " workers");
         const long long batch = static_cast<long long>(workers) * 32 * RUN;
-        const auto content = content_of(static_cast<size_t>(RUN + 2 * batch + 777));
+        // The batch just past those read ahead of the first, which the cut leaves half there.
+        const long long past = TPackedBody::DEPTH;
+        const auto content = content_of(static_cast<size_t>(RUN + (past + 1) * batch + 777));
         const std::string path = make_container(content, "cut" + std::to_string(workers) + ".zve");
         TString wide_path;
         wide_path.CopyFromUtf8(path.data(), static_cast<int>(path.size()));
@@ -125,11 +127,11 @@ TEST_F(PackedBodyTest, ContainerCutShortIsRefusedWhereItsEndIsMissing) {
         ASSERT_TRUE(in.Open(wide_path.Str_ptr(), u"rb"));
         TPackedBody body(in, BODY_AT, content.data(), static_cast<int>(RUN));
         std::vector<unsigned char> got(100);
-        // The first batch is read (and the second begun) before the file is cut.
+        // The first batch is read (and those after it begun) before the file is cut.
         ASSERT_TRUE(body.Read(static_cast<uint64_t>(RUN + 10), got.data(), got.size()));
-        fs::resize_file(path, static_cast<uintmax_t>(BODY_AT + 1 + RUN + batch + batch / 2));
-        // The second batch may have been read ahead already; the third is gone.
-        EXPECT_FALSE(body.Read(static_cast<uint64_t>(RUN + 2 * batch + 1), got.data(), got.size()));
+        fs::resize_file(path, static_cast<uintmax_t>(BODY_AT + 1 + RUN + past * batch + batch / 2));
+        // The batches read ahead may be there already; the one past them is cut short.
+        EXPECT_FALSE(body.Read(static_cast<uint64_t>(RUN + past * batch + 1), got.data(), got.size()));
     }
 }
 

@@ -1,6 +1,8 @@
 // A folder of many small files, whose files are read and deflated on the workers ahead of the
 // archive: the container is the same byte for byte whatever the number of workers, it gives
 // every file back, and a disk that fills while it is written loses nothing and leaves nothing.
+// A damaged run where the decrypt hands its batches from thread to thread is told the same way
+// whatever the number of workers.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -87,6 +89,45 @@ TEST_F(ZveTreeTest, FullDiskWhileTheContainerIsWrittenLosesNothing) {
         EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"Tree"});
         for (size_t i = 0; i < names.size(); ++i)
             EXPECT_EQ(read_bytes(dir / ("Tree/" + names[i])), before[i]) << names[i];
+    }
+}
+
+// The content is deciphered in batches of 32 runs a worker, several ahead of the one being
+// read. A run damaged on either side of an edge between batches, and past the batches held at
+// once, fails the decrypt with the same words for 1, 2 and 8 workers; it writes nothing and
+// keeps the container.
+TEST_F(ZveTreeTest, DamageAtTheEdgeOfADecipheredBatchIsToldAlikeAndLeavesNothing) {
+    TTempDir dir;
+    fs::create_directories(dir / "Tree");
+    for (unsigned i = 0; i < 7; ++i)
+        write_bytes(dir / ("Tree/f" + std::to_string(i)), noise(size_t{1} << 20, i + 1));
+    TString path = wide(dir / "Tree"), key(KEY), err, none;
+    ASSERT_TRUE(encrypt_file(none, path, key, 'S', true, err, true, nullptr)) << narrow(err);
+    const std::string container = narrow(path);
+    const std::vector<unsigned char> clean = read_bytes(container);
+    const size_t body = body_offset(clean) + 1;
+    constexpr size_t RUN = 32768, MIB = size_t{1} << 20;
+    // Batch edges for one worker (1 MiB) and for two (2 MiB) alike.
+    for (const size_t at : {RUN + 4 * MIB - 1000, RUN + 4 * MIB + 1000, RUN + 6 * MIB + 1000}) {
+        SCOPED_TRACE("damage at " + std::to_string(at));
+        ASSERT_LT(body + at, clean.size());
+        std::vector<unsigned char> damaged = clean;
+        damaged[body + at] ^= 0x5a;
+        write_bytes(container, damaged);
+        std::string first;
+        for (const unsigned workers : {1u, 2u, 8u}) {
+            SCOPED_TRACE(std::to_string(workers) + " workers");
+            const TWorkers count(workers);
+            TTempDir out;
+            TString target = wide(out.path()), enc = wide(container), k(KEY), e;
+            EXPECT_FALSE(decrypt_file(target, enc, k, true, e, nullptr));
+            if (first.empty())
+                first = narrow(e);
+            EXPECT_EQ(narrow(e), first);
+            EXPECT_TRUE(names_in(out.path()).empty());
+            EXPECT_TRUE(read_bytes(container) == damaged);
+        }
+        EXPECT_FALSE(first.empty());
     }
 }
 
