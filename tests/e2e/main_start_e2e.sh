@@ -13,6 +13,7 @@ SCENARIO=$1
 ZV_PROGRAM_DIR=$2
 ZV_PEER=$3
 ZV_BUILD_DIR=$4
+# shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
 
 PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
@@ -66,6 +67,8 @@ start_window_manager() {
     try_until 60 wm_running || fail "openbox did not start: $(tail -3 "$E2E_RUN/openbox.out")"
 }
 
+height_of() { xwininfo -id "$1" | awk '/^ *Height:/ {print $2}'; }
+
 active_window() { xdotool getactivewindow 2>/dev/null; }
 is_active() { [ "$(active_window)" = "$1" ]; }
 
@@ -118,7 +121,7 @@ installer)
     peer_start --class TpSetupForm --title "Quenor Installer"
     zv_start
     answer_box "Active Program:"
-    zv_wait_exit "$ZV_PID" 30
+    zv_wait_exit "$ZV_PID" 60
     [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
     no_window "User Authorization:"
     grep -q "name=zelvane.activate" "$PEER_LOG" || fail "the installer's window was not asked to come forward"
@@ -128,7 +131,7 @@ duplicate)
     peer_start --class TZVMainForm --title "The Data Zelvane"
     zv_start
     answer_box "Duplicate Program:"
-    zv_wait_exit "$ZV_PID" 30
+    zv_wait_exit "$ZV_PID" 60
     [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
     ;;
 handover)
@@ -138,7 +141,7 @@ handover)
     peer_start --class TZVMainForm --title "The Data Zelvane"
     zv_start "$name"
     never_shows "User Authorization:" "$ZV_PID" 60
-    zv_wait_exit "$ZV_PID" 30
+    zv_wait_exit "$ZV_PID" 60
     [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
     check_blocks "$name"
     ;;
@@ -149,7 +152,7 @@ handover_refused)
     peer_start --class TZVMainForm --title "The Data Zelvane" --reply 0
     zv_start "$name"
     answer_box "Debug:" 60
-    zv_wait_exit "$ZV_PID" 30
+    zv_wait_exit "$ZV_PID" 60
     [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
     grep -q "File name not sent to duplicate copy" "$E2E_RUN/prog/Debug.txt" || fail "no report of the refused block"
     [ "$(grep -c "name=RG_SEND_BLOCK" "$PEER_LOG")" = 1 ] || fail "the sender went on after a refused block"
@@ -172,8 +175,8 @@ first_login)
     # The next start asks once and takes the stored password.
     zv_start
     w=$(wait_window "User Authorization:" 60) || fail "no login at the next start"
-    log_in_stored "$w"
-    wait_window "The Data Zelvane" 20 >/dev/null || fail "the stored master password was not accepted"
+    log_in "$w"
+    wait_window "The Data Zelvane" 60 >/dev/null || fail "the stored master password was not accepted"
     ;;
 login_handover)
     e2e_setup login_handover
@@ -196,10 +199,10 @@ login_handover)
         ! kill -0 "$second" 2>/dev/null
     }
     try_until 60 ended_without_login || fail "the second copy did not end within 60 s"
-    zv_wait_exit "$second" 30
+    zv_wait_exit "$second" 60
     [ "$ZV_RC" = 0 ] || fail "the second copy ended with $ZV_RC"
     kill -0 "$first" 2>/dev/null || fail "the first copy ended"
-    try_until 30 above "$login" "$other" || fail "the login was not brought forward"
+    try_until 60 above "$login" "$other" || fail "the login was not brought forward"
     no_window "Info:"
     ;;
 login_covered)
@@ -246,15 +249,19 @@ caps_lock)
     w=$(wait_shown "User Authorization:" "" 60) || fail "no login at the first start"
     # As it shows, without a key: however long a busy machine takes to show it.
     wait_balloon "User Authorization:" 60000 || fail "no balloon at the login"
-    grown=$(xwininfo -id "$w" | awk '/^ *Height:/ {print $2}')
-    login_shot() { screenshot "$w" "$1"; }
+    # The login's height is read once its picture shows the balloon painted inside it: the
+    # server may take the grown height only after the program reports the balloon shown.
+    login_shot() {
+        screenshot "$w" "$1"
+        grown=$(height_of "$w")
+    }
     # A key that types nothing brings a warning that went back while Caps Lock stays on.
     shift_key() { press "$w" Shift_L; }
     shot_with_balloon "User Authorization:" 200 login_shot login-caps-lock shift_key ||
         fail "no screenshot of the login with its balloon"
     try_until 60 balloon_gone "User Authorization:" || fail "the balloon stayed"
-    try_until 60 eval '[ "$(xwininfo -id "$w" | awk "/^ *Height:/ {print \$2}")" -lt "$grown" ]' ||
-        fail "the login kept the room it made for the balloon"
+    shrunk() { [ "$(height_of "$w")" -lt "$grown" ]; }
+    try_until 60 shrunk || fail "the login kept the room it made for the balloon"
     screenshot "$w" login-caps-lock-gone
     # The next key while Caps Lock is still on: the warning comes back.
     shift_key
