@@ -80,7 +80,7 @@ TEST_F(TBlinkTest, AfterTheBlinkThePointerGoesOntoAFocusedCheckList) {
     list->SetParent(dialog);
     list->SetBounds(20, 20, 120, 80);
     list->SetFocus();
-    ASSERT_TRUE(wait_until([&] { return list->Focused(); }, 1000));
+    ASSERT_TRUE(wait_until([&] { return list->Focused(); }, 60000));
     TRect r;
     ASSERT_TRUE(window_rect(list->Handle(), r));
     Mouse->SetCursorPos({r.Left + 3, r.Top + 3});

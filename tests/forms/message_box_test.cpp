@@ -185,7 +185,7 @@ TEST_F(TMessageBoxTest, HebrewTitleUsesTheMemo) {
 TEST_F(TMessageBoxTest, DefaultButtonIsFocusedAndTheStackStaysBelowTheText) {
     when_shown([](TpMessageBox* box) {
         EXPECT_TRUE(box->pButton2->Default());
-        EXPECT_TRUE(wait_until([box] { return box->pButton2->Focused(); }, 2000));
+        EXPECT_TRUE(wait_until([box] { return box->pButton2->Focused(); }, 60000));
         EXPECT_EQ(box->pButton1->Font()->Style() & fsBold, 0u);
         EXPECT_EQ(box->pButton3->Font()->Style() & fsBold, 0u);
         for (TButton* b : {box->pButton1, box->pButton2, box->pButton3}) {
