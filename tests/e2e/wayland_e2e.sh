@@ -45,9 +45,12 @@ start_weston() {
     local log="$E2E_RUN/weston.log" xwayland=()
     [ "$1" = xwayland ] && xwayland=(--xwayland)
     WAYLAND_SOCKET_NAME="zv-wayland-$$"
-    # No fading windows: a screenshot shows the windows that are there.
+    # No fading windows: a screenshot shows the windows that are there. No key repeats: a busy
+    # machine may hold a typed key down longer than the repeat delay, and the key would come
+    # twice (the desktop tells its clients and XWayland not to repeat).
     printf '[shell]\nanimation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n' \
         >"$E2E_RUN/weston.ini"
+    printf '[keyboard]\nrepeat-rate=0\nrepeat-delay=60000\n' >>"$E2E_RUN/weston.ini"
     weston --config="$E2E_RUN/weston.ini" --backend=x11-backend.so "${xwayland[@]}" --debug --idle-time=0 \
         --socket="$WAYLAND_SOCKET_NAME" --width=1024 --height=768 --log="$log" >"$E2E_RUN/weston.out" 2>&1 &
     E2E_PIDS+=("$!")
