@@ -244,11 +244,23 @@ caps_lock)
     # Caps Lock on before the program starts: the login points its balloon at the password
     # box as it shows, and gives back the room it made for it once the balloon has gone.
     e2e_setup caps_lock
+    # The server notes for a watcher of ours every size the windows take, however busy the
+    # machine: the balloon of a login that shows it for a moment only is not missed.
+    sizes="$E2E_RUN/sizes.log"
+    /usr/bin/python3 "$E2E_DIR/window_sizes.py" "$sizes" &
+    E2E_PIDS+=("$!")
+    wait_file "$sizes" 60 -s
     xdotool key Caps_Lock
     zv_start
     w=$(wait_shown "User Authorization:" "" 60) || fail "no login at the first start"
-    # As it shows, without a key: however long a busy machine takes to show it.
-    wait_balloon "User Authorization:" 60000 || fail "no balloon at the login"
+    # As it shows, without a key: the login makes room for its balloon, and gives it back when
+    # the balloon goes, so once it is mapped it takes another height.
+    resized_after_map() {
+        awk -v w="$w" '$2 == w && $1 == "size" { if (mapped && $4 != at_map) found = 1; height = $4 }
+                       $2 == w && $1 == "map" { mapped = 1; at_map = height }
+                       END { exit !found }' "$sizes"
+    }
+    try_until 60 resized_after_map || fail "no balloon at the login: it kept its height"
     # The login's height is read once its picture shows the balloon painted inside it: the
     # server may take the grown height only after the program reports the balloon shown.
     login_shot() {

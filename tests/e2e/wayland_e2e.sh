@@ -413,12 +413,16 @@ caps_xwayland | caps_native)
     else
         wait_scene "User Authorization:" 60
     fi
-    # As it shows, without a key: however long a busy machine takes to show it.
-    wait_balloon "User Authorization:" 60000 || fail "no balloon at the login"
+    # As it shows, without a key. The balloon goes again after a moment, which a busy machine
+    # may let pass before a request of the run's is answered: then a key that types nothing
+    # must bring it back (that it came without one is seen on X11, where the run can watch
+    # the login's size).
+    shift_key() { compositor_key Shift_L; }
+    wait_balloon "User Authorization:" 60000 || { shift_key && wait_balloon "User Authorization:" 60000; } ||
+        fail "no balloon at the login, nor at a key"
     # The compositor puts a window of XWayland's on its output a moment after the X server
     # maps it: the shot is kept once the balloon showed before and after it, and a key that
     # types nothing brings back a warning that went while Caps Lock stays on.
-    shift_key() { compositor_key Shift_L; }
     shot_with_balloon "User Authorization:" 200 shot login-caps-lock shift_key ||
         fail "no screenshot of the login with its balloon"
     try_until 60 balloon_gone "User Authorization:" || fail "the balloon stayed"
