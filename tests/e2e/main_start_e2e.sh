@@ -261,28 +261,44 @@ caps_lock)
                        END { exit !found }' "$sizes"
     }
     try_until 60 resized_after_map || fail "no balloon at the login: it kept its height"
-    # The login's height is read once its picture shows the balloon painted inside it: the
-    # server may take the grown height only after the program reports the balloon shown.
-    login_shot() {
-        screenshot "$w" "$1"
-        grown=$(height_of "$w")
-    }
-    # A key that types nothing brings a warning that went back while Caps Lock stays on.
+    # A picture of the login with its balloon: one taken while the login is taller than it is
+    # without the balloon (its least height since it was mapped), painted and still. The
+    # balloon lasts a moment; a key that types nothing brings back one that went while Caps
+    # Lock stays on.
     shift_key() { press "$w" Shift_L; }
-    shot_with_balloon "User Authorization:" 200 login_shot login-caps-lock shift_key ||
-        fail "no screenshot of the login with its balloon"
+    least_height() {
+        awk -v w="$w" '$2 == w && $1 == "size" { height = $4; if (mapped && $4 < least) least = $4 }
+                       $2 == w && $1 == "map" { mapped = 1; least = height }
+                       END { print least }' "$sizes"
+    }
+    png_height() { od -An -tu1 -j20 -N4 "$1" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }'; }
+    shot_with_room() {
+        shift_key
+        screenshot "$w" login-caps-lock
+        grown=$(png_height "$SHOT")
+        [ "$grown" -gt "$(least_height)" ]
+    }
+    try_until 200 shot_with_room || fail "no screenshot of the login with its balloon"
     try_until 60 balloon_gone "User Authorization:" || fail "the balloon stayed"
     shrunk() { [ "$(height_of "$w")" -lt "$grown" ]; }
     try_until 60 shrunk || fail "the login kept the room it made for the balloon"
     screenshot "$w" login-caps-lock-gone
+    # Whether the login grew for a balloon again after the first LINES lines of the sizes noted.
+    grew_after() {
+        awk -v w="$w" -v n="$1" -v least="$(least_height)" \
+            'NR > n && $2 == w && $1 == "size" && $4 > least { found = 1 } END { exit !found }' "$sizes"
+    }
     # The next key while Caps Lock is still on: the warning comes back.
+    noted=$(wc -l <"$sizes")
     shift_key
-    wait_balloon "User Authorization:" 60000 || fail "no balloon at a key while Caps Lock stays on"
+    try_until 60 grew_after "$noted" || fail "no balloon at a key while Caps Lock stays on"
     try_until 60 balloon_gone "User Authorization:" || fail "the balloon stayed"
+    try_until 60 shrunk || fail "the login kept the room it made for the balloon"
     # Caps Lock turned off and on again in the login: the balloon comes back.
+    noted=$(wc -l <"$sizes")
     press "$w" Caps_Lock
     press "$w" Caps_Lock
-    wait_balloon "User Authorization:" 60000 || fail "no balloon when Caps Lock was turned on in the login"
+    try_until 60 grew_after "$noted" || fail "no balloon when Caps Lock was turned on in the login"
     ;;
 *)
     fail "unknown scenario $SCENARIO"
