@@ -271,14 +271,20 @@ caps_lock)
                        $2 == w && $1 == "map" { mapped = 1; least = height }
                        END { print least }' "$sizes"
     }
-    png_height() { od -An -tu1 -j20 -N4 "$1" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }'; }
-    shot_with_room() {
+    # The picture is waited for by a watcher started before the key that brings the balloon
+    # back, so that a busy machine cannot let the balloon go before the picture is taken.
+    mkdir -p "$ZV_BUILD_DIR/e2e-shots"
+    SHOT="$ZV_BUILD_DIR/e2e-shots/login-caps-lock.png"
+    /usr/bin/python3 "$E2E_DIR/screenshot.py" "$w" "$SHOT" 200 "$(least_height)" &
+    shooter=$!
+    E2E_PIDS+=("$shooter")
+    shot_taken() { ! e2e_alive "$shooter"; }
+    until shot_taken; do
         shift_key
-        screenshot "$w" login-caps-lock
-        grown=$(png_height "$SHOT")
-        [ "$grown" -gt "$(least_height)" ]
-    }
-    try_until 200 shot_with_room || fail "no screenshot of the login with its balloon"
+        try_until 10 shot_taken
+    done
+    wait "$shooter" || fail "no screenshot of the login with its balloon"
+    grown=$(od -An -tu1 -j20 -N4 "$SHOT" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }')
     try_until 60 balloon_gone "User Authorization:" || fail "the balloon stayed"
     shrunk() { [ "$(height_of "$w")" -lt "$grown" ]; }
     try_until 60 shrunk || fail "the login kept the room it made for the balloon"

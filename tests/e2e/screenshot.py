@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Writes what a window shows as a PNG, as a user would see it on the screen.
 
-    screenshot.py WINDOW_ID OUT.png [SECONDS]   (WINDOW_ID as xdotool prints it, in decimal)
+    screenshot.py WINDOW_ID OUT.png [SECONDS [TALLER_THAN]]   (WINDOW_ID in decimal, as xdotool prints it)
 
 Reads the window's pixels from the X server (24-bit colour) and writes them with zlib alone,
 so no image tool is needed. A window is found as soon as it exists, and a program paints it
 some time after the server maps it, later on a busy machine: the picture is taken once the
 window is mapped, shows more than one colour and two reads in a row agree, polled for up to
-SECONDS (60 unless given). Exit code 1 when that does not come.
+SECONDS (60 unless given). With TALLER_THAN, only a picture taller than that many pixels is
+taken: a window that grows for a moment (to show a balloon) is caught while it has grown,
+however busy the machine, by a run that starts this before it brings the moment about.
+Exit code 1 when that does not come.
 """
 import ctypes
 import struct
@@ -117,14 +120,17 @@ def one_colour(raw):
     return raw == raw[:4] * (len(raw) // 4)
 
 
-def painted_picture(x, display, window, seconds):
-    """The window's picture once it is mapped, not of one colour, and the same twice in a row."""
+def painted_picture(x, display, window, seconds, taller_than):
+    """The window's picture once it is mapped, taller than asked, not of one colour, and the same
+    twice in a row."""
     end = time.monotonic() + seconds
     last = None
     while True:
         seen = read_window(x, display, window)
         if isinstance(seen, str):
             why, last = seen, None
+        elif seen[1] <= taller_than:
+            why, last = "window %d was never taller than %d pixels" % (window, taller_than), None
         elif one_colour(seen[2]):
             why, last = "window %d shows one colour only (not painted yet)" % window, None
         elif seen == last:
@@ -137,15 +143,16 @@ def painted_picture(x, display, window, seconds):
 
 
 def main():
-    if len(sys.argv) not in (3, 4):
-        sys.exit("usage: screenshot.py WINDOW_ID OUT.png [SECONDS]")
+    if len(sys.argv) not in (3, 4, 5):
+        sys.exit("usage: screenshot.py WINDOW_ID OUT.png [SECONDS [TALLER_THAN]]")
     window = int(sys.argv[1])
-    seconds = float(sys.argv[3]) if len(sys.argv) == 4 else 60.0
+    seconds = float(sys.argv[3]) if len(sys.argv) >= 4 else 60.0
+    taller_than = int(sys.argv[4]) if len(sys.argv) == 5 else 0
     x = load_xlib()
     display = x.XOpenDisplay(None)
     if not display:
         sys.exit("cannot open the display")
-    width, height, raw, masks = painted_picture(x, display, window, seconds)
+    width, height, raw, masks = painted_picture(x, display, window, seconds, taller_than)
     with open(sys.argv[2], "wb") as out:
         out.write(png(width, height, rgb_rows(width, height, raw, masks)))
     x.XCloseDisplay(display)

@@ -174,9 +174,16 @@ click_named() {
 first_run_settings() {
     local name=$1 old=${2:-} w box
     w=$(wait_shown "Settings:" "" 60) || fail "no settings dialog at the first start"
-    click_named "Settings:" TPermDialog pName
-    type_into "$w" "$name"
-    # The click went into the name box, not beside it.
+    # The click went into the name box, not beside it. A key typed before a busy desktop moved
+    # the keyboard to the box the run clicked before (the idle time) may have landed here: the
+    # box is emptied first, and typed into again when it does not show the name.
+    local try
+    for ((try = 0; try < 3; try++)); do
+        click_named "Settings:" TPermDialog pName
+        xdotool key ctrl+a BackSpace
+        type_into "$w" "$name"
+        shows_text "Settings:" pName "$name" 10 && break
+    done
     wait_text "Settings:" pName "$name"
     xdotool key Return
     box=$(wait_shown "Info:" "$old" 60) || fail "no report of the key pair"
