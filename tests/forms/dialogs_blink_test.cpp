@@ -37,12 +37,13 @@ TEST_F(TBlinkTest, TheLineBlinksSevenTimesAndEndsShown) {
     dialog->BlinkMsg(u"Choose a key first");
     EXPECT_EQ(dialog->pMessage->Caption(), u"Choose a key first");
     EXPECT_EQ(ui_->beeps, std::vector<unsigned>{0});
-    // A bare test dialog of the message line and two buttons as they stand: its bands and
-    // its buttons are no fault.
-    expect_finished_look(dialog, "blink_dialog", "blink_dialog.png", {}, 0);
     std::vector<bool> shown;
     EXPECT_EQ(run_ticks(&shown), 15);
     EXPECT_TRUE(dialog->pMessage->Visible());
+    // A bare test dialog of the message line and two buttons as they stand: its bands and
+    // its buttons are no fault. Looked at once the line has stopped blinking: the look runs the
+    // loop, and on a busy machine the dialog's own timer would take a tick from the count.
+    expect_finished_look(dialog, "blink_dialog", "blink_dialog.png", {}, 0);
     int hidden = 0;
     for (bool s : shown)
         hidden += s ? 0 : 1;
