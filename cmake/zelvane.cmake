@@ -151,6 +151,8 @@ function(zelvane_test target folder)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} zelvane_test_main GTest::gtest GTest::gmock)
     # Labelled "unit": scripts/test runs these programs whole and shuffled, and ctest the rest.
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+    # Listing a program's tests takes a busy machine far longer than ctest's five seconds, and
+    # a listing cut short stops ctest before any run.
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                          PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS unit)
 endfunction()

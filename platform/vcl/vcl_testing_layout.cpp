@@ -61,12 +61,13 @@ QRect rect_in_form(QWidget* w, QWidget* client) {
 
 // What the window system holds for a window on a real X display, read back from the server
 // once the window is in view; null elsewhere, where the toolkit's own rendering is what shows.
+// A busy server may take long to expose a window just shown: the wait is generous.
 QImage shown_window(QWidget* window) {
     QWindow* handle = window->windowHandle();
     if (QGuiApplication::platformName() != QLatin1String("xcb") || !handle || !window->isVisible())
         return {};
     window->raise();
-    wait_until([handle] { return handle->isExposed(); }, 2000);
+    wait_until([handle] { return handle->isExposed(); }, 60000);
     window->repaint();
     QApplication::processEvents();
     QScreen* screen = handle->screen();

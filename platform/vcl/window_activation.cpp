@@ -104,6 +104,13 @@ void ask_window_manager(xcb_connection_t* c, xcb_window_t window, xcb_window_t c
                    reinterpret_cast<const char*>(&event));
     xcb_flush(c);
 }
+
+// The keyboard to the window, as the server's time of now: without a window manager the
+// program sets the focus itself.
+void give_focus(xcb_connection_t* c, xcb_window_t window) {
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, window, server_time_now());
+    xcb_flush(c);
+}
 #endif
 
 } // namespace
@@ -117,10 +124,16 @@ void request_window_active(QWidget* window) {
     window->activateWindow();
 #ifdef ZELVANE_HAVE_XCB
     // The toolkit's own request carries the time of the last event it had, which a window
-    // manager may find older than the user's last click elsewhere and refuse.
-    if (xcb_connection_t* c = toolkit_connection())
+    // manager may find older than the user's last click elsewhere and refuse. Where no
+    // window manager runs, the server itself refuses a focus change older than the last one
+    // (another program's, made after our last event), so the focus is set with the time of now.
+    if (xcb_connection_t* c = toolkit_connection()) {
+        const auto id = static_cast<xcb_window_t>(window->winId());
         if (const std::optional<xcb_window_t> current = net_active_window(c))
-            ask_window_manager(c, static_cast<xcb_window_t>(window->winId()), *current);
+            ask_window_manager(c, id, *current);
+        else if (window->isVisible())
+            give_focus(c, id);
+    }
 #endif
 }
 

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Phases of a test run, timed, so that every log shows where its time went. Sourced by
 # scripts/test; times are seconds since the script started.
 #

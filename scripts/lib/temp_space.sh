@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that need to know where the program keeps its settings read-only.
 #
 # in_temp_space FOLDER: whether FOLDER lies in temporary space as the program sees it

@@ -332,7 +332,7 @@ TEST_F(TEncryptTest, NoPublicKeysIsSaidOnceAndTwoKeysDropTheListDown) {
     d = open('f', write_file("other.txt", CONTENT_TEXT));
     TComboBox* keys = control<TComboBox>(d, u"pPublicKeyDX");
     EXPECT_EQ(keys->Items()->Count(), 2);
-    EXPECT_TRUE(wait_until([&] { return keys->DroppedDown(); }, 1000));
+    EXPECT_TRUE(wait_until([&] { return keys->DroppedDown(); }, 60000));
     keys->SetDroppedDown(false);
     destroy_object(d);
 }

@@ -8,6 +8,7 @@
 ZV_PROGRAM_DIR=$1
 ZV_PEER=$2
 ZV_BUILD_DIR=$3
+# shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
 
 PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
@@ -22,7 +23,7 @@ source_file="$E2E_RUN/files/notes.txt"
 printf 'line one\nline two \001\377\n' >"$source_file"
 cp "$source_file" "$E2E_RUN/source.txt"
 first_start_to_main
-main=$MAIN warning=$WARNING
+warning=$WARNING
 
 # The container, made by the encrypt dialog.
 pick_from_main encrypt "$source_file"
@@ -36,8 +37,8 @@ box=$(wait_shown "Info:" "$old" 60) || fail "no lost-key box"
 click_ok "$box"
 old=$box
 encrypted="$E2E_RUN/files/notes_txt.zve"
-try_until 30 test -f "$encrypted" || fail "no container: $(listing)"
-wait_gone "Encrypt A File:" 30
+try_until 60 test -f "$encrypted" || fail "no container: $(listing)"
+wait_gone "Encrypt A File:" 60
 rm -f "$source_file"
 
 pick_from_main decrypt "$encrypted"
@@ -65,7 +66,7 @@ type_into "$dialog" "$SECRET"
 xdotool key Return
 box=$(wait_shown "Info:" "$old" 60) || fail "no result box of the decryption"
 click_ok "$box"
-wait_gone "Decrypt A File:" 30 "the decrypt dialog stayed open"
+wait_gone "Decrypt A File:" 60 "the decrypt dialog stayed open"
 [ -f "$source_file" ] || fail "nothing decrypted beside the container: $(listing)"
 cmp -s "$source_file" "$E2E_RUN/source.txt" || fail "the decrypted bytes differ from the source"
 [ -f "$encrypted" ] || fail "the container went without the erase box"

@@ -9,6 +9,7 @@
 ZV_PROGRAM_DIR=$1
 ZV_PEER=$2
 ZV_BUILD_DIR=$3
+# shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
 
 PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
@@ -28,7 +29,7 @@ cp -a "$album" "$E2E_RUN/original"
 first_start_to_main
 warning=$WARNING
 pick_folder_to_encrypt "$album"
-dialog=$(wait_shown "Encrypt A Folder:" "" 30) || fail "no encrypt dialog"
+dialog=$(wait_shown "Encrypt A Folder:" "" 60) || fail "no encrypt dialog"
 type_into "$dialog" "$SECRET"
 click_control "Encrypt A Folder:" pEraseOriginal
 click_control "Encrypt A Folder:" pOk
@@ -38,10 +39,10 @@ old=$box
 box=$(wait_shown "Info:" "$old" 60) || fail "no lost-key box"
 click_ok "$box"
 old=$box
-try_until 30 eval '[ -z "$(find_window "Encrypt A Folder:")" ]' || fail "the encrypt dialog stayed"
+try_until 60 eval '[ -z "$(find_window "Encrypt A Folder:")" ]' || fail "the encrypt dialog stayed"
 encrypted="$E2E_RUN/files/Album.zve"
-try_until 30 test -f "$encrypted" || fail "no container beside the folder: $(ls -A "$E2E_RUN/files")"
-try_until 30 test ! -e "$album" || fail "the original folder stayed"
+try_until 60 test -f "$encrypted" || fail "no container beside the folder: $(ls -A "$E2E_RUN/files")"
+try_until 60 test ! -e "$album" || fail "the original folder stayed"
 
 # The main window's "Decrypt File" button; a folder's container opens the folder's dialog.
 for ((try = 0; try < 3; try++)); do
@@ -51,21 +52,19 @@ done
 [ -n "${picker:-}" ] || fail "no file dialog to decrypt after three clicks on DFile"
 type_into "$picker" "$encrypted"
 xdotool key Return
-dialog=$(wait_shown "Decrypt A Folder:" "" 30) || fail "no decrypt dialog"
-sleep 0.5
+dialog=$(wait_shown "Decrypt A Folder:" "" 60) || fail "no decrypt dialog"
 screenshot "$dialog" decrypt-folder-dialog
 type_into "$dialog" "$SECRET"
 xdotool key Return
 box=$(wait_shown "Info:" "$old" 120) || fail "no result box of the decryption"
-sleep 0.5
 screenshot "$box" decrypt-folder-result
 click_ok "$box"
-wait_gone "Decrypt A Folder:" 30 "the decrypt dialog stayed open"
+wait_gone "Decrypt A Folder:" 60 "the decrypt dialog stayed open"
 [ -d "$album" ] || fail "no folder decrypted beside the container: $(ls -A "$E2E_RUN/files")"
 diff -r "$album" "$E2E_RUN/original" >/dev/null || fail "the decrypted folder differs from the original"
 for s in "${stamps[@]}"; do
     got=$(stat -c %Y "$album/${s% *}")
     [ "$got" = "${s#* }" ] || fail "${s% *} came back with the time $got instead of ${s#* }"
 done
-[ -z "$(ls -A "$E2E_RUN/files" | grep -v -x -e Album -e Album.zve)" ] || fail "work files left: $(ls -A "$E2E_RUN/files")"
+[ -z "$(find "$E2E_RUN/files" -mindepth 1 -maxdepth 1 ! -name Album ! -name Album.zve)" ] || fail "work files left: $(ls -A "$E2E_RUN/files")"
 pass

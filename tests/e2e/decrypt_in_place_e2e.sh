@@ -11,6 +11,7 @@ ZV_PROGRAM_DIR=$1
 ZV_PEER=$2
 ZV_BUILD_DIR=$3
 PROBE=$4
+# shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
 
 PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
@@ -50,15 +51,14 @@ done
 [ -n "${picker:-}" ] || fail "no file dialog to decrypt after three clicks on DFile"
 type_into "$picker" "$encrypted"
 xdotool key Return
-dialog=$(wait_shown "Decrypt A Folder:" "" 30) || fail "no decrypt dialog"
+dialog=$(wait_shown "Decrypt A Folder:" "" 60) || fail "no decrypt dialog"
 type_into "$dialog" "$SECRET"
 xdotool key Return
 box=$(wait_shown "Already Exists:" "" 60) || fail "no question about the folder that is there"
-sleep 0.5
 screenshot "$box" decrypt-in-place-question
 [ "$(state)" = "$before" ] || fail "something was written before the answer"
 press "$box" Return # No, the default button
-try_until 30 window_gone_id "$box" || fail "the question stayed after Return"
+try_until 60 window_gone_id "$box" || fail "the question stayed after Return"
 [ -n "$(xdotool search --onlyvisible --name "^Decrypt A Folder:\$" 2>/dev/null)" ] || fail "the dialog closed after No"
 [ "$(state)" = "$before" ] || fail "No changed the folder: $(state)"
 [ -f "$encrypted" ] || fail "No took the container"
@@ -69,10 +69,9 @@ xdotool key Return
 box=$(wait_shown "Already Exists:" "$box" 60) || fail "no question the second time"
 press "$box" alt+y
 info=$(wait_shown "Info:" "$WARNING" 60) || fail "no result box after Yes"
-sleep 0.5
 screenshot "$info" decrypt-in-place-result
 click_ok "$info"
-wait_gone "Decrypt A Folder:" 30 "the decrypt dialog stayed open"
+wait_gone "Decrypt A Folder:" 60 "the decrypt dialog stayed open"
 cmp -s "$project/plan.txt" "$E2E_RUN/plan.txt" || fail "plan.txt did not come back byte for byte"
 cmp -s "$project/sub/notes.txt" "$E2E_RUN/sub/notes.txt" || fail "sub/notes.txt did not come back byte for byte"
 [ "$(readlink "$project/shortcut")" = plan.txt ] || fail "the link changed or went"

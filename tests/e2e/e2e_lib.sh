@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # End-to-end runs of the real program on a virtual X display of the run's own (the caller
 # runs through run_display.sh). Source this file; every wait is bounded and polls for an
 # event, none sleeps a fixed time, and every process a run starts is ended by its own id
@@ -38,6 +39,8 @@
 #   wait_balloon TITLE MS  until the window shows a balloon (MS milliseconds at most);
 #                       balloon_shown / balloon_gone TITLE  checks for try_until
 #   wait_text TITLE CONTROL VALUE [S]  until the control shows VALUE (typed keys taken)
+#   wait_settled TITLE CONTROL  until the window answers a request: the program has done
+#                       what it does on what came before
 #   wait_setting FILE FIELD VALUE [S]  until the settings file holds VALUE ($PROBE reads it)
 # Keys and boxes
 #   type_into WIN TEXT  focuses the window (no window manager runs, so windowfocus) and types
@@ -46,9 +49,9 @@
 #   click_ok BOX        a click on the only button of one of the toolkit's boxes
 # Screenshots
 #   screenshot WIN NAME  WIN as $ZV_BUILD_DIR/e2e-shots/NAME.png (path in SHOT): one of every
-#                       new form a run shows
+#                       new form a run shows, taken once the window is mapped and painted
 # Journeys
-#   log_in WIN / log_in_stored WIN  the master password at a first / a later start
+#   log_in WIN          the master password, at a first start and a later one alike
 #   advice_then_main    the advice to keep a new master password (ADVICE), then MAIN
 #   first_run_settings NAME [OLD]  answers a first start's settings dialog with NAME
 #   first_start_to_main  a first start up to the main window's buttons (MAIN, WARNING)
@@ -167,6 +170,7 @@ e2e_side_folder() {
     E2E_SIDE+=("$SIDE")
 }
 
+# shellcheck disable=SC2120 # the scripts that source this pass the program's arguments
 zv_start() {
     "$E2E_RUN/prog/zelvane" "$@" >>"$E2E_RUN/zelvane.out" 2>&1 &
     ZV_PID=$!
@@ -177,6 +181,7 @@ zv_start() {
 zv_ended() {
     kill -0 "$1" 2>/dev/null && return 1
     wait "$1"
+    # shellcheck disable=SC2034 # read by the scripts that source this
     ZV_RC=$?
     return 0
 }
@@ -244,13 +249,13 @@ window_gone_id() { ! xdotool search --onlyvisible --name . 2>/dev/null | grep -q
 # Waits up to S seconds until no shown window has that title (an answered box may live on
 # unmapped); fails the run with WHAT (default: the window stays).
 wait_gone() {
-    local title=$1 seconds=${2:-30} what=${3:-"the window \"$1\" is still shown"}
+    local title=$1 seconds=${2:-60} what=${3:-"the window \"$1\" is still shown"}
     try_until "$seconds" window_not_shown "$title" || fail "$what after $seconds s"
 }
 
 # Waits up to S seconds for a file to exist (and, with -s, to hold something).
 wait_file() {
-    local file=$1 seconds=${2:-30} test=-e
+    local file=$1 seconds=${2:-60} test=-e
     [ "${3:-}" = -s ] && test=-s
     try_until "$seconds" test "$test" "$file" || fail "no file $file within $seconds s"
 }
@@ -265,7 +270,7 @@ e2e_need_automation_peer() {
 }
 
 control_rect() {
-    local title=$1 control=$2 seconds=${3:-30} end rc
+    local title=$1 control=$2 seconds=${3:-60} end rc
     e2e_need_automation_peer
     end=$((SECONDS + seconds))
     while :; do
@@ -303,6 +308,7 @@ wait_balloon() {
         [ $((now - start)) -lt "$ms" ] || return 1
         sleep 0.02
     done
+    # shellcheck disable=SC2034 # read by the scripts that source this
     WAITED_MS=$(($(date +%s%3N) - start))
 }
 
@@ -329,7 +335,7 @@ shot_with_balloon() {
 text_is() { control_text "$1" "$2" && [ "$TEXT" = "$3" ]; }
 wait_text() {
     TEXT=""
-    try_until "${4:-30}" text_is "$1" "$2" "$3" || fail "$2 of \"$1\" holds \"$TEXT\", not \"$3\""
+    try_until "${4:-60}" text_is "$1" "$2" "$3" || fail "$2 of \"$1\" holds \"$TEXT\", not \"$3\""
 }
 # Whether the control already shows VALUE, waiting at most S seconds; quiet.
 shows_text() {
@@ -342,7 +348,16 @@ shows_text() {
 setting_is() { SETTING=$("$PROBE" setting "$1" "$2" 2>/dev/null) && [ "$SETTING" = "$3" ]; }
 wait_setting() {
     SETTING=""
-    try_until "${4:-30}" setting_is "$1" "$2" "$3" || fail "the $2 saved is \"$SETTING\", not $3"
+    try_until "${4:-60}" setting_is "$1" "$2" "$3" || fail "the $2 saved is \"$SETTING\", not $3"
+}
+
+# Until the window titled TITLE answers a request about its control CONTROL. The program
+# answers requests between its events, so by then it has done all it does on the events
+# before (an answered question, a refusal): what it did not write by then it does not write.
+answers_request() { "$ZV_AUTOMATION_PEER" --title "$1" --find "$2" >/dev/null 2>&1; }
+wait_settled() {
+    e2e_need_automation_peer
+    try_until 60 answers_request "$1" "$2" || fail "\"$1\" answered no request within 60 s"
 }
 
 # Clicks the control named CONTROL of the window titled TITLE in its middle (with --double,
@@ -352,7 +367,7 @@ click_control() {
     [ "${3:-}" = --double ] && clicks=2
     control_rect "$title" "$control"
     read -r left top width height <<<"$RECT"
-    w=$(wait_shown "$title" "" 30) || fail "no shown window \"$title\""
+    w=$(wait_shown "$title" "" 60) || fail "no shown window \"$title\""
     focus_window "$w"
     xdotool mousemove --sync $((left + width / 2)) $((top + height / 2)) click --repeat "$clicks" --delay 80 1 ||
         fail "cannot click $control of \"$title\""
@@ -361,7 +376,8 @@ click_control() {
 # ---- screenshots: every new form a run shows, as a PNG in the build folder, where the
 # developer looks.
 
-# Writes the window WIN as e2e-shots/NAME.png below the build folder; its path in SHOT.
+# Writes the window WIN as e2e-shots/NAME.png below the build folder; its path in SHOT. A
+# window found by its title may not be mapped or painted yet: the picture waits for both.
 screenshot() {
     local win=$1 name=$2 dir="$ZV_BUILD_DIR/e2e-shots"
     mkdir -p -- "$dir" || fail "cannot make $dir"
@@ -373,7 +389,7 @@ screenshot() {
 # mapped, which a slow program may not have done yet.
 window_focused() { xdotool windowfocus --sync "$1" 2>/dev/null; }
 focus_window() {
-    try_until 30 window_focused "$1" || fail "cannot focus window $1"
+    try_until 60 window_focused "$1" || fail "cannot focus window $1"
 }
 
 type_into() {
@@ -395,28 +411,30 @@ pick_folder_to_encrypt() {
     done
     [ -n "$picker" ] || fail "no folder picker after three clicks on EFolder"
     type_into "$picker" "$folder"
-    # Enter opens the folder typed; the next Enter chooses the folder that is open.
+    # Enter opens the folder typed; the next Enter chooses the folder that is open. Each goes
+    # to the picker itself: one that came after the picker closed would reach the dialog.
     for ((i = 0; i < 3; i++)); do
-        xdotool key Return
+        xdotool windowfocus --sync "$picker" key Return 2>/dev/null || break
         try_until 5 window_not_shown "Choose a folder to encrypt:" && break
     done
-    wait_gone "Choose a folder to encrypt:" 30 "the folder picker stayed open"
+    wait_gone "Choose a folder to encrypt:" 60 "the folder picker stayed open"
 }
 
-# Types the run's master password ($PASSWORD, set by the scenario) into a login and sends it.
+# Types the run's master password ($PASSWORD, set by the scenario, 20 characters) into the
+# login WIN. The login takes a password of that length as soon as it is complete, a new one
+# and a known one alike, so no Return is pressed: after a key that went astray (a busy
+# desktop may still be moving the focus) a Return would pick the shorter password or spend
+# a try. A login that stays open is emptied and typed into again.
 log_in() {
-    type_into "$1" "$PASSWORD"
-    xdotool key Return
-}
-
-# The same at a later start, where the login takes the stored password as soon as it is
-# complete: a Return typed after it would answer whatever box comes next, so it is pressed
-# only when the login stays open, long after it would have gone on a loaded machine, and
-# into the login itself.
-log_in_stored() {
-    type_into "$1" "$PASSWORD"
-    try_until 20 window_gone_id "$1" && return 0
-    xdotool windowfocus --sync "$1" key Return 2>/dev/null
+    local w=$1 try
+    for ((try = 0; try < 3; try++)); do
+        try_until 60 window_focused "$w" || break
+        xdotool type --delay 25 -- "$PASSWORD"
+        try_until 60 window_gone_id "$w" && return 0
+        try_until 60 window_focused "$w" || break
+        xdotool key --delay 10 --repeat 25 BackSpace
+    done
+    window_gone_id "$w" || fail "the login did not take the master password in three tries"
 }
 
 # Presses the OK button of a box with the mouse. A box is the toolkit's own, whose buttons
@@ -448,14 +466,14 @@ wait_shown() {
 # set up under that name is answered. OLD: an "Info:" box already answered.
 first_run_settings() {
     local name=$1 old=${2:-} w box
-    w=$(wait_shown "Settings:" "" 30) || fail "no settings dialog at the first start"
+    w=$(wait_shown "Settings:" "" 60) || fail "no settings dialog at the first start"
     click_control "Settings:" pName
     type_into "$w" "$name"
     wait_text "Settings:" pName "$name"
     xdotool key Return
-    box=$(wait_shown "Info:" "$old" 30) || fail "no report of the key pair"
+    box=$(wait_shown "Info:" "$old" 60) || fail "no report of the key pair"
     press "$box" Return
-    wait_gone "Settings:" 30 "the settings dialog stayed open"
+    wait_gone "Settings:" 60 "the settings dialog stayed open"
 }
 
 # A first start up to the main window's buttons: the master password ($PASSWORD) picked
@@ -466,12 +484,12 @@ first_start_to_main() {
     zv_start
     w=$(wait_window "User Authorization:" 60) || fail "no login"
     log_in "$w"
-    w=$(wait_other_window "User Authorization:" "$w" 30) || fail "no confirmation asked"
+    w=$(wait_other_window "User Authorization:" "$w" 60) || fail "no confirmation asked"
     log_in "$w"
     advice_then_main
     WARNING=$ADVICE
     first_run_settings "Ada Lovelace" "$WARNING"
-    wait_shown "The Data Zelvane" "" 30 >/dev/null || fail "the main window is not shown after the settings"
+    wait_shown "The Data Zelvane" "" 60 >/dev/null || fail "the main window is not shown after the settings"
 }
 
 # After a new master password: the advice to keep it, answered when it comes before the main
@@ -485,6 +503,7 @@ advice_then_main() {
     ADVICE=""
     try_until 60 advice_or_main || fail "neither the advice to keep the master password nor the main window came"
     [ -n "$ADVICE" ] && press "$ADVICE" Return
+    # shellcheck disable=SC2034 # read by the scripts that source this
     MAIN=$(wait_shown "The Data Zelvane" "" 60) || fail "no main window after the login"
 }
 
@@ -509,7 +528,7 @@ pick_from_main() {
     [ -n "$picker" ] || fail "no file dialog to $what after three clicks on $button"
     type_into "$picker" "$file"
     xdotool key Return
-    DIALOG=$(wait_shown "${what^} A File:" "" 30) || fail "no $what dialog"
+    DIALOG=$(wait_shown "${what^} A File:" "" 60) || fail "no $what dialog"
 }
 
 # A first start up to View/Edit: first_start_to_main, then "Decrypt File" on ENCRYPTED with
@@ -558,6 +577,7 @@ ENTRY
 make_sample_container() {
     local plain="$E2E_RUN/files/letter.txt"
     printf 'first draft\n' >"$plain"
+    # shellcheck disable=SC2034 # read by the scripts that source this
     SAMPLE=$("$PROBE" encrypt "$plain" "$1") || fail "the engine cannot encrypt the sample"
     rm -f "$plain"
 }

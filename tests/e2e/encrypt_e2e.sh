@@ -8,6 +8,7 @@ ZV_PROGRAM_DIR=$1
 ZV_PEER=$2
 ZV_BUILD_DIR=$3
 PROBE=$4
+# shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
 
 PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
@@ -17,7 +18,7 @@ e2e_setup encrypt_file
 source_file="$E2E_RUN/files/notes.txt"
 printf 'line one\nline two \001\377\n' >"$source_file"
 first_start_to_main
-main=$MAIN warning=$WARNING
+warning=$WARNING
 pick_from_main encrypt "$source_file"
 dialog=$DIALOG
 type_into "$dialog" "$SECRET"
@@ -27,10 +28,10 @@ click_ok "$result_box"
 # The lost-key warning of the first encryption of a run.
 box=$(wait_shown "Info:" "$result_box" 60) || fail "no lost-key box"
 click_ok "$box"
-try_until 30 eval '[ -z "$(find_window "Encrypt A File:")" ]' || fail "the encrypt dialog stayed"
+try_until 60 eval '[ -z "$(find_window "Encrypt A File:")" ]' || fail "the encrypt dialog stayed"
 [ -z "$(xdotool search --onlyvisible --name "^Info:\$" 2>/dev/null)" ] || fail "a box is left open"
 encrypted="$E2E_RUN/files/notes_txt.zve"
-try_until 30 test -f "$encrypted" || fail "no encrypted file beside the source: $(ls "$E2E_RUN/files")"
+try_until 60 test -f "$encrypted" || fail "no encrypted file beside the source: $(ls "$E2E_RUN/files")"
 mkdir -p "$E2E_RUN/out"
 result=$("$PROBE" decrypt "$encrypted" "$SECRET" "$E2E_RUN/out") || fail "the engine cannot decrypt the result"
 cmp -s "$result" "$source_file" || fail "the decrypted bytes differ from the source"

@@ -9,6 +9,7 @@ ZV_PROGRAM_DIR=$1
 ZV_PEER=$2
 ZV_BUILD_DIR=$3
 PROBE=$4
+# shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
 
 PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
@@ -26,28 +27,26 @@ cp -a "$project" "$E2E_RUN/original"
 first_start_to_main
 warning=$WARNING
 pick_folder_to_encrypt "$project"
-dialog=$(wait_shown "Encrypt A Folder:" "" 30) || fail "no encrypt dialog"
+dialog=$(wait_shown "Encrypt A Folder:" "" 60) || fail "no encrypt dialog"
 type_into "$dialog" "$SECRET"
 click_control "Encrypt A Folder:" pEraseOriginal
 click_control "Encrypt A Folder:" pOk
 
 question=$(wait_shown "Not Everything Can Be Encrypted:" "" 60) || fail "no question about the link"
-sleep 0.5
 screenshot "$question" encrypt-folder-left-out-question
 [ -d "$project" ] && [ -f "$project/plan.txt" ] || fail "something was erased before the answer"
 [ ! -e "$E2E_RUN/files/Project.zve" ] || fail "the container was written before the answer"
 press "$question" Return # Yes, the default button
 
 result_box=$(wait_shown "Info:" "$warning" 60) || fail "no result box"
-sleep 0.5
 screenshot "$result_box" encrypt-folder-left-out-result
 click_ok "$result_box"
 box=$(wait_shown "Info:" "$result_box" 60) || fail "no lost-key box"
 click_ok "$box"
-try_until 30 eval '[ -z "$(find_window "Encrypt A Folder:")" ]' || fail "the encrypt dialog stayed"
+try_until 60 eval '[ -z "$(find_window "Encrypt A Folder:")" ]' || fail "the encrypt dialog stayed"
 
 encrypted="$E2E_RUN/files/Project.zve"
-try_until 30 test -f "$encrypted" || fail "no container beside the folder: $(ls "$E2E_RUN/files")"
+try_until 60 test -f "$encrypted" || fail "no container beside the folder: $(ls "$E2E_RUN/files")"
 left=$(cd "$project" && find . -mindepth 1 | sort | tr '\n' ' ')
 [ "$left" = "./shortcut " ] || fail "the original folder should hold the link alone, it holds: $left"
 [ "$(readlink "$project/shortcut")" = plan.txt ] || fail "the link changed"

@@ -10,6 +10,7 @@ ZV_PROGRAM_DIR=$2
 ZV_PEER=$3
 ZV_BUILD_DIR=$4
 PROBE=$5
+# shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
 
 PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
@@ -47,7 +48,7 @@ log_in_again() {
     local w
     zv_start
     w=$(wait_window "User Authorization:" 60) || fail "no login at the next start"
-    log_in_stored "$w"
+    log_in "$w"
     MAIN=$(wait_shown "The Data Zelvane" "" 60) || fail "the stored master password was not accepted"
 }
 
@@ -97,13 +98,13 @@ first_start)
     click_main EFile
     picker=$(wait_shown "Choose a file to encrypt:" "" 60) || fail "the buttons did not come"
     press "$picker" Escape
-    wait_gone "Choose a file to encrypt:" 30
+    wait_gone "Choose a file to encrypt:" 60
     # Closing offers the first backup; declining it ends the program.
     close_window "$MAIN"
     offer=$(wait_shown "Confirm Backup:" "" 60) || fail "no backup offered on closing"
     screenshot "$offer" journey-backup-offer
     press "$offer" Escape
-    zv_wait_exit "$ZV_PID" 30
+    zv_wait_exit "$ZV_PID" 60
     [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
     ;;
 settings_idle)
@@ -117,7 +118,7 @@ settings_idle)
     type_into "$SETTINGS" "45"
     wait_text "Settings:" pMinute 45
     xdotool key Return
-    wait_gone "Settings:" 30 "Save did not close the settings"
+    wait_gone "Settings:" 60 "Save did not close the settings"
     wait_setting "$E2E_RUN/prog/Zelvane.phf" IDLE_TIME 45
     kill "$ZV_PID"; wait "$ZV_PID" 2>/dev/null
     # The next start shows the new value: saving its dialog unchanged keeps 45.
@@ -126,7 +127,7 @@ settings_idle)
     open_settings
     wait_text "Settings:" pMinute 45
     press "$SETTINGS" Return
-    wait_gone "Settings:" 30 "Save did not close the settings"
+    wait_gone "Settings:" 60 "Save did not close the settings"
     wait_setting "$E2E_RUN/prog/Zelvane.phf" IDLE_TIME 45
     ;;
 backup_link)
@@ -147,7 +148,7 @@ backup_link)
     screenshot "$dialog" journey-backup-dialog
     # F1 opens the help page at the backup's topic.
     press "$dialog" F1
-    wait_file "$E2E_RUN/opened" 30 -s
+    wait_file "$E2E_RUN/opened" 60 -s
     grep -qx "file://.*/prog/Help/contents\.htm#145" "$E2E_RUN/opened" ||
         fail "F1 asked to open: $(cat "$E2E_RUN/opened")"
     # A click into the folder box opens the folder picker, as "Browse..." does.
@@ -159,7 +160,7 @@ backup_link)
         xdotool key Return
         try_until 5 window_not_shown "Choose a folder to backup to:" && break
     done
-    wait_gone "Choose a folder to backup to:" 30 "the folder picker stayed open"
+    wait_gone "Choose a folder to backup to:" 60 "the folder picker stayed open"
     # OK. A folder on the program's own drive is warned about once a run; the second OK goes
     # on, and the backup ends with its confirmation, once the files are there.
     box=$ADVICE
@@ -169,10 +170,10 @@ backup_link)
         done_now=$(find "$target" -type f | head -1)
         press "$box" Return
         [ -n "$done_now" ] && break
-        wait_gone "Info:" 30 "the warning stayed open"
+        wait_gone "Info:" 60 "the warning stayed open"
     done
     [ "$i" = 1 ] || fail "the backup went ahead without the warning about the program's drive"
-    wait_gone "Confirm Backup:" 30 "the backup dialog stayed open"
+    wait_gone "Confirm Backup:" 60 "the backup dialog stayed open"
     # Every key and record file of the program folder is in the backup, and no longer marked
     # as changed since the last one.
     for f in Zelvane.phf Profile.phf History.phf "$KEY_BASE.bkey" "${KEY_BASE}_vkey.zve"; do
@@ -195,7 +196,7 @@ handover_decrypt)
     [ -f "$handed" ] || fail "no encrypted file to hand over: $(ls "$E2E_RUN/files")"
     # A second start with the file hands it to the first and ends.
     zv_start "$handed"
-    zv_wait_exit "$ZV_PID" 30
+    zv_wait_exit "$ZV_PID" 60
     [ "$ZV_RC" = 0 ] || fail "the second copy ended with $ZV_RC"
     kill -0 "$first" 2>/dev/null || fail "the first copy ended"
     # The first opens the decrypt dialog on it in its start-file mode: no file picker first.
@@ -203,7 +204,7 @@ handover_decrypt)
     no_window "Choose a file to decrypt:"
     screenshot "$dialog" journey-handed-decrypt
     press "$dialog" Escape
-    wait_gone "Decrypt A File:" 30
+    wait_gone "Decrypt A File:" 60
     kill -0 "$first" 2>/dev/null || fail "the first copy ended with the dialog"
     ;;
 *)

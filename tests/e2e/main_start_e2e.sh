@@ -13,6 +13,7 @@ SCENARIO=$1
 ZV_PROGRAM_DIR=$2
 ZV_PEER=$3
 ZV_BUILD_DIR=$4
+# shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
 
 PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
@@ -66,6 +67,8 @@ start_window_manager() {
     try_until 60 wm_running || fail "openbox did not start: $(tail -3 "$E2E_RUN/openbox.out")"
 }
 
+height_of() { xwininfo -id "$1" | awk '/^ *Height:/ {print $2}'; }
+
 active_window() { xdotool getactivewindow 2>/dev/null; }
 is_active() { [ "$(active_window)" = "$1" ]; }
 
@@ -118,7 +121,7 @@ installer)
     peer_start --class TpSetupForm --title "Quenor Installer"
     zv_start
     answer_box "Active Program:"
-    zv_wait_exit "$ZV_PID" 30
+    zv_wait_exit "$ZV_PID" 60
     [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
     no_window "User Authorization:"
     grep -q "name=zelvane.activate" "$PEER_LOG" || fail "the installer's window was not asked to come forward"
@@ -128,7 +131,7 @@ duplicate)
     peer_start --class TZVMainForm --title "The Data Zelvane"
     zv_start
     answer_box "Duplicate Program:"
-    zv_wait_exit "$ZV_PID" 30
+    zv_wait_exit "$ZV_PID" 60
     [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
     ;;
 handover)
@@ -138,7 +141,7 @@ handover)
     peer_start --class TZVMainForm --title "The Data Zelvane"
     zv_start "$name"
     never_shows "User Authorization:" "$ZV_PID" 60
-    zv_wait_exit "$ZV_PID" 30
+    zv_wait_exit "$ZV_PID" 60
     [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
     check_blocks "$name"
     ;;
@@ -149,7 +152,7 @@ handover_refused)
     peer_start --class TZVMainForm --title "The Data Zelvane" --reply 0
     zv_start "$name"
     answer_box "Debug:" 60
-    zv_wait_exit "$ZV_PID" 30
+    zv_wait_exit "$ZV_PID" 60
     [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
     grep -q "File name not sent to duplicate copy" "$E2E_RUN/prog/Debug.txt" || fail "no report of the refused block"
     [ "$(grep -c "name=RG_SEND_BLOCK" "$PEER_LOG")" = 1 ] || fail "the sender went on after a refused block"
@@ -172,8 +175,8 @@ first_login)
     # The next start asks once and takes the stored password.
     zv_start
     w=$(wait_window "User Authorization:" 60) || fail "no login at the next start"
-    log_in_stored "$w"
-    wait_window "The Data Zelvane" 20 >/dev/null || fail "the stored master password was not accepted"
+    log_in "$w"
+    wait_window "The Data Zelvane" 60 >/dev/null || fail "the stored master password was not accepted"
     ;;
 login_handover)
     e2e_setup login_handover
@@ -196,10 +199,10 @@ login_handover)
         ! kill -0 "$second" 2>/dev/null
     }
     try_until 60 ended_without_login || fail "the second copy did not end within 60 s"
-    zv_wait_exit "$second" 30
+    zv_wait_exit "$second" 60
     [ "$ZV_RC" = 0 ] || fail "the second copy ended with $ZV_RC"
     kill -0 "$first" 2>/dev/null || fail "the first copy ended"
-    try_until 30 above "$login" "$other" || fail "the login was not brought forward"
+    try_until 60 above "$login" "$other" || fail "the login was not brought forward"
     no_window "Info:"
     ;;
 login_covered)
@@ -241,29 +244,67 @@ caps_lock)
     # Caps Lock on before the program starts: the login points its balloon at the password
     # box as it shows, and gives back the room it made for it once the balloon has gone.
     e2e_setup caps_lock
+    # The server notes for a watcher of ours every size the windows take, however busy the
+    # machine: the balloon of a login that shows it for a moment only is not missed.
+    sizes="$E2E_RUN/sizes.log"
+    /usr/bin/python3 "$E2E_DIR/window_sizes.py" "$sizes" &
+    E2E_PIDS+=("$!")
+    wait_file "$sizes" 60 -s
     xdotool key Caps_Lock
     zv_start
     w=$(wait_shown "User Authorization:" "" 60) || fail "no login at the first start"
-    # As it shows, without a key: however long a busy machine takes to show it.
-    wait_balloon "User Authorization:" 60000 || fail "no balloon at the login"
-    grown=$(xwininfo -id "$w" | awk '/^ *Height:/ {print $2}')
-    login_shot() { screenshot "$w" "$1"; }
-    # A key that types nothing brings a warning that went back while Caps Lock stays on.
+    # As it shows, without a key: the login makes room for its balloon, and gives it back when
+    # the balloon goes, so once it is mapped it takes another height.
+    resized_after_map() {
+        awk -v w="$w" '$2 == w && $1 == "size" { if (mapped && $4 != at_map) found = 1; height = $4 }
+                       $2 == w && $1 == "map" { mapped = 1; at_map = height }
+                       END { exit !found }' "$sizes"
+    }
+    try_until 60 resized_after_map || fail "no balloon at the login: it kept its height"
+    # A picture of the login with its balloon: one taken while the login is taller than it is
+    # without the balloon (its least height since it was mapped), painted and still. The
+    # balloon lasts a moment; a key that types nothing brings back one that went while Caps
+    # Lock stays on.
     shift_key() { press "$w" Shift_L; }
-    shot_with_balloon "User Authorization:" 200 login_shot login-caps-lock shift_key ||
-        fail "no screenshot of the login with its balloon"
+    least_height() {
+        awk -v w="$w" '$2 == w && $1 == "size" { height = $4; if (mapped && $4 < least) least = $4 }
+                       $2 == w && $1 == "map" { mapped = 1; least = height }
+                       END { print least }' "$sizes"
+    }
+    # The picture is waited for by a watcher started before the key that brings the balloon
+    # back, so that a busy machine cannot let the balloon go before the picture is taken.
+    mkdir -p "$ZV_BUILD_DIR/e2e-shots"
+    SHOT="$ZV_BUILD_DIR/e2e-shots/login-caps-lock.png"
+    /usr/bin/python3 "$E2E_DIR/screenshot.py" "$w" "$SHOT" 200 "$(least_height)" &
+    shooter=$!
+    E2E_PIDS+=("$shooter")
+    shot_taken() { ! e2e_alive "$shooter"; }
+    until shot_taken; do
+        shift_key
+        try_until 10 shot_taken
+    done
+    wait "$shooter" || fail "no screenshot of the login with its balloon"
+    grown=$(od -An -tu1 -j20 -N4 "$SHOT" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }')
     try_until 60 balloon_gone "User Authorization:" || fail "the balloon stayed"
-    try_until 60 eval '[ "$(xwininfo -id "$w" | awk "/^ *Height:/ {print \$2}")" -lt "$grown" ]' ||
-        fail "the login kept the room it made for the balloon"
+    shrunk() { [ "$(height_of "$w")" -lt "$grown" ]; }
+    try_until 60 shrunk || fail "the login kept the room it made for the balloon"
     screenshot "$w" login-caps-lock-gone
+    # Whether the login grew for a balloon again after the first LINES lines of the sizes noted.
+    grew_after() {
+        awk -v w="$w" -v n="$1" -v least="$(least_height)" \
+            'NR > n && $2 == w && $1 == "size" && $4 > least { found = 1 } END { exit !found }' "$sizes"
+    }
     # The next key while Caps Lock is still on: the warning comes back.
+    noted=$(wc -l <"$sizes")
     shift_key
-    wait_balloon "User Authorization:" 60000 || fail "no balloon at a key while Caps Lock stays on"
+    try_until 60 grew_after "$noted" || fail "no balloon at a key while Caps Lock stays on"
     try_until 60 balloon_gone "User Authorization:" || fail "the balloon stayed"
+    try_until 60 shrunk || fail "the login kept the room it made for the balloon"
     # Caps Lock turned off and on again in the login: the balloon comes back.
+    noted=$(wc -l <"$sizes")
     press "$w" Caps_Lock
     press "$w" Caps_Lock
-    wait_balloon "User Authorization:" 60000 || fail "no balloon when Caps Lock was turned on in the login"
+    try_until 60 grew_after "$noted" || fail "no balloon when Caps Lock was turned on in the login"
     ;;
 *)
     fail "unknown scenario $SCENARIO"

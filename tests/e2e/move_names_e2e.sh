@@ -14,6 +14,7 @@ ZV_PROGRAM_DIR=$2
 ZV_PEER=$3
 ZV_BUILD_DIR=$4
 PROBE=$5
+# shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
 
 PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
@@ -28,12 +29,11 @@ move_encrypt() {
     click_control "$title" pEraseOriginal
     click_control "$title" pOk
     result_box=$(wait_shown "Info:" "$warning" 60) || fail "no result box"
-    sleep 0.5
     screenshot "$result_box" "$shot"
     click_ok "$result_box"
     box=$(wait_shown "Info:" "$result_box" 60) || fail "no lost-key box"
     click_ok "$box"
-    try_until 30 eval '[ -z "$(find_window "$title")" ]' || fail "the encrypt dialog stayed"
+    try_until 60 eval '[ -z "$(find_window "$title")" ]' || fail "the encrypt dialog stayed"
 }
 
 if [ "$SCENARIO" = file ]; then
@@ -48,7 +48,7 @@ if [ "$SCENARIO" = file ]; then
     type_into "$DIALOG" "$SECRET"
     move_encrypt "Encrypt A File:" encrypt-file-hard-link-result
     encrypted="$E2E_RUN/files/report_txt.zve"
-    try_until 30 test -f "$encrypted" || fail "no container beside the file: $(ls "$E2E_RUN/files")"
+    try_until 60 test -f "$encrypted" || fail "no container beside the file: $(ls "$E2E_RUN/files")"
     [ ! -e "$source_file" ] || fail "the moved name stays"
     cmp -s "$other" "$E2E_RUN/report-before.txt" || fail "the file's other name changed"
     [ -z "$(find "$E2E_RUN/files" -maxdepth 1 -name '*.ZVX')" ] || fail "a renamed copy was left behind"
@@ -71,12 +71,12 @@ cp "$outside" "$E2E_RUN/outside-before.txt"
 first_start_to_main
 warning=$WARNING
 pick_folder_to_encrypt "$project"
-dialog=$(wait_shown "Encrypt A Folder:" "" 30) || fail "no encrypt dialog"
+dialog=$(wait_shown "Encrypt A Folder:" "" 60) || fail "no encrypt dialog"
 type_into "$dialog" "$SECRET"
 move_encrypt "Encrypt A Folder:" encrypt-folder-hard-link-result
 
 encrypted="$E2E_RUN/files/Project.zve"
-try_until 30 test -f "$encrypted" || fail "no container beside the folder: $(ls "$E2E_RUN/files")"
+try_until 60 test -f "$encrypted" || fail "no container beside the folder: $(ls "$E2E_RUN/files")"
 cmp -s "$outside" "$E2E_RUN/outside-before.txt" || fail "the file outside the folder changed"
 [ ! -e "$project" ] || fail "the original folder stays: $(cd "$project" && find . -mindepth 1 | tr '\n' ' ')"
 [ -z "$(find "$E2E_RUN/files" -maxdepth 1 -name '*.ZVX')" ] || fail "a renamed copy was left behind"

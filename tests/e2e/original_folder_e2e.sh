@@ -10,6 +10,7 @@ ZV_PROGRAM_DIR=$1
 ZV_PEER=$2
 ZV_BUILD_DIR=$3
 PROBE=$4
+# shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
 
 PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
@@ -51,8 +52,8 @@ box=$(wait_shown "Save to the Original Folder:" "" 60) || fail "no question abou
 screenshot "$box" decrypt-original-folder-question
 [ "$(everything)" = "$before" ] || fail "something was written before the answer: $(everything)"
 press "$box" Return
-try_until 30 window_gone_id "$box" || fail "the question stayed after No"
-sleep 1
+try_until 60 window_gone_id "$box" || fail "the question stayed after No"
+wait_settled "Decrypt A File:" pOk
 [ "$(everything)" = "$before" ] || fail "No wrote something: $(everything)"
 [ -n "$(xdotool search --onlyvisible --name "^Decrypt A File:\$" 2>/dev/null)" ] || fail "the dialog closed after No"
 
@@ -61,7 +62,7 @@ box=$(wait_shown "Save to the Original Folder:" "$box" 60) || fail "no question 
 press "$box" alt+y
 info=$(wait_shown "Info:" "$WARNING" 60) || fail "no result box after Yes"
 click_ok "$info"
-wait_gone "Decrypt A File:" 30 "the decrypt dialog stayed open"
+wait_gone "Decrypt A File:" 60 "the decrypt dialog stayed open"
 cmp -s "$E2E_RUN/docs/report.txt" <(printf 'minutes of the meeting\n') || fail "not decrypted into docs: $(everything)"
 
 # The container that leads into a hidden folder.
@@ -73,7 +74,7 @@ before=$(everything)
 click_control "Decrypt A File:" pOk
 wait_balloon "Decrypt A File:" 60000 || fail "no refusal of the hidden folder"
 screenshot "$dialog" decrypt-original-folder-hidden-refused
-sleep 1
+wait_settled "Decrypt A File:" pOk
 [ "$(everything)" = "$before" ] || fail "the refusal wrote something: $(everything)"
 no_window "Save to the Original Folder:"
 pass

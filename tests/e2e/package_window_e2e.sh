@@ -9,7 +9,9 @@ ZV_PROGRAM_DIR=$1
 ZV_PEER=$2
 ZV_BUILD_DIR=$3
 SOURCE_DIR=$4
+# shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
+# shellcheck source=setup_lib.sh
 . "$(dirname "$0")/setup_lib.sh"
 
 e2e_setup package_window
@@ -24,10 +26,10 @@ rc=$?
 [ "$rc" = 1 ] || fail "a damaged package ended with $rc"
 grep -qF "the package is damaged or incomplete: $E2E_RUN/short.run" "$E2E_RUN/short.err" ||
     fail "standard error: $(cat "$E2E_RUN/short.err")"
-w=$(wait_shown "Data Zelvane package" "" 30) || fail "no window says the package is damaged"
+w=$(wait_shown "Data Zelvane package" "" 60) || fail "no window says the package is damaged"
 screenshot "$w" package-damaged-window
 press "$w" Return
-wait_gone "Data Zelvane package" 30 "OK did not close the window"
+wait_gone "Data Zelvane package" 60 "OK did not close the window"
 no_window "Quenor Installer"
 tmp_empty
 pass

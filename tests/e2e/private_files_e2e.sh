@@ -10,6 +10,7 @@
 ZV_PROGRAM_DIR=$1
 ZV_PEER=$2
 ZV_BUILD_DIR=$3
+# shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
 
 PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
@@ -34,8 +35,8 @@ result_box=$(wait_shown "Info:" "$WARNING" 60) || fail "no result box"
 click_ok "$result_box"
 box=$(wait_shown "Info:" "$result_box" 60) || fail "no lost-key box"
 click_ok "$box"
-try_until 30 eval '[ -z "$(find_window "Encrypt A File:")" ]' || fail "the encrypt dialog stayed"
-try_until 30 test -f "$E2E_RUN/files/Report 2026_txt.zve" || fail "no encrypted file: $(ls "$E2E_RUN/files")"
+try_until 60 eval '[ -z "$(find_window "Encrypt A File:")" ]' || fail "the encrypt dialog stayed"
+try_until 60 test -f "$E2E_RUN/files/Report 2026_txt.zve" || fail "no encrypted file: $(ls "$E2E_RUN/files")"
 
 # A new master password from the settings dialog.
 click_control "The Data Zelvane" GearBtn
@@ -53,7 +54,7 @@ if advice=$(wait_shown "Info:" "$box" 60 2>/dev/null); then
     press "$advice" Return
     try_until 60 window_gone_id "$advice" || fail "the advice box stayed after Return"
 fi
-wait_shown "Settings:" "" 30 >/dev/null || fail "the settings dialog went with the new password"
+wait_shown "Settings:" "" 60 >/dev/null || fail "the settings dialog went with the new password"
 # Save is clicked, not keyed: on a loaded machine a key can reach the balloon or a box that is
 # just coming. Save reports the private keys it put under the new password in a box of its
 # own, which may come after the advice or in its place.
@@ -64,11 +65,11 @@ saved() {
     report=$(xdotool search --onlyvisible --name '^Info:$' 2>/dev/null | head -1)
     if [ -n "$report" ]; then
         press "$report" Return
-        try_until 30 window_gone_id "$report"
+        try_until 60 window_gone_id "$report"
         return 1
     fi
     click_control "Settings:" pOk
-    try_until 30 eval 'window_not_shown "Settings:" || info_shown'
+    try_until 60 eval 'window_not_shown "Settings:" || info_shown'
     return 1
 }
 try_until 120 saved || fail "Save did not close the settings after 120 s"
@@ -77,7 +78,7 @@ try_until 120 saved || fail "Save did not close the settings after 120 s"
 python3 "$(dirname "$0")/close_window.py" "$MAIN" || fail "cannot ask the main window to close"
 offer=$(wait_shown "Confirm Backup:" "" 60) || fail "no backup offered on closing"
 press "$offer" Escape
-zv_wait_exit "$ZV_PID" 30
+zv_wait_exit "$ZV_PID" 60
 [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
 
 # What the program wrote: everything in its folder but what was installed with it (the
@@ -103,6 +104,6 @@ fi
 # The change of password took: the next start opens with the new one.
 zv_start
 w=$(wait_window "User Authorization:" 60) || fail "no login at the next start"
-PASSWORD=$NEW_PASSWORD log_in_stored "$w"
+PASSWORD=$NEW_PASSWORD log_in "$w"
 wait_shown "The Data Zelvane" "" 60 >/dev/null || fail "the new master password was not accepted"
 pass

@@ -10,6 +10,7 @@ SCENARIO=$1
 ZV_PROGRAM_DIR=$2
 ZV_PEER=$3
 ZV_BUILD_DIR=$4
+# shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
 
 SETUP="$ZV_BUILD_DIR/setup/setup"
@@ -43,7 +44,7 @@ answer_boxes() {
         w=$(wait_shown "$title" "$old" "$seconds") || fail "box $((i + 1)) of $n \"$title\" not shown"
         press "$w" Return
         old=$w
-        try_until 30 window_gone_id "$w" || fail "box $((i + 1)) of $n \"$title\" stayed after Return"
+        try_until 60 window_gone_id "$w" || fail "box $((i + 1)) of $n \"$title\" stayed after Return"
     done
 }
 
@@ -52,7 +53,7 @@ decline_uninstall() {
     local w
     w=$(wait_shown "Confirm Uninstall:" "" 60) || fail "the uninstall did not go on to its confirmation"
     press "$w" Escape
-    wait_gone "Confirm Uninstall:" 30
+    wait_gone "Confirm Uninstall:" 60
     [ -x "$E2E_RUN/prog/zelvane" ] || fail "the program was removed after No"
 }
 
@@ -69,12 +70,12 @@ refused)
     click_control "$TITLE" pDetails
     type_into "$w" "It lacks a way to share keys."
     click_control "$TITLE" pContinuePB
-    wait_until 30 "no report page to send" eval 'control_text "$TITLE" pContinuePB && [ "$TEXT" = "Send Data" ]'
+    wait_until 60 "no report page to send" eval 'control_text "$TITLE" pContinuePB && [ "$TEXT" = "Send Data" ]'
     screenshot "$w" questionnaire-report
     click_control "$TITLE" pContinuePB
     # Three tries, each refused and told ("Problem:"), then the way to reach us.
     answer_boxes "Info:" 4 60
-    wait_gone "$TITLE" 30 "the questionnaire stayed open"
+    wait_gone "$TITLE" 60 "the questionnaire stayed open"
     decline_uninstall
     ;;
 no_host)

@@ -32,8 +32,10 @@ stop() {
 trap 'stop; exit 143' TERM INT HUP
 trap 'stop' EXIT
 
-# 24-bit colour, so that screenshots show what a user sees; no listening on TCP.
-exec {display_pipe}< <(exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null)
+# 24-bit colour, so that screenshots show what a user sees; no listening on TCP. No key
+# repeats (-r): a busy machine may hold a typed key down longer than the repeat delay, and
+# the key would come twice.
+exec {display_pipe}< <(exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset -r 2>/dev/null)
 xvfb_pid=$!
 # A loaded machine may take a while to start the server: a generous bound.
 if ! read -r -t 120 -u "$display_pipe" number || [ -z "$number" ]; then

@@ -1,18 +1,27 @@
 #!/usr/bin/env python3
 """Writes what a window shows as a PNG, as a user would see it on the screen.
 
-    screenshot.py WINDOW_ID OUT.png      (WINDOW_ID as xdotool prints it, in decimal)
+    screenshot.py WINDOW_ID OUT.png [SECONDS [TALLER_THAN]]   (WINDOW_ID in decimal, as xdotool prints it)
 
 Reads the window's pixels from the X server (24-bit colour) and writes them with zlib alone,
-so no image tool is needed. Exit code 1 when the window cannot be read.
+so no image tool is needed. A window is found as soon as it exists, and a program paints it
+some time after the server maps it, later on a busy machine: the picture is taken once the
+window is mapped, shows more than one colour and two reads in a row agree, polled for up to
+SECONDS (60 unless given). With TALLER_THAN, only a picture taller than that many pixels is
+taken: a window that grows for a moment (to show a balloon) is caught while it has grown,
+however busy the machine, by a run that starts this before it brings the moment about.
+Exit code 1 when that does not come.
 """
 import ctypes
 import struct
 import sys
+import time
 import zlib
 
 Z_PIXMAP = 2
 ALL_PLANES = 0xFFFFFFFF
+IS_VIEWABLE = 2
+POLL_SECONDS = 0.05
 
 
 class XImage(ctypes.Structure):
@@ -25,7 +34,18 @@ class XImage(ctypes.Structure):
 
 class WindowAttributes(ctypes.Structure):
     _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
-                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("pad", ctypes.c_char * 256)]
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p), ("pad", ctypes.c_char * 64)]
+
+
+# The window may be unmapped or gone between two reads; Xlib's own handler would end the
+# program, so an error only makes the read come back empty.
+ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda display, event: 0)
 
 
 def shift_of(mask):
@@ -44,41 +64,97 @@ def png(width, height, rows):
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b"")
 
 
-def main():
-    if len(sys.argv) != 3:
-        sys.exit("usage: screenshot.py WINDOW_ID OUT.png")
-    window = int(sys.argv[1])
+def load_xlib():
     x = ctypes.cdll.LoadLibrary("libX11.so.6")
     x.XOpenDisplay.restype = ctypes.c_void_p
     x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XSetErrorHandler.argtypes = [ctypes.c_void_p]
+    x.XSetErrorHandler.restype = ctypes.c_void_p
     x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(WindowAttributes)]
     x.XGetImage.restype = ctypes.POINTER(XImage)
     x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                             ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    x.XFree.argtypes = [ctypes.c_void_p]
+    x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
     x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x.XSetErrorHandler(ctypes.cast(ERROR_HANDLER, ctypes.c_void_p))
+    return x
+
+
+def read_window(x, display, window):
+    """(width, height, raw) of the window as it shows now, raw its 32-bit pixels as the server
+    sends them; a text saying why not instead."""
+    attributes = WindowAttributes()
+    if not x.XGetWindowAttributes(display, window, ctypes.byref(attributes)):
+        return "there is no window %d" % window
+    if attributes.map_state != IS_VIEWABLE:
+        return "window %d is not mapped" % window
+    image = x.XGetImage(display, window, 0, 0, attributes.width, attributes.height, ALL_PLANES, Z_PIXMAP)
+    x.XSync(display, 0)
+    if not image:
+        return "window %d cannot be read" % window
+    im = image.contents
+    try:
+        if im.bits_per_pixel != 32:
+            return "window %d has %d bits a pixel, not 32" % (window, im.bits_per_pixel)
+        data = ctypes.string_at(im.data, im.bytes_per_line * im.height)
+        raw = b"".join(data[y * im.bytes_per_line:y * im.bytes_per_line + im.width * 4] for y in range(im.height))
+        masks = (im.red_mask, im.green_mask, im.blue_mask)
+        return (im.width, im.height, raw, masks)
+    finally:
+        x.XFree(im.data)
+        x.XFree(image)
+
+
+def rgb_rows(width, height, raw, masks):
+    shifts = [shift_of(mask) for mask in masks]
+    rows = []
+    for y in range(height):
+        pixels = struct.unpack("<%dI" % width, raw[y * width * 4:(y + 1) * width * 4])
+        rows.append(bytes(b for p in pixels for b in ((p >> shifts[0]) & 255, (p >> shifts[1]) & 255,
+                                                       (p >> shifts[2]) & 255)))
+    return rows
+
+
+def one_colour(raw):
+    return raw == raw[:4] * (len(raw) // 4)
+
+
+def painted_picture(x, display, window, seconds, taller_than):
+    """The window's picture once it is mapped, taller than asked, not of one colour, and the same
+    twice in a row."""
+    end = time.monotonic() + seconds
+    last = None
+    while True:
+        seen = read_window(x, display, window)
+        if isinstance(seen, str):
+            why, last = seen, None
+        elif seen[1] <= taller_than:
+            why, last = "window %d was never taller than %d pixels" % (window, taller_than), None
+        elif one_colour(seen[2]):
+            why, last = "window %d shows one colour only (not painted yet)" % window, None
+        elif seen == last:
+            return seen
+        else:
+            why, last = "window %d kept changing" % window, seen
+        if time.monotonic() >= end:
+            sys.exit("%s after %g s" % (why, seconds))
+        time.sleep(POLL_SECONDS)
+
+
+def main():
+    if len(sys.argv) not in (3, 4, 5):
+        sys.exit("usage: screenshot.py WINDOW_ID OUT.png [SECONDS [TALLER_THAN]]")
+    window = int(sys.argv[1])
+    seconds = float(sys.argv[3]) if len(sys.argv) >= 4 else 60.0
+    taller_than = int(sys.argv[4]) if len(sys.argv) == 5 else 0
+    x = load_xlib()
     display = x.XOpenDisplay(None)
     if not display:
         sys.exit("cannot open the display")
-    attributes = WindowAttributes()
-    if not x.XGetWindowAttributes(display, window, ctypes.byref(attributes)):
-        sys.exit("no window %d" % window)
-    image = x.XGetImage(display, window, 0, 0, attributes.width, attributes.height, ALL_PLANES, Z_PIXMAP)
-    if not image:
-        sys.exit("cannot read window %d" % window)
-    im = image.contents
-    if im.bits_per_pixel != 32:
-        sys.exit("window %d has %d bits a pixel, not 32" % (window, im.bits_per_pixel))
-    size = im.bytes_per_line * im.height
-    data = ctypes.string_at(im.data, size)
-    shifts = [shift_of(im.red_mask), shift_of(im.green_mask), shift_of(im.blue_mask)]
-    rows = []
-    for y in range(im.height):
-        line = data[y * im.bytes_per_line:y * im.bytes_per_line + im.width * 4]
-        pixels = struct.unpack("<%dI" % im.width, line)
-        rows.append(bytes(b for p in pixels for b in ((p >> shifts[0]) & 255, (p >> shifts[1]) & 255,
-                                                       (p >> shifts[2]) & 255)))
+    width, height, raw, masks = painted_picture(x, display, window, seconds, taller_than)
     with open(sys.argv[2], "wb") as out:
-        out.write(png(im.width, im.height, rows))
+        out.write(png(width, height, rgb_rows(width, height, raw, masks)))
     x.XCloseDisplay(display)
 
 

@@ -11,6 +11,7 @@ ZV_PROGRAM_DIR=$1
 ZV_PEER=$2
 ZV_BUILD_DIR=$3
 AUTO=$ZV_AUTOMATION_PEER
+# shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
 
 PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
@@ -31,7 +32,7 @@ e2e_setup self_test
 printf 'A small file for the cipher test.\nSecond line.\n' >"$E2E_RUN/prog/File-Small.txt"
 cp "$E2E_RUN/prog/File-Small.txt" "$E2E_RUN/files/original.txt"
 first_start_to_main
-main=$MAIN warning=$WARNING
+main=$MAIN
 
 # "pResults" is a label, which has no window of its own: found, answering -1 after the
 # first of its two name blocks answered "name not complete".
@@ -53,7 +54,7 @@ wait_report " => failed with error:" 60
 xdotool mousemove --sync --window "$main" $((WIDTH - 5)) $((HEIGHT - 5)) click 1
 wait_report "*** TEST STOPPED ***" 60
 report | grep -qF "both succeeded" && fail "a near-miss key decrypted the file: $(report)"
-try_until 30 test -f "$E2E_RUN/prog/File-Small.txt"
+try_until 60 test -f "$E2E_RUN/prog/File-Small.txt"
 cmp -s "$E2E_RUN/prog/File-Small.txt" "$E2E_RUN/files/original.txt" || fail "the test file changed"
 [ ! -e "$E2E_RUN/prog/Backup.txt" ] || fail "Backup.txt is left"
 [ ! -e "$E2E_RUN/prog/File-Small_txt.zve" ] || fail "the test's container is left"

@@ -15,7 +15,9 @@ ZV_BUILD_DIR=$4
 SOURCE_DIR=$5
 RECORD_FIXTURE=${6:-}
 ZVE_PROBE=${7:-}
+# shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
+# shellcheck source=setup_lib.sh
 . "$(dirname "$0")/setup_lib.sh"
 
 case $SCENARIO in
@@ -39,10 +41,10 @@ package)
         [ -n "$w" ]
     }
     try_until 60 wizard_without_box || fail "no wizard"
-    wait_shown "Quenor Installer" "" 30 >/dev/null || fail "the wizard is not shown"
+    wait_shown "Quenor Installer" "" 60 >/dev/null || fail "the wizard is not shown"
     screenshot "$w" setup-wizard-agreement
     press "$w" Escape
-    zv_wait_exit "$ZV_PID" 30
+    zv_wait_exit "$ZV_PID" 60
     # The package passes on the installer's code: a rejected install is no success.
     [ "$ZV_RC" = 1 ] || fail "a rejected install ended with $ZV_RC"
     tmp_empty
@@ -73,7 +75,7 @@ missing_field)
     setup_start "$TMPDIR/unpacked" setup
     answer_box "Debug:" 60
     answer_until_end "Debug:" "$ZV_PID" 60
-    zv_wait_exit "$ZV_PID" 30
+    zv_wait_exit "$ZV_PID" 60
     [ "$ZV_RC" = 1 ] || fail "an install without a usable manifest ended with $ZV_RC"
     log=$(find "$E2E_RUN" -name Debug.txt | head -1)
     [ -n "$log" ] || fail "no Debug.txt"
@@ -100,10 +102,10 @@ shift)
     press "$w" Return
     w=$(wait_shown "Quenor Installer" "" 60) || fail "no wizard after the question"
     # The Linux heading: no "Setup " in front, as on other systems.
-    try_until 30 control_has_text "Quenor Installer" pVersionMsg || fail "no heading"
+    try_until 60 control_has_text "Quenor Installer" pVersionMsg || fail "no heading"
     case $TEXT in "New Software: Data Zelvane"*) ;; *) fail "Return changed the system: the heading is \"$TEXT\"" ;; esac
     press "$w" Escape
-    zv_wait_exit "$ZV_PID" 30
+    zv_wait_exit "$ZV_PID" 60
     [ "$ZV_RC" = 1 ] || fail "a rejected install ended with $ZV_RC"
     ;;
 truncated)
@@ -127,7 +129,7 @@ duplicate)
     ZV_PID=$!
     E2E_PIDS+=("$ZV_PID")
     answer_box "Duplicate Program:" 60
-    zv_wait_exit "$ZV_PID" 30
+    zv_wait_exit "$ZV_PID" 60
     [ "$ZV_RC" = 1 ] || fail "a refused second install ended with $ZV_RC"
     tmp_empty
     ;;
@@ -155,14 +157,14 @@ running)
         local box
         box=$(xdotool search --onlyvisible --name "^Duplicate Program:\$" 2>/dev/null | head -1)
         if [ -n "$box" ] && xdotool windowfocus --sync "$box" key Return 2>/dev/null; then
-            try_until 30 window_gone_id "$box"
+            try_until 60 window_gone_id "$box"
         fi
         w=$(find_window "Quenor Installer")
         [ -n "$w" ]
     }
     try_until 60 wizard_after_boxes || fail "no wizard after the main program closed"
     press "$w" Escape
-    zv_wait_exit "$ZV_PID" 30
+    zv_wait_exit "$ZV_PID" 60
     [ "$ZV_RC" = 1 ] || fail "a rejected install ended with $ZV_RC"
     ;;
 running_cancel)
@@ -176,7 +178,7 @@ running_cancel)
     setup_start "$TMPDIR/unpacked" setup
     w=$(wait_window "Duplicate Program:" 60) || fail "no box while the main program runs"
     press "$w" Escape
-    zv_wait_exit "$ZV_PID" 30
+    zv_wait_exit "$ZV_PID" 60
     [ "$ZV_RC" = 1 ] || fail "a cancelled install ended with $ZV_RC"
     [ -z "$(find_window "Quenor Installer")" ] || fail "the wizard came after Cancel"
     [ ! -e "$XDG_DATA_HOME/Zelvane" ] || fail "something was installed after Cancel"
@@ -196,11 +198,11 @@ picker)
     try_until 60 picker_shown || fail "no folder picker"
     screenshot "$PICKER" setup-folder-picker
     press "$PICKER" Escape
-    try_until 30 window_gone_id "$PICKER" || fail "the picker stayed open"
+    try_until 60 window_gone_id "$PICKER" || fail "the picker stayed open"
     control_text "Quenor Installer" pInstallFolder
     [ "$TEXT" = "$XDG_DATA_HOME/Zelvane" ] || fail "the install folder became \"$TEXT\""
     press "$WIZARD" Escape
-    zv_wait_exit "$ZV_PID" 30
+    zv_wait_exit "$ZV_PID" 60
     [ "$ZV_RC" = 1 ] || fail "a rejected install ended with $ZV_RC"
     tmp_empty
     ;;
@@ -217,7 +219,7 @@ nothing)
     w=$(wait_shown "Nothing to Uninstall:" "" 60) || fail "no box for an uninstaller without an installation"
     screenshot "$w" uninstall-nothing-found
     press "$w" Return
-    zv_wait_exit "$ZV_PID" 30
+    zv_wait_exit "$ZV_PID" 60
     [ "$ZV_RC" = 1 ] || fail "an uninstaller without an installation ended with $ZV_RC"
     [ "$(cd "$E2E_RUN/apps" && ls -A | sort | tr '\n' ' ')" = "$before" ] || fail "the folder changed: $(ls -A "$E2E_RUN/apps")"
     tmp_empty
@@ -243,10 +245,10 @@ uninstall)
     # The copy asks first; No leaves the program where it is.
     w=$(wait_shown "Confirm Uninstall:" "" 60) || fail "the copy did not ask to confirm the uninstall"
     press "$w" Escape
-    zv_wait_exit "$ZV_PID" 30
+    zv_wait_exit "$ZV_PID" 60
     [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
     # The copy removes its own folder when it ends.
-    try_until 30 test ! -d "$seen"
+    try_until 60 test ! -d "$seen"
     [ ! -d "$seen" ] || fail "the temporary copy's folder stays"
     [ -x "$E2E_RUN/prog/zelvane" ] || fail "the program was removed after No"
     ;;
@@ -277,7 +279,7 @@ install)
     (cd "$inst" && exec ./zelvane) >>"$E2E_RUN/zelvane.out" 2>&1 &
     ZV_PID=$!
     E2E_PIDS+=("$ZV_PID")
-    wait_window "User Authorization:" 30 >/dev/null || fail "the installed program showed no first window: $(cat "$E2E_RUN/zelvane.out")"
+    wait_window "User Authorization:" 60 >/dev/null || fail "the installed program showed no first window: $(cat "$E2E_RUN/zelvane.out")"
     ;;
 damaged)
     # An update package with one damaged file, run as the user runs it: nothing of the
@@ -377,7 +379,7 @@ update)
     (cd "$inst" && exec ./zelvane) >>"$E2E_RUN/zelvane.out" 2>&1 &
     ZV_PID=$!
     E2E_PIDS+=("$ZV_PID")
-    wait_window "User Authorization:" 30 >/dev/null || fail "the updated program showed no first window: $(cat "$E2E_RUN/zelvane.out")"
+    wait_window "User Authorization:" 60 >/dev/null || fail "the updated program showed no first window: $(cat "$E2E_RUN/zelvane.out")"
     ;;
 restore)
     e2e_setup restore

@@ -12,7 +12,9 @@ ZV_PROGRAM_DIR=$2
 ZV_PEER=$3
 ZV_BUILD_DIR=$4
 SOURCE_DIR=$5
+# shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
+# shellcheck source=setup_lib.sh
 . "$(dirname "$0")/setup_lib.sh"
 
 ENTRY=Data-Zelvane.desktop

@@ -25,7 +25,9 @@ ZV_PROGRAM_DIR=$2
 ZV_PEER=$3
 ZV_BUILD_DIR=$4
 SOURCE_DIR=$5
+# shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
+# shellcheck source=setup_lib.sh
 . "$(dirname "$0")/setup_lib.sh"
 
 PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
@@ -39,13 +41,13 @@ UNINSTALL_BOXES="Confirm Uninstall:|Confirm Deleting of Data:|Data File Found:|I
 encrypt_with_installed() {
     local w result_box box
     start_entry "$GROUP/Data-Zelvane.desktop"
-    w=$(wait_window "User Authorization:" 30) || fail "the entry started no program"
+    w=$(wait_window "User Authorization:" 60) || fail "the entry started no program"
     log_in "$w"
     w=$(wait_other_window "User Authorization:" "$w" 10) || fail "no confirmation asked"
     log_in "$w"
     WARNING=""
     if WARNING=$(wait_shown "Info:" "" 5 2>/dev/null); then press "$WARNING" Return; else WARNING=""; fi
-    MAIN=$(wait_window "The Data Zelvane" 20) || fail "no main window"
+    MAIN=$(wait_window "The Data Zelvane" 60) || fail "no main window"
     first_run_settings "Ada Lovelace" "$WARNING"
     printf 'a letter\n' >"$E2E_RUN/files/letter.txt"
     pick_from_main encrypt "$E2E_RUN/files/letter.txt"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the installer's end-to-end runs share: the package made by scripts/package, the
 # wizard driven through to its end with every box answered, the boxes' texts read from the
 # accessibility bus, and a user's home. Source it after e2e_lib.sh; the caller sets
@@ -5,6 +6,7 @@
 
 SETUP="$ZV_BUILD_DIR/setup/setup"
 # The box that ends an install in which every file was copied.
+# shellcheck disable=SC2034 # read by the scripts that source this
 DONE_BOX="Setup has completed successfully."
 MANIFEST_TOOL="$ZV_BUILD_DIR/tools/zelvane_setup_manifest"
 
@@ -25,7 +27,7 @@ read_boxes() {
 # Appends a line "TITLE text" to the log for every label of the window of that title.
 log_texts() {
     local title=$1 log=$2
-    try_until 30 eval '/usr/bin/python3 "$BOX_TEXT" "$title" >"$E2E_RUN/texts.out" 2>/dev/null'
+    try_until 60 eval '/usr/bin/python3 "$BOX_TEXT" "$title" >"$E2E_RUN/texts.out" 2>/dev/null'
     awk -v t="$title" '{ print t " " $0 }' "$E2E_RUN/texts.out" >>"$log"
 }
 
@@ -95,7 +97,7 @@ answer_until_end() {
         if [ -n "$w" ] && xdotool windowfocus --sync "$w" key Return 2>/dev/null; then
             ANSWERED=$((ANSWERED + 1))
             # The same box is not answered twice: it goes, or another of the title comes.
-            try_until 30 window_gone_id "$w"
+            try_until 60 window_gone_id "$w"
         fi
         sleep 0.1
     done
@@ -131,7 +133,7 @@ turn_wizard_page() {
     click_control "Quenor Installer" pAccept
     box=$(wait_shown "Info:" "" 60) || fail "no reading hint for an Accept before reading"
     press "$box" Return
-    wait_gone "Info:" 30 "the reading hint stayed open"
+    wait_gone "Info:" 60 "the reading hint stayed open"
     # The wheel over the agreement, as a reader scrolls it; a busy machine may need another
     # turn before Accept takes, which the hint coming again tells.
     local read=0
@@ -145,7 +147,7 @@ turn_wizard_page() {
         try_until 60 hint_or_turned || fail "Accept neither turned the page nor gave the hint"
         if [ -n "$HINT" ]; then
             press "$HINT" Return
-            wait_gone "Info:" 30 "the reading hint stayed open"
+            wait_gone "Info:" 60 "the reading hint stayed open"
         else
             read=1
         fi
@@ -184,7 +186,7 @@ drive_wizard() {
                 [ -n "${SHOT_OF:-}" ] && [ "$title" = "$SHOT_OF" ] && screenshot "$box" "$SHOT_NAME"
             fi
             xdotool windowfocus --sync "$box" key Return 2>/dev/null
-            try_until 30 window_gone_id "$box"
+            try_until 60 window_gone_id "$box"
         done
         sleep 0.1
     done
@@ -199,7 +201,7 @@ run_package() {
     ZV_PID=$!
     E2E_PIDS+=("$ZV_PID")
     drive_wizard "$ZV_PID" "$expected"
-    zv_wait_exit "$ZV_PID" 30
+    zv_wait_exit "$ZV_PID" 60
 }
 
 # As run_package, for an install that must complete.
@@ -272,7 +274,7 @@ answer_uninstall() {
             else
                 xdotool windowfocus --sync "$box" key Return 2>/dev/null
             fi
-            try_until 30 window_gone_id "$box"
+            try_until 60 window_gone_id "$box"
         done
         sleep 0.1
     done

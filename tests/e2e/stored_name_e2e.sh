@@ -10,6 +10,7 @@ ZV_PROGRAM_DIR=$1
 ZV_PEER=$2
 ZV_BUILD_DIR=$3
 PROBE=$4
+# shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
 
 PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
@@ -34,8 +35,8 @@ box=$(wait_shown "Check the Name:" "" 60) || fail "no question about the name: $
 screenshot "$box" decrypt-stored-name-question
 [ "$(listing)" = "$before" ] || fail "something was written before the answer: $(listing)"
 press "$box" Return
-try_until 30 window_gone_id "$box" || fail "the question stayed after No"
-sleep 1
+try_until 60 window_gone_id "$box" || fail "the question stayed after No"
+wait_settled "Decrypt A File:" pOk
 [ "$(listing)" = "$before" ] || fail "No wrote something: $(listing)"
 [ -n "$(xdotool search --onlyvisible --name "^Decrypt A File:\$" 2>/dev/null)" ] || fail "the dialog closed after No"
 
@@ -46,6 +47,6 @@ box=$(wait_shown "Check the Name:" "$box" 60) || fail "no question the second ti
 press "$box" alt+y
 info=$(wait_shown "Info:" "$WARNING" 60) || fail "no result box after Yes"
 click_ok "$info"
-wait_gone "Decrypt A File:" 30 "the decrypt dialog stayed open"
+wait_gone "Decrypt A File:" 60 "the decrypt dialog stayed open"
 cmp -s "$E2E_RUN/files/.bash_login" <(printf 'echo run at every login\n') || fail "the decrypted file differs: $(listing)"
 pass

@@ -13,6 +13,7 @@ ZV_PROGRAM_DIR=$2
 ZV_PEER=$3
 ZV_BUILD_DIR=$4
 PROBE=$5
+# shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
 
 PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
@@ -33,7 +34,7 @@ log_in_again() {
     local w
     zv_start
     w=$(wait_window "User Authorization:" 60) || fail "no login at the next start"
-    log_in_stored "$w"
+    log_in "$w"
     try_until 60 box_or_main || fail "neither a box nor the main window after the login"
 }
 
@@ -64,7 +65,7 @@ work_folder=$(dirname "$copy")
 
 # Killed during the wait; the viewer goes too, as after a crash of the session.
 kill -9 "$ZV_PID"
-zv_wait_exit "$ZV_PID" 30
+zv_wait_exit "$ZV_PID" 60
 kill "$viewer_pid" 2>/dev/null
 [ -d "$work_folder" ] || fail "the work folder went with the killed program"
 
@@ -87,7 +88,7 @@ fi
 
 # The run is over: the next start has nothing to finish.
 kill -9 "$ZV_PID"
-zv_wait_exit "$ZV_PID" 30
+zv_wait_exit "$ZV_PID" 60
 log_in_again
 [ -z "$LOGIN_BOX" ] || fail "a box after the next login"
 wait_shown "The Data Zelvane" "" 60 >/dev/null || fail "no main window at the next start"

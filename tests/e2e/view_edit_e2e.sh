@@ -15,6 +15,7 @@ ZV_BUILD_DIR=$3
 PROBE=$4
 VIEW_APP=$5
 SCENARIO=${6:-rewrite}
+# shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
 
 PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
@@ -41,7 +42,7 @@ grep -q "^open 600 first draft" "$viewer_log" || fail "the viewer did not get th
 # and the dialog closes, without asking whether the document is still open somewhere.
 try_until 60 eval 'no_window "Info:"; [ -z "$(find_window "Decrypt A File:")" ]'
 no_window "Decrypt A File:"
-[ "$SCENARIO" = append ] || grep -q done "$viewer_log" || fail "the viewer did not end: $(cat "$viewer_log")"
+[ "$SCENARIO" = append ] || grep -q "done" "$viewer_log" || fail "the viewer did not end: $(cat "$viewer_log")"
 after=$(hex_of_file "$encrypted")
 [ "$before" != "$after" ] || fail "the encrypted file was not written again"
 mkdir -p "$E2E_RUN/out"

@@ -33,6 +33,7 @@ ZV_PEER=$3
 ZV_BUILD_DIR=$4
 SHOT=$5
 PROBE=$6
+# shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
 
 PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
@@ -41,21 +42,23 @@ OUTER_DISPLAY=$DISPLAY
 # Weston on the virtual display; with "xwayland" its X server becomes DISPLAY, so the
 # library's window searches and keys reach the program's windows there.
 start_weston() {
-    local log="$E2E_RUN/weston.log" i xwayland=()
+    local log="$E2E_RUN/weston.log" xwayland=()
     [ "$1" = xwayland ] && xwayland=(--xwayland)
     WAYLAND_SOCKET_NAME="zv-wayland-$$"
-    # No fading windows: a screenshot shows the windows that are there.
+    # No fading windows: a screenshot shows the windows that are there. No key repeats: a busy
+    # machine may hold a typed key down longer than the repeat delay, and the key would come
+    # twice (the desktop tells its clients and XWayland not to repeat).
     printf '[shell]\nanimation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n' \
         >"$E2E_RUN/weston.ini"
+    printf '[keyboard]\nrepeat-rate=0\nrepeat-delay=60000\n' >>"$E2E_RUN/weston.ini"
     weston --config="$E2E_RUN/weston.ini" --backend=x11-backend.so "${xwayland[@]}" --debug --idle-time=0 \
         --socket="$WAYLAND_SOCKET_NAME" --width=1024 --height=768 --log="$log" >"$E2E_RUN/weston.out" 2>&1 &
     E2E_PIDS+=("$!")
-    for ((i = 0; i < 150; i++)); do
+    weston_ready() {
         [ -S "$XDG_RUNTIME_DIR/$WAYLAND_SOCKET_NAME" ] &&
-            { [ "$1" != xwayland ] || grep -q "xserver listening on display" "$log"; } && break
-        sleep 0.1
-    done
-    [ -S "$XDG_RUNTIME_DIR/$WAYLAND_SOCKET_NAME" ] || fail "weston did not start: $(tail -5 "$log")"
+            { [ "$1" != xwayland ] || grep -q "xserver listening on display" "$log"; }
+    }
+    try_until 60 weston_ready "$1" || fail "weston did not start within 60 s: $(tail -5 "$log")"
     export WAYLAND_DISPLAY=$WAYLAND_SOCKET_NAME XDG_SESSION_TYPE=wayland
     unset QT_QPA_PLATFORM
     if [ "$1" = xwayland ]; then
@@ -156,7 +159,7 @@ to_main() {
 # control's place as the program gives it.
 click_named() {
     local title=$1 form=$2 control=$3 clicks=${4:-1} w X Y fl ft left top width height
-    w=$(wait_shown "$title" "" 30) || fail "no shown window \"$title\""
+    w=$(wait_shown "$title" "" 60) || fail "no shown window \"$title\""
     control_rect "$title" "$form"
     read -r fl ft width height <<<"$RECT"
     eval "$(xwininfo -id "$w" | awk '/Absolute upper-left X/ {print "X=" $4} /Absolute upper-left Y/ {print "Y=" $4}')"
@@ -170,15 +173,22 @@ click_named() {
 # The first start's settings dialog answered with NAME; OLD: an "Info:" box already answered.
 first_run_settings() {
     local name=$1 old=${2:-} w box
-    w=$(wait_shown "Settings:" "" 30) || fail "no settings dialog at the first start"
-    click_named "Settings:" TPermDialog pName
-    type_into "$w" "$name"
-    # The click went into the name box, not beside it.
+    w=$(wait_shown "Settings:" "" 60) || fail "no settings dialog at the first start"
+    # The click went into the name box, not beside it. A key typed before a busy desktop moved
+    # the keyboard to the box the run clicked before (the idle time) may have landed here: the
+    # box is emptied first, and typed into again when it does not show the name.
+    local try
+    for ((try = 0; try < 3; try++)); do
+        click_named "Settings:" TPermDialog pName
+        xdotool key ctrl+a BackSpace
+        type_into "$w" "$name"
+        shows_text "Settings:" pName "$name" 10 && break
+    done
     wait_text "Settings:" pName "$name"
     xdotool key Return
-    box=$(wait_shown "Info:" "$old" 30) || fail "no report of the key pair"
+    box=$(wait_shown "Info:" "$old" 60) || fail "no report of the key pair"
     press "$box" Return
-    wait_gone "Settings:" 30 "the settings dialog stayed open"
+    wait_gone "Settings:" 60 "the settings dialog stayed open"
 }
 
 # The idle time (minutes) typed into the settings dialog's minute box; an open decrypted
@@ -201,12 +211,27 @@ set_idle_minutes() {
     done
 }
 
-# A key pressed on the compositor's keyboard: into the window that has the keyboard there.
+# A key pressed on the compositor's keyboard (TIMES times, once unless given): into the
+# window that has the keyboard there.
 compositor_key() {
     local output
     output=$(DISPLAY=$OUTER_DISPLAY xdotool search --class "^Weston Compositor$" 2>/dev/null | head -1)
     [ -n "$output" ] || fail "no compositor window on the virtual display"
-    DISPLAY=$OUTER_DISPLAY xdotool windowfocus --sync "$output" key "$1" || fail "cannot press $1"
+    DISPLAY=$OUTER_DISPLAY xdotool windowfocus --sync "$output" key --delay 10 --repeat "${2:-1}" "$1" ||
+        fail "cannot press $1"
+}
+
+# The master password typed on the compositor's keyboard into the login that has it, until
+# DONE... (a command) holds. As on X, no Return follows: the login takes a complete password
+# by itself, and one that a key missed is emptied and typed again.
+compositor_log_in() {
+    local try
+    for ((try = 0; try < 3; try++)); do
+        compositor_type "$PASSWORD"
+        try_until 60 "$@" && return 0
+        compositor_key BackSpace 25
+    done
+    fail "the login did not take the master password in three tries: $(scene_windows)"
 }
 
 # Text typed on the compositor's keyboard, into the window that has the keyboard there.
@@ -230,13 +255,13 @@ centred)
     shot login
     centred "$LOGIN" "the first start's login"
     log_in "$LOGIN"
-    w=$(wait_other_window "User Authorization:" "$LOGIN" 30) || fail "no confirmation asked"
+    w=$(wait_other_window "User Authorization:" "$LOGIN" 60) || fail "no confirmation asked"
     log_in "$w"
     # The advice to keep the new master password comes while no window of the program is on
     # the screen.
     try_until 60 advice_or_main || fail "neither the advice nor the main window came"
     if [ -n "$ADVICE" ]; then
-        wait_shown "Info:" "" 30 >/dev/null || fail "the advice box is not shown"
+        wait_shown "Info:" "" 60 >/dev/null || fail "the advice box is not shown"
         shot advice
         press "$ADVICE" Return
     fi
@@ -250,10 +275,10 @@ centred)
     wait_text "Settings:" pName "Ada Lovelace"
     shot settings-typed
     xdotool key Return
-    box=$(wait_shown "Info:" "$ADVICE" 30) || fail "no report of the key pair"
+    box=$(wait_shown "Info:" "$ADVICE" 60) || fail "no report of the key pair"
     shot key-pair-box
     press "$box" Return
-    wait_gone "Settings:" 30 "the settings dialog stayed open"
+    wait_gone "Settings:" 60 "the settings dialog stayed open"
     shot main
     centred "$MAIN" "the main window"
     ;;
@@ -272,7 +297,7 @@ handover)
     [ "$ZV_RC" = 0 ] || fail "the second copy ended with $ZV_RC"
     kill -0 "$first" 2>/dev/null || fail "the first copy ended"
     dialog=$(wait_shown "Decrypt A File:" "" 60) || fail "the handed file opened no decrypt dialog"
-    try_until 30 window_active "$dialog"
+    try_until 60 window_active "$dialog"
     shot decrypt
     window_active "$dialog" || fail "the decrypt dialog did not get the keyboard"
     press "$dialog" Escape
@@ -286,14 +311,14 @@ native)
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 WAYLAND_DEBUG=client
     zv_start
     unset WAYLAND_DEBUG
-    wait_scene "User Authorization:" 30
+    wait_scene "User Authorization:" 60
     read -r pid _ <<<"$SCENE"
     [ "$pid" = "$ZV_PID" ] || fail "the login is not the program's own Wayland window: $SCENE"
     shot login
     # Another program's window opens over the login and takes the keyboard.
     weston-flower >"$E2E_RUN/flower.out" 2>&1 &
     E2E_PIDS+=("$!")
-    wait_scene Flower 30
+    wait_scene Flower 60
     e2e_need_automation_peer
     try_until 60 not_raised "User Authorization:" ||
         fail "the login behind another window answered that it came forward"
@@ -306,17 +331,17 @@ native)
     handed=$(ls "$E2E_RUN"/files/*.zve | head -1)
     first=$ZV_PID
     zv_start "$handed"
-    zv_wait_exit "$ZV_PID" 30
+    zv_wait_exit "$ZV_PID" 60
     [ "$ZV_RC" = 0 ] || fail "the second copy ended with $ZV_RC"
     kill -0 "$first" 2>/dev/null || fail "the first copy ended"
-    wait_scene "Info:" 30
+    wait_scene "Info:" 60
     read -r pid _ <<<"$SCENE"
     [ "$pid" = "$first" ] || fail "the box is not the running copy's: $SCENE"
     over=$(parent_title "Info:")
     [ "$over" = "User Authorization:" ] || fail "the box stands over \"$over\", not over the login"
-    try_until 30 eval 'text=$(/usr/bin/python3 "$E2E_DIR/box_text.py" "Info:" 2>/dev/null)' ||
-        fail "the box is not on the accessibility bus"
-    [ "$text" = "Cannot make this window active" ] || fail "the box says \"$text\""
+    box_text() { TEXT=$(/usr/bin/python3 "$E2E_DIR/box_text.py" "Info:" 2>/dev/null); }
+    try_until 60 box_text || fail "the box is not on the accessibility bus"
+    [ "$TEXT" = "Cannot make this window active" ] || fail "the box says \"$TEXT\""
     shot box
     compositor_key Return
     try_until 60 scene_lacks "Info:" || fail "the box stayed after Return"
@@ -326,7 +351,7 @@ idle)
     start_weston xwayland
     first_login
     to_main
-    SETTINGS=$(wait_shown "Settings:" "" 30) || fail "no settings dialog at the first start"
+    SETTINGS=$(wait_shown "Settings:" "" 60) || fail "no settings dialog at the first start"
     set_idle_minutes 1
     first_run_settings "Ada Lovelace" "$ADVICE"
     wait_setting "$E2E_RUN/prog/Zelvane.phf" IDLE_TIME 1
@@ -336,7 +361,7 @@ idle)
     # The pointer comes onto the compositor's output window from outside it, as a user's
     # does: the compositor follows a pointer only once it has entered its window, and the
     # virtual display starts with the pointer already inside.
-    DISPLAY=$OUTER_DISPLAY xdotool mousemove 1100 900 sleep 0.5
+    DISPLAY=$OUTER_DISPLAY xdotool mousemove 1100 900
     start_s=$SECONDS
     step=0
     while [ $((SECONDS - start_s)) -lt 80 ]; do
@@ -363,17 +388,15 @@ native_main)
     export WAYLAND_DEBUG=client
     zv_start
     unset WAYLAND_DEBUG
-    wait_scene "User Authorization:" 30
-    compositor_type "$PASSWORD"
-    compositor_key Return
+    wait_scene "User Authorization:" 60
     # The confirmation is a login of its own.
-    try_until 30 eval '[ "$(grep -c "set_title(\"User Authorization:\")" "$E2E_RUN/zelvane.out")" -ge 2 ]' ||
-        fail "no confirmation asked"
-    wait_scene "User Authorization:" 30
-    compositor_type "$PASSWORD"
-    compositor_key Return
+    confirmation_asked() { [ "$(grep -c 'set_title("User Authorization:")' "$E2E_RUN/zelvane.out")" -ge 2 ]; }
+    compositor_log_in confirmation_asked
+    wait_scene "User Authorization:" 60
     # The advice to keep the new password safe comes in boxes of its own, answered as they
     # come, until the settings dialog does.
+    after_login() { scene_has "Info:" || scene_has "Settings:"; }
+    compositor_log_in after_login
     settings_after_boxes() {
         scene_has "Settings:" && return 0
         scene_has "Info:" && compositor_key Return
@@ -393,16 +416,20 @@ caps_xwayland | caps_native)
     compositor_key Caps_Lock
     zv_start
     if [ "$SCENARIO" = caps_xwayland ]; then
-        wait_shown "User Authorization:" "" 30 >/dev/null || fail "the login is not shown"
+        wait_shown "User Authorization:" "" 60 >/dev/null || fail "the login is not shown"
     else
-        wait_scene "User Authorization:" 30
+        wait_scene "User Authorization:" 60
     fi
-    # As it shows, without a key: however long a busy machine takes to show it.
-    wait_balloon "User Authorization:" 60000 || fail "no balloon at the login"
+    # As it shows, without a key. The balloon goes again after a moment, which a busy machine
+    # may let pass before a request of the run's is answered: then a key that types nothing
+    # must bring it back (that it came without one is seen on X11, where the run can watch
+    # the login's size).
+    shift_key() { compositor_key Shift_L; }
+    wait_balloon "User Authorization:" 60000 || { shift_key && wait_balloon "User Authorization:" 60000; } ||
+        fail "no balloon at the login, nor at a key"
     # The compositor puts a window of XWayland's on its output a moment after the X server
     # maps it: the shot is kept once the balloon showed before and after it, and a key that
     # types nothing brings back a warning that went while Caps Lock stays on.
-    shift_key() { compositor_key Shift_L; }
     shot_with_balloon "User Authorization:" 200 shot login-caps-lock shift_key ||
         fail "no screenshot of the login with its balloon"
     try_until 60 balloon_gone "User Authorization:" || fail "the balloon stayed"

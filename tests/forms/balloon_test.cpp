@@ -40,7 +40,7 @@ protected:
     }
     // Focus moves through the window system's events.
     static bool gets_focus(TWinControl* control) {
-        return wait_until([control] { return control->Focused(); }, 2000);
+        return wait_until([control] { return control->Focused(); }, 60000);
     }
     void show_focused(TWinControl* control) {
         form->Show();

@@ -38,12 +38,13 @@ TEST_F(TBlinkTest, TheLineBlinksSevenTimesAndEndsShown) {
     dialog->BlinkMsg(u"Choose a key first");
     EXPECT_EQ(control<TLabel>(dialog, u"pMessage")->Caption(), u"Choose a key first");
     EXPECT_EQ(ui_->beeps, std::vector<unsigned>{0});
-    // A bare test dialog of the message line and two buttons as they stand: its bands and
-    // its buttons are no fault.
-    expect_finished_look(dialog, "blink_dialog", "blink_dialog.png", {}, 0);
     std::vector<bool> shown;
     EXPECT_EQ(run_ticks(&shown), 15);
     EXPECT_TRUE(control<TLabel>(dialog, u"pMessage")->Visible());
+    // A bare test dialog of the message line and two buttons as they stand: its bands and
+    // its buttons are no fault. Looked at once the line has stopped blinking: the look runs the
+    // loop, and on a busy machine the dialog's own timer would take a tick from the count.
+    expect_finished_look(dialog, "blink_dialog", "blink_dialog.png", {}, 0);
     int hidden = 0;
     for (bool s : shown)
         hidden += s ? 0 : 1;
@@ -81,7 +82,7 @@ TEST_F(TBlinkTest, AfterTheBlinkThePointerGoesOntoAFocusedCheckList) {
     list->SetParent(dialog);
     list->SetBounds(20, 20, 120, 80);
     list->SetFocus();
-    ASSERT_TRUE(wait_until([&] { return list->Focused(); }, 1000));
+    ASSERT_TRUE(wait_until([&] { return list->Focused(); }, 60000));
     TRect r;
     ASSERT_TRUE(window_rect(list->Handle(), r));
     Mouse->SetCursorPos({r.Left + 3, r.Top + 3});

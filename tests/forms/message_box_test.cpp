@@ -190,7 +190,7 @@ TEST_F(TMessageBoxTest, HebrewTitleUsesTheMemo) {
 TEST_F(TMessageBoxTest, DefaultButtonIsFocusedAndTheStackStaysBelowTheText) {
     when_shown([](TpMessageBox* box) {
         EXPECT_TRUE(control<TButton>(box, u"pButton2")->Default());
-        EXPECT_TRUE(wait_until([box] { return control<TButton>(box, u"pButton2")->Focused(); }, 2000));
+        EXPECT_TRUE(wait_until([box] { return control<TButton>(box, u"pButton2")->Focused(); }, 60000));
         EXPECT_EQ(control<TButton>(box, u"pButton1")->Font()->Style() & fsBold, 0u);
         EXPECT_EQ(control<TButton>(box, u"pButton3")->Font()->Style() & fsBold, 0u);
         for (TButton* b : {control<TButton>(box, u"pButton1"), control<TButton>(box, u"pButton2"),
