@@ -8,9 +8,26 @@ TCentredBox::TCentredBox(QWidget* owner) : QMessageBox(owner) {
         setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
 }
 
-void TCentredBox::showEvent(QShowEvent* event) {
-    // The box takes its final size from its text here, before it appears: placed after that.
-    QMessageBox::showEvent(event);
+void TCentredBox::setVisible(bool visible) {
+    // A Wayland compositor places every window itself.
+    if (visible && !placed_ && !QGuiApplication::platformName().startsWith("wayland"))
+        place_before_showing();
+    QMessageBox::setVisible(visible);
+}
+
+void TCentredBox::place_before_showing() {
+    placed_ = true;
+    // The box takes its final size from its text only as it is shown. A window manager may
+    // take a window's place from where it was made and nothing later (XWayland's ignores
+    // every move before the window is mapped and puts it at its own corner instead), so the
+    // box is shown once where nobody sees it, and its window is made again, at its place.
+    setAttribute(Qt::WA_DontShowOnScreen, true);
+    QMessageBox::setVisible(true);
+    const QSize size = this->size();
+    QMessageBox::setVisible(false);
+    destroy();
+    setAttribute(Qt::WA_DontShowOnScreen, false);
+
     const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
     QRect area = owner && owner->isVisible() ? owner->frameGeometry() : QRect();
     if (area.isEmpty())
@@ -18,7 +35,7 @@ void TCentredBox::showEvent(QShowEvent* event) {
             area = screen->availableGeometry();
     if (area.isEmpty())
         return;
-    QRect frame(QPoint(0, 0), frameGeometry().size().expandedTo(size()));
+    QRect frame(QPoint(0, 0), size);
     frame.moveCenter(area.center());
     move(frame.topLeft());
 }

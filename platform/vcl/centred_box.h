@@ -11,6 +11,11 @@ class TCentredBox : public QMessageBox {
 public:
     explicit TCentredBox(QWidget* owner);
 
-protected:
-    void showEvent(QShowEvent* event) override;
+    void setVisible(bool visible) override;
+
+private:
+    // Lays the box out unseen for its final size, then puts it where it belongs before its
+    // window is made again.
+    void place_before_showing();
+    bool placed_ = false;
 };
