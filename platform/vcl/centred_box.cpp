@@ -3,8 +3,20 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "platform/vcl/window_activation.h"
+
+namespace {
+
+// The X server of a Wayland desktop: its window manager places a window that is the child
+// of another by the compositor's own rule, wherever the program put it.
+bool through_xwayland() {
+    return QGuiApplication::platformName() == QLatin1String("xcb") && qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+} // namespace
+
 TCentredBox::TCentredBox(QWidget* owner) : QMessageBox(owner) {
-    if (!owner || !owner->isVisible())
+    if (!owner || !owner->isVisible() || through_xwayland())
         setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
 }
 
@@ -29,7 +41,7 @@ void TCentredBox::place_before_showing() {
     setAttribute(Qt::WA_DontShowOnScreen, false);
 
     const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-    QRect area = owner && owner->isVisible() ? owner->frameGeometry() : QRect();
+    QRect area = owner && owner->isVisible() ? window_reported_place(owner) : QRect();
     if (area.isEmpty())
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             area = screen->availableGeometry();
