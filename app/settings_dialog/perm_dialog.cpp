@@ -121,8 +121,12 @@ void TPermDialog::FormShow(TObject* sender) {
     pExtraFolder->SetCaption(EXTRA_folder.Str_ptr());
     prev_user_name = profile_namE;
     pName->SetCaption(profile_namE.Str_ptr());
+    // The name is what the user comes to type: the first run's balloon asks for it, and from
+    // the gear the name box is the first box to type into.
     if (first_run)
         ShowBalloonFocus(318, pName);
+    else
+        SetActiveControl(pName);
     pMasterPw->SetVisible(!first_run && !sample_keys);
 }
 

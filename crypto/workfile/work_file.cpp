@@ -218,5 +218,6 @@ void out_of_room_text(TString& err, const TString& target) {
 bool agree_to_overwrite(const TString& path) {
     TString msg(u"The file: ");
     msg << path << u"\nalready exists.\n\nDo you want to over-write it?";
-    return msg_box(msg.Str_ptr(), u"File Exists:", mb::YESNO | mb::ICONQUESTION) == mb::IDYES;
+    // No is the default: Enter alone never gives away the file that is there.
+    return msg_box(msg.Str_ptr(), u"File Exists:", mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2) == mb::IDYES;
 }

@@ -61,5 +61,6 @@ bool replace_target(const TString& fresh, const TString& target);
 // The text for a write that the disk refused for lack of room, naming the file it was for.
 void out_of_room_text(TString& err, const TString& target);
 
-// Asks whether the existing file at path may be over-written ("File Exists:"): true on yes.
+// Asks whether the existing file at path may be over-written ("File Exists:"), with No the
+// default: true on yes.
 bool agree_to_overwrite(const TString& path);

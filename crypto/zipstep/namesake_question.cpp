@@ -1,5 +1,6 @@
 #include "crypto/zipstep/namesake_question.h"
 
+#include "crypto/workfile/work_file.h"
 #include "foundation/diag/messages.h"
 #include "foundation/text/tstring.h"
 
@@ -20,8 +21,4 @@ bool agree_to_unpack_over(const TString& target, bool is_file) {
     return yes_no_default(msg, u"Already Exists:");
 }
 
-bool agree_to_replace_decrypted(const TString& path) {
-    TString msg(u"The file: ");
-    msg << path << u"\nalready exists.\n\nDo you want to over-write it?";
-    return yes_no_default(msg, u"File Exists:");
-}
+bool agree_to_replace_decrypted(const TString& path) { return agree_to_overwrite(path); }

@@ -68,6 +68,12 @@ class TQtForm : public QWidget {
 public:
     explicit TQtForm(TForm* form) : form_(form) {
         scroll = new QScrollArea(this);
+        // The frame around the client area is no control of the form: a form shown without
+        // a control of its own choice gives the focus to its first control, not to the
+        // frame, where typing goes nowhere the user can see. A form without any control
+        // that takes the focus has it itself, and a click on its empty part takes it there.
+        scroll->setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::ClickFocus);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         client = new TQtFormClient(form);

@@ -188,8 +188,16 @@ const char* answer_poll_name() { return "zelvane-answer-next-box"; }
 namespace {
 
 // Presses the button of the box that answers `result` (1 OK, 2 Cancel, ... 7 No), or closes
-// the box when it has none.
+// the box when it has none. Enter goes where the keyboard is, as the user's key would.
 void press_box_button(QMessageBox* box, int result) {
+    if (result == PRESS_ENTER) {
+        QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QApplication::sendEvent(target, &release);
+        return;
+    }
     QMessageBox::StandardButton wanted = QMessageBox::Ok;
     switch (result) {
     case 2: wanted = QMessageBox::Cancel; break;

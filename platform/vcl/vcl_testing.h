@@ -50,7 +50,10 @@ void restore_window(TControl* form);
 bool grab_to_png(TControl* control, const std::string& path);
 // Runs the loop until the condition holds or the time (ms) runs out; the condition's value.
 bool wait_until(const std::function<bool()>& condition, int timeout_ms);
-// Presses a button of the next modal box as soon as it is shown (1 OK, 2 Cancel, 6 Yes, 7 No).
+// The answer of a user who presses Enter at a box: whichever button the box has made its default.
+inline constexpr int PRESS_ENTER = 0;
+// Presses a button of the next modal box as soon as it is shown (1 OK, 2 Cancel, 6 Yes, 7 No,
+// or PRESS_ENTER).
 // The box's text goes to seen_text when one is given, and a screenshot of it to png_path.
 void answer_next_box(int result, String* seen_text = nullptr, const std::string& png_path = {});
 // The object name of a pending answer_next_box, which the state reset between tests drops.

@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QRect>
 #include <QTimer>
 #include <QWidget>
 
@@ -169,4 +170,19 @@ bool wait_window_reported_active(QWidget* window, int bound_ms) {
     poll.start();
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     return active;
+}
+
+QRect window_reported_place(const QWidget* window) {
+    const QRect own = window->geometry();
+#ifdef ZELVANE_HAVE_XCB
+    xcb_connection_t* c = toolkit_connection();
+    const auto id = static_cast<xcb_window_t>(window->internalWinId());
+    if (c && id != XCB_NONE) {
+        const TReply<xcb_translate_coordinates_reply_t> at(
+            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, root_of(c), 0, 0), nullptr));
+        if (at)
+            return {QPoint(at->dst_x, at->dst_y), own.size()};
+    }
+#endif
+    return own;
 }

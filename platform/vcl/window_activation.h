@@ -4,6 +4,7 @@
 // or a hand-over asked for it), and what the window system then says of it. A request that
 // was sent proves nothing: a window manager may refuse it, so the answer is read back.
 
+class QRect;
 class QWidget;
 
 // Asks the window system to raise the window and give it the keyboard. On X11 the request
@@ -19,3 +20,8 @@ bool window_reported_active(QWidget* window);
 // The same, asked until it holds or the bound runs out; the loop runs meanwhile, so the
 // window system's answer can come in.
 bool wait_window_reported_active(QWidget* window, int bound_ms);
+
+// Where the window's inside is on the screen as the window system has it: the X server's
+// account on X11, since a window manager may put a window elsewhere than the toolkit asked
+// and never say so (XWayland's does); the toolkit's own elsewhere.
+QRect window_reported_place(const QWidget* window);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "crypto/textblock/text_block.h"
 #include "foundation/diag/message_table.h"
 #include "foundation/passwords/password_checks.h"
@@ -182,6 +184,43 @@ TEST_F(TEncryptTest, TheResultIsCopiedToTheExtraFolder) {
     EXPECT_EQ(read_file(copy), read_file(std::filesystem::path(str(TDialogPeer::from_path(*d)))))
         << shown() << to_utf8(str(EXTRA_folder));
     destroy_object(d);
+}
+
+// A container that is there already is replaced only when the user says Yes: Enter at the
+// real question keeps it as it was.
+TEST_F(TEncryptTest, EnterAtTheQuestionBeforeAContainerIsReplacedKeepsIt) {
+    use_real_metrics();
+    ENCRYPT_type = 'S';
+    const std::string source = write_file("report.txt", CONTENT_TEXT);
+    TEncryptDialog* d = open('f', source);
+    type_key(d, SECRET);
+    press_ok(d);
+    ASSERT_EQ(d->ModalResult(), mrOk) << shown();
+    const std::filesystem::path made(str(TDialogPeer::from_path(*d)));
+    destroy_object(d);
+    const TRealBoxes real_boxes;
+    struct TCase {
+        const char* what;
+        int answer;
+        bool replaced;
+    };
+    const TCase cases[] = {{"Enter", PRESS_ENTER, false}, {"Yes", mb::IDYES, true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        // What stands there is the user's, whatever it holds.
+        const std::string before = "the user's file";
+        std::ofstream(made, std::ios::binary | std::ios::trunc) << before;
+        const std::string png = c.answer == PRESS_ENTER ? (build_folder / "encrypt_file_exists_box.png").string() : "";
+        TBoxAnswers boxes({{c.answer, png}});
+        d = open('f', source);
+        type_key(d, SECRET);
+        press_ok(d);
+        ASSERT_FALSE(boxes.seen().empty());
+        EXPECT_EQ(boxes.seen()[0].title, u"File Exists:");
+        EXPECT_NE(boxes.seen()[0].text.find(made.u16string()), String::npos);
+        EXPECT_EQ(read_file(made) != before, c.replaced);
+        destroy_object(d);
+    }
 }
 
 TEST_F(TEncryptTest, EveryRefusalIsABalloonAndEncryptsNothing) {

@@ -11,6 +11,7 @@
 #include "crypto/state/engine_state.h"
 #include "forms/progress/progress_window.h"
 #include "forms/text/layout_measures.h"
+#include "forms/ui/vcl_ui_service.h"
 #include "foundation/diag/debug_msg.h"
 #include "foundation/diag/message_table.h"
 #include "foundation/diag/messages.h"
@@ -108,6 +109,10 @@ void TAppTest::make_program_records(const std::filesystem::path& program_folder)
 TZVMainForm* TAppTest::make_main() { return create_form<TZVMainForm>(nullptr); }
 
 bool TAppTest::settle(const std::function<bool()>& condition) { return wait_until(condition, 1000); }
+
+TRealBoxes::TRealBoxes() : scripted_(set_ui_service(nullptr)) { install_vcl_ui_service(); }
+
+TRealBoxes::~TRealBoxes() { (void)set_ui_service(std::move(scripted_)); }
 
 std::string TAppTest::shown() const {
     std::ostringstream out;

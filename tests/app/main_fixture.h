@@ -19,6 +19,21 @@
 #include "platform/vcl/tform.h"
 #include "tests/forms/forms_fixture.h"
 
+class TUiService;
+
+// While it lives, a box is the real one on the screen (a TBoxAnswers script answers it); the
+// scripted double comes back at its end.
+class TRealBoxes {
+public:
+    TRealBoxes();
+    ~TRealBoxes();
+    TRealBoxes(const TRealBoxes&) = delete;
+    TRealBoxes& operator=(const TRealBoxes&) = delete;
+
+private:
+    std::unique_ptr<TUiService> scripted_;
+};
+
 class TAppTest : public TFormsTest {
 protected:
     void SetUp() override;

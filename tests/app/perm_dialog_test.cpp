@@ -163,14 +163,21 @@ TEST_F(TPermDialogTest, FirstRunAsksForTheNameAndHidesTheMasterPassword) {
     EXPECT_FALSE(control<TButton>(d, u"pMasterPw")->Visible());
 }
 
-// The first run's balloon asks for the name: the name box has the focus once the dialog is on
-// the screen, so what the user types goes there; the same after a refused Save.
-TEST_F(TPermDialogTest, TheNameBoxTheBalloonAsksForHasTheFocus) {
-    profile_namE = u"";
-    for (const bool sample_keys : {false, true}) {
-        SCOPED_TRACE(sample_keys);
-        TPermDialog* d = show_dialog(true, sample_keys);
-        ASSERT_TRUE(d->BalloonShown());
+// The name box has the focus once the dialog is on the screen, so what the user types goes
+// there: at the first run, whose balloon asks for the name, and from the gear, where it is the
+// first box to type into (not the frame around the form); the same after a refused Save.
+TEST_F(TPermDialogTest, TheNameBoxHasTheFocusAtTheFirstRunAndFromTheGear) {
+    struct TCase {
+        const char* what;
+        bool first_run;
+        bool sample_keys;
+    };
+    const TCase cases[] = {{"first run", true, false}, {"first run, sample pair", true, true}, {"gear", false, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        profile_namE = c.first_run ? u"" : u"John Smith";
+        TPermDialog* d = show_dialog(c.first_run, c.sample_keys);
+        EXPECT_EQ(d->BalloonShown(), c.first_run);
         EXPECT_TRUE(wait_until([d] { return control<TEdit>(d, u"pName")->Focused(); }, 30000))
             << "the name box has no focus";
         // The focus elsewhere (on a box the balloon leaves in view), then a refused Save.
@@ -180,6 +187,7 @@ TEST_F(TPermDialogTest, TheNameBoxTheBalloonAsksForHasTheFocus) {
         ASSERT_TRUE(elsewhere->CanFocus());
         elsewhere->SetFocus();
         ASSERT_TRUE(wait_until([elsewhere] { return elsewhere->Focused(); }, 30000));
+        control<TEdit>(d, u"pName")->SetCaption(u"");
         d->pOkClick(control<TButton>(d, u"pOk"));
         EXPECT_EQ(balloon(d), message_text(318));
         EXPECT_TRUE(wait_until([d] { return control<TEdit>(d, u"pName")->Focused(); }, 30000)) << "a refused Save";

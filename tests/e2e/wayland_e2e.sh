@@ -6,8 +6,9 @@
 #   wayland_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR SCREEN_SHOT PROBE   (through run_display.sh)
 #
 #   centred   with XWayland: the program runs through it, and its first-start login, the
-#             splash and the main window are centred on the output as on X11; the first
-#             run's settings take the name as typed
+#             splash, the main window and the boxes of no window (the advice, a second start's
+#             "Duplicate Program:") are centred on the output as on X11, the key pair's report
+#             over the settings dialog; the first run's settings take the name as typed
 #   handover  with XWayland: a second start hands its file to the running copy, whose
 #             decrypt dialog comes forward with the keyboard
 #   native    without XWayland: the program runs on Wayland itself; behind another
@@ -132,6 +133,18 @@ is_centred() {
     [ "${dx#-}" -le 16 ] && [ "${dy#-}" -le 40 ]
 }
 centred() { is_centred "$1" || fail "$2 is not centred: $PLACE"; }
+
+# The window's centre lies at the centre of the window OVER, as above.
+over() {
+    local w=$1 over=$2 X=0 Y=0 W=0 H=0 cx cy
+    eval "$(xwininfo -id "$over" | awk '/Absolute upper-left X/ {print "X=" $4} /Absolute upper-left Y/ {print "Y=" $4}
+                                        /^ *Width:/ {print "W=" $2} /^ *Height:/ {print "H=" $2}')"
+    cx=$((X + W / 2)) cy=$((Y + H / 2))
+    eval "$(xwininfo -id "$w" | awk '/Absolute upper-left X/ {print "X=" $4} /Absolute upper-left Y/ {print "Y=" $4}
+                                     /^ *Width:/ {print "W=" $2} /^ *Height:/ {print "H=" $2}')"
+    local dx=$((X + W / 2 - cx)) dy=$((Y + H / 2 - cy))
+    [ "${dx#-}" -le 16 ] && [ "${dy#-}" -le 40 ] || fail "$3 is not centred over its window: $W x $H at $X,$Y, that window's centre $cx,$cy"
+}
 
 window_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 
@@ -258,11 +271,13 @@ centred)
     w=$(wait_other_window "User Authorization:" "$LOGIN" 60) || fail "no confirmation asked"
     log_in "$w"
     # The advice to keep the new master password comes while no window of the program is on
-    # the screen.
+    # the screen; a loaded machine may show the main window first.
+    ADVICE=""
     try_until 60 advice_or_main || fail "neither the advice nor the main window came"
     if [ -n "$ADVICE" ]; then
         wait_shown "Info:" "" 60 >/dev/null || fail "the advice box is not shown"
         shot advice
+        centred "$ADVICE" "the advice box"
         press "$ADVICE" Return
     fi
     MAIN=$(wait_shown "The Data Zelvane" "" 60) || fail "no main window after the login"
@@ -277,10 +292,21 @@ centred)
     xdotool key Return
     box=$(wait_shown "Info:" "$ADVICE" 60) || fail "no report of the key pair"
     shot key-pair-box
+    over "$box" "$w" "the key-pair box"
     press "$box" Return
     wait_gone "Settings:" 60 "the settings dialog stayed open"
     shot main
     centred "$MAIN" "the main window"
+    # A second start says that a copy runs, in a box of a process with no window of its own.
+    first=$ZV_PID
+    zv_start
+    box=$(wait_shown "Duplicate Program:" "" 60) || fail "no \"Duplicate Program:\" box"
+    shot duplicate-box
+    centred "$box" "the \"Duplicate Program:\" box"
+    press "$box" Return
+    zv_wait_exit "$ZV_PID" 60
+    [ "$ZV_RC" = 0 ] || fail "the second copy ended with $ZV_RC"
+    kill -0 "$first" 2>/dev/null || fail "the first copy ended"
     ;;
 handover)
     e2e_setup wayland_handover

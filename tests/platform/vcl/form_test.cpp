@@ -67,6 +67,27 @@ TEST_F(TFormTest, ALayoutFormRunsModallyAndItsDefaultAndCancelButtonsAnswerEnter
     EXPECT_TRUE(grab_to_png(form, "sample_dialog.png"));
 }
 
+// A form shown without a control of its choice gives the focus to its first control, where
+// what the user types shows; one it chose before it was shown gets it as it appears.
+TEST_F(TFormTest, AShownFormHasTheFocusOnAControlOfItsOwn) {
+    auto* form = create_form<TLayoutForm>(nullptr);
+    auto* edit = dynamic_cast<TEdit*>(form->FindComponent(u"pName"));
+    auto* cancel = dynamic_cast<TButton*>(form->FindComponent(u"pCancel"));
+    ASSERT_TRUE(edit && cancel);
+    form->Show();
+    EXPECT_TRUE(wait_until([edit] { return edit->Focused(); }, 30000)) << "the first control has no focus";
+    EXPECT_EQ(form->ActiveControl(), edit);
+    form->Hide();
+    destroy_object(form);
+
+    form = create_form<TLayoutForm>(nullptr);
+    cancel = dynamic_cast<TButton*>(form->FindComponent(u"pCancel"));
+    form->SetActiveControl(cancel);
+    form->Show();
+    EXPECT_TRUE(wait_until([cancel] { return cancel->Focused(); }, 30000)) << "the chosen control has no focus";
+    destroy_object(form);
+}
+
 // Enter and Escape go to the first such button that can be pressed, also inside a panel.
 TEST_F(TFormTest, TheDefaultAndCancelButtonsAreTheShownEnabledOnesAtAnyDepth) {
     auto* form = create_form<TSampleForm>(nullptr);
