@@ -118,8 +118,17 @@ protected:
             if (was_minimized != bool(windowState() & Qt::WindowMinimized) && object_alive(form_))
                 fire(form_->OnResize, form_);
         }
-        if (event->type() == QEvent::ActivationChange && isActiveWindow() && object_alive(form_))
-            fire(form_->OnActivate, form_);
+        if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+            // The toolkit gives the focus to a control only once the activation is told,
+            // and to a window without any control that takes it never: that one keeps the
+            // focus itself, so that keys and the focus tests reach the form.
+            QTimer::singleShot(0, this, [this] {
+                if (isActiveWindow() && !focusWidget())
+                    setFocus(Qt::ActiveWindowFocusReason);
+            });
+            if (object_alive(form_))
+                fire(form_->OnActivate, form_);
+        }
     }
 };
 
