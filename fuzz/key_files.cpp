@@ -1,6 +1,6 @@
 // The key files: a public (".bkey") or private (".vkey") key read from the memory block, as
 // a deciphered private key is handed on. Invariant: polynomials that are read are written
-// back by the key writer into a block that reads as the same polynomials.
+// back by the key writer (unless zero) into a block that reads as the same polynomials.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -20,8 +20,12 @@ struct TStored {
     bool operator==(const TStored&) const = default;
 };
 
+// The coefficients up to the degree: a reader may leave room for zeros above it.
 TStored stored(const TPolynomial& p) {
-    return {p.Modulus(), std::vector<long long>(p.Coefficients(), p.Coefficients() + p.Upper() + 1)};
+    TStored out{p.Modulus(), {}};
+    for (int i = 0; i <= p.Order(); ++i)
+        out.coefficients.push_back(p.Coeff(i));
+    return out;
 }
 
 // A source that ends after the first polynomial leaves the second unread.
@@ -35,8 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::copy(data, data + n, file_blocK);
     block_leN = static_cast<int>(n);
     TPolynomial p1, p2;
-    // A marker in place of the first polynomial holds no key to write back.
-    if (read_poly(p1, p2, 0, 0, nullptr) != 'Y' || methoD == 'S')
+    // A marker in place of the first polynomial holds no key to write back, and the writer
+    // stores no zero polynomial.
+    if (read_poly(p1, p2, 0, 0, nullptr) != 'Y' || methoD == 'S' || p1.Order() < 0 ||
+        (was_read(p2) && p2.Order() < 0))
         return 0;
     const TStored first = stored(p1), second = stored(p2);
     block_leN = 0;

@@ -1,6 +1,7 @@
 // The record-file (".phf") header reader. Invariant: a header that is accepted gives a
 // layout with room for its records behind the header, and the header the writer makes of
-// that layout is accepted again and gives the same layout (written again, the same bytes).
+// that layout is accepted again and gives the same layout (written again, the same bytes);
+// a layout of the oldest format, which a new header cannot describe, is refused by the writer.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -31,6 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!accepted)
         return 0;
     std::vector<uint8_t> written, again;
+    // The oldest format lays records out behind a shorter header than a new file has.
+    if (layout.HeaderWidth() != 3) {
+        FUZZ_CHECK(!encode_phf_header(layout, header.slots, written));
+        return 0;
+    }
     FUZZ_CHECK(encode_phf_header(layout, header.slots, written));
     TRecord layout2;
     TPhfHeader header2;

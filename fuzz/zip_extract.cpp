@@ -46,10 +46,19 @@ TListing listing_of(const std::vector<plat::zip::TZipEntry>& entries) {
     return out;
 }
 
+// The names directly in the folder the target's own folder lies in.
+std::set<std::string> scratch_names() {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(fuzz_folder()).parent_path(), ec))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
 // What a run may leave beside the destination: the folders it lies in and the report log.
 void check_nothing_outside(const std::string& dest) {
-    static const std::vector<std::string> scratch_before = tree_of(fs::path(fuzz_folder()).parent_path());
-    FUZZ_CHECK(tree_of(fs::path(fuzz_folder()).parent_path()).size() == scratch_before.size());
+    static const std::set<std::string> scratch_before = scratch_names();
+    FUZZ_CHECK(scratch_names() == scratch_before);
     const std::string inside = fs::path(dest).lexically_relative(fuzz_folder()).string();
     for (const std::string& path : tree_of(fuzz_folder()))
         FUZZ_CHECK(path == "Debug.txt" || path == "outer" || path == inside || path.starts_with(inside + "/"));
