@@ -41,8 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TPolynomial p1, p2;
     // A marker in place of the first polynomial holds no key to write back, and the writer
     // stores no zero polynomial.
-    if (read_poly(p1, p2, 0, 0, nullptr) != 'Y' || methoD == 'S' || p1.Order() < 0 ||
-        (was_read(p2) && p2.Order() < 0))
+    if (read_poly(p1, p2, 0, 0, nullptr) != 'Y' || methoD == 'S' || p1.Order() < 0 || (was_read(p2) && p2.Order() < 0))
         return 0;
     const TStored first = stored(p1), second = stored(p2);
     block_leN = 0;
