@@ -1,9 +1,12 @@
 #include "fuzz/fuzz_support.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -15,6 +18,11 @@
 #include "platform/os/state_resets.h"
 
 namespace fs = std::filesystem;
+
+void fuzz_failed(const char* what, const char* file, int line) {
+    std::fprintf(stderr, "%s:%d: invariant broken: %s\n", file, line, what);
+    std::abort();
+}
 
 const std::string& fuzz_folder() {
     static const std::string folder = [] {
@@ -105,4 +113,18 @@ void put_private_key() {
     std::memcpy(memory_blocK, key.block.data(), key.block.size());
     block_leN = key.length;
     block_poS = 0;
+}
+
+std::vector<std::string> tree_of(const std::string& folder) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        out.push_back(it->path().lexically_relative(folder).string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

@@ -7,8 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/text/tstring.h"
+
+// Stops the run when an invariant of the target does not hold, naming it and where it is
+// stated, so that libFuzzer keeps the input that broke it.
+#define FUZZ_CHECK(condition) ((condition) ? static_cast<void>(0) : fuzz_failed(#condition, __FILE__, __LINE__))
+[[noreturn]] void fuzz_failed(const char* what, const char* file, int line);
 
 // The target's own folder (made 0700 at the first call, and the working folder from then on).
 const std::string& fuzz_folder();
@@ -29,3 +35,8 @@ void reset_for_run();
 // input's key block is then read with. The container is the same for every input, so it is
 // opened by the program's own decrypt once and the block is put back before each input.
 void put_private_key();
+// Everything below the folder, as paths relative to it ("sub/file"), sorted; links are listed,
+// never followed.
+std::vector<std::string> tree_of(const std::string& folder);
+// The bytes of a file (empty when it cannot be read).
+std::string file_bytes(const std::string& path);

@@ -176,7 +176,10 @@ bool read_phf_header(TPhfByteSource& source, const TString& file_name, bool show
 
 bool encode_phf_header(TRecord& layout, int slots, std::vector<uint8_t>& out) {
     const int count = layout.NumFields();
-    if (count < 1 || count > 255 || layout.RecordSize() > 65535 || slots < 0 || slots > 255)
+    // The oldest format's records start with a 2-byte header; a format-4 reader places every
+    // field behind a 3-byte one, so such a layout would not fit the size written here.
+    if (count < 1 || count > 255 || layout.RecordSize() > 65535 || slots < 0 || slots > 255 ||
+        layout.HeaderWidth() != 3)
         return false;
     out.clear();
     const unsigned size = layout.RecordSize();

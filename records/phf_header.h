@@ -50,7 +50,8 @@ bool read_phf_header(TPhfByteSource& source, const TString& file_name, bool show
 
 // The header of a new file of that layout and history slot count (format version 4,
 // history pointer 0). False when the layout cannot be written: no fields or more than 255,
-// or a record larger than 65,535 bytes.
+// a record larger than 65,535 bytes, or a record laid out behind the oldest format's 2-byte
+// record header.
 bool encode_phf_header(TRecord& layout, int slots, std::vector<uint8_t>& out);
 
 // The header reader on arbitrary bytes, silent; the whole of a fuzz target's work.

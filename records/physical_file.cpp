@@ -215,6 +215,13 @@ bool TPhysicalFile::Create(TRecord& layout, int slot_count, TString& name, const
         name << tail;
     if (mode != ' ')
         Close();
+    // A layout the header cannot describe would give a file that no reader accepts: it is
+    // refused before a file of that name is touched.
+    std::vector<uint8_t> header;
+    if (!encode_phf_header(layout, slot_count, header)) {
+        debug_msg(u"Cannot write a header for this record layout:\n   %s\n   in TPF::Create()", name.Str_ptr(), 1);
+        return false;
+    }
     if (!TDiskFile::Open(name.Str_ptr(), u"wb", nullptr)) {
         TString msg("Cannot create file:\n");
         msg << name << "\nin TPF::Create"
@@ -228,9 +235,7 @@ bool TPhysicalFile::Create(TRecord& layout, int slot_count, TString& name, const
     unread = 0;
     record.Close();
     record.Setup(layout);
-    std::vector<uint8_t> header;
-    if (!encode_phf_header(record, slot_count, header) ||
-        !Put_block(header.data(), static_cast<unsigned>(header.size())))
+    if (!Put_block(header.data(), static_cast<unsigned>(header.size())))
         return false;
     version = 4;
     slots = static_cast<uint8_t>(slot_count);

@@ -108,6 +108,23 @@ TEST_F(PhfFile, CreateWritesTheFrozenHeaderAndHistoryArea) {
     EXPECT_EQ(header, expected);
 }
 
+// A new file takes the current header, whose records start with 3 bytes: a model laid out
+// behind the oldest format's 2-byte record header would give a file that no reader opens, so
+// it is refused and a file already of that name stays as it was.
+TEST_F(PhfFile, CreateRefusesAModelOfTheOldestRecordHeader) {
+    TPhysicalFile model;
+    ASSERT_TRUE(model.Open(copy("version1.phf").c_str(), 'I'));
+    ASSERT_EQ(model.record.HeaderWidth(), 2);
+    std::vector<uint8_t> header;
+    EXPECT_FALSE(encode_phf_header(model.record, 2, header));
+    write_bytes(path("copy.phf"), {'k', 'e', 'p', 't'});
+    TPhysicalFile made;
+    TString p(wpath("copy.phf").c_str());
+    EXPECT_FALSE(made.Create(model, p, nullptr));
+    EXPECT_EQ(read_bytes(path("copy.phf")), (std::vector<uint8_t>{'k', 'e', 'p', 't'}));
+    model.Close();
+}
+
 TEST_F(PhfFile, CreateWithoutHistoryAndWithSingleElementArrays) {
     TRecord l;
     l.Setup(2, 0, 3);
