@@ -210,7 +210,7 @@ TControl* TRecord::FieldId(const char16_t*& text, int* element) {
         debug_msg(u"Field name not found at start of message:\n %s", text ? text : u"", 1);
         return NO_SCREEN_FIELD;
     }
-    for (int k = n; text[k]; ++k)
+    for (int k = n; text && text[k]; ++k)
         if (text[k] == u'|') {
             text += k + 1;
             break;

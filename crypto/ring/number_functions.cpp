@@ -53,6 +53,12 @@ long long mod(long long a, long long b) {
 
 long long xgcd(long long a, long long b, long long& x, long long& y) {
     const long long m = abs64(b);
+    // Callers never pass a zero modulus; one that did would get no coefficients rather than a
+    // division by zero.
+    if (m == 0) {
+        x = y = 0;
+        return abs64(a);
+    }
     long long old_r = abs64(a), r = m;
     long long old_s = 1, s = 0;
     long long old_t = 0, t = 1;

@@ -148,7 +148,7 @@ void set_item(TControl* control, const char16_t* text, const char16_t* where) {
         here << u"set_item";
     here << u"(" << text << u")";
     const int kind = which_ptr(control, here.Str_ptr(), SET_ITEM_KINDS);
-    if (kind < 0)
+    if (kind < 0 || !control) // a null control is reported as no kind
         return;
     TString custom(text);
     set_custom(custom);

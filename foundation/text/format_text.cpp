@@ -107,7 +107,7 @@ void emit_integer(TString& out, const TSpec& spec, const TFormatArg& arg) {
         if (spec.alt && base == 16 && magnitude)
             prefix = c == u'x' ? u"0x" : u"0X";
     }
-    char digits[70];
+    char digits[70] = {};
     auto end = std::to_chars(digits, digits + sizeof digits, magnitude, base).ptr;
     if (c == u'X')
         for (char* q = digits; q < end; ++q)

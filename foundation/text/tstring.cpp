@@ -88,7 +88,8 @@ template <class U> TString& TString::assign(const U* s, int n) {
         capacity_ = count + 1;
         text_ = allocate(capacity_);
     }
-    text_[0] = 0;
+    // A string has a buffer whenever it has a capacity, which the analyzer cannot follow.
+    text_[0] = 0; // NOLINT(clang-analyzer-core.NullDereference)
     if (n < 0) {
         length_ = append(text_, capacity_, s);
         return *this;
@@ -165,8 +166,8 @@ char16_t& TString::operator[](int i) {
         return text_[i];
     if (!text_) {
         if (i == 0) {
-            clear_text();
-            return text_[0];
+            clear_text();    // leaves a buffer of two
+            return text_[0]; // NOLINT(clang-analyzer-core.uninitialized.UndefReturn)
         }
         debug_msg(u"Empty string in TString[%d]", i, 0, 1);
         *this = u"Empty string?";
