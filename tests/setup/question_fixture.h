@@ -21,8 +21,8 @@
 #include "setup/questionnaire/web_form.h"
 #include "tests/forms/forms_fixture.h"
 #include "tests/forms/shown_texts.h"
-#include "tests/support/form_control.h"
 #include "tests/setup/question_dialog_peer.h"
+#include "tests/support/form_control.h"
 #include "tests/support/layout_check.h"
 #include "tests/support/work_folder.h"
 
