@@ -129,10 +129,14 @@ TZipResult TZipFile::Open(const std::string& archive, TMode mode) {
     zip_t* za = zip_open(archive.c_str(), flags, &code);
     if (!za)
         return TZipResult::Fail("cannot open the ZIP file " + archive + ": " + error_text(code));
+    return Started(za, mode, archive);
+}
+
+TZipResult TZipFile::Started(zip_t* za, TMode mode, const std::string& label) {
     handlE = std::make_unique<TZipHandle>();
     handlE->archive = za;
     modE = mode;
-    archivE = archive;
+    archivE = label;
     storE = nullptr;
     read_sourcE.reset();
     addeD = 0;
@@ -157,17 +161,7 @@ TZipResult TZipFile::OpenSource(zip_source_t* source, int flags, TMode mode, con
         return TZipResult::Fail("cannot open the ZIP file " + label + ": " + why);
     }
     zip_error_fini(&error);
-    handlE = std::make_unique<TZipHandle>();
-    handlE->archive = za;
-    modE = mode;
-    archivE = label;
-    addeD = 0;
-    keep_modeS = false;
-    entrieS.clear();
-    segmenteD.clear();
-    source_faileD = std::make_shared<std::string>();
-    aheaD = mode == TMode::Write ? std::make_shared<TDeflateAhead>() : nullptr;
-    return mode == TMode::Read ? ReadEntries() : TZipResult{};
+    return Started(za, mode, label);
 }
 
 TZipResult TZipFile::Open(TArchiveStore& store, const std::string& label) {
@@ -191,7 +185,6 @@ TZipResult TZipFile::Open(const TZipReadSource& source, const std::string& label
     zip_error_init(&error);
     zip_source_t* src = make_read_source(source, &error);
     zip_error_fini(&error);
-    storE = nullptr;
     TZipResult r = OpenSource(src, ZIP_RDONLY | ZIP_CHECKCONS, TMode::Read, label);
     if (r)
         read_sourcE = std::make_shared<TZipReadSource>(source);

@@ -9,6 +9,8 @@
 
 struct zip_source;
 typedef struct zip_source zip_source_t;
+struct zip;
+typedef struct zip zip_t;
 
 // Standard ZIP archives with deflate, UTF-8 names, folder entries (so that empty folders
 // survive), modification times and, for the entries of a packed folder, Unix permission bits.
@@ -118,6 +120,8 @@ public:
 
 private:
     TZipResult OpenSource(zip_source_t* source, int flags, TMode mode, const std::string& label);
+    // Every open starts from the same clean state, whatever the archive open before left.
+    TZipResult Started(zip_t* za, TMode mode, const std::string& label);
     TZipResult ReadEntries();
     // Writes the entry as the new file path, or into `into` when it is given (an open file
     // that the caller names afterwards); durable: flushed to the disk before it returns.
