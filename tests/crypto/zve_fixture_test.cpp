@@ -176,8 +176,9 @@ std::vector<unsigned char> text_content() {
     for (int i = 0; i < 64; ++i) {
         const uint64_t r = next();
         std::string s;
+        // The shift wraps at 64, as the frozen container was made.
         for (uint64_t w = 0; w < 5 + (r >> 61); ++w)
-            s += (w ? " " : "") + words[(r >> (4 + 7 * w)) % words.size()];
+            s += (w ? " " : "") + words[(r >> ((4 + 7 * w) & 63)) % words.size()];
         sentences.push_back(s + ".");
     }
     std::string out;
