@@ -156,20 +156,7 @@ void reset_engine_state() {
     replace_index_builT = false;
     new_stR = u"";
 
-    num_RNG = 1;
-    curr_RNG = 0;
-    for (int g = 0; g < MAX_RNG; ++g) {
-        keY[g] = r_mulT[g] = r_offseT[g] = init_seeD[g] = mod_diV[g] = encoding_seeD[g] = 0;
-        mod_reciprocaL[g] = 0;
-        mod_reciprocaL_for[g] = 0;
-    }
-    keY[0] = default_key();
-    r_mulT[0] = DEFAULT_MULT;
-    r_offseT[0] = DEFAULT_OFFSET;
-    init_seeD[0] = DEFAULT_SEED;
-    mod_diV[0] = default_modulus();
-    MIN_MOD_DIV = START_MIN_MOD_DIV;
-    MAX_RANGE = START_MIN_MOD_DIV * START_MIN_MOD_DIV;
+    default_bank();
     std::memset(disT, 0, sizeof disT);
     std::memset(cdisT, 0, sizeof cdisT);
     std::memset(rnumbeR, 0, sizeof rnumbeR);
