@@ -149,6 +149,9 @@ TEST_P(TViewEditRunTimeOut, AViewerOpenTooLongIsEndedWithItsGroup) {
     const std::string container = encrypt_sample("notes.txt", OLD_TEXT);
     const std::string before = read_file(container);
     set_viewer(GetParam());
+    // The viewer must have started and set its handler before its time runs out, which on a
+    // busy machine (or under the sanitizers) takes far longer than the fixture's 300 ms.
+    view_minute_mS = 5000;
     FILE_idle = 1;
     EXPECT_EQ(view(container), 'T');
     const std::string log = viewer_log();
