@@ -11,6 +11,10 @@
 
 class TString;
 
+// Which way our own calls take the cipher; its functions below take the way's letter.
+enum class TCipherWay { Encipher, Decipher };
+inline char way_letter(TCipherWay way) { return way == TCipherWay::Encipher ? 'E' : 'D'; }
+
 // n bytes in place; mode 'E' enciphers, any other deciphers.
 bool scramble(unsigned char* data, int n, char mode, TString& err);
 // A text over the tables' alphabet in place, with an optional salt in front.

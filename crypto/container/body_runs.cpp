@@ -44,21 +44,21 @@ TBatch new_batch(long long size) {
     return batch;
 }
 
-char one_thread(const TBodyRead& read, const TBodyWrite& write, char mode, TString& err, long long expected) {
+TBodyResult one_thread(const TBodyRead& read, const TBodyWrite& write, char mode, TString& err, long long expected) {
     const long long size = batch_size(RUNS_PER_BATCH * FILE_BLOCK_SIZE, expected);
     const auto batch = new_batch(size);
     for (;;) {
         const long long got = read(batch.get(), size);
         if (got < 0)
-            return 'R';
+            return TBodyResult::ReadFailed;
         if (got == 0)
-            return 'Y';
+            return TBodyResult::Done;
         if (!scramble_runs(batch.get(), got, FILE_BLOCK_SIZE, mode, err))
-            return 'C';
+            return TBodyResult::CipherRefused;
         if (!write(batch.get(), got))
-            return 'W';
+            return TBodyResult::WriteFailed;
         if (got < size)
-            return 'Y';
+            return TBodyResult::Done;
     }
 }
 
@@ -88,7 +88,9 @@ bool write_pieces(const TBodyWrite& write, const unsigned char* data, long long 
 
 } // namespace
 
-char body_runs(const TBodyRead& read, const TBodyWrite& write, char mode, TString& err, long long expected) {
+TBodyResult body_runs(const TBodyRead& read, const TBodyWrite& write, TCipherWay way, TString& err,
+                      long long expected) {
+    const char mode = way_letter(way);
     plat::os::TWorkerPool pool;
     if (pool.Size() == 1)
         return one_thread(read, write, mode, err, expected);
@@ -101,22 +103,22 @@ char body_runs(const TBodyRead& read, const TBodyWrite& write, char mode, TStrin
     TRunsInFlight flight(pool);
     long long got = read_pieces(read, ready.get(), size);
     if (got < 0)
-        return 'R';
+        return TBodyResult::ReadFailed;
     if (got == 0)
-        return 'Y';
+        return TBodyResult::Done;
     if (!flight.Start(ready.get(), got, FILE_BLOCK_SIZE, mode, err))
-        return 'C';
+        return TBodyResult::CipherRefused;
     for (;;) {
         const long long more = got < size ? 0 : read_pieces(read, next.get(), size);
         flight.Wait();
         if (more < 0)
-            return 'R';
+            return TBodyResult::ReadFailed;
         if (more > 0 && !flight.Start(next.get(), more, FILE_BLOCK_SIZE, mode, err))
-            return 'C';
+            return TBodyResult::CipherRefused;
         if (!write_pieces(write, ready.get(), got))
-            return 'W';
+            return TBodyResult::WriteFailed;
         if (more == 0)
-            return 'Y';
+            return TBodyResult::Done;
         std::swap(ready, next);
         got = more;
     }

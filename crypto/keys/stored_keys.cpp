@@ -28,12 +28,13 @@ bool keyed_allowed(TString& key) {
     return init_sym_encoding(key);
 }
 
-bool transform(TString& text, TString& key, bool salt, char mode) {
+bool transform(TString& text, TString& key, bool salt, TCipherWay way) {
     if (!keyed_allowed(key))
         return false;
     TString work(text);
+    // Every caller asks only whether it worked; a table not set up the cipher logs itself.
     TString err;
-    if (!scramble(work, mode, salt, err))
+    if (!scramble(work, way_letter(way), salt, err))
         return false;
     text = work;
     return true;
@@ -41,15 +42,15 @@ bool transform(TString& text, TString& key, bool salt, char mode) {
 
 } // namespace
 
-bool encrypt_key(TString& text, TString& key, bool salt) { return transform(text, key, salt, 'E'); }
+bool encrypt_key(TString& text, TString& key, bool salt) { return transform(text, key, salt, TCipherWay::Encipher); }
 
-bool decrypt_key(TString& text, TString& key, bool salt) { return transform(text, key, salt, 'D'); }
+bool decrypt_key(TString& text, TString& key, bool salt) { return transform(text, key, salt, TCipherWay::Decipher); }
 
 bool encrypt_pw(TString& pw) {
     // Four verifiers in five carry salt, so equal passwords rarely give equal verifiers.
     const bool salt = random(1, 5) >= 2;
     TString key(pw);
-    return transform(EN_master_pw, key, salt, 'E');
+    return transform(EN_master_pw, key, salt, TCipherWay::Encipher);
 }
 
 bool ok_master_pw(TString& pw) {

@@ -16,6 +16,7 @@
 #include "foundation/text/tstring.h"
 #include "platform/os/worker_pool.h"
 #include "tests/crypto/engine_fixture.h"
+#include "tests/support/text_printers.h"
 
 namespace {
 
@@ -61,7 +62,8 @@ TEST_F(BodyRunsTest, AnyBatchSizeGivesEveryRunOnItsOwnBoundaries) {
     for (const unsigned workers : {1u, 3u}) {
         const TWorkers count(workers);
         for (const TCase& c : cases)
-            for (const char mode : {'E', 'D'}) {
+            for (const TCipherWay way : {TCipherWay::Encipher, TCipherWay::Decipher}) {
+                const char mode = way_letter(way);
                 SCOPED_TRACE(std::to_string(workers) + " workers, " + std::to_string(c.size) + " bytes, " +
                              std::to_string(c.expected) + " expected, mode " + mode);
                 std::vector<unsigned char> content(static_cast<size_t>(c.size));
@@ -73,16 +75,58 @@ TEST_F(BodyRunsTest, AnyBatchSizeGivesEveryRunOnItsOwnBoundaries) {
                     ASSERT_TRUE(scramble(alone.data() + at, static_cast<int>(std::min(RUN, c.size - at)), mode, err));
                 TSource source{content};
                 std::vector<unsigned char> out;
-                const char r = body_runs(
+                const TBodyResult r = body_runs(
                     source,
                     [&](const unsigned char* data, long long n) {
                         out.insert(out.end(), data, data + n);
                         return true;
                     },
-                    mode, err, c.expected);
-                ASSERT_EQ(r, 'Y');
+                    way, err, c.expected);
+                ASSERT_EQ(r, TBodyResult::Done);
                 EXPECT_TRUE(out == alone);
             }
+    }
+}
+
+// However the body fails, the caller learns which step it was, and a cipher that refuses says
+// why, so that the user is told the reason rather than only that a block failed.
+TEST_F(BodyRunsTest, EachFailureComesBackAsItsOwnResult) {
+    struct TCase {
+        const char* what;
+        bool keyed;
+        int read_fails_at; // the read call that fails; -1 none
+        bool write_fails;
+        TBodyResult result;
+    };
+    const TCase cases[] = {
+        {"all goes well", true, -1, false, TBodyResult::Done},
+        {"a later read fails", true, 1, false, TBodyResult::ReadFailed},
+        {"the first read fails", true, 0, false, TBodyResult::ReadFailed},
+        {"the write fails", true, -1, true, TBodyResult::WriteFailed},
+        {"the cipher has no tables", false, -1, false, TBodyResult::CipherRefused},
+    };
+    const std::vector<unsigned char> content(static_cast<size_t>(40 * FILE_BLOCK_SIZE + 5), 7);
+    for (const unsigned workers : {1u, 3u}) {
+        const TWorkers count(workers);
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::to_string(workers) + " workers, " + c.what);
+            reset_engine_state();
+            setup_charset(nullptr, 256);
+            TString key(u"Body-Runs_key#9");
+            if (c.keyed) {
+                ASSERT_TRUE(init_sym_encoding(key));
+            }
+            TSource source{content};
+            int reads = 0;
+            TString err;
+            const TBodyResult r = body_runs(
+                [&](unsigned char* to, long long n) { return reads++ == c.read_fails_at ? -1 : source(to, n); },
+                [&](const unsigned char*, long long) { return !c.write_fails; }, TCipherWay::Encipher, err);
+            EXPECT_EQ(r, c.result);
+            if (c.result == TBodyResult::CipherRefused) {
+                EXPECT_EQ(str(err), u"Software error");
+            }
+        }
     }
 }
 
