@@ -31,10 +31,13 @@ bool test_sym(TString& key) {
     // Drawn from the bank as keyed: the same key tests the same bytes.
     random_bytes(bytes.data(), TEST_BYTES);
     const std::array<unsigned char, TEST_BYTES> kept = bytes;
-    TString e;
-    if (!scramble(bytes.data(), TEST_BYTES, 'E', e) || !key_bytes_cipher(key) ||
-        !scramble(bytes.data(), TEST_BYTES, 'D', e))
+    TString why;
+    if (!scramble(bytes.data(), TEST_BYTES, 'E', why) || !key_bytes_cipher(key) ||
+        !scramble(bytes.data(), TEST_BYTES, 'D', why)) {
+        if (why.Length() > 0)
+            test_box(why.Str_ptr());
         return false;
+    }
     const auto [first, second] = std::mismatch(kept.begin(), kept.end(), bytes.begin());
     if (first == kept.end()) {
         test_box(u"Same");

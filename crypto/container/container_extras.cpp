@@ -84,11 +84,8 @@ bool encrypt_ff_name(TString& out, TString& path, TString& key, TString& err, bo
             err = u"Cannot add checksum to encrypted file name";
             return false;
         }
-        TString e;
-        if (!scramble(text, 'E', true, e)) {
-            err = e;
+        if (!scramble(text, 'E', true, err))
             return false;
-        }
         out = folder;
         out << text << u'.' << ext;
         if (!file_exists(out.Str_ptr()))

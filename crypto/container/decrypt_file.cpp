@@ -19,6 +19,7 @@
 #include "crypto/workfile/work_file.h"
 #include "crypto/zipstep/namesake_question.h"
 #include "crypto/zipstep/zip_step.h"
+#include "foundation/diag/failure.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/disk_file.h"
 #include "foundation/files/file_utils.h"
@@ -29,11 +30,6 @@
 #include "platform/zip/zip_store.h"
 
 namespace {
-
-bool fail(TString& err, const char16_t* text) {
-    err << text;
-    return false;
-}
 
 // A write refused for lack of room says so; any other names what was being written.
 bool write_failed(TString& err, const TClearOutput& output, const TString& target) {
@@ -66,15 +62,14 @@ bool version0_name(TString& name, TString& given, TString& warning, const TStrin
         return fail(err, u"Cannot initialize the symmetric table for the file name");
     const char16_t* what = folder ? u"folder" : u"file";
     TString text(stem);
-    TString e;
     TString problem;
     int stored = 0, computed = 0;
-    if (!scramble(text, 'D', true, e)) {
-        problem = e;
-    } else if (!checksum_ok(stored, computed, text, file_key)) {
-        problem << u"The checksum of the " << what << u" name should be: " << computed << u" but is: " << stored;
-    } else if (!unscrub(text)) {
-        problem << u"Cannot clean up the " << what << u" name";
+    // A cipher that refuses leaves its own reason in problem.
+    if (scramble(text, 'D', true, problem)) {
+        if (!checksum_ok(stored, computed, text, file_key))
+            problem << u"The checksum of the " << what << u" name should be: " << computed << u" but is: " << stored;
+        else if (!unscrub(text))
+            problem << u"Cannot clean up the " << what << u" name";
     }
     if (problem.Length() == 0) {
         bool folder_part = false;
@@ -145,9 +140,9 @@ bool read_stored_name(TDiskFile& in, TString& file_key, TString& name, TString& 
     setup_charset(url_charS, URL_SIZE);
     if (!valid_key(file_key) || !init_sym_encoding(file_key))
         return fail(err, u"Cannot initialize the symmetric table for the file name");
-    TString e;
-    if (!scramble(scrambled, 'D', true, e))
-        return fail(err, u"Cannot decrypt the file name");
+    TString why;
+    if (!scramble(scrambled, 'D', true, why))
+        return fail(err, u"Cannot decrypt the file name", why);
     // Nothing has checked the key yet: a stored name that does not clean up was deciphered
     // under a wrong key (or is damaged), and neither is worth more than this.
     if (!unscrub(scrambled))
@@ -299,9 +294,9 @@ bool TDecryptRun::ProveKey() {
         return fail(err_, u"The encrypted file is damaged: it holds no content");
     if (private_key_ && in_.At_end() == 0)
         return fail(err_, u"The private key file is too large");
-    TString e;
-    if (!scramble(run, static_cast<int>(got_), 'D', e))
-        return fail(err_, u"Cannot un-scramble a block");
+    TString why;
+    if (!scramble(run, static_cast<int>(got_), 'D', why))
+        return fail(err_, u"Cannot un-scramble a block", why);
     block_leN = static_cast<int>(got_);
     if (!private_key_) {
         // The writer always puts "A" in front of the first block. Anything else means a
@@ -392,20 +387,20 @@ bool TDecryptRun::WriteClear() {
 }
 
 bool TDecryptRun::WriteBody() {
-    TString e;
-    const char r = body_runs(
+    TString why;
+    const TBodyResult r = body_runs(
         [this](unsigned char* to, long long n) {
             return static_cast<long long>(in_.Get_block(to, static_cast<unsigned>(n)));
         },
-        [this](const unsigned char* data, long long n) { return output_.Write(data, static_cast<unsigned>(n)); }, 'D',
-        e, static_cast<long long>(in_.Size()) - in_.Get_pos());
-    if (r == 'C')
-        return fail(err_, u"Cannot un-scramble a block");
-    if (r == 'W')
-        return write_failed(err_, output_, out_);
-    if (r != 'Y')
-        return fail(err_, u"Cannot read the encrypted file");
-    return true;
+        [this](const unsigned char* data, long long n) { return output_.Write(data, static_cast<unsigned>(n)); },
+        TCipherWay::Decipher, why, static_cast<long long>(in_.Size()) - in_.Get_pos());
+    switch (r) {
+    case TBodyResult::Done: return true;
+    case TBodyResult::CipherRefused: return fail(err_, u"Cannot un-scramble a block", why);
+    case TBodyResult::WriteFailed: return write_failed(err_, output_, out_);
+    case TBodyResult::ReadFailed: break;
+    }
+    return fail(err_, u"Cannot read the encrypted file");
 }
 
 // The output is in place: the caller gets its path and the file key, and the container is

@@ -24,6 +24,7 @@
 #include "crypto/workfile/work_file.h"
 #include "crypto/zipstep/erase_packed.h"
 #include "crypto/zipstep/zip_step.h"
+#include "foundation/diag/failure.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/disk_file.h"
 #include "foundation/files/file_utils.h"
@@ -34,18 +35,6 @@
 #include "platform/zip/zip_store.h"
 
 namespace {
-
-TString without_slash(const TString& path) {
-    TString out(path);
-    if (out.Length() > 1 && out.Str_ptr()[out.Length() - 1] == u'/')
-        out.Truncate(out.Length() - 1);
-    return out;
-}
-
-bool fail(TString& err, const char16_t* text) {
-    err << text;
-    return false;
-}
 
 // A write refused for lack of room says so; any other names the part being written.
 bool write_failed(TString& err, const TWorkFile& output, const TString& target, const char16_t* text) {
@@ -62,9 +51,9 @@ bool encipher_name(TString& name, TString& file_key, TString& err) {
     if (!valid_key(file_key) || !init_sym_encoding(file_key))
         return fail(err, u"Cannot initialize the symmetric table for the file name");
     scrub(name);
-    TString e;
-    if (!scramble(name, 'E', true, e))
-        return fail(err, u"Cannot encrypt the file name");
+    TString why;
+    if (!scramble(name, 'E', true, why))
+        return fail(err, u"Cannot encrypt the file name", why);
     return true;
 }
 
@@ -136,7 +125,7 @@ private:
 
     bool private_key_ = false; // 'V' or 'v'
     bool from_memory_ = false; // 'V': the content is already in the memory block
-    char mode_ = 0;            // 'S' secret key, 'A' public key
+    bool public_key_ = false;  // the file key is wrapped under a public key
     bool random_name_ = false;
     TString file_key_;
     TString source_path_; // as given, without a trailing slash
@@ -177,17 +166,18 @@ bool TEncryptRun::Run() {
 bool TEncryptRun::ChooseMode() {
     private_key_ = type_ == 'V' || type_ == 'v';
     from_memory_ = type_ == 'V';
-    mode_ = private_key_ ? 'S' : static_cast<char>(std::toupper(static_cast<unsigned char>(type_)));
-    if (mode_ != 'S' && mode_ != 'A')
+    const char kind = private_key_ ? 'S' : static_cast<char>(std::toupper(static_cast<unsigned char>(type_)));
+    if (kind != 'S' && kind != 'A')
         return fail(err_, u"Unknown type of encryption");
-    random_name_ = !private_key_ && type_ != mode_;
+    public_key_ = kind == 'A';
+    random_name_ = !private_key_ && type_ != kind;
     // A damaged public key is refused before anything is asked, renamed or written. No key
     // path at all is the key wrap's to report.
-    return !(mode_ == 'A' && key_.Length() > 0 && !public_key_usable(key_, err_));
+    return !(public_key_ && key_.Length() > 0 && !public_key_usable(key_, err_));
 }
 
 bool TEncryptRun::ChooseFileKey() {
-    if (mode_ == 'S' && key_.Length() > 0)
+    if (!public_key_ && key_.Length() > 0)
         file_key_ = key_;
     else if (!random_text(file_key_, 9, 45, false, allowed_charS, ALLOWED_SIZE))
         return fail(err_, u"Cannot draw a random file key: the system's random generator is not available");
@@ -292,7 +282,7 @@ bool TEncryptRun::Pack() {
     }
     packed_ = zipped == 'Y';
     const long long content = packed_ ? static_cast<long long>(store.Size()) : source_size_;
-    if (container_too_large(content, name_.Length(), mode_ == 'A')) {
+    if (container_too_large(content, name_.Length(), public_key_)) {
         too_large_text(err_, folder_, content);
         return false;
     }
@@ -324,7 +314,7 @@ long long TEncryptRun::ReadContent(unsigned char* to, long long n) {
 // A public-key container begins with its own header and the key block that wraps the file
 // key.
 bool TEncryptRun::WriteKeyPart() {
-    if (mode_ != 'A')
+    if (!public_key_)
         return true;
     unsigned char header[3];
     header[0] = '1';
@@ -343,7 +333,7 @@ void TEncryptRun::MeasureContent() {
 bool TEncryptRun::WriteHeader() {
     unsigned char header[3];
     header[0] = '1';
-    header[1] = static_cast<unsigned char>(get_char_header('A', 'S', false, random_name_ && mode_ == 'S', folder_));
+    header[1] = static_cast<unsigned char>(get_char_header('A', 'S', false, random_name_ && !public_key_, folder_));
     header[2] = static_cast<unsigned char>(get_char_header('C', 'U', packed_, checksum_, false));
     if (!output_.Write(header, 3))
         return write_failed(err_, output_, out_, u"Cannot append the symmetric header");
@@ -382,9 +372,9 @@ bool TEncryptRun::WriteFirstRun() {
         run = memory_blocK;
         ++run_len;
     }
-    TString e;
-    if (!scramble(run, run_len, 'E', e))
-        return fail(err_, u"Cannot scramble a block");
+    TString why;
+    if (!scramble(run, run_len, 'E', why))
+        return fail(err_, u"Cannot scramble a block", why);
     if (!output_.Write(run, static_cast<unsigned>(run_len)))
         return write_failed(err_, output_, out_, u"Cannot save to the file");
     return true;
@@ -393,18 +383,18 @@ bool TEncryptRun::WriteFirstRun() {
 bool TEncryptRun::WriteBody() {
     if (!more_)
         return true;
-    TString e;
-    const char r = body_runs(
+    TString why;
+    const TBodyResult r = body_runs(
         [this](unsigned char* to, long long n) { return ReadContent(to, n); },
-        [this](const unsigned char* data, long long n) { return output_.Write(data, static_cast<unsigned>(n)); }, 'E',
-        e, length_ - FILE_BLOCK_SIZE);
-    if (r == 'C')
-        return fail(err_, u"Cannot scramble a block");
-    if (r == 'W')
-        return write_failed(err_, output_, out_, u"Cannot save to the file");
-    if (r != 'Y')
-        return fail(err_, u"Cannot read the file");
-    return true;
+        [this](const unsigned char* data, long long n) { return output_.Write(data, static_cast<unsigned>(n)); },
+        TCipherWay::Encipher, why, length_ - FILE_BLOCK_SIZE);
+    switch (r) {
+    case TBodyResult::Done: return true;
+    case TBodyResult::CipherRefused: return fail(err_, u"Cannot scramble a block", why);
+    case TBodyResult::WriteFailed: return write_failed(err_, output_, out_, u"Cannot save to the file");
+    case TBodyResult::ReadFailed: break;
+    }
+    return fail(err_, u"Cannot read the file");
 }
 
 // The container takes its name; from here the run has its result, whatever the erase does.

@@ -54,6 +54,7 @@ bool get_web_random(TString& out) {
         return false;
     TString url = "https://";
     url << host.c_str() << "/pelmora/rand_hex.php?" << count;
+    // No reply is no reason to tell anyone: the caller falls back on the timer digits.
     TString err;
     if (!get_url(out, err, url, 0))
         return false;

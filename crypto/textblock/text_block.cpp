@@ -12,6 +12,7 @@
 #include "crypto/names/random_text.h"
 #include "crypto/pubkey/wrap/key_wrap.h"
 #include "crypto/state/engine_state.h"
+#include "foundation/diag/failure.h"
 #include "foundation/text/text_limits.h"
 #include "foundation/text/tstring.h"
 #include "foundation/ui/program_globals.h"
@@ -49,11 +50,6 @@ long escaped_length(TString& text) {
             n += 3;
     }
     return n;
-}
-
-bool fail(TString& err, const char16_t* why) {
-    err << why;
-    return false;
 }
 
 // The file key of a block: its secret key, or for a public-key block the key unwrapped from

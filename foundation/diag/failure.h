@@ -1,0 +1,12 @@
+#pragma once
+
+// A step that reports by a bool and an error text ends with one of these: its own words, and
+// behind them, when the call that failed gave one, that call's reason, so the user reads what
+// actually went wrong.
+
+class TString;
+
+// Appends text to err; false.
+bool fail(TString& err, const char16_t* text);
+// Appends text and, when reason is not empty, ": " and the reason; false.
+bool fail(TString& err, const char16_t* text, const TString& reason);
