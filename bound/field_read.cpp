@@ -24,8 +24,6 @@ namespace {
 
 const char16_t* const SHOWN = u"*SHOWN";
 
-template <class T> TListN<T>& list_of(void* variable) { return *static_cast<TListN<T>*>(variable); }
-
 const char16_t* named_message(const TPhfField& f, char16_t* message) {
     f.CopyName(message);
     return message;

@@ -23,8 +23,6 @@ const char* const NOT_LINKED = "is not linked to a screen field\n   (in ";
 
 namespace {
 
-template <class T> TListN<T>& list_of(void* variable) { return *static_cast<TListN<T>*>(variable); }
-
 // A date cell holds yyyymmdd; a bare year has month and day 0.
 void show_date(TControl* target, const char* name, int64_t value) {
     const bool since = std::strcmp(name, "SINCE") == 0;

@@ -40,6 +40,11 @@ inline float clamp_float(double v) {
     return static_cast<float>(v);
 }
 
+template <class T> class TListN;
+
+// A list field's variable, which the field keeps untyped, as the list of its element type.
+template <class T> TListN<T>& list_of(void* variable) { return *static_cast<TListN<T>*>(variable); }
+
 class TControl;
 
 // A check box or radio button: the controls whose check mark shows a bool.

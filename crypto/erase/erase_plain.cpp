@@ -8,6 +8,7 @@
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/path_parts.h"
 
 namespace {
 
@@ -53,9 +54,7 @@ void tell_not_removed(TString& told, const TString& path) {
 bool erase_plain(const TString& path, TString& told) {
     if (path.Length() == 0)
         return true;
-    std::string native = native_path(path);
-    while (native.size() > 1 && native.back() == '/')
-        native.pop_back();
+    const std::string native = plat::os::without_slash(native_path(path));
     plat::os::TFileInfo info;
     if (plat::os::file_info(native, info, false) && !info.exists)
         return true;
@@ -80,8 +79,20 @@ bool erase_plain(const TString& path, TString& told) {
     return false;
 }
 
-void erase_plain_or_tell(const TString& path) {
-    TString told;
-    if (!erase_plain(path, told))
-        info_box(told.Str_ptr(), nullptr);
+void erase_plain_or_tell(const TString& path, TString* told) {
+    TString line;
+    if (erase_plain(path, line))
+        return;
+    if (told)
+        add_told(*told, line);
+    else
+        info_box(line.Str_ptr(), nullptr);
+}
+
+void add_told(TString& text, const TString& told) {
+    if (told.Length() == 0)
+        return;
+    if (text.Length() > 0)
+        text << u'\n';
+    text << told;
 }

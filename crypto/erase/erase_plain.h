@@ -12,8 +12,11 @@ class TString;
 // removed or not even that: `told` then has a line for the user appended (the name only,
 // never content).
 bool erase_plain(const TString& path, TString& told);
-// As erase_plain; what is to be told is shown in an "Info:" box.
-void erase_plain_or_tell(const TString& path);
+// As erase_plain; what is to be told goes on a line of its own behind `told` when given, else
+// into an "Info:" box.
+void erase_plain_or_tell(const TString& path, TString* told = nullptr);
+// Appends the told lines behind text (an error, or lines told before) on a line of their own.
+void add_told(TString& text, const TString& told);
 // The line for a file that could not be overwritten before it was removed.
 void tell_not_overwritten(TString& told, const TString& path, bool removed);
 // The line for a file that was overwritten but stays under the name it was renamed to.

@@ -15,6 +15,7 @@
 #include "platform/os/folder_at.h"
 #include "platform/os/folder_handle.h"
 #include "platform/os/folder_walk.h"
+#include "platform/os/path_parts.h"
 #include "platform/os/random_bytes.h"
 #include "platform/os/utf.h"
 
@@ -38,19 +39,13 @@ void report(const char16_t* what, const std::string& path) {
     debug_msg(msg.Str_ptr(), 1);
 }
 
-std::string without_slash(std::string path) {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
 // A folder is shown with its '/'.
 std::string shown_as_folder(const std::string& path) { return !path.empty() && path.back() == '/' ? path : path + '/'; }
 
 // The folder that holds path, opened (the user's own path to it may go through links), and
 // the entry's name in it; false for a path that names no entry ("/", "..").
 bool open_parent(const std::string& native, plat::os::TFolderHandle& folder, std::string& name) {
-    const std::string path = without_slash(native);
+    const std::string path = plat::os::without_slash(native);
     const size_t slash = path.rfind('/');
     name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (name.empty() || name == "." || name == "..")
@@ -282,7 +277,7 @@ bool erase_folder(TString& path) {
 bool erase_known(const std::string& path, uint64_t device, uint64_t inode, TString* left_over) {
     plat::os::TFolderHandle folder;
     TFolderEntry entry;
-    if (!entry_of_path(without_slash(path), folder, entry))
+    if (!entry_of_path(plat::os::without_slash(path), folder, entry))
         return false;
     // Links and devices are never what a run made, even where one took a freed inode number.
     if (entry.id != plat::os::TEntryId{device, inode} || !entry.own ||

@@ -14,13 +14,6 @@
 
 namespace {
 
-TString without_slash(const TString& path) {
-    TString out(path);
-    if (out.Length() > 1 && out.Str_ptr()[out.Length() - 1] == u'/')
-        out.Truncate(out.Length() - 1);
-    return out;
-}
-
 std::string folder_of(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
@@ -192,15 +185,8 @@ void TWorkFile::Discard() {
     if (plain_ && !ours && file_.Stream())
         OverwriteOrphan();
     (void)file_.Close();
-    if (ours && plain_) {
-        TString told;
-        if (!erase_plain(path_, told)) {
-            if (told_)
-                *told_ << (told_->Length() > 0 ? u"\n" : u"") << told;
-            else
-                info_box(told.Str_ptr(), nullptr);
-        }
-    }
+    if (ours && plain_)
+        erase_plain_or_tell(path_, told_);
     // Only the file that was made goes: a name swapped for something else is left alone.
     if (folder_.names(name_, id_))
         (void)folder_.remove_known(name_, id_);

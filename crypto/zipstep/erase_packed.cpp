@@ -11,6 +11,7 @@
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/path_parts.h"
 #include "platform/zip/pack_scan.h"
 
 namespace {
@@ -40,9 +41,7 @@ size_t depth(const std::string& path) { return static_cast<size_t>(std::count(pa
 } // namespace
 
 TString erase_packed(const TString& folder, const plat::zip::TPackReport& report) {
-    std::string top = native_path(folder);
-    while (top.size() > 1 && top.back() == '/')
-        top.pop_back();
+    const std::string top = plat::os::without_slash(native_path(folder));
     TString stays;
     for (const plat::zip::TLeftOut& left : report.left_out)
         add_line(stays, left.path, plat::zip::left_out_words(left.kind));
@@ -98,9 +97,7 @@ void split_contents_kept(const TString& lines, TString& kept, TString& rest) {
 }
 
 TString left_out_of_packing(const TString& folder) {
-    std::string top = native_path(folder);
-    while (top.size() > 1 && top.back() == '/')
-        top.pop_back();
+    const std::string top = plat::os::without_slash(native_path(folder));
     TString lines;
     for (const plat::zip::TLeftOut& left : plat::zip::entries_left_out(top))
         add_line(lines, left.path, plat::zip::left_out_words(left.kind));

@@ -37,15 +37,6 @@ plat::zip::TDiscardFile erase_discarded(TString& told) {
     };
 }
 
-// A line of `told` goes behind the error text.
-void add_told(TString& err, const TString& told) {
-    if (told.Length() == 0)
-        return;
-    if (err.Length() > 0)
-        err << u'\n';
-    err << told;
-}
-
 struct THourglass {
     THourglass() { show_hourglass(); }
     ~THourglass() { remove_hourglass(); }
@@ -54,23 +45,6 @@ struct THourglass {
 };
 
 void append_message(TString& text, const std::string& message) { append_native(text, message); }
-
-void name_part(TString& out, const TString& path) {
-    int start = 0;
-    for (int i = path.Length() - 1; i >= 0; --i)
-        if (path.Str_ptr()[i] == u'/') {
-            start = i + 1;
-            break;
-        }
-    out.Set_string(path.Str_ptr() + start, path.Length() - start);
-}
-
-TString without_slash(const TString& path) {
-    TString out(path);
-    if (out.Length() > 1 && out.Str_ptr()[out.Length() - 1] == u'/')
-        out.Truncate(out.Length() - 1);
-    return out;
-}
 
 // The file or folder to pack is there, and an archive file already there may be replaced.
 bool ready_to_pack(const TString& path, const TString& archive, bool no_prompt) {
@@ -215,13 +189,14 @@ char zip_decompress(TString& zip, bool is_file, TString& err) {
 
 namespace {
 
-// Asks before an existing target is replaced: 'R' declined, 'Y' go on (replacing says whether
-// there is one).
-char agree_to_replace(const TString& target, bool is_file, bool& replacing) {
+enum class TReplaceAnswer { GoOn, Declined };
+
+// Asks before an existing target is replaced (replacing says whether there is one).
+TReplaceAnswer agree_to_replace(const TString& target, bool is_file, bool& replacing) {
     replacing = file_exists(target.Str_ptr());
-    if (!replacing)
-        return 'Y';
-    return agree_to_unpack_over(target, is_file) ? 'Y' : 'R';
+    if (!replacing || agree_to_unpack_over(target, is_file))
+        return TReplaceAnswer::GoOn;
+    return TReplaceAnswer::Declined;
 }
 
 // A folder of the user's where a folder is unpacked (not a link to one, which is replaced
@@ -275,10 +250,8 @@ bool place_unpacked(const TString& work, const TString& target, bool replacing, 
 // The extraction failed: its text, followed by what and from where.
 char unpack_failed(const plat::zip::TZipResult& r, const TString& zip, const TString& target, TString& err,
                    const TString& told) {
-    TString name;
-    name_part(name, target);
     append_message(err, r.message);
-    err << u"\nwhile extracting the file:\n   " << name << u"\n   from: " << zip;
+    err << u"\nwhile extracting the file:\n   " << name_startP(target.Str_ptr()) << u"\n   from: " << zip;
     add_told(err, told);
     return 'E';
 }
@@ -352,7 +325,7 @@ char zip_decompress_to(TString& zip, const TString& target_in, bool is_file, TSt
         return 'E';
     }
     bool replacing = false;
-    if (agree_to_replace(target, is_file, replacing) == 'R')
+    if (agree_to_replace(target, is_file, replacing) == TReplaceAnswer::Declined)
         return 'R';
     plat::zip::TZipFile archive;
     TString told;
@@ -373,7 +346,7 @@ char zip_decompress_from(const plat::zip::TZipReadSource& source, const TString&
     err = u"";
     const TString target = without_slash(target_in);
     bool replacing = file_exists(target.Str_ptr());
-    if (!agreed && agree_to_replace(target, is_file, replacing) == 'R')
+    if (!agreed && agree_to_replace(target, is_file, replacing) == TReplaceAnswer::Declined)
         return 'R';
     plat::zip::TZipFile archive;
     if (plat::zip::TZipResult r = archive.Open(source, native_path(label)); !r) {

@@ -10,6 +10,7 @@
 #include "foundation/text/tstring.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/folder_search.h"
+#include "platform/os/path_parts.h"
 #include "platform/os/state_resets.h"
 #include "platform/os/user_dirs.h"
 #include "platform/os/volumes.h"
@@ -19,12 +20,6 @@ TString home_path_WUMC;
 [[maybe_unused]] const bool state_reset = plat::os::keep_initial(exe_namE, home_path_WUMC);
 
 namespace {
-
-std::string without_trailing_slash(std::string path) {
-    if (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
 
 std::string absolute(std::string path) {
     if (path.empty())
@@ -70,6 +65,15 @@ void get_name(TString& out, const char16_t* path) {
         }
     int end = dot >= start ? dot : n;
     out.Set_string(path + start, end - start);
+}
+
+TString without_slash(const TString& path) {
+    int end = path.Length();
+    while (end > 1 && path.Str_ptr()[end - 1] == u'/')
+        --end;
+    TString out(path);
+    out.Truncate(end);
+    return out;
 }
 
 void get_dir(TString& out, const char16_t* path) {
@@ -118,7 +122,7 @@ bool file_exists(const char16_t* path) {
         std::vector<plat::os::TSearchRec> found;
         return bool(plat::os::list_folder(native, found));
     }
-    return plat::os::path_exists(without_trailing_slash(native));
+    return plat::os::path_exists(plat::os::without_slash(native));
 }
 
 bool valid_file(const char16_t* path) {
@@ -130,7 +134,7 @@ bool valid_file(const char16_t* path) {
 }
 
 bool is_a_folder(const char16_t* path) {
-    return path && *path && plat::os::is_folder(without_trailing_slash(native_path(path)));
+    return path && *path && plat::os::is_folder(plat::os::without_slash(native_path(path)));
 }
 
 int file_size(const char16_t* path) {

@@ -24,6 +24,8 @@ int name_start(const char16_t* path);
 const char16_t* name_startP(const char16_t* path);
 void get_name(TString& out, const char16_t* path);
 void get_dir(TString& out, const char16_t* path);
+// The path without its trailing '/'s (a folder named as any other entry); "/" stays "/".
+TString without_slash(const TString& path);
 void get_suffix(TString& out, const TString& name);
 void set_path(TString& path, const char16_t* folder, const char16_t* name);
 // The letter of the volume that holds the path (the volume table's letters), else that of

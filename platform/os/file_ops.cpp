@@ -12,15 +12,11 @@
 #include "platform/os/file.h"
 #include "platform/os/file_faults.h"
 #include "platform/os/folder_walk.h"
+#include "platform/os/path_parts.h"
 
 namespace plat::os {
 
 namespace {
-
-std::string name_part(const std::string& path) {
-    size_t slash = path.find_last_of('/', path.size() > 1 ? path.size() - 2 : 0);
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 void fill_info(const struct stat& st, TFileInfo& info) {
     info.exists = true;
@@ -207,9 +203,7 @@ TOsResult remove_tree_with(const std::string& path, const TBeforeRemoval& before
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return TOsResult::from_errno(errno, "cannot open " + path);
-    std::string shown = path;
-    while (shown.size() > 1 && shown.back() == '/')
-        shown.pop_back();
+    const std::string shown = without_slash(path);
     TTreeRemoval removal(before_file);
     TOsResult emptied = walk_at(fd, shown, removal);
     ::close(fd);
@@ -363,9 +357,7 @@ TOsResult sync_dir(const std::string& folder) {
 }
 
 TOsResult sync_dir_of(const std::string& path) {
-    std::string p = path;
-    while (p.size() > 1 && p.back() == '/')
-        p.pop_back();
+    const std::string p = without_slash(path);
     const size_t slash = p.rfind('/');
     return sync_dir(slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash)));
 }

@@ -9,6 +9,7 @@
 #include "foundation/files/show_debug.h"
 #include "foundation/text/number_text.h"
 #include "platform/os/file_faults.h"
+#include "platform/os/path_parts.h"
 #include "platform/os/user_dirs.h"
 #include "platform/os/volumes.h"
 #include "tests/foundation/file_test_support.h"
@@ -39,6 +40,22 @@ TEST(FilePaths, SplitIntoFolderNameAndSuffix) {
     set_path(joined, u"/data", u"a.phf");
     EXPECT_EQ(str(joined), u"/data/a.phf");
     EXPECT_EQ(name_start(u"/x/y"), 3);
+}
+
+// A folder named with its trailing '/'s names the same entry as without; the root stays itself.
+TEST(FilePaths, TrailingSlashesAndTheEntrysOwnName) {
+    struct {
+        const char* path;
+        const char* bare;
+        const char* name;
+    } cases[] = {{"/x/y", "/x/y", "y"}, {"/x/y/", "/x/y", "y"}, {"/x/y//", "/x/y", "y"}, {"y", "y", "y"},
+                 {"./", ".", "."},      {"/", "/", ""},         {"//", "/", ""},         {"", "", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(plat::os::without_slash(c.path), c.bare);
+        EXPECT_EQ(plat::os::name_part(c.path), c.name);
+        EXPECT_EQ(to_utf8(str(without_slash(TString(c.path)))), c.bare);
+    }
 }
 
 TEST_F(FileTest, ExistenceAndSize) {
