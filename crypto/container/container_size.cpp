@@ -15,8 +15,6 @@ constexpr long long AROUND_CONTENT = 1 + 1 + 3;
 
 } // namespace
 
-long long container_limit() { return limit_now; }
-
 bool container_too_large(long long content, int stored_name, bool asymmetric) {
     const long long total = HEADERS + (asymmetric ? KEY_BLOCK : 0) + stored_name + AROUND_CONTENT + content;
     return total > limit_now;

@@ -8,8 +8,6 @@
 
 class TString;
 
-// The largest container that is written, in bytes.
-long long container_limit();
 // Whether content of the given length, with the parts written ahead of it, passes the limit.
 bool container_too_large(long long content, int stored_name, bool asymmetric);
 // The refusal: the limit, and the size the item would have needed.
