@@ -50,18 +50,24 @@ std::vector<std::string> entries_below(const std::string& folder) {
     return names;
 }
 
-// Whether a file with content is below a work folder there (a folder being unpacked).
-bool clear_text_being_written(const std::string& folder) {
+// Whether a regular file with content lies below folder on a path that holds marker.
+bool content_below(const std::string& folder, const char* marker) {
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
         struct stat st {};
-        if (it->path().string().find("/.zve-") != std::string::npos && ::lstat(it->path().c_str(), &st) == 0 &&
+        if (it->path().string().find(marker) != std::string::npos && ::lstat(it->path().c_str(), &st) == 0 &&
             S_ISREG(st.st_mode) && st.st_size > 0)
             return true;
     }
     return false;
 }
+
+// Whether a file with content is below a work folder there (a folder being unpacked).
+bool clear_text_being_written(const std::string& folder) { return content_below(folder, "/.zve-"); }
+
+// Whether a file with content lies in a private folder of an unpacking below folder.
+bool unpacked_file_being_written(const std::string& folder) { return content_below(folder, "/.zelvane-unzip-"); }
 
 // Whether the process holds an unnamed file (one without a name in any folder) with content.
 bool unnamed_output_written(pid_t pid) {
@@ -99,6 +105,41 @@ protected:
             std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
         return killed;
+    }
+
+    // The container of the file or folder at path, encrypted under KEY (the source goes);
+    // empty when the encrypt failed.
+    std::string encrypted(const std::string& path) {
+        TString p = wide(path), key(KEY), err;
+        if (!encrypt(p, key, 'S', false, err)) {
+            ADD_FAILURE() << "encrypt: " << narrow(err);
+            return {};
+        }
+        return narrow(p);
+    }
+
+    // A decrypt of the container, kept, into the folder `to` (empty: beside it), as a child runs it.
+    static std::function<void()> decrypt_step(const std::string& container, const std::string& to = {}) {
+        return [container, to] {
+            TString folder(to.empty() ? TString() : wide(to)), enc = wide(container), k(KEY), e;
+            (void)decrypt_file(folder, enc, k, true, e, nullptr);
+        };
+    }
+
+    // What a killed decrypt of one file left in folder beside the container: the complete file
+    // under its name (removed, for the next trial), and else only entries `may_stay` accepts.
+    static void expect_whole_file_or(const std::string& folder, const std::string& container, const std::string& name,
+                                     const std::vector<unsigned char>& bytes,
+                                     const std::function<bool(const std::string&)>& may_stay) {
+        auto files = files_below(folder);
+        files.erase(fs::path(container).filename().string());
+        if (files.count(name)) {
+            EXPECT_EQ(files[name], bytes) << "only the complete file is named";
+            files.erase(name);
+            fs::remove(fs::path(folder) / name);
+        }
+        for (const auto& entry : files)
+            EXPECT_TRUE(may_stay(entry.first)) << "left behind: " << entry.first;
     }
 
     // The journals of ended runs: all but this process's own.
@@ -274,9 +315,8 @@ TEST_F(WorkJournalTest, KilledFolderDecryptLeavesNoClearTextAfterTheSweep) {
     write_bytes(album + "/2026/trip.bin", noise(2 << 20, 8));
     write_bytes(album + "/notes.txt", repetitive(3 << 20));
     const auto original = files_below(album);
-    TString path = wide(album), key(KEY), err;
-    ASSERT_TRUE(encrypt(path, key, 'S', false, err)) << narrow(err);
-    const std::string container = narrow(path);
+    const std::string container = encrypted(album);
+    ASSERT_FALSE(container.empty());
     std::vector<std::string> expected{fs::path(container).filename().string(), "Out"};
     std::sort(expected.begin(), expected.end());
     const std::string out = dir_ / "Out";
@@ -285,10 +325,7 @@ TEST_F(WorkJournalTest, KilledFolderDecryptLeavesNoClearTextAfterTheSweep) {
 
     for (const bool into_folder : {false, true}) {
         const std::string target = into_folder ? out + "/Album" : album;
-        const auto step = [&] {
-            TString to(into_folder ? wide(out + "/") : TString()), enc = wide(container), k(KEY), e;
-            (void)decrypt_file(to, enc, k, true, e, nullptr);
-        };
+        const auto step = decrypt_step(container, into_folder ? out + "/" : std::string());
         const double whole = run_child(step);
         ASSERT_EQ(files_below(target), original);
         fs::remove_all(target);
@@ -318,9 +355,9 @@ TEST_F(WorkJournalTest, KilledFolderDecryptIntoARelativeFolderIsSwept) {
     fs::create_directories(album);
     write_bytes(album + "/letters.txt", noise(3 << 20, 7));
     write_bytes(album + "/notes.txt", repetitive(3 << 20));
-    TString path = wide(album), key(KEY), err;
-    ASSERT_TRUE(encrypt(path, key, 'S', false, err)) << narrow(err);
-    const std::string container_name = fs::path(narrow(path)).filename().string();
+    const std::string container = encrypted(album);
+    ASSERT_FALSE(container.empty());
+    const std::string container_name = fs::path(container).filename().string();
     const std::string out = dir_ / "Out";
     fs::create_directories(out);
     const auto step = [&] {
@@ -356,14 +393,10 @@ TEST_F(WorkJournalTest, KilledFileDecryptLeavesNoFile) {
         TTempDir dir;
         const std::string file = dir / "big.bin";
         write_bytes(file, kind.bytes);
-        TString path = wide(file), key(KEY), err;
-        ASSERT_TRUE(encrypt(path, key, 'S', false, err)) << narrow(err);
-        const std::string container = narrow(path);
+        const std::string container = encrypted(file);
+        ASSERT_FALSE(container.empty());
         const std::string container_name = fs::path(container).filename().string();
-        const auto step = [&] {
-            TString none, enc = wide(container), k(KEY), e;
-            (void)decrypt_file(none, enc, k, true, e, nullptr);
-        };
+        const auto step = decrypt_step(container);
         const double whole = run_child(step);
         ASSERT_EQ(read_bytes(file), kind.bytes);
         fs::remove(file);
@@ -376,32 +409,12 @@ TEST_F(WorkJournalTest, KilledFileDecryptLeavesNoFile) {
                 })) << "no kill came while the output was written";
             else
                 (void)run_child(step, whole * (trial + 0.5) / 6);
-            auto files = files_below(dir.path());
-            files.erase(container_name);
-            if (files.count("big.bin")) {
-                EXPECT_EQ(files["big.bin"], kind.bytes) << "only the complete file is named";
-                files.erase("big.bin");
-                fs::remove(file);
-            }
-            for (const auto& [name, bytes] : files)
-                EXPECT_TRUE(is_work_entry(name)) << "only a work file the sweep finds: " << name;
+            // Before the sweep: only a work file the sweep finds.
+            expect_whole_file_or(dir.path(), container, "big.bin", kind.bytes, is_work_entry);
             (void)sweep_work_files();
             EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{container_name});
         }
     }
-}
-
-// Whether a file with content lies in a private folder of an unpacking below folder.
-bool unpacked_file_being_written(const std::string& folder) {
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        struct stat st {};
-        if (it->path().string().find("/.zelvane-unzip-") != std::string::npos &&
-            ::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-            return true;
-    }
-    return false;
 }
 
 // A packed single file is written under a name in the journaled private folder and renamed
@@ -413,14 +426,10 @@ TEST_F(WorkJournalTest, KilledPackedFileDecryptLeavesTheCompleteFileOrNothing) {
     const std::string file = dir / "big.bin";
     const auto bytes = repetitive(12 << 20);
     write_bytes(file, bytes);
-    TString path = wide(file), key(KEY), err;
-    ASSERT_TRUE(encrypt(path, key, 'S', false, err)) << narrow(err);
-    const std::string container = narrow(path);
+    const std::string container = encrypted(file);
+    ASSERT_FALSE(container.empty());
     const std::string container_name = fs::path(container).filename().string();
-    const auto step = [&] {
-        TString none, enc = wide(container), k(KEY), e;
-        (void)decrypt_file(none, enc, k, true, e, nullptr);
-    };
+    const auto step = decrypt_step(container);
     const double whole = run_child(step);
     ASSERT_EQ(read_bytes(file), bytes);
     (void)sweep_work_files();
@@ -434,14 +443,7 @@ TEST_F(WorkJournalTest, KilledPackedFileDecryptLeavesTheCompleteFileOrNothing) {
         else
             (void)run_child(step, whole * (trial + 0.5) / 6);
         (void)sweep_work_files(); // the next start
-        auto files = files_below(dir.path());
-        files.erase(container_name);
-        if (files.count("big.bin")) {
-            EXPECT_EQ(files["big.bin"], bytes) << "only the complete file is named";
-            files.erase("big.bin");
-            fs::remove(file);
-        }
-        EXPECT_TRUE(files.empty()) << files.begin()->first;
+        expect_whole_file_or(dir.path(), container, "big.bin", bytes, [](const std::string&) { return false; });
         EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{container_name});
     }
 }
@@ -472,13 +474,13 @@ TEST_F(WorkJournalTest, ATargetMadeMeanwhileIsNeitherReplacedNorErased) {
         TTempDir dir;
         const std::string file = dir / "a.bin";
         write_bytes(file, bytes);
-        TString path = wide(file), key(KEY), err;
-        ASSERT_TRUE(encrypt(path, key, 'S', false, err)) << narrow(err);
-        const std::string container = narrow(path);
+        const std::string container = encrypted(file);
+        ASSERT_FALSE(container.empty());
         bool done = true;
+        TString err;
         {
             TTargetAppears appears(file);
-            TString none, k(KEY);
+            TString none, path = wide(container), k(KEY);
             done = decrypt_file(none, path, k, false, err, nullptr);
         }
         EXPECT_FALSE(done);

@@ -9,16 +9,14 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/os/worker_pool.h"
 #include "platform/zip/zip_file.h"
 #include "platform/zip/zip_store.h"
+#include "tests/platform/zip/archive_test.h"
 #include "tests/platform/zip/sample_bytes.h"
-#include "tests/support/work_folder.h"
 
 namespace {
 
@@ -28,27 +26,15 @@ using plat::zip::SEGMENT_BLOCKS;
 using plat::zip::TZipFile;
 using testing::HasSubstr;
 
-std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void write(const fs::path& path, const std::string& data) { std::ofstream(path, std::ios::binary) << data; }
-
 // Text that deflate shortens, with stretches of noise that it cannot: both kinds of block.
 std::string content(size_t size, uint64_t seed) {
     std::string out;
     out.reserve(size);
     uint64_t x = seed | 1;
     while (out.size() < size) {
-        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-        if (x % 7 == 0)
-            for (int i = 0; i < 3000 && out.size() < size; ++i) {
-                x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-                out += static_cast<char>(x >> 56);
-            }
+        if (next_noise(x) % 7 == 0)
+            for (int i = 0; i < 3000 && out.size() < size; ++i)
+                out += static_cast<char>(next_noise(x) >> 56);
         else
             out += "entry " + std::to_string(x % 5000) + " of the block test\n";
     }
@@ -58,11 +44,9 @@ std::string content(size_t size, uint64_t seed) {
 
 std::string as_text(const std::vector<unsigned char>& bytes) { return {bytes.begin(), bytes.end()}; }
 
-class BlockDeflate : public testing::Test {
+class BlockDeflate : public ArchiveTest {
 protected:
-    BlockDeflate() : root(make_work_folder("blocks")) {}
-    ~BlockDeflate() override { fs::remove_all(root); }
-    fs::path root;
+    BlockDeflate() : ArchiveTest("blocks") {}
 };
 
 TEST_F(BlockDeflate, SameArchiveOnAnyNumberOfThreadsAndEveryUnzipReadsIt) {
@@ -73,14 +57,14 @@ TEST_F(BlockDeflate, SameArchiveOnAnyNumberOfThreadsAndEveryUnzipReadsIt) {
     const fs::path src = root / "src";
     fs::create_directories(src);
     for (size_t i = 0; i < std::size(sizes); ++i)
-        write(src / ("f" + std::to_string(i)), content(sizes[i], i + 1));
+        write_file(src / ("f" + std::to_string(i)), content(sizes[i], i + 1));
     std::string first;
     for (const unsigned threads : {1u, 3u}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
         plat::os::set_worker_count(threads);
         const fs::path archive = root / ("a" + std::to_string(threads) + ".zip");
         ASSERT_TRUE(TZipFile::ZipDirectoryContents(archive, src));
-        const std::string bytes = read(archive);
+        const std::string bytes = read_file(archive);
         if (first.empty())
             first = bytes;
         EXPECT_TRUE(bytes == first) << "the archive depends on the number of threads";
@@ -91,7 +75,7 @@ TEST_F(BlockDeflate, SameArchiveOnAnyNumberOfThreadsAndEveryUnzipReadsIt) {
         fs::create_directories(dest);
         ASSERT_TRUE(zip.ExtractAll(dest));
         for (size_t i = 0; i < std::size(sizes); ++i)
-            EXPECT_TRUE(read(dest / ("f" + std::to_string(i))) == read(src / ("f" + std::to_string(i)))) << i;
+            EXPECT_TRUE(read_file(dest / ("f" + std::to_string(i))) == read_file(src / ("f" + std::to_string(i)))) << i;
     }
     plat::os::set_worker_count(std::nullopt);
     // And so does an unzip of another maker, which checks every entry's checksum.
@@ -123,7 +107,7 @@ TEST_F(BlockDeflate, FileChangedBeforeItIsPackedFailsTheArchive) {
             const fs::path dir = root / (std::string(c.what) + std::to_string(threads));
             fs::create_directories(dir);
             const fs::path file = dir / "big.txt";
-            write(file, content(size, 9));
+            write_file(file, content(size, 9));
             plat::zip::TArchiveStore store(1u << 30, (dir / "spill").string(), {});
             TZipFile zip;
             ASSERT_TRUE(zip.Open(store, "big"));
@@ -157,7 +141,7 @@ TEST_F(BlockDeflate, ArchiveLikelyToOutgrowMemoryGoesToItsFile) {
         const fs::path dir = root / c.what;
         fs::create_directories(dir);
         const fs::path file = dir / "data.bin";
-        write(file, c.data);
+        write_file(file, c.data);
         std::string archives[2];
         for (const bool small : {false, true}) {
             plat::zip::TArchiveStore store(small ? 4 * block : 1u << 30, (dir / "spill").string(), {});

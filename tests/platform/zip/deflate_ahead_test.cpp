@@ -9,15 +9,13 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/os/worker_pool.h"
 #include "platform/zip/block_deflate.h"
 #include "platform/zip/zip_file.h"
-#include "tests/support/work_folder.h"
+#include "tests/platform/zip/archive_test.h"
 
 namespace {
 
@@ -26,15 +24,6 @@ using plat::zip::DEFLATE_BLOCK_BYTES;
 using plat::zip::TZipFile;
 using testing::HasSubstr;
 
-std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void write(const fs::path& path, const std::string& data) { std::ofstream(path, std::ios::binary) << data; }
-
 // Lines that deflate shortens, or noise that it cannot (stored), as the seed says.
 std::string content(size_t size, uint64_t seed) {
     std::string out;
@@ -42,7 +31,7 @@ std::string content(size_t size, uint64_t seed) {
     uint64_t x = seed * 0x9E3779B97F4A7C15ull | 1;
     const bool noise = seed % 3 == 0;
     while (out.size() < size) {
-        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        next_noise(x);
         if (noise)
             out += static_cast<char>(x >> 56);
         else
@@ -52,14 +41,9 @@ std::string content(size_t size, uint64_t seed) {
     return out;
 }
 
-class DeflateAhead : public testing::Test {
+class DeflateAhead : public ArchiveTest {
 protected:
-    DeflateAhead() : root(make_work_folder("ahead")) {}
-    ~DeflateAhead() override {
-        plat::os::set_worker_count(std::nullopt);
-        fs::remove_all(root);
-    }
-    fs::path root;
+    DeflateAhead() : ArchiveTest("ahead") {}
 };
 
 // More files than the workers go ahead by, in folders, with sizes around a block's edge and a
@@ -80,7 +64,7 @@ TEST_F(DeflateAhead, SameArchiveForAnyNumberOfWorkersAndItUnpacks) {
     const auto files = tree_files();
     for (size_t i = 0; i < files.size(); ++i) {
         fs::create_directories((src / files[i].first).parent_path());
-        write(src / files[i].first, content(files[i].second, i));
+        write_file(src / files[i].first, content(files[i].second, i));
     }
     std::string first;
     for (const unsigned workers : {1u, 2u, 8u}) {
@@ -88,7 +72,7 @@ TEST_F(DeflateAhead, SameArchiveForAnyNumberOfWorkersAndItUnpacks) {
         plat::os::set_worker_count(workers);
         const fs::path archive = root / ("a" + std::to_string(workers) + ".zip");
         ASSERT_TRUE(TZipFile::ZipDirectoryContents(archive, src));
-        const std::string bytes = read(archive);
+        const std::string bytes = read_file(archive);
         if (first.empty())
             first = bytes;
         EXPECT_TRUE(bytes == first) << "the archive depends on the number of workers";
@@ -98,7 +82,7 @@ TEST_F(DeflateAhead, SameArchiveForAnyNumberOfWorkersAndItUnpacks) {
         fs::create_directories(dest);
         ASSERT_TRUE(zip.ExtractAll(dest));
         for (const auto& [name, size] : files)
-            EXPECT_TRUE(read(dest / name) == read(src / name)) << name;
+            EXPECT_TRUE(read_file(dest / name) == read_file(src / name)) << name;
     }
     const std::string test = "unzip -tqq '" + (root / "a8.zip").string() + "' >/dev/null 2>&1";
     EXPECT_EQ(system(test.c_str()), 0) << test;
@@ -138,7 +122,7 @@ TEST_F(DeflateAhead, FileChangedBeforeTheWorkersReadItFailsTheArchiveWithItsName
             std::vector<fs::path> files;
             for (int i = 0; i < 40; ++i) {
                 files.push_back(dir / ("f" + std::to_string(i) + ".txt"));
-                write(files.back(), content(1000 + static_cast<size_t>(i), static_cast<uint64_t>(i + 1)));
+                write_file(files.back(), content(1000 + static_cast<size_t>(i), static_cast<uint64_t>(i + 1)));
             }
             const fs::path archive = root / ("tree-" + std::string(c.what) + std::to_string(workers) + ".zip");
             TZipFile zip;
@@ -166,7 +150,7 @@ TEST_F(DeflateAhead, FilesAreTakenInAnyOrderAndThoseLeftAreDropped) {
             for (int i = 0; i < 60; ++i) {
                 const fs::path f = root / ("t" + std::to_string(workers) + "_" + std::to_string(i));
                 texts.push_back(content(200 + static_cast<size_t>(i) * 50, static_cast<uint64_t>(i + 1)));
-                write(f, texts.back());
+                write_file(f, texts.back());
                 EXPECT_EQ(ahead.Add(f.string(), texts.back().size()), static_cast<size_t>(i));
             }
             for (const size_t i : {5u, 0u, 59u, 6u}) {

@@ -8,8 +8,6 @@
 #include <zip.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,7 +15,7 @@
 #include "platform/zip/block_deflate.h"
 #include "platform/zip/zip_file.h"
 #include "platform/zip/zip_store.h"
-#include "tests/support/work_folder.h"
+#include "tests/platform/zip/archive_test.h"
 
 namespace {
 
@@ -26,33 +24,20 @@ using plat::zip::SEGMENT_BYTES;
 using plat::zip::TZipFile;
 using testing::HasSubstr;
 
-std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 // Lines that deflate shortens, of three segments and a bit.
 std::string text(size_t size) {
     std::string out;
-    for (uint64_t x = 0x9e3779b97f4a7c15ull; out.size() < size;) {
-        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-        out += "segment line " + std::to_string(x % 20000) + "\n";
-    }
+    for (uint64_t x = 0x9e3779b97f4a7c15ull; out.size() < size;)
+        out += "segment line " + std::to_string(next_noise(x) % 20000) + "\n";
     out.resize(size);
     return out;
 }
 
-class ZipSegments : public testing::Test {
+class ZipSegments : public ArchiveTest {
 protected:
-    ZipSegments() : root(make_work_folder("segments")) {
+    ZipSegments() : ArchiveTest("segments") {
         content = text(3 * SEGMENT_BYTES + 777);
-        std::ofstream(root / "big.txt", std::ios::binary) << content;
-    }
-    ~ZipSegments() override {
-        plat::os::set_worker_count(std::nullopt);
-        fs::remove_all(root);
+        write_file(root / "big.txt", content);
     }
 
     // The archive of big.txt, as the container makes it.
@@ -93,7 +78,6 @@ protected:
         return field;
     }
 
-    fs::path root;
     std::string content;
 };
 
@@ -112,7 +96,7 @@ TEST_F(ZipSegments, RecordOfTheSegmentsIsKeptAndReadOnAnyNumberOfThreads) {
         plat::os::set_worker_count(threads);
         const fs::path target = root / ("out" + std::to_string(threads));
         ASSERT_TRUE(Unpack(store, target));
-        EXPECT_TRUE(read(target) == content);
+        EXPECT_TRUE(read_file(target) == content);
     }
 }
 
@@ -143,7 +127,7 @@ TEST_F(ZipSegments, RecordThatDoesNotFitTheDataIsDamageAndLeavesNothing) {
         const plat::zip::TZipResult r = Unpack(store, target);
         EXPECT_EQ(r.ok, c.unpacks) << r.message;
         if (c.unpacks) {
-            EXPECT_TRUE(read(target) == content);
+            EXPECT_TRUE(read_file(target) == content);
             fs::remove(target);
         } else {
             EXPECT_THAT(r.message, HasSubstr("damaged entry"));
