@@ -122,7 +122,7 @@ TEST_F(DeflateAhead, FileChangedBeforeTheWorkersReadItFailsTheArchiveWithItsName
             std::vector<fs::path> files;
             for (int i = 0; i < 40; ++i) {
                 files.push_back(dir / ("f" + std::to_string(i) + ".txt"));
-                write_file(files.back(), content(1000 + static_cast<size_t>(i), static_cast<uint64_t>(i + 1)));
+                write_file(files.back(), content(1000 + static_cast<size_t>(i), static_cast<uint64_t>(i) + 1));
             }
             const fs::path archive = root / ("tree-" + std::string(c.what) + std::to_string(workers) + ".zip");
             TZipFile zip;
@@ -149,7 +149,7 @@ TEST_F(DeflateAhead, FilesAreTakenInAnyOrderAndThoseLeftAreDropped) {
             plat::zip::TDeflateAhead ahead(workers);
             for (int i = 0; i < 60; ++i) {
                 const fs::path f = root / ("t" + std::to_string(workers) + "_" + std::to_string(i));
-                texts.push_back(content(200 + static_cast<size_t>(i) * 50, static_cast<uint64_t>(i + 1)));
+                texts.push_back(content(200 + static_cast<size_t>(i) * 50, static_cast<uint64_t>(i) + 1));
                 write_file(f, texts.back());
                 EXPECT_EQ(ahead.Add(f.string(), texts.back().size()), static_cast<size_t>(i));
             }
