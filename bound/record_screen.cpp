@@ -27,7 +27,8 @@ public:
         for (int i = 1; i <= list->Count(); ++i) {
             if (i > 1)
                 text << u"\n  ";
-            text << list->names[i];
+            if (const char16_t* name = list->NameInt(i))
+                text << name;
         }
     }
     void copy_field_to_screen(TPhfField& field, TControl* control) override { CopyFieldToScreen(field, control); }

@@ -68,18 +68,21 @@ public:
     void SetHint(TLabel*, TControl*) {}
 
     int Count() const { return codes.Length(); }
-
-    // ---- state
-    TListN<TString> names{"AttributeNames"};
-    TString codes;
-    TString setup_text;
-    std::unique_ptr<TCheckedState> checks;
-    int selected = 0;
-    TControl* linked = nullptr;
-    int limit = 0;
-    int hover = 0;
+    // How many choices are checked; never more than the selection limit.
+    int CheckedCount() const { return selected; }
 
 private:
+    // The names run parallel to the codes, with an empty one after the last.
+    TListN<TString> names{"AttributeNames"};
+    TString codes;
+    // The "All" entry's text after the names; empty when the list has none.
+    TString setup_text;
+    std::unique_ptr<TCheckedState> checks; // the marks of a multiple choice; null for a single one
+    int selected = 0;                      // the marks set in checks
+    TControl* linked = nullptr;            // the list control the choices were last shown in
+    int limit = 0;                         // the most marks the user may set
+    int hover = 0;                         // calls in a row that found the mouse over the collapsed box
+
     char code_at(int index) const;
     bool has_code(const TString& text, char code) const;
     void stretch_checks();

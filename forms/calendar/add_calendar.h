@@ -52,7 +52,7 @@ public:
     void MouseEnter(TObject* sender);
     void MouseLeave(TObject* sender);
 
-    // ---- fields
+private:
     bool active = false;
     TListN<TEdit*> pEditList{"pEditList"};
     TLabel* label = nullptr;
@@ -66,9 +66,8 @@ public:
     short month = 0;
     int today = 0;
     bool entered = false;
-    int saved_top = -1;
+    int saved_top = -1; // the current box's top before it moved to make room; -1 when it did not
 
-private:
     int index_of(const TEdit* box);
     TEdit* box_at(int index);
 

@@ -27,6 +27,7 @@ public:
     virtual void Stretch(int n) { State.Stretch(n, 1); }
     void Init(int n);
 
+private:
     TListN<bool> State;
 };
 

@@ -9,7 +9,7 @@
 #include "foundation/text/tstring.h"
 #include "platform/vcl/tcanvas.h"
 
-class TWtext1;
+struct TWtext1;
 
 extern bool making_boX;
 extern bool count_griD;

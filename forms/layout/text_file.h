@@ -23,6 +23,18 @@ public:
     // Writes one item; false only when the write fails.
     bool Add(const char16_t* text, int col, int line, int width, int pos);
 
+    // ---- where the writing stands: the page begun last (0 before the first), the line and
+    // the column the next item goes to, 1-based
+    int Page() const { return page; }
+    int Line() const { return line; }
+    int Column() const { return column; }
+    // The widest line in character cells: a longer rule is cut to it.
+    int LineChars() const { return line_chars; }
+    // The tab stops found so far, left to right, as anchor columns (1-based index).
+    int TabStopCount() const { return tab_stops.Num_ele(); }
+    int TabStop(int i) const { return const_cast<TListN<int>&>(tab_stops)[i]; }
+
+private:
     int page = 0;
     int line = 1;
     int column = 1;
@@ -32,7 +44,6 @@ public:
     int line_chars;
     TListN<int> tab_stops{"TabStop"};
 
-private:
     bool new_line(char16_t c);
     void add_fields(TString& out, const TString& text);
 };

@@ -15,8 +15,7 @@ class TControl;
 // The comparisons that Match answers.
 enum TOp : int { opEqual = 1, opContains = 3 };
 
-class TWtext1 {
-public:
+struct TWtext1 {
     TWtext1() = default;
     TWtext1(const TWtext1& other); // every field but the link
     TWtext1& operator=(const TWtext1& other) = default;
@@ -63,6 +62,8 @@ public:
     // --- drawing: mode 'S' screen, 'P' printer, 'D' device canvas
     bool ShowText(long top, long bottom, TCanvas* canvas, char16_t mode, long left, bool frames);
 
+    // A plain record with no invariant of its own: the page drivers place, size, move and flag
+    // items directly, and any values make an item the layout can draw or skip.
     char16_t kind = u' '; // ' ' plain, '(' opening marker, ')' closing marker
     bool highlighted = false;
     bool shown = false;

@@ -26,6 +26,16 @@ public:
     // The top of the first line that reaches top + page_height, where the page breaks.
     bool PageBottom(long& bottom, long top, long page_height);
 
+    // Where the block stands and the room its lines take; a move moves its lines with it.
+    int X() const { return x; }
+    int Y() const { return y; }
+    int Width() const { return width; }
+    int Height() const { return height; }
+    // The lines, top to bottom (1-based).
+    int LineCount() const { return lines.Num_ele(); }
+    const TWtext1& Line(int i) const { return const_cast<TListR<TWtext1>&>(lines)[i]; }
+
+private:
     int x = 0;
     int y = 0;
     int width = 0;

@@ -18,7 +18,6 @@
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/vcl_testing.h"
 #include "records/program/record_layouts.h"
-#include "tests/app/main_form_peer.h"
 #include "tests/app/perm_dialog_fixture.h"
 #include "tests/support/form_control.h"
 #include "tests/support/layout_check.h"
@@ -465,7 +464,7 @@ namespace {
 
 TEST_F(TBackupTest, TheMainWindowRunsTheBackupFromItsLinkAndWhenItCloses) {
     TZVMainForm* main = make_main();
-    TMainFormPeer::set_startup_state(*main, 0);
+    end_start(main);
     script({[](TBackupDialog&) { return 7; }});
     bool can_close = true;
     main->FormCloseQuery(main, can_close);

@@ -34,7 +34,8 @@ TEST_F(TDecryptTest, EachHeadingEndsAGapBeforeItsBoxInBothDialogs) {
         EXPECT_TRUE(ends_before(control<TLabel>(e, u"FromHeading"), control<TEdit>(e, u"pFromName"))) << kind;
         EXPECT_TRUE(ends_before(control<TLabel>(e, u"ToHeading"), control<TEdit>(e, u"pToFolder"))) << kind;
         destroy_object(e);
-        TDecryptDialog* d = open_decrypt(kind, item);
+        // The decrypt picker lists files only, a folder's container among them.
+        TDecryptDialog* d = open_decrypt(kind, file);
         EXPECT_TRUE(ends_before(control<TLabel>(d, u"FromHeading"), control<TEdit>(d, u"pFromName"))) << kind;
         destroy_object(d);
     }

@@ -43,7 +43,9 @@ std::string TDecryptTest::encrypt_item(char kind, const std::string& item, char 
 
 TDecryptDialog* TDecryptTest::open_decrypt(char kind, const std::string& item) {
     auto* d = create_form<TDecryptDialog>(nullptr, kind);
-    TDialogPeer::choose(*d, std::filesystem::path(item).u16string().c_str());
+    if (!item.empty()) {
+        EXPECT_TRUE(pick([d] { return d->Browse(); }, item)) << "the picker did not take " << item;
+    }
     d->Show();
     Application->ProcessMessages();
     return d;

@@ -1,7 +1,7 @@
 #pragma once
 
 // Decrypt-dialog tests: containers and text blocks made through the real encrypt dialog,
-// the decrypt dialog opened on them without its picker, and what it showed on the way.
+// the decrypt dialog opened on them through its picker, and what it showed on the way.
 
 #include <string>
 #include <vector>
@@ -18,7 +18,7 @@ protected:
     // under the key, 'A' under the public key of that name, 'C' under the creation key.
     // The container's path, or the text block.
     std::string encrypt_item(char kind, const std::string& item, char method, const std::u16string& key);
-    // A dialog of the kind on the item, shown without its picker.
+    // A dialog of the kind on the item, chosen in its own picker first (none for text).
     TDecryptDialog* open_decrypt(char kind, const std::string& item = "");
     static void type_decrypt_key(TDecryptDialog* d, const String& key);
     using TEncryptTest::press_ok;

@@ -168,8 +168,13 @@ TEST_F(TOriginalFolderTest, ChoosingAnotherItemAsksAgain) {
     press_ok(d);
     EXPECT_EQ(str(control<TCheckBox>(d, u"pOriginal")->Caption().c_str()),
               u"Save to the Original Folder: " + (folder / "docs").u16string());
-    TDialogPeer::choose(*d, std::filesystem::path(first).u16string().c_str());
-    d->ShowFile();
+    // The user's Browse button: the picker, then the item shown.
+    ASSERT_TRUE(pick(
+        [d] {
+            control<TButton>(d, u"pBrowse")->Click();
+            return 1;
+        },
+        first));
     EXPECT_FALSE(TDialogPeer::original_ok(*d));
     EXPECT_EQ(control<TCheckBox>(d, u"pOriginal")->Caption(), u"Save to the Original Folder");
     destroy_object(d);

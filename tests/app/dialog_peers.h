@@ -15,16 +15,8 @@
 #include "tests/support/form_control.h"
 #include "tests/support/text_printers.h"
 
-// The one way in to what the dialogs hold but do not show.
+// The one way in to what the dialogs hold but do not show; it only reads.
 struct TDialogPeer {
-    // What a choice in the encrypt dialog's picker does: the item is the dialog's and shows
-    // in its box.
-    static void choose(TEncryptDialog& d, const TString& path) {
-        d.from_path = path;
-        d.pFromName->SetCaption(path.Str_ptr());
-    }
-    // What a choice in the decrypt dialog's picker does before the item is shown.
-    static void choose(TDecryptDialog& d, const TString& path) { d.from_path = path; }
     // The item; after the dialog's work, its result.
     static const TString& from_path(const TEncryptDialog& d) { return d.from_path; }
     static const TString& from_path(const TDecryptDialog& d) { return d.from_path; }

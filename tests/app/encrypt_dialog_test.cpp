@@ -300,7 +300,7 @@ TEST_F(TEncryptTest, ASourceGivenAsALinkIsRefusedInPlainWords) {
         const std::filesystem::path link = folder / (std::string("link-") + c.kind);
         std::filesystem::create_symlink(c.target, link);
         ENCRYPT_type = 'S';
-        TEncryptDialog* d = open(c.kind, link.string() + (c.kind == 'F' ? "/" : ""));
+        TEncryptDialog* d = open_typed(c.kind, link.string() + (c.kind == 'F' ? "/" : ""));
         type_key(d, SECRET);
         ui_->boxes.clear();
         press_ok(d);
@@ -338,7 +338,7 @@ TEST_F(TEncryptTest, EngineRefusalsFollowTheCantEncryptMessage) {
 
     // A file that is not there.
     ENCRYPT_type = 'S';
-    d = open('f', (folder / "missing.txt").string());
+    d = open_typed('f', (folder / "missing.txt").string());
     type_key(d, SECRET);
     press_ok(d);
     EXPECT_EQ(str(balloon(d).c_str()).rfind(msg(324), 0), 0u);

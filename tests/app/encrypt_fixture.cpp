@@ -126,10 +126,16 @@ std::string TEncryptTest::decrypt(const std::u16string& encrypted, const std::u1
 TEncryptDialog* TEncryptTest::open(char kind, const std::string& item) {
     auto* d = create_form<TEncryptDialog>(nullptr, kind);
     if (!item.empty()) {
-        TDialogPeer::choose(*d, std::filesystem::path(item).u16string().c_str());
+        EXPECT_TRUE(pick([d] { return d->Browse(); }, item)) << "the picker did not take " << item;
     }
     d->Show();
     Application->ProcessMessages();
+    return d;
+}
+
+TEncryptDialog* TEncryptTest::open_typed(char kind, const std::string& item) {
+    TEncryptDialog* d = open(kind);
+    control<TEdit>(d, u"pFromName")->SetCaption(std::filesystem::path(item).u16string());
     return d;
 }
 

@@ -36,8 +36,11 @@ protected:
     // failure (with the reason in the trace).
     std::string decrypt(const std::u16string& encrypted, const std::u16string& key);
 
-    // A dialog of the kind, shown without its picker, the item already chosen.
+    // A dialog of the kind on the item, chosen in its own picker first (none for text).
     TEncryptDialog* open(char kind, const std::string& item = "");
+    // A dialog of the kind with the item typed into its name box: what a user gives that the
+    // picker cannot show, a missing file or a link's own path.
+    TEncryptDialog* open_typed(char kind, const std::string& item);
     static void type_key(TEncryptDialog* d, const String& key);
     static void press_ok(TEncryptDialog* d);
     static String balloon(TBaseForm* d);

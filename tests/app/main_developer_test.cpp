@@ -17,7 +17,6 @@
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
-#include "tests/app/main_form_peer.h"
 #include "tests/support/form_control.h"
 
 namespace {
@@ -99,9 +98,8 @@ TEST_F(TDeveloperTest, TheGraphShadesEachCellByHowOftenItsValueCame) {
     form->Show();
     Application->ProcessMessages();
     // The start is over, and no timer tick adds a digit to the ones set above.
-    control<TTimer>(form, u"pVersion")->SetEnabled(false);
     control<TTimer>(form, u"pRandom")->SetEnabled(false);
-    TMainFormPeer::set_startup_state(*form, 0);
+    end_start(form);
     // A developer looks at the graph on the bare window: its controls would hide most of it.
     for (int i = 0; i < form->ControlCount(); ++i)
         form->Controls(i)->SetVisible(false);

@@ -20,11 +20,14 @@
 #include "foundation/os/os_helpers.h"
 #include "foundation/sort/distribution_sort.h"
 #include "platform/os/window_registry.h"
+#include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
 #include "records/program/profile.h"
 #include "records/program/record_templates.h"
 #include "records/program/settings_record.h"
 #include "records/program/settings_state.h"
+#include "tests/app/main_form_peer.h"
+#include "tests/support/form_control.h"
 #include "tests/support/work_folder.h"
 
 const std::pair<const char*, const char*> TAppTest::kDesktopFolders[4] = {{"XDG_CONFIG_HOME", "xdg/config"},
@@ -107,6 +110,49 @@ void TAppTest::make_program_records(const std::filesystem::path& program_folder)
 }
 
 TZVMainForm* TAppTest::make_main() { return create_form<TZVMainForm>(nullptr); }
+
+bool TAppTest::pick(const std::function<int()>& browse, const std::filesystem::path& item) {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string previous_config = config ? config : "";
+    use_lasting_toolkit_config();
+    int pickers = 0;
+    watch_dialogs([&](TDialogOnScreen& d) {
+        // A picker that comes again refused the item: the user gives up.
+        if (++pickers > 1) {
+            d.Cancel();
+        } else if (d.PicksFolders()) {
+            d.EnterFolder(item.u16string());
+            d.PressOk();
+        } else {
+            d.Choose(item.u16string());
+        }
+    });
+    const int answer = browse();
+    watch_dialogs(kept_watcher_);
+    if (config)
+        ::setenv("XDG_CONFIG_HOME", previous_config.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+    return answer == 1 && pickers == 1;
+}
+
+void TAppTest::keep_dialog_watcher(TDialogWatcher watcher) {
+    kept_watcher_ = std::move(watcher);
+    watch_dialogs(kept_watcher_);
+}
+
+void TAppTest::use_lasting_toolkit_config() {
+    const std::filesystem::path config = build_folder / "qt-test-config";
+    std::filesystem::create_directories(config);
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+}
+
+void TAppTest::end_start(TZVMainForm* form) {
+    inititializE = true;
+    form->pVersionTimer(form);
+    control<TTimer>(form, u"pVersion")->SetEnabled(false);
+    EXPECT_EQ(TMainFormPeer::startup_state(*form), 0) << shown();
+}
 
 bool TAppTest::settle(const std::function<bool()>& condition) { return wait_until(condition, 1000); }
 

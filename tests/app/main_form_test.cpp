@@ -13,6 +13,7 @@
 #include "records/program/profile.h"
 #include "records/program/settings_record.h"
 #include "tests/app/main_form_peer.h"
+#include "tests/support/base_form_peer.h"
 #include "tests/support/form_control.h"
 
 namespace {
@@ -142,10 +143,10 @@ TEST_F(TMainFormTest, ConstructionSetsSellerStateAndSampleKeyFlag) {
 TEST_F(TMainFormTest, InterfaceHidesAndShowsImagesLabelsAndEditsButNotTheBalloon) {
     TEdit* edit = new TEdit(form);
     edit->SetParent(form);
-    // The balloon's label as a shown balloon has it.
-    auto* balloon = new TLabel(form);
-    balloon->SetParent(form);
-    TMainFormPeer::set_balloon_label(*form, balloon);
+    form->ShowBalloon(u"A hint", control<TImage>(form, u"GearBtn"));
+    TLabel* balloon = TBaseFormPeer::balloon_label(*form);
+    ASSERT_NE(balloon, nullptr);
+    ASSERT_TRUE(balloon->Visible());
     form->Interface(false);
     for (TControl* c : std::vector<TControl*>{control<TImage>(form, u"EFile"), control<TImage>(form, u"KeysBtn"),
                                               control<TImage>(form, u"EHeading"), control<TLabel>(form, u"HowTo"),

@@ -5,7 +5,6 @@
 #include "platform/os/window_registry.h"
 #include "platform/vcl/vcl_testing.h"
 #include "platform/vcl/window_messages.h"
-#include "tests/app/main_form_peer.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -125,21 +124,37 @@ TEST_F(THandoverTest, TheMainWindowRefusesBlocksThatMakeNoName) {
     EXPECT_EQ(str(file_to_opeN), u"next.zve");
 }
 
+// A login whose dialog stands behind the main window while a second copy hands a name over.
+struct THandedLogin {
+    static TForm* dialog;
+    static bool came_forward;
+    static bool run(TForm* owner, char, HWND& window) {
+        dialog->Show();
+        owner->BringToFront();
+        Application->ProcessMessages();
+        window = dialog->Handle();
+        TString name(u"a.zve");
+        EXPECT_TRUE(send_msg_string(owner->Handle(), name));
+        EXPECT_EQ(str(file_to_opeN), u"a.zve");
+        came_forward = wait_until([] { return active_form_handle() == dialog->Handle(); }, 1000);
+        window = nullptr;
+        return true;
+    }
+};
+TForm* THandedLogin::dialog = nullptr;
+bool THandedLogin::came_forward = false;
+
 TEST_F(THandoverTest, AHandOverBringsTheLoginForwardAfterItsReply) {
     TZVMainForm* form = make_main();
     const std::uint64_t serial = form->Serial();
     form->Show();
     Application->ProcessMessages();
     ASSERT_TRUE(object_alive(form, serial)) << shown();
-    auto* login = create_form<TTestDialog>(nullptr);
-    login->Show();
-    form->BringToFront();
-    Application->ProcessMessages();
-    TMainFormPeer::set_login_window(*form, login->Handle());
-    TString name(u"a.zve");
-    ASSERT_TRUE(send_msg_string(form->Handle(), name));
-    EXPECT_EQ(str(file_to_opeN), u"a.zve");
-    EXPECT_TRUE(settle([&] { return active_form_handle() == login->Handle(); }));
+    THandedLogin::dialog = create_form<TTestDialog>(nullptr);
+    THandedLogin::came_forward = false;
+    run_login = THandedLogin::run;
+    EXPECT_TRUE(form->GetPassword());
+    EXPECT_TRUE(THandedLogin::came_forward);
     EXPECT_TRUE(ui_->boxes.empty()) << shown();
 }
 

@@ -16,7 +16,6 @@
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
 #include "records/program/settings_vars.h"
-#include "tests/app/main_form_peer.h"
 #include "tests/support/form_control.h"
 
 namespace {
@@ -139,8 +138,7 @@ TEST_F(TSelfTest, RealPressesStartOneRunAndStopIt) {
     Application->ProcessMessages();
     ASSERT_TRUE(object_alive(form, serial));
     // The start is over; only the test runs.
-    control<TTimer>(form, u"pVersion")->SetEnabled(false);
-    TMainFormPeer::set_startup_state(*form, 0);
+    end_start(form);
     int ticks = 0;
     bool overran = false;
     auto* stopper = new TTimer(form);

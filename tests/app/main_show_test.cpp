@@ -152,7 +152,7 @@ TEST_F(TMainShowTest, ScreenshotOfTheFinishedStartWithOneButtonUnderTheMouse) {
     use_real_metrics();
     TZVMainForm* form = show_main();
     ASSERT_FALSE(closed(form));
-    TMainFormPeer::set_startup_state(*form, 0);
+    end_start(form);
     control<TImage>(form, u"KeysBtn")->OnMouseEnter(control<TImage>(form, u"KeysBtn"));
     EXPECT_EQ(TMainFormPeer::keys_button(*form).Shown(), 1);
     Application->ProcessMessages();

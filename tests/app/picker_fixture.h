@@ -19,12 +19,8 @@ template <class TBase, class TDialog> class TPickerTest : public TBase {
 protected:
     void SetUp() override {
         TBase::SetUp();
-        // The toolkit keeps the file dialog's own settings under the first configuration
-        // folder it saw and writes them at exit: a folder that outlives the test.
-        const std::filesystem::path config = this->build_folder / "qt-test-config";
-        std::filesystem::create_directories(config);
-        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        watch_dialogs([this](TDialogOnScreen& d) {
+        this->use_lasting_toolkit_config();
+        this->keep_dialog_watcher([this](TDialogOnScreen& d) {
             ++pickers_seen;
             if (picker)
                 picker(d);
@@ -36,7 +32,7 @@ protected:
     }
     void TearDown() override {
         watcher_.reset();
-        watch_dialogs(nullptr);
+        this->keep_dialog_watcher(nullptr);
         EXPECT_FALSE(left_open) << "a dialog was left open";
         TBase::TearDown();
     }

@@ -44,13 +44,15 @@ protected:
         ASSERT_TRUE(wait_until([&] { return TMainFormPeer::startup_state(*form) == 1; }, 60000))
             << "startup state " << static_cast<int>(TMainFormPeer::startup_state(*form));
     }
-    // Verse 1 of the run becomes the given text.
+    // Every verse becomes the given text, so the one this run drew shows it.
     void use_verse(const std::u16string& text, const char16_t* reference = u"Psalm 23:1") {
-        biblE.Stretch(2);
-        biblE.Init(1, new TString(text.c_str()));
-        biblE.Init(2, new TString(reference));
-        NUM_VERSES = 1;
-        TMainFormPeer::set_verse_number(*form, 1);
+        const int verses = std::max(NUM_VERSES, 1);
+        biblE.Stretch(2 * verses);
+        for (int k = 1; k <= verses; ++k) {
+            biblE.Init(2 * k - 1, new TString(text.c_str()));
+            biblE.Init(2 * k, new TString(reference));
+        }
+        NUM_VERSES = verses;
     }
     // Paints the window and counts the pixels of a colour below the given row.
     int pixels_of(TColor colour, int from_row = 0) {

@@ -1,6 +1,8 @@
 #include "tests/app/main_fixture.h"
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
 #include "records/program/profile.h"
+#include "records/program/settings_state.h"
 #include "records/program/settings_vars.h"
 #include "tests/app/main_form_peer.h"
 #include "tests/support/form_control.h"
@@ -35,32 +38,12 @@ protected:
     void SetUp() override {
         TAppTest::SetUp();
         make_program_records(folder);
-        stepS.clear();
-        start_stepS.rekey = program_start_steps().rekey;
-        name_after_settingS = u"";
-        handed_during_decrypT = u"";
-        start_stepS.settings = [](TZVMainForm*) {
-            stepS.push_back("settings");
-            profile_namE = name_after_settingS;
-        };
-        start_stepS.sample_keys = [](TZVMainForm*) { stepS.push_back("sample keys"); };
-        start_stepS.decrypt = [](TZVMainForm*, char kind) {
-            stepS.push_back(std::string("decrypt ") + kind + " " + to_utf8(file_to_opeN.Str_ptr()));
-            if (!handed_during_decrypT.IsEmpty())
-                file_to_opeN = handed_during_decrypT;
-            handed_during_decrypT = u"";
-        };
         plat::os::set_test_now(1'000'000);
         plat::os::set_test_tick_count(0);
-        form = make_main();
-        serial = form->Serial();
-        form->Show();
-        Application->ProcessMessages();
-        // The tests tick the timers themselves.
-        TMainFormPeer::set_startup_state(*form, 0); // no splash paint restarts the start timer
-        for (TTimer* t :
-             {control<TTimer>(form, u"pRandom"), control<TTimer>(form, u"pVersion"), control<TTimer>(form, u"pIdle")})
-            t->SetEnabled(false);
+        start();
+        // The tests tick the timers themselves, from the end of the start on.
+        end_start(form);
+        record_start_steps();
         profile_namE = u"Ann";
         IDLE_time = 2;
         Mouse->SetTestDevice(pointer);
@@ -77,6 +60,36 @@ protected:
         TAppTest::TearDown();
     }
     bool closed() const { return !object_alive(form, serial); }
+    // A new main window shown as the program starts it: logged in, the splash up. The show
+    // runs the login at once and the timers are stopped before the loop could tick them.
+    void start() {
+        form = make_main();
+        serial = form->Serial();
+        form->Show();
+        for (TTimer* t :
+             {control<TTimer>(form, u"pRandom"), control<TTimer>(form, u"pVersion"), control<TTimer>(form, u"pIdle")})
+            t->SetEnabled(false);
+        Application->ProcessMessages();
+        EXPECT_EQ(TMainFormPeer::startup_state(*form), 1) << shown();
+    }
+    // The start steps the timer runs, recorded in order; the program's own new key.
+    void record_start_steps() {
+        stepS.clear();
+        start_stepS.rekey = program_start_steps().rekey;
+        name_after_settingS = u"";
+        handed_during_decrypT = u"";
+        start_stepS.settings = [](TZVMainForm*) {
+            stepS.push_back("settings");
+            profile_namE = name_after_settingS;
+        };
+        start_stepS.sample_keys = [](TZVMainForm*) { stepS.push_back("sample keys"); };
+        start_stepS.decrypt = [](TZVMainForm*, char kind) {
+            stepS.push_back(std::string("decrypt ") + kind + " " + to_utf8(file_to_opeN.Str_ptr()));
+            if (!handed_during_decrypT.IsEmpty())
+                file_to_opeN = handed_during_decrypT;
+            handed_during_decrypT = u"";
+        };
+    }
     // Lets the queued close run.
     bool closes() {
         return settle([&] { return closed(); });
@@ -141,18 +154,22 @@ TEST_F(TTimersTest, FirstStartTickRekeysEndsTheSplashAndRunsTheFirstRunSteps) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
-        if (closed()) {
-            shutting_dowN = false;
-            form = make_main();
-            serial = form->Serial();
-        }
+        // The sample pair is looked for when the window is made.
+        if (c.sample_key)
+            std::ofstream(folder / "Ntru.vkey") << "key";
+        else
+            std::filesystem::remove(folder / "Ntru.vkey");
+        // Each case is a run of its own: the last one's window and open records are gone.
+        if (!closed())
+            form->Free();
+        reset_settings_state();
+        shutting_dowN = false;
+        start();
         inititializE = true;
         stepS.clear();
-        TMainFormPeer::set_startup_state(*form, 1);
         control<TTimer>(form, u"pVersion")->SetInterval(2000);
         profile_namE = c.name_before;
         name_after_settingS = c.name_after_settings;
-        TMainFormPeer::set_sample_key(*form, c.sample_key);
         // The generator takes the timer's digits.
         rng_nexT = 28;
         form->pVersionTimer(form);
@@ -366,7 +383,8 @@ TEST_F(TTimersTest, AnIdleCloseEndsTheProgramThroughAnOpenDialogOrTimedWaitWitho
         Application->ClearTerminated();
         shutting_dowN = false;
         Application->SetMainForm(form);
-        TMainFormPeer::set_startup_state(*form, 0); // the buttons are up: an ordinary close would offer a backup
+        // The buttons are up: an ordinary close would offer a backup.
+        ASSERT_EQ(TMainFormPeer::startup_state(*form), 0);
         IDLE_time = 1;
         idle_timE = 1'000'000;
         plat::os::set_test_now(1'000'000 + 61);

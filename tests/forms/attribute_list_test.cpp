@@ -98,7 +98,7 @@ TEST_F(TAttributeListTest, MultiSelectionChecksUpToTheLimitAndOpensOnHover) {
     auto* box = add<TCheckListBox>(u"pSexLX", 20, 200);
     sex.SetupMulti();
     sex.Display(box, TString(u"MFX"), nullptr, 2);
-    EXPECT_EQ(sex.selected, 2);
+    EXPECT_EQ(sex.CheckedCount(), 2);
     ASSERT_EQ(box->Items()->Count(), 3);
     EXPECT_TRUE(box->Checked(0));
     EXPECT_TRUE(box->Checked(1));
@@ -130,7 +130,12 @@ TEST_F(TAttributeListTest, MultiSelectionChecksUpToTheLimitAndOpensOnHover) {
     mouse_at(290, 250);
     sex.AutoOpen();
     EXPECT_EQ(box->Height(), hs * 3 / 2);
-    EXPECT_EQ(sex.hover, 0);
+    // Back over it, the count of calls starts again: the first one opens nothing.
+    mouse_at(box->Left() + 10, box->Top() + 2);
+    sex.AutoOpen();
+    EXPECT_EQ(box->Height(), hs * 3 / 2);
+    sex.AutoOpen();
+    EXPECT_EQ(box->Height(), hs * 3 / 2 + 2 * hs);
 }
 
 TEST_F(TAttributeListTest, TheAllEntryAnswersAStarAndOtherItemsTheirCode) {
@@ -154,19 +159,19 @@ TEST_F(TAttributeListTest, TheAllEntryAnswersAStarAndOtherItemsTheirCode) {
 
 TEST_F(TAttributeListTest, AClickOutsideAnOpenComboListTogglesNothing) {
     auto* combo = add<TComboBox>(u"pSexCB", 20, 21);
-    new_list_box(combo, sex.names, nullptr);
+    sex.Display(combo, 'M', false);
     sex.SetupMulti();
-    sex.linked = combo;
     mouse_at(290, 250);
     EXPECT_TRUE(sex.ToggleItem(1));
-    EXPECT_EQ(sex.selected, 0);
-    EXPECT_FALSE(sex.checks->IsChecked(1));
+    EXPECT_EQ(sex.CheckedCount(), 0);
+    TString checked;
+    sex.GetValue(checked);
+    EXPECT_EQ(checked, u"");
 }
 
 TEST_F(TAttributeListTest, ShowNeedsACheckListBox) {
     auto* list = add<TListBox>(u"pSexLB", 20, 100);
-    sex.linked = list;
-    sex.Show(1);
+    sex.Display(list, TString(u"M"), nullptr, 0);
     EXPECT_TRUE(ui_->any_text_contains(u"TAttributeList is not linked to a TCheckListBox"));
     EXPECT_EQ(list->Items()->Count(), 0);
 }

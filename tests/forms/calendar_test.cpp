@@ -10,6 +10,7 @@
 #include "platform/vcl/tcalendar.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/vcl_testing.h"
+#include "tests/support/form_control.h"
 
 namespace {
 
@@ -55,6 +56,8 @@ protected:
         picker = std::make_unique<TAddCalendar>(edit, nullptr, month_day, true);
         picker->ShowCalendar(edit, false);
     }
+    // The calendar of the box named pDate, found on the form as the user sees it.
+    TMonthCalendar* calendar() { return control<TMonthCalendar>(form, u"pDateCalendar"); }
 
     int counter = 0;
     int saves = 0;
@@ -70,35 +73,34 @@ TEST_F(TCalendarTest, OpensOnTheBoxDateOrTodayAndCountsTheOpening) {
     form->Show();
     open_on(date);
     ASSERT_TRUE(picker->Visible(date));
-    EXPECT_EQ(picker->calendar->Name(), u"pDateCalendar");
-    EXPECT_FALSE(picker->calendar->TabStop());
+    EXPECT_EQ(calendar()->Name(), u"pDateCalendar");
+    EXPECT_FALSE(calendar()->TabStop());
     int y = 0, m = 0, d = 0;
-    decode_date(picker->calendar->Date(), y, m, d);
+    decode_date(calendar()->Date(), y, m, d);
     const int today = TYmd(0).date;
     EXPECT_EQ(y * 10000 + m * 100 + d, today);
     // Below the box, centred on it.
-    EXPECT_EQ(picker->calendar->Top(), date->Top() + date->Height() - 2);
-    EXPECT_EQ(picker->calendar->Left() + picker->calendar->Width() / 2, date->Left() + date->Width() / 2);
+    EXPECT_EQ(calendar()->Top(), date->Top() + date->Height() - 2);
+    EXPECT_EQ(calendar()->Left() + calendar()->Width() / 2, date->Left() + date->Width() / 2);
     EXPECT_EQ(date->Hint(), u"To hide the calendar, click the box");
     EXPECT_EQ(counter, 1);
     EXPECT_EQ(saves, 1);
 
     // The calendar's own small condensed face.
-    EXPECT_EQ(picker->calendar->Font()->Name(), u"Arial Narrow");
-    EXPECT_EQ(picker->calendar->Font()->Size(), 6);
-    EXPECT_EQ(picker->calendar->Font()->Height(), -8);
-    EXPECT_LT(picker->calendar->Width(), 250);
+    EXPECT_EQ(calendar()->Font()->Name(), u"Arial Narrow");
+    EXPECT_EQ(calendar()->Font()->Size(), 6);
+    EXPECT_EQ(calendar()->Font()->Height(), -8);
+    EXPECT_LT(calendar()->Width(), 250);
     EXPECT_TRUE(grab_to_png(form, "calendar_open.png"));
 
     // A day clicked goes into the box with its year; a month-and-day box gets none.
     TDateTime picked = 0;
     ASSERT_TRUE(encode_date(2024, 3, 15, picked));
-    picker->calendar->SetDate(picked);
-    picker->ClickCalendar(picker->calendar);
+    calendar()->SetDate(picked);
+    picker->ClickCalendar(calendar());
     EXPECT_NE(String(date->Text()).find(u"2024"), String::npos) << to_utf8(date->Text());
     EXPECT_EQ(counter, 2);
     picker->SetMonthDayOnly(date, true);
-    picker->last_text = u"";
     picker->ClickActions();
     const String day_only = date->Text();
     EXPECT_EQ(day_only.find(u"2024"), String::npos) << to_utf8(day_only);
@@ -106,22 +108,19 @@ TEST_F(TCalendarTest, OpensOnTheBoxDateOrTodayAndCountsTheOpening) {
 
     picker->HideCalendar();
     EXPECT_FALSE(picker->Visible(date));
-    EXPECT_EQ(picker->year, 0);
 }
 
 TEST_F(TCalendarTest, ABoxNearTheTopOfAShortFormMovesOnceAndGoesBackWhenTheCalendarCloses) {
     form->SetClientHeight(80);
     TEdit* date = box(u"pDate", 10);
     open_on(date);
-    const int ch = picker->calendar->Height();
+    const int ch = calendar()->Height();
     ASSERT_GT(ch, 80);
     EXPECT_EQ(form->ClientHeight(), ch + date->Height());
-    EXPECT_EQ(picker->saved_top, 10);
     EXPECT_EQ(date->Top(), 0);
-    EXPECT_EQ(picker->calendar->Top(), date->Top() + date->Height() - 2);
+    EXPECT_EQ(calendar()->Top(), date->Top() + date->Height() - 2);
     picker->HideCalendar();
     EXPECT_EQ(date->Top(), 10);
-    EXPECT_EQ(picker->saved_top, -1);
     // The area stays grown: the next opening moves the box the same way and grows nothing.
     const int grown = form->ClientHeight();
     picker->ShowCalendar(date, false);
@@ -182,14 +181,14 @@ TEST_F(TCalendarTest, MisuseIsReported) {
     TEdit* stranger = box(u"pOther", 80);
     picker = std::make_unique<TAddCalendar>(date, nullptr, false, false);
     picker->SetMonthDayOnly(stranger, true);
-    picker->current_box = 3;
-    picker->ClickActions();
+    picker->ClickActions(); // before any box opened it
+
     AUTO_calendarP = nullptr;
     picker->EnterEditBox(date);
     const auto texts = ui_->texts();
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_NE(texts[0].find(u"Index to pEditList (=0) is out of range"), std::u16string::npos);
-    EXPECT_NE(texts[1].find(u"WhichBox (=3) is out of range in ClickActions()\n(Should be 1-1 or 1-1)"),
+    EXPECT_NE(texts[1].find(u"WhichBox (=0) is out of range in ClickActions()\n(Should be 1-1 or 1-1)"),
               std::u16string::npos);
     EXPECT_NE(texts[2].find(u"AUTO_calendarP was not initialized"), std::u16string::npos);
 }

@@ -11,6 +11,13 @@ std::vector<std::u16string> texts(TListR<TWtext1>& list) {
     return v;
 }
 
+std::vector<std::u16string> texts(const TWtextM& block) {
+    std::vector<std::u16string> v;
+    for (int i = 1; i <= block.LineCount(); ++i)
+        v.emplace_back(block.Line(i).text.Str_ptr() ? block.Line(i).text.Str_ptr() : u"");
+    return v;
+}
+
 void add(TListR<TWtext1>& list, const char16_t* text, int x, int y, char16_t kind = u' ', int height = 0) {
     auto* w = new TWtext1(text, x, y, global_DCP, u'L', height, 0, kind);
     add_item(list, w);
@@ -33,13 +40,13 @@ TEST_F(TListsTest, BlocksBreakIntoLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(to_utf8(c.text));
         TWtextM block(c.text, c.width, u'L');
-        EXPECT_EQ(texts(block.lines), c.lines);
-        EXPECT_EQ(block.width, c.block_width);
-        EXPECT_EQ(block.height, c.block_height);
-        for (int i = 1; i <= block.lines.Num_ele(); ++i)
-            EXPECT_EQ(block.lines[i].x1, 0);
-        if (block.lines.Num_ele() > 1) {
-            EXPECT_GE(block.lines[2].y1, block.lines[1].y2);
+        EXPECT_EQ(texts(block), c.lines);
+        EXPECT_EQ(block.Width(), c.block_width);
+        EXPECT_EQ(block.Height(), c.block_height);
+        for (int i = 1; i <= block.LineCount(); ++i)
+            EXPECT_EQ(block.Line(i).x1, 0);
+        if (block.LineCount() > 1) {
+            EXPECT_GE(block.Line(2).y1, block.Line(1).y2);
         }
     }
     EXPECT_TRUE(ui_->boxes.empty());
@@ -48,16 +55,16 @@ TEST_F(TListsTest, BlocksBreakIntoLines) {
 
 TEST_F(TListsTest, ALineNarrowerThanOneCharacterIsReportedAndEnds) {
     TWtextM block(u"abc def", 5, u'L');
-    EXPECT_EQ(block.lines.Num_ele(), 0);
+    EXPECT_EQ(block.LineCount(), 0);
     EXPECT_TRUE(ui_->any_text_contains(u"Word does not fit in TWtextM(), width= 5"));
     TWtextM later(u"ab abcdefgh", 25, u'L'); // the word too wide is cut where it fits
-    EXPECT_EQ(texts(later.lines), (std::vector<std::u16string>{u"ab", u"ab", u"cd", u"ef", u"gh"}));
+    EXPECT_EQ(texts(later), (std::vector<std::u16string>{u"ab", u"ab", u"cd", u"ef", u"gh"}));
 }
 
 TEST_F(TListsTest, WithoutAMeasuringCanvasNothingChanges) {
     global_DCP = nullptr;
     TWtextM block(u"abc", 50, u'L');
-    EXPECT_EQ(block.height, 0);
+    EXPECT_EQ(block.Height(), 0);
     EXPECT_TRUE(ui_->any_text_contains(u"No global device context\nin TWtextM()"));
 }
 
@@ -69,9 +76,9 @@ TEST_F(TListsTest, BlocksMoveShowAndBreakAtThePageEnd) {
     TWtextM block(u"alpha\nbeta\ngamma", 100, u'L');
     EXPECT_EQ(block.FirstChar(), u"A");
     block.Offset(10, 100);
-    EXPECT_EQ(block.x, 10);
-    EXPECT_EQ(block.lines[3].y1, 128);
-    EXPECT_EQ(block.lines[3].x1, 10);
+    EXPECT_EQ(block.X(), 10);
+    EXPECT_EQ(block.Line(3).y1, 128);
+    EXPECT_EQ(block.Line(3).x1, 10);
     long bottom = 0;
     EXPECT_TRUE(block.PageBottom(bottom, 90, 35)); // the page ends at 125: "beta" reaches 128
     EXPECT_EQ(bottom, 114);
@@ -86,16 +93,16 @@ TEST_F(TListsTest, BlocksMoveShowAndBreakAtThePageEnd) {
 
     previeW = false;
     block.Create();
-    EXPECT_FALSE(block.lines[1].shown);
+    EXPECT_FALSE(block.Line(1).shown);
     previeW = true;
     block.Create();
-    EXPECT_TRUE(block.lines[2].shown);
+    EXPECT_TRUE(block.Line(2).shown);
     block.ShowText(0, 99, page.Canvas(), u'S'); // above the block: nothing
     EXPECT_EQ(ink(), 0);
     block.ShowText(0, 300, page.Canvas(), u'S');
     EXPECT_GT(ink(0, 100, 100, 142), 0);
     block.Destroy();
-    EXPECT_EQ(block.lines.Num_ele(), 0);
+    EXPECT_EQ(block.LineCount(), 0);
 }
 
 TEST_F(TListsTest, EmptyBracketPairsGo) {

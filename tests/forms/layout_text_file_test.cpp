@@ -102,7 +102,7 @@ TEST_F(TTextFileTest, ItemsBecomeLinesOfTheirMode) {
         const std::string file = path("out.txt");
         {
             TTextFile out(c.delimiter, c.page_breaks);
-            EXPECT_EQ(out.line_chars, 83);
+            EXPECT_EQ(out.LineChars(), 83);
             ASSERT_TRUE(out.Open(u16(file).c_str(), false));
             for (const Step& s : c.steps) {
                 if (s.text)
@@ -126,13 +126,13 @@ TEST_F(TTextFileTest, PagesCountAndRoomAtTheTop) {
     TTextFile out(u' ', true);
     ASSERT_TRUE(out.Open(upath("p.txt").c_str(), false));
     out.StartPage(5);
-    EXPECT_EQ(out.page, 1);
-    EXPECT_EQ(out.line, 4);
+    EXPECT_EQ(out.Page(), 1);
+    EXPECT_EQ(out.Line(), 4);
     out.Add(u"abc", 1, 4, 3, 1);
     out.StartPage(0);
-    EXPECT_EQ(out.page, 2);
-    EXPECT_EQ(out.line, 1);
-    EXPECT_EQ(out.column, 1);
+    EXPECT_EQ(out.Page(), 2);
+    EXPECT_EQ(out.Line(), 1);
+    EXPECT_EQ(out.Column(), 1);
 }
 
 TEST_F(TTextFileTest, AppendingKeepsWhatTheFileHeld) {
@@ -153,9 +153,9 @@ TEST_F(TTextFileTest, TabStopsStartAfreshOrFindTheirPlace) {
     EXPECT_EQ(f.FindTab(21, false), 2);
     EXPECT_EQ(f.FindTab(10, false), 2); // between 1 and 20
     EXPECT_EQ(f.FindTab(40, false), 4);
-    ASSERT_EQ(f.tab_stops.Num_ele(), 4);
-    EXPECT_EQ(f.tab_stops[2], 10);
-    EXPECT_EQ(f.tab_stops[3], 20);
+    ASSERT_EQ(f.TabStopCount(), 4);
+    EXPECT_EQ(f.TabStop(2), 10);
+    EXPECT_EQ(f.TabStop(3), 20);
 }
 
 TEST_F(TTextFileTest, RulesAndSubCategories) {
