@@ -16,7 +16,7 @@
 #include "platform/os/folder_search.h"
 #include "setup/copy/checksum_copy.h"
 #include "setup/uninstall/program_files.h"
-#include "setup/wizard/setup_form.h"
+#include "setup/wizard/step_seams.h"
 
 namespace {
 

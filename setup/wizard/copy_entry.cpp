@@ -21,7 +21,7 @@
 #include "setup/copy/setup_manifest.h"
 #include "setup/wizard/insert_disk.h"
 #include "setup/wizard/install_type.h"
-#include "setup/wizard/setup_form.h"
+#include "setup/wizard/step_seams.h"
 
 namespace {
 

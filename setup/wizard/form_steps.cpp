@@ -5,6 +5,7 @@
 #include "setup/wizard/copy_entry.h"
 #include "setup/wizard/insert_disk.h"
 #include "setup/wizard/install_copy.h"
+#include "setup/wizard/install_type_step.h"
 #include "setup/wizard/package_check.h"
 #include "setup/wizard/setup_form.h"
 
@@ -38,3 +39,15 @@ bool TpSetupForm::show_progress(int64_t bytes) {
 }
 
 bool TpSetupForm::ShowProgress(int64_t bytes) { return show_progress(bytes); }
+
+bool TpSetupForm::PrepCopy() {
+    TInstallTypeStep step = install_type_step(run_, this);
+    step.new_folder = [this](bool browse) { return NewFolder(browse); };
+    step.show_copy_controls = [this] {
+        pReject->Show();
+        pProgressBar->Show();
+    };
+    return prep_copy(step);
+}
+
+bool TpSetupForm::CheckDisk() { return check_install_drive(run_); }

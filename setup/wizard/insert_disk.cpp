@@ -19,8 +19,8 @@
 #include "setup/copy/setup_manifest.h"
 #include "setup/wizard/copy_entry.h"
 #include "setup/wizard/package_check.h"
-#include "setup/wizard/setup_form.h"
 #include "setup/wizard/setup_texts.h"
+#include "setup/wizard/step_seams.h"
 
 int probe_limit_mS = 5000;
 [[maybe_unused]] const bool probe_reset = plat::os::keep_initial(probe_limit_mS);

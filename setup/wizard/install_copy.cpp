@@ -20,7 +20,7 @@
 #include "setup/uninstall/program_files.h"
 #include "setup/wizard/copy_entry.h"
 #include "setup/wizard/items.h"
-#include "setup/wizard/setup_form.h"
+#include "setup/wizard/step_seams.h"
 
 namespace {
 

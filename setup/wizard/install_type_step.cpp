@@ -1,9 +1,8 @@
-// The wizard's install-type step and drive check over its run.
+// The install-type step and the drive check over a run.
 
 #include "setup/wizard/install_type_step.h"
 
 #include "setup/copy/setup_manifest.h"
-#include "setup/wizard/setup_form.h"
 
 TInstallTypeStep install_type_step(TSetupRun& run, TBaseForm* owner) {
     TInstallTypeStep step;
@@ -17,15 +16,3 @@ TInstallTypeStep install_type_step(TSetupRun& run, TBaseForm* owner) {
 }
 
 bool check_install_drive(const TSetupRun& run) { return check_disk(NUM_disks, run.install_drive); }
-
-bool TpSetupForm::PrepCopy() {
-    TInstallTypeStep step = install_type_step(run_, this);
-    step.new_folder = [this](bool browse) { return NewFolder(browse); };
-    step.show_copy_controls = [this] {
-        pReject->Show();
-        pProgressBar->Show();
-    };
-    return prep_copy(step);
-}
-
-bool TpSetupForm::CheckDisk() { return check_install_drive(run_); }
