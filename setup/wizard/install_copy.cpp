@@ -1,6 +1,8 @@
 // The copy of the package: the loop over the manifest's entries, the kept package, the
 // sample key pair, the desktop entries and the closing report.
 
+#include "setup/wizard/install_copy.h"
+
 #include <vector>
 
 #include "foundation/diag/debug_msg.h"
@@ -16,8 +18,9 @@
 #include "setup/copy/checksum_copy.h"
 #include "setup/copy/setup_manifest.h"
 #include "setup/uninstall/program_files.h"
+#include "setup/wizard/copy_entry.h"
 #include "setup/wizard/items.h"
-#include "setup/wizard/setup_form.h"
+#include "setup/wizard/step_seams.h"
 
 namespace {
 
@@ -44,49 +47,27 @@ const char16_t* kept_package_name() {
     return sfx_full_namE;
 }
 
-} // namespace
-
-bool TpSetupForm::CopyAll() {
-    if (!CopyEntries())
-        return false;
-    MakeOwnKeyPair();
-    KeepPackage();
-    if (run_.cancel_flag)
-        return false;
-    const bool mac = run_.host_name.Eq(u"Mac");
-    bool items_made = false;
-    if (!mac) {
-        show_hourglass();
-        items_made = CreateItems(run_, [this](const TString& text) { pMessage->SetCaption(text.Str_ptr()); });
-        remove_hourglass();
-    }
-    if (werroR.IsAny())
-        debug_msg(werroR.Str_ptr(), 1);
-    ShowClosing(mac, items_made);
-    run_.completed = run_.all_copied;
-    return true;
-}
-
-bool TpSetupForm::CopyEntries() {
-    run_.disk_number = 0;
-    run_.file_index = 1;
-    run_.first_manifest_index = 1;
-    run_.all_copied = true;
+// The loop over the entries; false when an entry stopped the install.
+bool copy_entries(TSetupRun& run, const TSetupView& view) {
+    run.disk_number = 0;
+    run.file_index = 1;
+    run.first_manifest_index = 1;
+    run.all_copied = true;
     bool owner_fixed = false;
-    for (bool first_pass = true; !run_.cancel_flag; first_pass = false) {
+    for (bool first_pass = true; !run.cancel_flag; first_pass = false) {
         if (NUM_disks == 0) {
-            if (!first_pass && run_.file_index > run_.FromPath.Upper())
+            if (!first_pass && run.file_index > run.FromPath.Upper())
                 break;
-        } else if (run_.disk_number >= NUM_disks && run_.file_index > run_.FromPath.Upper()) {
+        } else if (run.disk_number >= NUM_disks && run.file_index > run.FromPath.Upper()) {
             break;
         }
         tslice();
-        const char result = CopyFileW();
-        if (result == 'X' || result == 'F')
+        const TEntryResult result = copy_entry(run, view);
+        if (result == TEntryResult::stopped || result == TEntryResult::no_previous_version)
             return false;
-        if (result == '?' && !owner_fixed) {
+        if (result == TEntryResult::failed && !owner_fixed) {
             owner_fixed = true;
-            (void)fix_owner_permission(run_.install_folder.Str_ptr()); // no meaning here; the copy told its failure
+            (void)fix_owner_permission(run.install_folder.Str_ptr()); // no meaning here; the copy told its failure
         }
     }
     return true;
@@ -96,38 +77,39 @@ bool TpSetupForm::CopyEntries() {
 // the pair it has, whatever the program's first start renamed it to; a restore brings the
 // user's keys back; and a package that did not install whole makes none: the run that
 // completes the installation does.
-void TpSetupForm::MakeOwnKeyPair() {
-    if (run_.cancel_flag || !run_.all_copied || (run_.folder_existed && run_.restore_folder.IsAny()) ||
-        holds_key_pair(run_.install_folder))
+void make_own_key_pair(TSetupRun& run, TForm* owner) {
+    if (run.cancel_flag || !run.all_copied || (run.folder_existed && run.restore_folder.IsAny()) ||
+        holds_key_pair(run.install_folder))
         return;
     TString error;
-    if (make_sample_pair(run_.install_folder, error) == 'X') {
-        run_.all_copied = false;
-        info_box(error.Str_ptr(), this);
+    if (make_sample_pair(run.install_folder, error) == 'X') {
+        run.all_copied = false;
+        info_box(error.Str_ptr(), owner);
     }
 }
 
 // A package that did not install whole is no copy worth keeping: the one kept by an
 // earlier install stays.
-void TpSetupForm::KeepPackage() {
-    if (!run_.all_copied)
+void keep_package(const TSetupRun& run, const TSetupView& view) {
+    if (!run.all_copied)
         SFXPath = u"";
-    if (!run_.cancel_flag && SFXPath.IsAny()) {
-        pMessage->SetCaption(u"Copying the installer package");
-        TString kept(run_.install_folder);
+    if (!run.cancel_flag && SFXPath.IsAny()) {
+        view.show_status(TString(u"Copying the installer package"));
+        TString kept(run.install_folder);
         kept << u'/' << kept_package_name();
         int code = COPY_UNCHECKED;
         if (!copy_file(kept.Str_ptr(), SFXPath.Str_ptr(), code, install_progress))
             SFXPath = u"";
     }
-    pMessage->SetCaption(u"");
+    view.show_status(TString());
 }
 
-void TpSetupForm::ShowClosing(bool mac, bool items_made) {
+// The closing text and box (none on this host when the desktop entries are missing).
+void show_closing(const TSetupRun& run, bool mac, bool items_made) {
     const TString name(item_nameS[0]);
     TString text;
     if (NUM_disks == 0) {
-        if (!run_.all_copied) {
+        if (!run.all_copied) {
             text << u"The software will probably still work\n";
         } else if (SFXPath.IsAny()) {
             text << u"The file: " << name_startP(SFXPath.Str_ptr()) << u" (which you downloaded), has\nbeen put in the "
@@ -140,25 +122,48 @@ void TpSetupForm::ShowClosing(bool mac, bool items_made) {
     if (mac) {
         // The desktop entries were not made on this host: the user starts the program from
         // its folder.
-        text << u"To start " << name << u":\nOpen the folder\n   " << run_.install_folder
+        text << u"To start " << name << u":\nOpen the folder\n   " << run.install_folder
              << u"\nin your file manager and double-click the program " << secure_exE[0] << u".";
-        msg_box(text.Str_ptr(), run_.all_copied ? u"Setup has completed" : u"Some files not copied",
+        msg_box(text.Str_ptr(), run.all_copied ? u"Setup has completed" : u"Some files not copied",
                 mb::OK | mb::ICONINFORMATION);
     } else if (items_made) {
         text << u"To start " << name << u":\nGo to your desktop and double-click the " << name << u" icon.\n";
         const char16_t* caption =
-            run_.all_copied ? u"Setup has completed successfully." : u"Some files were not copied.";
-        if (!is_linuX && run_.start_program.IsAny()) {
-            text << u"\nDo you want to " << (run_.all_copied ? u"start " : u"try starting ") << name << u" now?";
+            run.all_copied ? u"Setup has completed successfully." : u"Some files were not copied.";
+        if (!is_linuX && run.start_program.IsAny()) {
+            text << u"\nDo you want to " << (run.all_copied ? u"start " : u"try starting ") << name << u" now?";
             if (msg_box(text.Str_ptr(), caption, mb::YESNO | mb::ICONQUESTION) == mb::IDYES)
                 // The text above has told the user how to start it from the desktop.
-                (void)run_program(run_.start_program.Str_ptr(), nullptr, run_.start_folder.Str_ptr(), nullptr, 1);
+                (void)run_program(run.start_program.Str_ptr(), nullptr, run.start_folder.Str_ptr(), nullptr, 1);
         } else {
             msg_box(text.Str_ptr(), caption, mb::OK | mb::ICONINFORMATION);
         }
     } else if (!is_linuX) {
         text << u"The software was installed but some program icons\nwere not created.   Please create them manually, "
-             << u"so\nyou can run " << name << u" in the " << name_startP(run_.install_folder.Str_ptr()) << u" folder";
+             << u"so\nyou can run " << name << u" in the " << name_startP(run.install_folder.Str_ptr()) << u" folder";
         msg_box(text.Str_ptr(), u"SETUP PARTIALLY COMPLETED !!!", mb::OK | mb::ICONSTOP);
     }
+}
+
+} // namespace
+
+bool copy_all(TSetupRun& run, const TSetupView& view) {
+    if (!copy_entries(run, view))
+        return false;
+    make_own_key_pair(run, view.owner);
+    keep_package(run, view);
+    if (run.cancel_flag)
+        return false;
+    const bool mac = run.host_name.Eq(u"Mac");
+    bool items_made = false;
+    if (!mac) {
+        show_hourglass();
+        items_made = CreateItems(run, [&view](const TString& text) { view.show_status(text); });
+        remove_hourglass();
+    }
+    if (werroR.IsAny())
+        debug_msg(werroR.Str_ptr(), 1);
+    show_closing(run, mac, items_made);
+    run.completed = run.all_copied;
+    return true;
 }

@@ -1,23 +1,18 @@
-// The wizard's install-type step and drive check over the form's own fields.
+// The install-type step and the drive check over a run.
+
+#include "setup/wizard/install_type_step.h"
 
 #include "setup/copy/setup_manifest.h"
-#include "setup/wizard/install_type.h"
-#include "setup/wizard/setup_form.h"
 
-bool TpSetupForm::PrepCopy() {
+TInstallTypeStep install_type_step(TSetupRun& run, TBaseForm* owner) {
     TInstallTypeStep step;
-    step.owner = this;
-    step.install_folder = &run_.install_folder;
-    step.server_data_folder = &run_.server_data_folder;
-    step.data_folder = &run_.data_folder;
-    step.platform_bits = &run_.platform_bits;
-    step.host_name = run_.host_name;
-    step.new_folder = [this](bool browse) { return NewFolder(browse); };
-    step.show_copy_controls = [this] {
-        pReject->Show();
-        pProgressBar->Show();
-    };
-    return prep_copy(step);
+    step.owner = owner;
+    step.install_folder = &run.install_folder;
+    step.server_data_folder = &run.server_data_folder;
+    step.data_folder = &run.data_folder;
+    step.platform_bits = &run.platform_bits;
+    step.host_name = run.host_name;
+    return step;
 }
 
-bool TpSetupForm::CheckDisk() { return check_disk(NUM_disks, run_.install_drive); }
+bool check_install_drive(const TSetupRun& run) { return check_disk(NUM_disks, run.install_drive); }

@@ -16,7 +16,7 @@
 #include "setup/copy/checksum_copy.h"
 #include "setup/copy/package_entries.h"
 #include "setup/copy/setup_manifest.h"
-#include "setup/wizard/setup_form.h"
+#include "setup/wizard/copy_entry.h"
 #include "setup/wizard/setup_texts.h"
 
 namespace {
@@ -66,16 +66,16 @@ void tell_damaged_files(const std::vector<TString>& entries, TForm* owner) {
     msg_box(owner ? ui().form_window(owner) : nullptr, text.Str_ptr(), u"Damaged Package:", mb::OK | mb::ICONSTOP);
 }
 
-bool TpSetupForm::PackageIsWhole() {
+bool package_is_whole(const TSetupRun& run, const TSetupView& view) {
     // A package on several disks is read one disk at a time; each of its files is still
     // checked as it is copied.
     if (NUM_disks != 0)
         return true;
-    pMessage->SetCaption(u"Checking the package...");
+    view.show_status(TString(u"Checking the package..."));
     std::vector<TString> damaged;
     for (int i = 1; i <= FILE_name.Upper() && FILE_name[i].IsAny(); ++i) {
         const TString& entry = FILE_name[i];
-        if ((!ShouldCopy(entry) && !platform_entry(entry)) || is_help_entry(entry))
+        if ((!should_copy(run, entry) && !platform_entry(entry)) || is_help_entry(entry))
             continue;
         TString path = package_folder();
         path << entry;
@@ -84,15 +84,15 @@ bool TpSetupForm::PackageIsWhole() {
         tslice();
         int sum = 0;
         if (is_a_folder(path.Str_ptr()) || !file_checksum(path.Str_ptr(), sum)) {
-            pMessage->SetCaption(u"");
-            tell_missing_file(entry, i, this);
+            view.show_status(TString());
+            tell_missing_file(entry, i, view.owner);
             return false;
         }
         const int code = i <= FILE_parity.Upper() ? FILE_parity[i] : COPY_UNCHECKED;
         if (code >= 0 && code <= 0xFFFF && sum != code)
             damaged.push_back(entry);
     }
-    pMessage->SetCaption(u"");
-    tell_damaged_files(damaged, this);
+    view.show_status(TString());
+    tell_damaged_files(damaged, view.owner);
     return damaged.empty();
 }

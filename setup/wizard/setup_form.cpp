@@ -87,10 +87,7 @@ void TpSetupForm::Create() {
 
 bool TpSetupForm::on_agreement_page() const { return pAccept->Caption() == u"Accept"; }
 
-void TpSetupForm::CloseWizard() {
-    run_.closed = true;
-    Close();
-}
+void TpSetupForm::CloseWizard() { Close(); }
 
 namespace {
 

@@ -3,11 +3,12 @@
 // TpSetupForm: the installer's one window and the whole wizard. The agreement page turns
 // into the folder page (Accept becomes Install), the Install step keeps the old data,
 // restores a backup and copies the package; in uninstall mode the form runs the uninstall
-// from its first show and closes. Its steps live beside it, a file per step: setup_form.cpp
-// (the window and the agreement page), folder_page.cpp, install_step.cpp (the backup and the
-// restore), install_copy.cpp, insert_disk.cpp, copy_entry.cpp and install_type_step.cpp.
-// What one run knows is its TSetupRun (setup_run.h), private like the controls; tests find
-// the controls by name and reach the run through their peer.
+// from its first show and closes. The window and its pages live here: setup_form.cpp (the
+// window and the agreement page), folder_page.cpp and install_step.cpp. The steps that work
+// on what one run knows, its TSetupRun (setup_run.h), are free functions over a run, a file
+// per step: backup_restore.h, insert_disk.h, copy_entry.h, install_copy.h, package_check.h
+// and install_type_step.h; form_steps.cpp hands them the form's run, which stays private
+// like the controls.
 
 #include <cstdint>
 
@@ -19,11 +20,8 @@
 #include "platform/vcl/tprogressbar.h"
 #include "platform/vcl/tshapes.h"
 #include "setup/wizard/setup_run.h"
-
-// How one manifest entry went: copied (or skipped), its copy failed but the install goes
-// on, the install stops (cancelled or no next disk), an update refused for a folder
-// without a previous version, or a failure that breaks the install (the cancel flag set).
-enum class TEntryResult { copied, failed, stopped, no_previous_version, broken };
+#include "setup/wizard/setup_view.h"
+#include "setup/wizard/step_seams.h"
 
 class TpSetupForm : public TBaseForm {
 public:
@@ -62,7 +60,7 @@ public:
     bool CopyAll();
     // One entry: 'Y' copied or skipped, '?' its copy failed (the install goes on), 'X' stop,
     // 'F' an update refused for a folder without a previous version, 0 a failure that
-    // stopped the install (TEntryResult inside).
+    // stopped the install (TEntryResult in copy_entry.h).
     char CopyFileW();
     // Disk n made ready: its prompt, the platform probe, its copy lists.
     bool InsertDisk(int n);
@@ -81,9 +79,6 @@ public:
     bool Completed() const { return run_.completed; }
 
 private:
-    // What tests reach beyond the controls, which they find by name.
-    friend struct TSetupFormPeer;
-
     // ---- the pages' steps
     // The agreement page turns into the folder page.
     void TurnPage();
@@ -93,56 +88,14 @@ private:
     void Install();
     // The restore folder as the page shows it.
     void ReadRestoreFolder();
-    // The backup copied over the install folder after making room for it.
-    void RestoreBackup();
     // The first show in install mode: the heading, the versions, the notice and the agreement.
     void ShowAgreement();
     bool on_agreement_page() const;
     void CloseWizard();
-
-    // Every file of a one-folder package read and checked against the manifest before
-    // anything is replaced or converted; false after telling the user which file is missing
-    // or damaged and that the installation is unchanged.
+    // The whole package checked before anything is replaced or converted.
     bool PackageIsWhole();
-
-    // ---- BackupFiles' steps
-    // OldVersion made, or found younger than a week (nothing to copy then); false after
-    // telling the user it cannot be used.
-    bool PrepareOldVersion(const TString& old_version, bool& fresh);
-
-    // ---- CopyAll's steps
-    // The loop over the entries; false when an entry stopped the install.
-    bool CopyEntries();
-    void MakeOwnKeyPair();
-    // The package itself, kept in the install folder when every entry was copied.
-    void KeepPackage();
-    // The closing text and box (none on this host when the desktop entries are missing).
-    void ShowClosing(bool mac, bool items_made);
-
-    // ---- InsertDisk's steps
-    // The prompt for disk n; false when the user cancels it.
-    bool AskForDisk(int n);
-    // The platform bits from the package's 64-bit program, where it has one.
-    void ProbePlatform();
-    // The copy lists of the current disk; false after the report of a missing package file.
-    bool ListDiskEntries();
-    void AddPackageSize();
-
-    // ---- CopyFileW's steps
-    // The version checks, once per install; `copied` lets the install go on.
-    TEntryResult CheckVersions();
-    // Where the entry goes, and whether it is skipped; the installer's own entry becomes the
-    // uninstaller.
-    TString EntryDestination(const TString& entry, bool& skip);
-    // The uninstaller an earlier install left under its second name, once the new one is in.
-    void RemoveSpareUninstaller();
-    // Shows the entry's step and lets pending messages run.
-    void show_entry(const char16_t* what, const TString& dest);
-    // A skipped entry still moves the progress and the file index on.
-    void SkipEntry(const TString& dest);
-    TEntryResult CopyHelpFolder(const TString& src, const TString& dest);
-    // A record file through its conversion, any other file by a checked copy.
-    TEntryResult CopyOneFile(const TString& src, const TString& dest);
+    // What the run's steps show on this form: its status line, bar and disk label.
+    TSetupView view();
 
     TSetupRun run_;
 
@@ -175,22 +128,3 @@ TString default_install_folder();
 
 // The wizard while it lives; the copies report their progress to it.
 extern TpSetupForm* pSetupForm;
-
-// The copies' progress callback: the living wizard's show_progress.
-bool install_progress(int32_t bytes);
-
-// ---- seams for tests
-// The folder picker (title, folder in and out); true when one was chosen.
-using TPickFolder = bool (*)(TString& folder, TComponent* owner, const char16_t* title);
-extern TPickFolder pick_folderP;
-// The picker the wizard uses: it starts at the folder (or its nearest existing parent, with
-// the folder's name typed in) and lists hidden folders.
-bool pick_install_folder(TString& folder, TComponent* owner, const char16_t* title);
-// Makes a folder with its missing parents, mode 0700; false on failure.
-using TMakeFolder = bool (*)(const TString& folder);
-extern TMakeFolder make_private_foldersP;
-// The size of a package file; -1 when it cannot be read.
-using TFileSize = int64_t (*)(const TString& path);
-extern TFileSize package_sizeP;
-// How long the platform probe may run before it is ended, in milliseconds.
-extern int probe_limit_mS;

@@ -1,8 +1,9 @@
 #pragma once
 
 // TSetupRun: what one run of the installer's wizard knows and has decided, from the folder
-// page to the closing box. The wizard owns one; its steps read and set it, the desktop
-// entries and the uninstall take their folders from it.
+// page to the closing box. The wizard owns one and keeps it private; its steps are functions
+// over a run (a test builds one of its own to call them), and the desktop entries and the
+// uninstall take their folders from it.
 
 #include <cstdint>
 
@@ -46,6 +47,5 @@ struct TSetupRun {
     int64_t bytes_done = 0;
     bool all_copied = true;
     bool cancel_flag = false;
-    bool closed = false;    // the wizard has closed itself
     bool completed = false; // every file installed, or the uninstall run
 };

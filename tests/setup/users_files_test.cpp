@@ -228,7 +228,8 @@ TEST_F(UsersFilesTest, AFailedCopyRepairsTheOwnersRights) {
     fs::create_directories(install_path() / "quenor.jpg");
     ASSERT_EQ(::chmod(installed("Ada-Tester-1.bkey").c_str(), 0400), 0);
     install();
-    EXPECT_FALSE(run().all_copied);
+    EXPECT_FALSE(form_->Completed());
+    EXPECT_TRUE(ui_->any_text_contains(u"The software will probably still work"));
     EXPECT_EQ(mode_of(installed("Ada-Tester-1.bkey")), 0600u);
 }
 

@@ -48,7 +48,7 @@ TEST_F(WizardBoxesTest, OldVersion) {
     install();
     EXPECT_EQ(seen.rfind(u"The software you are installing is an old version!", 0), 0u) << to_utf8(seen);
     EXPECT_TRUE(fs::exists(png("setup_old_version.png")));
-    EXPECT_TRUE(run().cancel_flag);
+    EXPECT_FALSE(form_->Completed());
 }
 
 // One damaged file and nothing is installed: the box names it as the package does and says
@@ -87,7 +87,7 @@ TEST_F(WizardBoxesTest, TheNextDiskPrompt) {
     install();
     EXPECT_EQ(seen, u"Please insert the memory stick or CD labeled\n    \"Part #2\"");
     EXPECT_TRUE(fs::exists(png("setup_insert_disk.png")));
-    EXPECT_TRUE(run().cancel_flag);
+    EXPECT_FALSE(form_->Completed());
 }
 
 TEST_F(WizardBoxesTest, TheClosingBoxOfACompleteInstall) {
@@ -98,7 +98,7 @@ TEST_F(WizardBoxesTest, TheClosingBoxOfACompleteInstall) {
     install();
     EXPECT_EQ(seen, u"To start Data Zelvane:\nGo to your desktop and double-click the Data Zelvane icon.\n");
     EXPECT_TRUE(fs::exists(png("setup_closing_box.png")));
-    EXPECT_TRUE(run().closed);
+    EXPECT_TRUE(wizard_closed());
 }
 
 TEST_F(WizardBoxesTest, TheRestoreNamesTheFilesItDidNotMake) {

@@ -1,5 +1,5 @@
-// The Install step and the copy on the real form: what is installed where, what is kept,
-// what stops an install, and what the user is told.
+// The Install step and the copy: on the real form, what is installed where, what is kept,
+// what stops an install and what the user is told; the copy's steps over a run of their own.
 
 #include <gtest/gtest.h>
 
@@ -9,18 +9,24 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "foundation/os/os_helpers.h"
 #include "platform/os/clock.h"
 #include "platform/os/file_faults.h"
 #include "platform/os/process.h"
+#include "platform/os/xdg_assoc.h"
 #include "platform/vcl/vcl_testing.h"
 #include "records/physical_file.h"
 #include "records/program/record_layouts.h"
 #include "records/program/record_templates.h"
 #include "records/program/sample_pair.h"
+#include "setup/wizard/backup_restore.h"
+#include "setup/wizard/copy_entry.h"
+#include "setup/wizard/insert_disk.h"
 #include "tests/setup/wizard_fixture.h"
 
 namespace {
@@ -64,7 +70,7 @@ TEST_F(WizardCopyTest, AFullPackageInstallsIntoTheUsersDataFolder) {
     write_bytes((temp_ / "ZV-Full.run").string(), "the package");
     ::setenv("sfxname", (temp_ / "ZV-Full.run").c_str(), 1);
     install();
-    EXPECT_TRUE(run().closed);
+    EXPECT_TRUE(wizard_closed());
     // The closing box names the downloaded package and the desktop entry, which was made
     // with the one in the program group; the first entry's program is the one to start.
     ASSERT_EQ(ui_->boxes.size(), 1u);
@@ -78,14 +84,15 @@ TEST_F(WizardCopyTest, AFullPackageInstallsIntoTheUsersDataFolder) {
         EXPECT_TRUE(fs::exists(desktop_path() / entry)) << entry;
         EXPECT_TRUE(fs::exists(data_ / "applications/Zelvane" / entry)) << entry;
     }
-    EXPECT_EQ(run().start_program, TString(widen(installed("zelvane")).c_str()));
-    EXPECT_EQ(run().start_folder, TString(widen(install_path().string()).c_str()));
+    EXPECT_EQ(entry_value(desktop_path() / "Data-Zelvane.desktop", "Exec"), plat::os::exec_quote(installed("zelvane")));
+    EXPECT_EQ(entry_value(desktop_path() / "Data-Zelvane.desktop", "Path"), install_path().string());
     EXPECT_EQ(control<TLabel>(u"pMessage")->Caption(), u"Creating the menu and desktop entries..12");
     EXPECT_EQ(read_all(installed("zelvane")), "#!/bin/sh\necho zelvane\n");
     EXPECT_EQ(mode_of(installed("zelvane")), 0700u);
     EXPECT_EQ(mode_of(installed("Zelvane.phf")), 0600u);
     EXPECT_EQ(read_all(installed("uninstall")), "#!/bin/sh\nexit 0\n");
-    EXPECT_EQ(run().uninstaller_path, TString(widen(installed("uninstall")).c_str()));
+    EXPECT_EQ(entry_value(desktop_path() / "Uninstall-Data-Zelvane.desktop", "Exec"),
+              plat::os::exec_quote(installed("uninstall")));
     EXPECT_FALSE(fs::exists(install_path() / "setup"));
     EXPECT_FALSE(fs::exists(install_path() / "SETUP.PHF"));
     EXPECT_EQ(read_all(installed("Help/index.html")), "<html>help</html>");
@@ -94,7 +101,7 @@ TEST_F(WizardCopyTest, AFullPackageInstallsIntoTheUsersDataFolder) {
     EXPECT_EQ(mode_of(installed(to_utf8(SAMPLE_VKEY))), 0600u);
     EXPECT_EQ(mode_of(install_path().string()), 0700u);
     EXPECT_EQ(control<TProgressBar>(u"pProgressBar")->Position(), 100);
-    EXPECT_TRUE(run().all_copied);
+    EXPECT_TRUE(form_->Completed());
 }
 
 // An install is all or nothing: one damaged file and nothing of the earlier installation
@@ -141,7 +148,7 @@ TEST_F(WizardCopyTest, ADamagedFileInstallsNothing) {
             after[e.path().string()] = e.is_regular_file() ? read_all(e.path().string()) : "";
         EXPECT_EQ(after, before);
         EXPECT_FALSE(form_->Completed());
-        EXPECT_TRUE(run().closed);
+        EXPECT_TRUE(wizard_closed());
         ASSERT_EQ(ui_->boxes.size(), 1u);
         EXPECT_EQ(ui_->boxes[0].title, u"Damaged Package:");
         EXPECT_EQ(ui_->boxes[0].text.rfind(c.told, 0), 0u) << to_utf8(ui_->boxes[0].text);
@@ -195,7 +202,9 @@ TEST_F(WizardCopyTest, TheUninstallerKeepsOneNameOverUpdates) {
             install();
             EXPECT_EQ(read_all(installed("uninstall")), "#!/bin/sh\nexit 0\n") << update;
             EXPECT_FALSE(fs::exists(fs::symlink_status(installed("un-install")))) << update;
-            EXPECT_EQ(run().uninstaller_path, TString(widen(installed("uninstall")).c_str()));
+            EXPECT_EQ(entry_value(desktop_path() / "Uninstall-Data-Zelvane.desktop", "Exec"),
+                      plat::os::exec_quote(installed("uninstall")))
+                << update;
             EXPECT_TRUE(form_->Completed());
             destroy_object(form_);
             form_ = nullptr;
@@ -221,16 +230,14 @@ TEST_F(WizardCopyTest, OldVersionIsRenewedOnlyAfterEightDays) {
         fs::create_directories(install_path() / "OldVersion");
         const timespec times[2] = {{today, 0}, {today - int64_t{c.days_old} * 86400, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, (install_path() / "OldVersion").c_str(), times, 0), 0);
-        show_form();
-        run().install_folder = widen(install_path().string()).c_str();
+        TSetupRun run;
+        folder_page_run(run);
         if (c.restore)
-            run().restore_folder = widen(home_.string()).c_str();
-        EXPECT_TRUE(form_->BackupFiles()) << c.days_old;
+            run.restore_folder = widen(home_.string()).c_str();
+        EXPECT_TRUE(backup_files(run, recording_view())) << c.days_old;
         for (const char* f : {"Zelvane.phf", "Profile.phf", "x_vkey.zve"})
             EXPECT_EQ(fs::exists(install_path() / "OldVersion" / f), c.copied) << c.days_old << " " << f;
         EXPECT_FALSE(fs::exists(install_path() / "OldVersion" / "zelvane"));
-        destroy_object(form_);
-        form_ = nullptr;
     }
     plat::os::set_test_now(std::nullopt);
 }
@@ -241,7 +248,7 @@ TEST_F(WizardCopyTest, AFailedBackupClosesTheWizardWithNothingInstalled) {
     plat::os::TFailingFiles faults;
     faults.disk_full_after(0, "OldVersion");
     install();
-    EXPECT_TRUE(run().closed);
+    EXPECT_TRUE(wizard_closed());
     EXPECT_TRUE(reported(u"Cannot write to file: "));
     EXPECT_EQ(read_all(installed("zelvane")), "#!/bin/sh\necho old\n");
     EXPECT_FALSE(fs::exists(install_path() / "uninstall"));
@@ -257,14 +264,14 @@ TEST_F(WizardCopyTest, WhichEntriesAreInstalled) {
         {u"Zelvane32.exe", false, true, false}, {u"tool64.EXE", false, false, true},
         {u"zelvane", true, true, true},         {u"Help", true, true, true},
     };
-    add_settings(1.05f);
-    show_form();
+    TSetupRun run;
+    folder_page_run(run);
     for (const TCase& c : cases) {
         const bool expected[] = {c.at0, c.at32, c.at64};
         int k = 0;
         for (int bits : {0, 32, 64}) {
-            run().platform_bits = bits;
-            EXPECT_EQ(form_->ShouldCopy(TString(c.entry)), expected[k++]) << to_utf8(c.entry) << " at " << bits;
+            run.platform_bits = bits;
+            EXPECT_EQ(should_copy(run, TString(c.entry)), expected[k++]) << to_utf8(c.entry) << " at " << bits;
         }
     }
 }
@@ -279,8 +286,13 @@ TEST_F(WizardCopyTest, TheProbePicksThe64Or32BitProgram) {
         add_settings(1.05f);
         add_entry("tool64.exe", "#!/bin/sh\nexit 0\n", runs);
         add_entry("tool32.exe", "#!/bin/sh\nexit 0\n", true);
+        TSetupRun run;
+        folder_page_run(run);
+        ASSERT_TRUE(insert_disk(run, 1, recording_view()));
+        EXPECT_EQ(run.platform_bits, runs ? 64 : 32);
+        ASSERT_EQ(run.FromPath.Upper(), 2);
+        EXPECT_EQ(run.FromPath[2], TString(runs ? u"tool64.exe" : u"tool32.exe"));
         install();
-        EXPECT_EQ(run().platform_bits, runs ? 64 : 32);
         EXPECT_EQ(fs::exists(install_path() / "tool64.exe"), runs);
         EXPECT_EQ(fs::exists(install_path() / "tool32.exe"), !runs);
         destroy_object(form_);
@@ -293,8 +305,10 @@ TEST_F(WizardCopyTest, AProbeThatNeverEndsIsEndedWithWhatItStarted) {
     const fs::path pids = home_ / "pids";
     add_entry("tool64.exe", "#!/bin/sh\nsleep 60 &\necho $$ $! > '" + pids.string() + "'\nwait\n", true);
     probe_limit_mS = 300;
-    install();
-    EXPECT_EQ(run().platform_bits, 64);
+    TSetupRun run;
+    folder_page_run(run);
+    ASSERT_TRUE(insert_disk(run, 1, recording_view()));
+    EXPECT_EQ(run.platform_bits, 64);
     std::ifstream in(pids);
     pid_t shell = 0, child = 0;
     in >> shell >> child;
@@ -385,21 +399,121 @@ TEST_F(WizardCopyTest, VersionQuestions) {
     EXPECT_EQ(t[0], u"The software you are installing is an old version!\n\nAre you sure you want to setup an old "
                     u"version (v 1.050)\nof the software and erase the new one (v 1.500)\ncurrently on your hard "
                     u"drive?");
-    EXPECT_TRUE(run().cancel_flag);
+    EXPECT_FALSE(form_->Completed());
     EXPECT_EQ(read_all(installed("zelvane")), "#!/bin/sh\necho old\n");
+    EXPECT_FALSE(fs::exists(install_path() / "uninstall"));
+}
+
+// The version checks come before the first entry of a run: each question's No stops the
+// copy loop, and only the older package's No cancels the run.
+TEST_F(WizardCopyTest, TheVersionChecksComeBeforeTheFirstEntry) {
+    struct TCase {
+        const char* name;
+        char disk_type;
+        float installed; // 0: no program in the folder
+        int answer;      // to the question; 0: none is asked
+        TEntryResult result;
+        bool cancelled;
+    };
+    const TCase cases[] = {
+        {"a new install", 'F', 0, 0, TEntryResult::copied, false},
+        {"an update of the same version", 'U', 1.05f, 0, TEntryResult::copied, false},
+        {"an update without a program, no", 'U', 0, mb::IDNO, TEntryResult::no_previous_version, false},
+        {"an update without a program, yes", 'U', 0, mb::IDYES, TEntryResult::copied, false},
+        {"an older package, no", 'F', 1.5f, mb::IDNO, TEntryResult::stopped, true},
+        {"an older package, yes", 'F', 1.5f, mb::IDYES, TEntryResult::copied, false},
+    };
+    usual_package();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(install_path());
+        fs::create_directories(install_path());
+        if (c.installed > 0)
+            earlier_installation(c.installed);
+        SU_DISK_type = c.disk_type;
+        TSetupRun run;
+        folder_page_run(run);
+        run.package_version = 1.05f;
+        if (c.answer)
+            ui_->answers.push_back(c.answer);
+        EXPECT_EQ(copy_entry(run, recording_view()), c.result);
+        EXPECT_EQ(texts().size(), c.answer ? 1u : 0u);
+        EXPECT_EQ(run.cancel_flag, c.cancelled);
+        // Only an entry that went on is copied: the first, the installer as the uninstaller.
+        const bool went_on = c.result == TEntryResult::copied;
+        EXPECT_EQ(fs::exists(install_path() / "uninstall"), went_on);
+        EXPECT_EQ(run.file_index, went_on ? 2 : 1);
+    }
+}
+
+// What one entry's copy tells the copy loop: a failed copy lets the install go on without
+// counting as whole; a record file that does not convert, or a help folder that cannot be
+// written, breaks the run and leaves the file index on the entry.
+TEST_F(WizardCopyTest, WhatOneEntrysCopyTellsTheLoop) {
+    std::optional<plat::os::TFailingFiles> faults;
+    struct TCase {
+        const char* name;
+        std::function<void()> arrange;
+        TEntryResult result;
+        bool all_copied, cancelled;
+    };
+    const TCase cases[] = {
+        {"a plain file", [&] { add_entry("notes.txt", "notes"); }, TEntryResult::copied, true, false},
+        {"a file where a folder stands",
+         [&] {
+             add_entry("quenor.jpg", "the logo");
+             fs::create_directories(install_path() / "quenor.jpg");
+         },
+         TEntryResult::failed, false, false},
+        {"a record file that does not convert",
+         [&] {
+             earlier_installation(1.05f);
+             add_entry("Profile.phf", "not a record file");
+         },
+         TEntryResult::broken, true, true},
+        {"a help folder that cannot be written",
+         [&] {
+             fs::create_directories(pkg_ / "Help");
+             write_bytes((pkg_ / "Help" / "index.html").string(), "<html>help</html>");
+             add_manifest("Help", COPY_UNCHECKED);
+             faults.emplace();
+             faults->disk_full_after(0, "Zelvane/Help/");
+         },
+         TEntryResult::broken, true, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FILE_name.Stretch(0);
+        FILE_parity.Stretch(0);
+        fs::remove_all(install_path());
+        fs::create_directories(install_path());
+        c.arrange();
+        TSetupRun run;
+        folder_page_run(run);
+        run.package_version = 1.05f;
+        EXPECT_EQ(copy_entry(run, recording_view()), c.result);
+        EXPECT_EQ(run.all_copied, c.all_copied);
+        EXPECT_EQ(run.cancel_flag, c.cancelled);
+        EXPECT_EQ(run.file_index, c.result == TEntryResult::broken ? 1 : 2);
+        ASSERT_FALSE(shown_.statuses.empty());
+        EXPECT_EQ(shown_.statuses.back().rfind(u"Copying To:  " + widen(install_path().string()) + u"/", 0), 0u);
+        faults.reset();
+        shown_ = {};
+        (void)texts();
+    }
 }
 
 TEST_F(WizardCopyTest, ProgressStaysWithinTheBarForAHugePackage) {
     usual_package();
     package_sizeP = +[](const TString&) -> int64_t { return 600LL * 1024 * 1024; };
-    show_form();
-    accept_agreement();
-    ASSERT_TRUE(form_->InsertDisk(1));
-    EXPECT_GT(run().total_bytes * 100, int64_t{1} << 31);
+    TSetupRun run;
+    folder_page_run(run);
+    ASSERT_TRUE(insert_disk(run, 1, recording_view()));
+    EXPECT_GT(run.total_bytes * 100, int64_t{1} << 31);
     int last = 0;
-    for (int64_t done = 0; done < run().total_bytes; done += 10240 * 64) {
-        form_->show_progress(10240 * 64);
-        const int p = control<TProgressBar>(u"pProgressBar")->Position();
+    for (int64_t done = 0; done < run.total_bytes; done += 10240 * 64) {
+        int p = -1;
+        EXPECT_TRUE(advance_progress(run, 10240 * 64, p));
         EXPECT_GE(p, last);
         EXPECT_LE(p, 100);
         last = p;
@@ -417,19 +531,20 @@ TEST_F(WizardCopyTest, ShowProgressMovesTheBarOfTheFormItIsCalledOn) {
     // 1,000 bytes to copy on the one disk of a one-folder package.
     const TCase steps[] = {{0, 0}, {250, 25}, {250, 50}, {499, 99}, {1, 100}, {4000, 100}};
     add_settings(1.05f);
+    package_sizeP = +[](const TString&) -> int64_t { return 1000; };
     TpSetupForm* called = show_form();
     form_ = nullptr;
     TpSetupForm* living = show_form(); // the wizard the copies' callback reports to
     ASSERT_EQ(pSetupForm, living);
-    TSetupRun& r = TSetupFormPeer::run(*called);
-    r.disk_number = 1;
-    r.total_bytes = 1000;
+    ASSERT_TRUE(called->InsertDisk(1));
     for (const TCase& step : steps) {
         EXPECT_TRUE(called->ShowProgress(step.bytes)) << step.bytes;
         EXPECT_EQ(find_component<TProgressBar>(called, u"pProgressBar")->Position(), step.position) << step.bytes;
         EXPECT_EQ(find_component<TProgressBar>(living, u"pProgressBar")->Position(), 0) << step.bytes;
     }
-    r.cancel_flag = true;
+    // Cancel on the called form while its copy runs.
+    find_component<TButton>(called, u"pReject")->Click();
+    EXPECT_TRUE(reported(u"Software installation cancelled!"));
     EXPECT_FALSE(called->ShowProgress(1));
     EXPECT_TRUE(install_progress(1)); // the living wizard's copy goes on
     destroy_object(called);
@@ -441,7 +556,7 @@ TEST_F(WizardCopyTest, AFailedConversionStopsTheInstall) {
     add_entry("zelvane", "#!/bin/sh\n", true);
     earlier_installation(1.05f);
     install();
-    EXPECT_TRUE(run().cancel_flag);
+    EXPECT_FALSE(form_->Completed());
     EXPECT_EQ(read_all(installed("Profile.phf")), "the user's profile");
     EXPECT_EQ(read_all(installed("zelvane")), "#!/bin/sh\necho old\n");
     EXPECT_TRUE(no_box_holds(u"Setup has completed"));
@@ -456,7 +571,7 @@ TEST_F(WizardCopyTest, AFailedHelpCopyStopsTheInstall) {
     plat::os::TFailingFiles faults;
     faults.disk_full_after(0, "Zelvane/Help/");
     install();
-    EXPECT_TRUE(run().cancel_flag);
+    EXPECT_FALSE(form_->Completed());
     EXPECT_TRUE(ui_->any_text_contains(u"Cannot copy help file:\n   "));
     EXPECT_FALSE(fs::exists(install_path() / "zelvane"));
 }
@@ -476,7 +591,7 @@ TEST_F(WizardCopyTest, AManifestWithNothingToInstallStops) {
     add_manifest("SETUP.PHF", 0);
     install();
     EXPECT_TRUE(reported(u"This package holds no files that can be installed on this computer,"));
-    EXPECT_TRUE(run().closed);
+    EXPECT_TRUE(wizard_closed());
     EXPECT_FALSE(fs::exists(install_path() / SAMPLE_BKEY));
 }
 
@@ -682,7 +797,7 @@ TEST_F(WizardCopyTest, EscDuringTheCopyCancelsIt) {
     EXPECT_TRUE(esc->pressed);
     std::vector<std::u16string> seen = esc->texts();
     (void)set_ui_service(std::move(kept));
-    EXPECT_TRUE(run().cancel_flag);
+    EXPECT_FALSE(form_->Completed());
     EXPECT_EQ(read_all(installed("big")), "old content");
     EXPECT_FALSE(fs::exists(install_path() / "big.NEW") || fs::exists(install_path() / "bNEW"));
     EXPECT_EQ(read_all(installed("zelvane")), "#!/bin/sh\necho old\n");

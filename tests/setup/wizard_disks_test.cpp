@@ -1,11 +1,12 @@
 // A package on several disks: which disk change asks the user, under which caption, and
-// what the answer does to the copy.
+// what the answer does to the run's copy lists and to the install on the form.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "records/program/sample_pair.h"
+#include "setup/wizard/insert_disk.h"
 #include "tests/setup/wizard_fixture.h"
 
 namespace {
@@ -33,18 +34,18 @@ TEST_F(WizardDisksTest, TheDiskPrompts) {
         {"cancelled", 2, 1, 0, 2, mb::IDCANCEL, u"Setup Message", false},
     };
     usual_package();
-    show_form();
-    accept_agreement();
     for (const TCase& c : cases) {
         NUM_disks = static_cast<short>(c.disks);
-        run().disk_number = c.current;
-        run().asked_disk = c.asked;
-        run().install_drive = 'D';
-        control<TLabel>(u"pDiskName")->SetCaption(u"before");
+        TSetupRun run;
+        folder_page_run(run);
+        run.disk_number = c.current;
+        run.asked_disk = c.asked;
+        run.install_drive = 'D';
+        shown_ = {};
         ui_->boxes.clear();
         ui_->beeps.clear();
         ui_->answers.push_back(c.answer);
-        EXPECT_EQ(form_->InsertDisk(c.n), c.result) << c.what;
+        EXPECT_EQ(insert_disk(run, c.n, recording_view()), c.result) << c.what;
         if (!c.caption) {
             EXPECT_TRUE(ui_->boxes.empty()) << c.what;
             ui_->answers.clear();
@@ -57,16 +58,15 @@ TEST_F(WizardDisksTest, TheDiskPrompts) {
             EXPECT_EQ(box.text, std::u16string(text.Str_ptr())) << c.what;
             EXPECT_EQ(box.type, mb::OKCANCEL | mb::ICONWARNING) << c.what;
             EXPECT_EQ(ui_->beeps, std::vector<unsigned>{mb::ICONWARNING}) << c.what;
-            EXPECT_EQ(run().asked_disk, std::max(c.asked, c.n)) << c.what;
+            EXPECT_EQ(run.asked_disk, std::max(c.asked, c.n)) << c.what;
         }
         TString label(u"Part #");
         label << c.n;
-        EXPECT_EQ(control<TLabel>(u"pDiskName")->Caption(),
-                  std::u16string(c.caption && c.result ? label.Str_ptr() : u"before"))
-            << c.what;
-        EXPECT_EQ(run().disk_number, c.result ? c.n : c.current) << c.what;
+        const std::vector<std::u16string> shown_label{label.Str_ptr()};
+        EXPECT_EQ(shown_.disk_names, c.caption && c.result ? shown_label : std::vector<std::u16string>{}) << c.what;
+        EXPECT_EQ(run.disk_number, c.result ? c.n : c.current) << c.what;
         if (c.result) {
-            EXPECT_EQ(run().FromPath.Upper(), 4) << c.what;
+            EXPECT_EQ(run.FromPath.Upper(), 4) << c.what;
         }
     }
 }
@@ -81,8 +81,8 @@ TEST_F(WizardDisksTest, TwoDisksAskForTheSecondOnce) {
     EXPECT_NE(ui_->boxes[0].text.find(u"\"Part #2\""), std::u16string::npos);
     for (size_t i = 1; i < ui_->boxes.size(); ++i)
         EXPECT_EQ(ui_->boxes[i].text.find(u"Please insert"), std::u16string::npos) << to_utf8(ui_->boxes[i].text);
-    EXPECT_EQ(run().disk_number, 2);
-    EXPECT_FALSE(run().cancel_flag);
+    EXPECT_EQ(control<TLabel>(u"pDiskName")->Caption(), u"Part #2");
+    EXPECT_TRUE(form_->Completed());
     EXPECT_EQ(read_all(installed("zelvane")), "#!/bin/sh\necho zelvane\n");
     EXPECT_TRUE(fs::exists(install_path() / SAMPLE_VKEY));
 }
@@ -94,12 +94,12 @@ TEST_F(WizardDisksTest, CancelAtTheSecondDiskStopsTheCopy) {
     install();
     ASSERT_EQ(ui_->boxes.size(), 1u);
     EXPECT_EQ(ui_->boxes[0].title, u"Setup Message");
-    EXPECT_TRUE(run().cancel_flag);
-    EXPECT_EQ(run().disk_number, 1);
+    EXPECT_FALSE(form_->Completed());
+    EXPECT_NE(control<TLabel>(u"pDiskName")->Caption(), u"Part #2");
     // What the first disk brought stays; the copy's closing steps do not run.
     EXPECT_TRUE(fs::exists(install_path() / "zelvane"));
     EXPECT_FALSE(fs::exists(install_path() / SAMPLE_VKEY));
-    EXPECT_TRUE(run().closed);
+    EXPECT_TRUE(wizard_closed());
 }
 
 } // namespace

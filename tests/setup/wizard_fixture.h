@@ -4,10 +4,12 @@
 // unpacked package), its manifest in the installer's globals, a home of its own (HOME,
 // $XDG_CONFIG_HOME, its desktop folder, the user's data folder as $XDG_DATA_HOME) so that the
 // install's desktop entries and association stay inside the test's folder, one fixed
-// volume, a scripted folder picker and the real form.
+// volume, a scripted folder picker and the real form. Tests of the form drive it through its
+// controls; tests of a step build a run of their own and call the step.
 
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,8 +21,10 @@
 #include "setup/copy/checksum_copy.h"
 #include "setup/copy/setup_manifest.h"
 #include "setup/wizard/setup_form.h"
+#include "setup/wizard/setup_run.h"
+#include "setup/wizard/setup_view.h"
 #include "tests/setup/setup_fixture.h"
-#include "tests/setup/setup_form_peer.h"
+#include "tests/support/text_printers.h"
 
 namespace fs = std::filesystem;
 
@@ -121,8 +125,36 @@ protected:
         EXPECT_NE(found, nullptr) << to_utf8(name);
         return found;
     }
-    // The form's run: its folders, copy lists, counters and flags.
-    TSetupRun& run() const { return TSetupFormPeer::run(*form_); }
+    // The wizard has closed its window.
+    bool wizard_closed() const { return form_ && !form_->Visible(); }
+    // A run as the folder page leaves it when the user keeps the proposed folder, for a step
+    // called without the form.
+    void folder_page_run(TSetupRun& run) const {
+        run.install_folder = widen(install_path().string()).c_str();
+        run.host_name = u"LX";
+        run.settings_name = u"Zelvane.phf";
+    }
+    // What a step called without the form shows, kept in shown_.
+    struct TShown {
+        std::vector<std::u16string> statuses;
+        std::vector<int> percents;
+        std::vector<std::u16string> disk_names;
+    };
+    TSetupView recording_view() {
+        TSetupView view;
+        view.status = [this](const TString& text) { shown_.statuses.push_back(str(text)); };
+        view.progress = [this](int percent) { shown_.percents.push_back(percent); };
+        view.disk_name = [this](const TString& label) { shown_.disk_names.push_back(str(label)); };
+        return view;
+    }
+    // The value of a desktop entry's key, "" when the file or the key is missing.
+    static std::string entry_value(const fs::path& entry, const std::string& key) {
+        std::ifstream in(entry);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(key + "=", 0) == 0)
+                return line.substr(key.size() + 1);
+        return {};
+    }
     // Scrolls the agreement to its end and accepts it.
     void accept_agreement() {
         control<TMemo>(u"pLicense")->SetScrollPos(control<TMemo>(u"pLicense")->LineCount());
@@ -152,6 +184,7 @@ protected:
     }
 
     TpSetupForm* form_ = nullptr;
+    TShown shown_;
     fs::path build_folder_;
     fs::path pkg_;
     fs::path home_; // the fixed volume's root; the package lies outside it

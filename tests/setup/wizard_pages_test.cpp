@@ -104,7 +104,7 @@ TEST_F(WizardTest, EscOnTheAgreementClosesTheWizard) {
     show_form();
     press_key(form_, VK_ESCAPE);
     Application->ProcessMessages();
-    EXPECT_TRUE(run().closed);
+    EXPECT_TRUE(wizard_closed());
     EXPECT_TRUE(quiet());
 }
 
@@ -121,7 +121,7 @@ TEST_F(WizardTest, OutsideTemporarySpaceTheWizardAsksFirst) {
         const auto t = texts();
         EXPECT_EQ(t[0], u"Files have been expanded into folder:\n     " + widen(elsewhere.string()) +
                             u"/\ninstead of a temporary folder\n\n       Try to continue?");
-        EXPECT_EQ(run().closed, answer == mb::IDNO);
+        EXPECT_EQ(wizard_closed(), answer == mb::IDNO);
         destroy_object(form_);
         form_ = nullptr;
     }
@@ -142,10 +142,12 @@ TEST_F(WizardTest, UninstallModeRunsTheUninstallAndCloses) {
     // The boxes of the uninstall measure on the wizard's canvas, as the main window's do.
     EXPECT_EQ(global_DCP, form_->Canvas());
     EXPECT_EQ(caption_of(control<TLabel>(u"pVersionMsg")), u"Uninstall Software");
-    EXPECT_TRUE(run().closed);
-    EXPECT_EQ(run().install_folder, TString(widen(install_path().string()).c_str()));
+    EXPECT_TRUE(wizard_closed());
     ASSERT_EQ(ui_->boxes.size(), 1u);
     EXPECT_EQ(ui_->boxes[0].title, u"Confirm Uninstall:");
+    // The uninstall asks about the folder it was started in.
+    EXPECT_NE(ui_->boxes[0].text.find(widen(install_path().string())), std::u16string::npos)
+        << to_utf8(ui_->boxes[0].text);
     ui_->boxes.clear();
     EXPECT_TRUE(fs::exists(installed("zelvane")));
     destroy_object(form_);
@@ -178,10 +180,8 @@ TEST_F(WizardTest, PageTurnMovesTheFolderControlsUp) {
     EXPECT_EQ(control<TProgressBar>(u"pProgressBar")->Top(),
               control<TLabel>(u"pMessage")->Top() + 2 * control<TLabel>(u"pMessage")->Height());
     // No earlier installation: the user's data folder.
-    EXPECT_EQ(run().install_folder, TString(widen(install_path().string()).c_str()));
     EXPECT_EQ(control<TEdit>(u"pInstallFolder")->Text(), widen(install_path().string()));
     EXPECT_TRUE(control<TEdit>(u"pInstallFolder")->ReadOnly());
-    EXPECT_EQ(run().settings_name, TString(u"Zelvane.phf"));
     // Nothing to restore.
     EXPECT_EQ(control<TEdit>(u"pRestoreFolder")->Text(), u"");
     EXPECT_TRUE(control<TEdit>(u"pRestoreFolder")->Visible());
@@ -190,7 +190,7 @@ TEST_F(WizardTest, PageTurnMovesTheFolderControlsUp) {
 }
 
 TEST_F(WizardTest, PackageFolderWithRecordsIsOfferedForRestore) {
-    add_settings(1.05f);
+    usual_package();
     const fs::path backup = dir_ / "backup";
     fs::create_directories(backup);
     write_bytes((backup / "Profile.phf").string(), "x");
@@ -206,7 +206,10 @@ TEST_F(WizardTest, PackageFolderWithRecordsIsOfferedForRestore) {
     control<TButton>(u"pDontRestore")->Click();
     EXPECT_EQ(control<TEdit>(u"pRestoreFolder")->Text(), u"");
     EXPECT_FALSE(control<TButton>(u"pDontRestore")->Visible());
-    EXPECT_TRUE(run().restore_folder.IsEmpty());
+    // Install then restores nothing.
+    control<TButton>(u"pAccept")->Click();
+    EXPECT_TRUE(fs::exists(installed("zelvane")));
+    EXPECT_FALSE(fs::exists(installed("Profile.phf")));
 }
 
 TEST_F(WizardTest, BackupsFoundFillTheRestoreList) {
@@ -221,7 +224,7 @@ TEST_F(WizardTest, BackupsFoundFillTheRestoreList) {
     EXPECT_FALSE(control<TEdit>(u"pRestoreFolder")->Visible());
     EXPECT_EQ(control<TComboBox>(u"pRestoreDX")->Items()->Count(), 2);
     EXPECT_EQ(control<TComboBox>(u"pRestoreDX")->ItemIndex(), 0);
-    EXPECT_EQ(run().restore_folder, TString(widen((home_ / "Backup1").string()).c_str()));
+    EXPECT_EQ(control<TComboBox>(u"pRestoreDX")->Items()->Strings(0), widen((home_ / "Backup1").string()));
     EXPECT_EQ(control<TComboBox>(u"pRestoreDX")->Top(), control<TEdit>(u"pRestoreFolder")->Top());
     expect_finished_look(form_, "setup_folder_page_restore_list", png("setup_folder_page_restore_list.png"), {}, 40,
                          install_status);
@@ -307,9 +310,8 @@ TEST_F(WizardTest, NewFolderChecksTheChosenFolder) {
         }
         // Nothing is made before Install, whatever the answer.
         EXPECT_FALSE(fs::exists(target)) << c.name;
-        EXPECT_FALSE(run().folder_created) << c.name;
         if (c.result) {
-            EXPECT_EQ(run().install_folder, TString(widen(target.string()).c_str())) << c.name;
+            EXPECT_EQ(control<TEdit>(u"pInstallFolder")->Text(), widen(target.string())) << c.name;
         }
         fs::remove_all(home_ / "Chosen");
     }
@@ -322,7 +324,6 @@ TEST_F(WizardTest, TheChosenFolderIsMadeByInstallOnly) {
     const fs::path target = home_ / "My programs" / "Zelvane";
     picks_ = {target.string()};
     control<TButton>(u"pBrowseInstall")->Click();
-    EXPECT_EQ(run().install_folder, TString(widen(target.string()).c_str()));
     EXPECT_EQ(control<TEdit>(u"pInstallFolder")->Text(), widen(target.string()));
     EXPECT_FALSE(fs::exists(target.parent_path()));
     control<TButton>(u"pAccept")->Click();
@@ -342,18 +343,20 @@ TEST_F(WizardTest, TheFolderPickerShowsTheProposedFolder) {
         bool exists;
     };
     const TCase cases[] = {{"not made yet", false}, {"there already", true}};
+    // The user's data folder where it usually is, below a hidden folder.
     const fs::path share = home_ / ".local/share";
     fs::create_directories(share);
+    ::setenv("XDG_DATA_HOME", share.c_str(), 1);
     add_settings(1.05f);
     show_form();
     accept_agreement();
+    const fs::path proposed = share / "Zelvane";
+    ASSERT_EQ(control<TEdit>(u"pInstallFolder")->Text(), widen(proposed.string()));
     pick_folderP = pick_install_folder;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path proposed = share / "Zelvane";
         if (c.exists)
             fs::create_directories(proposed);
-        run().install_folder = widen(proposed.string()).c_str();
         String folder;
         bool hidden = false, picks = false;
         int seen = 0;
@@ -371,7 +374,7 @@ TEST_F(WizardTest, TheFolderPickerShowsTheProposedFolder) {
         EXPECT_TRUE(hidden);
         EXPECT_TRUE(picks);
         // Cancelled: the folder stays the proposed one.
-        EXPECT_EQ(run().install_folder, TString(widen(proposed.string()).c_str()));
+        EXPECT_EQ(control<TEdit>(u"pInstallFolder")->Text(), widen(proposed.string()));
     }
 }
 

@@ -1,0 +1,23 @@
+#pragma once
+
+// The Install step's work on the user's data before the copy: what the install folder holds
+// kept in its OldVersion, and a backup copied over the install folder. Both read the run's
+// folders and show their boxes over the view's owner.
+
+#include "foundation/text/tstring.h"
+#include "setup/wizard/setup_run.h"
+#include "setup/wizard/setup_view.h"
+
+// The user's data files copied into OldVersion, which is made at the install folder's first
+// entry; one younger than a week holds the last install's copy and is left as it is, unless
+// a restore follows. False stops the install, after the box that says why.
+bool backup_files(const TSetupRun& run, const TSetupView& view);
+
+// Whether the backup folder can be read; false after telling the user that nothing was
+// restored. Nothing is cleared to make room for a backup that cannot be read.
+bool restore_readable(const TString& folder, TForm* owner);
+
+// The restore folder's files copied into the install folder. Over an existing installation
+// it first makes room for them and names the files it did not make; false when a file could
+// not be restored (the user has been told which, and where the earlier data are kept).
+bool restore_backup(const TSetupRun& run, const TSetupView& view);
