@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "bench/child_run.h"
+#include "bench/doc_tree.h"
 #include "bench/real_text.h"
 #include "crypto/container/container.h"
 #include "foundation/files/native_path.h"
@@ -134,32 +135,13 @@ bool pipeline(const std::vector<std::vector<std::string>>& commands, const std::
     return ok;
 }
 
-// Copies the regular files and folders below from, leaving links and anything else out.
-void copy_tree(const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    fs::create_directories(to, ec);
-    for (fs::recursive_directory_iterator it(from, fs::directory_options::skip_permission_denied, ec), end; it != end;
-         it.increment(ec)) {
-        if (ec)
-            break;
-        const fs::path target = to / fs::relative(it->path(), from, ec);
-        if (it->is_symlink(ec))
-            continue;
-        if (it->is_directory(ec))
-            fs::create_directories(target, ec);
-        else if (it->is_regular_file(ec))
-            fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, ec);
-    }
-}
-
 struct TWorkArea {
     std::string dir, tree, text;
     TWorkArea() {
         std::string pattern = (fs::temp_directory_path() / "zve-speed-XXXXXX").string();
         dir = mkdtemp(pattern.data());
         tree = dir + "/doc";
-        const char* source = std::getenv("ZELVANE_BENCH_TREE");
-        copy_tree(source ? source : "/usr/share/doc", tree);
+        (void)copy_tree(doc_tree_source(), tree);
         text = dir + "/text.txt";
         std::ofstream out(text, std::ios::binary);
         real_text(env_number("ZELVANE_BENCH_MIB", 256) << 20,
