@@ -98,7 +98,13 @@ TZipResult TEntryReader::Segments(unsigned char* buffer, size_t room, size_t& go
     if (TZipResult r = segmentS->Read(buffer, room, got); !r)
         return r;
     endeD = got == 0;
-    return Count(buffer, got);
+    // The segments were summed where they were inflated.
+    totaL += got;
+    if (totaL > entrY.size)
+        return damaged("its size does not match");
+    if (endeD)
+        crC = segmentS->Crc();
+    return {};
 }
 
 TZipResult TEntryReader::Inflate(unsigned char* buffer, size_t room, size_t& got) {

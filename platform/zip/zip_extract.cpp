@@ -322,19 +322,30 @@ TZipResult TZipFile::UnpackTree(const TUnpackPlan& tree, const std::string& root
             if (node.folder) {
                 result = make_unpacked_folder(parent, node, entrieS);
             } else {
-                const std::string shown = std::string(root).append("/").append(tree.PathOf(id));
+                std::string shown = std::string(root).append("/").append(tree.PathOf(id));
                 const auto index = static_cast<uint64_t>(node.entry);
+                std::vector<unsigned char> packed;
+                const bool whole = parent >= 0 && read_packed(handlE->archive, index, entrieS[index], packed);
+                // A small file is made by the thread that writes it, from a descriptor of its
+                // folder of its own: the cursor moves on and lets go of the folders it leaves.
+                if (whole)
+                    if (TOwnedFd folder(::fcntl(parent, F_DUPFD_CLOEXEC, 0)); folder.Get() >= 0) {
+                        writes.Post(
+                            {&entrieS[index], std::move(packed), {}, std::move(folder), node.name, std::move(shown)});
+                        if (writes.Failed())
+                            break;
+                        continue;
+                    }
                 plat::os::TFile out;
                 result = open_unpacked_file(parent, node, shown, entrieS[index], out);
-                std::vector<unsigned char> packed;
-                if (result && read_packed(handlE->archive, index, entrieS[index], packed)) {
-                    writes.Post({&entrieS[index], std::move(packed), std::move(out)});
-                    continue;
+                if (result && whole) {
+                    writes.Post({&entrieS[index], std::move(packed), std::move(out), {}, {}, {}});
+                } else {
+                    if (result)
+                        result = Unpack(index, shown, &out, false);
+                    if (plat::os::TOsResult r = out.close(); !r && result)
+                        result = TZipResult::Fail("cannot extract the entry " + entrieS[index].name + ": " + r.message);
                 }
-                if (result)
-                    result = Unpack(index, shown, &out, false);
-                if (plat::os::TOsResult r = out.close(); !r && result)
-                    result = TZipResult::Fail("cannot extract the entry " + entrieS[index].name + ": " + r.message);
             }
             if (!result || writes.Failed())
                 break;
