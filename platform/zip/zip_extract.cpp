@@ -17,6 +17,7 @@
 #include "platform/os/file_system_sync.h"
 #include "platform/os/volumes.h"
 #include "platform/os/work_paths.h"
+#include "platform/os/worker_pool.h"
 #include "platform/zip/entry_extents.h"
 #include "platform/zip/entry_modes.h"
 #include "platform/zip/entry_names.h"
@@ -122,12 +123,20 @@ std::vector<const TPlanned*> deepest_first(const std::vector<TPlanned>& plan) {
 // more goes into it.
 TZipResult give_modes(const std::string& dest, const std::vector<TPlanned>& plan,
                       const std::vector<TZipEntry>& entries) {
+    // The files on every core: a tree of many small files spends as long here as in writing
+    // them. The first failure in the plan's order is the one told.
+    std::vector<const TPlanned*> files;
     for (const TPlanned& p : plan)
         if (!p.folder)
-            if (TZipResult r = set_unpacked_mode(dest + "/" + join_parts(p.parts, p.parts.size()),
-                                                 restored_mode(entries[p.index]), false);
-                !r)
-                return r;
+            files.push_back(&p);
+    std::vector<TZipResult> given(files.size());
+    plat::os::TWorkerPool(plat::os::worker_count()).Run(files.size(), [&](size_t i) {
+        given[i] = set_unpacked_mode(dest + "/" + join_parts(files[i]->parts, files[i]->parts.size()),
+                                     restored_mode(entries[files[i]->index]), false);
+    });
+    for (TZipResult& r : given)
+        if (!r)
+            return std::move(r);
     const std::vector<const TPlanned*> folders = deepest_first(plan);
     for (const TPlanned* p : folders)
         if (TZipResult r = set_unpacked_mode(dest + "/" + join_parts(p->parts, p->parts.size()),
