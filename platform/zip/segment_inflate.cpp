@@ -179,9 +179,10 @@ TSegmentInflate::~TSegmentInflate() {
     statE->pool.reset(); // waits for the segments in flight
 }
 
-TZipResult TSegmentInflate::Read(unsigned char* buffer, size_t room, size_t& got) {
+TZipResult TSegmentInflate::Take(size_t most, const unsigned char*& data, size_t& got) {
     TState& s = *statE;
     got = 0;
+    data = nullptr;
     while (s.started < s.segments && s.started - s.handed < s.pieces.size())
         if (TZipResult r = s.Start(); !r)
             return r;
@@ -194,9 +195,10 @@ TZipResult TSegmentInflate::Read(unsigned char* buffer, size_t room, size_t& got
     }
     if (!p.failure.empty())
         return damaged(p.failure);
-    got = std::min(room, p.out_size - s.out_at);
-    std::memcpy(buffer, p.out.bytes.get() + s.out_at, got);
+    got = std::min(most, p.out_size - s.out_at);
+    data = p.out.bytes.get() + s.out_at;
     s.out_at += got;
+    // A segment handed out whole keeps its slot until the next call.
     if (s.out_at == p.out_size) {
         s.crc = static_cast<uint32_t>(crc32_combine(s.crc, p.crc, static_cast<z_off_t>(p.out_size)));
         s.out_at = 0;

@@ -282,13 +282,14 @@ TZipResult TZipFile::Unpack(uint64_t index, const std::string& path, plat::os::T
     std::string failure;
     for (;;) {
         size_t n = 0;
-        if (TZipResult r = in.Read(buffer.data(), buffer.size(), n); !r) {
+        const unsigned char* piece = nullptr;
+        if (TZipResult r = in.Next(buffer.data(), buffer.size(), piece, n); !r) {
             failure = r.message;
             break;
         }
         if (n == 0)
             break;
-        if (out.write(buffer.data(), n) != n) {
+        if (out.write(piece, n) != n) {
             failure = plat::os::last_error_text(plat::os::last_error());
             break;
         }
