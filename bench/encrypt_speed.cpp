@@ -7,7 +7,8 @@
 //    the one file), so that its start, its exit and the freeing of its memory are counted as
 //    they are for `zstd -T0 -3`;
 //  - that container decrypted to a file, beside `zstd -dc` to a file, the decrypt run as a
-//    process of its own as zstd is.
+//    process of its own as zstd is; and beside `zstd -dc` followed by `sync`, since the
+//    decrypt flushes its output to the disk before it takes its name.
 // Each result is the median of ZELVANE_BENCH_ROUNDS rounds (5 unless set). It reports "ratio"
 // (our median over the yardstick's), the cores each kept busy ("cores": CPU time over wall
 // time; "cores_yardstick" likewise), the CPU time of ours over the yardstick's ("cpu_ratio")
@@ -272,7 +273,10 @@ void BM_TextEncryptProcessVsZstd3(benchmark::State& state) {
         [&] { return zstd3(work); });
 }
 
-void BM_TextDecryptVsZstdDc(benchmark::State& state) {
+// The text's container decrypted to a file by a process of its own, beside `zstd -dc` to a
+// file; with `sync` set, the yardstick is followed by sync, since our decrypt flushes its
+// output to the disk before it takes its name and zstd does not.
+void text_decrypt_vs_zstd_dc(benchmark::State& state, bool sync) {
     const TWorkArea& work = area();
     const std::string zst = work.dir + "/text.zst", out = work.dir + "/out", plain = work.dir + "/plain.txt";
     std::string container;
@@ -290,7 +294,10 @@ void BM_TextDecryptVsZstdDc(benchmark::State& state) {
             return r;
         },
         [&] {
-            const TRun r = timed([&] { return pipeline({{"zstd", "-dc", "-q"}}, zst, plain); });
+            const TRun r = timed([&] {
+                return pipeline({{"zstd", "-dc", "-q"}}, zst, plain) &&
+                       (!sync || pipeline({{"sync"}}, "", "/dev/null"));
+            });
             fs::remove(plain);
             return r;
         });
@@ -298,10 +305,14 @@ void BM_TextDecryptVsZstdDc(benchmark::State& state) {
     fs::remove(zst);
 }
 
+void BM_TextDecryptVsZstdDc(benchmark::State& state) { text_decrypt_vs_zstd_dc(state, false); }
+void BM_TextDecryptVsZstdDcSync(benchmark::State& state) { text_decrypt_vs_zstd_dc(state, true); }
+
 BENCHMARK(BM_TreeEncryptVsTarGzip6)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextEncryptVsZstd3)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextEncryptProcessVsZstd3)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextDecryptVsZstdDc)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextDecryptVsZstdDcSync)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
