@@ -7,7 +7,8 @@
 //    the one file), so that its start, its exit and the freeing of its memory are counted as
 //    they are for `zstd -T0 -3`;
 //  - that container decrypted to a file, beside `zstd -dc` to a file, the decrypt run as a
-//    process of its own as zstd is.
+//    process of its own as zstd is; and beside `zstd -dc` followed by `sync`, since the
+//    decrypt flushes its output to the disk before it takes its name.
 // Each result is the median of ZELVANE_BENCH_ROUNDS rounds (5 unless set). It reports "ratio"
 // (our median over the yardstick's), the cores each kept busy ("cores": CPU time over wall
 // time; "cores_yardstick" likewise), the CPU time of ours over the yardstick's ("cpu_ratio")
@@ -32,6 +33,7 @@
 #include <vector>
 
 #include "bench/child_run.h"
+#include "bench/doc_tree.h"
 #include "bench/real_text.h"
 #include "crypto/container/container.h"
 #include "foundation/files/native_path.h"
@@ -134,32 +136,13 @@ bool pipeline(const std::vector<std::vector<std::string>>& commands, const std::
     return ok;
 }
 
-// Copies the regular files and folders below from, leaving links and anything else out.
-void copy_tree(const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    fs::create_directories(to, ec);
-    for (fs::recursive_directory_iterator it(from, fs::directory_options::skip_permission_denied, ec), end; it != end;
-         it.increment(ec)) {
-        if (ec)
-            break;
-        const fs::path target = to / fs::relative(it->path(), from, ec);
-        if (it->is_symlink(ec))
-            continue;
-        if (it->is_directory(ec))
-            fs::create_directories(target, ec);
-        else if (it->is_regular_file(ec))
-            fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, ec);
-    }
-}
-
 struct TWorkArea {
     std::string dir, tree, text;
     TWorkArea() {
         std::string pattern = (fs::temp_directory_path() / "zve-speed-XXXXXX").string();
         dir = mkdtemp(pattern.data());
         tree = dir + "/doc";
-        const char* source = std::getenv("ZELVANE_BENCH_TREE");
-        copy_tree(source ? source : "/usr/share/doc", tree);
+        (void)copy_tree(doc_tree_source(), tree);
         text = dir + "/text.txt";
         std::ofstream out(text, std::ios::binary);
         real_text(env_number("ZELVANE_BENCH_MIB", 256) << 20,
@@ -290,7 +273,10 @@ void BM_TextEncryptProcessVsZstd3(benchmark::State& state) {
         [&] { return zstd3(work); });
 }
 
-void BM_TextDecryptVsZstdDc(benchmark::State& state) {
+// The text's container decrypted to a file by a process of its own, beside `zstd -dc` to a
+// file; with `sync` set, the yardstick is followed by sync, since our decrypt flushes its
+// output to the disk before it takes its name and zstd does not.
+void text_decrypt_vs_zstd_dc(benchmark::State& state, bool sync) {
     const TWorkArea& work = area();
     const std::string zst = work.dir + "/text.zst", out = work.dir + "/out", plain = work.dir + "/plain.txt";
     std::string container;
@@ -308,7 +294,10 @@ void BM_TextDecryptVsZstdDc(benchmark::State& state) {
             return r;
         },
         [&] {
-            const TRun r = timed([&] { return pipeline({{"zstd", "-dc", "-q"}}, zst, plain); });
+            const TRun r = timed([&] {
+                return pipeline({{"zstd", "-dc", "-q"}}, zst, plain) &&
+                       (!sync || pipeline({{"sync"}}, "", "/dev/null"));
+            });
             fs::remove(plain);
             return r;
         });
@@ -316,10 +305,14 @@ void BM_TextDecryptVsZstdDc(benchmark::State& state) {
     fs::remove(zst);
 }
 
+void BM_TextDecryptVsZstdDc(benchmark::State& state) { text_decrypt_vs_zstd_dc(state, false); }
+void BM_TextDecryptVsZstdDcSync(benchmark::State& state) { text_decrypt_vs_zstd_dc(state, true); }
+
 BENCHMARK(BM_TreeEncryptVsTarGzip6)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextEncryptVsZstd3)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextEncryptProcessVsZstd3)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextDecryptVsZstdDc)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextDecryptVsZstdDcSync)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

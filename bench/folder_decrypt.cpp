@@ -2,10 +2,11 @@
 // followed by sync, and archives of deep paths extracted beside unzip. The machine may be busy
 // with other work, so each job and its yardstick are timed alternately in the same run and
 // the result is given as their ratio ("x_tar_sync", "x_unzip", the median of the rounds). The
-// tree's decrypt runs as a process of its own, as tar does (in this process when
-// ZELVANE_BENCH_IN_PROCESS is set), and reports the cores each kept
-// busy (CPU time over wall time: "cores", "cores_tar"), the cores the engine was allowed
-// ("workers") and the machine's one-minute load average when it began ("load").
+// tree's decrypt runs as a program started afresh, as tar is ("x_tar_sync"), and in the same
+// rounds in a forked copy of this process ("x_tar_sync_fork") and in this process
+// ("x_tar_sync_in_process"). Each reports the cores it kept busy (CPU time over wall time:
+// "cores", "cores_fork", "cores_in_process", "cores_tar"); the cores the engine was allowed
+// ("workers") and the machine's one-minute load average when it began ("load") stand beside.
 //
 // The tree is a copy of the machine's /usr/share/doc, regular files and folders only (links
 // left out); ZELVANE_BENCH_TREE names another folder to copy. The deep archives hold one file
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "bench/child_run.h"
+#include "bench/doc_tree.h"
 #include "crypto/container/container.h"
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
@@ -97,23 +99,6 @@ TArea& area() {
     return a;
 }
 
-// Regular files and folders of from, copied below to; links and special files left out.
-void copy_tree(const fs::path& from, const fs::path& to, size_t& files, size_t& folders) {
-    fs::create_directories(to);
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(from, fs::directory_options::skip_permission_denied, ec);
-         it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        const fs::file_status st = it->symlink_status(ec);
-        const fs::path target = to / fs::relative(it->path(), from, ec);
-        if (fs::is_directory(st)) {
-            fs::create_directories(target, ec);
-            ++folders;
-        } else if (fs::is_regular_file(st) && fs::copy_file(it->path(), target, ec)) {
-            ++files;
-        }
-    }
-}
-
 struct TTree {
     std::string source; // the copied tree, kept to be encrypted
     std::string container;
@@ -125,9 +110,10 @@ struct TTree {
 TTree& doc_tree() {
     static TTree t = [] {
         TTree tree;
-        const char* from = std::getenv("ZELVANE_BENCH_TREE");
         tree.source = area().dir + "/doc";
-        copy_tree(from ? from : "/usr/share/doc", tree.source, tree.files, tree.folders);
+        const TTreeCount copied = copy_tree(doc_tree_source(), tree.source);
+        tree.files = copied.files;
+        tree.folders = copied.folders;
         tree.tarball = area().dir + "/doc.tgz";
         if (!run({"tar", "-czf", tree.tarball, "-C", area().dir, "doc"}))
             return tree;
@@ -168,17 +154,31 @@ TRun timed(const std::function<bool()>& job) {
     return ok ? TRun{wall, (cpu_so_far() - cpu) / wall} : TRun{};
 }
 
-TRun decrypt_tree(const TTree& tree) {
+bool decrypt_into(const std::string& container, const std::string& out) {
+    TString target = wide(out), enc = wide(container), k(KEY), err;
+    return decrypt_file(target, enc, k, true, err, nullptr);
+}
+
+// Started as `bench_folder_decrypt --decrypt-one <container> <folder>`, the program decrypts
+// the container into the folder and exits, as a program of its own started afresh.
+constexpr const char* DECRYPT_ONE = "--decrypt-one";
+
+// How our decrypt is run: as a program started afresh (as tar is), in a forked copy of this
+// process, or in this process.
+enum class TWay { Program, Fork, InProcess };
+
+TRun decrypt_tree(const TTree& tree, TWay way) {
     const std::string out = area().dir + "/out";
     fs::remove_all(out);
     fs::create_directories(out);
-    const auto job = [&] {
-        TString target = wide(out), enc = wide(tree.container), k(KEY), err;
-        return decrypt_file(target, enc, k, true, err, nullptr);
-    };
-    // A process of its own unless ZELVANE_BENCH_IN_PROCESS is set: on a busy machine the two
-    // figures differ, and both are worth having.
-    const TRun r = std::getenv("ZELVANE_BENCH_IN_PROCESS") ? timed(job) : timed([&] { return in_child(job); });
+    const auto job = [&] { return decrypt_into(tree.container, out); };
+    TRun r;
+    if (way == TWay::InProcess)
+        r = timed(job);
+    else if (way == TWay::Fork)
+        r = timed([&] { return in_child(job); });
+    else
+        r = timed([&] { return run({fs::read_symlink("/proc/self/exe").string(), DECRYPT_ONE, tree.container, out}); });
     fs::remove_all(out);
     return r;
 }
@@ -192,6 +192,14 @@ TRun tar_and_sync(const TTree& tree) {
     return r;
 }
 
+// The timings of one way of running a job, round by round, beside the yardstick's.
+struct TSeries {
+    std::vector<double> wall, ratio, cores;
+    void Add(const TRun& r, const TRun& yardstick) {
+        wall.push_back(r.wall), ratio.push_back(r.wall / yardstick.wall), cores.push_back(r.cores);
+    }
+};
+
 void BM_DecryptTree(benchmark::State& state) {
     TTree& tree = doc_tree();
     if (!tree.ok) {
@@ -200,27 +208,32 @@ void BM_DecryptTree(benchmark::State& state) {
     }
     double load = 0;
     (void)getloadavg(&load, 1);
-    std::vector<double> ours, yard, ratio, cores, cores_tar;
+    TSeries program, forked, in_process, tar;
     for (auto _ : state) {
         for (int i = 0; i < rounds(); ++i) {
-            const TRun a = decrypt_tree(tree);
-            const TRun b = tar_and_sync(tree);
-            if (a.wall < 0 || b.wall < 0) {
+            const TRun a = decrypt_tree(tree, TWay::Program);
+            const TRun y = tar_and_sync(tree);
+            const TRun f = decrypt_tree(tree, TWay::Fork);
+            const TRun p = decrypt_tree(tree, TWay::InProcess);
+            if (a.wall < 0 || f.wall < 0 || p.wall < 0 || y.wall < 0) {
                 state.SkipWithError("a decrypt or the yardstick failed");
                 return;
             }
-            ours.push_back(a.wall), yard.push_back(b.wall), ratio.push_back(a.wall / b.wall);
-            cores.push_back(a.cores), cores_tar.push_back(b.cores);
+            program.Add(a, y), forked.Add(f, y), in_process.Add(p, y), tar.Add(y, y);
         }
-        state.SetIterationTime(median(ours));
+        state.SetIterationTime(median(program.wall));
     }
     state.counters["files"] = static_cast<double>(tree.files);
     state.counters["folders"] = static_cast<double>(tree.folders);
-    state.counters["ours_s"] = median(ours);
-    state.counters["tar_sync_s"] = median(yard);
-    state.counters["x_tar_sync"] = median(ratio);
-    state.counters["cores"] = median(cores);
-    state.counters["cores_tar"] = median(cores_tar);
+    state.counters["ours_s"] = median(program.wall);
+    state.counters["tar_sync_s"] = median(tar.wall);
+    state.counters["x_tar_sync"] = median(program.ratio);
+    state.counters["x_tar_sync_fork"] = median(forked.ratio);
+    state.counters["x_tar_sync_in_process"] = median(in_process.ratio);
+    state.counters["cores"] = median(program.cores);
+    state.counters["cores_fork"] = median(forked.cores);
+    state.counters["cores_in_process"] = median(in_process.cores);
+    state.counters["cores_tar"] = median(tar.cores);
     state.counters["workers"] = plat::os::worker_count();
     state.counters["load"] = load;
 }
@@ -302,3 +315,12 @@ void BM_DeepArchive(benchmark::State& state) {
 
 BENCHMARK(BM_DeepArchive)->Arg(2100)->Arg(121)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecryptTree)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == DECRYPT_ONE)
+        return decrypt_into(argv[2], argv[3]) ? 0 : 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace plat::zip {
 
@@ -68,12 +69,22 @@ bool TEntryReader::OpenSegments() {
 }
 
 TZipResult TEntryReader::Read(unsigned char* buffer, size_t room, size_t& got) {
+    const unsigned char* data = nullptr;
+    if (TZipResult r = Next(buffer, room, data, got); !r)
+        return r;
+    if (got > 0 && data != buffer)
+        std::memcpy(buffer, data, got);
+    return {};
+}
+
+TZipResult TEntryReader::Next(unsigned char* buffer, size_t room, const unsigned char*& data, size_t& got) {
     got = 0;
+    data = buffer;
     if (!openeD)
         if (TZipResult r = Open(); !r)
             return r;
     while (got == 0 && !endeD) {
-        TZipResult r = segmentS  ? Segments(buffer, room, got)
+        TZipResult r = segmentS  ? Segments(room, data, got)
                        : inflatE ? Inflate(buffer, room, got)
                                  : ReadRaw(buffer, room, got);
         if (!r)
@@ -94,11 +105,17 @@ TZipResult TEntryReader::ReadRaw(unsigned char* buffer, size_t room, size_t& got
     return Count(buffer, got);
 }
 
-TZipResult TEntryReader::Segments(unsigned char* buffer, size_t room, size_t& got) {
-    if (TZipResult r = segmentS->Read(buffer, room, got); !r)
+TZipResult TEntryReader::Segments(size_t room, const unsigned char*& data, size_t& got) {
+    if (TZipResult r = segmentS->Take(room, data, got); !r)
         return r;
     endeD = got == 0;
-    return Count(buffer, got);
+    // The segments were summed where they were inflated.
+    totaL += got;
+    if (totaL > entrY.size)
+        return damaged("its size does not match");
+    if (endeD)
+        crC = segmentS->Crc();
+    return {};
 }
 
 TZipResult TEntryReader::Inflate(unsigned char* buffer, size_t room, size_t& got) {

@@ -30,13 +30,16 @@ public:
     // once the whole content was read and found complete and intact. A failure is the damage
     // found, or that the entry cannot be read.
     TZipResult Read(unsigned char* buffer, size_t room, size_t& got);
+    // As Read, but data points at the piece: into buffer, or where a segment was inflated,
+    // which is not copied; it stays good until the next call.
+    TZipResult Next(unsigned char* buffer, size_t room, const unsigned char*& data, size_t& got);
 
 private:
     TZipResult Open();
     bool OpenSegments();
     TZipResult ReadRaw(unsigned char* buffer, size_t room, size_t& got);
     TZipResult Inflate(unsigned char* buffer, size_t room, size_t& got);
-    TZipResult Segments(unsigned char* buffer, size_t room, size_t& got);
+    TZipResult Segments(size_t room, const unsigned char*& data, size_t& got);
     TZipResult Count(const unsigned char* piece, size_t size);
     TZipResult Finish() const;
 

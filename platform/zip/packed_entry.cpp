@@ -1,14 +1,19 @@
 #include "platform/zip/packed_entry.h"
 
+#include <fcntl.h>
+#include <libdeflate.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <utility>
 
 #include "platform/os/last_error.h"
 #include "platform/zip/crc32.h"
+#include "platform/zip/entry_modes.h"
 
 namespace plat::zip {
 
@@ -44,10 +49,59 @@ template <typename Put> std::string inflate_all(std::vector<unsigned char>& pack
     return failure;
 }
 
+struct TDecompressorFree {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// Entries that inflate to at most this much are inflated in one call into a buffer of their
+// size, in half the time a stream takes; larger ones go through the stream and its pieces.
+constexpr uint64_t WHOLE_MOST = uint64_t{4} << 20;
+
+// Inflates a small entry whole and hands it to `put` at once. Damage is told by the stream
+// (which names it as the stream sees it), as is anything else this call does not take.
+template <typename Put> std::string inflate_entry(std::vector<unsigned char>& packed, uint64_t size, Put put) {
+    thread_local std::unique_ptr<libdeflate_decompressor, TDecompressorFree> decompressor;
+    if (size > 0 && size <= WHOLE_MOST && !decompressor)
+        decompressor.reset(libdeflate_alloc_decompressor());
+    if (size == 0 || size > WHOLE_MOST || !decompressor)
+        return inflate_all(packed, put);
+    const auto plain = std::make_unique_for_overwrite<unsigned char[]>(static_cast<size_t>(size));
+    size_t made = 0;
+    if (libdeflate_deflate_decompress_ex(decompressor.get(), packed.data(), packed.size(), plain.get(),
+                                         static_cast<size_t>(size), nullptr, &made) != LIBDEFLATE_SUCCESS ||
+        made != size)
+        return inflate_all(packed, put);
+    return put(plain.get(), made);
+}
+
 } // namespace
+
+TOwnedFd::TOwnedFd(TOwnedFd&& other) noexcept : fD(std::exchange(other.fD, -1)) {}
+
+TOwnedFd& TOwnedFd::operator=(TOwnedFd&& other) noexcept {
+    if (this != &other) {
+        Reset();
+        fD = std::exchange(other.fD, -1);
+    }
+    return *this;
+}
+
+void TOwnedFd::Reset() {
+    if (fD >= 0)
+        ::close(fD);
+    fD = -1;
+}
 
 TZipResult write_packed_entry(TPackedEntry& job) {
     const TZipEntry& entry = *job.entry;
+    if (!job.out.is_open()) {
+        const plat::os::TOsResult made =
+            job.out.open_at(job.folder.Get(), job.name, job.shown, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            UNPACKED_FILE_MODE);
+        job.folder.Reset();
+        if (!made)
+            return TZipResult::Fail("cannot create the file of the entry " + entry.name + ": " + made.message);
+    }
     job.out.set_write_behind(true);
     uint64_t total = 0;
     uint32_t crc = 0;
@@ -62,7 +116,7 @@ TZipResult write_packed_entry(TPackedEntry& job) {
         return {};
     };
     std::string failure =
-        entry.method == STORED ? put(job.packed.data(), job.packed.size()) : inflate_all(job.packed, put);
+        entry.method == STORED ? put(job.packed.data(), job.packed.size()) : inflate_entry(job.packed, entry.size, put);
     if (failure.empty() && total != entry.size)
         failure = "damaged entry: its size does not match";
     else if (failure.empty() && crc != entry.crc)

@@ -13,16 +13,40 @@
 
 namespace plat::zip {
 
+// A descriptor that one job owns: closed when the job lets go of it, whichever thread that is.
+class TOwnedFd {
+public:
+    TOwnedFd() = default;
+    explicit TOwnedFd(int fd) : fD(fd) {}
+    TOwnedFd(TOwnedFd&& other) noexcept;
+    TOwnedFd& operator=(TOwnedFd&& other) noexcept;
+    ~TOwnedFd() { Reset(); }
+    TOwnedFd(const TOwnedFd&) = delete;
+    TOwnedFd& operator=(const TOwnedFd&) = delete;
+
+    int Get() const { return fD; }
+    void Reset();
+
+private:
+    int fD = -1;
+};
+
 // One small entry of an archive whose compressed bytes have been read whole: it is inflated,
 // checked and written into its file on any thread, as nothing of the archive is touched.
 struct TPackedEntry {
     const TZipEntry* entry = nullptr;
     std::vector<unsigned char> packed; // the entry's data as stored (method 0 or 8)
-    plat::os::TFile out;               // the new file, open for writing
+    // The new file, open for writing; or, when it is not open, made by the job as `name`
+    // (exclusively, never through a link) in the folder open as `folder`. Making a file costs
+    // more than most small files take to write, so the threads that write them make them too.
+    plat::os::TFile out;
+    TOwnedFd folder;
+    std::string name, shown; // shown: its path in messages
 };
 
-// Writes the content into the file, checked against the size and checksum the archive gives
-// it, gives the file the entry's time and closes it; the file is not flushed to the disk.
+// Makes the file when it is not open yet, writes the content into it, checked against the
+// size and checksum the archive gives it, gives the file the entry's time and closes it; the
+// file is not flushed to the disk.
 TZipResult write_packed_entry(TPackedEntry& job);
 
 // Writes packed entries on the threads of a pool while the caller reads the next ones from the

@@ -1,5 +1,6 @@
 #include "platform/zip/segment_inflate.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -10,10 +11,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/os/large_buffer.h"
 #include "platform/os/worker_pool.h"
 #include "platform/zip/block_deflate.h"
+#include "platform/zip/crc32.h"
 
 namespace plat::zip {
 
@@ -36,50 +39,79 @@ struct TRoom {
     }
 };
 
-// One segment on its way: its bytes read by the calling thread, inflated by a worker, handed
-// out by the calling thread. A slot is reused only when its output has been handed out.
+struct TDecompressorFree {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// An empty final block (fixed codes, the end code alone): behind a segment that ends open on a
+// byte boundary, it makes the segment a whole stream.
+constexpr unsigned char FINAL_EMPTY_BLOCK[] = {0x03, 0x00};
+
+// One segment on its way: its bytes read by the calling thread, inflated and summed by a
+// worker, handed out by the calling thread. A slot is reused only when its output has been
+// handed out. The sizes of both sides are known, so the segment is inflated in one call, which
+// takes half the time of inflating it as a stream.
 struct TPiece {
     TRoom in, out;
     size_t in_size = 0, out_size = 0;
     bool last = false;
-    z_stream stream{};
-    bool stream_ready = false;
+    std::unique_ptr<libdeflate_decompressor, TDecompressorFree> decompressor;
+    uint32_t crc = 0; // of the output, set with done
     // Set by the worker; read by the calling thread under the lock.
     bool done = false;
     std::string failure;
 
-    ~TPiece() {
-        if (stream_ready)
-            inflateEnd(&stream);
-    }
-
-    // Runs on a worker: touches nothing but this piece.
+    // Runs on a worker: touches nothing but this piece. The input has room for the final
+    // block behind it.
     void Inflate() {
         failure.clear();
-        if (!stream_ready) {
-            if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
-                failure = "out of memory";
-                return;
-            }
-            stream_ready = true;
-        } else if (inflateReset(&stream) != Z_OK) {
-            failure = "the compressed data is broken";
+        if (!decompressor)
+            decompressor.reset(libdeflate_alloc_decompressor());
+        if (!decompressor) {
+            failure = "out of memory";
             return;
         }
+        size_t given = in_size;
+        if (!last) {
+            std::memcpy(in.bytes.get() + in_size, FINAL_EMPTY_BLOCK, sizeof FINAL_EMPTY_BLOCK);
+            given += sizeof FINAL_EMPTY_BLOCK;
+        }
+        size_t used = 0, made = 0;
+        const libdeflate_result r = libdeflate_deflate_decompress_ex(decompressor.get(), in.bytes.get(), given,
+                                                                     out.At_least(out_size), out_size, &used, &made);
+        // A segment before the last that ends the stream itself stops short of the block put
+        // behind it.
+        if (r == LIBDEFLATE_SUCCESS && made == out_size && (last || used == given))
+            crc = crc32_update(0, out.bytes.get(), out_size);
+        else
+            failure = StreamFailure();
+    }
+
+    // What is wrong with the segment, as a stream sees it: the damage is named as it always
+    // was, whichever inflater found it.
+    std::string StreamFailure() {
+        z_stream stream{};
+        if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+            return "out of memory";
         // One byte more than the segment's size, so that a segment giving more shows.
-        const size_t room = out_size + 1;
+        std::vector<unsigned char> room(out_size + 1);
         stream.next_in = in.bytes.get();
         stream.avail_in = static_cast<uInt>(in_size);
-        stream.next_out = out.At_least(room);
-        stream.avail_out = static_cast<uInt>(room);
+        stream.next_out = room.data();
+        stream.avail_out = static_cast<uInt>(room.size());
         const int r = inflate(&stream, Z_SYNC_FLUSH);
-        const size_t made = room - stream.avail_out;
+        const size_t made = room.size() - stream.avail_out;
+        std::string why;
         if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR)
-            failure = stream.msg ? stream.msg : "the compressed data is broken";
+            why = stream.msg ? stream.msg : "the compressed data is broken";
         else if (last && r != Z_STREAM_END)
-            failure = "the compressed data ends early";
+            why = "the compressed data ends early";
         else if ((!last && r == Z_STREAM_END) || made != out_size || (!last && stream.avail_in != 0))
-            failure = "its size does not match";
+            why = "its size does not match";
+        else
+            why = "the compressed data is broken";
+        inflateEnd(&stream);
+        return why;
     }
 };
 
@@ -92,6 +124,7 @@ struct TSegmentInflate::TState {
     uint64_t segments;
     uint64_t started = 0, handed = 0;
     size_t out_at = 0;
+    uint32_t crc = 0; // of the segments handed out whole
     std::mutex lock;
     std::condition_variable changed;
     std::vector<std::unique_ptr<TPiece>> pieces; // outlive the pool, which waits for its tasks
@@ -100,7 +133,7 @@ struct TSegmentInflate::TState {
     TZipResult Start() {
         TPiece& p = *pieces[started % pieces.size()];
         p.in_size = static_cast<size_t>(starts[started + 1] - starts[started]);
-        unsigned char* const in = p.in.At_least(p.in_size);
+        unsigned char* const in = p.in.At_least(p.in_size + sizeof FINAL_EMPTY_BLOCK);
         for (size_t got = 0; got < p.in_size;) {
             const zip_int64_t n = zip_fread(file, in + got, p.in_size - got);
             if (n < 0)
@@ -146,9 +179,10 @@ TSegmentInflate::~TSegmentInflate() {
     statE->pool.reset(); // waits for the segments in flight
 }
 
-TZipResult TSegmentInflate::Read(unsigned char* buffer, size_t room, size_t& got) {
+TZipResult TSegmentInflate::Take(size_t most, const unsigned char*& data, size_t& got) {
     TState& s = *statE;
     got = 0;
+    data = nullptr;
     while (s.started < s.segments && s.started - s.handed < s.pieces.size())
         if (TZipResult r = s.Start(); !r)
             return r;
@@ -161,14 +195,18 @@ TZipResult TSegmentInflate::Read(unsigned char* buffer, size_t room, size_t& got
     }
     if (!p.failure.empty())
         return damaged(p.failure);
-    got = std::min(room, p.out_size - s.out_at);
-    std::memcpy(buffer, p.out.bytes.get() + s.out_at, got);
+    got = std::min(most, p.out_size - s.out_at);
+    data = p.out.bytes.get() + s.out_at;
     s.out_at += got;
+    // A segment handed out whole keeps its slot until the next call.
     if (s.out_at == p.out_size) {
+        s.crc = static_cast<uint32_t>(crc32_combine(s.crc, p.crc, static_cast<z_off_t>(p.out_size)));
         s.out_at = 0;
         ++s.handed;
     }
     return {};
 }
+
+uint32_t TSegmentInflate::Crc() const { return statE->crc; }
 
 } // namespace plat::zip

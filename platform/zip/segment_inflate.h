@@ -11,7 +11,7 @@
 namespace plat::zip {
 
 // The deflated data of an entry made in segments that stand alone (see block_deflate.h),
-// inflated a segment per thread and handed out in order. The data is read on the calling
+// inflated and summed a segment per thread and handed out in order. The data is read on the calling
 // thread, through the archive; the threads see only their segment's bytes. Each segment must
 // give exactly its size and use exactly its bytes, and only the last may end the stream: a
 // record that does not fit the data is damage, as a broken stream is.
@@ -24,8 +24,12 @@ public:
     TSegmentInflate(const TSegmentInflate&) = delete;
     TSegmentInflate& operator=(const TSegmentInflate&) = delete;
 
-    // The next piece of the content, got bytes of it; got is 0 at the end of the last segment.
-    TZipResult Read(unsigned char* buffer, size_t room, size_t& got);
+    // The next piece of the content, at most `most` bytes of it, where it was inflated (data
+    // stays good until the next call); got is 0 at the end of the last segment.
+    TZipResult Take(size_t most, const unsigned char*& data, size_t& got);
+    // The CRC-32 of the content handed out, once got is 0: each segment is summed on the
+    // thread that inflated it, and the sums joined in order.
+    uint32_t Crc() const;
 
 private:
     struct TState;

@@ -17,6 +17,7 @@
 #include "platform/os/file_system_sync.h"
 #include "platform/os/volumes.h"
 #include "platform/os/work_paths.h"
+#include "platform/os/worker_pool.h"
 #include "platform/zip/entry_extents.h"
 #include "platform/zip/entry_modes.h"
 #include "platform/zip/entry_names.h"
@@ -122,12 +123,20 @@ std::vector<const TPlanned*> deepest_first(const std::vector<TPlanned>& plan) {
 // more goes into it.
 TZipResult give_modes(const std::string& dest, const std::vector<TPlanned>& plan,
                       const std::vector<TZipEntry>& entries) {
+    // The files on every core: a tree of many small files spends as long here as in writing
+    // them. The first failure in the plan's order is the one told.
+    std::vector<const TPlanned*> files;
     for (const TPlanned& p : plan)
         if (!p.folder)
-            if (TZipResult r = set_unpacked_mode(dest + "/" + join_parts(p.parts, p.parts.size()),
-                                                 restored_mode(entries[p.index]), false);
-                !r)
-                return r;
+            files.push_back(&p);
+    std::vector<TZipResult> given(files.size());
+    plat::os::TWorkerPool(plat::os::worker_count()).Run(files.size(), [&](size_t i) {
+        given[i] = set_unpacked_mode(dest + "/" + join_parts(files[i]->parts, files[i]->parts.size()),
+                                     restored_mode(entries[files[i]->index]), false);
+    });
+    for (TZipResult& r : given)
+        if (!r)
+            return std::move(r);
     const std::vector<const TPlanned*> folders = deepest_first(plan);
     for (const TPlanned* p : folders)
         if (TZipResult r = set_unpacked_mode(dest + "/" + join_parts(p->parts, p->parts.size()),
@@ -273,13 +282,14 @@ TZipResult TZipFile::Unpack(uint64_t index, const std::string& path, plat::os::T
     std::string failure;
     for (;;) {
         size_t n = 0;
-        if (TZipResult r = in.Read(buffer.data(), buffer.size(), n); !r) {
+        const unsigned char* piece = nullptr;
+        if (TZipResult r = in.Next(buffer.data(), buffer.size(), piece, n); !r) {
             failure = r.message;
             break;
         }
         if (n == 0)
             break;
-        if (out.write(buffer.data(), n) != n) {
+        if (out.write(piece, n) != n) {
             failure = plat::os::last_error_text(plat::os::last_error());
             break;
         }
@@ -322,19 +332,30 @@ TZipResult TZipFile::UnpackTree(const TUnpackPlan& tree, const std::string& root
             if (node.folder) {
                 result = make_unpacked_folder(parent, node, entrieS);
             } else {
-                const std::string shown = std::string(root).append("/").append(tree.PathOf(id));
+                std::string shown = std::string(root).append("/").append(tree.PathOf(id));
                 const auto index = static_cast<uint64_t>(node.entry);
+                std::vector<unsigned char> packed;
+                const bool whole = parent >= 0 && read_packed(handlE->archive, index, entrieS[index], packed);
+                // A small file is made by the thread that writes it, from a descriptor of its
+                // folder of its own: the cursor moves on and lets go of the folders it leaves.
+                if (whole)
+                    if (TOwnedFd folder(::fcntl(parent, F_DUPFD_CLOEXEC, 0)); folder.Get() >= 0) {
+                        writes.Post(
+                            {&entrieS[index], std::move(packed), {}, std::move(folder), node.name, std::move(shown)});
+                        if (writes.Failed())
+                            break;
+                        continue;
+                    }
                 plat::os::TFile out;
                 result = open_unpacked_file(parent, node, shown, entrieS[index], out);
-                std::vector<unsigned char> packed;
-                if (result && read_packed(handlE->archive, index, entrieS[index], packed)) {
-                    writes.Post({&entrieS[index], std::move(packed), std::move(out)});
-                    continue;
+                if (result && whole) {
+                    writes.Post({&entrieS[index], std::move(packed), std::move(out), {}, {}, {}});
+                } else {
+                    if (result)
+                        result = Unpack(index, shown, &out, false);
+                    if (plat::os::TOsResult r = out.close(); !r && result)
+                        result = TZipResult::Fail("cannot extract the entry " + entrieS[index].name + ": " + r.message);
                 }
-                if (result)
-                    result = Unpack(index, shown, &out, false);
-                if (plat::os::TOsResult r = out.close(); !r && result)
-                    result = TZipResult::Fail("cannot extract the entry " + entrieS[index].name + ": " + r.message);
             }
             if (!result || writes.Failed())
                 break;

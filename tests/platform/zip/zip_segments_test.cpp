@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -133,6 +134,36 @@ TEST_F(ZipSegments, RecordThatDoesNotFitTheDataIsDamageAndLeavesNothing) {
             EXPECT_THAT(r.message, HasSubstr("damaged entry"));
             EXPECT_FALSE(fs::exists(target));
         }
+    }
+}
+
+// Each segment is summed on the thread that inflated it and the sums are joined: content whose
+// checksum is not the one stored is refused on any number of threads, and leaves nothing.
+TEST_F(ZipSegments, ChecksumThatDoesNotFitTheContentIsDamageOnAnyNumberOfThreads) {
+    plat::zip::TArchiveStore store(1u << 30, (root / "spill").string(), {});
+    Pack(store);
+    std::vector<unsigned char> bytes(store.Size());
+    ASSERT_TRUE(store.ReadAt(0, bytes.data(), bytes.size()));
+    // The one entry's local header stands at 0 (its checksum at 14), its central record
+    // behind the data (its checksum at 16); both get the checksum with one bit turned.
+    const unsigned char central[] = {0x50, 0x4b, 0x01, 0x02};
+    const auto record = std::search(bytes.begin(), bytes.end(), std::begin(central), std::end(central));
+    ASSERT_NE(record, bytes.end());
+    const auto at = static_cast<uint64_t>(record - bytes.begin());
+    for (const uint64_t crc_at : {uint64_t{14}, at + 16}) {
+        unsigned char first = 0;
+        ASSERT_TRUE(store.ReadAt(crc_at, &first, 1));
+        first ^= 0x10;
+        ASSERT_TRUE(store.WriteAt(crc_at, &first, 1));
+    }
+    for (const unsigned threads : {1u, 2u, 4u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        plat::os::set_worker_count(threads);
+        const fs::path target = root / ("out" + std::to_string(threads));
+        const plat::zip::TZipResult r = Unpack(store, target);
+        EXPECT_FALSE(r.ok);
+        EXPECT_THAT(r.message, HasSubstr("CRC error"));
+        EXPECT_FALSE(fs::exists(target));
     }
 }
 
