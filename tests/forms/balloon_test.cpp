@@ -7,6 +7,7 @@
 #include "platform/vcl/shown_pixels.h"
 #include "platform/vcl/tcontainers.h"
 #include "platform/vcl/tedit.h"
+#include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
 #include "tests/support/base_form_peer.h"
 #include "tests/support/form_control.h"
@@ -46,6 +47,14 @@ protected:
         form->Show();
         control->SetFocus();
         ASSERT_TRUE(gets_focus(control));
+    }
+    // A picture of the balloon waits for the window system to show the form, and meanwhile
+    // the balloon's own timer runs: on a busy machine it would take the balloon away before
+    // the picture is taken. The balloon stays, as for a user still reading it.
+    void hold_balloon() {
+        auto* timer = dynamic_cast<TTimer*>(form->FindComponent(u"pDelay"));
+        ASSERT_NE(timer, nullptr);
+        timer->SetEnabled(false);
     }
     TBalloonPoint tip() const { return TBaseFormPeer::balloon_points(*form)[1]; }
     bool shown() const { return form->BalloonShown(); }
@@ -309,8 +318,10 @@ TEST_F(TBalloonTest, FocusingBalloonsOnlyForShownAndEnabledControls) {
     target->SetEnabled(true);
     form->ShowBalloonFocus(u"Type a key", target);
     EXPECT_TRUE(shown());
-    EXPECT_TRUE(gets_focus(target));
+    // Asked before the wait for the focus, which a busy machine may let last past the
+    // balloon's time.
     EXPECT_FALSE(cover->Visible());
+    EXPECT_TRUE(gets_focus(target));
 
     // A control that only the balloon keeps hidden can be pointed at: the balloon closes first.
     form->ShowBalloonFocus(u"Here", cover);
@@ -366,6 +377,7 @@ TEST_F(TBalloonTest, TheFormPaintsTheBoxAndAnOpenPointer) {
     ASSERT_NE(background, info);
 
     form->ShowBalloon(u"Hi", target, true);
+    hold_balloon();
     // Relations, not places: the text lies inside the form and above the control, so the
     // box never covers it, and the pointer below the box reaches down toward the control.
     const int x = TBaseFormPeer::balloon_label(*form)->Left();
@@ -376,6 +388,7 @@ TEST_F(TBalloonTest, TheFormPaintsTheBoxAndAnOpenPointer) {
     EXPECT_LT(y + TBaseFormPeer::balloon_label(*form)->Height(), target->Top());
     // A bare test dialog with one box: its empty bands are no fault.
     expect_finished_look(form, "balloon_hint", "balloon_hint.png", {}, 0);
+    ASSERT_TRUE(shown()) << "the balloon went before its picture";
     TShownPixels shot;
     ASSERT_TRUE(grab_shown_pixels(form, shot));
     // Above the text: the box's margin, then its border somewhere above that.
@@ -424,6 +437,7 @@ TEST_F(TBalloonTest, TheLayoutAuditFindsABalloonThatBlanksWhatItDoesNotReach) {
     form->BalloonClicked(nullptr);
     form->ShowBalloon(u"Hi", target, true);
     ASSERT_TRUE(shown());
+    hold_balloon();
     EXPECT_FALSE(covered->Visible()) << "the box covers it";
     EXPECT_FALSE(partly->Visible()) << "the box covers its end: hidden whole, no half caption beside the box";
     ASSERT_TRUE(beside->Visible());
@@ -457,6 +471,7 @@ TEST_F(TBalloonTest, TheLayoutAuditFindsABalloonThatBlanksWhatItDoesNotReach) {
     TBaseFormPeer::balloon_label(*form)->SetWidth(beside->Left() + beside->Width() -
                                                   TBaseFormPeer::balloon_label(*form)->Left());
     const std::vector<std::string> painted = balloon_findings(*shape, "band");
+    ASSERT_TRUE(shown()) << "the balloon went before its picture";
     ASSERT_EQ(painted.size(), 1u);
     EXPECT_EQ(painted[0].rfind("TTestDialog [band] pBeside: painted over beside the balloon", 0), 0u) << painted[0];
 }
