@@ -51,6 +51,9 @@ start_weston() {
     printf '[shell]\nanimation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n' \
         >"$E2E_RUN/weston.ini"
     printf '[keyboard]\nrepeat-rate=0\nrepeat-delay=60000\n' >>"$E2E_RUN/weston.ini"
+    # No on-screen keyboard: the runs type on the compositor's keyboard, and its panel would
+    # cover the lower part of the output whenever a box for text has the keyboard.
+    printf '[input-method]\npath=\n' >>"$E2E_RUN/weston.ini"
     weston --config="$E2E_RUN/weston.ini" --backend=x11-backend.so "${xwayland[@]}" --debug --idle-time=0 \
         --socket="$WAYLAND_SOCKET_NAME" --width=1024 --height=768 --log="$log" >"$E2E_RUN/weston.out" 2>&1 &
     E2E_PIDS+=("$!")
