@@ -7,7 +7,6 @@
 #include "platform/vcl/shown_pixels.h"
 #include "platform/vcl/tcontainers.h"
 #include "platform/vcl/tedit.h"
-#include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
 #include "tests/support/base_form_peer.h"
 #include "tests/support/form_control.h"
@@ -47,14 +46,6 @@ protected:
         form->Show();
         control->SetFocus();
         ASSERT_TRUE(gets_focus(control));
-    }
-    // A picture of the balloon waits for the window system to show the form, and meanwhile
-    // the balloon's own timer runs: on a busy machine it would take the balloon away before
-    // the picture is taken. The balloon stays, as for a user still reading it.
-    void hold_balloon() {
-        auto* timer = dynamic_cast<TTimer*>(form->FindComponent(u"pDelay"));
-        ASSERT_NE(timer, nullptr);
-        timer->SetEnabled(false);
     }
     TBalloonPoint tip() const { return TBaseFormPeer::balloon_points(*form)[1]; }
     bool shown() const { return form->BalloonShown(); }
@@ -377,7 +368,7 @@ TEST_F(TBalloonTest, TheFormPaintsTheBoxAndAnOpenPointer) {
     ASSERT_NE(background, info);
 
     form->ShowBalloon(u"Hi", target, true);
-    hold_balloon();
+    hold_balloon(form);
     // Relations, not places: the text lies inside the form and above the control, so the
     // box never covers it, and the pointer below the box reaches down toward the control.
     const int x = TBaseFormPeer::balloon_label(*form)->Left();
@@ -437,7 +428,7 @@ TEST_F(TBalloonTest, TheLayoutAuditFindsABalloonThatBlanksWhatItDoesNotReach) {
     form->BalloonClicked(nullptr);
     form->ShowBalloon(u"Hi", target, true);
     ASSERT_TRUE(shown());
-    hold_balloon();
+    hold_balloon(form);
     EXPECT_FALSE(covered->Visible()) << "the box covers it";
     EXPECT_FALSE(partly->Visible()) << "the box covers its end: hidden whole, no half caption beside the box";
     ASSERT_TRUE(beside->Visible());
