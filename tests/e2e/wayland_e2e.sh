@@ -270,18 +270,21 @@ BALLOON_PIXELS=1500
 
 # The picture NAME of the compositor's output, taken once it is painted and still and (with
 # --showing) shows a balloon's box or (with --without) shows none, looked for up to S seconds.
+# With BALLOON_EXEC=1 the picture taker replaces the shell, so that a watcher in the
+# background is that process itself, which the run ends by its id.
 balloon_shot() {
-    local output
+    local output run=()
     output=$(DISPLAY=$OUTER_DISPLAY xdotool search --class "^Weston Compositor$" 2>/dev/null | head -1)
     [ -n "$output" ] || fail "no compositor window on the virtual display"
     mkdir -p "$ZV_BUILD_DIR/e2e-shots"
-    DISPLAY=$OUTER_DISPLAY /usr/bin/python3 "$E2E_DIR/screenshot.py" "$output" \
+    [ "${BALLOON_EXEC:-}" = 1 ] && run=(exec)
+    DISPLAY=$OUTER_DISPLAY "${run[@]}" /usr/bin/python3 "$E2E_DIR/screenshot.py" "$output" \
         "$ZV_BUILD_DIR/e2e-shots/wayland-$SCENARIO-$1.png" "$2" 0 "$3" "$BALLOON_FILL:$BALLOON_PIXELS"
 }
 # A watcher of the compositor's output that takes the picture NAME the moment the output
 # shows a balloon's box; it ends then (or after five minutes without one).
 watch_balloon() {
-    balloon_shot "$1" 300 --showing &
+    BALLOON_EXEC=1 balloon_shot "$1" 300 --showing &
     WATCHER=$!
     E2E_PIDS+=("$WATCHER")
 }
