@@ -7,7 +7,8 @@
 Reads the window's pixels from the X server (24-bit colour) and writes them with zlib alone,
 so no image tool is needed. A window is found as soon as it exists, and a program paints it
 some time after the server maps it, later on a busy machine: the picture is taken once the
-window is mapped, shows more than one colour and two reads in a row agree, polled for up to
+window is mapped, shows more than one colour and two reads in a row agree (but for a text
+cursor's blink, which a read on a busy machine may straddle), polled for up to
 SECONDS (60 unless given). With TALLER_THAN, only a picture taller than that many pixels is
 taken: a window that grows for a moment (to show a balloon) is caught while it has grown,
 however busy the machine, by a run that starts this before it brings the moment about.
@@ -140,9 +141,31 @@ def pixels_of(raw, masks, rgb):
     return pixels.count(value) + (pixels.count(value | rest) if rest else 0)
 
 
+# What a blinking text cursor changes between two reads, at the most: a few rows of one
+# pixel's width, two or three at a high scale.
+BLINK_PIXELS = 64
+
+
+def nearly_same(seen, last):
+    """Whether two reads of a window show the same picture, but for BLINK_PIXELS pixels."""
+    if last is None or seen[:2] != last[:2]:
+        return False
+    if seen[2] == last[2]:
+        return True
+    row = seen[0] * 4
+    differ = 0
+    for y in range(seen[1]):
+        a, b = seen[2][y * row:(y + 1) * row], last[2][y * row:(y + 1) * row]
+        if a != b:
+            differ += sum(a[x:x + 4] != b[x:x + 4] for x in range(0, row, 4))
+            if differ > BLINK_PIXELS:
+                return False
+    return True
+
+
 def painted_picture(x, display, window, seconds, taller_than, showing):
     """The window's picture once it is mapped, taller than asked, showing enough of the colour
-    asked for, not of one colour, and the same twice in a row."""
+    asked for, not of one colour, and the same twice in a row but for a cursor's blink."""
     end = time.monotonic() + seconds
     last = None
     while True:
@@ -156,7 +179,7 @@ def painted_picture(x, display, window, seconds, taller_than, showing):
                 window, "at least" if showing[2] else "fewer than", showing[1], showing[0]), None
         elif one_colour(seen[2]):
             why, last = "window %d shows one colour only (not painted yet)" % window, None
-        elif seen == last:
+        elif nearly_same(seen, last):
             return seen
         else:
             why, last = "window %d kept changing" % window, seen
