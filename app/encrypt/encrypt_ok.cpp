@@ -21,6 +21,7 @@
 #include "foundation/passwords/password_checks.h"
 #include "foundation/text/text_compare.h"
 #include "platform/vcl/tedit.h"
+#include "platform/vcl/tlabel.h"
 #include "platform/vcl/tlists.h"
 #include "platform/vcl/tscreen.h"
 #include "records/program/history.h"
@@ -39,6 +40,33 @@ constexpr int ENCRYPTED_MSG = 359;
 constexpr int BACKUP_FIRST_MSG = 387;
 
 constexpr int MIN_STRENGTH = 6;
+
+// Once the checks have passed, what the dialog says about the key (a balloon of an earlier
+// try, the red note on typing a key) would stand under the boxes that follow (a container
+// already there, what a folder leaves out, the result) and read as a warning about the
+// key the user must answer them with. It stands aside until the click is over; the note
+// comes back for a dialog that stays.
+class TQuietUnderBoxes {
+public:
+    TQuietUnderBoxes(TBaseForm& form, TLabel* note) : note_(note), serial_(note ? note->Serial() : 0) {
+        form.BalloonClicked(nullptr);
+        if (note_) {
+            text_ = note_->Caption();
+            note_->SetCaption(u"");
+        }
+    }
+    ~TQuietUnderBoxes() {
+        if (note_ && object_alive(note_, serial_))
+            note_->SetCaption(text_);
+    }
+    TQuietUnderBoxes(const TQuietUnderBoxes&) = delete;
+    TQuietUnderBoxes& operator=(const TQuietUnderBoxes&) = delete;
+
+private:
+    TLabel* note_;
+    std::uint64_t serial_;
+    String text_;
+};
 
 } // namespace
 
@@ -135,6 +163,7 @@ void TEncryptDialog::pOkClick(TObject*) {
     TString original;
     if (!CheckItem(original))
         return;
+    const TQuietUnderBoxes quiet(*this, pMessage);
     // What cannot go into the container is asked about before anything is written or erased.
     if (!is_text && !is_file && !agree_to_leave_out(this, from_path, OVER_write))
         return;

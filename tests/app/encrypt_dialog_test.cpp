@@ -10,8 +10,10 @@
 #include "foundation/passwords/password_checks.h"
 #include "foundation/ui/program_globals.h"
 #include "platform/vcl/tedit.h"
+#include "platform/vcl/tlabel.h"
 #include "platform/vcl/tlists.h"
 #include "platform/vcl/tscreen.h"
+#include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
 #include "records/program/settings_record.h"
 #include "records/program/settings_vars.h"
@@ -219,6 +221,73 @@ TEST_F(TEncryptTest, EnterAtTheQuestionBeforeAContainerIsReplacedKeepsIt) {
         EXPECT_EQ(boxes.seen()[0].title, u"File Exists:");
         EXPECT_NE(boxes.seen()[0].text.find(made.u16string()), String::npos);
         EXPECT_EQ(read_file(made) != before, c.replaced);
+        destroy_object(d);
+    }
+}
+
+// Once the checks have passed, the boxes that follow stand over a dialog that no longer
+// warns about the key: the balloon of an earlier try has gone and the red note on typing a
+// key stands aside. A dialog that stays after No has its note back and no balloon.
+TEST_F(TEncryptTest, TheBoxesAfterTheChecksStandOverNoWarningAboutTheKey) {
+    ENCRYPT_type = 'S';
+    const std::string source = write_file("report.txt", CONTENT_TEXT);
+    const std::filesystem::path there = folder / "report_txt.zve";
+    struct TCase {
+        const char* what;
+        int answer;
+        bool replaced;
+    };
+    const TCase cases[] = {{"No", mb::IDNO, false}, {"Yes", mb::IDYES, true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        lost_msg_showN = false;
+        std::ofstream(there, std::ios::binary | std::ios::trunc) << "the user's file";
+        TEncryptDialog* d = open('f', source);
+        const auto* note = control<TLabel>(d, u"pMessage");
+        const String hint = note->Caption();
+        ASSERT_NE(hint.find(msg(319)), String::npos);
+        // OK without a key, then the key typed and OK again while that balloon still shows.
+        press_ok(d);
+        ASSERT_EQ(balloon(d), msg(319));
+        control<TTimer>(d, u"pDelay")->SetEnabled(false);
+        type_key(d, SECRET);
+
+        // The dialog as it stands under each box, looked at while the box waits for its answer.
+        struct TSeen {
+            String text;
+            bool balloon;
+            String note;
+        };
+        std::vector<TSeen> seen;
+        auto* look = new TTimer(d);
+        look->SetInterval(5);
+        look->OnTimer = [&](TObject*) {
+            const String text = modal_box_text();
+            if (text.empty() || (!seen.empty() && seen.back().text == text))
+                return;
+            seen.push_back({text, d->BalloonShown(), note->Caption()});
+            answer_next_box(seen.size() == 1 ? c.answer : mb::IDOK);
+        };
+        {
+            const TRealBoxes real_boxes;
+            press_ok(d);
+        }
+        look->SetEnabled(false);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_NE(seen[0].text.find(u"already exists"), String::npos) << to_utf8(seen[0].text);
+        for (const TSeen& s : seen) {
+            EXPECT_FALSE(s.balloon) << "a balloon under: " << to_utf8(s.text);
+            EXPECT_EQ(s.note, u"") << "the note under: " << to_utf8(s.text);
+        }
+        EXPECT_EQ(read_file(there) != "the user's file", c.replaced);
+        if (c.replaced) {
+            EXPECT_EQ(d->ModalResult(), mrOk);
+            EXPECT_EQ(seen.size(), 3u) << "the question, the result and the lost-key box";
+        } else {
+            EXPECT_NE(d->ModalResult(), mrOk);
+            EXPECT_FALSE(d->BalloonShown()) << "the balloon came back after No";
+            EXPECT_EQ(note->Caption(), hint);
+        }
         destroy_object(d);
     }
 }

@@ -5,14 +5,10 @@
 #
 #   decrypt_e2e.sh PROGRAM_DIR WINDOW_PEER BUILD_DIR     (through run_display.sh)
 
-ZV_PROGRAM_DIR=$1
-ZV_PEER=$2
-ZV_BUILD_DIR=$3
 # shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
+e2e_arguments "$@"
 
-PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
-SECRET='Zq7#mK2p!Xw9'
 WRONG='Wrong-key-42'
 
 # The files of the folder, one a line.

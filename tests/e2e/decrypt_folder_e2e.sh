@@ -6,14 +6,9 @@
 #
 #   decrypt_folder_e2e.sh PROGRAM_DIR WINDOW_PEER BUILD_DIR     (through run_display.sh)
 
-ZV_PROGRAM_DIR=$1
-ZV_PEER=$2
-ZV_BUILD_DIR=$3
 # shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
-
-PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
-SECRET='Zq7#mK2p!Xw9'
+e2e_arguments "$@"
 
 e2e_setup decrypt_folder
 album="$E2E_RUN/files/Album"
@@ -45,14 +40,8 @@ try_until 60 test -f "$encrypted" || fail "no container beside the folder: $(ls 
 try_until 60 test ! -e "$album" || fail "the original folder stayed"
 
 # The main window's "Decrypt File" button; a folder's container opens the folder's dialog.
-for ((try = 0; try < 3; try++)); do
-    click_control "The Data Zelvane" DFile
-    picker=$(wait_window "Choose a file to decrypt:" 40 2>/dev/null) && break
-done
-[ -n "${picker:-}" ] || fail "no file dialog to decrypt after three clicks on DFile"
-type_into "$picker" "$encrypted"
-xdotool key Return
-dialog=$(wait_shown "Decrypt A Folder:" "" 60) || fail "no decrypt dialog"
+pick_from_main decrypt "$encrypted" "Decrypt A Folder:"
+dialog=$DIALOG
 screenshot "$dialog" decrypt-folder-dialog
 type_into "$dialog" "$SECRET"
 xdotool key Return

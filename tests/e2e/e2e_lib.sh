@@ -55,14 +55,20 @@
 #   advice_then_main    the advice to keep a new master password (ADVICE), then MAIN
 #   first_run_settings NAME [OLD]  answers a first start's settings dialog with NAME
 #   first_start_to_main  a first start up to the main window's buttons (MAIN, WARNING)
-#   pick_from_main encrypt|decrypt FILE  the main window's button, FILE picked; DIALOG follows
+#   pick_from_main encrypt|decrypt FILE [TITLE]  the main window's button, FILE picked;
+#                       DIALOG follows
+#   answer_no BOX TITLE STATE BEFORE / answer_yes BOX TITLE [SHOT]  a question of the
+#                       dialog TITLE answered: No writes nothing, Yes ends with the result box
 #   first_start_view_edit FILE KEY  a first start up to View/Edit of an encrypted file
 #   use_text_viewer EXEC  text files open in EXEC on this run's desktop
 #   make_sample_container KEY  an encrypted letter (SAMPLE); hex_of_file FILE its bytes
 #
 # Set by the caller: ZV_PROGRAM_DIR (the build's program folder), ZV_PEER (the window
-# peer), ZV_BUILD_DIR (the build folder); by ctest: ZV_AUTOMATION_PEER (the program that
-# sends the automation requests).
+# peer), ZV_BUILD_DIR (the build folder), most through e2e_arguments; by ctest:
+# ZV_AUTOMATION_PEER (the program that sends the automation requests).
+#   e2e_arguments PROGRAM_DIR WINDOW_PEER BUILD_DIR [PROBE]  the arguments most runs take
+# The run's master password is PASSWORD, the key its containers are made with SECRET; a run
+# that needs others sets them after sourcing this file.
 
 set -u
 
@@ -70,6 +76,19 @@ E2E_DIR=$(cd -- "$(dirname -- "${BASH_SOURCE[0]}")" && pwd)
 E2E_PIDS=()
 E2E_RUN=""
 E2E_SIDE=()
+
+PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
+# shellcheck disable=SC2034 # read by the scripts that source this
+SECRET='Zq7#mK2p!Xw9'
+
+# The program folder, the window peer, the build folder and the file probe (the build's
+# reader of containers and settings, for the runs that look into them), in that order.
+e2e_arguments() {
+    ZV_PROGRAM_DIR=$1
+    ZV_PEER=$2
+    ZV_BUILD_DIR=$3
+    PROBE=${4:-}
+}
 
 fail() {
     echo "FAIL: $*" >&2
@@ -312,24 +331,6 @@ wait_balloon() {
     WAITED_MS=$(($(date +%s%3N) - start))
 }
 
-# A screenshot of the window titled TITLE taken while its balloon shows: the balloon is seen
-# before the picture and still after it, so the picture holds it. SHOOT NAME takes the
-# picture; BRING_BACK (a command) brings a balloon that went back, as the next key does while
-# Caps Lock is on. A busy machine may take the picture late: tried again, for S seconds.
-shot_with_balloon() {
-    local title=$1 seconds=$2 shoot=$3 name=$4 bring_back=$5 end
-    end=$((SECONDS + seconds))
-    while [ "$SECONDS" -lt "$end" ]; do
-        if balloon_shown "$title"; then
-            "$shoot" "$name"
-            balloon_shown "$title" && return 0
-        fi
-        $bring_back
-        sleep 0.1
-    done
-    return 1
-}
-
 # Until the control shows exactly VALUE: a loaded machine takes typed keys late, and a key
 # pressed after them (Return) must find them taken. Fails with what the control holds.
 text_is() { control_text "$1" "$2" && [ "$TEXT" = "$3" ]; }
@@ -508,9 +509,11 @@ advice_then_main() {
 }
 
 # Clicks "Encrypt File" or "Decrypt File" in MAIN and picks FILE in the file dialog that
-# follows. DIALOG is the encrypt or decrypt dialog, shown and waiting for its key.
+# follows. DIALOG is the encrypt or decrypt dialog, shown and waiting for its key: titled
+# TITLE ("Decrypt A File:" or "Encrypt A File:" unless given; a folder's container opens
+# "Decrypt A Folder:").
 pick_from_main() {
-    local what=$1 file=$2 button picker=""
+    local what=$1 file=$2 title=${3:-"${1^} A File:"} button picker=""
     case $what in
         encrypt) button=EFile ;;
         decrypt) button=DFile ;;
@@ -528,7 +531,30 @@ pick_from_main() {
     [ -n "$picker" ] || fail "no file dialog to $what after three clicks on $button"
     type_into "$picker" "$file"
     xdotool key Return
-    DIALOG=$(wait_shown "${what^} A File:" "" 60) || fail "no $what dialog"
+    DIALOG=$(wait_shown "$title" "" 60) || fail "no $what dialog \"$title\""
+}
+
+# Return (No, the default button) on the question BOX that the dialog titled TITLE asked:
+# the question goes, the dialog stays and, once it has done what it does on the answer,
+# STATE (a command) prints what it printed before the question (BEFORE): nothing written.
+answer_no() {
+    local box=$1 title=$2 state=$3 before=$4
+    press "$box" Return
+    try_until 60 window_gone_id "$box" || fail "the question stayed after No"
+    wait_settled "$title" pOk
+    [ "$($state)" = "$before" ] || fail "No wrote something: $($state)"
+    window_shown "$title" || fail "the dialog closed after No"
+}
+
+# Yes (Alt+Y) on the question BOX that the dialog titled TITLE asked: the result box comes
+# (kept as the screenshot SHOT when given) and is answered, and the dialog goes.
+answer_yes() {
+    local box=$1 title=$2 shot=${3:-} info
+    press "$box" alt+y
+    info=$(wait_shown "Info:" "$WARNING" 60) || fail "no result box after Yes"
+    [ -z "$shot" ] || screenshot "$info" "$shot"
+    click_ok "$info"
+    wait_gone "$title" 60 "the dialog \"$title\" stayed open"
 }
 
 # A first start up to View/Edit: first_start_to_main, then "Decrypt File" on ENCRYPTED with

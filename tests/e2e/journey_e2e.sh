@@ -6,14 +6,11 @@
 #   journey_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR PROBE     (through run_display.sh)
 
 SCENARIO=$1
-ZV_PROGRAM_DIR=$2
-ZV_PEER=$3
-ZV_BUILD_DIR=$4
-PROBE=$5
+shift
 # shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
+e2e_arguments "$@"
 
-PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
 USER_NAME="Ada Lovelace"
 KEY_BASE="Ada-Lovelace-1"
 

@@ -16,8 +16,6 @@ ZV_BUILD_DIR=$4
 # shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
 
-PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
-
 # The log's RG_SEND_BLOCK requests against the name: the first wparam is the byte count,
 # every further one 0, and the blocks' bytes are the name's UTF-8 with zero fill.
 check_blocks() {

@@ -10,15 +10,10 @@
 #   move_names_e2e.sh folder|file PROGRAM_DIR WINDOW_PEER BUILD_DIR PROBE   (through run_display.sh)
 
 SCENARIO=$1
-ZV_PROGRAM_DIR=$2
-ZV_PEER=$3
-ZV_BUILD_DIR=$4
-PROBE=$5
+shift
 # shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
-
-PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
-SECRET='Zq7#mK2p!Xw9'
+e2e_arguments "$@"
 
 e2e_setup "move_names_$SCENARIO"
 

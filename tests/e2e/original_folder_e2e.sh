@@ -6,15 +6,9 @@
 #
 #   original_folder_e2e.sh PROGRAM_DIR WINDOW_PEER BUILD_DIR PROBE     (through run_display.sh)
 
-ZV_PROGRAM_DIR=$1
-ZV_PEER=$2
-ZV_BUILD_DIR=$3
-PROBE=$4
 # shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
-
-PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
-SECRET='Zq7#mK2p!Xw9'
+e2e_arguments "$@"
 
 # The check box takes a click on its box or caption only; it spans the dialog, so its middle
 # is empty space.
@@ -51,18 +45,11 @@ click_control "Decrypt A File:" pOk
 box=$(wait_shown "Save to the Original Folder:" "" 60) || fail "no question about the original folder"
 screenshot "$box" decrypt-original-folder-question
 [ "$(everything)" = "$before" ] || fail "something was written before the answer: $(everything)"
-press "$box" Return
-try_until 60 window_gone_id "$box" || fail "the question stayed after No"
-wait_settled "Decrypt A File:" pOk
-[ "$(everything)" = "$before" ] || fail "No wrote something: $(everything)"
-[ -n "$(xdotool search --onlyvisible --name "^Decrypt A File:\$" 2>/dev/null)" ] || fail "the dialog closed after No"
+answer_no "$box" "Decrypt A File:" everything "$before"
 
 click_control "Decrypt A File:" pOk
 box=$(wait_shown "Save to the Original Folder:" "$box" 60) || fail "no question the second time"
-press "$box" alt+y
-info=$(wait_shown "Info:" "$WARNING" 60) || fail "no result box after Yes"
-click_ok "$info"
-wait_gone "Decrypt A File:" 60 "the decrypt dialog stayed open"
+answer_yes "$box" "Decrypt A File:"
 cmp -s "$E2E_RUN/docs/report.txt" <(printf 'minutes of the meeting\n') || fail "not decrypted into docs: $(everything)"
 
 # The container that leads into a hidden folder.

@@ -7,15 +7,11 @@
 #
 #   private_files_e2e.sh PROGRAM_DIR WINDOW_PEER BUILD_DIR     (through run_display.sh)
 
-ZV_PROGRAM_DIR=$1
-ZV_PEER=$2
-ZV_BUILD_DIR=$3
 # shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
+e2e_arguments "$@"
 
-PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
 NEW_PASSWORD="Hs4Pw8Rt2Yc6Vn3Jk9Qa"
-SECRET='Zq7#mK2p!Xw9'
 
 umask 022
 e2e_setup private_files

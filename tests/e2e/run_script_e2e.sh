@@ -16,7 +16,6 @@ ZV_PEER=$3
 ZV_BUILD_DIR=$4
 SOURCE_DIR=$5
 FOLDER_TOOL=$6
-PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
 # shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
 

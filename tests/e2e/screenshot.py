@@ -1,17 +1,24 @@
 #!/usr/bin/env python3
 """Writes what a window shows as a PNG, as a user would see it on the screen.
 
-    screenshot.py WINDOW_ID OUT.png [SECONDS [TALLER_THAN]]   (WINDOW_ID in decimal, as xdotool prints it)
+    screenshot.py WINDOW_ID OUT.png [SECONDS [TALLER_THAN]] [--showing|--without RRGGBB:PIXELS]
+                                  (WINDOW_ID in decimal, as xdotool prints it)
 
 Reads the window's pixels from the X server (24-bit colour) and writes them with zlib alone,
 so no image tool is needed. A window is found as soon as it exists, and a program paints it
 some time after the server maps it, later on a busy machine: the picture is taken once the
-window is mapped, shows more than one colour and two reads in a row agree, polled for up to
+window is mapped, shows more than one colour and two reads in a row agree (but for a text
+cursor's blink, which a read on a busy machine may straddle), polled for up to
 SECONDS (60 unless given). With TALLER_THAN, only a picture taller than that many pixels is
 taken: a window that grows for a moment (to show a balloon) is caught while it has grown,
 however busy the machine, by a run that starts this before it brings the moment about.
-Exit code 1 when that does not come.
+With --showing, only a picture in which at least PIXELS pixels have that colour is taken: a
+compositor's output window, whose size never changes, is caught while it shows what has
+that colour (a balloon's box), polled from before it comes; with --without, only one in which
+fewer than PIXELS have it (the box gone from the output too). Exit code 1 when that does not
+come.
 """
+import array
 import ctypes
 import struct
 import sys
@@ -120,9 +127,45 @@ def one_colour(raw):
     return raw == raw[:4] * (len(raw) // 4)
 
 
-def painted_picture(x, display, window, seconds, taller_than):
-    """The window's picture once it is mapped, taller than asked, not of one colour, and the same
-    twice in a row."""
+def pixels_of(raw, masks, rgb):
+    """How many of the raw 32-bit pixels show the colour rgb (0xRRGGBB); the bits outside the
+    colour masks are 0 on some servers and all set on others."""
+    value = 0
+    for mask, part in zip(masks, ((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255)):
+        value |= part << shift_of(mask)
+    pixels = array.array("I")
+    pixels.frombytes(raw)
+    if sys.byteorder != "little":
+        pixels.byteswap()
+    rest = 0xFFFFFFFF & ~(masks[0] | masks[1] | masks[2])
+    return pixels.count(value) + (pixels.count(value | rest) if rest else 0)
+
+
+# What a blinking text cursor changes between two reads, at the most: a few rows of one
+# pixel's width, two or three at a high scale.
+BLINK_PIXELS = 64
+
+
+def nearly_same(seen, last):
+    """Whether two reads of a window show the same picture, but for BLINK_PIXELS pixels."""
+    if last is None or seen[:2] != last[:2]:
+        return False
+    if seen[2] == last[2]:
+        return True
+    row = seen[0] * 4
+    differ = 0
+    for y in range(seen[1]):
+        a, b = seen[2][y * row:(y + 1) * row], last[2][y * row:(y + 1) * row]
+        if a != b:
+            differ += sum(a[x:x + 4] != b[x:x + 4] for x in range(0, row, 4))
+            if differ > BLINK_PIXELS:
+                return False
+    return True
+
+
+def painted_picture(x, display, window, seconds, taller_than, showing):
+    """The window's picture once it is mapped, taller than asked, showing enough of the colour
+    asked for, not of one colour, and the same twice in a row but for a cursor's blink."""
     end = time.monotonic() + seconds
     last = None
     while True:
@@ -131,9 +174,12 @@ def painted_picture(x, display, window, seconds, taller_than):
             why, last = seen, None
         elif seen[1] <= taller_than:
             why, last = "window %d was never taller than %d pixels" % (window, taller_than), None
+        elif showing and (pixels_of(seen[2], seen[3], showing[0]) >= showing[1]) != showing[2]:
+            why, last = "window %d never showed %s %d pixels of #%06x" % (
+                window, "at least" if showing[2] else "fewer than", showing[1], showing[0]), None
         elif one_colour(seen[2]):
             why, last = "window %d shows one colour only (not painted yet)" % window, None
-        elif seen == last:
+        elif nearly_same(seen, last):
             return seen
         else:
             why, last = "window %d kept changing" % window, seen
@@ -143,17 +189,23 @@ def painted_picture(x, display, window, seconds, taller_than):
 
 
 def main():
-    if len(sys.argv) not in (3, 4, 5):
-        sys.exit("usage: screenshot.py WINDOW_ID OUT.png [SECONDS [TALLER_THAN]]")
-    window = int(sys.argv[1])
-    seconds = float(sys.argv[3]) if len(sys.argv) >= 4 else 60.0
-    taller_than = int(sys.argv[4]) if len(sys.argv) == 5 else 0
+    args = sys.argv[1:]
+    showing = None
+    if len(args) >= 2 and args[-2] in ("--showing", "--without"):
+        colour, _, count = args[-1].partition(":")
+        showing = (int(colour, 16), int(count), args[-2] == "--showing")
+        args = args[:-2]
+    if len(args) not in (2, 3, 4):
+        sys.exit("usage: screenshot.py WINDOW_ID OUT.png [SECONDS [TALLER_THAN]] [--showing|--without RRGGBB:PIXELS]")
+    window = int(args[0])
+    seconds = float(args[2]) if len(args) >= 3 else 60.0
+    taller_than = int(args[3]) if len(args) == 4 else 0
     x = load_xlib()
     display = x.XOpenDisplay(None)
     if not display:
         sys.exit("cannot open the display")
-    width, height, raw, masks = painted_picture(x, display, window, seconds, taller_than)
-    with open(sys.argv[2], "wb") as out:
+    width, height, raw, masks = painted_picture(x, display, window, seconds, taller_than, showing)
+    with open(args[1], "wb") as out:
         out.write(png(width, height, rgb_rows(width, height, raw, masks)))
     x.XCloseDisplay(display)
 

@@ -14,8 +14,6 @@ AUTO=$ZV_AUTOMATION_PEER
 # shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
 
-PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
-
 # The report label's text as the automation requests give it (the name step's answers
 # stand on the first line).
 report() {

@@ -30,8 +30,6 @@ SOURCE_DIR=$5
 # shellcheck source=setup_lib.sh
 . "$(dirname "$0")/setup_lib.sh"
 
-PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
-SECRET='Zq7#mK2p!Xw9'
 MINE=(notes.txt report.odt photo.jpg copy.zve)
 # The boxes an uninstall among the user's files shows; a problem report ("Debug:") is none.
 UNINSTALL_BOXES="Confirm Uninstall:|Confirm Deleting of Data:|Data File Found:|Info:"

@@ -6,15 +6,9 @@
 #
 #   stored_name_e2e.sh PROGRAM_DIR WINDOW_PEER BUILD_DIR PROBE     (through run_display.sh)
 
-ZV_PROGRAM_DIR=$1
-ZV_PEER=$2
-ZV_BUILD_DIR=$3
-PROBE=$4
 # shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
-
-PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
-SECRET='Zq7#mK2p!Xw9'
+e2e_arguments "$@"
 
 listing() { ls -A "$E2E_RUN/files"; }
 
@@ -34,19 +28,12 @@ xdotool key Return
 box=$(wait_shown "Check the Name:" "" 60) || fail "no question about the name: $(listing)"
 screenshot "$box" decrypt-stored-name-question
 [ "$(listing)" = "$before" ] || fail "something was written before the answer: $(listing)"
-press "$box" Return
-try_until 60 window_gone_id "$box" || fail "the question stayed after No"
-wait_settled "Decrypt A File:" pOk
-[ "$(listing)" = "$before" ] || fail "No wrote something: $(listing)"
-[ -n "$(xdotool search --onlyvisible --name "^Decrypt A File:\$" 2>/dev/null)" ] || fail "the dialog closed after No"
+answer_no "$box" "Decrypt A File:" listing "$before"
 
 # Asked again, and this time Yes.
 focus_window "$dialog"
 xdotool key Return
 box=$(wait_shown "Check the Name:" "$box" 60) || fail "no question the second time"
-press "$box" alt+y
-info=$(wait_shown "Info:" "$WARNING" 60) || fail "no result box after Yes"
-click_ok "$info"
-wait_gone "Decrypt A File:" 60 "the decrypt dialog stayed open"
+answer_yes "$box" "Decrypt A File:"
 cmp -s "$E2E_RUN/files/.bash_login" <(printf 'echo run at every login\n') || fail "the decrypted file differs: $(listing)"
 pass

@@ -18,9 +18,6 @@ SCENARIO=${6:-rewrite}
 # shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
 
-PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
-SECRET='Zq7#mK2p!Xw9'
-
 e2e_setup view_edit
 # The desktop of this run: text files open in the test application.
 viewer_log="$E2E_RUN/viewer.log"

@@ -37,7 +37,6 @@ PROBE=$6
 # shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
 
-PASSWORD="Tq7Lm2Xw9Kp4Zr8Vb5Nj" # 20 characters: taken without the strength test
 OUTER_DISPLAY=$DISPLAY
 
 # Weston on the virtual display; with "xwayland" its X server becomes DISPLAY, so the
@@ -52,6 +51,9 @@ start_weston() {
     printf '[shell]\nanimation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n' \
         >"$E2E_RUN/weston.ini"
     printf '[keyboard]\nrepeat-rate=0\nrepeat-delay=60000\n' >>"$E2E_RUN/weston.ini"
+    # No on-screen keyboard: the runs type on the compositor's keyboard, and its panel would
+    # cover the lower part of the output whenever a box for text has the keyboard.
+    printf '[input-method]\npath=\n' >>"$E2E_RUN/weston.ini"
     weston --config="$E2E_RUN/weston.ini" --backend=x11-backend.so "${xwayland[@]}" --debug --idle-time=0 \
         --socket="$WAYLAND_SOCKET_NAME" --width=1024 --height=768 --log="$log" >"$E2E_RUN/weston.out" 2>&1 &
     E2E_PIDS+=("$!")
@@ -260,6 +262,45 @@ compositor_type() {
 # waits for the 0 over the moment another window takes the keyboard.
 not_raised() { [ "$("$ZV_AUTOMATION_PEER" --title "$1" --activate "" 2>/dev/null)" = 0 ]; }
 
+# The balloon's fill as the toolkit paints it here (the desktop's tooltip colour), and how
+# much of it shows on the output once a balloon's box is there: far more than anything else
+# on this desktop has of that colour.
+BALLOON_FILL=ffffdc
+BALLOON_PIXELS=1500
+
+# The picture NAME of the compositor's output, taken once it is painted and still and (with
+# --showing) shows a balloon's box or (with --without) shows none, looked for up to S seconds.
+# With BALLOON_EXEC=1 the picture taker replaces the shell, so that a watcher in the
+# background is that process itself, which the run ends by its id.
+balloon_shot() {
+    local output run=()
+    output=$(DISPLAY=$OUTER_DISPLAY xdotool search --class "^Weston Compositor$" 2>/dev/null | head -1)
+    [ -n "$output" ] || fail "no compositor window on the virtual display"
+    mkdir -p "$ZV_BUILD_DIR/e2e-shots"
+    [ "${BALLOON_EXEC:-}" = 1 ] && run=(exec)
+    DISPLAY=$OUTER_DISPLAY "${run[@]}" /usr/bin/python3 "$E2E_DIR/screenshot.py" "$output" \
+        "$ZV_BUILD_DIR/e2e-shots/wayland-$SCENARIO-$1.png" "$2" 0 "$3" "$BALLOON_FILL:$BALLOON_PIXELS"
+}
+# A watcher of the compositor's output that takes the picture NAME the moment the output
+# shows a balloon's box; it ends then (or after five minutes without one).
+watch_balloon() {
+    BALLOON_EXEC=1 balloon_shot "$1" 300 --showing &
+    WATCHER=$!
+    E2E_PIDS+=("$WATCHER")
+}
+# Whether the watcher has ended; with its picture taken when it ended with 0.
+balloon_watched() { ! e2e_alive "$WATCHER"; }
+balloon_pictured() { wait "$WATCHER"; }
+# Presses KEY... (a command) until the watcher has seen the balloon, again whenever a while
+# passes without; status 1 when the watcher gave up.
+balloon_seen_at_keys() {
+    until balloon_watched; do
+        "$@"
+        try_until 20 balloon_watched
+    done
+    balloon_pictured
+}
+
 case $SCENARIO in
 centred)
     e2e_setup wayland_centred
@@ -440,24 +481,29 @@ caps_xwayland | caps_native)
     e2e_setup "wayland_$SCENARIO"
     if [ "$SCENARIO" = caps_xwayland ]; then start_weston xwayland; else start_weston native; fi
     compositor_key Caps_Lock
+    # Watched on the compositor's output from before the start, as the user sees it: the
+    # balloon lasts a moment, which a busy machine may let pass between two requests of the
+    # run's, but not between two looks of a watcher that waits for nothing else.
+    watch_balloon login-caps-lock
     zv_start
     if [ "$SCENARIO" = caps_xwayland ]; then
         wait_shown "User Authorization:" "" 60 >/dev/null || fail "the login is not shown"
     else
         wait_scene "User Authorization:" 60
     fi
-    # As it shows, without a key. The balloon goes again after a moment, which a busy machine
-    # may let pass before a request of the run's is answered: then a key that types nothing
-    # must bring it back (that it came without one is seen on X11, where the run can watch
-    # the login's size).
+    # As it shows, without a key; one that the compositor had no time to put on its output
+    # before it went is brought back by a key that types nothing, as while Caps Lock stays on
+    # every key does.
     shift_key() { compositor_key Shift_L; }
-    wait_balloon "User Authorization:" 60000 || { shift_key && wait_balloon "User Authorization:" 60000; } ||
-        fail "no balloon at the login, nor at a key"
-    # The compositor puts a window of XWayland's on its output a moment after the X server
-    # maps it: the shot is kept once the balloon showed before and after it, and a key that
-    # types nothing brings back a warning that went while Caps Lock stays on.
-    shot_with_balloon "User Authorization:" 200 shot login-caps-lock shift_key ||
-        fail "no screenshot of the login with its balloon"
+    try_until 60 balloon_watched
+    balloon_seen_at_keys shift_key || fail "no balloon at the login, nor at a key"
+    # It goes after a while, from the login and then from the output; only then can a
+    # balloon on the output be a new one.
+    try_until 60 balloon_gone "User Authorization:" || fail "the balloon stayed"
+    balloon_shot login-caps-lock-gone 60 --without || fail "the output kept showing the balloon"
+    # The next key while Caps Lock is still on: the warning comes back.
+    watch_balloon login-caps-lock-again
+    balloon_seen_at_keys shift_key || fail "no balloon at a key while Caps Lock stays on"
     try_until 60 balloon_gone "User Authorization:" || fail "the balloon stayed"
     ;;
 *)

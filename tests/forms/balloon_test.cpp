@@ -309,8 +309,10 @@ TEST_F(TBalloonTest, FocusingBalloonsOnlyForShownAndEnabledControls) {
     target->SetEnabled(true);
     form->ShowBalloonFocus(u"Type a key", target);
     EXPECT_TRUE(shown());
-    EXPECT_TRUE(gets_focus(target));
+    // Asked before the wait for the focus, which a busy machine may let last past the
+    // balloon's time.
     EXPECT_FALSE(cover->Visible());
+    EXPECT_TRUE(gets_focus(target));
 
     // A control that only the balloon keeps hidden can be pointed at: the balloon closes first.
     form->ShowBalloonFocus(u"Here", cover);
@@ -366,6 +368,7 @@ TEST_F(TBalloonTest, TheFormPaintsTheBoxAndAnOpenPointer) {
     ASSERT_NE(background, info);
 
     form->ShowBalloon(u"Hi", target, true);
+    hold_balloon(form);
     // Relations, not places: the text lies inside the form and above the control, so the
     // box never covers it, and the pointer below the box reaches down toward the control.
     const int x = TBaseFormPeer::balloon_label(*form)->Left();
@@ -376,6 +379,7 @@ TEST_F(TBalloonTest, TheFormPaintsTheBoxAndAnOpenPointer) {
     EXPECT_LT(y + TBaseFormPeer::balloon_label(*form)->Height(), target->Top());
     // A bare test dialog with one box: its empty bands are no fault.
     expect_finished_look(form, "balloon_hint", "balloon_hint.png", {}, 0);
+    ASSERT_TRUE(shown()) << "the balloon went before its picture";
     TShownPixels shot;
     ASSERT_TRUE(grab_shown_pixels(form, shot));
     // Above the text: the box's margin, then its border somewhere above that.
@@ -424,6 +428,7 @@ TEST_F(TBalloonTest, TheLayoutAuditFindsABalloonThatBlanksWhatItDoesNotReach) {
     form->BalloonClicked(nullptr);
     form->ShowBalloon(u"Hi", target, true);
     ASSERT_TRUE(shown());
+    hold_balloon(form);
     EXPECT_FALSE(covered->Visible()) << "the box covers it";
     EXPECT_FALSE(partly->Visible()) << "the box covers its end: hidden whole, no half caption beside the box";
     ASSERT_TRUE(beside->Visible());
@@ -457,6 +462,7 @@ TEST_F(TBalloonTest, TheLayoutAuditFindsABalloonThatBlanksWhatItDoesNotReach) {
     TBaseFormPeer::balloon_label(*form)->SetWidth(beside->Left() + beside->Width() -
                                                   TBaseFormPeer::balloon_label(*form)->Left());
     const std::vector<std::string> painted = balloon_findings(*shape, "band");
+    ASSERT_TRUE(shown()) << "the balloon went before its picture";
     ASSERT_EQ(painted.size(), 1u);
     EXPECT_EQ(painted[0].rfind("TTestDialog [band] pBeside: painted over beside the balloon", 0), 0u) << painted[0];
 }

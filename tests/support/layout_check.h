@@ -9,6 +9,7 @@
 
 #include "forms/balloon/balloon_hints.h"
 #include "forms/text/layout_measures.h"
+#include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing_layout.h"
 #include "tests/support/base_form_peer.h"
 
@@ -30,9 +31,21 @@ inline std::optional<TDrawnShape> shown_balloon(TForm* form) {
     return shape;
 }
 
+// A picture of a balloon waits for the window system to show the form, and meanwhile the
+// balloon's own timer runs: on a busy machine it would take the balloon away before the
+// picture is taken. A balloon the form shows stays, as for a user still reading it.
+inline void hold_balloon(TForm* form) {
+    auto* base = dynamic_cast<TBaseForm*>(form);
+    if (!base || !base->BalloonShown())
+        return;
+    if (auto* timer = dynamic_cast<TTimer*>(base->FindComponent(u"pDelay")))
+        timer->SetEnabled(false);
+}
+
 inline void expect_finished_look(TForm* form, const std::string& state, const std::string& png_path,
                                  std::vector<std::pair<String, String>> designed_overlaps = {}, int max_band = 40,
                                  std::vector<String> reserved_room = {}) {
+    hold_balloon(form);
     TLayoutAudit audit;
     audit.state = state;
     audit.gap = OBJ_GAP;
