@@ -196,6 +196,9 @@ void TPermDialog::pOkClick(TObject*) {
         ShowBalloonFocus(388, pName);
         return;
     }
+    // The first run's balloon asking for the name has been answered; the key reports that
+    // follow would otherwise stand over it.
+    BalloonClicked(nullptr);
     save_profile();
     if (sample_keys)
         UpdateKeys();

@@ -191,6 +191,25 @@ TEST_F(TPermKeysTest, TheSamplePairBecomesTheUsersOnTheFirstSave) {
     }
 }
 
+// The first run's balloon asks for the name; once the name is given, the report of the key
+// pair the dialog sets up stands over a dialog that no longer asks.
+TEST_F(TPermKeysTest, TheKeyPairReportOfTheFirstRunStandsOverNoBalloon) {
+    TString err;
+    ASSERT_EQ(make_sample_pair(TString(folder.c_str()), err), 'Y') << to_utf8(str(err));
+    ui_->boxes.clear();
+    profile_namE = u"";
+    TPermDialog* d = show_dialog(true, true);
+    ASSERT_FALSE(balloon(d).empty());
+    control<TEdit>(d, u"pName")->SetCaption(u"John Smith");
+    std::vector<bool> balloon_under;
+    ui_->on_box = [&](const TShownBox&) { balloon_under.push_back(d->BalloonShown()); };
+    d->pOkClick(control<TButton>(d, u"pOk"));
+    ui_->on_box = nullptr;
+    EXPECT_TRUE(ui_->any_text_contains(u"public/private key pair has been setup")) << shown();
+    EXPECT_EQ(balloon_under, std::vector<bool>(ui_->boxes.size(), false)) << shown();
+    destroy_object(d);
+}
+
 // A later start of a user who still has the sample pair: the start timer gives it the
 // user's key names through a dialog that never shows.
 TEST_F(TPermKeysTest, TheStartTimersSampleStepTakesOverThePairUnseen) {

@@ -13,6 +13,8 @@ short TUiDouble::message_box(HWND owner, const char16_t* text, const char16_t* t
     box.type = type;
     box.owner = owner;
     boxes.push_back(box);
+    if (on_box)
+        on_box(box);
     if (!answers.empty()) {
         const int answer = answers.front();
         answers.pop_front();
@@ -34,6 +36,8 @@ int TUiDouble::form_msg_box(TBaseForm*, HWND corner, const char16_t* text, const
     box.buttons[2] = text_of(button3);
     box.owner = corner;
     boxes.push_back(box);
+    if (on_box)
+        on_box(box);
     if (beep_on_show)
         beeps.push_back(16);
     if (!answers.empty()) {

@@ -28,7 +28,8 @@ public:
     std::vector<unsigned> beeps;
     std::vector<std::u16string> items_set;
     int slices = 0;
-    std::function<void()> on_slice; // runs at each slice, to look at a form meanwhile
+    std::function<void()> on_slice;               // runs at each slice, to look at a form meanwhile
+    std::function<void(const TShownBox&)> on_box; // runs as each box shows, to look at its owner meanwhile
     int quits = 0;
     short cursor = CURSOR_DEFAULT;
     HWND focus = nullptr;
