@@ -71,8 +71,9 @@ void run_together(benchmark::State& state, char mode) {
     const auto total = static_cast<size_t>(state.range(0));
     const auto original = data_of(total);
     TString err;
-    if (mode == 'D')
-        scramble_runs(data_of(16).data(), 16, 32768, 'D', err);
+    const TCipherWay way = mode == 'E' ? TCipherWay::Encipher : TCipherWay::Decipher;
+    if (way == TCipherWay::Decipher)
+        scramble_runs(data_of(16).data(), 16, 32768, way, err);
     // The yardstick and the check: the run-by-run path over the same bytes, the median of three.
     std::vector<double> one_run;
     std::vector<unsigned char> reference;
@@ -82,7 +83,7 @@ void run_together(benchmark::State& state, char mode) {
     }
     std::sort(one_run.begin(), one_run.end());
     auto data = original;
-    scramble_runs(data.data(), static_cast<long long>(total), 32768, mode, err);
+    scramble_runs(data.data(), static_cast<long long>(total), 32768, way, err);
     if (data != reference) {
         state.SkipWithError("the runs together give other bytes than run by run");
         return;
@@ -90,7 +91,7 @@ void run_together(benchmark::State& state, char mode) {
     double together = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        scramble_runs(data.data(), static_cast<long long>(total), 32768, mode, err);
+        scramble_runs(data.data(), static_cast<long long>(total), 32768, way, err);
         together += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         benchmark::ClobberMemory();
     }

@@ -11,7 +11,7 @@
 
 class TString;
 
-// Which way our own calls take the cipher; its functions below take the way's letter.
+// Which way our own calls take the cipher; scramble takes the way's letter.
 enum class TCipherWay { Encipher, Decipher };
 inline char way_letter(TCipherWay way) { return way == TCipherWay::Encipher ? 'E' : 'D'; }
 
@@ -23,8 +23,8 @@ bool scramble(TString& text, char mode, bool salt, TString& err);
 void insert_salt(TString& text);
 void remove_salt(TString& text);
 // total bytes taken as runs of run_len bytes one after the other (the last may be shorter),
-// each run enciphered by itself exactly as scramble(run, its length, mode) would.
-bool scramble_runs(unsigned char* data, long long total, int run_len, char mode, TString& err);
+// each run taken by itself exactly as scramble(run, its length, way_letter(way)) would.
+bool scramble_runs(unsigned char* data, long long total, int run_len, TCipherWay way, TString& err);
 
 namespace plat::os {
 class TWorkerPool;
@@ -45,7 +45,7 @@ public:
     // `table`, when given, is a copy of the table the runs go through (the trans table to
     // encipher, the decoding table to decipher): the threads then read nothing of the
     // engine's, and its tables may change before Wait.
-    bool Start(unsigned char* data, long long total, int run_len, char mode, TString& err,
+    bool Start(unsigned char* data, long long total, int run_len, TCipherWay way, TString& err,
                const uint16_t* table = nullptr);
     // Returns when every run started is done.
     void Wait();

@@ -114,14 +114,15 @@ constexpr long long GROUPS_PER_SHARE = 2;
 
 } // namespace
 
-bool TRunsInFlight::Start(unsigned char* data, long long total, int run_len, char mode, TString& err,
+bool TRunsInFlight::Start(unsigned char* data, long long total, int run_len, TCipherWay way, TString& err,
                           const uint16_t* table) {
     err = u"";
     if (total <= 0 || !data || char_ptR || run_len < 2 || total / run_len < LANES)
-        return scramble_runs(data, total, run_len, mode, err);
+        return scramble_runs(data, total, run_len, way, err);
+    const char mode = way_letter(way);
     if (!scramble(data, 0, mode, err))
         return false; // the same checks as one run
-    const bool encipher = mode == 'E';
+    const bool encipher = way == TCipherWay::Encipher;
     if (!encipher && !table)
         init_sym_decoding();
     if (!table)
@@ -154,15 +155,16 @@ void TRunsInFlight::Wait() {
     doNE.wait(lock, [this] { return lefT == 0; });
 }
 
-bool scramble_runs(unsigned char* data, long long total, int run_len, char mode, TString& err) {
+bool scramble_runs(unsigned char* data, long long total, int run_len, TCipherWay way, TString& err) {
     err = u"";
+    const char mode = way_letter(way);
     if (total <= 0 || !data)
         return scramble(data, 0, mode, err);
     if (run_len < 1) {
         err = u"Software error";
         return false;
     }
-    const bool encipher = mode == 'E';
+    const bool encipher = way == TCipherWay::Encipher;
     const long long whole = total / run_len;
     long long done = 0;
     // The lanes need the byte-mode tables; an alphabet and the short tail go one run at a time.

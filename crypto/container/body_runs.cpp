@@ -44,7 +44,8 @@ TBatch new_batch(long long size) {
     return batch;
 }
 
-TBodyResult one_thread(const TBodyRead& read, const TBodyWrite& write, char mode, TString& err, long long expected) {
+TBodyResult one_thread(const TBodyRead& read, const TBodyWrite& write, TCipherWay way, TString& err,
+                       long long expected) {
     const long long size = batch_size(RUNS_PER_BATCH * FILE_BLOCK_SIZE, expected);
     const auto batch = new_batch(size);
     for (;;) {
@@ -53,7 +54,7 @@ TBodyResult one_thread(const TBodyRead& read, const TBodyWrite& write, char mode
             return TBodyResult::ReadFailed;
         if (got == 0)
             return TBodyResult::Done;
-        if (!scramble_runs(batch.get(), got, FILE_BLOCK_SIZE, mode, err))
+        if (!scramble_runs(batch.get(), got, FILE_BLOCK_SIZE, way, err))
             return TBodyResult::CipherRefused;
         if (!write(batch.get(), got))
             return TBodyResult::WriteFailed;
@@ -90,10 +91,9 @@ bool write_pieces(const TBodyWrite& write, const unsigned char* data, long long 
 
 TBodyResult body_runs(const TBodyRead& read, const TBodyWrite& write, TCipherWay way, TString& err,
                       long long expected) {
-    const char mode = way_letter(way);
     plat::os::TWorkerPool pool;
     if (pool.Size() == 1)
-        return one_thread(read, write, mode, err, expected);
+        return one_thread(read, write, way, err, expected);
     // Two batches: the threads encipher one while this thread writes the one before it and
     // reads the one after, so the disk and the cipher keep each other busy. The batches
     // outlive the runs in flight, which are waited for however the loop ends.
@@ -106,14 +106,14 @@ TBodyResult body_runs(const TBodyRead& read, const TBodyWrite& write, TCipherWay
         return TBodyResult::ReadFailed;
     if (got == 0)
         return TBodyResult::Done;
-    if (!flight.Start(ready.get(), got, FILE_BLOCK_SIZE, mode, err))
+    if (!flight.Start(ready.get(), got, FILE_BLOCK_SIZE, way, err))
         return TBodyResult::CipherRefused;
     for (;;) {
         const long long more = got < size ? 0 : read_pieces(read, next.get(), size);
         flight.Wait();
         if (more < 0)
             return TBodyResult::ReadFailed;
-        if (more > 0 && !flight.Start(next.get(), more, FILE_BLOCK_SIZE, mode, err))
+        if (more > 0 && !flight.Start(next.get(), more, FILE_BLOCK_SIZE, way, err))
             return TBodyResult::CipherRefused;
         if (!write_pieces(write, ready.get(), got))
             return TBodyResult::WriteFailed;

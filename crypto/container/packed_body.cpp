@@ -65,7 +65,7 @@ bool TPackedBody::Begin(TBatch& b, long long index) {
         return false;
     TString err;
     b.flight = std::make_unique<TRunsInFlight>(pooL);
-    if (!b.flight->Start(b.bytes.data(), n, FILE_BLOCK_SIZE, 'D', err, tablE.data())) {
+    if (!b.flight->Start(b.bytes.data(), n, FILE_BLOCK_SIZE, TCipherWay::Decipher, err, tablE.data())) {
         b.flight.reset();
         return false;
     }

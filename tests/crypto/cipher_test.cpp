@@ -309,6 +309,7 @@ TEST_F(CipherTest, RunsTogetherMatchEachRunAlone) {
             SCOPED_TRACE(std::string(c.set) + " run " + std::to_string(c.run_len) + " total " +
                          std::to_string(c.total) + " mode " + mode);
             ASSERT_TRUE(key_tables(c.set, "lanes-key-77"));
+            const TCipherWay way = mode == 'E' ? TCipherWay::Encipher : TCipherWay::Decipher;
             std::vector<unsigned char> data(static_cast<size_t>(c.total));
             for (auto& b : data) {
                 seed = seed * 1664525u + 1013904223u;
@@ -326,22 +327,22 @@ TEST_F(CipherTest, RunsTogetherMatchEachRunAlone) {
                 auto shared = data;
                 plat::os::TWorkerPool pool(threads);
                 TRunsInFlight flight(pool);
-                ASSERT_TRUE(flight.Start(shared.data(), c.total, c.run_len, mode, err));
+                ASSERT_TRUE(flight.Start(shared.data(), c.total, c.run_len, way, err));
                 flight.Wait();
                 EXPECT_TRUE(shared == alone);
             }
-            ASSERT_TRUE(scramble_runs(data.data(), c.total, c.run_len, mode, err));
+            ASSERT_TRUE(scramble_runs(data.data(), c.total, c.run_len, way, err));
             EXPECT_TRUE(data == alone);
         }
     reset_engine_state();
     unsigned char data[64] = {};
     TString err;
-    EXPECT_FALSE(scramble_runs(data, 64, 8, 'E', err)); // tables not set up
+    EXPECT_FALSE(scramble_runs(data, 64, 8, TCipherWay::Encipher, err)); // tables not set up
     EXPECT_FALSE(err.IsEmpty());
     std::vector<unsigned char> many(32768 * 16);
     plat::os::TWorkerPool pool(4);
     TRunsInFlight flight(pool);
-    EXPECT_FALSE(flight.Start(many.data(), static_cast<long long>(many.size()), 32768, 'D', err));
+    EXPECT_FALSE(flight.Start(many.data(), static_cast<long long>(many.size()), 32768, TCipherWay::Decipher, err));
     EXPECT_FALSE(err.IsEmpty());
 }
 
