@@ -163,6 +163,9 @@ void TEncryptDialog::pOkClick(TObject*) {
     TString original;
     if (!CheckItem(original))
         return;
+    // Once the work begins the start-up step is over: run later, it would take the container
+    // made by then for the item and call it encrypted already.
+    Setup->SetEnabled(false);
     const TQuietUnderBoxes quiet(*this, pMessage);
     // What cannot go into the container is asked about before anything is written or erased.
     if (!is_text && !is_file && !agree_to_leave_out(this, from_path, OVER_write))
