@@ -259,12 +259,20 @@ TEST_F(TEncryptTest, TheBoxesAfterTheChecksStandOverNoWarningAboutTheKey) {
             String note;
         };
         std::vector<TSeen> seen;
+        const auto* setup = control<TTimer>(d, u"Setup");
+        bool looking = false;
         auto* look = new TTimer(d);
         look->SetInterval(5);
         look->OnTimer = [&](TObject*) {
             const String text = modal_box_text();
-            if (text.empty() || (!seen.empty() && seen.back().text == text))
+            if (looking || text.empty() || (!seen.empty() && seen.back().text == text))
                 return;
+            // Under the boxes that follow the work, the dialog's start-up step (still due when
+            // OK came at once) gets its chance to run, as it would on a slow machine.
+            looking = true;
+            if (!seen.empty())
+                (void)settle([&] { return !setup->Enabled(); });
+            looking = false;
             seen.push_back({text, d->BalloonShown(), note->Caption()});
             answer_next_box(seen.size() == 1 ? c.answer : mb::IDOK);
         };
