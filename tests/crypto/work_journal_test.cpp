@@ -106,6 +106,18 @@ protected:
         }
         return killed;
     }
+    // kill_child_when, with the step run again while it ended before `seen` held (a busy
+    // machine may let a short moment pass between two looks), a few times at most; what a
+    // run that ended whole made at `made` goes first.
+    static bool kill_child_in_time(const std::function<void()>& step, const std::function<bool(pid_t)>& seen,
+                                   const std::string& made) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (kill_child_when(step, seen))
+                return true;
+            fs::remove_all(made);
+        }
+        return false;
+    }
 
     // The container of the file or folder at path, encrypted under KEY (the source goes);
     // empty when the encrypt failed.
@@ -333,7 +345,8 @@ TEST_F(WorkJournalTest, KilledFolderDecryptLeavesNoClearTextAfterTheSweep) {
         for (int trial = -1; trial < 8; ++trial) {
             SCOPED_TRACE(std::string(into_folder ? "into a folder" : "beside") + ", trial " + std::to_string(trial));
             if (trial < 0)
-                ASSERT_TRUE(kill_child_when(step, [&](pid_t) { return clear_text_being_written(dir_.path()); }))
+                ASSERT_TRUE(kill_child_in_time(
+                    step, [&](pid_t) { return clear_text_being_written(dir_.path()); }, target))
                     << "no kill came in the middle of the unpacking";
             else
                 (void)run_child(step, whole * (trial + 0.5) / 8);
