@@ -381,7 +381,8 @@ TEST_F(WorkJournalTest, KilledFolderDecryptIntoARelativeFolderIsSwept) {
     };
     for (int trial = 0; trial < 3; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
-        ASSERT_TRUE(kill_child_when(step, [&](pid_t) { return clear_text_being_written(out); }))
+        ASSERT_TRUE(kill_child_in_time(
+            step, [&](pid_t) { return clear_text_being_written(out); }, out + "/Album"))
             << "no kill came in the middle of the unpacking";
 
         (void)sweep_work_files(); // the next start, from this process's own folder
@@ -417,9 +418,11 @@ TEST_F(WorkJournalTest, KilledFileDecryptLeavesNoFile) {
         for (int trial = -1; trial < 6; ++trial) {
             SCOPED_TRACE(std::string(kind.what) + ", trial " + std::to_string(trial));
             if (trial < 0)
-                ASSERT_TRUE(kill_child_when(step, [&](pid_t pid) {
-                    return unnamed_output_written(pid) || clear_text_being_written(dir.path());
-                })) << "no kill came while the output was written";
+                ASSERT_TRUE(kill_child_in_time(
+                    step,
+                    [&](pid_t pid) { return unnamed_output_written(pid) || clear_text_being_written(dir.path()); },
+                    file))
+                    << "no kill came while the output was written";
             else
                 (void)run_child(step, whole * (trial + 0.5) / 6);
             // Before the sweep: only a work file the sweep finds.
@@ -451,7 +454,8 @@ TEST_F(WorkJournalTest, KilledPackedFileDecryptLeavesTheCompleteFileOrNothing) {
     for (int trial = -1; trial < 6; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         if (trial < 0)
-            ASSERT_TRUE(kill_child_when(step, [&](pid_t) { return unpacked_file_being_written(dir.path()); }))
+            ASSERT_TRUE(kill_child_in_time(
+                step, [&](pid_t) { return unpacked_file_being_written(dir.path()); }, file))
                 << "no kill came while the output was written";
         else
             (void)run_child(step, whole * (trial + 0.5) / 6);
