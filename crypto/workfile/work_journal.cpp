@@ -355,7 +355,7 @@ void note_line(const std::string& path, const std::string& line) {
 
 // Unpacking in the layer below tells the journal of the folders it makes.
 const bool hookeD = [] {
-    (void)plat::os::set_work_path_journal({note_made_path, note_work_entry, drop_work_path});
+    (void)plat::os::set_work_path_journal({note_made_path, note_work_entry, drop_work_path, note_work_path});
     return true;
 }();
 

@@ -14,6 +14,11 @@ TWorkPathJournal set_work_path_journal(TWorkPathJournal journal) {
     return before;
 }
 
+void work_path_noted(const std::string& path) {
+    if (journaL.noted)
+        journaL.noted(path);
+}
+
 void work_path_made(const std::string& path) {
     if (journaL.made)
         journaL.made(path);

@@ -14,10 +14,13 @@ struct TWorkPathJournal {
     // A file of that device and inode is about to be given the name path.
     void (*named)(const std::string& path, uint64_t device, uint64_t inode) = nullptr;
     void (*gone)(const std::string& path) = nullptr;
+    // Nothing is there yet; the entry may be made under path next.
+    void (*noted)(const std::string& path) = nullptr;
 };
 
 // Returns the journal that was set before.
 TWorkPathJournal set_work_path_journal(TWorkPathJournal journal);
+void work_path_noted(const std::string& path);
 void work_path_made(const std::string& path);
 void work_path_named(const std::string& path, uint64_t device, uint64_t inode);
 void work_path_gone(const std::string& path);

@@ -1,5 +1,6 @@
-// Unpacking tells the program's journal of work files about every entry it makes, before a
-// byte goes into it, and again once it is gone; a single file has no name before it is whole.
+// Unpacking tells the program's journal of work files about every entry it makes, before it
+// exists and again before a byte goes into it, and once it is gone; a single file has no name
+// before it is whole.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -48,6 +49,9 @@ protected:
                                                     },
                                                     [](const std::string& p) {
                                                         tolD.push_back({"gone", p, found_at(p)});
+                                                    },
+                                                    [](const std::string& p) {
+                                                        tolD.push_back({"noted", p, found_at(p)});
                                                     }});
     }
     ~UnpackJournal() override {
@@ -75,20 +79,21 @@ protected:
     plat::os::TWorkPathJournal previous;
 };
 
-TEST_F(UnpackJournal, FolderUnpackingTellsItsPrivateFolderBeforeWritingAndWhenGone) {
+TEST_F(UnpackJournal, FolderUnpackingTellsItsPrivateFolderBeforeItIsMadeAndWhenGone) {
     const fs::path archive = Archive({"a.txt", "b.txt"});
     const fs::path dest = root / "dest";
     fs::create_directories(dest);
     TZipFile zip;
     ASSERT_TRUE(zip.Open(archive, TMode::Read));
     ASSERT_TRUE(zip.ExtractAll(dest));
-    ASSERT_EQ(tolD.size(), 2u);
-    EXPECT_EQ(tolD[0].what, "made");
+    ASSERT_EQ(tolD.size(), 3u);
+    std::vector<std::string> seen;
+    for (const TTold& t : tolD) {
+        EXPECT_EQ(t.path, tolD[0].path);
+        seen.push_back(t.what + ": " + t.found);
+    }
     EXPECT_EQ(fs::path(tolD[0].path).parent_path(), dest);
-    EXPECT_EQ(tolD[0].found, "empty folder");
-    EXPECT_EQ(tolD[1].what, "gone");
-    EXPECT_EQ(tolD[1].path, tolD[0].path);
-    EXPECT_EQ(tolD[1].found, "nothing");
+    EXPECT_EQ(seen, (std::vector<std::string>{"noted: nothing", "made: empty folder", "gone: nothing"}));
 }
 
 // A single file is written in the private folder and renamed to its target when whole. Under
@@ -112,8 +117,8 @@ TEST_F(UnpackJournal, SingleFileTellsTheJournalAboutItsTargetBeforeTheNameExists
         std::vector<std::string> seen;
         for (const TTold& t : tolD)
             seen.push_back(t.what + " " + (t.path == target ? "target" : "private") + ": " + t.found);
-        EXPECT_EQ(seen,
-                  (std::vector<std::string>{"made private: empty folder", c.told_of_target, "gone private: nothing"}));
+        EXPECT_EQ(seen, (std::vector<std::string>{"noted private: nothing", "made private: empty folder",
+                                                  c.told_of_target, "gone private: nothing"}));
         std::ifstream in(target, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string(50000, 'x'));
         struct stat st {};
