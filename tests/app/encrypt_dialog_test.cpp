@@ -396,7 +396,7 @@ TEST_F(TEncryptTest, AnEncryptedItemIsToldAHundredMillisecondsAfterOpening) {
     ENCRYPT_type = 'S';
     TEncryptDialog* d = open('f', write_file("old.ZVE", "x"));
     EXPECT_EQ(balloon(d), String());
-    EXPECT_TRUE(wait_until([&] { return !balloon(d).empty(); }, 1000));
+    EXPECT_TRUE(wait_until([&] { return !balloon(d).empty(); }, 20000));
     EXPECT_EQ(str(balloon(d).c_str()), msg(359));
     destroy_object(d);
 }

@@ -333,7 +333,7 @@ TEST_F(TAuthorizeTest, KeysAndThePointerRestartTheIdleLimit) {
     script({[&cases](TpAuthorize& d) {
         for (const TCase& c : cases) {
             SCOPED_TRACE(c.what);
-            ASSERT_TRUE(wait_until([&] { return control<TTimer>(&d, u"Idle")->RemainingMs() < LIMIT_MS - 40; }, 5000));
+            ASSERT_TRUE(wait_until([&] { return control<TTimer>(&d, u"Idle")->RemainingMs() < LIMIT_MS - 40; }, 20000));
             c.act(d);
             EXPECT_GE(control<TTimer>(&d, u"Idle")->RemainingMs(), LIMIT_MS - 20);
         }

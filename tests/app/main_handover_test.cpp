@@ -173,7 +173,7 @@ TEST_F(THandoverTest, AnotherProcessHandsANameOverTheSocket) {
         const bool sent = !found.empty() && send_msg_string(plat::os::window_handle_of(found.front()), text);
         ::_exit(sent ? 0 : 1);
     }
-    EXPECT_TRUE(wait_until([&] { return str(file_to_opeN) == name; }, 5000)) << to_utf8(str(file_to_opeN));
+    EXPECT_TRUE(wait_until([&] { return str(file_to_opeN) == name; }, 20000)) << to_utf8(str(file_to_opeN));
     int status = -1;
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

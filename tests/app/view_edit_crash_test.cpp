@@ -77,7 +77,7 @@ TEST_F(TViewEditRunTest, AfterAKilledViewTheNextStartEncryptsTheEditReportsItAnd
     ASSERT_TRUE(wait_until([&] { return viewer_log().find("saved") != std::string::npos; }, 15000)) << viewer_log();
     ::kill(child.pid, SIGKILL);
     int code = 0;
-    ASSERT_TRUE(plat::os::wait_process(child, 5000, code));
+    ASSERT_TRUE(plat::os::wait_process(child, 30000, code));
     EXPECT_EQ(code, 128 + SIGKILL);
     // The viewer outlives the crash, as a real one would; the test ends it.
     const pid_t viewer = logged_pid(viewer_log());

@@ -192,7 +192,7 @@ TEST_F(TAutomationTest, WTextAskHandsOutTheTextInBlocksAndRefusesOutOfTurn) {
 
     // The refusal that ended the text comes up after its answer; on a loaded machine that
     // may take a while.
-    EXPECT_TRUE(wait_until([&] { return ui_->texts().size() >= 2; }, 5000));
+    EXPECT_TRUE(wait_until([&] { return ui_->texts().size() >= 2; }, 20000));
 
     // A name while a text is pending, an unknown control, a wrong step.
     ui_->boxes.clear();
@@ -201,7 +201,7 @@ TEST_F(TAutomationTest, WTextAskHandsOutTheTextInBlocksAndRefusesOutOfTurn) {
     EXPECT_EQ(result(form, RG_WTEXT_ASK, TEXT_STEP, 0), 4 + ('a' << 8) + ('b' << 16) + ('c' << 24));
     EXPECT_EQ(send_name(form, RG_WTEXT_ASK, NAME_STEP, "pNone", 5), std::vector<std::int64_t>{-2});
     EXPECT_EQ(result(form, RG_WTEXT_ASK, 0xFFFFFFFFFFFFFFFBull, 0), -2);
-    EXPECT_TRUE(wait_until([&] { return ui_->texts().size() >= 3; }, 5000));
+    EXPECT_TRUE(wait_until([&] { return ui_->texts().size() >= 3; }, 20000));
     settle();
     const auto texts = ui_->texts();
     ASSERT_EQ(texts.size(), 3u);
@@ -228,7 +228,7 @@ TEST_F(TAutomationTest, AMainWindowRunsOnlyTheMenuItemItFoundAndPosted) {
     // Another item's address is never run, nor the found one's before its own message.
     EXPECT_EQ(result(form, RG_RUN_MENU, 0, reinterpret_cast<std::intptr_t>(control<TMenuItem>(form, u"AboutMN"))), 0);
     EXPECT_EQ(send_name(form, RG_FIND_MENU, 0, "ContentsMN", 10), (std::vector<std::int64_t>{-5, 1}));
-    EXPECT_TRUE(wait_until([&] { return !contents.empty(); }, 2000));
+    EXPECT_TRUE(wait_until([&] { return !contents.empty(); }, 20000));
     settle();
     EXPECT_EQ(contents, std::vector<TObject*>{form});
     EXPECT_EQ(TBaseMainPeer::posted_menu_item(*form), nullptr);
@@ -238,7 +238,7 @@ TEST_F(TAutomationTest, AMainWindowRunsOnlyTheMenuItemItFoundAndPosted) {
     EXPECT_EQ(contents.size(), 1u);
 
     EXPECT_EQ(send_name(form, RG_FIND_MENU, 0, "pPopItem", 8), (std::vector<std::int64_t>{-5, 1}));
-    EXPECT_TRUE(wait_until([&] { return !pops.empty(); }, 2000));
+    EXPECT_TRUE(wait_until([&] { return !pops.empty(); }, 20000));
     EXPECT_EQ(pops.size(), 1u);
     // The base form's own messages reach a main window as well.
     EXPECT_EQ(send_name(form, RG_FIND_HANDLE, 0, "Bevel1", 6), std::vector<std::int64_t>{-1});

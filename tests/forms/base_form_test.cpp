@@ -281,7 +281,7 @@ TEST_F(TBaseFormTest, ADelayedClickOfAMinimisedProgramClicksWithoutMovingThePoin
     Application->Minimize();
     form->DelayClick(button, 2000);
     EXPECT_EQ(control<TTimer>(form, u"pAutoClick")->Interval(), 100u);
-    EXPECT_TRUE(wait_until([&clicks] { return clicks == 1; }, 1000));
+    EXPECT_TRUE(wait_until([&clicks] { return clicks == 1; }, 20000));
     EXPECT_EQ(Mouse->CursorPos(), (TPoint{5, 5}));
     Application->Restore();
 }

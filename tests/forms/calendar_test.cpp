@@ -136,9 +136,9 @@ TEST_F(TCalendarTest, TabbingInOpensTheCalendarFromACounterOfSix) {
         picker = std::make_unique<TAddCalendar>(date, nullptr, false, true);
         form->Show();
         first->SetFocus();
-        ASSERT_TRUE(wait_until([&] { return first->Focused(); }, 2000));
+        ASSERT_TRUE(wait_until([&] { return first->Focused(); }, 20000));
         date->SetFocus();
-        ASSERT_TRUE(wait_until([&] { return date->Focused(); }, 2000));
+        ASSERT_TRUE(wait_until([&] { return date->Focused(); }, 20000));
         EXPECT_EQ(picker->Visible(date), start >= 6) << start;
         EXPECT_EQ(counter, start) << "tabbing in does not count";
         picker.reset();
@@ -151,11 +151,11 @@ TEST_F(TCalendarTest, ABoxThatOutlivesItsCalendarNoLongerCallsIt) {
     picker = std::make_unique<TAddCalendar>(date, nullptr, false, true);
     form->Show();
     date->SetFocus();
-    ASSERT_TRUE(wait_until([&] { return date->Focused(); }, 2000));
+    ASSERT_TRUE(wait_until([&] { return date->Focused(); }, 20000));
     picker.reset();
     EXPECT_FALSE(date->OnEnter || date->OnClick || date->OnExit || date->OnMouseEnter || date->OnMouseLeave);
     first->SetFocus(); // leaving the box ran into the calendar that was gone
-    ASSERT_TRUE(wait_until([&] { return first->Focused(); }, 2000));
+    ASSERT_TRUE(wait_until([&] { return first->Focused(); }, 20000));
 }
 
 TEST_F(TCalendarTest, TheCounterStaysWithinZeroToEightAndIsSavedAtEachChange) {

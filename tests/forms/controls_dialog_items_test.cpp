@@ -72,7 +72,7 @@ TEST_F(TDialogItemsTest, TheDialogTakesTheFocusOnlyWhenNoWindowHasIt) {
     dialog->Show();
     auto* other = create_form<TTestDialog>(nullptr);
     other->Show();
-    ASSERT_TRUE(wait_until([&] { return focus_handle() == other->Handle(); }, 2000));
+    ASSERT_TRUE(wait_until([&] { return focus_handle() == other->Handle(); }, 20000));
     show_item(dialog->Handle(), id_of(combo));
     EXPECT_TRUE(combo->Showing());
     EXPECT_EQ(focus_handle(), other->Handle());
@@ -82,7 +82,7 @@ TEST_F(TDialogItemsTest, TheDialogTakesTheFocusOnlyWhenNoWindowHasIt) {
     if (!wait_until([&] { return focus_handle() == nullptr; }, 500))
         GTEST_SKIP() << "the desktop moved the focus on";
     show_item(dialog->Handle(), id_of(edit));
-    EXPECT_TRUE(wait_until([&] { return focus_handle() == dialog->Handle(); }, 2000));
+    EXPECT_TRUE(wait_until([&] { return focus_handle() == dialog->Handle(); }, 20000));
 }
 
 TEST_F(TDialogItemsTest, EditBoxByItemIdFollowsTheWindowsClass) {

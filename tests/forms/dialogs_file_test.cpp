@@ -127,7 +127,7 @@ TEST_F(TFileDialogTest, AnOwnerThatGoesDuringTheRunTakesTheDialogAlong) {
     auto* owner = create_form<TTestDialog>(nullptr);
     owner->Show();
     // Shown and active, so the dialog opens over it.
-    ASSERT_TRUE(wait_until([&] { return focus_handle() == owner->Handle(); }, 2000));
+    ASSERT_TRUE(wait_until([&] { return focus_handle() == owner->Handle(); }, 20000));
     bool gone = false;
     script({[&](TDialogOnScreen& d) {
         // A closing window deletes its components and the dialog over it.

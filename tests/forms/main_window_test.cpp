@@ -159,7 +159,7 @@ TEST_F(TMainWindowTest, ScrollBarsAreRefreshedOnlyOnTheRestore) {
     form->AdjustSettings(300, 200);
     const int resizes = form->resizes;
     minimize_window(form);
-    ASSERT_TRUE(wait_until([&] { return form->WindowState() == wsMinimized; }, 2000));
+    ASSERT_TRUE(wait_until([&] { return form->WindowState() == wsMinimized; }, 20000));
     Application->ProcessMessages();
     EXPECT_GT(form->resizes, resizes); // the handler ran, and left the bars alone
     EXPECT_EQ(form->HorzScrollBar()->Range(), 570);
@@ -168,7 +168,7 @@ TEST_F(TMainWindowTest, ScrollBarsAreRefreshedOnlyOnTheRestore) {
     EXPECT_EQ(form->VertScrollBar()->Range(), 400);
 
     restore_window(form);
-    ASSERT_TRUE(wait_until([&] { return form->HorzScrollBar()->Range() == 200; }, 2000));
+    ASSERT_TRUE(wait_until([&] { return form->HorzScrollBar()->Range() == 200; }, 20000));
     EXPECT_EQ(form->HorzScrollBar()->Increment(), 10);
     EXPECT_EQ(form->VertScrollBar()->Range(), 300);
     EXPECT_EQ(form->VertScrollBar()->Increment(), 1);

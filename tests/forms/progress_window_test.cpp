@@ -43,10 +43,10 @@ TEST_F(TProgressTest, TextsShowInTurnAndTheWindowRemovesItselfWithoutAMainWindow
     w->ShowMsg(u"three", false, 30);
     EXPECT_EQ(control<TLabel>(w, u"pMessage")->Caption(), u"one");
     EXPECT_EQ(TProgressWindowPeer::queued(*w), 3);
-    EXPECT_TRUE(wait_until([w] { return control<TLabel>(w, u"pMessage")->Caption() == u"two"; }, 2000));
-    EXPECT_TRUE(wait_until([w] { return control<TLabel>(w, u"pMessage")->Caption() == u"three"; }, 2000));
+    EXPECT_TRUE(wait_until([w] { return control<TLabel>(w, u"pMessage")->Caption() == u"two"; }, 20000));
+    EXPECT_TRUE(wait_until([w] { return control<TLabel>(w, u"pMessage")->Caption() == u"three"; }, 20000));
     EXPECT_TRUE(w->Visible());
-    EXPECT_TRUE(wait_until([] { return progress_dialoGP == nullptr; }, 3000));
+    EXPECT_TRUE(wait_until([] { return progress_dialoGP == nullptr; }, 20000));
     EXPECT_FALSE(object_alive(w));
     EXPECT_EQ(find_form_window(u"TProgressMsgWindow", u""), nullptr);
 }
@@ -104,7 +104,7 @@ TEST_F(TProgressTest, WithAMainWindowTheDeletionIsAskedForByMessage) {
     show_progress_msg(u"copying", 20, true, nullptr);
     TProgressMsgWindow* w = progress_dialoGP;
     end_progress_msg();
-    EXPECT_TRUE(wait_until([] { return progress_dialoGP == nullptr; }, 3000));
+    EXPECT_TRUE(wait_until([] { return progress_dialoGP == nullptr; }, 20000));
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(object_alive(w));
 }

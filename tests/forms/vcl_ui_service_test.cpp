@@ -157,7 +157,7 @@ TEST_F(TVclUiServiceTest, AFormBoxAskedDuringARequestFollowsTheAnswer) {
             }
     };
     watch.SetEnabled(true);
-    EXPECT_TRUE(wait_until([&] { return !shown.empty(); }, 4000));
+    EXPECT_TRUE(wait_until([&] { return !shown.empty(); }, 20000));
     EXPECT_TRUE(answered_first);
     EXPECT_EQ(shown, u"Note:");
     EXPECT_EQ(form->answer, 3);

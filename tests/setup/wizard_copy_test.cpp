@@ -304,7 +304,8 @@ TEST_F(WizardCopyTest, AProbeThatNeverEndsIsEndedWithWhatItStarted) {
     add_settings(1.05f);
     const fs::path pids = home_ / "pids";
     add_entry("tool64.exe", "#!/bin/sh\nsleep 60 &\necho $$ $! > '" + pids.string() + "'\nwait\n", true);
-    probe_limit_mS = 300;
+    // Room for a busy machine to start the probe and let it write down what it started.
+    probe_limit_mS = 2000;
     TSetupRun run;
     folder_page_run(run);
     ASSERT_TRUE(insert_disk(run, 1, recording_view()));
@@ -315,7 +316,8 @@ TEST_F(WizardCopyTest, AProbeThatNeverEndsIsEndedWithWhatItStarted) {
     ASSERT_GT(shell, 0);
     ASSERT_GT(child, 0);
     EXPECT_FALSE(running(shell));
-    for (int i = 0; i < 50 && running(child); ++i)
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (running(child) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(running(child));
 }

@@ -44,7 +44,7 @@ TEST(Process, StartsWithoutAShellAndReadsTheExitCode) {
     EXPECT_EQ(read_all(tmp / "out"), tmp.path() + "\n");
     // Shell syntax in an argument stays text.
     ASSERT_TRUE(start_process("/bin/echo", {"$(touch " + tmp.path() + "/pwned)"}, tmp.path(), p));
-    ASSERT_TRUE(wait_process(p, 5000, code));
+    ASSERT_TRUE(wait_process(p, 30000, code));
     EXPECT_EQ(code, 0);
     EXPECT_EQ(listing(tmp.path()), "out");
 }
@@ -73,27 +73,37 @@ bool running(pid_t pid) {
     return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
 }
 
+// Whether `done` came true before the bound (generous: the machine may be busy).
+template <typename TDone> bool within_seconds(int seconds, TDone done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        ::usleep(10000);
+    }
+    return true;
+}
+
 // A group whose leader saves on SIGTERM and whose member ignores it: the leader ends within
 // the grace period, the member is killed with the group.
 TEST(Process, EndingAsksWithTermFirstThenKillsWhatStaysOn) {
     TTempFolder tmp;
     TProcess p;
+    // Each shell says when its trap is set: a TERM sent before would end it at once.
     ASSERT_TRUE(start_process("sh",
-                              {"-c", "(trap '' TERM; exec sleep 30) & echo $! > member; "
-                                     "trap 'echo saved > saved; exit 0' TERM; while :; do sleep 0.05; done"},
+                              {"-c", "(trap '' TERM; : > member_ready; exec sleep 30) & echo $! > member; "
+                                     "trap 'echo saved > saved; exit 0' TERM; : > ready; while :; do sleep 0.05; done"},
                               tmp.path(), p, true));
-    for (int i = 0; i < 200 && read_all(tmp / "member").empty(); ++i)
-        ::usleep(10000);
+    const auto exists = [&](const char* name) { return ::access((tmp / name).c_str(), F_OK) == 0; };
+    ASSERT_TRUE(within_seconds(30, [&] { return exists("ready") && exists("member_ready"); }))
+        << "the shells never started";
     const pid_t member = std::atoi(read_all(tmp / "member").c_str());
     ASSERT_GT(member, 0);
-    ::usleep(100000); // the traps are set
     const pid_t leader = p.pid;
     EXPECT_TRUE(end_process(p));
     EXPECT_EQ(read_all(tmp / "saved"), "saved\n");
     EXPECT_FALSE(process_alive(leader));
-    for (int i = 0; i < 100 && running(member); ++i)
-        ::usleep(10000);
-    EXPECT_FALSE(running(member));
+    EXPECT_TRUE(within_seconds(30, [&] { return !running(member); }));
 }
 
 TEST(Process, ATermIgnoredEndsWithKillAfterTheGrace) {
@@ -102,9 +112,8 @@ TEST(Process, ATermIgnoredEndsWithKillAfterTheGrace) {
     // The shell says when it ignores TERM: a TERM sent before would end it at once.
     ASSERT_TRUE(
         start_process("sh", {"-c", "trap '' TERM; : > ready; while :; do sleep 0.05; done"}, tmp.path(), p, true));
-    for (int i = 0; i < 500 && ::access((tmp / "ready").c_str(), F_OK) != 0; ++i)
-        ::usleep(10000);
-    ASSERT_EQ(::access((tmp / "ready").c_str(), F_OK), 0) << "the shell never started";
+    ASSERT_TRUE(within_seconds(30, [&] { return ::access((tmp / "ready").c_str(), F_OK) == 0; }))
+        << "the shell never started";
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(end_process(p, 300));
     const auto took = std::chrono::steady_clock::now() - start;

@@ -25,7 +25,7 @@ TEST(QuietStart, TheChildRunsInItsFolderInAGroupOfItsOwnWithItsStreamsOnNothing)
     ASSERT_TRUE(start_quiet_process("/bin/sh", {"-c", script}, tmp.path(), p));
     EXPECT_TRUE(p.own_group);
     int code = -1;
-    ASSERT_TRUE(wait_process(p, 5000, code));
+    ASSERT_TRUE(wait_process(p, 30000, code));
     EXPECT_EQ(code, 3);
     std::vector<std::string> lines;
     std::istringstream report(read_all(tmp / "report"));

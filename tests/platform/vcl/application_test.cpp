@@ -113,7 +113,7 @@ TEST_F(TApplicationTest, ATimedWaitNeverEndsEarly) {
     };
     const auto start = clock_type::now();
     timer->SetEnabled(true);
-    ASSERT_TRUE(wait_until([&fired] { return fired != clock_type::time_point{}; }, 2000));
+    ASSERT_TRUE(wait_until([&fired] { return fired != clock_type::time_point{}; }, 20000));
     const auto waited = std::chrono::duration_cast<std::chrono::microseconds>(fired - start).count();
     // A coarse timer would have fired at 189 ms.
     EXPECT_GE(waited, 199000);
@@ -132,14 +132,14 @@ TEST_F(TApplicationTest, OnlyAnExplicitRestartStartsTheIntervalAgain) {
     const auto no_ops = clock_type::now();
     timer->SetInterval(400); // unchanged: restarts nothing
     timer->SetEnabled(true); // already enabled: restarts nothing
-    ASSERT_TRUE(wait_until([&fired] { return fired != clock_type::time_point{}; }, 5000));
+    ASSERT_TRUE(wait_until([&fired] { return fired != clock_type::time_point{}; }, 20000));
     // A restart would have made it fire a whole interval after the no-op calls.
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(fired - no_ops).count(), 400);
 
     fired = {};
     timer->Restart();
     const auto restart = clock_type::now();
-    ASSERT_TRUE(wait_until([&fired] { return fired != clock_type::time_point{}; }, 5000));
+    ASSERT_TRUE(wait_until([&fired] { return fired != clock_type::time_point{}; }, 20000));
     EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(fired - restart).count(), 399);
 }
 

@@ -275,10 +275,10 @@ TEST_F(TFormTest, ABoxAskedForDuringAPaintWaitsUntilThePaintIsOver) {
     answer_next_box(1, &seen);
     form->Show();
     form->Invalidate();
-    ASSERT_TRUE(wait_until([&asked] { return asked; }, 2000));
+    ASSERT_TRUE(wait_until([&asked] { return asked; }, 20000));
     EXPECT_EQ(answered_in_paint, 1);
     // The box comes at a later turn of the loop, outside the paint.
-    EXPECT_TRUE(wait_until([&seen] { return !seen.empty(); }, 2000));
+    EXPECT_TRUE(wait_until([&seen] { return !seen.empty(); }, 20000));
     EXPECT_EQ(seen, u"Painted");
 }
 

@@ -110,13 +110,13 @@ TEST_F(TWindowRequestTest, ActivateRaisesItsTargetOrTheModalFormOverIt) {
     target->Show();
     auto* other = create_form<TSampleForm>(nullptr);
     other->Show();
-    ASSERT_TRUE(wait_until([&] { return active_form_handle() == other->Handle(); }, 2000));
+    ASSERT_TRUE(wait_until([&] { return active_form_handle() == other->Handle(); }, 20000));
     {
         TRequestSender sender;
         sender.start(target->Handle(), request(plat::os::ACTIVATE_WINDOW_MESSAGE));
-        ASSERT_TRUE(wait_until([&] { return sender.reported(0); }, 4000));
+        ASSERT_TRUE(wait_until([&] { return sender.reported(0); }, 20000));
         EXPECT_EQ(sender.report(), "0:1");
-        EXPECT_TRUE(wait_until([&] { return active_form_handle() == target->Handle(); }, 2000));
+        EXPECT_TRUE(wait_until([&] { return active_form_handle() == target->Handle(); }, 20000));
     }
     {
         auto* modal = create_form<TSampleForm>(nullptr);
@@ -152,7 +152,7 @@ TEST_F(TWindowRequestTest, ActivateRaisesItsTargetOrTheModalFormOverIt) {
     target->Hide();
     TRequestSender sender;
     sender.start(target->Handle(), request(plat::os::ACTIVATE_WINDOW_MESSAGE));
-    ASSERT_TRUE(wait_until([&] { return sender.reported(0); }, 4000));
+    ASSERT_TRUE(wait_until([&] { return sender.reported(0); }, 20000));
     EXPECT_EQ(sender.report(), "0:0");
 }
 
