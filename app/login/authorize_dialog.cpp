@@ -130,10 +130,11 @@ void TpAuthorize::SetMessage(const char16_t* text) {
     // The estimate goes by the average line; a longer line of a wide font would wrap
     // and push the last line of the message out of its label.
     width = std::max(width, widest_line(text, *pMessage->Font()) + 2 * OBJ_GAP);
-    if (width > ClientWidth()) {
+    if (width > ClientWidth())
         SetClientWidth(width);
-        pMessage->SetWidth(ClientWidth());
-    }
+    // The message spans the window, which its caption's title bar may have widened beyond
+    // the design.
+    pMessage->SetWidth(ClientWidth());
     pMessage->SetCaption(text);
 }
 

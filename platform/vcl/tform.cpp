@@ -26,6 +26,7 @@
 #include "platform/vcl/tbuttons.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/text_convert.h"
+#include "platform/vcl/title_bar.h"
 #include "platform/vcl/tmenus.h"
 #include "platform/vcl/tscreen.h"
 #include "platform/vcl/window_activation.h"
@@ -233,13 +234,19 @@ void TForm::SetCaption(const String& caption) {
     window_->setWindowTitle(qstr(caption));
     if (directory())
         directory()->retitle(Handle(), caption);
+    if (ClientWidth() < title_bar_width(caption))
+        SetClientWidth(ClientWidth());
 }
 
 int TForm::ClientWidth() const { return window_->width(); }
 int TForm::ClientHeight() const { return window_->height() - window_->menu_height(); }
 
+// A window that the caption would make wider is made so from the start, so that a form that
+// lays itself out by its client width also fills the width it is shown at.
+int TForm::fitted_width(int width) const { return std::max({0, width, title_bar_width(Caption())}); }
+
 void TForm::SetClientWidth(int width) {
-    window_->resize(std::max(0, width), window_->height());
+    window_->resize(fitted_width(width), window_->height());
     window_->layout_parts();
 }
 
@@ -250,7 +257,7 @@ void TForm::SetClientHeight(int height) {
 
 void TForm::SetBounds(int left, int top, int width, int height) {
     window_->move(left, top);
-    window_->resize(std::max(0, width), std::max(0, height));
+    window_->resize(fitted_width(width), std::max(0, height));
     window_->layout_parts();
 }
 

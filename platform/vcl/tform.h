@@ -149,6 +149,7 @@ protected:
 
 private:
     void do_show();
+    int fitted_width(int width) const;
     void center_on_screen();
     void set_other_forms_enabled(bool enabled);
 

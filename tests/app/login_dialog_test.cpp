@@ -9,6 +9,7 @@
 #include "forms/text/layout_measures.h"
 #include "foundation/ui/program_globals.h"
 #include "platform/vcl/keyboard_state.h"
+#include "platform/vcl/title_bar.h"
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
 #include "tests/app/login_fixture.h"
@@ -177,17 +178,32 @@ TEST_F(TAuthorizeTest, ALongFirstLineIsNotWrappedOutOfTheMessage) {
     destroy_object(d);
 }
 
-TEST_F(TAuthorizeTest, ShowLaysOutTheLabelAndTheBoxFromTheLeftMargin) {
-    TpAuthorize* d = make_dialog(u"Pick one\nof 9-20 characters");
-    d->Show();
-    EXPECT_EQ(control<TLabel>(d, u"EditLabel")->Left(), OBJ_GAP);
-    EXPECT_EQ(control<TEdit>(d, u"pPassword")->Left(),
-              control<TLabel>(d, u"EditLabel")->Left() + control<TLabel>(d, u"EditLabel")->Width() + 2 * OBJ_GAP);
-    EXPECT_EQ(control<TEdit>(d, u"pPassword")->Left() + control<TEdit>(d, u"pPassword")->Width(),
-              d->ClientWidth() - 2 * OBJ_GAP);
-    EXPECT_EQ(message(*d), u"Pick one\nof 9-20 characters");
-    EXPECT_FALSE(d->BalloonShown());
-    destroy_object(d);
+// Where the toolkit draws the frame, the caption needs more than the design width: the
+// dialog is that wide from the start, and the box and the message fill it.
+TEST_F(TAuthorizeTest, ShowLaysOutTheLabelAndTheBoxFromTheLeftMarginAcrossTheWholeWidth) {
+    int design_width = 0;
+    for (const bool toolkit_frames : {false, true}) {
+        SCOPED_TRACE(toolkit_frames ? "the toolkit's frame" : "the window system's frame");
+        TScopedToolkitFrames frames(toolkit_frames);
+        TpAuthorize* d = make_dialog(u"Pick one\nof 9-20 characters");
+        d->Show();
+        EXPECT_EQ(control<TLabel>(d, u"EditLabel")->Left(), OBJ_GAP);
+        EXPECT_EQ(control<TEdit>(d, u"pPassword")->Left(),
+                  control<TLabel>(d, u"EditLabel")->Left() + control<TLabel>(d, u"EditLabel")->Width() + 2 * OBJ_GAP);
+        EXPECT_EQ(control<TEdit>(d, u"pPassword")->Left() + control<TEdit>(d, u"pPassword")->Width(),
+                  d->ClientWidth() - 2 * OBJ_GAP);
+        EXPECT_EQ(control<TLabel>(d, u"pMessage")->Left(), 0);
+        EXPECT_EQ(control<TLabel>(d, u"pMessage")->Width(), d->ClientWidth());
+        EXPECT_EQ(message(*d), u"Pick one\nof 9-20 characters");
+        EXPECT_FALSE(d->BalloonShown());
+        if (toolkit_frames) {
+            EXPECT_GT(d->ClientWidth(), design_width);
+            EXPECT_GE(d->ClientWidth(), title_bar_width(d->Caption()));
+        } else {
+            design_width = d->ClientWidth();
+        }
+        destroy_object(d);
+    }
 }
 
 TEST_F(TAuthorizeTest, CapsLockGrowsTheDialogAndPointsABalloonAtTheBox) {

@@ -63,7 +63,7 @@ pid_t logged_pid(const std::string& log) {
 TEST_F(TViewEditRunTest, AfterAKilledViewTheNextStartEncryptsTheEditReportsItAndRemovesTheWorkFolder) {
     use_real_metrics();
     const std::string container = encrypt_sample("notes.txt", "first draft\n");
-    set_viewer("edit 60000 rewritten");
+    set_viewer("edit until rewritten");
     zelvane_perM.file.Close(); // the child writes the settings now
     ::setenv(CHILD_VARIABLE, (folder.string() + "\n" + container).c_str(), 1);
     plat::os::TProcess child;

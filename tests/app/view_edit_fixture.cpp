@@ -28,6 +28,7 @@ void TViewEditRunTest::SetUp() {
 }
 
 void TViewEditRunTest::set_viewer(const std::string& mode_and_args) {
+    std::filesystem::remove(log_path.string() + ".go");
     std::filesystem::create_directories(folder / "xdg/data/applications");
     std::ofstream(folder / "xdg/data/applications/zv-test-viewer.desktop")
         << "[Desktop Entry]\nType=Application\nName=Test viewer\nExec=\"" << ZELVANE_VIEW_APP << "\" "
@@ -35,6 +36,8 @@ void TViewEditRunTest::set_viewer(const std::string& mode_and_args) {
         << (mode_and_args.find(' ') == std::string::npos ? "" : mode_and_args.substr(mode_and_args.find(' ')))
         << " %f\nMimeType=text/plain;\n";
 }
+
+void TViewEditRunTest::let_viewer_go() const { std::ofstream(log_path.string() + ".go") << "go\n"; }
 
 std::string TViewEditRunTest::encrypt_sample(const std::string& name, const std::string& content, char type) {
     TString from(write_file("files/" + name, content).c_str());

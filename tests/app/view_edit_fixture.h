@@ -14,8 +14,11 @@ class TViewEditRunTest : public TDecryptTest {
 protected:
     void SetUp() override;
 
-    // The viewer's mode and arguments before the file (see tests/support/view_app).
+    // The viewer's mode and arguments before the file (see tests/support/view_app); takes
+    // back an earlier go.
     void set_viewer(const std::string& mode_and_args);
+    // Ends a viewer's "until" stay; what it does next shows in its log.
+    void let_viewer_go() const;
     // An encrypted file of the content beside files/<name>; 's' or 'S' with SECRET, 'a' or
     // 'A' with Ann's public key (lower case: a random name).
     std::string encrypt_sample(const std::string& name, const std::string& content, char type = 'S');

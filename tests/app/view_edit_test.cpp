@@ -204,7 +204,8 @@ TEST_F(TViewEditRunTest, ACopyStillHeldOpenElsewhereIsAskedAboutByTheHoldersName
     for (const bool press_ok : {true, false}) {
         SCOPED_TRACE(press_ok ? "the user says it is closed" : "the holder lets go");
         std::filesystem::remove(log_path);
-        set_viewer(press_ok ? "hand 3000" : "hand 600");
+        // The holder keeps the document until the box has been seen, however long that takes.
+        set_viewer("hand until");
         String seen;
         bool flag_during = false;
         TTicker press(50, [&] {
@@ -214,6 +215,8 @@ TEST_F(TViewEditRunTest, ACopyStillHeldOpenElsewhereIsAskedAboutByTheHoldersName
                 expect_finished_look(box, "view_edit_still_open", (build_folder / "view_edit_still_open.png").string());
                 if (press_ok)
                     control<TButton>(box, u"pButton1")->Click();
+                else
+                    let_viewer_go();
             }
         });
         EXPECT_EQ(view(container), 'Y');
@@ -225,6 +228,10 @@ TEST_F(TViewEditRunTest, ACopyStillHeldOpenElsewhereIsAskedAboutByTheHoldersName
         EXPECT_EQ(log.find("released") != std::string::npos, !press_ok) << log;
         EXPECT_TRUE(flag_during);
         EXPECT_TRUE(work_folders().empty());
+        // A holder the user overruled still holds the erased copy: it goes before the next run.
+        let_viewer_go();
+        EXPECT_TRUE(wait_until([&] { return viewer_log().find("released") != std::string::npos; }, 60000))
+            << viewer_log();
     }
 }
 
@@ -233,12 +240,14 @@ TEST_F(TViewEditRunTest, ACopyStillHeldOpenElsewhereIsAskedAboutByTheHoldersName
 TEST_F(TViewEditRunTest, AQueuedCloseLeavesTheViewToTheViewer) {
     const std::string container = encrypt_sample("notes.txt", OLD_TEXT);
     const std::string before = read_file(container);
-    set_viewer("view 800");
+    // The viewer stays open until the close is queued.
+    set_viewer("view until");
     bool queued = false;
     TTicker closer(100, [&] {
         if (view_edit_waitinG && !queued) {
             queued = true;
             Application->Terminate();
+            let_viewer_go();
         }
     });
     const char result = view(container);
@@ -255,7 +264,8 @@ TEST_F(TViewEditRunTest, AQueuedCloseLeavesTheViewToTheViewer) {
 
 TEST_F(TViewEditRunTest, AHandedOverFileStillEndsWhenTheTimeRunsOut) {
     const std::string container = encrypt_sample("notes.txt", OLD_TEXT);
-    set_viewer("hand 2000");
+    // The holder never lets go while the run waits.
+    set_viewer("hand until");
     FILE_idle = 1;
     EXPECT_EQ(view(container), 'T');
     EXPECT_EQ(shown_message_box(), nullptr);
@@ -269,7 +279,8 @@ TEST_F(TViewEditRunTest, DuringTheWaitTheFlagIsUpTheKeyIsHiddenAndTheMainWindowS
     Application->ProcessMessages();
     ASSERT_TRUE(object_alive(main, serial));
     const std::string container = encrypt_sample("notes.txt", OLD_TEXT);
-    set_viewer("view 600");
+    // The viewer stays open until the checks below have run.
+    set_viewer("view until");
     int ticks = 0;
     bool flag = false, main_enabled = true, key_seen = false, run_recorded = false;
     TTicker check(100, [&] {
@@ -284,6 +295,7 @@ TEST_F(TViewEditRunTest, DuringTheWaitTheFlagIsUpTheKeyIsHiddenAndTheMainWindowS
         TString kept(kept_key('S').c_str());
         run_recorded = bytes.find(native_path(kept)) != std::string::npos;
         post_message(main->Handle(), WM_CLOSE, 0, 0);
+        let_viewer_go();
     });
     EXPECT_EQ(view(container), 'Y');
     EXPECT_TRUE(flag);

@@ -236,17 +236,92 @@ compositor_key() {
         fail "cannot press $1"
 }
 
-# The master password typed on the compositor's keyboard into the login that has it, until
-# DONE... (a command) holds. As on X, no Return follows: the login takes a complete password
-# by itself, and one that a key missed is emptied and typed again.
+# What the program's Wayland connection was told of the compositor's keyboard (the program
+# started with WAYLAND_DEBUG): the title of the window whose surface has it, "(none)" when
+# none has, and " (an older one)" after the title when a newer window of that title is
+# there, the one a user would type into. With "surface": that surface's name instead.
+keyboard_window() {
+    awk -v what="${1:-title}" '
+        function object(text, kind) { return match(text, kind "@[0-9]+") ? substr(text, RSTART, RLENGTH) : "" }
+        /-> xdg_wm_base@[0-9]+\.get_xdg_surface\(/ { surface_of[object($0, "xdg_surface")] = object($0, "wl_surface") }
+        /-> xdg_surface@[0-9]+\.get_toplevel\(/ {
+            top = substr($0, index($0, "new id ")); top = object(top, "xdg_toplevel")
+            toplevel_surface[top] = surface_of[object($0, "xdg_surface")]
+        }
+        match($0, /-> xdg_toplevel@[0-9]+\.set_title\(".*"\)/) {
+            s = substr($0, RSTART, RLENGTH); top = object(s, "xdg_toplevel")
+            sub(/^[^"]*"/, "", s); sub(/"\)$/, "", s)
+            title[toplevel_surface[top]] = s; newest[s] = toplevel_surface[top]
+        }
+        /-> xdg_toplevel@[0-9]+\.destroy\(\)/ { delete title[toplevel_surface[object($0, "xdg_toplevel")]] }
+        /wl_keyboard@[0-9]+\.enter\(/ { focus = object($0, "wl_surface") }
+        /wl_keyboard@[0-9]+\.leave\(/ { if (object($0, "wl_surface") == focus) focus = "" }
+        END {
+            if (what == "surface") print focus
+            else if (focus == "") print "(none)"
+            else if (!(focus in title)) print "(a surface without a window title)"
+            else print title[focus] (newest[title[focus]] == focus ? "" : " (an older one)")
+        }' "$E2E_RUN/zelvane.out"
+}
+keyboard_in() { [ "$(keyboard_window)" = "$1" ]; }
+
+# The key presses the program heard on one of its keyboards after line MARK of its output,
+# the Shift keys (42 and 54) left out: one for each character that reached it.
+keys_heard_since() {
+    tail -n +"$(($1 + 1))" "$E2E_RUN/zelvane.out" |
+        awk 'match($0, /wl_keyboard@[0-9]+\.key\([0-9]+, [0-9]+, [0-9]+, 1\)/) {
+                 s = substr($0, RSTART, RLENGTH); k = substr(s, 1, index(s, ".") - 1)
+                 split(substr(s, index(s, "(") + 1), a, ", ")
+                 if (first == "") first = k
+                 if (k == first && a[3] != 42 && a[3] != 54) n++
+             }
+             END { print n + 0 }'
+}
+
+# Fails the run with WHAT and all the run saw of the login: a picture of the output, the
+# compositor's windows, where its keyboard is, the login's message, and how many keys of
+# the last try reached the program.
+log_in_failed() {
+    local output message="(not readable)"
+    output=$(DISPLAY=$OUTER_DISPLAY xdotool search --class "^Weston Compositor$" 2>/dev/null | head -1)
+    mkdir -p "$ZV_BUILD_DIR/e2e-shots"
+    DISPLAY=$OUTER_DISPLAY "$SHOT" "$ZV_BUILD_DIR/e2e-shots/wayland-$SCENARIO-login-failed.png" $output ||
+        echo "no picture of the failed login" >&2
+    if [ -x "${ZV_AUTOMATION_PEER:-}" ]; then
+        if control_text "User Authorization:" pMessage; then
+            message="\"$TEXT\""
+        else
+            message="(not readable: $(tr '\n' ' ' <"$E2E_RUN/automation.err" 2>/dev/null))"
+        fi
+    fi
+    fail "$1; the compositor's windows: $(scene_windows | tr '\n' '|'); its keyboard is in: $(keyboard_window);" \
+        "the login says: $message; characters the program heard in the last try: ${KEYS_HEARD:-none typed}" \
+        "of ${#PASSWORD}; picture: e2e-shots/wayland-$SCENARIO-login-failed.png"
+}
+
+# The master password typed on the compositor's keyboard into the newest login, until DONE...
+# (a command) holds; the program started with WAYLAND_DEBUG. As on X, no Return follows: the
+# login takes a complete password by itself, and one that a key missed is emptied and typed
+# again. Keys typed before the compositor has given the login its keyboard go nowhere (a new
+# window gets it a while after it shows, and a closing one may still hold it), so every try
+# waits for that first; and the keys of a retry go only to the login the try typed into,
+# never into a box or another login that came meanwhile.
 compositor_log_in() {
-    local try
+    local try mark login
+    KEYS_HEARD=""
     for ((try = 0; try < 3; try++)); do
+        try_until 60 keyboard_in "User Authorization:" ||
+            log_in_failed "the login did not get the compositor's keyboard within 60 s (try $((try + 1)))"
+        login=$(keyboard_window surface)
+        mark=$(wc -l <"$E2E_RUN/zelvane.out")
         compositor_type "$PASSWORD"
         try_until 60 "$@" && return 0
+        KEYS_HEARD=$(keys_heard_since "$mark")
+        [ "$(keyboard_window surface)" = "$login" ] ||
+            log_in_failed "the login did not take the master password, and the keyboard left it (try $((try + 1)))"
         compositor_key BackSpace 25
     done
-    fail "the login did not take the master password in three tries: $(scene_windows)"
+    log_in_failed "the login did not take the master password in three tries"
 }
 
 # Text typed on the compositor's keyboard, into the window that has the keyboard there.

@@ -8,6 +8,7 @@
 #include "platform/vcl/tbuttons.h"
 #include "platform/vcl/tcontainers.h"
 #include "platform/vcl/tedit.h"
+#include "platform/vcl/title_bar.h"
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
 
@@ -232,6 +233,33 @@ TEST_F(TFormTest, ScrollRangesAndClientSizeAreTheFormsOwn) {
     Application->ProcessMessages();
     form->VertScrollBar()->SetPosition(100);
     EXPECT_EQ(form->VertScrollBar()->Position(), 100);
+}
+
+// Where the toolkit draws the frames, its title bar shows the caption only beside its
+// buttons: a window is never narrower than its caption needs there, whether the caption or
+// the width comes first. Elsewhere the window keeps the width it is given.
+TEST_F(TFormTest, AWindowIsWideEnoughForItsCaptionWhereTheToolkitDrawsTheFrame) {
+    const String caption = u"User Authorization:";
+    for (const bool toolkit_frames : {false, true}) {
+        SCOPED_TRACE(toolkit_frames ? "the toolkit's frames" : "the window system's frames");
+        TScopedToolkitFrames frames(toolkit_frames);
+        const int room = title_bar_width(caption);
+        EXPECT_EQ(room > 100, toolkit_frames) << room;
+        auto* form = create_form<TSampleForm>(nullptr);
+        form->SetClientWidth(100);
+        form->SetCaption(caption);
+        EXPECT_EQ(form->ClientWidth(), std::max(100, room));
+        form->SetClientWidth(80);
+        EXPECT_EQ(form->ClientWidth(), std::max(80, room));
+        form->SetBounds(0, 0, 90, 50);
+        EXPECT_EQ(form->ClientWidth(), std::max(90, room));
+        form->SetClientWidth(room + 40);
+        EXPECT_EQ(form->ClientWidth(), room + 40) << "a wider window stays as wide";
+        destroy_object(form);
+    }
+    TScopedToolkitFrames frames(true);
+    EXPECT_GT(title_bar_width(u"User Authorization: and more"), title_bar_width(caption));
+    EXPECT_EQ(title_bar_width(u""), 0);
 }
 
 // A layout sets each scroll bar's own properties and leaves the other bar as it was.

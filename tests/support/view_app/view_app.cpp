@@ -12,6 +12,9 @@
 //   append MS TEXT waits MS ms, appends TEXT and a line break to FILE, ends with 0
 //   wait           stays open until SIGTERM, which it notes
 //   hang           ignores SIGTERM and stays open until it is killed
+// In place of MS, "until" stays until the test creates LOG.go, or LOG's folder is gone, or
+// two minutes have passed: a test that must see something while the viewer is open says
+// when it has seen it, however slowly a busy machine gets there.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +54,36 @@ std::string read_file(const char* path) {
     return text;
 }
 
+// Two minutes: far beyond any wait a test means, short enough that a test that never says
+// "go" leaves nothing running for long.
+constexpr int UNTIL_LIMIT_MS = 120000;
+constexpr int UNTIL_POLL_MS = 10;
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+void wait_for_go() {
+    const std::string log = log_path;
+    const std::string go = log + ".go";
+    const size_t slash = log.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : log.substr(0, slash + 1);
+    for (int waited = 0; waited < UNTIL_LIMIT_MS; waited += UNTIL_POLL_MS) {
+        if (exists(go) || !exists(folder))
+            return;
+        ::usleep(UNTIL_POLL_MS * 1000);
+    }
+}
+
+// MS milliseconds, or "until" the test says go.
+void stay(const char* how) {
+    if (std::strcmp(how, "until") == 0)
+        wait_for_go();
+    else
+        ::usleep(static_cast<useconds_t>(std::atoi(how)) * 1000);
+}
+
 bool write_file(const char* path, const std::string& text) {
     FILE* f = std::fopen(path, "wb");
     if (!f)
@@ -83,15 +116,16 @@ int main(int argc, char** argv) {
         const int fd = ::open(file, O_RDONLY);
         if (fd < 0 || ::fork() != 0)
             return 0;
-        // The running copy: it keeps the document open, then lets go of it.
+        // The running copy: it keeps the document open, then lets go of it. The note comes
+        // first, so that whoever finds the document free also finds it in the log.
         note("holder " + std::to_string(::getpid()));
-        ::usleep(static_cast<useconds_t>(std::atoi(argv[3])) * 1000);
-        ::close(fd);
+        stay(argv[3]);
         note("released");
+        ::close(fd);
         return 0;
     }
     if (mode == "append" && argc == 6) {
-        ::usleep(static_cast<useconds_t>(std::atoi(argv[3])) * 1000);
+        stay(argv[3]);
         const int fd = ::open(file, O_WRONLY | O_APPEND);
         const std::string line = std::string(argv[argc - 2]) + "\n";
         if (fd < 0 || ::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
@@ -107,7 +141,7 @@ int main(int argc, char** argv) {
             ::pause();
     }
     if (mode == "view" && argc == 5) {
-        ::usleep(static_cast<useconds_t>(std::atoi(argv[3])) * 1000);
+        stay(argv[3]);
         note("done");
         return 0;
     }
@@ -124,7 +158,7 @@ int main(int argc, char** argv) {
                 times[1].tv_nsec = 0;
             (void)::utimensat(AT_FDCWD, file, times, 0);
         }
-        ::usleep(static_cast<useconds_t>(std::atoi(argv[3])) * 1000);
+        stay(argv[3]);
         note("done");
         return 0;
     }
