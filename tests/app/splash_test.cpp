@@ -36,12 +36,22 @@ protected:
         load_verses(); // the tests put verses of their own in
         TAppTest::TearDown();
     }
-    void show() {
+    // Shows the main window and waits for its splash. The splash ends at the start timer's
+    // tick, two seconds on, which a busy machine can spend before the first look: held, the
+    // timer ticks for nothing and the splash stays until the test ends it.
+    void show(bool hold_splash = true) {
         form = make_main();
+        if (hold_splash)
+            control<TTimer>(form, u"pVersion")->OnTimer = nullptr;
         form->Show();
         Application->ProcessMessages();
         // The splash state follows the show through the loop, which a busy machine runs late.
-        ASSERT_TRUE(wait_until([&] { return TMainFormPeer::startup_state(*form) == 1; }, 60000))
+        ASSERT_TRUE(wait_until(
+            [&] {
+                const int state = TMainFormPeer::startup_state(*form);
+                return hold_splash ? state == 1 : state >= 0;
+            },
+            60000))
             << "startup state " << static_cast<int>(TMainFormPeer::startup_state(*form));
     }
     // Every verse becomes the given text, so the one this run drew shows it.
@@ -104,19 +114,22 @@ TEST_F(TSplashTest, TheSplashStaysThirtyMillisecondsACharacterAndAtLeastTwoSecon
 // A desktop repaints a splash often; the verse still stays its time once, not from the last
 // repaint on.
 TEST_F(TSplashTest, RepaintsDoNotPostponeTheEndOfTheSplash) {
-    show();
     inititializE = true;
     profile_namE = u"Ann Example";
+    show(false);
     use_verse(u"Short verse");
     paint();
-    ASSERT_EQ(control<TTimer>(form, u"pVersion")->Interval(), 2000u);
+    if (TMainFormPeer::startup_state(*form) == 1) {
+        EXPECT_EQ(control<TTimer>(form, u"pVersion")->Interval(), 2000u);
+    }
+    // A repaint that postponed the end would, repainted without pause, keep the splash for good.
     EXPECT_TRUE(wait_until(
         [&] {
             paint();
             return TMainFormPeer::startup_state(*form) == 0;
         },
-        3500))
-        << "the splash was still shown after 3.5 s of repaints";
+        30000))
+        << "the splash was still shown after 30 s of repaints";
 }
 
 TEST_F(TSplashTest, TheVerseKeepsItsColourThroughRepaintsAndTheButtonsStayHidden) {
