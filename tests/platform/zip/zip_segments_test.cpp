@@ -8,10 +8,12 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/os/file_faults.h"
 #include "platform/os/worker_pool.h"
 #include "platform/zip/block_deflate.h"
 #include "platform/zip/zip_file.h"
@@ -165,6 +167,32 @@ TEST_F(ZipSegments, ChecksumThatDoesNotFitTheContentIsDamageOnAnyNumberOfThreads
         EXPECT_THAT(r.message, HasSubstr("CRC error"));
         EXPECT_FALSE(fs::exists(target));
     }
+}
+
+// Segments inflated on threads ahead of the one being written: a full disk in any of them fails
+// the whole as it does on one thread, told as a full disk, and leaves nothing behind.
+TEST_F(ZipSegments, FullDiskInAnySegmentFailsTheWholeAndLeavesNothing) {
+    plat::zip::TArchiveStore store(1u << 30, (root / "spill").string(), {});
+    Pack(store);
+    const fs::path target = root / "out.txt";
+    for (const unsigned threads : {1u, 3u})
+        for (const size_t room : {size_t{0}, SEGMENT_BYTES + 1000, 2 * SEGMENT_BYTES, content.size() - 1}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, room for " + std::to_string(room));
+            plat::os::set_worker_count(threads);
+            plat::zip::TZipResult r;
+            {
+                plat::os::TFailingFiles files;
+                files.disk_full_after(room, ".zelvane-unzip-");
+                r = Unpack(store, target);
+            }
+            EXPECT_FALSE(r.ok);
+            EXPECT_THAT(r.message, HasSubstr(std::strerror(ENOSPC)));
+            EXPECT_FALSE(fs::exists(target));
+            std::vector<std::string> names;
+            for (const auto& e : fs::directory_iterator(root))
+                names.push_back(e.path().filename().string());
+            EXPECT_EQ(names, std::vector<std::string>{"big.txt"});
+        }
 }
 
 } // namespace
