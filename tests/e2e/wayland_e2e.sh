@@ -62,6 +62,15 @@ start_weston() {
             { [ "$1" != xwayland ] || grep -q "xserver listening on display" "$log"; }
     }
     try_until 60 weston_ready "$1" || fail "weston did not start within 60 s: $(tail -5 "$log")"
+    # The compositor's window holds the virtual display's keyboard from the start, as a desktop
+    # the user sits at does: a key typed later moves no focus there, and the compositor never
+    # takes the keyboard from its own windows on the way.
+    output_window() {
+        OUTPUT=$(DISPLAY=$OUTER_DISPLAY xdotool search --class "^Weston Compositor$" 2>/dev/null | head -1)
+        [ -n "$OUTPUT" ]
+    }
+    try_until 60 output_window || fail "no compositor window on the virtual display"
+    DISPLAY=$OUTER_DISPLAY xdotool windowfocus --sync "$OUTPUT" || fail "the compositor's window takes no keyboard"
     export WAYLAND_DISPLAY=$WAYLAND_SOCKET_NAME XDG_SESSION_TYPE=wayland
     unset QT_QPA_PLATFORM
     if [ "$1" = xwayland ]; then
@@ -294,6 +303,10 @@ log_in_failed() {
             message="(not readable: $(tr '\n' ' ' <"$E2E_RUN/automation.err" 2>/dev/null))"
         fi
     fi
+    echo "--- the program's last keyboard events:" >&2
+    grep -E 'wl_keyboard@[0-9]+\.(enter|leave)\(' "$E2E_RUN/zelvane.out" | tail -n 6 >&2
+    echo "--- the compositor's last lines:" >&2
+    tail -n 15 "$E2E_RUN/weston.log" >&2
     fail "$1; the compositor's windows: $(scene_windows | tr '\n' '|'); its keyboard is in: $(keyboard_window);" \
         "the login says: $message; characters the program heard in the last try: ${KEYS_HEARD:-none typed}" \
         "of ${#PASSWORD}; picture: e2e-shots/wayland-$SCENARIO-login-failed.png"
