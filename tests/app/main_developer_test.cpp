@@ -85,6 +85,18 @@ TEST_F(TDeveloperTest, TheGraphShadesEachCellByHowOftenItsValueCame) {
         {2, "drawn numbers, only 0..49", 10, {50, 99}, {0, 49}},
         {3, "timer digits, all 'f' but one '0'", 4, {1, 14}, {15}},
     };
+    make_program_records(folder);
+    TZVMainForm* form = make_main();
+    form->Show();
+    Application->ProcessMessages();
+    // The start is over, and no timer tick adds a digit to the ones set below.
+    control<TTimer>(form, u"pRandom")->SetEnabled(false);
+    end_start(form);
+    // A developer looks at the graph on the bare window: its controls would hide most of it.
+    for (int i = 0; i < form->ControlCount(); ++i)
+        form->Controls(i)->SetVisible(false);
+    // What the graph shows, set once nothing of the start (a random tick that came before the
+    // timer stopped, on a busy machine) writes it any more.
     for (int i = 0; i < 100; ++i)
         disT[i] = i;
     for (int i = 0; i < 10000; ++i)
@@ -92,17 +104,6 @@ TEST_F(TDeveloperTest, TheGraphShadesEachCellByHowOftenItsValueCame) {
     std::memset(rng_timeR, 'f', 28);
     rng_timeR[0] = '0';
     rng_timeR[28] = '\0';
-
-    make_program_records(folder);
-    TZVMainForm* form = make_main();
-    form->Show();
-    Application->ProcessMessages();
-    // The start is over, and no timer tick adds a digit to the ones set above.
-    control<TTimer>(form, u"pRandom")->SetEnabled(false);
-    end_start(form);
-    // A developer looks at the graph on the bare window: its controls would hide most of it.
-    for (int i = 0; i < form->ControlCount(); ++i)
-        form->Controls(i)->SetVisible(false);
     int mode = 0;
     form->OnPaint = [&](TObject*) { DisplayGraph(*form, mode); };
     for (const TCase& c : cases) {
