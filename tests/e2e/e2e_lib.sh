@@ -451,7 +451,8 @@ click_ok() {
 # Answers the box of that title with Return once it is shown.
 answer_box() {
     local w
-    w=$(wait_window "$1" "${2:-60}") || fail "the box \"$1\" was not shown"
+    # A shown one: a window of the box's title may exist before it is mapped, or never be.
+    w=$(wait_shown "$1" "" "${2:-60}") || fail "the box \"$1\" was not shown"
     press "$w" Return
 }
 
