@@ -15,11 +15,24 @@ bool is_pid(const std::string& name) {
     return !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
 }
 
+// The kernel keeps the first 15 bytes of a program's name.
+constexpr size_t KEPT_NAME = 15;
+constexpr char DELETED[] = " (deleted)";
+
 std::string program_name(const std::filesystem::path& proc) {
     std::ifstream in(proc / "comm");
     std::string name;
     std::getline(in, name);
-    return name;
+    if (name.size() < KEPT_NAME)
+        return name;
+    // A name of that length may have been cut: the program file's own name is whole, and
+    // stands in where it begins with what the kernel kept (a program may name itself anew).
+    std::error_code ec;
+    std::string file = std::filesystem::read_symlink(proc / "exe", ec).filename().string();
+    if (file.size() > sizeof DELETED - 1 &&
+        file.compare(file.size() - (sizeof DELETED - 1), std::string::npos, DELETED) == 0)
+        file.resize(file.size() - (sizeof DELETED - 1));
+    return !ec && file.compare(0, name.size(), name) == 0 ? file : name;
 }
 
 bool holds(const std::filesystem::path& fds, const struct stat& file) {

@@ -224,7 +224,7 @@ TEST_F(TViewEditRunTest, ACopyStillHeldOpenElsewhereIsAskedAboutByTheHoldersName
         const size_t at = log.find("holder ");
         ASSERT_NE(at, std::string::npos) << log;
         const int holder = std::atoi(log.c_str() + at + 7);
-        EXPECT_EQ(seen, still_open_text("zelvane_view_ap", holder));
+        EXPECT_EQ(seen, still_open_text("zelvane_view_app", holder));
         EXPECT_EQ(log.find("released") != std::string::npos, !press_ok) << log;
         EXPECT_TRUE(flag_during);
         EXPECT_TRUE(work_folders().empty());
