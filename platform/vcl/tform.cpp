@@ -844,9 +844,12 @@ HWND activated_by_tokeN = nullptr;
 
 bool native_wayland() { return QGuiApplication::platformName().startsWith("wayland"); }
 
-// How long a window manager may take to answer a request to bring a window forward: it
-// answers at once when it does, so the bound only limits the wait for one that will not.
-constexpr int ACTIVE_BOUND_MS = 3000;
+// How long a window manager may take to answer a request to bring a window forward. One
+// that agrees reports the window active, one that declines marks it as asking for attention,
+// and either ends the wait; the bound only limits it for one that says nothing. A busy
+// machine may keep a window manager from answering for seconds, and a bound shorter than
+// that tells the user that a window which is coming cannot come.
+constexpr int ACTIVE_BOUND_MS = 10000;
 
 // A Wayland compositor ignores a raise, and activates a window only with a token that
 // stems from an event of the user: one another copy of ours was started with and handed

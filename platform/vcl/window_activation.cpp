@@ -1,9 +1,11 @@
 #include "platform/vcl/window_activation.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -39,12 +41,13 @@ xcb_window_t root_of(xcb_connection_t* c) {
     return screen ? screen->root : XCB_NONE;
 }
 
-xcb_atom_t active_atom(xcb_connection_t* c) {
-    static constexpr char NAME[] = "_NET_ACTIVE_WINDOW";
+xcb_atom_t atom_named(xcb_connection_t* c, std::string_view name) {
     const TReply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(sizeof NAME - 1), NAME), nullptr));
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.data()), nullptr));
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
+
+xcb_atom_t active_atom(xcb_connection_t* c) { return atom_named(c, "_NET_ACTIVE_WINDOW"); }
 
 // The window manager's active window; nothing where no window manager keeps one.
 std::optional<xcb_window_t> net_active_window(xcb_connection_t* c) {
@@ -57,6 +60,28 @@ std::optional<xcb_window_t> net_active_window(xcb_connection_t* c) {
     std::memcpy(&window, xcb_get_property_value(reply.get()), sizeof window);
     return window;
 }
+
+// Whether the window manager marks the window as asking for the user's attention: what a
+// window manager does instead of bringing a window forward when it declines to.
+bool demands_attention(xcb_connection_t* c, xcb_window_t window) {
+    const xcb_atom_t flag = atom_named(c, "_NET_WM_STATE_DEMANDS_ATTENTION");
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(c, 0, window, atom_named(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64);
+    const TReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr));
+    if (!reply || reply->type != XCB_ATOM_ATOM || reply->format != 32)
+        return false;
+    const auto* states = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const auto count = static_cast<size_t>(xcb_get_property_value_length(reply.get())) / sizeof(xcb_atom_t);
+    return flag != XCB_ATOM_NONE && std::find(states, states + count, flag) != states + count;
+}
+
+// The window last asked to come forward, and whether it was marked for attention already:
+// only a mark that comes after the request is the window manager's answer to it.
+struct TAsked {
+    xcb_window_t window = XCB_NONE;
+    bool marked_before = false;
+};
+TAsked askeD;
 
 xcb_window_t input_focus(xcb_connection_t* c) {
     const TReply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
@@ -119,6 +144,14 @@ void give_focus(xcb_connection_t* c, xcb_window_t window) {
 void request_window_active(QWidget* window) {
     if (!window)
         return;
+#ifdef ZELVANE_HAVE_XCB
+    // Read before anything is asked, the toolkit's own request included: a window manager
+    // may have answered that one already by the time the mark is read.
+    xcb_connection_t* c = toolkit_connection();
+    const auto id = c ? static_cast<xcb_window_t>(window->winId()) : xcb_window_t{XCB_NONE};
+    if (c)
+        askeD = {id, demands_attention(c, id)};
+#endif
     if (window->isMinimized())
         window->showNormal();
     window->raise();
@@ -128,8 +161,7 @@ void request_window_active(QWidget* window) {
     // manager may find older than the user's last click elsewhere and refuse. Where no
     // window manager runs, the server itself refuses a focus change older than the last one
     // (another program's, made after our last event), so the focus is set with the time of now.
-    if (xcb_connection_t* c = toolkit_connection()) {
-        const auto id = static_cast<xcb_window_t>(window->winId());
+    if (c) {
         if (const std::optional<xcb_window_t> current = net_active_window(c))
             ask_window_manager(c, id, *current);
         else if (window->isVisible())
@@ -152,6 +184,18 @@ bool window_reported_active(QWidget* window) {
     return window->isActiveWindow();
 }
 
+bool window_declined(QWidget* window) {
+    if (!window || !window->isVisible())
+        return false;
+#ifdef ZELVANE_HAVE_XCB
+    if (xcb_connection_t* c = toolkit_connection()) {
+        const auto id = static_cast<xcb_window_t>(window->winId());
+        return askeD.window == id && !askeD.marked_before && demands_attention(c, id);
+    }
+#endif
+    return false;
+}
+
 bool wait_window_reported_active(QWidget* window, int bound_ms) {
     const QPointer<QWidget> guard(window);
     if (window_reported_active(window))
@@ -164,7 +208,7 @@ bool wait_window_reported_active(QWidget* window, int bound_ms) {
     poll.setInterval(25);
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         active = guard && window_reported_active(guard.data());
-        if (active || !guard || clock.elapsed() >= bound_ms)
+        if (active || !guard || window_declined(guard.data()) || clock.elapsed() >= bound_ms)
             loop.quit();
     });
     poll.start();

@@ -17,8 +17,12 @@ void request_window_active(QWidget* window);
 // toolkit's own account elsewhere.
 bool window_reported_active(QWidget* window);
 
-// The same, asked until it holds or the bound runs out; the loop runs meanwhile, so the
-// window system's answer can come in.
+// Whether the window manager answered the last request to bring the window forward by
+// marking it as asking for the user's attention, as one that declines does (X11 only).
+bool window_declined(QWidget* window);
+
+// Whether the window comes forward, asked until it does, the window manager declines, or the
+// bound runs out; the loop runs meanwhile, so the window system's answer can come in.
 bool wait_window_reported_active(QWidget* window, int bound_ms);
 
 // Where the window's inside is on the screen as the window system has it: the X server's

@@ -90,9 +90,19 @@ e2e_arguments() {
     PROBE=${4:-}
 }
 
+# The whole display at the moment of a failure, for the run folder: what a box said, and
+# what covered what, show there when nothing else tells.
+failure_picture() {
+    local root
+    root=$(xwininfo -root 2>/dev/null | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
+    [ -n "$root" ] && /usr/bin/python3 "$E2E_DIR/screenshot.py" "$((root))" "$1" 5 >/dev/null 2>&1
+    return 0
+}
+
 fail() {
     echo "FAIL: $*" >&2
     echo "--- windows: $(xdotool search --name . getwindowname %@ 2>/dev/null | tr '\n' '|')" >&2
+    [ -n "$E2E_RUN" ] && failure_picture "$E2E_RUN/failure.png"
     [ -n "$E2E_RUN" ] && [ -f "$E2E_RUN/prog/Debug.txt" ] && { echo "--- Debug.txt" >&2; cat "$E2E_RUN/prog/Debug.txt" >&2; }
     [ -n "$E2E_RUN" ] && echo "run folder kept for a look: $E2E_RUN" >&2
     e2e_stop_all

@@ -8,6 +8,8 @@
 #              and again at the next key while the lock stays on
 #   login_covered  under openbox, the login covered by a maximised window: a second start
 #              brings it forward, or one box says it could not
+#   login_declined  under a window manager that declines to bring the login forward and
+#              marks it instead: the hand-over says so in one box, at once
 
 SCENARIO=$1
 ZV_PROGRAM_DIR=$2
@@ -63,6 +65,15 @@ start_window_manager() {
     E2E_PIDS+=("$!")
     wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
     try_until 60 wm_running || fail "openbox did not start: $(tail -3 "$E2E_RUN/openbox.out")"
+}
+
+# The window manager of declining_wm.py on the run's display; it declines requests to
+# come forward once the file $E2E_RUN/decline exists.
+start_declining_wm() {
+    /usr/bin/python3 "$E2E_DIR/declining_wm.py" "$E2E_RUN/wm.ready" "$E2E_RUN/decline" >"$E2E_RUN/wm.out" 2>&1 &
+    E2E_PIDS+=("$!")
+    wm_ready() { [ -s "$E2E_RUN/wm.ready" ]; }
+    try_until 60 wm_ready || fail "the declining window manager did not start: $(tail -3 "$E2E_RUN/wm.out")"
 }
 
 height_of() { xwininfo -id "$1" | awk '/^ *Height:/ {print $2}'; }
@@ -202,6 +213,35 @@ login_handover)
     kill -0 "$first" 2>/dev/null || fail "the first copy ended"
     try_until 60 above "$login" "$other" || fail "the login was not brought forward"
     no_window "Info:"
+    ;;
+login_declined)
+    # The window manager declines by marking the login as asking for attention, and gives
+    # in only seconds later (as when the user clicks the marked window). The running copy
+    # reads the mark as the answer and says so in its box; a copy that only waited for the
+    # login to come forward would see it come once the window manager gave in, and say
+    # nothing.
+    e2e_setup login_declined
+    start_declining_wm
+    command -v xmessage >/dev/null || fail "xmessage (x11-utils) is needed for this run"
+    name="$E2E_RUN/files/declined.zve"
+    printf 'x' >"$name"
+    zv_start
+    first=$ZV_PID
+    login=$(wait_shown "User Authorization:" "" 60) || fail "no login in the first copy"
+    xmessage -title "Elsewhere" "another program, where the user works" >/dev/null 2>&1 &
+    E2E_PIDS+=("$!")
+    other=$(wait_shown "Elsewhere" "" 60) || fail "no other window"
+    xdotool windowactivate "$other" 2>/dev/null
+    try_until 60 is_active "$other" || fail "the other window did not become active"
+    : >"$E2E_RUN/decline"
+    zv_start "$name"
+    zv_wait_exit "$ZV_PID" 60
+    [ "$ZV_RC" = 0 ] || fail "the second copy ended with $ZV_RC"
+    told() { window_other "Info:" "" --onlyvisible; }
+    try_until 60 told || fail "the hand-over to a declined login told the user nothing"
+    screen_shot declined-told
+    [ "$(xdotool search --onlyvisible --name '^Info:$' 2>/dev/null | wc -l)" = 1 ] || fail "more than one box"
+    kill -0 "$first" 2>/dev/null || fail "the first copy ended"
     ;;
 login_covered)
     # Under a window manager that keeps a request to come forward from taking the keyboard
