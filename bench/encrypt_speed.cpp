@@ -8,7 +8,9 @@
 //    they are for `zstd -T0 -3`;
 //  - that container decrypted to a file, beside `zstd -dc` to a file, the decrypt run as a
 //    process of its own as zstd is; and beside `zstd -dc` followed by `sync`, since the
-//    decrypt flushes its output to the disk before it takes its name.
+//    decrypt flushes its output to the disk before it takes its name; and, in the same rounds,
+//    beside the disk's own floor: as many bytes written from memory to a new file in the same
+//    folder and flushed to the disk ("ratio_floor", "floor_ms", "cores_floor").
 // Each result is the median of ZELVANE_BENCH_ROUNDS rounds (5 unless set). It reports "ratio"
 // (our median over the yardstick's), the cores each kept busy ("cores": CPU time over wall
 // time; "cores_yardstick" likewise), the CPU time of ours over the yardstick's ("cpu_ratio")
@@ -178,9 +180,17 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Runs ours and the yardstick alternately, each after its own preparation (untimed), and
+// A yardstick run in the same rounds as the main one, reported under its own name.
+struct TFurther {
+    std::string name;
+    std::function<TRun()> run;
+    std::vector<double> wall, cores;
+};
+
+// Runs ours and the yardsticks alternately, each after its own preparation (untimed), and
 // reports the medians.
-void alternate(benchmark::State& state, const std::function<TRun()>& ours, const std::function<TRun()>& yardstick) {
+void alternate(benchmark::State& state, const std::function<TRun()>& ours, const std::function<TRun()>& yardstick,
+               std::vector<TFurther> further = {}) {
     double load = 0;
     (void)getloadavg(&load, 1);
     std::vector<double> own_wall, own_cores, yard_wall, yard_cores;
@@ -197,8 +207,22 @@ void alternate(benchmark::State& state, const std::function<TRun()>& ours, const
             own_cores.push_back(a.cores);
             yard_wall.push_back(b.wall);
             yard_cores.push_back(b.cores);
+            for (TFurther& f : further) {
+                const TRun c = f.run();
+                if (c.wall < 0) {
+                    state.SkipWithError(("the yardstick " + f.name + " did not run").c_str());
+                    return;
+                }
+                f.wall.push_back(c.wall);
+                f.cores.push_back(c.cores);
+            }
         }
         state.SetIterationTime(median(own_wall));
+    }
+    for (const TFurther& f : further) {
+        state.counters["ratio_" + f.name] = median(own_wall) / median(f.wall);
+        state.counters[f.name + "_ms"] = median(f.wall) * 1000;
+        state.counters["cores_" + f.name] = median(f.cores);
     }
     state.counters["ratio"] = median(own_wall) / median(yard_wall);
     state.counters["cores"] = median(own_cores);
@@ -273,9 +297,34 @@ void BM_TextEncryptProcessVsZstd3(benchmark::State& state) {
         [&] { return zstd3(work); });
 }
 
+// The disk's floor for writing `bytes` out: a new file in `folder` written from memory (read
+// in beforehand, untimed, and let go of after, so that the decrypt's process is not forked
+// from one holding it) and flushed to the disk.
+TRun disk_floor(const std::string& folder, const std::string& source) {
+    std::vector<char> bytes(static_cast<size_t>(fs::file_size(source)));
+    std::ifstream(source, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    const std::string path = folder + "/floor";
+    const TRun r = timed([&] {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        bool ok = true;
+        constexpr size_t PIECE = size_t{1} << 20;
+        for (size_t at = 0; ok && at < bytes.size(); at += PIECE) {
+            const size_t n = std::min(PIECE, bytes.size() - at);
+            ok = ::write(fd, bytes.data() + at, n) == static_cast<ssize_t>(n);
+        }
+        ok = ::fdatasync(fd) == 0 && ok;
+        return ::close(fd) == 0 && ok;
+    });
+    fs::remove(path);
+    return r;
+}
+
 // The text's container decrypted to a file by a process of its own, beside `zstd -dc` to a
 // file; with `sync` set, the yardstick is followed by sync, since our decrypt flushes its
-// output to the disk before it takes its name and zstd does not.
+// output to the disk before it takes its name and zstd does not. The disk's own floor runs
+// in the same rounds, writing the text into the folder the decrypt writes to.
 void text_decrypt_vs_zstd_dc(benchmark::State& state, bool sync) {
     const TWorkArea& work = area();
     const std::string zst = work.dir + "/text.zst", out = work.dir + "/out", plain = work.dir + "/plain.txt";
@@ -300,7 +349,17 @@ void text_decrypt_vs_zstd_dc(benchmark::State& state, bool sync) {
             });
             fs::remove(plain);
             return r;
-        });
+        },
+        {{"floor",
+          [&] {
+              fs::remove_all(out);
+              fs::create_directories(out);
+              const TRun r = disk_floor(out, work.text);
+              fs::remove_all(out);
+              return r;
+          },
+          {},
+          {}}});
     fs::remove(container);
     fs::remove(zst);
 }
