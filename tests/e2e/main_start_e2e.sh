@@ -76,6 +76,20 @@ start_declining_wm() {
     try_until 60 wm_ready || fail "the declining window manager did not start: $(tail -3 "$E2E_RUN/wm.out")"
 }
 
+# A first copy at its login (its id FIRST, the login LOGIN), a start file NAME for a
+# hand-over, and another program's window OTHER, which says TEXT.
+login_beside_other() {
+    command -v xmessage >/dev/null || fail "xmessage (x11-utils) is needed for this run"
+    name="$E2E_RUN/files/$1.zve"
+    printf 'x' >"$name"
+    zv_start
+    first=$ZV_PID
+    login=$(wait_shown "User Authorization:" "" 60) || fail "no login in the first copy"
+    xmessage -title "Elsewhere" "$2" >/dev/null 2>&1 &
+    E2E_PIDS+=("$!")
+    other=$(wait_shown "Elsewhere" "" 60) || fail "no other window"
+}
+
 height_of() { xwininfo -id "$1" | awk '/^ *Height:/ {print $2}'; }
 
 active_window() { xdotool getactivewindow 2>/dev/null; }
@@ -222,15 +236,7 @@ login_declined)
     # nothing.
     e2e_setup login_declined
     start_declining_wm
-    command -v xmessage >/dev/null || fail "xmessage (x11-utils) is needed for this run"
-    name="$E2E_RUN/files/declined.zve"
-    printf 'x' >"$name"
-    zv_start
-    first=$ZV_PID
-    login=$(wait_shown "User Authorization:" "" 60) || fail "no login in the first copy"
-    xmessage -title "Elsewhere" "another program, where the user works" >/dev/null 2>&1 &
-    E2E_PIDS+=("$!")
-    other=$(wait_shown "Elsewhere" "" 60) || fail "no other window"
+    login_beside_other declined "another program, where the user works"
     xdotool windowactivate "$other" 2>/dev/null
     try_until 60 is_active "$other" || fail "the other window did not become active"
     : >"$E2E_RUN/decline"
@@ -250,15 +256,7 @@ login_covered)
     # forward, or the user is told in one box that it could not come.
     e2e_setup login_covered
     start_window_manager
-    command -v xmessage >/dev/null || fail "xmessage (x11-utils) is needed for this run"
-    name="$E2E_RUN/files/covered.zve"
-    printf 'x' >"$name"
-    zv_start
-    first=$ZV_PID
-    login=$(wait_shown "User Authorization:" "" 60) || fail "no login in the first copy"
-    xmessage -title "Elsewhere" "another program, maximised over the login" >/dev/null 2>&1 &
-    E2E_PIDS+=("$!")
-    other=$(wait_shown "Elsewhere" "" 60) || fail "no other window"
+    login_beside_other covered "another program, maximised over the login"
     cover_with "$other" "$login"
     screen_shot covered-login
     zv_start "$name"
