@@ -31,7 +31,8 @@ public:
     // found, or that the entry cannot be read.
     TZipResult Read(unsigned char* buffer, size_t room, size_t& got);
     // As Read, but data points at the piece: into buffer, or where a segment was inflated,
-    // which is not copied; it stays good until the next call.
+    // which is not copied; it stays good until the call after the next (a piece in buffer as
+    // long as buffer is left alone).
     TZipResult Next(unsigned char* buffer, size_t room, const unsigned char*& data, size_t& got);
 
 private:

@@ -169,8 +169,9 @@ TSegmentInflate::TSegmentInflate(zip_file_t* file, std::vector<uint64_t> starts,
     s.starts.push_back(packed);
     s.size = size;
     s.segments = s.starts.size() - 1;
-    // A segment waiting to be handed out and one being read for each thread.
-    for (unsigned i = 0; i < threads + 2; ++i)
+    // A segment waiting to be handed out and one being read for each thread, and the one
+    // handed out last, which its taker may still be writing.
+    for (unsigned i = 0; i < threads + 3; ++i)
         s.pieces.push_back(std::make_unique<TPiece>());
     s.pool.emplace(threads);
 }
@@ -183,7 +184,9 @@ TZipResult TSegmentInflate::Take(size_t most, const unsigned char*& data, size_t
     TState& s = *statE;
     got = 0;
     data = nullptr;
-    while (s.started < s.segments && s.started - s.handed < s.pieces.size())
+    // The slot of the segment handed out whole last is not read into yet.
+    const uint64_t held = s.handed > 0 ? 1 : 0;
+    while (s.started < s.segments && s.started - s.handed + held < s.pieces.size())
         if (TZipResult r = s.Start(); !r)
             return r;
     if (s.handed == s.segments)
@@ -198,7 +201,7 @@ TZipResult TSegmentInflate::Take(size_t most, const unsigned char*& data, size_t
     got = std::min(most, p.out_size - s.out_at);
     data = p.out.bytes.get() + s.out_at;
     s.out_at += got;
-    // A segment handed out whole keeps its slot until the next call.
+    // A segment handed out whole keeps its slot until the next one is.
     if (s.out_at == p.out_size) {
         s.crc = static_cast<uint32_t>(crc32_combine(s.crc, p.crc, static_cast<z_off_t>(p.out_size)));
         s.out_at = 0;

@@ -24,8 +24,9 @@ public:
     TSegmentInflate(const TSegmentInflate&) = delete;
     TSegmentInflate& operator=(const TSegmentInflate&) = delete;
 
-    // The next piece of the content, at most `most` bytes of it, where it was inflated (data
-    // stays good until the next call); got is 0 at the end of the last segment.
+    // The next piece of the content, at most `most` bytes of it, where it was inflated; got is
+    // 0 at the end of the last segment. The data stays good until the call after the next, so
+    // that one piece can be written while the next is taken.
     TZipResult Take(size_t most, const unsigned char*& data, size_t& got);
     // The CRC-32 of the content handed out, once got is 0: each segment is summed on the
     // thread that inflated it, and the sums joined in order.

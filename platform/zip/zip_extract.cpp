@@ -25,6 +25,7 @@
 #include "platform/zip/entry_times.h"
 #include "platform/zip/folder_cursor.h"
 #include "platform/zip/packed_entry.h"
+#include "platform/zip/piece_writer.h"
 #include "platform/zip/private_folder.h"
 #include "platform/zip/tree_merge.h"
 #include "platform/zip/unpack_plan.h"
@@ -39,6 +40,15 @@ namespace {
 // inflated from the cache, and a large file takes few writes. (Pieces of a megabyte made the
 // kernel's copy several times slower in a process that had just written much.)
 constexpr uint64_t UNPACK_PIECE = uint64_t{256} * 1024;
+
+// Pieces go to the writing thread this large, so that it seldom waits to be woken; it
+// writes them in pieces of UNPACK_PIECE.
+constexpr uint64_t HANDED_PIECE = uint64_t{4} << 20;
+
+// A file that is flushed when complete is flushed along the way each time this much more is
+// written: a virtual disk that takes writes into its host's memory otherwise empties all of
+// it at the final flush, which then takes as long again as the writing.
+constexpr size_t FLUSH_EVERY = size_t{32} << 20;
 
 struct TPlanned {
     uint64_t index = 0;
@@ -263,6 +273,29 @@ TZipResult TZipFile::CheckApart() {
     return check_entries_apart(source, archivE);
 }
 
+std::string TZipFile::CopyOut(uint64_t index, plat::os::TFile& out, bool durable) {
+    const TZipEntry& entry = entrieS[index];
+    TEntryReader in(handlE->archive, index, entry);
+    // Two buffers taken in turn: a piece read into one is written while the next is read
+    // into the other.
+    const size_t room = std::clamp<uint64_t>(entry.size, 4096, HANDED_PIECE);
+    std::vector<unsigned char> buffers[2] = {std::vector<unsigned char>(room), std::vector<unsigned char>(room)};
+    TPieceWriter writer(out, UNPACK_PIECE, durable ? FLUSH_EVERY : 0);
+    for (size_t k = 0;; ++k) {
+        size_t n = 0;
+        const unsigned char* piece = nullptr;
+        std::vector<unsigned char>& buffer = buffers[k % 2];
+        if (TZipResult r = in.Next(buffer.data(), buffer.size(), piece, n); !r) {
+            // A write that failed came before the damage found in a later piece.
+            const std::string written = writer.Finish();
+            return written.empty() ? r.message : written;
+        }
+        if (n == 0 || !writer.Post(piece, n))
+            break;
+    }
+    return writer.Finish();
+}
+
 TZipResult TZipFile::Unpack(uint64_t index, const std::string& path, plat::os::TFile* into, bool durable) {
     const TZipEntry& entry = entrieS[index];
     plat::os::TFile made;
@@ -277,23 +310,7 @@ TZipResult TZipFile::Unpack(uint64_t index, const std::string& path, plat::os::T
         (void)fallocate(out.fd(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(entry.size));
     // The file is flushed to the disk when complete; it goes there while it is written.
     out.set_write_behind(true);
-    TEntryReader in(handlE->archive, index, entry);
-    std::vector<unsigned char> buffer(std::clamp<uint64_t>(entry.size, 4096, UNPACK_PIECE));
-    std::string failure;
-    for (;;) {
-        size_t n = 0;
-        const unsigned char* piece = nullptr;
-        if (TZipResult r = in.Next(buffer.data(), buffer.size(), piece, n); !r) {
-            failure = r.message;
-            break;
-        }
-        if (n == 0)
-            break;
-        if (out.write(piece, n) != n) {
-            failure = plat::os::last_error_text(plat::os::last_error());
-            break;
-        }
-    }
+    std::string failure = CopyOut(index, out, durable);
     // On the disk itself before it can take the place of anything: the caller erases the
     // container once the result is in place. A caller that unpacks many files flushes them
     // all at once; what is buffered is written before the time is set all the same.

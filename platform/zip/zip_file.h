@@ -126,6 +126,9 @@ private:
     // Writes the entry as the new file path, or into `into` when it is given (an open file
     // that the caller names afterwards); durable: flushed to the disk before it returns.
     TZipResult Unpack(uint64_t index, const std::string& path, plat::os::TFile* into = nullptr, bool durable = true);
+    // The entry's checked content into out, written while the next piece is read; durable:
+    // flushed along the way too. Why it failed, or empty.
+    std::string CopyOut(uint64_t index, plat::os::TFile& out, bool durable);
     TZipResult UnpackTree(const TUnpackPlan& tree, const std::string& root);
     TZipResult CheckApart();
     TZipResult StoreMode(uint64_t index, unsigned type, unsigned mode);

@@ -1,0 +1,86 @@
+#include "platform/zip/piece_writer.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/os/last_error.h"
+
+namespace plat::zip {
+
+TPieceWriter::TPieceWriter(plat::os::TFile& out, size_t most, size_t flush_every)
+    : ouT(out), mosT(std::max<size_t>(most, 1)), flush_everY(flush_every), writeR([this] { Write(); }) {
+    if (flush_everY > 0)
+        flusheR = std::thread([this] { Flush(); });
+}
+
+TPieceWriter::~TPieceWriter() {
+    {
+        const std::lock_guard lock(locK);
+        closinG = true;
+    }
+    changeD.notify_all();
+    writeR.join();
+    if (flusheR.joinable())
+        flusheR.join();
+}
+
+void TPieceWriter::Write() {
+    std::unique_lock lock(locK);
+    for (;;) {
+        changeD.wait(lock, [this] { return !pendinG.empty() || closinG; });
+        if (pendinG.empty())
+            return;
+        const TPiece piece = pendinG.front();
+        lock.unlock();
+        // The error is the writing thread's own, so its text is taken here.
+        std::string failure;
+        for (size_t at = 0; at < piece.n && failure.empty(); at += mosT) {
+            const size_t n = std::min(mosT, piece.n - at);
+            if (ouT.write(piece.data + at, n) != n)
+                failure = plat::os::last_error_text(plat::os::last_error());
+        }
+        lock.lock();
+        pendinG.pop_front();
+        writteN += piece.n;
+        if (!failure.empty() && !faileD) {
+            faileD = true;
+            failurE = std::move(failure);
+        }
+        // Nothing after a failed piece is written: the file would have a hole.
+        if (faileD)
+            pendinG.clear();
+        changeD.notify_all();
+    }
+}
+
+void TPieceWriter::Flush() {
+    std::unique_lock lock(locK);
+    for (;;) {
+        changeD.wait(lock, [this] { return writteN - flusheD >= flush_everY || closinG; });
+        if (closinG)
+            return;
+        flusheD = writteN;
+        lock.unlock();
+        (void)::fdatasync(ouT.fd());
+        lock.lock();
+    }
+}
+
+bool TPieceWriter::Post(const unsigned char* data, size_t n) {
+    std::unique_lock lock(locK);
+    if (faileD)
+        return false;
+    pendinG.push_back({data, n});
+    changeD.notify_all();
+    changeD.wait(lock, [this] { return pendinG.size() <= 1 || faileD; });
+    return !faileD;
+}
+
+std::string TPieceWriter::Finish() {
+    std::unique_lock lock(locK);
+    changeD.wait(lock, [this] { return pendinG.empty(); });
+    return failurE;
+}
+
+} // namespace plat::zip
