@@ -18,6 +18,7 @@
 #include "platform/os/volumes.h"
 #include "platform/os/work_paths.h"
 #include "platform/os/worker_pool.h"
+#include "platform/zip/block_deflate.h"
 #include "platform/zip/entry_extents.h"
 #include "platform/zip/entry_modes.h"
 #include "platform/zip/entry_names.h"
@@ -239,6 +240,8 @@ TZipResult open_unpacked_file(int parent, const TUnpackNode& node, const std::st
     return {};
 }
 
+constexpr uint16_t DEFLATED = 8;
+
 // Entries up to this much of compressed data are read whole and written on another thread.
 constexpr zip_uint64_t PACKED_MOST = zip_uint64_t{4} << 20;
 
@@ -273,9 +276,31 @@ TZipResult TZipFile::CheckApart() {
     return check_entries_apart(source, archivE);
 }
 
+// Found once in the archive's own directories, and used only where they agree with the
+// library on the entry; anything else leaves the entry to be read through the library, which
+// tells what is wrong with it.
+TSharedData TZipFile::SharedData(uint64_t index) {
+    const TZipEntry& entry = entrieS[index];
+    if (!read_sourcE || !read_sourcE->shared || entry.method != DEFLATED || !entry.crc_known ||
+        segments_of(entry.size) < 2)
+        return {};
+    if (!places_reaD) {
+        places_reaD = true;
+        if (!entry_places(*read_sourcE, placeS) || placeS.size() != entrieS.size())
+            placeS.clear();
+    }
+    zip_stat_t st;
+    uint64_t at = 0;
+    if (index >= placeS.size() || placeS[index].name != entry.name ||
+        zip_stat_index(handlE->archive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_COMP_SIZE) ||
+        st.comp_size != placeS[index].packed || !entry_data_at(*read_sourcE, placeS[index], at))
+        return {};
+    return {read_sourcE->shared, at};
+}
+
 std::string TZipFile::CopyOut(uint64_t index, plat::os::TFile& out, bool durable) {
     const TZipEntry& entry = entrieS[index];
-    TEntryReader in(handlE->archive, index, entry);
+    TEntryReader in(handlE->archive, index, entry, SharedData(index));
     // Two buffers taken in turn: a piece read into one is written while the next is read
     // into the other.
     const size_t room = std::clamp<uint64_t>(entry.size, 4096, HANDED_PIECE);
