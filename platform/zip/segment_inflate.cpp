@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,11 +27,13 @@ namespace {
 
 TZipResult damaged(const std::string& why) { return TZipResult::Fail("damaged entry: " + why); }
 
-// Bytes that are not cleared when they grow: the reads and inflate write every byte used. A
-// room that holds an archive deciphered from a container is cleared before it is let go.
+// Bytes that are not cleared when they grow: the reads and inflate write every byte used. They
+// come in whole large pages, since a page the process touches first costs far more than
+// filling it, and a room is kept for the segments after. A room that holds an archive
+// deciphered from a container is cleared before it is let go, as far as it was ever used.
 struct TRoom {
-    std::unique_ptr<unsigned char[]> bytes;
-    size_t size = 0;
+    plat::os::TLargeBlock bytes;
+    size_t size = 0, used = 0;
     bool secret = false;
 
     TRoom() = default;
@@ -41,16 +44,19 @@ struct TRoom {
 
     void Clear() {
         if (secret && bytes)
-            plat::os::clear_secret(bytes.get(), size);
+            plat::os::clear_secret(bytes.get(), used);
+        used = 0;
     }
 
     unsigned char* At_least(size_t n) {
         if (size < n) {
             Clear();
-            bytes = std::make_unique_for_overwrite<unsigned char[]>(n);
-            plat::os::prefer_large_pages(bytes.get(), n);
-            size = n;
+            bytes.reset();
+            bytes = plat::os::new_large_block(n, size);
+            if (!bytes)
+                throw std::bad_alloc();
         }
+        used = std::max(used, n);
         return bytes.get();
     }
 };
