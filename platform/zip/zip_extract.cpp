@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include "platform/os/file.h"
@@ -302,15 +303,18 @@ std::string TZipFile::CopyOut(uint64_t index, plat::os::TFile& out, bool durable
     const TZipEntry& entry = entrieS[index];
     TEntryReader in(handlE->archive, index, entry, SharedData(index));
     // Two buffers taken in turn: a piece read into one is written while the next is read
-    // into the other.
+    // into the other. They are not cleared: an entry inflated in segments is handed out where
+    // it was inflated and never touches them, and a page first touched costs far more than
+    // filling it.
     const size_t room = std::clamp<uint64_t>(entry.size, 4096, HANDED_PIECE);
-    std::vector<unsigned char> buffers[2] = {std::vector<unsigned char>(room), std::vector<unsigned char>(room)};
+    const std::unique_ptr<unsigned char[]> buffers[2] = {std::make_unique_for_overwrite<unsigned char[]>(room),
+                                                         std::make_unique_for_overwrite<unsigned char[]>(room)};
     TPieceWriter writer(out, UNPACK_PIECE, durable ? FLUSH_EVERY : 0);
     for (size_t k = 0;; ++k) {
         size_t n = 0;
         const unsigned char* piece = nullptr;
-        std::vector<unsigned char>& buffer = buffers[k % 2];
-        if (TZipResult r = in.Next(buffer.data(), buffer.size(), piece, n); !r) {
+        unsigned char* const buffer = buffers[k % 2].get();
+        if (TZipResult r = in.Next(buffer, room, piece, n); !r) {
             // A write that failed came before the damage found in a later piece.
             const std::string written = writer.Finish();
             return written.empty() ? r.message : written;
