@@ -98,6 +98,14 @@ bool TPackedBody::Read(uint64_t offset, void* to, size_t n) {
     auto left = static_cast<long long>(n);
     if (at < 0 || left > sizE - at)
         return false;
+    // The first read, or one behind the last, is of the archive's directories at its end or a
+    // record they point to: only the runs it needs are deciphered, and nothing is read ahead
+    // of it. What is read front to back goes by batches.
+    const bool forward = reaD && at >= enD;
+    reaD = true;
+    enD = at + left;
+    if (streaM && !forward)
+        return ReadAt(offset, out, n);
     while (left > 0) {
         long long got = 0;
         if (at < static_cast<long long>(firsT.size())) {

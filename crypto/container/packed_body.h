@@ -79,4 +79,6 @@ private:
     // being read from leaves the batches after it in flight.
     std::array<TBatch, DEPTH> batcheS;
     TBatch* currenT = nullptr; // the batch being read from, deciphered
+    bool reaD = false;         // whether Read was called
+    long long enD = 0;         // where the last Read ended
 };

@@ -282,21 +282,28 @@ TZipResult TZipFile::CheckApart() {
 // tells what is wrong with it.
 TSharedData TZipFile::SharedData(uint64_t index) {
     const TZipEntry& entry = entrieS[index];
+    // On one thread the segments are inflated one after another, as a stream.
     if (!read_sourcE || !read_sourcE->shared || entry.method != DEFLATED || !entry.crc_known ||
-        segments_of(entry.size) < 2)
+        segments_of(entry.size) < 2 || plat::os::worker_count() < 2)
         return {};
+    // The directories are read through the shared reader too: the library's reader reads
+    // ahead of where it was last asked, which these reads would only take elsewhere.
+    const TArchiveReadAt* const shared = read_sourcE->shared;
+    const TZipReadSource direct{read_sourcE->size, [shared](uint64_t at, void* to, size_t n) {
+                                    return shared->ReadAt(at, static_cast<unsigned char*>(to), n);
+                                }};
     if (!places_reaD) {
         places_reaD = true;
-        if (!entry_places(*read_sourcE, placeS) || placeS.size() != entrieS.size())
+        if (!entry_places(direct, placeS) || placeS.size() != entrieS.size())
             placeS.clear();
     }
     zip_stat_t st;
     uint64_t at = 0;
     if (index >= placeS.size() || placeS[index].name != entry.name ||
         zip_stat_index(handlE->archive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_COMP_SIZE) ||
-        st.comp_size != placeS[index].packed || !entry_data_at(*read_sourcE, placeS[index], at))
+        st.comp_size != placeS[index].packed || !entry_data_at(direct, placeS[index], at))
         return {};
-    return {read_sourcE->shared, at};
+    return {shared, at};
 }
 
 std::string TZipFile::CopyOut(uint64_t index, plat::os::TFile& out, bool durable) {
