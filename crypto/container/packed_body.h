@@ -35,14 +35,16 @@ public:
 
     long long Size() const { return sizE; }
     // n bytes of the content at offset into `to`; false when the container cannot be read.
+    // Reads that go front to back are served from batches deciphered ahead on the pool; the
+    // first, or one behind the last, deciphers only its own runs, as ReadAt does.
     bool Read(uint64_t offset, void* to, size_t n);
 
     // The content for several threads at once, or null when the body cannot give it so (the
     // container is not open, or its runs are not in bytes): Read then serves every request.
     const plat::zip::TArchiveReadAt* Shared() const { return streaM ? this : nullptr; }
-    // As Read, on any thread, with nothing read ahead nor kept: the runs that hold the bytes
-    // are read from the container and deciphered into `to` itself, those it holds only part of
-    // beside it. Only when Shared() is not null.
+    // As Read, on any thread and beside Read, with nothing read ahead nor kept: the runs that
+    // hold the bytes are read from the container and deciphered into `to` itself, those it
+    // holds only part of beside it. Only when Shared() is not null.
     bool ReadAt(uint64_t offset, unsigned char* to, size_t n) const override;
 
 private:

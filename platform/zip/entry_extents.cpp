@@ -133,6 +133,7 @@ TZipResult check_entries_apart(const TZipReadSource& archive, const std::string&
     // least this far. Reading the local headers here would mean another pass through the
     // whole archive where it is deciphered as it is read.
     std::vector<TExtent> extents;
+    extents.reserve(places.size());
     for (const TEntryPlace& p : places)
         extents.push_back({p.local_at, p.local_at + LOCAL_SIZE + p.name.size() + p.packed});
     std::sort(extents.begin(), extents.end(), [](const TExtent& x, const TExtent& y) { return x.start < y.start; });
