@@ -25,6 +25,10 @@ void remove_salt(TString& text);
 // total bytes taken as runs of run_len bytes one after the other (the last may be shorter),
 // each run taken by itself exactly as scramble(run, its length, way_letter(way)) would.
 bool scramble_runs(unsigned char* data, long long total, int run_len, TCipherWay way, TString& err);
+// The same for the byte mode, through `table` alone (the trans table to encipher, the decoding
+// table to decipher, as the caller copied it): the engine is not read, so any thread may call
+// it while the engine's tables change. The caller has checked that the tables were set up.
+void scramble_runs_through(unsigned char* data, long long total, int run_len, TCipherWay way, const uint16_t* table);
 
 namespace plat::os {
 class TWorkerPool;

@@ -98,6 +98,21 @@ long long lanes_of_runs(unsigned char* data, long long whole, int run_len, bool 
     return done;
 }
 
+// The `count` < LANES runs at data side by side, in as many lanes.
+template <int S>
+void few_runs(unsigned char* data, long long count, int run_len, bool encipher, const uint16_t* table) {
+    switch (count) {
+    case 1: passes_lanes(TLanes<1, S>{data, run_len}, run_len, encipher, table); break;
+    case 2: passes_lanes(TLanes<2, S>{data, run_len}, run_len, encipher, table); break;
+    case 3: passes_lanes(TLanes<3, S>{data, run_len}, run_len, encipher, table); break;
+    case 4: passes_lanes(TLanes<4, S>{data, run_len}, run_len, encipher, table); break;
+    case 5: passes_lanes(TLanes<5, S>{data, run_len}, run_len, encipher, table); break;
+    case 6: passes_lanes(TLanes<6, S>{data, run_len}, run_len, encipher, table); break;
+    case 7: passes_lanes(TLanes<7, S>{data, run_len}, run_len, encipher, table); break;
+    default: break;
+    }
+}
+
 // The runs from `done` on, one at a time: the short tail, or all of them for an alphabet.
 bool runs_one_by_one(unsigned char* data, long long total, int run_len, long long done, char mode, TString& err) {
     for (long long at = done * run_len; at < total; at += run_len) {
@@ -176,4 +191,22 @@ bool scramble_runs(unsigned char* data, long long total, int run_len, TCipherWay
         done = lanes_of_runs(data, whole, run_len, encipher, engine_table(encipher));
     }
     return runs_one_by_one(data, total, run_len, done, mode, err);
+}
+
+void scramble_runs_through(unsigned char* data, long long total, int run_len, TCipherWay way, const uint16_t* table) {
+    if (total <= 0 || !data || run_len < 2)
+        return;
+    const bool encipher = way == TCipherWay::Encipher;
+    const long long whole = total / run_len;
+    // A piece of an archive spans a few dozen runs: those left over from the groups of
+    // LANES still go side by side, and only a short last run alone.
+    const long long done = lanes_of_runs(data, whole, run_len, encipher, table);
+    unsigned char* const rest = data + done * run_len;
+    if (run_len == FILE_BLOCK_SIZE)
+        few_runs<FILE_BLOCK_SIZE>(rest, whole - done, run_len, encipher, table);
+    else
+        few_runs<0>(rest, whole - done, run_len, encipher, table);
+    const long long tail = total - whole * run_len;
+    if (tail >= 2)
+        passes_lanes(TLanes<1, 0>{data + whole * run_len, run_len}, static_cast<int>(tail), encipher, table);
 }

@@ -354,7 +354,8 @@ bool TDecryptRun::Unpack() {
         return fail(err_, u"Cannot create the decrypted file");
     TPackedBody body(in_, static_cast<long long>(in_.Get_pos()) - got_, file_blocK, block_leN);
     const plat::zip::TZipReadSource source{static_cast<uint64_t>(body.Size()),
-                                           [&body](uint64_t at, void* to, size_t n) { return body.Read(at, to, n); }};
+                                           [&body](uint64_t at, void* to, size_t n) { return body.Read(at, to, n); },
+                                           body.Shared()};
     const char r = zip_decompress_from(source, container_path_, out_, !folder_, err_, replace_agreed_);
     (void)in_.Close();
     if (r == 'Y' && err_.Length() > 0) {

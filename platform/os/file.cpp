@@ -256,6 +256,22 @@ size_t TFile::read(void* out, size_t n) {
     return done;
 }
 
+size_t TFile::read_at(int64_t offset, void* out, size_t n) const {
+    if (fd_ < 0 || !readable_ || offset < 0)
+        return 0;
+    auto* dst = static_cast<char*>(out);
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(fd_, dst + done, n - done, offset + static_cast<int64_t>(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    return done;
+}
+
 namespace {
 
 // Write-back starts once this much is waiting: pieces large enough for the disk to take at its

@@ -52,6 +52,10 @@ public:
 
     // Bytes read; fewer than n at the end of the file or on an error (see at_eof, failed).
     size_t read(void* out, size_t n);
+    // Bytes read at offset, fewer than n at the end of the file or on an error, from the file
+    // itself (never the stream's buffer, nor its position): several threads may read at once.
+    // Touches nothing of the object, last_error() neither.
+    size_t read_at(int64_t offset, void* out, size_t n) const;
     // Bytes the disk took; fewer than n on a full disk or an error.
     size_t write(const void* data, size_t n);
     TOsResult seek(int64_t offset, int whence = 0 /* SEEK_SET */);

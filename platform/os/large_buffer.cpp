@@ -2,7 +2,9 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 namespace plat::os {
 
@@ -18,6 +20,18 @@ void prefer_large_pages(void* data, size_t n) {
     const auto to = (reinterpret_cast<uintptr_t>(data) + n) & ~(LARGE_PAGE - 1);
     if (to > from)
         (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+void TLargeFree::operator()(unsigned char* p) const noexcept { std::free(p); }
+
+TLargeBlock new_large_block(size_t n, size_t& size) {
+    size = std::max<size_t>(LARGE_PAGE, (n + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1));
+    TLargeBlock block(static_cast<unsigned char*>(std::aligned_alloc(LARGE_PAGE, size)));
+    if (block)
+        prefer_large_pages(block.get(), size);
+    else
+        size = 0;
+    return block;
 }
 
 void size_large_buffer(std::vector<unsigned char>& buf, size_t n) {

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace plat::zip {
 
 namespace {
 
+constexpr uint32_t LOCAL_SIG = 0x04034b50;
 constexpr uint32_t CENTRAL_SIG = 0x02014b50;
 constexpr uint32_t END_SIG = 0x06054b50;
 constexpr uint32_t END64_SIG = 0x06064b50;
@@ -88,7 +90,10 @@ void widen(const unsigned char* extra, size_t n, uint64_t& size, uint64_t& packe
     }
 }
 
-bool extents_of(const TZipReadSource& a, std::vector<TExtent>& extents) {
+} // namespace
+
+bool entry_places(const TZipReadSource& a, std::vector<TEntryPlace>& places) {
+    places.clear();
     TDirectory dir;
     std::vector<unsigned char> cd;
     if (!find_directory(a, dir) || !read(a, dir.offset, dir.size, cd))
@@ -103,22 +108,34 @@ bool extents_of(const TZipReadSource& a, std::vector<TExtent>& extents) {
         if (at + 46 + name + extra + comment > cd.size())
             return false;
         widen(c + 46 + name, extra, size, packed, offset);
-        // The local header repeats the name (the library checks that it does) and may carry
-        // extra fields of its own, which only move the data further on: the entry reaches at
-        // least this far. Reading the local headers here would mean another pass through the
-        // whole archive where it is deciphered as it is read.
-        extents.push_back({offset, offset + LOCAL_SIZE + name + packed});
+        places.push_back({offset, packed, std::string(reinterpret_cast<const char*>(c + 46), name)});
         at += 46 + name + extra + comment;
     }
     return true;
 }
 
-} // namespace
+bool entry_data_at(const TZipReadSource& a, const TEntryPlace& place, uint64_t& data_at) {
+    std::vector<unsigned char> local;
+    if (!read(a, place.local_at, LOCAL_SIZE + place.name.size(), local) || le(local.data(), 4) != LOCAL_SIG ||
+        le(local.data() + 26, 2) != place.name.size() ||
+        std::memcmp(local.data() + LOCAL_SIZE, place.name.data(), place.name.size()) != 0)
+        return false;
+    data_at = place.local_at + LOCAL_SIZE + place.name.size() + le(local.data() + 28, 2);
+    return data_at <= a.size && place.packed <= a.size - data_at;
+}
 
 TZipResult check_entries_apart(const TZipReadSource& archive, const std::string& label) {
-    std::vector<TExtent> extents;
-    if (!extents_of(archive, extents))
+    std::vector<TEntryPlace> places;
+    if (!entry_places(archive, places))
         return TZipResult::Fail("damaged archive " + label + ": its directory cannot be read");
+    // The local header repeats the name (the library checks that it does) and may carry
+    // extra fields of its own, which only move the data further on: the entry reaches at
+    // least this far. Reading the local headers here would mean another pass through the
+    // whole archive where it is deciphered as it is read.
+    std::vector<TExtent> extents;
+    extents.reserve(places.size());
+    for (const TEntryPlace& p : places)
+        extents.push_back({p.local_at, p.local_at + LOCAL_SIZE + p.name.size() + p.packed});
     std::sort(extents.begin(), extents.end(), [](const TExtent& x, const TExtent& y) { return x.start < y.start; });
     for (size_t i = 1; i < extents.size(); ++i)
         if (extents[i].start < extents[i - 1].end)

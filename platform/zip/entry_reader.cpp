@@ -20,8 +20,8 @@ TZipResult damaged(const std::string& why) { return TZipResult::Fail("damaged en
 
 } // namespace
 
-TEntryReader::TEntryReader(zip_t* archive, uint64_t index, const TZipEntry& entry)
-    : archivE(archive), indeX(index), entrY(entry),
+TEntryReader::TEntryReader(zip_t* archive, uint64_t index, const TZipEntry& entry, TSharedData shared)
+    : archivE(archive), indeX(index), entrY(entry), shareD(shared),
       checked_herE(entry.crc_known && (entry.method == STORED || entry.method == DEFLATED)) {}
 
 TEntryReader::~TEntryReader() {
@@ -64,7 +64,11 @@ bool TEntryReader::OpenSegments() {
     std::vector<uint64_t> starts = segment_starts(field, length, entrY.size, st.comp_size);
     if (starts.empty())
         return false;
-    segmentS = std::make_unique<TSegmentInflate>(filE, std::move(starts), st.comp_size, entrY.size, threads);
+    if (shareD.archive)
+        segmentS = std::make_unique<TSegmentInflate>(*shareD.archive, shareD.at, std::move(starts), st.comp_size,
+                                                     entrY.size, threads);
+    else
+        segmentS = std::make_unique<TSegmentInflate>(filE, std::move(starts), st.comp_size, entrY.size, threads);
     return true;
 }
 

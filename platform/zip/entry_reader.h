@@ -16,12 +16,19 @@ namespace plat::zip {
 // Stored and deflated entries are read raw and inflated and checked here, in pieces as large as
 // the caller's buffer, with the fast checksum; other methods go through the library's own reader.
 // An entry whose record tells where its deflated segments begin is inflated a segment per
-// thread; any other on the calling thread, as one stream.
+// thread, each reading its own segment where the archive can be read so; any other on the
+// calling thread, as one stream.
 // A piece may be handed out before the damage of a later one is found: the caller keeps what it
 // writes out of sight until Read has reported the end.
+// The entry's data in an archive that threads may read at once.
+struct TSharedData {
+    const TArchiveReadAt* archive = nullptr;
+    uint64_t at = 0; // where the data begins; the entry's size as stored lies within the archive
+};
+
 class TEntryReader {
 public:
-    TEntryReader(zip_t* archive, uint64_t index, const TZipEntry& entry);
+    TEntryReader(zip_t* archive, uint64_t index, const TZipEntry& entry, TSharedData shared = {});
     ~TEntryReader();
     TEntryReader(const TEntryReader&) = delete;
     TEntryReader& operator=(const TEntryReader&) = delete;
@@ -47,6 +54,7 @@ private:
     zip_t* archivE;
     uint64_t indeX;
     const TZipEntry& entrY;
+    TSharedData shareD;
     zip_file_t* filE = nullptr;
     bool checked_herE = false; // false: the library inflates and checks
     bool openeD = false;

@@ -9,11 +9,14 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/os/large_buffer.h"
+#include "platform/os/secrets.h"
 #include "platform/os/worker_pool.h"
 #include "platform/zip/block_deflate.h"
 #include "platform/zip/crc32.h"
@@ -24,17 +27,36 @@ namespace {
 
 TZipResult damaged(const std::string& why) { return TZipResult::Fail("damaged entry: " + why); }
 
-// Bytes that are not cleared when they grow: the reads and inflate write every byte used.
+// Bytes that are not cleared when they grow: the reads and inflate write every byte used. They
+// come in whole large pages, since a page the process touches first costs far more than
+// filling it, and a room is kept for the segments after. A room that holds an archive
+// deciphered from a container is cleared before it is let go, as far as it was ever used.
 struct TRoom {
-    std::unique_ptr<unsigned char[]> bytes;
-    size_t size = 0;
+    plat::os::TLargeBlock bytes;
+    size_t size = 0, used = 0;
+    bool secret = false;
+
+    TRoom() = default;
+    explicit TRoom(bool secret_bytes) : secret(secret_bytes) {}
+    ~TRoom() { Clear(); }
+    TRoom(const TRoom&) = delete;
+    TRoom& operator=(const TRoom&) = delete;
+
+    void Clear() {
+        if (secret && bytes)
+            plat::os::clear_secret(bytes.get(), used);
+        used = 0;
+    }
 
     unsigned char* At_least(size_t n) {
         if (size < n) {
-            bytes = std::make_unique_for_overwrite<unsigned char[]>(n);
-            plat::os::prefer_large_pages(bytes.get(), n);
-            size = n;
+            Clear();
+            bytes.reset();
+            bytes = plat::os::new_large_block(n, size);
+            if (!bytes)
+                throw std::bad_alloc();
         }
+        used = std::max(used, n);
         return bytes.get();
     }
 };
@@ -47,12 +69,24 @@ struct TDecompressorFree {
 // byte boundary, it makes the segment a whole stream.
 constexpr unsigned char FINAL_EMPTY_BLOCK[] = {0x03, 0x00};
 
-// One segment on its way: its bytes read by the calling thread, inflated and summed by a
-// worker, handed out by the calling thread. A slot is reused only when its output has been
-// handed out. The sizes of both sides are known, so the segment is inflated in one call, which
-// takes half the time of inflating it as a stream.
+// What the library says of an entry whose data could not be read, whatever the archive's
+// reader met: the entry read through the library tells it so.
+std::string read_failure() {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_error_set(&error, ZIP_ER_EOF, 0);
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
+// One segment on its way: its bytes read by the calling thread (or by the worker, from a
+// shared reader), inflated and summed by a worker, handed out by the calling thread. A slot is
+// reused only when its output has been handed out. The sizes of both sides are known, so the
+// segment is inflated in one call, which takes half the time of inflating it as a stream.
 struct TPiece {
-    TRoom in, out;
+    TRoom in{true}, out;
+    uint64_t in_at = 0; // where the bytes lie, for a worker that reads them itself
     size_t in_size = 0, out_size = 0;
     bool last = false;
     std::unique_ptr<libdeflate_decompressor, TDecompressorFree> decompressor;
@@ -61,10 +95,17 @@ struct TPiece {
     bool done = false;
     std::string failure;
 
-    // Runs on a worker: touches nothing but this piece. The input has room for the final
-    // block behind it.
-    void Inflate() {
+    // Runs on a worker: touches nothing but this piece (and reads the archive, when given).
+    void Work(const TArchiveReadAt* archive) {
         failure.clear();
+        if (archive && !archive->ReadAt(in_at, in.bytes.get(), in_size))
+            failure = read_failure();
+        else
+            Inflate();
+    }
+
+    // The input has room for the final block behind it.
+    void Inflate() {
         if (!decompressor)
             decompressor.reset(libdeflate_alloc_decompressor());
         if (!decompressor) {
@@ -118,8 +159,10 @@ struct TPiece {
 } // namespace
 
 struct TSegmentInflate::TState {
-    zip_file_t* file;
-    std::vector<uint64_t> starts; // with the first segment's 0 in front and the end behind
+    zip_file_t* file = nullptr;
+    const TArchiveReadAt* archive = nullptr; // when set, the workers read the segments
+    uint64_t data_at = 0;                    // where the entry's data begins in it
+    std::vector<uint64_t> starts;            // with the first segment's 0 in front and the end behind
     uint64_t size;
     uint64_t segments;
     uint64_t started = 0, handed = 0;
@@ -134,7 +177,8 @@ struct TSegmentInflate::TState {
         TPiece& p = *pieces[started % pieces.size()];
         p.in_size = static_cast<size_t>(starts[started + 1] - starts[started]);
         unsigned char* const in = p.in.At_least(p.in_size + sizeof FINAL_EMPTY_BLOCK);
-        for (size_t got = 0; got < p.in_size;) {
+        p.in_at = data_at + starts[started];
+        for (size_t got = 0; !archive && got < p.in_size;) {
             const zip_int64_t n = zip_fread(file, in + got, p.in_size - got);
             if (n < 0)
                 return damaged(zip_file_strerror(file));
@@ -150,7 +194,7 @@ struct TSegmentInflate::TState {
         }
         ++started;
         pool->Post([this, &p] {
-            p.Inflate();
+            p.Work(archive);
             std::lock_guard guard(lock);
             p.done = true;
             changed.notify_all();
@@ -158,6 +202,13 @@ struct TSegmentInflate::TState {
         return {};
     }
 };
+
+TSegmentInflate::TSegmentInflate(const TArchiveReadAt& archive, uint64_t data_at, std::vector<uint64_t> starts,
+                                 uint64_t packed, uint64_t size, unsigned threads)
+    : TSegmentInflate(nullptr, std::move(starts), packed, size, threads) {
+    statE->archive = &archive;
+    statE->data_at = data_at;
+}
 
 TSegmentInflate::TSegmentInflate(zip_file_t* file, std::vector<uint64_t> starts, uint64_t packed, uint64_t size,
                                  unsigned threads)

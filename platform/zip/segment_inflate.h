@@ -6,13 +6,15 @@
 #include <memory>
 #include <vector>
 
+#include "platform/zip/archive_read_at.h"
 #include "platform/zip/zip_file.h"
 
 namespace plat::zip {
 
 // The deflated data of an entry made in segments that stand alone (see block_deflate.h),
 // inflated and summed a segment per thread and handed out in order. The data is read on the calling
-// thread, through the archive; the threads see only their segment's bytes. Each segment must
+// thread, through the archive, or, given a reader that threads may share, by each thread for its
+// own segment; the threads see only their segment's bytes. Each segment must
 // give exactly its size and use exactly its bytes, and only the last may end the stream: a
 // record that does not fit the data is damage, as a broken stream is.
 class TSegmentInflate {
@@ -20,6 +22,9 @@ public:
     // file: the entry opened raw; starts: where the segments after the first begin in it;
     // packed, size: the entry's deflated and inflated sizes.
     TSegmentInflate(zip_file_t* file, std::vector<uint64_t> starts, uint64_t packed, uint64_t size, unsigned threads);
+    // The same with the entry's data at data_at in what `archive` reads (data_at + packed within it).
+    TSegmentInflate(const TArchiveReadAt& archive, uint64_t data_at, std::vector<uint64_t> starts, uint64_t packed,
+                    uint64_t size, unsigned threads);
     ~TSegmentInflate();
     TSegmentInflate(const TSegmentInflate&) = delete;
     TSegmentInflate& operator=(const TSegmentInflate&) = delete;

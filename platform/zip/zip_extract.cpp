@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include "platform/os/file.h"
@@ -18,6 +19,7 @@
 #include "platform/os/volumes.h"
 #include "platform/os/work_paths.h"
 #include "platform/os/worker_pool.h"
+#include "platform/zip/block_deflate.h"
 #include "platform/zip/entry_extents.h"
 #include "platform/zip/entry_modes.h"
 #include "platform/zip/entry_names.h"
@@ -239,6 +241,8 @@ TZipResult open_unpacked_file(int parent, const TUnpackNode& node, const std::st
     return {};
 }
 
+constexpr uint16_t DEFLATED = 8;
+
 // Entries up to this much of compressed data are read whole and written on another thread.
 constexpr zip_uint64_t PACKED_MOST = zip_uint64_t{4} << 20;
 
@@ -273,19 +277,51 @@ TZipResult TZipFile::CheckApart() {
     return check_entries_apart(source, archivE);
 }
 
+// Found once in the archive's own directories, and used only where they agree with the
+// library on the entry; anything else leaves the entry to be read through the library, which
+// tells what is wrong with it.
+TSharedData TZipFile::SharedData(uint64_t index) {
+    const TZipEntry& entry = entrieS[index];
+    // On one thread the segments are inflated one after another, as a stream.
+    if (!read_sourcE || !read_sourcE->shared || entry.method != DEFLATED || !entry.crc_known ||
+        segments_of(entry.size) < 2 || plat::os::worker_count() < 2)
+        return {};
+    // The directories are read through the shared reader too: the library's reader reads
+    // ahead of where it was last asked, which these reads would only take elsewhere.
+    const TArchiveReadAt* const shared = read_sourcE->shared;
+    const TZipReadSource direct{read_sourcE->size, [shared](uint64_t at, void* to, size_t n) {
+                                    return shared->ReadAt(at, static_cast<unsigned char*>(to), n);
+                                }};
+    if (!places_reaD) {
+        places_reaD = true;
+        if (!entry_places(direct, placeS) || placeS.size() != entrieS.size())
+            placeS.clear();
+    }
+    zip_stat_t st;
+    uint64_t at = 0;
+    if (index >= placeS.size() || placeS[index].name != entry.name ||
+        zip_stat_index(handlE->archive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_COMP_SIZE) ||
+        st.comp_size != placeS[index].packed || !entry_data_at(direct, placeS[index], at))
+        return {};
+    return {shared, at};
+}
+
 std::string TZipFile::CopyOut(uint64_t index, plat::os::TFile& out, bool durable) {
     const TZipEntry& entry = entrieS[index];
-    TEntryReader in(handlE->archive, index, entry);
+    TEntryReader in(handlE->archive, index, entry, SharedData(index));
     // Two buffers taken in turn: a piece read into one is written while the next is read
-    // into the other.
+    // into the other. They are not cleared: an entry inflated in segments is handed out where
+    // it was inflated and never touches them, and a page first touched costs far more than
+    // filling it.
     const size_t room = std::clamp<uint64_t>(entry.size, 4096, HANDED_PIECE);
-    std::vector<unsigned char> buffers[2] = {std::vector<unsigned char>(room), std::vector<unsigned char>(room)};
+    const std::unique_ptr<unsigned char[]> buffers[2] = {std::make_unique_for_overwrite<unsigned char[]>(room),
+                                                         std::make_unique_for_overwrite<unsigned char[]>(room)};
     TPieceWriter writer(out, UNPACK_PIECE, durable ? FLUSH_EVERY : 0);
     for (size_t k = 0;; ++k) {
         size_t n = 0;
         const unsigned char* piece = nullptr;
-        std::vector<unsigned char>& buffer = buffers[k % 2];
-        if (TZipResult r = in.Next(buffer.data(), buffer.size(), piece, n); !r) {
+        unsigned char* const buffer = buffers[k % 2].get();
+        if (TZipResult r = in.Next(buffer, room, piece, n); !r) {
             // A write that failed came before the damage found in a later piece.
             const std::string written = writer.Finish();
             return written.empty() ? r.message : written;

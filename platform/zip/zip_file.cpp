@@ -12,6 +12,7 @@
 #include "platform/os/atomic_file.h"
 #include "platform/zip/block_deflate.h"
 #include "platform/zip/deflate_ahead.h"
+#include "platform/zip/entry_extents.h"
 #include "platform/zip/entry_times.h"
 #include "platform/zip/pack_scan.h"
 #include "platform/zip/zip_handle.h"
@@ -139,6 +140,8 @@ TZipResult TZipFile::Started(zip_t* za, TMode mode, const std::string& label) {
     archivE = label;
     storE = nullptr;
     read_sourcE.reset();
+    placeS.clear();
+    places_reaD = false;
     addeD = 0;
     keep_modeS = false;
     entrieS.clear();

@@ -65,6 +65,8 @@ class TArchiveStore;
 class TDeflateAhead;
 struct TZipReadSource;
 class TUnpackPlan;
+struct TEntryPlace;
+struct TSharedData;
 
 class TZipFile {
 public:
@@ -129,6 +131,9 @@ private:
     // The entry's checked content into out, written while the next piece is read; durable:
     // flushed along the way too. Why it failed, or empty.
     std::string CopyOut(uint64_t index, plat::os::TFile& out, bool durable);
+    // Where the entry's data lies for the threads that inflate its segments to read it
+    // themselves; none when they cannot.
+    TSharedData SharedData(uint64_t index);
     TZipResult UnpackTree(const TUnpackPlan& tree, const std::string& root);
     TZipResult CheckApart();
     TZipResult StoreMode(uint64_t index, unsigned type, unsigned mode);
@@ -145,6 +150,9 @@ private:
     bool keep_modeS = false;
     std::shared_ptr<std::string> source_faileD;  // what a file source could not read, for Close
     std::shared_ptr<TZipReadSource> read_sourcE; // the caller's archive, when read from one
+    // Its entries as its own directory places them, read when first needed.
+    std::vector<TEntryPlace> placeS;
+    bool places_reaD = false;
     // Entries whose segment starts go into their record once the archive is written.
     struct TSegmentsOf {
         std::string name;

@@ -65,10 +65,15 @@ private:
     std::string erroR;
 };
 
+class TArchiveReadAt;
+
 struct TZipReadSource {
     uint64_t size = 0;
     // Fills `to` with the n bytes at offset (offset + n <= size); false when it cannot.
     std::function<bool(uint64_t offset, void* to, size_t n)> read_at;
+    // The same bytes for several threads at once, when the caller has such a reader (it
+    // outlives the archive); the library's reads still go through read_at.
+    const TArchiveReadAt* shared = nullptr;
 };
 
 } // namespace plat::zip

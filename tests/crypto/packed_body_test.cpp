@@ -1,7 +1,8 @@
 // The packed content read where it lies in the container: whatever the number of workers, and
 // however the reads fall (front to back in odd pieces, across the edges of the batches that
 // are deciphered ahead, backwards), every byte is the content's; a read past the end or a
-// container cut short is refused.
+// container cut short is refused. The reads that threads make at once, each deciphering the
+// runs it needs, give the same bytes wherever they fall on the runs.
 #include "crypto/container/packed_body.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "crypto/charset/character_sets.h"
@@ -133,6 +135,80 @@ TEST_F(PackedBodyTest, ContainerCutShortIsRefusedWhereItsEndIsMissing) {
         // The batches read ahead may be there already; the one past them is cut short.
         EXPECT_FALSE(body.Read(static_cast<uint64_t>(RUN + past * batch + 1), got.data(), got.size()));
     }
+}
+
+// Reads at once from several threads, beside the reader of the library: each piece is the
+// content's, however it falls on the runs (the first, whole runs straight into the piece, part
+// runs at either end, the short last run).
+TEST_F(PackedBodyTest, ReadsOnSeveralThreadsGiveTheContentOverEveryRunEdge) {
+    setup_charset(nullptr, 256);
+    TString key(u"Packed-Body_key#4");
+    ASSERT_TRUE(init_sym_encoding(key));
+    const auto content = content_of(static_cast<size_t>(RUN + 40 * RUN + 777));
+    const auto size = static_cast<long long>(content.size());
+    const std::string path = make_container(content, "shared.zve");
+    TString wide_path;
+    wide_path.CopyFromUtf8(path.data(), static_cast<int>(path.size()));
+    TDiskFile in;
+    ASSERT_TRUE(in.Open(wide_path.Str_ptr(), u"rb"));
+    TPackedBody body(in, BODY_AT, content.data(), static_cast<int>(RUN));
+    ASSERT_NE(body.Shared(), nullptr);
+    struct TPiece {
+        const char* what;
+        long long at, n;
+    };
+    const TPiece pieces[] = {
+        {"inside the first run", 7, 100},
+        {"from the first run into the next", RUN - 5, 10},
+        {"one run exactly", RUN, RUN},
+        {"parts of two runs side by side", 2 * RUN + 3, RUN},
+        {"parts of one run", 3 * RUN + 100, 200},
+        {"the start of a run", 4 * RUN, 10},
+        {"part runs around 19 whole ones", 5 * RUN + 1, 20 * RUN},
+        {"whole runs past a group of lanes", RUN, 11 * RUN},
+        {"into the short last run and to the end", size - 777 - 5, 782},
+        {"within the short last run", size - 700, 600},
+        {"the last byte", size - 1, 1},
+        {"nothing", 6 * RUN + 9, 0},
+        {"everything", 0, size},
+    };
+    std::vector<unsigned char> through_read(static_cast<size_t>(size));
+    ASSERT_TRUE(body.Read(0, through_read.data(), through_read.size()));
+    ASSERT_TRUE(through_read == content);
+    std::vector<std::string> wrong[4];
+    {
+        std::vector<std::jthread> threads;
+        for (auto& mine : wrong)
+            threads.emplace_back([&] {
+                for (int round = 0; round < 3; ++round)
+                    for (const TPiece& p : pieces) {
+                        std::vector<unsigned char> got(static_cast<size_t>(p.n) + 1, 0xee);
+                        const bool ok =
+                            body.Shared()->ReadAt(static_cast<uint64_t>(p.at), got.data(), static_cast<size_t>(p.n));
+                        if (!ok || !std::equal(got.begin(), got.end() - 1, content.begin() + p.at) ||
+                            got.back() != 0xee)
+                            mine.emplace_back(p.what);
+                    }
+            });
+        // The library's reader goes on meanwhile, and still gives the content.
+        for (long long at = 0; at + 5000 < size; at += 99991) {
+            std::vector<unsigned char> got(5000);
+            ASSERT_TRUE(body.Read(static_cast<uint64_t>(at), got.data(), got.size()));
+            EXPECT_TRUE(std::equal(got.begin(), got.end(), content.begin() + at)) << at;
+        }
+    }
+    for (const auto& mine : wrong)
+        EXPECT_TRUE(mine.empty()) << mine.front();
+    // Past the end, or over it: refused.
+    unsigned char bytes[8] = {};
+    for (const auto& [at, n] : {std::pair{size, 1LL}, std::pair{size - 3, 4LL}, std::pair{-1LL, 1LL}})
+        EXPECT_FALSE(body.Shared()->ReadAt(static_cast<uint64_t>(at), bytes, static_cast<size_t>(n))) << at;
+    // A container cut short: what is still there is read, what is not refused.
+    fs::resize_file(path, static_cast<uintmax_t>(BODY_AT + 1 + 10 * RUN + 50));
+    std::vector<unsigned char> got(static_cast<size_t>(RUN));
+    EXPECT_TRUE(body.Shared()->ReadAt(static_cast<uint64_t>(8 * RUN + 5), got.data(), got.size()));
+    EXPECT_FALSE(body.Shared()->ReadAt(static_cast<uint64_t>(9 * RUN + 5), got.data(), got.size()));
+    EXPECT_FALSE(body.Shared()->ReadAt(static_cast<uint64_t>(10 * RUN), got.data(), 100));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -21,6 +22,24 @@ TEST(LargeBuffer, KeepsItsBytesWhenItGrowsOrShrinks) {
         for (size_t i = 0; i < n; ++i)
             buf[i] = static_cast<unsigned char>(i * 31);
         held = n;
+    }
+}
+
+// A block begins and ends on large pages, whatever is asked, so that all of it can come in
+// them; the room it gives can be written to its last byte.
+TEST(LargeBuffer, BlockIsWholeLargePages) {
+    constexpr size_t LARGE = size_t{2} << 20;
+    for (const size_t n : {size_t{1}, LARGE - 1, LARGE, LARGE + 1, 3 * LARGE + 5}) {
+        SCOPED_TRACE(n);
+        size_t size = 0;
+        const plat::os::TLargeBlock block = plat::os::new_large_block(n, size);
+        ASSERT_TRUE(block);
+        EXPECT_GE(size, n);
+        EXPECT_EQ(size % LARGE, 0u);
+        EXPECT_LT(size - n, LARGE);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block.get()) % LARGE, 0u);
+        block[0] = 1;
+        block[size - 1] = 2;
     }
 }
 

@@ -1,5 +1,6 @@
 // An archive of our own keeps where each deflated segment begins, and is inflated a segment
-// per thread. A record that does not fit the data is caught as damage, never taken for the
+// per thread, each reading its own segment where the archive has a reader the threads may
+// share. A record that does not fit the data is caught as damage, never taken for the
 // content; a record that cannot be one is passed over, and the entry inflates as one stream.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -15,6 +17,7 @@
 
 #include "platform/os/file_faults.h"
 #include "platform/os/worker_pool.h"
+#include "platform/zip/archive_read_at.h"
 #include "platform/zip/block_deflate.h"
 #include "platform/zip/zip_file.h"
 #include "platform/zip/zip_store.h"
@@ -36,6 +39,27 @@ std::string text(size_t size) {
     return out;
 }
 
+// The archive's bytes for the threads, from a copy taken when it is made; a read of the byte
+// at `bad` fails, as one of a damaged disk does.
+class TSharedBytes : public plat::zip::TArchiveReadAt {
+public:
+    explicit TSharedBytes(std::vector<unsigned char> bytes, uint64_t bad = UINT64_MAX)
+        : byteS(std::move(bytes)), baD(bad) {}
+    bool ReadAt(uint64_t offset, unsigned char* to, size_t n) const override {
+        ++readS;
+        if (offset > byteS.size() || n > byteS.size() - offset || (offset <= baD && baD - offset < n))
+            return false;
+        std::copy_n(byteS.begin() + static_cast<std::ptrdiff_t>(offset), n, to);
+        return true;
+    }
+    int Reads() const { return readS; }
+
+private:
+    std::vector<unsigned char> byteS;
+    uint64_t baD;
+    mutable std::atomic<int> readS{0};
+};
+
 class ZipSegments : public ArchiveTest {
 protected:
     ZipSegments() : ArchiveTest("segments") {
@@ -51,10 +75,18 @@ protected:
         ASSERT_TRUE(zip.Close());
     }
 
-    // Unpacks the store's archive to `target`.
-    plat::zip::TZipResult Unpack(plat::zip::TArchiveStore& store, const fs::path& target) {
-        const plat::zip::TZipReadSource source{
-            store.Size(), [&store](uint64_t at, void* to, size_t n) { return store.ReadAt(at, to, n); }};
+    // Unpacks the store's archive to `target`; `through_library`, when given, counts the bytes
+    // that the library read.
+    plat::zip::TZipResult Unpack(plat::zip::TArchiveStore& store, const fs::path& target,
+                                 const plat::zip::TArchiveReadAt* shared = nullptr, uint64_t* through_library = nullptr,
+                                 uint64_t bad = UINT64_MAX) {
+        const plat::zip::TZipReadSource source{store.Size(),
+                                               [&store, through_library, bad](uint64_t at, void* to, size_t n) {
+                                                   if (through_library)
+                                                       *through_library += n;
+                                                   return !(at <= bad && bad - at < n) && store.ReadAt(at, to, n);
+                                               },
+                                               shared};
         TZipFile zip;
         if (plat::zip::TZipResult r = zip.Open(source, "big"); !r)
             return r;
@@ -81,6 +113,12 @@ protected:
         return field;
     }
 
+    static std::vector<unsigned char> Bytes(plat::zip::TArchiveStore& store) {
+        std::vector<unsigned char> bytes(store.Size());
+        EXPECT_TRUE(store.ReadAt(0, bytes.data(), bytes.size()));
+        return bytes;
+    }
+
     std::string content;
 };
 
@@ -100,7 +138,40 @@ TEST_F(ZipSegments, RecordOfTheSegmentsIsKeptAndReadOnAnyNumberOfThreads) {
         const fs::path target = root / ("out" + std::to_string(threads));
         ASSERT_TRUE(Unpack(store, target));
         EXPECT_TRUE(read_file(target) == content);
+        // With a reader the threads share, the segments' bytes go through it, not the library.
+        const TSharedBytes shared(Bytes(store));
+        uint64_t through_library = 0;
+        const fs::path again = root / ("shared" + std::to_string(threads));
+        ASSERT_TRUE(Unpack(store, again, &shared, &through_library));
+        EXPECT_TRUE(read_file(again) == content);
+        EXPECT_EQ(shared.Reads() > 0, threads > 1);
+        EXPECT_EQ(through_library<store.Size() / 2, threads> 1) << through_library;
     }
+}
+
+// A segment's bytes that cannot be read, through the library or by the threads themselves:
+// the same damage told, and nothing left.
+TEST_F(ZipSegments, SegmentThatCannotBeReadIsTheSameDamageEitherWay) {
+    plat::zip::TArchiveStore store(1u << 30, (root / "spill").string(), {});
+    Pack(store);
+    const std::vector<unsigned char> field = Field(store);
+    const std::vector<uint64_t> starts =
+        plat::zip::segment_starts(field.data(), field.size(), content.size(), store.Size());
+    ASSERT_EQ(starts.size(), 3u);
+    plat::os::set_worker_count(3);
+    const fs::path target = root / "out.txt";
+    // The data begins behind the local header at 0, its name and an extra field far shorter
+    // than 100 bytes: the bad byte lies in the third segment.
+    const uint64_t bad = 30 + std::string("big.txt").size() + starts[1] + 100;
+    const plat::zip::TZipResult serial = Unpack(store, target, nullptr, nullptr, bad);
+    EXPECT_FALSE(serial.ok);
+    EXPECT_THAT(serial.message, HasSubstr("damaged entry"));
+    EXPECT_FALSE(fs::exists(target));
+    const TSharedBytes shared(Bytes(store), bad);
+    const plat::zip::TZipResult r = Unpack(store, target, &shared);
+    EXPECT_EQ(r.message, serial.message);
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_GT(shared.Reads(), 0);
 }
 
 TEST_F(ZipSegments, RecordThatDoesNotFitTheDataIsDamageAndLeavesNothing) {
@@ -123,20 +194,22 @@ TEST_F(ZipSegments, RecordThatDoesNotFitTheDataIsDamageAndLeavesNothing) {
         {"two segments taken as one", {starts[0], starts[2] - 1, starts[2]}, false},
     };
     plat::os::set_worker_count(3);
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_TRUE(plat::zip::write_segment_starts(store, "big.txt", plat::zip::segments_field(4, c.starts)));
-        const fs::path target = root / "out.txt";
-        const plat::zip::TZipResult r = Unpack(store, target);
-        EXPECT_EQ(r.ok, c.unpacks) << r.message;
-        if (c.unpacks) {
-            EXPECT_TRUE(read_file(target) == content);
-            fs::remove(target);
-        } else {
-            EXPECT_THAT(r.message, HasSubstr("damaged entry"));
-            EXPECT_FALSE(fs::exists(target));
+    for (const bool threads_read : {false, true})
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (threads_read ? ", read by the threads" : ""));
+            ASSERT_TRUE(plat::zip::write_segment_starts(store, "big.txt", plat::zip::segments_field(4, c.starts)));
+            const fs::path target = root / "out.txt";
+            const TSharedBytes shared(Bytes(store));
+            const plat::zip::TZipResult r = Unpack(store, target, threads_read ? &shared : nullptr);
+            EXPECT_EQ(r.ok, c.unpacks) << r.message;
+            if (c.unpacks) {
+                EXPECT_TRUE(read_file(target) == content);
+                fs::remove(target);
+            } else {
+                EXPECT_THAT(r.message, HasSubstr("damaged entry"));
+                EXPECT_FALSE(fs::exists(target));
+            }
         }
-    }
 }
 
 // Each segment is summed on the thread that inflated it and the sums are joined: content whose
