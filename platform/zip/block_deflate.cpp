@@ -186,6 +186,10 @@ struct TBlockDeflate {
     }
 
     zip_int64_t Read(unsigned char* data, zip_uint64_t len) {
+        // What the archive writes from here on is this entry's data, which it never goes
+        // back over: the store may tell it as final while the rest is still to come.
+        if (store && handed_bytes == 0 && out_at == 0 && handed == 0)
+            store->DataFollows();
         zip_uint64_t given = 0;
         while (given < len && !finished) {
             while (read_in < blocks && read_in - handed < slots.size())
