@@ -25,10 +25,7 @@ long long run_up(long long at) { return (at + FILE_BLOCK_SIZE - 1) / FILE_BLOCK_
 
 TEarlyRuns::TEarlyRuns(TDiskFile& out, long long body_at, const uint16_t* table, std::function<bool()> worth)
     : ouT(out), body_aT(body_at), tablE(table, table + MAX_CELLS), wortH(std::move(worth)),
-      batch_byteS(static_cast<long long>(pooL.Size()) * RUNS_PER_BATCH * FILE_BLOCK_SIZE) {
-    plat::os::size_large_buffer(fillinG, static_cast<size_t>(batch_byteS));
-    plat::os::size_large_buffer(flyinG, static_cast<size_t>(batch_byteS));
-}
+      batch_byteS(static_cast<long long>(pooL.Size()) * RUNS_PER_BATCH * FILE_BLOCK_SIZE) {}
 
 TEarlyRuns::~TEarlyRuns() {
     flighT.Wait();
@@ -63,6 +60,11 @@ void TEarlyRuns::Take(long long at, const unsigned char* data, long long n) {
             data += skip;
             n -= skip;
             continue;
+        }
+        // The batches are made only once there is a run to take: most archives have none.
+        if (fillinG.empty()) {
+            plat::os::size_large_buffer(fillinG, static_cast<size_t>(batch_byteS));
+            plat::os::size_large_buffer(flyinG, static_cast<size_t>(batch_byteS));
         }
         const long long copy = std::min(n, batch_byteS - filleD);
         std::memcpy(fillinG.data() + filleD, data, static_cast<size_t>(copy));
