@@ -32,6 +32,7 @@
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/worker_pool.h"
 #include "platform/zip/pack_scan.h"
 #include "platform/zip/zip_store.h"
 
@@ -314,6 +315,10 @@ bool TEncryptRun::Pack() {
 // archive is kept only when smaller than the file: once it is not likely to be, its runs
 // are left, and they are dropped when it is not kept.
 char TEncryptRun::PackWatched(plat::zip::TArchiveStore& store) {
+    // With one worker the runs would be enciphered on this thread between the deflate's
+    // blocks: nothing would go faster, and each run would be copied once more.
+    if (plat::os::worker_count() < 2)
+        return zip_compress_into(source_, store, &pack_report_);
     const long long plain = folder_ ? -1 : source_size_;
     TEarlyRuns early(output_.File(), body_at_, trans_matriX.cell,
                      [&store, plain] { return plain < 0 || static_cast<long long>(store.Likely()) < plain; });
