@@ -12,8 +12,9 @@
 namespace {
 
 // Runs per thread in a batch: enough to share out well, few enough that little is left to
-// encipher once the archive is complete.
-constexpr long long RUNS_PER_BATCH = 16;
+// encipher, write and flush once the archive is complete (the last two batches always are,
+// and the disk is still taking them when the final flush comes).
+constexpr long long RUNS_PER_BATCH = 4;
 
 // Written in pieces no larger than this: the kernel copies large pieces into the page cache
 // several times slower than pieces of a few hundred KiB.
