@@ -6,6 +6,7 @@
 #include "crypto/state/engine_state.h"
 #include "foundation/files/disk_file.h"
 #include "foundation/text/tstring.h"
+#include "platform/os/file.h"
 #include "platform/os/large_buffer.h"
 #include "platform/os/secrets.h"
 
@@ -15,6 +16,10 @@ namespace {
 // encipher, write and flush once the archive is complete (the last two batches always are,
 // and the disk is still taking them when the final flush comes).
 constexpr long long RUNS_PER_BATCH = 4;
+
+// The runs written are flushed to the disk along the way each time this much more of them
+// was written (see TFlushBehind).
+constexpr size_t FLUSH_EVERY = size_t{8} << 20;
 
 // Written in pieces no larger than this: the kernel copies large pieces into the page cache
 // several times slower than pieces of a few hundred KiB.
@@ -121,6 +126,10 @@ void TEarlyRuns::Land() {
             faileD = true;
             return;
         }
+    if (!flusH && ouT.Stream())
+        flusH.emplace(ouT.Stream()->fd(), FLUSH_EVERY);
+    if (flusH)
+        flusH->Wrote(static_cast<size_t>(n));
     if (!writteN.empty() && writteN.back().second == flying_aT)
         writteN.back().second += n;
     else

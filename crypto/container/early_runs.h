@@ -10,10 +10,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "crypto/cipher/scramble.h"
+#include "platform/os/flush_behind.h"
 #include "platform/os/worker_pool.h"
 #include "platform/zip/zip_store.h"
 
@@ -60,4 +62,5 @@ private:
     long long flying_aT = 0, flying_leN = 0; // the batch being enciphered
     std::vector<unsigned char> fillinG, flyinG;
     TRunsInFlight flighT{pooL};
+    std::optional<plat::os::TFlushBehind> flusH; // once a batch was written
 };
