@@ -28,7 +28,7 @@ TEST(FlushBehind, FlushesAlongTheWayLeaveTheFinalFlushItsFault) {
         TFlushBehind behind(f.fd(), 1u << 20);
         behind.Wrote(100);
         EXPECT_EQ(behind.Flushes(), 0u) << "nothing flushed before a whole piece was written";
-        constexpr size_t PIECE = 256 * 1024;
+        constexpr size_t PIECE = size_t{256} * 1024;
         for (size_t at = 0; at < expected.size(); at += PIECE) {
             ASSERT_EQ(f.write(expected.data() + at, PIECE), PIECE);
             behind.Wrote(PIECE);
