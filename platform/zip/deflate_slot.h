@@ -36,8 +36,6 @@ struct TDeflateSlot {
     size_t in_size = 0, out_size = 0;
     bool last = false;
     uint32_t crc = 0;
-    std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor{
-        nullptr, libdeflate_free_compressor};
     TStreamJoin join;
     // Set by the worker; read by the archive's thread under its source's lock.
     bool done = false;
