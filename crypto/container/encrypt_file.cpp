@@ -10,6 +10,7 @@
 #include "crypto/container/body_runs.h"
 #include "crypto/container/container.h"
 #include "crypto/container/container_size.h"
+#include "crypto/container/early_runs.h"
 #include "crypto/container/key_block.h"
 #include "crypto/container/name_part.h"
 #include "crypto/erase/secure_erase.h"
@@ -31,6 +32,7 @@
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/worker_pool.h"
 #include "platform/zip/pack_scan.h"
 #include "platform/zip/zip_store.h"
 
@@ -100,14 +102,18 @@ private:
     bool AgreeToReplace();
     bool CheckSource();
     bool RenameToStoredName();
+    bool CreateOutput();
     bool Pack();
-    bool OpenFiles();
+    char PackWatched(plat::zip::TArchiveStore& store);
+    bool OpenInput();
     bool WriteKeyPart();
+    void PlaceParts();
     void MeasureContent();
     bool WriteHeader();
     bool WriteStoredName();
     bool WriteFirstRun();
     bool WriteBody();
+    bool WriteRuns(long long from, long long until);
     bool Publish();
     bool EraseSource();
     bool EraseFolder();
@@ -140,6 +146,10 @@ private:
     bool checksum_ = false;
     bool more_ = false; // the content goes on past the first run
     long long archive_at_ = 0;
+    long long content_end_ = 0; // where the archive is read to
+    long long header_at_ = 0;   // where the symmetric header goes in the container
+    long long body_at_ = 0;     // where the first run goes
+    TRunRanges written_;        // runs of the archive written while it was made
 
     TRenameBack rename_back_;
     TArchiveSpill archive_;
@@ -153,9 +163,14 @@ bool TEncryptRun::Run() {
         *stays_ = u"";
     if (!ChooseMode() || !ChooseFileKey() || !ChooseOutputPath() || !MakeStoredName() || !AgreeToReplace())
         return false;
-    if (!private_key_ && (!CheckSource() || !RenameToStoredName() || !Pack()))
+    if (!private_key_ && (!CheckSource() || !RenameToStoredName()))
         return false;
-    if (!OpenFiles() || !WriteKeyPart())
+    // The container is begun before the source is packed, so that its body can be written
+    // while the archive is being made.
+    if (!CreateOutput() || !WriteKeyPart())
+        return false;
+    PlaceParts();
+    if ((!private_key_ && !Pack()) || !OpenInput())
         return false;
     MeasureContent();
     if (!WriteHeader() || !WriteStoredName() || !WriteFirstRun() || !WriteBody() || !Publish())
@@ -272,7 +287,11 @@ bool TEncryptRun::RenameToStoredName() {
 
 bool TEncryptRun::Pack() {
     plat::zip::TArchiveStore& store = archive_.Open(source_);
-    const char zipped = zip_compress_into(source_, store, &pack_report_);
+    // The runs written while the archive is made go through the file's table.
+    setup_charset(nullptr, 256);
+    if (!init_sym_encoding(file_key_))
+        return fail(err_, u"Cannot initialize the file's symmetric table");
+    const char zipped = PackWatched(store);
     if (zipped == 'E') {
         if (store.OutOfRoom()) {
             out_of_room_text(err_, out_);
@@ -286,12 +305,38 @@ bool TEncryptRun::Pack() {
         too_large_text(err_, folder_, content);
         return false;
     }
+    // An archive that is not kept leaves the runs written of it behind the header.
+    if (!packed_ && output_.File().Size() > header_at_ && !output_.File().Truncate(static_cast<long>(header_at_)))
+        return fail(err_, u"Cannot create the encrypted file");
     return true;
 }
 
-bool TEncryptRun::OpenFiles() {
+// Packs while the runs of the archive that are final go into the container. A file's
+// archive is kept only when smaller than the file: once it is not likely to be, its runs
+// are left, and they are dropped when it is not kept.
+char TEncryptRun::PackWatched(plat::zip::TArchiveStore& store) {
+    // With one worker the runs would be enciphered on this thread between the deflate's
+    // blocks: nothing would go faster, and each run would be copied once more.
+    if (plat::os::worker_count() < 2)
+        return zip_compress_into(source_, store, &pack_report_);
+    const long long plain = folder_ ? -1 : source_size_;
+    TEarlyRuns early(output_.File(), body_at_, trans_matriX.cell,
+                     [&store, plain] { return plain < 0 || static_cast<long long>(store.Likely()) < plain; });
+    store.Watch(&early);
+    const char zipped = zip_compress_into(source_, store, &pack_report_);
+    store.Watch(nullptr);
+    early.Finish();
+    written_ = early.Written();
+    return zipped;
+}
+
+bool TEncryptRun::CreateOutput() {
     if (!output_.Create(out_, "tmp"))
         return fail(err_, u"Cannot create the encrypted file");
+    return true;
+}
+
+bool TEncryptRun::OpenInput() {
     if (!from_memory_ && !packed_ && !input_.Open(source_.Str_ptr(), u"rb"))
         return fail(err_, u"Cannot open the file");
     return true;
@@ -302,7 +347,7 @@ long long TEncryptRun::ReadContent(unsigned char* to, long long n) {
     if (!packed_)
         return static_cast<long long>(input_.Get_block(to, static_cast<unsigned>(n)));
     plat::zip::TArchiveStore& store = archive_.Store();
-    n = std::min(n, static_cast<long long>(store.Size()) - archive_at_);
+    n = std::min(n, content_end_ - archive_at_);
     if (n <= 0)
         return 0;
     if (!store.ReadAt(static_cast<uint64_t>(archive_at_), to, static_cast<size_t>(n)))
@@ -325,9 +370,17 @@ bool TEncryptRun::WriteKeyPart() {
     return true;
 }
 
+// Behind the key part (if any) come the header, the stored name with its end and the first
+// run; where each goes is known before the content is, which then fills them in.
+void TEncryptRun::PlaceParts() {
+    header_at_ = output_.File().Get_pos();
+    body_at_ = header_at_ + 3 + name_.Length() + 1;
+}
+
 void TEncryptRun::MeasureContent() {
     length_ = from_memory_ ? block_leN : packed_ ? static_cast<long long>(archive_.Store().Size()) : input_.Size();
     checksum_ = !packed_ && fit_checksum(static_cast<int>(std::min<long long>(length_, INT32_MAX)));
+    content_end_ = length_;
 }
 
 bool TEncryptRun::WriteHeader() {
@@ -335,7 +388,7 @@ bool TEncryptRun::WriteHeader() {
     header[0] = '1';
     header[1] = static_cast<unsigned char>(get_char_header('A', 'S', false, random_name_ && !public_key_, folder_));
     header[2] = static_cast<unsigned char>(get_char_header('C', 'U', packed_, checksum_, false));
-    if (!output_.Write(header, 3))
+    if (!output_.File().Set_pos(static_cast<long>(header_at_)) || !output_.Write(header, 3))
         return write_failed(err_, output_, out_, u"Cannot append the symmetric header");
     return true;
 }
@@ -380,14 +433,35 @@ bool TEncryptRun::WriteFirstRun() {
     return true;
 }
 
+// The runs after the first: of a file, all of them; of an archive, those not written while
+// it was made.
 bool TEncryptRun::WriteBody() {
     if (!more_)
         return true;
+    if (!packed_)
+        return WriteRuns(FILE_BLOCK_SIZE, length_);
+    long long from = FILE_BLOCK_SIZE;
+    for (const auto& [done_from, done_to] : written_) {
+        if (done_from > from && !WriteRuns(from, done_from))
+            return false;
+        from = std::max(from, done_to);
+    }
+    if (from < length_ && !WriteRuns(from, length_))
+        return false;
+    return true;
+}
+
+// The runs of the content from `from` (the start of a run) up to `until`, where they lie.
+bool TEncryptRun::WriteRuns(long long from, long long until) {
     TString why;
+    archive_at_ = from;
+    content_end_ = until;
+    if (packed_ && !output_.File().Set_pos(static_cast<long>(body_at_ + 1 + from)))
+        return fail(err_, u"Cannot save to the file");
     const TBodyResult r = body_runs(
         [this](unsigned char* to, long long n) { return ReadContent(to, n); },
         [this](const unsigned char* data, long long n) { return output_.Write(data, static_cast<unsigned>(n)); },
-        TCipherWay::Encipher, why, length_ - FILE_BLOCK_SIZE);
+        TCipherWay::Encipher, why, until - from);
     switch (r) {
     case TBodyResult::Done: return true;
     case TBodyResult::CipherRefused: return fail(err_, u"Cannot scramble a block", why);

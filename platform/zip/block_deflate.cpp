@@ -122,8 +122,8 @@ struct TBlockDeflate {
         if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != size)
             return Fail(ZIP_ER_CHANGED, 0, "changed while it was packed:");
         Reset();
-        // Two blocks per thread in flight keep every thread busy while this one reads and
-        // hands out; a small file starts no thread at all.
+        // Two blocks per thread in flight keep every thread busy while this one hands out; a
+        // small file starts no thread at all.
         const unsigned threads = static_cast<unsigned>(std::min<uint64_t>(plat::os::worker_count(), blocks));
         const size_t in_flight = threads == 1 ? 1 : 2 * static_cast<size_t>(threads);
         const size_t in_room = static_cast<size_t>(std::min<uint64_t>(DEFLATE_BLOCK_BYTES, size));
@@ -135,57 +135,73 @@ struct TBlockDeflate {
             slot->Place(arena.get() + i * slot_room, in_room);
             slots.push_back(std::move(slot));
         }
-        // Every one of the threads deflates: this one only reads and hands out, which costs it
+        // Every one of the threads reads and deflates: this one only hands out, which costs it
         // a few hundredths of what a block's deflate does, so it is not counted among them.
         pool.emplace(threads == 1 ? 1 : threads + 1);
         return 0;
     }
 
-    // Reads block read_in into its slot (the file must still be as it was) and starts it.
+    // Starts block read_in: a worker reads it into its slot and deflates it. Each worker
+    // reads its own block, so that the blocks start together rather than one after another
+    // behind a single reader, and the copy out of the page cache is shared out too.
     zip_int64_t Start() {
         if (taken)
             return Fail(taken->zip_code, taken->error, taken->what);
         TSlot& s = *slots[read_in % slots.size()];
         const uint64_t at = read_in * DEFLATE_BLOCK_BYTES;
         s.in_size = static_cast<size_t>(std::min<uint64_t>(DEFLATE_BLOCK_BYTES, size - at));
-        size_t got = 0;
-        while (got < s.in_size) {
-            const ssize_t n = read(fd, s.in + got, s.in_size - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return Fail(ZIP_ER_READ, errno, "cannot read");
-            if (n == 0)
-                return Fail(ZIP_ER_CHANGED, 0, "changed while it was packed:");
-            got += static_cast<size_t>(n);
-        }
         s.last = read_in + 1 == blocks;
-        if (s.last) {
-            unsigned char more;
-            ssize_t n;
-            do
-                n = read(fd, &more, 1);
-            while (n < 0 && errno == EINTR);
-            if (n != 0)
-                return Fail(n < 0 ? ZIP_ER_READ : ZIP_ER_CHANGED, n < 0 ? errno : 0,
-                            n < 0 ? "cannot read" : "changed while it was packed:");
-        }
         {
             std::lock_guard guard(lock);
             s.done = false;
             s.failed = false;
         }
         ++read_in;
-        pool->Post([this, &s] {
-            s.Deflate();
+        pool->Post([this, &s, at] {
+            const TReadFault fault = ReadBlock(s, at);
+            if (fault.zip_code == 0)
+                s.Deflate();
             std::lock_guard guard(lock);
+            s.read_fault = fault;
             s.done = true;
             changed.notify_all();
         });
         return 0;
     }
 
+    // Runs on a worker: the block at `at` into the slot, the file still as it was (its last
+    // block ends the file).
+    TReadFault ReadBlock(TSlot& s, uint64_t at) const {
+        size_t got = 0;
+        while (got < s.in_size) {
+            const ssize_t n = pread(fd, s.in + got, s.in_size - got, static_cast<off_t>(at + got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return {ZIP_ER_READ, errno, "cannot read"};
+            if (n == 0)
+                return {ZIP_ER_CHANGED, 0, "changed while it was packed:"};
+            got += static_cast<size_t>(n);
+        }
+        if (!s.last)
+            return {};
+        unsigned char more;
+        ssize_t n;
+        do
+            n = pread(fd, &more, 1, static_cast<off_t>(size));
+        while (n < 0 && errno == EINTR);
+        if (n < 0)
+            return {ZIP_ER_READ, errno, "cannot read"};
+        if (n > 0)
+            return {ZIP_ER_CHANGED, 0, "changed while it was packed:"};
+        return {};
+    }
+
     zip_int64_t Read(unsigned char* data, zip_uint64_t len) {
+        // What the archive writes from here on is this entry's data, which it never goes
+        // back over: the store may tell it as final while the rest is still to come.
+        if (store && handed_bytes == 0 && out_at == 0 && handed == 0)
+            store->DataFollows();
         zip_uint64_t given = 0;
         while (given < len && !finished) {
             while (read_in < blocks && read_in - handed < slots.size())
@@ -195,6 +211,8 @@ struct TBlockDeflate {
             if (!current_ready) {
                 std::unique_lock guard(lock);
                 changed.wait(guard, [&s] { return s.done; });
+                if (s.read_fault.zip_code != 0)
+                    return Fail(s.read_fault.zip_code, s.read_fault.error, s.read_fault.what);
                 if (s.failed)
                     return Fail(ZIP_ER_INTERNAL, 0, "cannot deflate");
                 current_ready = true;

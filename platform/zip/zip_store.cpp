@@ -35,7 +35,39 @@ void TArchiveStore::Clear() {
     }
     cipheR.Forget();
     std::fill(scratcH.begin(), scratcH.end(), 0);
+    if (watcheR && sizE > 0)
+        watcheR->Rewritten(0);
     sizE = 0;
+    likelY = 0;
+    settleD = 0;
+    told_froM = UINT64_MAX;
+    in_datA = going_bacK = false;
+}
+
+// Sees every write before it lands; true when its bytes are final, to be told once written.
+// The writer goes back only over the record of the entry it is writing, which lies between
+// what is settled and the entry's data; once it writes at the end again, that record is
+// final too. A write anywhere else goes over bytes that were final, and is told.
+bool TArchiveStore::Settle(uint64_t offset, size_t n) {
+    if (offset == sizE) {
+        if (going_bacK) {
+            going_bacK = false;
+            settleD = offset;
+            told_froM = UINT64_MAX;
+        }
+        return in_datA;
+    }
+    in_datA = false;
+    if (offset > sizE)
+        return false; // a gap, read as zeros: nothing an archive's writer leaves
+    going_bacK = true;
+    if (offset >= settleD && offset + n <= told_froM)
+        return false;
+    settleD = std::min(settleD, offset);
+    told_froM = UINT64_MAX;
+    if (watcheR)
+        watcheR->Rewritten(offset);
+    return false;
 }
 
 bool TArchiveStore::Spill() {
@@ -79,6 +111,15 @@ bool TArchiveStore::Put(uint64_t offset, const void* data, size_t n) {
 }
 
 bool TArchiveStore::WriteAt(uint64_t offset, const void* data, size_t n) {
+    const bool final = n > 0 && Settle(offset, n);
+    if (!Place(offset, data, n))
+        return false;
+    if (final && watcheR)
+        watcheR->Final(offset, static_cast<const unsigned char*>(data), n);
+    return true;
+}
+
+bool TArchiveStore::Place(uint64_t offset, const void* data, size_t n) {
     const uint64_t end = offset + n;
     if (!filE.is_open() && end > caP && !Spill())
         return false;
