@@ -22,6 +22,7 @@ void prefer_large_pages(void* data, size_t n);
 // with new shares its first and last pages with other memory and leaves them, and a block of
 // less than two large pages often all of it, to be taken a small page at a time.
 struct TLargeFree {
+    size_t size = 0; // of the mapping
     void operator()(unsigned char* p) const noexcept;
 };
 using TLargeBlock = std::unique_ptr<unsigned char[], TLargeFree>;
