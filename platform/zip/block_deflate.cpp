@@ -52,7 +52,7 @@ struct TBlockDeflate {
     // pages: fresh small pages, one fault each, would cost the reading thread more than the
     // reading does.
     std::vector<std::unique_ptr<TSlot>> slots;
-    std::unique_ptr<unsigned char[]> arena;
+    plat::os::TLargeBlock arena;
     std::optional<plat::os::TWorkerPool> pool;
     // A file of one block may have been deflated ahead (see deflate_ahead.h); it is taken the
     // first time the file is opened, and a later opening reads the file again itself.
@@ -128,8 +128,10 @@ struct TBlockDeflate {
         const size_t in_flight = threads == 1 ? 1 : 2 * static_cast<size_t>(threads);
         const size_t in_room = static_cast<size_t>(std::min<uint64_t>(DEFLATE_BLOCK_BYTES, size));
         const size_t slot_room = deflate_slot_room(in_room);
-        arena = std::make_unique_for_overwrite<unsigned char[]>(in_flight * slot_room);
-        plat::os::prefer_large_pages(arena.get(), in_flight * slot_room);
+        size_t arena_size = 0;
+        arena = plat::os::new_large_block(in_flight * slot_room, arena_size);
+        if (!arena)
+            return Fail(ZIP_ER_MEMORY, ENOMEM, "cannot read");
         for (size_t i = 0; i < in_flight; ++i) {
             auto slot = std::make_unique<TSlot>();
             slot->Place(arena.get() + i * slot_room, in_room);
