@@ -113,6 +113,12 @@ protected:
         return field;
     }
 
+    // The starts the packed entry's record gives.
+    std::vector<uint64_t> Starts(plat::zip::TArchiveStore& store) {
+        const std::vector<unsigned char> field = Field(store);
+        return plat::zip::segment_starts(field.data(), field.size(), content.size(), store.Size());
+    }
+
     static std::vector<unsigned char> Bytes(plat::zip::TArchiveStore& store) {
         std::vector<unsigned char> bytes(store.Size());
         EXPECT_TRUE(store.ReadAt(0, bytes.data(), bytes.size()));
@@ -154,9 +160,7 @@ TEST_F(ZipSegments, RecordOfTheSegmentsIsKeptAndReadOnAnyNumberOfThreads) {
 TEST_F(ZipSegments, SegmentThatCannotBeReadIsTheSameDamageEitherWay) {
     plat::zip::TArchiveStore store(1u << 30, (root / "spill").string(), {});
     Pack(store);
-    const std::vector<unsigned char> field = Field(store);
-    const std::vector<uint64_t> starts =
-        plat::zip::segment_starts(field.data(), field.size(), content.size(), store.Size());
+    const std::vector<uint64_t> starts = Starts(store);
     ASSERT_EQ(starts.size(), 3u);
     plat::os::set_worker_count(3);
     const fs::path target = root / "out.txt";
@@ -177,9 +181,7 @@ TEST_F(ZipSegments, SegmentThatCannotBeReadIsTheSameDamageEitherWay) {
 TEST_F(ZipSegments, RecordThatDoesNotFitTheDataIsDamageAndLeavesNothing) {
     plat::zip::TArchiveStore store(1u << 30, (root / "spill").string(), {});
     Pack(store);
-    const std::vector<unsigned char> good = Field(store);
-    const std::vector<uint64_t> starts =
-        plat::zip::segment_starts(good.data(), good.size(), content.size(), store.Size());
+    const std::vector<uint64_t> starts = Starts(store);
     ASSERT_EQ(starts.size(), 3u);
     struct TCase {
         const char* what;
