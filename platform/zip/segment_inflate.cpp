@@ -9,7 +9,6 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -48,13 +47,14 @@ struct TRoom {
         used = 0;
     }
 
+    // Null when there is no memory for it.
     unsigned char* At_least(size_t n) {
         if (size < n) {
             Clear();
             bytes.reset();
             bytes = plat::os::new_large_block(n, size);
             if (!bytes)
-                throw std::bad_alloc();
+                return nullptr;
         }
         used = std::max(used, n);
         return bytes.get();
@@ -108,7 +108,8 @@ struct TPiece {
     void Inflate() {
         if (!decompressor)
             decompressor.reset(libdeflate_alloc_decompressor());
-        if (!decompressor) {
+        unsigned char* const to = out.At_least(out_size);
+        if (!decompressor || !to) {
             failure = "out of memory";
             return;
         }
@@ -118,8 +119,8 @@ struct TPiece {
             given += sizeof FINAL_EMPTY_BLOCK;
         }
         size_t used = 0, made = 0;
-        const libdeflate_result r = libdeflate_deflate_decompress_ex(decompressor.get(), in.bytes.get(), given,
-                                                                     out.At_least(out_size), out_size, &used, &made);
+        const libdeflate_result r =
+            libdeflate_deflate_decompress_ex(decompressor.get(), in.bytes.get(), given, to, out_size, &used, &made);
         // A segment before the last that ends the stream itself stops short of the block put
         // behind it.
         if (r == LIBDEFLATE_SUCCESS && made == out_size && (last || used == given))
@@ -177,6 +178,8 @@ struct TSegmentInflate::TState {
         TPiece& p = *pieces[started % pieces.size()];
         p.in_size = static_cast<size_t>(starts[started + 1] - starts[started]);
         unsigned char* const in = p.in.At_least(p.in_size + sizeof FINAL_EMPTY_BLOCK);
+        if (!in)
+            return TZipResult::Fail("out of memory");
         p.in_at = data_at + starts[started];
         for (size_t got = 0; !archive && got < p.in_size;) {
             const zip_int64_t n = zip_fread(file, in + got, p.in_size - got);

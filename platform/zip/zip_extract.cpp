@@ -241,8 +241,6 @@ TZipResult open_unpacked_file(int parent, const TUnpackNode& node, const std::st
     return {};
 }
 
-constexpr uint16_t DEFLATED = 8;
-
 // Entries up to this much of compressed data are read whole and written on another thread.
 constexpr zip_uint64_t PACKED_MOST = zip_uint64_t{4} << 20;
 
@@ -283,7 +281,7 @@ TZipResult TZipFile::CheckApart() {
 TSharedData TZipFile::SharedData(uint64_t index) {
     const TZipEntry& entry = entrieS[index];
     // On one thread the segments are inflated one after another, as a stream.
-    if (!read_sourcE || !read_sourcE->shared || entry.method != DEFLATED || !entry.crc_known ||
+    if (!read_sourcE || !read_sourcE->shared || entry.method != ZIP_CM_DEFLATE || !entry.crc_known ||
         segments_of(entry.size) < 2 || plat::os::worker_count() < 2)
         return {};
     // The directories are read through the shared reader too: the library's reader reads
