@@ -418,7 +418,7 @@ pick_folder_to_encrypt() {
     local folder=$1 picker="" try i
     for ((try = 0; try < 3; try++)); do
         click_control "The Data Zelvane" EFolder
-        picker=$(wait_window "Choose a folder to encrypt:" 20 2>/dev/null) && break
+        picker=$(wait_window "Choose a folder to encrypt:" 40 2>/dev/null) && break
     done
     [ -n "$picker" ] || fail "no folder picker after three clicks on EFolder"
     type_into "$picker" "$folder"

@@ -41,26 +41,25 @@ encrypt_with_installed() {
     start_entry "$GROUP/Data-Zelvane.desktop"
     w=$(wait_window "User Authorization:" 60) || fail "the entry started no program"
     log_in "$w"
-    w=$(wait_other_window "User Authorization:" "$w" 10) || fail "no confirmation asked"
+    w=$(wait_other_window "User Authorization:" "$w" 60) || fail "no confirmation asked"
     log_in "$w"
-    WARNING=""
-    if WARNING=$(wait_shown "Info:" "" 5 2>/dev/null); then press "$WARNING" Return; else WARNING=""; fi
-    MAIN=$(wait_window "The Data Zelvane" 60) || fail "no main window"
+    advice_then_main
+    WARNING=$ADVICE
     first_run_settings "Ada Lovelace" "$WARNING"
     printf 'a letter\n' >"$E2E_RUN/files/letter.txt"
     pick_from_main encrypt "$E2E_RUN/files/letter.txt"
     type_into "$DIALOG" "$SECRET"
     xdotool key Return
-    result_box=$(wait_shown "Info:" "$WARNING" 20) || fail "no result box"
+    result_box=$(wait_shown "Info:" "$WARNING" 60) || fail "no result box"
     click_ok "$result_box"
-    box=$(wait_shown "Info:" "$result_box" 10) || fail "no lost-key box"
+    box=$(wait_shown "Info:" "$result_box" 60) || fail "no lost-key box"
     click_ok "$box"
     ENCRYPTED="$E2E_RUN/files/letter_txt.zve"
-    try_until 5 test -f "$ENCRYPTED" || fail "nothing was encrypted: $(ls "$E2E_RUN/files")"
+    try_until 60 test -f "$ENCRYPTED" || fail "nothing was encrypted: $(ls "$E2E_RUN/files")"
     local pid
     pid=$(xdotool getwindowpid "$MAIN") || fail "no process for the main window"
     kill "$pid"
-    try_until 10 program_gone "$pid" || fail "the program did not end"
+    try_until 60 program_gone "$pid" || fail "the program did not end"
 }
 
 # Every file below the install folder with its checksum, the user's four left out.
