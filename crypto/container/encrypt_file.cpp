@@ -102,7 +102,7 @@ private:
     bool AgreeToReplace();
     bool CheckSource();
     bool RenameToStoredName();
-    bool CreateOutput();
+    bool BeginOutput();
     bool Pack();
     char PackWatched(plat::zip::TArchiveStore& store);
     bool OpenInput();
@@ -166,11 +166,13 @@ bool TEncryptRun::Run() {
     if (!private_key_ && (!CheckSource() || !RenameToStoredName()))
         return false;
     // The container is begun before the source is packed, so that its body can be written
-    // while the archive is being made.
-    if (!CreateOutput() || !WriteKeyPart())
+    // while the archive is being made. A folder's container that goes to a folder of its own
+    // is begun only once the archive is complete: that folder may lie inside the one being
+    // packed, and the archive would hold the container's own work file.
+    const bool begin_first = !folder_ || to_folder_.Length() == 0;
+    if (begin_first && !BeginOutput())
         return false;
-    PlaceParts();
-    if ((!private_key_ && !Pack()) || !OpenInput())
+    if ((!private_key_ && !Pack()) || (!begin_first && !BeginOutput()) || !OpenInput())
         return false;
     MeasureContent();
     if (!WriteHeader() || !WriteStoredName() || !WriteFirstRun() || !WriteBody() || !Publish())
@@ -306,7 +308,8 @@ bool TEncryptRun::Pack() {
         return false;
     }
     // An archive that is not kept leaves the runs written of it behind the header.
-    if (!packed_ && output_.File().Size() > header_at_ && !output_.File().Truncate(static_cast<long>(header_at_)))
+    if (!packed_ && output_.Created() && output_.File().Size() > header_at_ &&
+        !output_.File().Truncate(static_cast<long>(header_at_)))
         return fail(err_, u"Cannot create the encrypted file");
     return true;
 }
@@ -316,8 +319,9 @@ bool TEncryptRun::Pack() {
 // are left, and they are dropped when it is not kept.
 char TEncryptRun::PackWatched(plat::zip::TArchiveStore& store) {
     // With one worker the runs would be enciphered on this thread between the deflate's
-    // blocks: nothing would go faster, and each run would be copied once more.
-    if (plat::os::worker_count() < 2)
+    // blocks: nothing would go faster, and each run would be copied once more. A container
+    // not yet begun takes them all afterwards.
+    if (plat::os::worker_count() < 2 || !output_.Created())
         return zip_compress_into(source_, store, &pack_report_);
     const long long plain = folder_ ? -1 : source_size_;
     TEarlyRuns early(output_.File(), body_at_, trans_matriX.cell,
@@ -330,9 +334,13 @@ char TEncryptRun::PackWatched(plat::zip::TArchiveStore& store) {
     return zipped;
 }
 
-bool TEncryptRun::CreateOutput() {
+// The work file of the container with its key part, and where the parts behind it go.
+bool TEncryptRun::BeginOutput() {
     if (!output_.Create(out_, "tmp"))
         return fail(err_, u"Cannot create the encrypted file");
+    if (!WriteKeyPart())
+        return false;
+    PlaceParts();
     return true;
 }
 

@@ -68,6 +68,27 @@ TEST_F(ZveTreeTest, SameContainerForAnyNumberOfWorkersAndEveryFileComesBack) {
     }
 }
 
+// A copy folder inside the folder being encrypted: the archive holds the folder as it was,
+// never the container's own work file, however many workers pack it.
+TEST_F(ZveTreeTest, AContainerMadeInsideTheFolderItPacksIsNotPackedItself) {
+    for (const unsigned workers : {1u, 8u}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        const TWorkers count(workers);
+        TTempDir dir;
+        const auto names = make_tree(dir / "Tree");
+        fs::create_directory(dir / "Tree/copies");
+        TString copies = wide(dir / "Tree/copies/"), path = wide(dir / "Tree"), key(KEY), err;
+        ASSERT_TRUE(encrypt_file(copies, path, key, 'S', true, err, true, nullptr)) << narrow(err);
+        EXPECT_EQ(names_in(dir / "Tree/copies"), std::vector<std::string>{"Tree.zve"});
+        TTempDir out;
+        TString target = wide(out.path()), enc = wide(narrow(path)), k(KEY);
+        ASSERT_TRUE(decrypt_file(target, enc, k, true, err, nullptr)) << narrow(err);
+        EXPECT_EQ(names_in(out / "Tree/copies"), std::vector<std::string>{});
+        for (const std::string& name : names)
+            EXPECT_EQ(read_bytes(out / ("Tree/" + name)), read_bytes(dir / ("Tree/" + name))) << name;
+    }
+}
+
 TEST_F(ZveTreeTest, FullDiskWhileTheContainerIsWrittenLosesNothing) {
     for (const unsigned workers : {1u, 8u}) {
         SCOPED_TRACE(std::to_string(workers) + " workers");
