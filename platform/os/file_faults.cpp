@@ -45,6 +45,11 @@ void TFailingFiles::fail_next_rename(unsigned code, std::string path_part) {
     rename_part_ = std::move(path_part);
 }
 
+void TFailingFiles::fail_next_listing(int err, std::string path_part) {
+    listing_errno_ = err;
+    listing_part_ = std::move(path_part);
+}
+
 unsigned TFailingFiles::before_open(const std::string& path, std::string_view) {
     ++opens_;
     if (open_count_ > 0 && applies(path, open_part_)) {
@@ -79,6 +84,14 @@ unsigned TFailingFiles::before_rename(const std::string& from, const std::string
     unsigned code = rename_code_;
     rename_code_ = 0;
     return code;
+}
+
+int TFailingFiles::during_listing(const std::string& folder) {
+    if (!applies(folder, listing_part_))
+        return 0;
+    const int err = listing_errno_;
+    listing_errno_ = 0;
+    return err;
 }
 
 } // namespace plat::os

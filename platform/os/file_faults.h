@@ -19,6 +19,9 @@ public:
     virtual unsigned before_sync(const std::string& /*path*/) { return 0; }
     virtual unsigned before_rename(const std::string& /*from*/, const std::string& /*to*/) { return 0; }
     virtual unsigned before_remove(const std::string& /*path*/) { return 0; }
+    // An errno value other than 0 makes the listing of the folder fail with it part way, as a
+    // failing disk does.
+    virtual int during_listing(const std::string& /*folder*/) { return 0; }
 };
 
 // The faults in force, null when none. Installing returns the ones replaced.
@@ -41,6 +44,8 @@ public:
     void fail_next_sync(unsigned code = 5, std::string path_part = {});
     // The path part is looked for in the old name.
     void fail_next_rename(unsigned code = 5, std::string path_part = {});
+    // The next listing of a folder whose path holds the part fails part way with errno `err`.
+    void fail_next_listing(int err, std::string path_part = {});
 
     int opens() const { return opens_; }
     int failed_opens() const { return failed_opens_; }
@@ -50,6 +55,7 @@ public:
     size_t before_write(const std::string& path, size_t n) override;
     unsigned before_sync(const std::string& path) override;
     unsigned before_rename(const std::string& from, const std::string& to) override;
+    int during_listing(const std::string& folder) override;
 
 private:
     TFileFaults* previous_ = nullptr;
@@ -63,6 +69,8 @@ private:
     std::string sync_part_;
     unsigned rename_code_ = 0;
     std::string rename_part_;
+    int listing_errno_ = 0;
+    std::string listing_part_;
     int opens_ = 0;
     int failed_opens_ = 0;
     size_t written_ = 0;
