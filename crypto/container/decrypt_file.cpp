@@ -204,6 +204,7 @@ private:
     unsigned got_ = 0;  // bytes of the first run as read
     bool more_ = false; // the content goes on past the first run
     bool replace_agreed_ = false;
+    plat::os::TEntryId agreed_about_; // what had the output's name when the user agreed
     bool box_shown_ = false;
 
     TClearOutput output_{&err_};
@@ -329,6 +330,7 @@ bool TDecryptRun::CheckStoredName() {
                            to_folder_.Length() == 0, check))
         return false;
     replace_agreed_ = check.asked_existing;
+    agreed_about_ = check.existing;
     box_shown_ = check.asked || notice_.Length() > 0;
     if (notice_.Length() > 0)
         info_box(notice_.Str_ptr(), nullptr);
@@ -356,7 +358,8 @@ bool TDecryptRun::Unpack() {
     const plat::zip::TZipReadSource source{static_cast<uint64_t>(body.Size()),
                                            [&body](uint64_t at, void* to, size_t n) { return body.Read(at, to, n); },
                                            body.Shared()};
-    const char r = zip_decompress_from(source, container_path_, out_, !folder_, err_, replace_agreed_);
+    const char r =
+        zip_decompress_from(source, container_path_, out_, !folder_, err_, replace_agreed_ ? &agreed_about_ : nullptr);
     (void)in_.Close();
     if (r == 'Y' && err_.Length() > 0) {
         info_box(err_.Str_ptr(), nullptr);

@@ -26,9 +26,13 @@ void renamed_text(TString& text, const TString& stored_name, const TString& enc_
     text.Replace(u"*NEW", enc_path.Str_ptr());
 }
 
-bool something_there(const TString& out) {
+// Whether an entry has the output's name (not followed), and which.
+bool something_there(const TString& out, plat::os::TEntryId& id) {
     plat::os::TFileInfo info;
-    return plat::os::file_info(native_path(out), info, false) && info.exists;
+    if (!plat::os::file_info(native_path(out), info, false) || !info.exists)
+        return false;
+    id = {info.device, info.inode};
+    return true;
 }
 
 } // namespace
@@ -88,7 +92,7 @@ bool check_stored_name(const TString& stored_name, const TString& name, const TS
     }
     // The container's own name, given back, is what the user chose to decrypt: replacing a
     // file of that name is the caller's ordinary question.
-    const bool there = something_there(out);
+    const bool there = something_there(out, check.existing);
     const TNameConcerns concerns = name_concerns(name, check.given != nullptr, there);
     if (!concerns.hidden && !concerns.folder_part && !(concerns.existing && differs)) {
         if (!random_name && differs && notice_wanted && check.notice)

@@ -7,12 +7,15 @@
 // and read by programs as settings), came with a folder part, or names a file or folder
 // already there.
 
+#include "platform/os/folder_handle.h"
+
 class TString;
 
 struct TStoredNameCheck {
     TString* notice = nullptr;      // receives the renamed notice that is shown before the writing
     const TString* given = nullptr; // the whole name as the container gave it, when it had a folder part
     bool asked_existing = false;    // the user agreed to replace what is there
+    plat::os::TEntryId existing{};  // the entry that was there when the user agreed
     bool asked = false;             // a question was shown (and answered Yes)
 };
 

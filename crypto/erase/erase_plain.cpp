@@ -8,6 +8,8 @@
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/folder_at.h"
+#include "platform/os/folder_walk.h"
 #include "platform/os/path_parts.h"
 
 namespace {
@@ -76,6 +78,34 @@ bool erase_plain(const TString& path, TString& told) {
     // is still what was there (never through a link).
     const bool removed = discard_left(native, info.device, info.inode);
     tell_not_overwritten(told, path, removed);
+    return false;
+}
+
+bool erase_plain_entry(const plat::os::TFolderEntry& entry, TString& told) {
+    std::string left;
+    if (erase_entry_in(entry, &left) != TEraseResult::Failed)
+        return true;
+    if (!left.empty()) {
+        // Overwritten and renamed in the same folder: only the name is left, which goes now if
+        // it can and else at the next start.
+        if (plat::os::remove_file_at(entry.folder_fd, plat::os::name_part(left), left)) {
+            drop_work_path(left);
+            return true;
+        }
+        TString shown;
+        append_native(shown, left);
+        tell_not_removed(told, shown);
+        return false;
+    }
+    // The erase stopped part-way: the name goes anyway while it is still the file met.
+    plat::os::TFolderEntry now;
+    const plat::os::TOsResult there = plat::os::entry_at(entry.folder_fd, entry.name, entry.shown, now);
+    const bool removed = there ? now.id == entry.id && now.kind == plat::os::TEntryKind::File &&
+                                     plat::os::remove_file_at(entry.folder_fd, entry.name, entry.shown)
+                               : there.code == plat::os::ERROR_FILE_NOT_FOUND;
+    TString shown;
+    append_native(shown, entry.shown);
+    tell_not_overwritten(told, shown, removed);
     return false;
 }
 

@@ -8,10 +8,17 @@
 
 class TString;
 
+namespace plat::os {
+struct TFolderEntry;
+} // namespace plat::os
+
 // True when the file or folder was erased, or was not there. False when it could only be
 // removed or not even that: `told` then has a line for the user appended (the name only,
 // never content).
 bool erase_plain(const TString& path, TString& told);
+// The same for the entry met in a folder held by its descriptor (what an unpacking made in a
+// folder of its own): never reached by a path.
+bool erase_plain_entry(const plat::os::TFolderEntry& entry, TString& told);
 // As erase_plain; what is to be told goes on a line of its own behind `told` when given, else
 // into an "Info:" box.
 void erase_plain_or_tell(const TString& path, TString* told = nullptr);

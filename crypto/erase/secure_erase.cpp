@@ -243,6 +243,13 @@ TEraseResult erase_at(std::string& path, std::string* left_over) {
 
 } // namespace
 
+TEraseResult erase_entry_in(const TFolderEntry& entry, std::string* left_over) {
+    TKeptFiles kept;
+    if (!erase_entry(entry, left_over, kept))
+        return TEraseResult::Failed;
+    return kept.empty() ? TEraseResult::Erased : TEraseResult::ContentsKept;
+}
+
 TEraseResult erase_path(const std::string& path, std::string* left_over) {
     std::string erased = path;
     return erase_at(erased, left_over);

@@ -19,6 +19,10 @@
 
 class TString;
 
+namespace plat::os {
+struct TFolderEntry;
+} // namespace plat::os
+
 // Overwrite blocks are this large, so memory use does not grow with the file.
 inline constexpr int ERASE_BLOCK = 16384;
 // Random names tried before a rename that keeps failing ends the erase.
@@ -44,6 +48,10 @@ enum class TEraseResult {
 // The same on the path's own bytes, so a name that is no UTF-8 is erased like any other, with
 // the detail of how it ended; left_over as for erase_file.
 [[nodiscard]] TEraseResult erase_path(const std::string& path, std::string* left_over = nullptr);
+// Erases the file or folder `entry` names in the folder it was met in, which is held by its
+// descriptor: it is reached by that folder and its name, never by a path that could lead
+// elsewhere meanwhile. left_over as for erase_path.
+[[nodiscard]] TEraseResult erase_entry_in(const plat::os::TFolderEntry& entry, std::string* left_over = nullptr);
 // Erases every entry of the folder, then the folder; appends '/' to path when it has none.
 [[nodiscard]] bool erase_folder(TString& path);
 

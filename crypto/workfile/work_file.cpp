@@ -95,6 +95,10 @@ bool replace_target(const TString& fresh, const TString& target) {
     return replace_in(folder, leaf_of(native_fresh), leaf_of(native_target), nullptr);
 }
 
+bool replace_target_in(const plat::os::TFolderHandle& folder, const std::string& fresh, const std::string& target) {
+    return replace_in(folder, fresh, target, nullptr);
+}
+
 bool TWorkFile::Create(const TString& target, const char* suffix, bool buffered) {
     Discard();
     TString folder;

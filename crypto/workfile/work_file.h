@@ -57,6 +57,8 @@ private:
 // it back when a kill came before the new one arrived) and removed only once the new one is
 // in place, and the folder's entries are flushed to the disk before it returns true.
 bool replace_target(const TString& fresh, const TString& target);
+// The same for two names of the folder held open.
+bool replace_target_in(const plat::os::TFolderHandle& folder, const std::string& fresh, const std::string& target);
 
 // The text for a write that the disk refused for lack of room, naming the file it was for.
 void out_of_room_text(TString& err, const TString& target);

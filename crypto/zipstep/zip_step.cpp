@@ -16,8 +16,13 @@
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
+#include "platform/os/file_faults.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/folder_handle.h"
+#include "platform/os/folder_walk.h"
+#include "platform/os/path_parts.h"
 #include "platform/zip/pack_scan.h"
+#include "platform/zip/private_folder.h"
 #include "platform/zip/zip_file.h"
 #include "platform/zip/zip_store.h"
 
@@ -29,12 +34,8 @@ const char* const zip_suffiX[] = {"zip0", "zip1", "zip2", "zip3", "zip4", "zipm"
 
 // Unpacked plain text that must not stay behind goes through the secure erase; what could not
 // be overwritten is collected in `told`.
-plat::zip::TDiscardFile erase_discarded(TString& told) {
-    return [&told](const std::string& path) {
-        TString name;
-        append_native(name, path);
-        (void)erase_plain(name, told);
-    };
+plat::zip::TDiscardEntry erase_discarded(TString& told) {
+    return [&told](const plat::os::TFolderEntry& entry) { (void)erase_plain_entry(entry, told); };
 }
 
 struct THourglass {
@@ -189,28 +190,52 @@ char zip_decompress(TString& zip, bool is_file, TString& err) {
 
 namespace {
 
+// The folder the target goes into, held by its descriptor from the moment it is checked (the
+// user's own way to it may go through links), and the target's name there: everything the
+// unpacking makes, checks and moves is reached through that folder, whatever another user who
+// may write into it does to its names meanwhile.
+struct TPlace {
+    plat::os::TFolderHandle folder;
+    std::string name;
+    TString target; // for messages
+    std::string Shown(const std::string& entry) const { return folder.shown(entry); }
+};
+
+bool hold_place(const TString& target, TPlace& place, TString& err) {
+    const std::string native = native_path(target);
+    place.target = target;
+    place.name = plat::os::name_part(native);
+    if (plat::os::TOsResult r = place.folder.open(plat::os::folder_part(native)); !r) {
+        err << u"Cannot create folder:\n " << target << u"\n";
+        append_message(err, r.message);
+        return false;
+    }
+    return true;
+}
+
+// What has the target's name: whether anything does, and which entry the user agreed to
+// replace when asked.
+struct TReplacing {
+    bool there = false;
+    plat::os::TEntryId asked;
+};
+
 enum class TReplaceAnswer { GoOn, Declined };
 
-// Asks before an existing target is replaced (replacing says whether there is one).
-TReplaceAnswer agree_to_replace(const TString& target, bool is_file, bool& replacing) {
-    replacing = file_exists(target.Str_ptr());
-    if (!replacing || agree_to_unpack_over(target, is_file))
+// Asks before an existing target is replaced; the entry asked about is what may be replaced.
+TReplaceAnswer agree_to_replace(const TPlace& place, bool is_file, TReplacing& replacing) {
+    replacing.there = place.folder.entry(place.name, replacing.asked);
+    if (!replacing.there || agree_to_unpack_over(place.target, is_file))
         return TReplaceAnswer::GoOn;
     return TReplaceAnswer::Declined;
 }
 
 // A folder of the user's where a folder is unpacked (not a link to one, which is replaced
 // itself as any other namesake is): its contents are merged, never removed.
-bool real_folder(const TString& path) {
-    plat::os::TFileInfo info;
-    return plat::os::file_info(native_path(path), info, false) && info.exists && info.is_folder && !info.is_link;
-}
-
-// What a failed unpacking made goes through the secure erase; a name that someone else took
-// meanwhile (the target that did not exist when asked) is not touched.
-void erase_made(const TString& work, TString& told) {
-    if (made_by_this_run(native_path(without_slash(work))))
-        (void)erase_plain(work, told);
+bool real_folder(const TPlace& place) {
+    plat::os::TFolderEntry entry;
+    return plat::os::entry_at(place.folder.fd(), place.name, place.Shown(place.name), entry) &&
+           entry.kind == plat::os::TEntryKind::Folder;
 }
 
 // Every entry that an unpacking makes is in the journal before anything is written into it,
@@ -224,27 +249,78 @@ public:
     TJournaled(const TJournaled&) = delete;
     TJournaled& operator=(const TJournaled&) = delete;
     // The folder exists now, made by this run.
-    void Made() { note_made_path(path_); }
+    void Made(const plat::os::TEntryId& id) { note_work_entry(path_, id.device, id.inode); }
 
 private:
     std::string path_;
 };
 
-// Moves what was unpacked under a work name to the target: over the old one the user agreed
-// to replace, or to a name that nothing has (one that appeared meanwhile is the user's), its
-// entry on the disk before the caller erases the container.
-bool place_unpacked(const TString& work, const TString& target, bool replacing, bool aside, TString& err) {
-    if (replacing) {
-        if (replace_target(work, target))
-            return true;
-        err << u"Cannot replace:\n   " << target;
-        return false;
+// What a failed unpacking of a file left under its name goes through the secure erase; a name
+// that someone else took meanwhile (the target that did not exist when asked) is not touched.
+void erase_made_file(const TPlace& place, const std::string& name, TString& told) {
+    const std::string shown = place.Shown(name);
+    if (made_by_this_run(shown)) {
+        TString path;
+        append_native(path, shown);
+        (void)erase_plain(path, told);
     }
-    if (!aside || (plat::os::rename_no_replace(native_path(work), native_path(target)) &&
-                   plat::os::sync_dir_of(native_path(target))))
-        return true;
-    err << u"Cannot create folder:\n " << target;
-    return false;
+}
+
+// What a failed unpacking of a folder made goes through the secure erase by the descriptor of
+// the folder made: wherever its name went meanwhile, nothing unpacked stays in it. The folder
+// itself goes while the work name is still that folder.
+void erase_made_folder(const TPlace& place, const std::string& work_name, const plat::os::TFolderHandle& made,
+                       TString& told) {
+    if (plat::zip::discard_contents(made.fd(), made.path(), erase_discarded(told)))
+        (void)place.folder.remove_empty_known(work_name, made.id());
+}
+
+// How the move of an unpacked folder to its name ended.
+enum class TPlaced {
+    Placed,
+    Refused,   // nothing of the user's changed; what was unpacked is to be erased
+    NotFlushed // in place under its name, but its entry may not last a power cut
+};
+
+// The folder unpacked under its work name takes the target's name, over the entry the user
+// agreed to replace or where nothing is; only while the work name is still the folder made,
+// and the name must then be that very folder.
+TPlaced place_folder(const TPlace& place, const std::string& work_name, const plat::os::TFolderHandle& made,
+                     const TReplacing& replacing, TString& err) {
+    const plat::os::TEntryId id = made.id();
+    plat::os::TEntryId now;
+    if (!place.folder.entry(work_name, now) || now != id) {
+        err << u"Cannot create folder:\n " << place.target
+            << u"\nIts work folder was taken away or replaced while it was being decrypted.";
+        return TPlaced::Refused;
+    }
+    if (replacing.there) {
+        if (!place.folder.entry(place.name, now) || now != replacing.asked) {
+            err << u"Cannot replace:\n   " << place.target << u"\nIt is no longer what you agreed to replace.";
+            return TPlaced::Refused;
+        }
+        if (!replace_target_in(place.folder, work_name, place.name)) {
+            err << u"Cannot replace:\n   " << place.target;
+            return place.folder.entry(place.name, now) && now == id ? TPlaced::NotFlushed : TPlaced::Refused;
+        }
+        return TPlaced::Placed;
+    }
+    if (plat::os::TOsResult r = place.folder.rename_new(work_name, place.name); !r) {
+        err << u"Cannot create folder:\n " << place.target << u"\n";
+        append_message(err, r.message);
+        return TPlaced::Refused;
+    }
+    if (!place.folder.entry(place.name, now) || now != id) {
+        err << u"Cannot create folder:\n " << place.target
+            << u"\nSomething else took its name while it was being decrypted.";
+        return TPlaced::Refused;
+    }
+    if (plat::os::TOsResult r = place.folder.sync(); !r) {
+        err << u"Cannot create folder:\n " << place.target << u"\n";
+        append_message(err, r.message);
+        return TPlaced::NotFlushed;
+    }
+    return TPlaced::Placed;
 }
 
 // The extraction failed: its text, followed by what and from where.
@@ -257,62 +333,114 @@ char unpack_failed(const plat::zip::TZipResult& r, const TString& zip, const TSt
 }
 
 // Unpacks the open archive into the folder the user agreed to over-write: what the archive
-// holds replaces its namesakes there, and nothing else in the folder is touched. Each entry
-// is complete and on the disk in a private folder inside the target (journaled) before it
-// takes a name there.
-char merge_into(plat::zip::TZipFile& archive, const TString& zip, const TString& target, TString& err, TString& told) {
+// holds replaces its namesakes there, and nothing else in the folder is touched. The folder
+// is opened once, after the question, and only while it is still the folder asked about; each
+// entry is complete and on the disk in a private folder inside it (journaled) before it takes
+// a name there.
+char merge_into(plat::zip::TZipFile& archive, const TString& zip, const TPlace& place, const TReplacing& replacing,
+                TString& err, TString& told) {
     THourglass hourglass;
+    plat::os::swap_point(plat::os::TSwapPoint::MergeTarget, place.Shown(place.name));
+    plat::os::TFolderHandle into;
+    if (!into.open_in(place.folder.fd(), place.name, place.Shown(place.name)) || into.id() != replacing.asked) {
+        (void)archive.Close();
+        err << u"The folder:\n   " << place.target
+            << u"\nis no longer the folder you agreed to merge into: nothing was decrypted into it.";
+        return 'E';
+    }
     const plat::zip::TZipResult r =
-        archive.ExtractAll(native_path(target), erase_discarded(told), plat::zip::TZipFile::TExisting::Merge);
+        archive.ExtractAll(into, erase_discarded(told), plat::zip::TZipFile::TExisting::Merge);
     (void)archive.Close();
     if (!r)
-        return unpack_failed(r, zip, target, err, told);
+        return unpack_failed(r, zip, place.target, err, told);
     if (told.Length() > 0)
         info_box(told.Str_ptr(), nullptr);
     return 'Y';
 }
 
-// Unpacks the open archive to target; `zip` names the archive in messages.
-char unpack_to(plat::zip::TZipFile& archive, const TString& zip, const TString& target, bool replacing, bool is_file,
-               TString& err, TString& told) {
-    if (replacing && !is_file && real_folder(target))
-        return merge_into(archive, zip, target, err, told);
+// A folder is unpacked beside its target under a work name, then moved into place when
+// complete, so that a kill leaves only work names.
+char unpack_folder(plat::zip::TZipFile& archive, const TString& zip, const TPlace& place, const TReplacing& replacing,
+                   TString& err, TString& told) {
     THourglass hourglass;
-    // Unpacked beside the target under a work name, then moved into place when complete: a
-    // folder always (so that a kill leaves only work names), a file when it replaces one (a
-    // new file has no name at all until it is complete).
     TString work;
-    const bool aside = replacing || !is_file;
-    if (aside)
-        temp_file_name(work, target, is_file ? "tmp" : "dir");
-    else
-        work = target;
-    TJournaled journaled(native_path(work));
-    plat::zip::TZipResult r;
-    if (is_file) {
-        r = archive.ExtractSoleFile(native_path(work), erase_discarded(told), aside);
-    } else {
-        // The folder's own mode is not in its archive: it is the user's alone, as what it holds.
-        if (!plat::os::make_one_folder(native_path(work), 0700)) {
-            err << u"Cannot create folder:\n " << target;
-            return 'E';
-        }
-        journaled.Made();
-        r = archive.ExtractAll(native_path(work), erase_discarded(told));
+    temp_file_name(work, place.target, "dir");
+    const std::string work_name = plat::os::name_part(native_path(work));
+    TJournaled journaled(place.Shown(work_name));
+    // The folder's own mode is not in its archive: it is the user's alone, as what it holds.
+    plat::os::TFolderHandle made;
+    if (plat::os::TOsResult r = place.folder.make_own_folder(work_name, made); !r) {
+        (void)archive.Close();
+        err << u"Cannot create folder:\n " << place.target << u"\n";
+        append_message(err, r.message);
+        return 'E';
     }
+    journaled.Made(made.id());
+    plat::os::swap_point(plat::os::TSwapPoint::WorkFolderMade, made.path());
+    const plat::zip::TZipResult r = archive.ExtractAll(made, erase_discarded(told));
     (void)archive.Close();
     if (!r) {
-        erase_made(work, told);
-        return unpack_failed(r, zip, target, err, told);
+        erase_made_folder(place, work_name, made, told);
+        return unpack_failed(r, zip, place.target, err, told);
     }
-    if (!place_unpacked(work, target, replacing, aside, err)) {
-        erase_made(work, told);
+    switch (place_folder(place, work_name, made, replacing, err)) {
+    case TPlaced::Placed: break;
+    case TPlaced::Refused:
+        erase_made_folder(place, work_name, made, told);
+        add_told(err, told);
+        return 'E';
+    case TPlaced::NotFlushed: add_told(err, told); return 'E';
+    }
+    if (told.Length() > 0)
+        info_box(told.Str_ptr(), nullptr);
+    return 'Y';
+}
+
+// A file is written under its own name when nothing has it (it has no name at all until it is
+// complete), under a work name beside the target when it replaces one.
+char unpack_file(plat::zip::TZipFile& archive, const TString& zip, const TPlace& place, const TReplacing& replacing,
+                 TString& err, TString& told) {
+    THourglass hourglass;
+    std::string out_name = place.name;
+    if (replacing.there) {
+        TString work;
+        temp_file_name(work, place.target, "tmp");
+        out_name = plat::os::name_part(native_path(work));
+    }
+    TJournaled journaled(place.Shown(out_name));
+    const plat::zip::TZipResult r =
+        archive.ExtractSoleFile(place.folder, out_name, erase_discarded(told), replacing.there);
+    (void)archive.Close();
+    if (!r) {
+        erase_made_file(place, out_name, told);
+        return unpack_failed(r, zip, place.target, err, told);
+    }
+    plat::os::TEntryId now;
+    if (replacing.there && (!place.folder.entry(place.name, now) || now != replacing.asked)) {
+        err << u"Cannot replace:\n   " << place.target << u"\nIt is no longer what you agreed to replace.";
+        erase_made_file(place, out_name, told);
+        add_told(err, told);
+        return 'E';
+    }
+    if (replacing.there && !replace_target_in(place.folder, out_name, place.name)) {
+        err << u"Cannot replace:\n   " << place.target;
+        erase_made_file(place, out_name, told);
         add_told(err, told);
         return 'E';
     }
     if (told.Length() > 0)
         info_box(told.Str_ptr(), nullptr);
     return 'Y';
+}
+
+// Unpacks the open archive to the place; `zip` names the archive in messages.
+char unpack_to(plat::zip::TZipFile& archive, const TString& zip, const TPlace& place, const TReplacing& replacing,
+               bool is_file, TString& err, TString& told) {
+    if (is_file)
+        return unpack_file(archive, zip, place, replacing, err, told);
+    if (replacing.there && real_folder(place))
+        return merge_into(archive, zip, place, replacing, err, told);
+    return unpack_folder(archive, zip, place, replacing, err, told);
 }
 
 } // namespace
@@ -324,8 +452,11 @@ char zip_decompress_to(TString& zip, const TString& target_in, bool is_file, TSt
         err << u"The file: " << zip << u"\ndoes not exist.";
         return 'E';
     }
-    bool replacing = false;
-    if (agree_to_replace(target, is_file, replacing) == TReplaceAnswer::Declined)
+    TPlace place;
+    if (!hold_place(target, place, err))
+        return 'E';
+    TReplacing replacing;
+    if (agree_to_replace(place, is_file, replacing) == TReplaceAnswer::Declined)
         return 'R';
     plat::zip::TZipFile archive;
     TString told;
@@ -335,24 +466,31 @@ char zip_decompress_to(TString& zip, const TString& target_in, bool is_file, TSt
         err << u"Cannot open ZIP file: " << zip;
         return 'E';
     }
-    const char r = unpack_to(archive, zip, target, replacing, is_file, err, told);
+    const char r = unpack_to(archive, zip, place, replacing, is_file, err, told);
     if (r == 'Y')
         zip = target;
     return r;
 }
 
 char zip_decompress_from(const plat::zip::TZipReadSource& source, const TString& label, const TString& target_in,
-                         bool is_file, TString& err, bool agreed) {
+                         bool is_file, TString& err, const plat::os::TEntryId* agreed) {
     err = u"";
     const TString target = without_slash(target_in);
-    bool replacing = file_exists(target.Str_ptr());
-    if (!agreed && agree_to_replace(target, is_file, replacing) == TReplaceAnswer::Declined)
+    TPlace place;
+    if (!hold_place(target, place, err))
+        return 'E';
+    TReplacing replacing;
+    if (agreed) {
+        replacing.there = place.folder.entry(place.name, replacing.asked);
+        replacing.asked = *agreed;
+    } else if (agree_to_replace(place, is_file, replacing) == TReplaceAnswer::Declined) {
         return 'R';
+    }
     plat::zip::TZipFile archive;
     if (plat::zip::TZipResult r = archive.Open(source, native_path(label)); !r) {
         err << u"Cannot open ZIP file: " << label;
         return 'E';
     }
     TString told;
-    return unpack_to(archive, label, target, replacing, is_file, err, told);
+    return unpack_to(archive, label, place, replacing, is_file, err, told);
 }

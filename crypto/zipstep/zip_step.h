@@ -13,6 +13,8 @@
 // archive's entries go as a merge: each replaces only its namesake, and whatever else the
 // folder holds stays.
 
+#include "platform/os/folder_handle.h"
+
 class TString;
 
 namespace plat::zip {
@@ -41,7 +43,8 @@ char zip_decompress_to(TString& zip, const TString& target, bool is_file, TStrin
 // file (the store emptied), 'E' failure (logged); report, when given, gets what of a folder
 // was packed and what was left out. zip_decompress_from unpacks the archive
 // the source delivers to target, as zip_decompress_to does; label names it in messages.
-// With agreed the user has already said that an existing target may be replaced.
+// With agreed the user has already said that the entry it names, as it was when asked, may be
+// replaced; anything else under the target's name by then is not.
 char zip_compress_into(const TString& path, plat::zip::TArchiveStore& store, plat::zip::TPackReport* report = nullptr);
 char zip_decompress_from(const plat::zip::TZipReadSource& source, const TString& label, const TString& target,
-                         bool is_file, TString& err, bool agreed = false);
+                         bool is_file, TString& err, const plat::os::TEntryId* agreed = nullptr);

@@ -19,6 +19,11 @@ TFileFaults* file_faults() { return faultS.load(std::memory_order_acquire); }
 
 TFileFaults* set_file_faults(TFileFaults* faults) { return faultS.exchange(faults, std::memory_order_acq_rel); }
 
+void swap_point(TSwapPoint point, const std::string& path) {
+    if (TFileFaults* faults = file_faults())
+        faults->at_swap_point(point, path);
+}
+
 // The double installs itself for its lifetime, so a test cannot leave it behind.
 TFailingFiles::TFailingFiles() : previous_(set_file_faults(this)) {}
 

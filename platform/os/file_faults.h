@@ -9,6 +9,16 @@
 // write, flush to disk, rename and remove; without any installed, it asks nothing.
 namespace plat::os {
 
+// The moments at which another user who may write into the same folder could swap a name for
+// a link, or exchange two names: tests stand in for that user here.
+enum class TSwapPoint {
+    WorkFolderMade,   // an unpacking's work folder was just made (path: the work folder)
+    BeforeFirstEntry, // nothing unpacked into it yet (path: the folder the entries go into)
+    BeforeMove,       // all is unpacked, nothing moved into place (path: the target)
+    MergeTarget,      // the user agreed to merge into the folder (path: that folder)
+    PackBeforeWrite,  // a folder was listed for packing, its files not read yet (path: a file)
+};
+
 class TFileFaults {
 public:
     virtual ~TFileFaults() = default;
@@ -22,7 +32,12 @@ public:
     // An errno value other than 0 makes the listing of the folder fail with it part way, as a
     // failing disk does.
     virtual int during_listing(const std::string& /*folder*/) { return 0; }
+    // Whatever the test does to the names there; nothing by default.
+    virtual void at_swap_point(TSwapPoint /*point*/, const std::string& /*path*/) {}
 };
+
+// Tells the faults in force, if any, that the point has come.
+void swap_point(TSwapPoint point, const std::string& path);
 
 // The faults in force, null when none. Installing returns the ones replaced.
 TFileFaults* file_faults();

@@ -12,18 +12,23 @@ namespace plat::os {
 
 TOsResult rename_at_no_replace(int folder_fd, const std::string& from, const std::string& to,
                                const std::string& shown_from, const std::string& shown_to) {
+    return rename_between_no_replace(folder_fd, from, folder_fd, to, shown_from, shown_to);
+}
+
+TOsResult rename_between_no_replace(int from_fd, const std::string& from, int to_fd, const std::string& to,
+                                    const std::string& shown_from, const std::string& shown_to) {
     if (TFileFaults* faults = file_faults())
         if (unsigned code = faults->before_rename(shown_from, shown_to))
             return TOsResult::failure(code,
                                       "cannot rename " + shown_from + " to " + shown_to + ": " + last_error_text(code));
-    if (::renameat2(folder_fd, from.c_str(), folder_fd, to.c_str(), RENAME_NOREPLACE) == 0)
+    if (::renameat2(from_fd, from.c_str(), to_fd, to.c_str(), RENAME_NOREPLACE) == 0)
         return TOsResult::success();
     int err = errno;
     struct stat st {};
-    if (err == EINVAL && ::fstatat(folder_fd, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+    if (err == EINVAL && ::fstatat(from_fd, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
         // A file system without the no-replace flag: a hard link cannot replace either.
-        if (::linkat(folder_fd, from.c_str(), folder_fd, to.c_str(), 0) == 0) {
-            ::unlinkat(folder_fd, from.c_str(), 0);
+        if (::linkat(from_fd, from.c_str(), to_fd, to.c_str(), 0) == 0) {
+            ::unlinkat(from_fd, from.c_str(), 0);
             return TOsResult::success();
         }
         err = errno;

@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "platform/os/file_faults.h"
 #include "platform/os/folder_at.h"
+#include "platform/os/folder_listing.h"
 
 namespace plat::os {
 
@@ -59,6 +62,30 @@ std::string TFolderHandle::shown(const std::string& name) const {
     return path_ == "/" ? "/" + name : path_ + "/" + name;
 }
 
+TOsResult TFolderHandle::make_own_folder(const std::string& name, TFolderHandle& made) const {
+    made.close();
+    if (::mkdirat(fd_, name.c_str(), 0700) != 0)
+        return TOsResult::from_errno(errno, "cannot create the folder " + shown(name));
+    if (TOsResult r = made.open_in(fd_, name, shown(name)); !r)
+        return r;
+    struct stat st {};
+    std::vector<std::string> names;
+    if (::fstat(made.fd(), &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0 ||
+        !list_names_at(made.fd(), made.path(), names) || !names.empty()) {
+        made.close();
+        return TOsResult::failure(ERROR_ACCESS_DENIED,
+                                  "cannot use the folder " + shown(name) + ": it is no longer the folder made");
+    }
+    return TOsResult::success();
+}
+
+TEntryId TFolderHandle::id() const {
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+        return {};
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
 TOsResult TFolderHandle::create_new(const std::string& name, TFile& file, unsigned mode) const {
     // O_EXCL refuses any existing name, a link above all; O_NOFOLLOW says so twice.
     return file.open_at(fd_, name, shown(name), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
@@ -88,6 +115,15 @@ TOsResult TFolderHandle::remove_known(const std::string& name, const TEntryId& i
     if (!names(name, id))
         return TOsResult::failure(ERROR_ACCESS_DENIED, "cannot remove " + shown(name) + ": it is not the file made");
     return remove_file_at(fd_, name, shown(name));
+}
+
+TOsResult TFolderHandle::remove_empty_known(const std::string& name, const TEntryId& id) const {
+    TEntryId now;
+    if (!entry(name, now) || now != id)
+        return TOsResult::failure(ERROR_ACCESS_DENIED, "cannot remove " + shown(name) + ": it is not the folder made");
+    if (::unlinkat(fd_, name.c_str(), AT_REMOVEDIR) != 0)
+        return TOsResult::from_errno(errno, "cannot remove " + shown(name));
+    return TOsResult::success();
 }
 
 TOsResult TFolderHandle::sync() const {

@@ -41,6 +41,12 @@ public:
     // The path that messages and the test faults see for an entry of the folder.
     std::string shown(const std::string& name) const;
 
+    // Makes the new folder `name` here (0700) and opens it as `made`, never through a link. It
+    // must then be an empty folder of this user's that nobody else may enter, or it is not the
+    // one made (another user who may write here swapped the name) and the call fails.
+    TOsResult make_own_folder(const std::string& name, TFolderHandle& made) const;
+    // The entry the open folder itself is.
+    TEntryId id() const;
     // Makes the new file `name` here (mode `mode`), refusing a name that exists, even as a
     // link; `file` is open for writing on it.
     TOsResult create_new(const std::string& name, TFile& file, unsigned mode = 0600) const;
@@ -52,6 +58,8 @@ public:
     TOsResult rename_new(const std::string& from, const std::string& to) const;
     // Removes the file `name` here when it is still the entry `id`.
     TOsResult remove_known(const std::string& name, const TEntryId& id) const;
+    // Removes the empty folder `name` here when it is still the entry `id`.
+    TOsResult remove_empty_known(const std::string& name, const TEntryId& id) const;
     // Flushes the folder's entries to the disk.
     TOsResult sync() const;
 

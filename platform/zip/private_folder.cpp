@@ -1,19 +1,18 @@
 #include "platform/zip/private_folder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 
-#include "platform/os/file_ops.h"
+#include "platform/os/file_faults.h"
+#include "platform/os/folder_walk.h"
 #include "platform/os/last_error.h"
 #include "platform/os/random_bytes.h"
 #include "platform/os/work_paths.h"
 
 namespace plat::zip {
-
-void discard_tree(const std::string& path, const TDiscardFile& discard) {
-    // The layer's one tree walk: by descriptor, never through a link, once over each folder
-    // however deep the tree.
-    (void)plat::os::remove_tree_with(path, discard);
-}
 
 namespace {
 
@@ -33,44 +32,88 @@ bool random_letters(std::string& letters) {
     return true;
 }
 
+// Everything in an unpacking's own folder goes: it is all unpacked text of this run's. A file
+// made read-only by its stored bits gets its write bit back first, or the erase could not
+// overwrite it.
+class TDiscardWalk : public plat::os::TWalkVisitor {
+public:
+    explicit TDiscardWalk(const TDiscardEntry& discard) : discarD(discard) {}
+
+    plat::os::TWalkAnswer entry(const plat::os::TFolderEntry& entry, plat::os::TOsResult&) override {
+        if (entry.kind == plat::os::TEntryKind::File) {
+            if (entry.read_only && entry.own)
+                (void)::fchmodat(entry.folder_fd, entry.name.c_str(), S_IRUSR | S_IWUSR, 0);
+            if (discarD) {
+                plat::os::TFolderEntry writable = entry;
+                writable.read_only = false;
+                discarD(writable);
+            }
+        }
+        return plat::os::TWalkAnswer::Remove;
+    }
+    bool failed(const plat::os::TFolderEntry&, plat::os::TWalkFailure, const plat::os::TOsResult&) override {
+        whole = false;
+        return true;
+    }
+
+    bool whole = true;
+
+private:
+    const TDiscardEntry& discarD;
+};
+
 } // namespace
+
+bool discard_contents(int folder_fd, const std::string& shown, const TDiscardEntry& discard) {
+    TDiscardWalk walk(discard);
+    return plat::os::walk_at(folder_fd, shown, walk) && walk.whole;
+}
 
 size_t TPrivateFolder::PathLength(const std::string& parent) {
     return parent.size() + 1 + (sizeof PREFIX - 1) + RANDOM_LETTERS;
 }
 
-TZipResult TPrivateFolder::Make(const std::string& parent) {
+TZipResult TPrivateFolder::Make(const plat::os::TFolderHandle& parent) {
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::string letters;
         if (!random_letters(letters))
-            return TZipResult::Fail("cannot make a private folder in " + parent + ": no random values");
-        const std::string candidate = parent + "/" + PREFIX + letters;
-        // In the journal before it exists, and known as made before a byte goes in: a kill at
-        // any moment leaves nothing the next start misses.
-        plat::os::work_path_noted(candidate);
-        const plat::os::TOsResult made = plat::os::make_one_folder(candidate, 0700);
+            return TZipResult::Fail("cannot make a private folder in " + parent.path() + ": no random values");
+        const std::string name = PREFIX + letters;
+        const std::string shown = parent.shown(name);
+        // In the journal before it exists, and known by its device and inode before a byte
+        // goes in: a kill at any moment leaves nothing the next start misses.
+        plat::os::work_path_noted(shown);
+        const plat::os::TOsResult made = parent.make_own_folder(name, helD);
         if (made) {
-            patH = candidate;
-            plat::os::work_path_made(patH);
+            parenT = &parent;
+            namE = name;
+            iD = helD.id();
+            plat::os::work_path_named(shown, iD.device, iD.inode);
+            plat::os::swap_point(plat::os::TSwapPoint::WorkFolderMade, shown);
             return {};
         }
-        plat::os::work_path_gone(candidate);
+        plat::os::work_path_gone(shown);
         if (made.code != plat::os::ERROR_ALREADY_EXISTS)
-            return TZipResult::Fail("cannot make a private folder in " + parent + ": " +
-                                    plat::os::last_error_text(made.code));
+            return TZipResult::Fail("cannot make a private folder in " + parent.path() + ": " + made.message);
     }
-    return TZipResult::Fail("cannot make a private folder in " + parent + ": every name tried was taken");
+    return TZipResult::Fail("cannot make a private folder in " + parent.path() + ": every name tried was taken");
 }
 
 void TPrivateFolder::Remove() {
-    if (patH.empty())
+    if (!helD.is_open())
         return;
-    discard_tree(patH, discarD);
-    // Whatever stays (a file the discard could not remove) stays in the journal.
-    plat::os::TFileInfo left;
-    if (!plat::os::file_info(patH, left, false) || !left.exists)
-        plat::os::work_path_gone(patH);
-    patH.clear();
+    const std::string shown = helD.path();
+    const bool emptied = discard_contents(helD.fd(), shown, discarD);
+    // Only the folder made goes: a name swapped meanwhile is left as it is, and what was
+    // unpacked is gone from the folder all the same, wherever its name went.
+    plat::os::TEntryId now;
+    const bool ours = parenT->entry(namE, now) && now == iD;
+    const bool removed = emptied && ours && parenT->remove_empty_known(namE, iD);
+    // Whatever stays under the name (a file the discard could not remove) stays in the journal.
+    if (removed || (emptied && !ours))
+        plat::os::work_path_gone(shown);
+    helD.close();
+    parenT = nullptr;
 }
 
 } // namespace plat::zip

@@ -2,37 +2,46 @@
 
 #include <string>
 #include <utility>
-#include <vector>
 
+#include "platform/os/folder_handle.h"
 #include "platform/zip/zip_file.h"
 
 namespace plat::zip {
 
 // A new folder of mode 0700 with an unpredictable name, for unpacking where nobody else can see
-// or change the files until they are complete. Unless its contents have been moved out, it is
-// removed with everything in it when it goes out of scope.
+// or change the files until they are complete. It is made in a folder held by its descriptor and
+// held by its own from then on: what is written goes into the very folder made, whatever another
+// user who may write into the parent does to its name meanwhile. Unless its contents have been
+// moved out, it is removed with everything in it when it goes out of scope.
 class TPrivateFolder {
 public:
-    explicit TPrivateFolder(TDiscardFile discard) : discarD(std::move(discard)) {}
+    explicit TPrivateFolder(TDiscardEntry discard) : discarD(std::move(discard)) {}
     ~TPrivateFolder() { Remove(); }
     TPrivateFolder(const TPrivateFolder&) = delete;
     TPrivateFolder& operator=(const TPrivateFolder&) = delete;
 
-    TZipResult Make(const std::string& parent);
+    // Makes the folder in parent, which must stay open while this one is in use.
+    TZipResult Make(const plat::os::TFolderHandle& parent);
     // The length of the path that Make gives a folder made in parent.
     static size_t PathLength(const std::string& parent);
-    const std::string& Path() const { return patH; }
+    const std::string& Path() const { return helD.path(); }
+    const plat::os::TFolderHandle& Held() const { return helD; }
 
-    // Removes the folder and what is left in it; files go through the discard function.
+    // Removes what is left in the folder, by its descriptor (files go through the discard
+    // function), and the folder itself while its name is still the folder made.
     void Remove();
 
 private:
-    TDiscardFile discarD;
-    std::string patH;
+    TDiscardEntry discarD;
+    const plat::os::TFolderHandle* parenT = nullptr;
+    plat::os::TFolderHandle helD;
+    std::string namE;
+    plat::os::TEntryId iD;
 };
 
-// Removes path and, for a folder, everything below it without following links; regular files
-// go through discard when one is given.
-void discard_tree(const std::string& path, const TDiscardFile& discard);
+// Removes everything inside the folder held open as folder_fd (shown as `shown` in messages),
+// never following a link; regular files go through discard first when one is given, a read-only
+// one of this user's given back its write bit for it. False when something stays.
+bool discard_contents(int folder_fd, const std::string& shown, const TDiscardEntry& discard);
 
 } // namespace plat::zip

@@ -1,6 +1,5 @@
 #include "platform/zip/tree_merge.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,28 +12,13 @@
 #include <vector>
 
 #include "platform/os/file_faults.h"
+#include "platform/os/folder_handle.h"
+#include "platform/os/folder_listing.h"
 #include "platform/os/last_error.h"
 
 namespace plat::zip {
 
 namespace {
-
-// A folder held open by its descriptor: every move goes from one held folder to another, so a
-// name on the way that is swapped for a link meanwhile leads nowhere.
-class TDir {
-public:
-    explicit TDir(int fd) : fD(fd) {}
-    ~TDir() {
-        if (fD >= 0)
-            ::close(fD);
-    }
-    TDir(const TDir&) = delete;
-    TDir& operator=(const TDir&) = delete;
-    int Fd() const { return fD; }
-
-private:
-    int fD;
-};
 
 enum class TKind {
     Move,     // a name that dest does not have
@@ -57,7 +41,9 @@ struct TMerge {
     std::string dest;
     TZipFile::TExisting existing = TZipFile::TExisting::Refuse;
     struct stat work_root {};
-    std::vector<std::unique_ptr<TDir>> held;
+    // Every folder the moves go between, held by its descriptor: a name on the way that is
+    // swapped for a link meanwhile leads nowhere.
+    std::vector<std::unique_ptr<os::TFolderHandle>> held;
     std::vector<TStep> steps;
     std::vector<std::pair<int, std::string>> received; // dest folders that get entries
 };
@@ -65,33 +51,21 @@ struct TMerge {
 TZipResult fail_errno(const std::string& what, int err) { return TZipResult::Fail(what + ": " + std::strerror(err)); }
 
 // The names in the held folder, sorted so that what happens does not depend on the disk's order.
-bool names_in(int fd, std::vector<std::string>& names) {
-    // A descriptor of its own: reading the folder moves the position of the one it reads.
-    const int own = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (own < 0)
-        return false;
-    DIR* dir = ::fdopendir(own);
-    if (!dir) {
-        ::close(own);
+bool names_in(int fd, const std::string& shown, std::vector<std::string>& names, std::string& why) {
+    if (os::TOsResult r = os::list_names_at(fd, shown, names); !r) {
+        why = r.message;
         return false;
     }
-    while (const dirent* e = ::readdir(dir))
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-            names.emplace_back(e->d_name);
-    ::closedir(dir);
     std::sort(names.begin(), names.end());
     return true;
 }
 
-int open_folder_at(int parent, const std::string& name) {
-    return ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
-
 // Whether the folder `name` of the held folder has nothing in it; false when it cannot be read.
 bool empty_folder_at(int parent, const std::string& name) {
-    const TDir folder(open_folder_at(parent, name));
+    os::TFolderHandle folder;
     std::vector<std::string> names;
-    return folder.Fd() >= 0 && names_in(folder.Fd(), names) && names.empty();
+    std::string why;
+    return folder.open_in(parent, name, name) && names_in(folder.fd(), name, names, why) && names.empty();
 }
 
 // Whether the namesake `old` may give way to the new entry; a folder in both is merged instead.
@@ -108,11 +82,13 @@ TZipResult plan_folder(TMerge& merge, int from, int to, const std::string& shown
 
 // Holds the folder `name` of both sides open and plans the merge of their entries.
 TZipResult plan_both_folders(TMerge& merge, const TStep& step) {
-    auto from = std::make_unique<TDir>(open_folder_at(step.from, step.name));
-    auto to = std::make_unique<TDir>(open_folder_at(step.to, step.name));
-    if (from->Fd() < 0 || to->Fd() < 0)
-        return fail_errno("cannot merge the unpacked folder into " + step.shown, errno);
-    const int from_fd = from->Fd(), to_fd = to->Fd();
+    auto from = std::make_unique<os::TFolderHandle>();
+    auto to = std::make_unique<os::TFolderHandle>();
+    if (os::TOsResult r = from->open_in(step.from, step.name, step.work_shown); !r)
+        return TZipResult::Fail("cannot merge the unpacked folder into " + step.shown + ": " + r.message);
+    if (os::TOsResult r = to->open_in(step.to, step.name, step.shown); !r)
+        return TZipResult::Fail("cannot merge the unpacked folder into " + step.shown + ": " + r.message);
+    const int from_fd = from->fd(), to_fd = to->fd();
     merge.held.push_back(std::move(from));
     merge.held.push_back(std::move(to));
     return plan_folder(merge, from_fd, to_fd, step.shown, step.work_shown);
@@ -147,8 +123,8 @@ TZipResult plan_entry(TMerge& merge, TStep step, bool& receives) {
 
 TZipResult plan_folder(TMerge& merge, int from, int to, const std::string& shown, const std::string& work_shown) {
     std::vector<std::string> names;
-    if (!names_in(from, names))
-        return fail_errno("cannot read what was unpacked for " + shown, errno);
+    if (std::string why; !names_in(from, work_shown, names, why))
+        return TZipResult::Fail("cannot read what was unpacked for " + shown + ": " + why);
     bool receives = false;
     for (const std::string& name : names) {
         TStep step{TKind::Move, from, to, name, shown + "/" + name, work_shown + "/" + name, false, {}};
@@ -278,19 +254,13 @@ void remove_replaced(const TMerge& merge) {
 
 } // namespace
 
-TZipResult move_unpacked(const std::string& work, const std::string& dest, TZipFile::TExisting existing) {
+TZipResult move_unpacked(const os::TFolderHandle& work, const os::TFolderHandle& dest, TZipFile::TExisting existing) {
     TMerge merge;
-    merge.dest = dest;
+    merge.dest = dest.path();
     merge.existing = existing;
-    auto work_dir = std::make_unique<TDir>(::open(work.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    // The destination is the caller's choice and may be reached through a link; below it, none.
-    auto dest_dir = std::make_unique<TDir>(::open(dest.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (work_dir->Fd() < 0 || dest_dir->Fd() < 0 || ::fstat(work_dir->Fd(), &merge.work_root) != 0)
-        return fail_errno("cannot move the unpacked files into " + dest, errno);
-    const int from = work_dir->Fd(), to = dest_dir->Fd();
-    merge.held.push_back(std::move(work_dir));
-    merge.held.push_back(std::move(dest_dir));
-    if (TZipResult r = plan_folder(merge, from, to, dest, work); !r)
+    if (::fstat(work.fd(), &merge.work_root) != 0)
+        return fail_errno("cannot move the unpacked files into " + dest.path(), errno);
+    if (TZipResult r = plan_folder(merge, work.fd(), dest.fd(), dest.path(), work.path()); !r)
         return r;
     if (TZipResult r = do_steps(merge); !r)
         return r;

@@ -5,7 +5,8 @@
 #include "platform/zip/zip_file.h"
 
 // The last step of unpacking a folder: what came out of the archive, complete and on the disk in
-// the private folder `work`, is moved under the same names into the folder dest.
+// the private folder `work`, is moved under the same names into the folder dest. Both are held
+// by their descriptors, and so is every folder below them that the move goes through.
 //
 // Refuse: nothing in dest is replaced; a top-level name that dest has already fails the move.
 // Merge: what work holds replaces only its namesakes in dest, and everything else in dest stays
@@ -21,6 +22,7 @@
 // replaced is removed, and before it returns.
 namespace plat::zip {
 
-TZipResult move_unpacked(const std::string& work, const std::string& dest, TZipFile::TExisting existing);
+TZipResult move_unpacked(const plat::os::TFolderHandle& work, const plat::os::TFolderHandle& dest,
+                         TZipFile::TExisting existing);
 
 } // namespace plat::zip

@@ -16,6 +16,9 @@
 #include "platform/os/file_faults.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/file_system_sync.h"
+#include "platform/os/folder_at.h"
+#include "platform/os/folder_handle.h"
+#include "platform/os/path_parts.h"
 #include "platform/os/volumes.h"
 #include "platform/os/work_paths.h"
 #include "platform/os/worker_pool.h"
@@ -52,13 +55,6 @@ constexpr uint64_t HANDED_PIECE = uint64_t{4} << 20;
 // it at the final flush, which then takes as long again as the writing.
 constexpr size_t FLUSH_EVERY = size_t{32} << 20;
 
-struct TPlanned {
-    uint64_t index = 0;
-    std::vector<std::string> parts;
-    bool folder = false;
-    time_t mtime = 0;
-};
-
 // Why an entry may not be unpacked at all, or empty when it may.
 std::string refusal(const TZipEntry& entry) {
     if (entry.is_link)
@@ -72,12 +68,7 @@ std::string refusal(const TZipEntry& entry) {
     return {};
 }
 
-std::string folder_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
+std::string folder_of(const std::string& path) { return plat::os::folder_part(path); }
 
 // Unpacking leaves this much of the volume free: a small archive can claim far more than it
 // is worth, and a disk filled to the last byte stops the rest of the system too.
@@ -118,57 +109,82 @@ TZipResult room_for(const std::string& dest, const std::string& shown, const std
                             shown + ", of which " + std::to_string(reserve) + " must stay free");
 }
 
-// The planned folders, the deepest first: what is done to a folder after its contents are
-// in place (its time, its bits) must not be undone by what goes in below it.
-std::vector<const TPlanned*> deepest_first(const std::vector<TPlanned>& plan) {
-    std::vector<const TPlanned*> folders;
-    for (const TPlanned& p : plan)
-        if (p.folder)
-            folders.push_back(&p);
-    std::stable_sort(folders.begin(), folders.end(),
-                     [](const TPlanned* a, const TPlanned* b) { return a->parts.size() > b->parts.size(); });
-    return folders;
+// The stored permission bits of the files, given where they were unpacked, in the folder of
+// this run's alone: a file's bits do not stop it from being moved into place.
+TZipResult give_file_modes(const plat::os::TFolderHandle& work, const TUnpackPlan& tree,
+                           const std::vector<TZipEntry>& entries) {
+    TFolderCursor cursor(work.fd(), tree);
+    for (const uint32_t id : tree.PreOrder()) {
+        const TUnpackNode& node = tree.Nodes()[id];
+        if (node.folder)
+            continue;
+        const int parent = cursor.Open(node.parent);
+        if (parent < 0 ||
+            ::fchmodat(parent, node.name.c_str(), restored_mode(entries[static_cast<uint64_t>(node.entry)]), 0) != 0)
+            return TZipResult::Fail("cannot set the permissions of " + work.shown(tree.PathOf(id)) + ": " +
+                                    std::strerror(errno));
+    }
+    return {};
 }
 
-// The stored permission bits, once everything is in place below dest: files first, then folders
-// from the deepest up, so that a folder that is to be read-only is given its bits when nothing
-// more goes into it.
-TZipResult give_modes(const std::string& dest, const std::vector<TPlanned>& plan,
-                      const std::vector<TZipEntry>& entries) {
-    // The files on every core: a tree of many small files spends as long here as in writing
-    // them. The first failure in the plan's order is the one told.
-    std::vector<const TPlanned*> files;
-    for (const TPlanned& p : plan)
-        if (!p.folder)
-            files.push_back(&p);
-    std::vector<TZipResult> given(files.size());
-    plat::os::TWorkerPool(plat::os::worker_count()).Run(files.size(), [&](size_t i) {
-        given[i] = set_unpacked_mode(dest + "/" + join_parts(files[i]->parts, files[i]->parts.size()),
-                                     restored_mode(entries[files[i]->index]), false);
+// The folders that are to end with bits other than those they were made with, the deepest
+// first, each with the entry it was made as: a folder that is to be read-only is given its
+// bits only when nothing more goes into it, after the move into place.
+struct TFolderMode {
+    uint32_t node = 0;
+    mode_t mode = 0;
+    plat::os::TEntryId made;
+};
+
+std::vector<TFolderMode> folder_modes(const plat::os::TFolderHandle& work, const TUnpackPlan& tree,
+                                      const std::vector<TZipEntry>& entries) {
+    std::vector<TFolderMode> modes;
+    TFolderCursor cursor(work.fd(), tree);
+    for (const uint32_t id : tree.PreOrder()) {
+        const TUnpackNode& node = tree.Nodes()[id];
+        if (!node.folder || node.entry < 0)
+            continue;
+        const mode_t mode = restored_mode(entries[static_cast<uint64_t>(node.entry)]);
+        struct stat st {};
+        if (mode == UNPACKED_FOLDER_MODE || ::fstat(cursor.Open(id), &st) != 0)
+            continue;
+        modes.push_back({id, mode, {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}});
+    }
+    std::stable_sort(modes.begin(), modes.end(), [&tree](const TFolderMode& a, const TFolderMode& b) {
+        return tree.Nodes()[a.node].depth > tree.Nodes()[b.node].depth;
     });
-    for (TZipResult& r : given)
-        if (!r)
-            return std::move(r);
-    const std::vector<const TPlanned*> folders = deepest_first(plan);
-    for (const TPlanned* p : folders)
-        if (TZipResult r = set_unpacked_mode(dest + "/" + join_parts(p->parts, p->parts.size()),
-                                             restored_mode(entries[p->index]), true);
-            !r)
-            return r;
+    return modes;
+}
+
+// Each folder reached from dest one part at a time, never through a link, and changed only
+// while it is still the folder unpacked: a folder of the user's that a merge kept keeps its
+// own bits, and nothing another user put in its place is touched.
+TZipResult give_folder_modes(const plat::os::TFolderHandle& dest, const TUnpackPlan& tree,
+                             const std::vector<TFolderMode>& modes) {
+    TFolderCursor cursor(dest.fd(), tree);
+    for (const TFolderMode& m : modes) {
+        const int fd = cursor.Open(m.node);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0 ||
+            plat::os::TEntryId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)} != m.made)
+            continue;
+        if (::fchmod(fd, m.mode) != 0)
+            return TZipResult::Fail("cannot set the permissions of " + dest.shown(tree.PathOf(m.node)) + ": " +
+                                    std::strerror(errno));
+    }
     return {};
 }
 
 // Every entry judged before the first byte is written: what may not be unpacked, a name
 // that leaves the destination or that the system cannot take, an entry stored twice, a name
 // that is a file in one entry and a folder in another.
-TZipResult plan_entries(const std::vector<TZipEntry>& entries, const std::string& archive, TUnpackPlan& tree,
-                        std::vector<TPlanned>& plan) {
+TZipResult plan_entries(const std::vector<TZipEntry>& entries, const std::string& archive, TUnpackPlan& tree) {
     for (uint64_t i = 0; i < entries.size(); ++i) {
         const TZipEntry& entry = entries[i];
         std::string why = refusal(entry);
-        TPlanned planned{i, {}, entry.is_folder, entry.mtime};
-        if (why.empty() && confined_parts(entry.name, planned.parts, why, !entry.made_on_unix))
-            why = tree.Add(i, entry, planned.parts);
+        std::vector<std::string> parts;
+        if (why.empty() && confined_parts(entry.name, parts, why, !entry.made_on_unix))
+            why = tree.Add(i, entry, parts);
         if (!why.empty())
             return TZipResult::Fail(std::string("refused ")
                                         .append(why)
@@ -176,46 +192,52 @@ TZipResult plan_entries(const std::vector<TZipEntry>& entries, const std::string
                                         .append(shown_name(entry.name))
                                         .append("\" in ")
                                         .append(archive));
-        plan.push_back(std::move(planned));
     }
     return {};
 }
 
-// The longest name part the file system under dest takes.
-size_t name_max_at(const std::string& dest) {
-    const long n = ::pathconf(dest.c_str(), _PC_NAME_MAX);
+// The longest name part the file system under the folder takes.
+size_t name_max_at(const plat::os::TFolderHandle& folder) {
+    const long n = ::fpathconf(folder.fd(), _PC_NAME_MAX);
     return n > 0 ? static_cast<size_t>(n) : NAME_MAX;
 }
 
 // Folder times last, deepest first, since writing into a folder changes its time.
-void give_folder_times(const std::string& work, const std::vector<TPlanned>& plan) {
-    for (const TPlanned* p : deepest_first(plan)) {
-        const timespec times[2] = {{0, UTIME_NOW}, {p->mtime, 0}};
-        utimensat(AT_FDCWD, (work + "/" + join_parts(p->parts, p->parts.size())).c_str(), times, AT_SYMLINK_NOFOLLOW);
+void give_folder_times(const plat::os::TFolderHandle& work, const TUnpackPlan& tree,
+                       const std::vector<TZipEntry>& entries) {
+    std::vector<uint32_t> folders;
+    for (const uint32_t id : tree.PreOrder())
+        if (tree.Nodes()[id].folder && tree.Nodes()[id].entry >= 0)
+            folders.push_back(id);
+    std::stable_sort(folders.begin(), folders.end(),
+                     [&tree](uint32_t a, uint32_t b) { return tree.Nodes()[a].depth > tree.Nodes()[b].depth; });
+    TFolderCursor cursor(work.fd(), tree);
+    for (const uint32_t id : folders) {
+        const TUnpackNode& node = tree.Nodes()[id];
+        const timespec times[2] = {{0, UTIME_NOW}, {entries[static_cast<uint64_t>(node.entry)].mtime, 0}};
+        if (const int parent = cursor.Open(node.parent); parent >= 0)
+            (void)::utimensat(parent, node.name.c_str(), times, AT_SYMLINK_NOFOLLOW);
     }
 }
 
 // Everything unpacked reaches the disk before it can take the place of anything, in one
 // flush of the file system rather than one for each file and folder.
-TZipResult sync_unpacked(const std::string& work, const TUnpackPlan& tree, const std::string& dest) {
-    const int fd = ::open(work.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return TZipResult::Fail("cannot extract into " + dest + ": cannot open " + work + ": " + std::strerror(errno));
-    const plat::os::TOsResult r = plat::os::sync_file_system(fd, work, tree.Nodes().size(), [&](size_t i) {
-        return i == 0 ? work : std::string(work).append("/").append(tree.PathOf(static_cast<uint32_t>(i)));
-    });
-    ::close(fd);
+TZipResult sync_unpacked(const plat::os::TFolderHandle& work, const TUnpackPlan& tree, const std::string& dest) {
+    const plat::os::TOsResult r =
+        plat::os::sync_file_system(work.fd(), work.path(), tree.Nodes().size(), [&](size_t i) {
+            return i == 0 ? work.path() : work.shown(tree.PathOf(static_cast<uint32_t>(i)));
+        });
     if (!r)
         return TZipResult::Fail("cannot extract into " + dest + ": " + r.message);
     return {};
 }
 
 // The folder unpacked into is the folder the archive was made of: it gets that folder's time.
-void give_folder_time(const std::string& dest, std::optional<time_t> mtime) {
+void give_folder_time(const plat::os::TFolderHandle& dest, std::optional<time_t> mtime) {
     if (!mtime)
         return;
     const timespec times[2] = {{0, UTIME_OMIT}, {*mtime, 0}};
-    utimensat(AT_FDCWD, dest.c_str(), times, 0);
+    (void)::futimens(dest.fd(), times);
 }
 
 // The name of the entry that a node of the tree stands for, or that first reached it.
@@ -368,13 +390,10 @@ TZipResult TZipFile::Unpack(uint64_t index, const std::string& path, plat::os::T
 // of the tree, which for an archive of ours is the order it was packed in. Small entries are
 // read here and written on every core; a large one is written here, its inflating shared out
 // by its reader where the archive allows.
-TZipResult TZipFile::UnpackTree(const TUnpackPlan& tree, const std::string& root) {
-    const int root_fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (root_fd < 0)
-        return TZipResult::Fail("cannot open " + root + ": " + std::strerror(errno));
+TZipResult TZipFile::UnpackTree(const TUnpackPlan& tree, const plat::os::TFolderHandle& root) {
     TZipResult result;
     {
-        TFolderCursor cursor(root_fd, tree);
+        TFolderCursor cursor(root.fd(), tree);
         // With test faults in force the writes come one after another, in the order they see.
         TWriteQueue writes(plat::os::file_faults() ? 1 : plat::os::worker_count());
         for (const uint32_t id : tree.PreOrder()) {
@@ -383,7 +402,7 @@ TZipResult TZipFile::UnpackTree(const TUnpackPlan& tree, const std::string& root
             if (node.folder) {
                 result = make_unpacked_folder(parent, node, entrieS);
             } else {
-                std::string shown = std::string(root).append("/").append(tree.PathOf(id));
+                std::string shown = root.shown(tree.PathOf(id));
                 const auto index = static_cast<uint64_t>(node.entry);
                 std::vector<unsigned char> packed;
                 const bool whole = parent >= 0 && read_packed(handlE->archive, index, entrieS[index], packed);
@@ -414,78 +433,104 @@ TZipResult TZipFile::UnpackTree(const TUnpackPlan& tree, const std::string& root
         if (TZipResult written = writes.Finish(); result)
             result = std::move(written);
     }
-    ::close(root_fd);
     return result;
 }
 
-TZipResult TZipFile::ExtractAll(const std::string& dest, const TDiscardFile& discard, TExisting existing) {
-    if (!handlE || modE != TMode::Read)
-        return TZipResult::Fail("no archive is open for reading");
+TZipResult TZipFile::ExtractAll(const std::string& dest, const TDiscardEntry& discard, TExisting existing) {
     // The destination is the caller's choice and may be reached through a link (a documents
     // folder often is); only what the archive names is confined.
-    struct stat st;
-    if (stat(dest.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    plat::os::TFolderHandle folder;
+    if (plat::os::TOsResult r = folder.open(dest); !r)
         return TZipResult::Fail("not a folder: " + dest);
+    return ExtractAll(folder, discard, existing);
+}
+
+TZipResult TZipFile::ExtractAll(const plat::os::TFolderHandle& dest, const TDiscardEntry& discard, TExisting existing) {
+    if (!handlE || modE != TMode::Read)
+        return TZipResult::Fail("no archive is open for reading");
+    struct stat st {};
+    if (::fstat(dest.fd(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return TZipResult::Fail("not a folder: " + dest.path());
     // Every path is written below the private folder first, and must fit there.
-    TUnpackPlan tree(TPrivateFolder::PathLength(dest) + 1, name_max_at(dest));
-    std::vector<TPlanned> plan;
-    if (TZipResult r = plan_entries(entrieS, archivE, tree, plan); !r)
+    TUnpackPlan tree(TPrivateFolder::PathLength(dest.path()) + 1, name_max_at(dest));
+    if (TZipResult r = plan_entries(entrieS, archivE, tree); !r)
         return r;
     if (TZipResult r = CheckApart(); !r)
         return r;
-    if (TZipResult r = room_for(dest, folder_of(dest), entrieS, archivE); !r)
+    if (TZipResult r = room_for(dest.path(), folder_of(dest.path()), entrieS, archivE); !r)
         return r;
     TPrivateFolder work(discard);
     if (TZipResult r = work.Make(dest); !r)
         return r;
-    if (TZipResult r = UnpackTree(tree, work.Path()); !r)
+    plat::os::swap_point(plat::os::TSwapPoint::BeforeFirstEntry, work.Path());
+    if (TZipResult r = UnpackTree(tree, work.Held()); !r)
         return r;
-    give_folder_times(work.Path(), plan);
-    if (TZipResult r = sync_unpacked(work.Path(), tree, dest); !r)
+    if (TZipResult r = give_file_modes(work.Held(), tree, entrieS); !r)
         return r;
-    if (TZipResult r = move_unpacked(work.Path(), dest, existing); !r)
+    give_folder_times(work.Held(), tree, entrieS);
+    if (TZipResult r = sync_unpacked(work.Held(), tree, dest.path()); !r)
+        return r;
+    const std::vector<TFolderMode> modes = folder_modes(work.Held(), tree, entrieS);
+    plat::os::swap_point(plat::os::TSwapPoint::BeforeMove, dest.path());
+    if (TZipResult r = move_unpacked(work.Held(), dest, existing); !r)
         return r;
     work.Remove();
-    TZipResult r = give_modes(dest, plan, entrieS);
+    TZipResult r = give_folder_modes(dest, tree, modes);
     give_folder_time(dest, stored_folder_time(handlE->archive));
     return r;
 }
 
-TZipResult TZipFile::ExtractSoleFile(const std::string& target, const TDiscardFile& discard, bool work_name) {
+TZipResult TZipFile::ExtractSoleFile(const std::string& target, const TDiscardEntry& discard, bool work_name) {
+    plat::os::TFolderHandle folder;
+    if (plat::os::TOsResult r = folder.open(plat::os::folder_part(target)); !r)
+        return TZipResult::Fail("cannot extract to " + target + ": " + r.message);
+    return ExtractSoleFile(folder, plat::os::name_part(target), discard, work_name);
+}
+
+TZipResult TZipFile::ExtractSoleFile(const plat::os::TFolderHandle& folder, const std::string& name,
+                                     const TDiscardEntry& discard, bool work_name) {
     if (!handlE || modE != TMode::Read)
         return TZipResult::Fail("no archive is open for reading");
     if (entrieS.size() != 1 || entrieS[0].is_folder || !refusal(entrieS[0]).empty())
         return TZipResult::Fail("the ZIP file " + archivE + " does not hold exactly one file");
-    struct stat st;
-    if (lstat(target.c_str(), &st) == 0)
+    const std::string target = folder.shown(name);
+    plat::os::TEntryId there;
+    if (folder.entry(name, there))
         return TZipResult::Fail("cannot extract to " + target + ": it already exists");
-    if (TZipResult r = room_for(folder_of(target), folder_of(target), entrieS, archivE); !r)
+    if (TZipResult r = room_for(folder.path(), folder.path(), entrieS, archivE); !r)
         return r;
     TPrivateFolder work(discard);
-    if (TZipResult r = work.Make(folder_of(target)); !r)
+    if (TZipResult r = work.Make(folder); !r)
         return r;
     // Written under a name in the private folder, which the journal knows before a byte goes
     // in: whatever a kill leaves of it, the next start finds and overwrites. It gets its own
     // name only once it is complete and on the disk.
-    const std::string written = work.Path() + "/file";
-    if (TZipResult r = Unpack(0, written); !r)
-        return r;
-    if (lstat(written.c_str(), &st) != 0)
-        return TZipResult::Fail("cannot extract to " + target + ": " + std::strerror(errno));
+    const std::string written = work.Held().shown("file");
+    plat::os::TFile out;
+    if (plat::os::TOsResult r = work.Held().create_new("file", out, UNPACKED_FILE_MODE); !r)
+        return TZipResult::Fail("cannot create the file of the entry " + entrieS[0].name + ": " + r.message);
+    TZipResult unpacked = Unpack(0, written, &out, true);
+    const plat::os::TEntryId made = plat::os::entry_of(out);
+    if (plat::os::TOsResult r = out.close(); !r && unpacked)
+        unpacked = TZipResult::Fail("cannot extract the entry " + entrieS[0].name + ": " + r.message);
+    if (!unpacked)
+        return unpacked;
     // Under a work name the next start erases the file until the caller moves it on; under its
     // own name nothing in the journal may name it any more, or a kill right after the rename
     // would have the next start erase the result.
     if (work_name)
-        plat::os::work_path_named(target, st.st_dev, st.st_ino);
+        plat::os::work_path_named(target, made.device, made.inode);
     else
         plat::os::work_path_gone(target);
-    if (plat::os::TOsResult r = plat::os::rename_no_replace(written, target); !r)
+    if (plat::os::TOsResult r =
+            plat::os::rename_between_no_replace(work.Held().fd(), "file", folder.fd(), name, written, target);
+        !r)
         return TZipResult::Fail(
             "cannot move the unpacked " + target + " into place: " +
             (r.code == plat::os::ERROR_ALREADY_EXISTS ? std::string("it already exists") : r.message));
-    if (plat::os::TOsResult r = plat::os::sync_dir_of(target); !r) {
+    if (plat::os::TOsResult r = folder.sync(); !r) {
         // Not known to be on the disk under its name: it goes back to be erased with the rest.
-        (void)plat::os::rename_no_replace(target, written);
+        (void)plat::os::rename_between_no_replace(folder.fd(), name, work.Held().fd(), "file", target, written);
         return TZipResult::Fail("cannot move the unpacked " + target + " into place: " + r.message);
     }
     work.Remove();

@@ -27,7 +27,9 @@ typedef struct zip zip_t;
 // whole archive came out.
 namespace plat::os {
 class TFile;
-}
+class TFolderHandle;
+struct TFolderEntry;
+} // namespace plat::os
 
 namespace plat::zip {
 
@@ -59,6 +61,9 @@ struct TZipEntry {
 // that unpack plain text pass their secure erase here; by default the file is unlinked. When
 // the file still exists afterwards it is unlinked anyway.
 using TDiscardFile = std::function<void(const std::string& path)>;
+// The same for an unpacked file met in a folder held by its descriptor: it is reached by that
+// folder and its name there, never by a path that another user could make lead elsewhere.
+using TDiscardEntry = std::function<void(const plat::os::TFolderEntry& entry)>;
 
 struct TZipHandle; // the open archive of the library underneath
 class TArchiveStore;
@@ -103,15 +108,23 @@ public:
         Refuse, // fails the extraction; nothing in dest is replaced
         Merge,  // the archive's entries replace only their namesakes; the rest of dest stays
     };
-    // Unpacks every entry below the existing folder dest (see tree_merge.h for the merge). dest
-    // gets the time of the folder the archive was made of when the archive keeps it.
-    TZipResult ExtractAll(const std::string& dest, const TDiscardFile& discard = {},
+    // Unpacks every entry below the existing folder dest, held by its descriptor from where the
+    // caller checked it: whatever another user does meanwhile to the names on the way, nothing
+    // goes anywhere else (see tree_merge.h for the merge). dest gets the time of the folder the
+    // archive was made of when the archive keeps it.
+    TZipResult ExtractAll(const plat::os::TFolderHandle& dest, const TDiscardEntry& discard = {},
+                          TExisting existing = TExisting::Refuse);
+    // The same into the folder at dest, opened here (a link on the way is the caller's choice).
+    TZipResult ExtractAll(const std::string& dest, const TDiscardEntry& discard = {},
                           TExisting existing = TExisting::Refuse);
     // For the archive of a single file: it must hold exactly one entry, a file, which is
-    // written as target (a new file) whatever the entry is called.
-    // work_name tells that target is a work name the caller moves on from: the program's
+    // written as `name` (a new file) in the folder held, whatever the entry is called.
+    // work_name tells that it is a work name the caller moves on from: the program's
     // journal then names the file there, so that the next start erases it after a kill.
-    TZipResult ExtractSoleFile(const std::string& target, const TDiscardFile& discard = {}, bool work_name = false);
+    TZipResult ExtractSoleFile(const plat::os::TFolderHandle& folder, const std::string& name,
+                               const TDiscardEntry& discard = {}, bool work_name = false);
+    // The same for the path target, its folder opened here.
+    TZipResult ExtractSoleFile(const std::string& target, const TDiscardEntry& discard = {}, bool work_name = false);
 
     // A new archive (replacing archive as Open does) of everything below folder, with names
     // relative to it. report, when given, gets what was packed and what was left out.
@@ -134,7 +147,7 @@ private:
     // Where the entry's data lies for the threads that inflate its segments to read it
     // themselves; none when they cannot.
     TSharedData SharedData(uint64_t index);
-    TZipResult UnpackTree(const TUnpackPlan& tree, const std::string& root);
+    TZipResult UnpackTree(const TUnpackPlan& tree, const plat::os::TFolderHandle& root);
     TZipResult CheckApart();
     TZipResult StoreMode(uint64_t index, unsigned type, unsigned mode);
     TZipResult KeepFolderTime(time_t mtime);

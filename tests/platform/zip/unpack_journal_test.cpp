@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/os/file_faults.h"
+#include "platform/os/folder_walk.h"
 #include "platform/os/work_paths.h"
 #include "platform/zip/zip_file.h"
 #include "tests/support/work_folder.h"
@@ -93,7 +94,7 @@ TEST_F(UnpackJournal, FolderUnpackingTellsItsPrivateFolderBeforeItIsMadeAndWhenG
         seen.push_back(t.what + ": " + t.found);
     }
     EXPECT_EQ(fs::path(tolD[0].path).parent_path(), dest);
-    EXPECT_EQ(seen, (std::vector<std::string>{"noted: nothing", "made: empty folder", "gone: nothing"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"noted: nothing", "named: empty folder", "gone: nothing"}));
 }
 
 // A single file is written in the private folder and renamed to its target when whole. Under
@@ -117,7 +118,7 @@ TEST_F(UnpackJournal, SingleFileTellsTheJournalAboutItsTargetBeforeTheNameExists
         std::vector<std::string> seen;
         for (const TTold& t : tolD)
             seen.push_back(t.what + " " + (t.path == target ? "target" : "private") + ": " + t.found);
-        EXPECT_EQ(seen, (std::vector<std::string>{"noted private: nothing", "made private: empty folder",
+        EXPECT_EQ(seen, (std::vector<std::string>{"noted private: nothing", "named private: empty folder",
                                                   c.told_of_target, "gone private: nothing"}));
         std::ifstream in(target, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string(50000, 'x'));
@@ -137,7 +138,7 @@ TEST_F(UnpackJournal, SingleFileIsWrittenUnderANameInsideThePrivateFolder) {
     plat::os::TFailingFiles files;
     files.fail_next_rename(5, "/file");
     std::vector<std::string> discarded;
-    const auto r = zip.ExtractSoleFile(target, [&](const std::string& p) { discarded.push_back(p); });
+    const auto r = zip.ExtractSoleFile(target, [&](const plat::os::TFolderEntry& e) { discarded.push_back(e.shown); });
     EXPECT_FALSE(r.ok);
     ASSERT_EQ(discarded.size(), 1u);
     EXPECT_EQ(fs::path(discarded[0]).filename(), "file");

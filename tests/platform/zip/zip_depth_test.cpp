@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/os/folder_walk.h"
 #include "platform/os/work_paths.h"
 #include "platform/zip/private_folder.h"
 #include "platform/zip/zip_file.h"
@@ -89,7 +90,7 @@ TEST_F(ZipDepth, PathTheSystemCannotTakeIsRefusedBeforeAnythingIsMade) {
         std::vector<std::string> discarded;
         TZipFile zip;
         ASSERT_TRUE(zip.Open(archive, TMode::Read));
-        const auto r = zip.ExtractAll(dest, [&](const std::string& p) { discarded.push_back(p); });
+        const auto r = zip.ExtractAll(dest, [&](const plat::os::TFolderEntry& e) { discarded.push_back(e.shown); });
         EXPECT_FALSE(r.ok);
         EXPECT_THAT(r.message, HasSubstr(c.reason));
         // The name is shown by its beginning only.
@@ -156,8 +157,13 @@ TEST_F(ZipDepth, RemovalNeverFollowsALinkAndTakesADeepTreeWhole) {
     fs::create_directory_symlink(outside, tree / "to_folder");
     fs::create_symlink(outside / "keep.txt", tree / "d" / "to_file");
     std::vector<std::string> discarded;
-    plat::zip::discard_tree(tree.string(), [&](const std::string& p) { discarded.push_back(p); });
-    EXPECT_FALSE(fs::exists(fs::symlink_status(tree)));
+    {
+        plat::os::TFolderHandle held;
+        ASSERT_TRUE(held.open(tree.string()));
+        EXPECT_TRUE(plat::zip::discard_contents(
+            held.fd(), held.path(), [&](const plat::os::TFolderEntry& e) { discarded.push_back(e.shown); }));
+    }
+    EXPECT_TRUE(fs::is_empty(tree));
     EXPECT_THAT(discarded, testing::UnorderedElementsAre((tree / "top.txt").string(), (deep / "bottom.txt").string()));
     EXPECT_TRUE(fs::exists(outside / "keep.txt"));
     EXPECT_TRUE(fs::exists(outside / "inner" / "keep.txt"));

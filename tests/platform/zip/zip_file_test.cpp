@@ -1,3 +1,4 @@
+#include "platform/os/folder_walk.h"
 #include "platform/zip/zip_file.h"
 
 #include <fcntl.h>
@@ -262,7 +263,8 @@ TEST_F(ZipFile, CraftedArchivesAreRefusedBeforeAnythingIsWritten) {
         std::vector<std::string> discarded;
         TZipFile zip;
         ASSERT_TRUE(zip.Open(DATA + c.fixture, TMode::Read)) << c.fixture;
-        const auto result = zip.ExtractAll(dest, [&](const std::string& path) { discarded.push_back(path); });
+        const auto result =
+            zip.ExtractAll(dest, [&](const plat::os::TFolderEntry& e) { discarded.push_back(e.shown); });
         EXPECT_FALSE(result.ok) << c.fixture;
         EXPECT_THAT(result.message, HasSubstr(c.reason)) << c.fixture;
         EXPECT_TRUE(tree(dest).empty()) << c.fixture;
@@ -319,7 +321,7 @@ TEST_F(ZipFile, DamagedContentFailsTheExtractionAndLeavesNothing) {
         for (const bool sole : {false, true}) {
             const fs::path dest = Dir(std::string(sole ? "sole_" : "all_") + c.fixture);
             std::vector<std::string> discarded;
-            const auto discard = [&](const std::string& path) { discarded.push_back(path); };
+            const auto discard = [&](const plat::os::TFolderEntry& e) { discarded.push_back(e.shown); };
             TZipFile zip;
             ASSERT_TRUE(zip.Open(DATA + c.fixture, TMode::Read)) << c.fixture;
             const auto result = sole ? zip.ExtractSoleFile(dest / "x.txt", discard) : zip.ExtractAll(dest, discard);
@@ -404,11 +406,11 @@ TEST_F(ZipFile, FailureAtTheSeamLeavesTheDestinationAsItWas) {
         if (disk_full) {
             plat::os::TFailingFiles faults;
             faults.disk_full_after(100);
-            result = zip.ExtractAll(dest, [&](const std::string& path) { discarded.push_back(path); });
+            result = zip.ExtractAll(dest, [&](const plat::os::TFolderEntry& e) { discarded.push_back(e.shown); });
         } else {
             TFailSecondRename faults;
             plat::os::TFileFaults* previous = plat::os::set_file_faults(&faults);
-            result = zip.ExtractAll(dest, [&](const std::string& path) { discarded.push_back(path); });
+            result = zip.ExtractAll(dest, [&](const plat::os::TFolderEntry& e) { discarded.push_back(e.shown); });
             plat::os::set_file_faults(previous);
             EXPECT_GE(faults.renames, 3) << "the first move must have been taken back";
         }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/folder_walk.h"
 #include "platform/os/worker_pool.h"
 #include "platform/zip/zip_file.h"
 #include "tests/support/work_folder.h"
@@ -124,7 +125,7 @@ TEST_F(ZipParallel, DamageInOneOfManyFailsTheWholeAndLeavesNothing) {
     std::vector<std::string> discarded;
     TZipFile zip;
     ASSERT_TRUE(zip.Open(archive, TMode::Read));
-    const auto r = zip.ExtractAll(dest, [&](const std::string& p) { discarded.push_back(p); });
+    const auto r = zip.ExtractAll(dest, [&](const plat::os::TFolderEntry& e) { discarded.push_back(e.shown); });
     EXPECT_FALSE(r.ok);
     EXPECT_THAT(r.message, HasSubstr("f1050"));
     EXPECT_THAT(r.message, HasSubstr("CRC"));
