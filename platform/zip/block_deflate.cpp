@@ -19,6 +19,7 @@
 #include "platform/zip/crc32.h"
 #include "platform/zip/deflate_ahead.h"
 #include "platform/zip/deflate_slot.h"
+#include "platform/zip/listed_file.h"
 #include "platform/zip/zip_store.h"
 
 namespace plat::zip {
@@ -28,7 +29,7 @@ namespace {
 using TSlot = TDeflateSlot;
 
 struct TBlockDeflate {
-    std::string path;
+    TListedFile file;
     std::shared_ptr<std::vector<uint64_t>> starts;
     TArchiveStore* store = nullptr;
     uint64_t handed_bytes = 0; // deflated bytes handed out
@@ -71,7 +72,8 @@ struct TBlockDeflate {
     zip_int64_t Fail(int zip_code, int err, const std::string& what) {
         zip_error_set(&error, zip_code, err);
         if (failed_text->empty())
-            *failed_text = what + " " + path + (err != 0 ? std::string(": ") + std::strerror(err) : std::string());
+            *failed_text =
+                what + " " + file.shown + (err != 0 ? std::string(": ") + std::strerror(err) : std::string());
         return -1;
     }
 
@@ -115,12 +117,10 @@ struct TBlockDeflate {
         Stop();
         if (ahead)
             return OpenAhead();
-        fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            return Fail(ZIP_ER_OPEN, errno, "cannot open");
-        struct stat st;
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != size)
-            return Fail(ZIP_ER_CHANGED, 0, "changed while it was packed:");
+        const TListedOpen opened = open_listed(file);
+        if (opened.fd < 0)
+            return Fail(opened.changed ? ZIP_ER_CHANGED : ZIP_ER_OPEN, opened.error, opened.what);
+        fd = opened.fd;
         Reset();
         // Two blocks per thread in flight keep every thread busy while this one hands out; a
         // small file starts no thread at all.
@@ -368,7 +368,7 @@ bool write_segment_starts(TArchiveStore& store, const std::string& name, const s
     return false;
 }
 
-zip_source_t* block_deflate_source(zip_t* archive, const std::string& path, uint64_t size, time_t mtime,
+zip_source_t* block_deflate_source(zip_t* archive, const TListedFile& file, time_t mtime,
                                    std::shared_ptr<std::string> failed, std::shared_ptr<std::vector<uint64_t>> starts,
                                    TArchiveStore* store, std::shared_ptr<TDeflateAhead> ahead, size_t ahead_index) {
     auto source = std::make_unique<TBlockDeflate>();
@@ -376,8 +376,8 @@ zip_source_t* block_deflate_source(zip_t* archive, const std::string& path, uint
     source->ahead_index = ahead_index;
     source->starts = std::move(starts);
     source->store = store;
-    source->path = path;
-    source->size = size;
+    source->file = file;
+    source->size = file.size;
     source->mtime = mtime;
     source->failed_text = std::move(failed);
     zip_source_t* zs = zip_source_function(archive, TBlockDeflate::Callback, source.get());

@@ -38,19 +38,20 @@ std::vector<uint64_t> segment_starts(const unsigned char* field, size_t length, 
 
 class TArchiveStore;
 class TDeflateAhead;
+struct TListedFile;
 
 // Writes the starts into the field of the entry `name` in the archive the store holds, where
 // it was put with its offsets 0. False when the store cannot be read or written, or the
 // archive has no such field.
 bool write_segment_starts(TArchiveStore& store, const std::string& name, const std::vector<unsigned char>& field);
 
-// A source for the archive library that delivers the file at path, of the size and time seen
-// when it was added, already deflated, and tells its checksum once it has been read. What made
+// A source for the archive library that delivers the file as it was listed (see
+// listed_file.h), with the time seen then, already deflated, and tells its checksum once it has been read. What made
 // it fail goes into *failed (the first failure only). The archive frees the source.
 // *starts gets the offset of each segment after the first as the data is read. The store the
 // archive goes to, if any, is told how large the archive is likely to grow (see Expect). A
 // file of one block that was added to `ahead` (as its file ahead_index) comes from there.
-zip_source_t* block_deflate_source(zip_t* archive, const std::string& path, uint64_t size, time_t mtime,
+zip_source_t* block_deflate_source(zip_t* archive, const TListedFile& file, time_t mtime,
                                    std::shared_ptr<std::string> failed,
                                    std::shared_ptr<std::vector<uint64_t>> starts = {}, TArchiveStore* store = nullptr,
                                    std::shared_ptr<TDeflateAhead> ahead = {}, size_t ahead_index = 0);

@@ -23,21 +23,18 @@ uint64_t room_of(uint64_t size) { return deflate_slot_room(static_cast<size_t>(s
 
 // Reads the whole file into the slot's block, which must be just `size` bytes long: the
 // file must still be what was seen when it was added.
-void read_whole(const std::string& path, uint64_t size, TAheadFile& f) {
+void read_whole(const TListedFile& file, TAheadFile& f) {
+    const uint64_t size = file.size;
     auto fault = [&f](int zip_code, int error, const char* what, bool at_open) {
         f.zip_code = zip_code;
         f.error = error;
         f.what = what;
         f.at_open = at_open;
     };
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return fault(ZIP_ER_OPEN, errno, "cannot open", true);
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) != size) {
-        close(fd);
-        return fault(ZIP_ER_CHANGED, 0, "changed while it was packed:", true);
-    }
+    const TListedOpen opened = open_listed(file);
+    if (opened.fd < 0)
+        return fault(opened.changed ? ZIP_ER_CHANGED : ZIP_ER_OPEN, opened.error, opened.what, true);
+    const int fd = opened.fd;
     size_t got = 0;
     // One byte more than the file should hold tells whether it has grown.
     while (got <= size) {
@@ -71,23 +68,23 @@ TDeflateAhead::~TDeflateAhead() {
     stoppinG = true;
 }
 
-size_t TDeflateAhead::Add(const std::string& path, uint64_t size) {
+size_t TDeflateAhead::Add(const TListedFile& file) {
     std::lock_guard lock(locK);
     auto job = std::make_unique<TJob>();
-    job->path = path;
-    job->size = size;
+    job->file = file;
     jobS.push_back(std::move(job));
     return jobS.size() - 1;
 }
 
-std::unique_ptr<TAheadFile> TDeflateAhead::Deflate(const std::string& path, uint64_t size) {
+std::unique_ptr<TAheadFile> TDeflateAhead::Deflate(const TListedFile& file) {
+    const uint64_t size = file.size;
     auto f = std::make_unique<TAheadFile>();
     const auto n = static_cast<size_t>(size);
     f->room = std::make_unique_for_overwrite<unsigned char[]>(deflate_slot_room(n));
     f->slot.Place(f->room.get(), n);
     f->slot.in_size = n;
     f->slot.last = true;
-    read_whole(path, size, *f);
+    read_whole(file, *f);
     if (f->zip_code == 0)
         f->slot.Deflate();
     f->slot.done = true;
@@ -101,7 +98,7 @@ void TDeflateAhead::RunQueued(TJob& job) {
             return;
         job.state = TState::Running;
     }
-    auto result = Deflate(job.path, job.size);
+    auto result = Deflate(job.file);
     std::lock_guard lock(locK);
     job.result = std::move(result);
     job.state = TState::Done;
@@ -115,9 +112,9 @@ void TDeflateAhead::QueueAfter(size_t index) {
         queued_uP = index + 1;
     while (queued_uP < jobS.size() && queued_uP < most && pooL.Size() > 1) {
         TJob& job = *jobS[queued_uP];
-        if (bytes_aheaD > 0 && bytes_aheaD + room_of(job.size) > MOST_BYTES_AHEAD)
+        if (bytes_aheaD > 0 && bytes_aheaD + room_of(job.file.size) > MOST_BYTES_AHEAD)
             break;
-        bytes_aheaD += room_of(job.size);
+        bytes_aheaD += room_of(job.file.size);
         job.state = TState::Queued;
         ++queued_uP;
         pooL.Post([this, &job] { RunQueued(job); });
@@ -136,7 +133,7 @@ std::unique_ptr<TAheadFile> TDeflateAhead::Take(size_t index) {
     QueueAfter(index);
     if (here) {
         lock.unlock();
-        auto result = Deflate(job.path, job.size);
+        auto result = Deflate(job.file);
         lock.lock();
         job.result = std::move(result);
         job.state = TState::Done;
@@ -144,7 +141,7 @@ std::unique_ptr<TAheadFile> TDeflateAhead::Take(size_t index) {
         doneS.wait(lock, [&job] { return job.state == TState::Done; });
     }
     if (counted)
-        bytes_aheaD -= room_of(job.size);
+        bytes_aheaD -= room_of(job.file.size);
     return std::move(job.result);
 }
 

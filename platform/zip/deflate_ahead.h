@@ -17,6 +17,7 @@
 
 #include "platform/os/worker_pool.h"
 #include "platform/zip/deflate_slot.h"
+#include "platform/zip/listed_file.h"
 
 namespace plat::zip {
 
@@ -39,7 +40,7 @@ public:
     TDeflateAhead& operator=(const TDeflateAhead&) = delete;
 
     // Files of at most DEFLATE_BLOCK_BYTES; the number to take it by, in the order added.
-    size_t Add(const std::string& path, uint64_t size);
+    size_t Add(const TListedFile& file);
     // File `index`, deflated here if no worker has begun it, and the files after it started.
     // Each file is taken once.
     std::unique_ptr<TAheadFile> Take(size_t index);
@@ -47,15 +48,14 @@ public:
 private:
     enum class TState { Waiting, Queued, Running, Done };
     struct TJob {
-        std::string path;
-        uint64_t size = 0;
+        TListedFile file;
         TState state = TState::Waiting;
         std::unique_ptr<TAheadFile> result;
     };
 
     void QueueAfter(size_t index);
     void RunQueued(TJob& job);
-    static std::unique_ptr<TAheadFile> Deflate(const std::string& path, uint64_t size);
+    static std::unique_ptr<TAheadFile> Deflate(const TListedFile& file);
 
     std::mutex locK;
     std::condition_variable doneS;

@@ -1,6 +1,5 @@
 #include "platform/zip/zip_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,10 +9,13 @@
 #include <cstring>
 
 #include "platform/os/atomic_file.h"
+#include "platform/os/folder_handle.h"
+#include "platform/os/folder_listing.h"
 #include "platform/zip/block_deflate.h"
 #include "platform/zip/deflate_ahead.h"
 #include "platform/zip/entry_extents.h"
 #include "platform/zip/entry_times.h"
+#include "platform/zip/listed_file.h"
 #include "platform/zip/pack_scan.h"
 #include "platform/zip/zip_handle.h"
 #include "platform/zip/zip_store.h"
@@ -61,42 +63,72 @@ TPackedItem packed_item(const std::string& path, const struct stat& st, bool fol
     return {path, folder, st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
 }
 
-// Adds what lies below folder (its path relative to the root in prefix) in name order, so that
-// the same folder always gives the same archive. Only folders and regular files are taken;
-// report (when given) gets both what was taken and what was not.
-TZipResult add_tree(TZipFile& zip, const std::string& folder, const std::string& prefix, TPackReport* report) {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return TZipResult::Fail("cannot read the folder " + folder + ": " + std::strerror(errno));
+plat::os::TEntryId id_of(const struct stat& st) {
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+// What is below the root as it is packed: the root held by its descriptor, shared with every
+// file source, which opens its file again from there when the archive is written.
+struct TTreeRoot {
+    std::shared_ptr<const plat::os::TFolderHandle> folder;
+    TPackReport* report = nullptr;
+};
+
+// Adds what lies in the folder held open (its path relative to the root in prefix) in name
+// order, so that the same folder always gives the same archive. Only folders and regular files
+// are taken; report (when given) gets both what was taken and what was not. Each folder is
+// opened from the one that holds it, never through a link, and only while it is the entry
+// listed; a folder that cannot be listed whole fails the archive.
+TZipResult add_tree(TZipFile& zip, const TTreeRoot& root, const plat::os::TFolderHandle& folder,
+                    const std::string& prefix) {
     std::vector<std::string> names;
-    while (const dirent* e = readdir(dir))
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-            names.emplace_back(e->d_name);
-    closedir(dir);
+    if (plat::os::TOsResult r = plat::os::list_names_at(folder.fd(), folder.path(), names); !r)
+        return TZipResult::Fail("cannot read the folder " + folder.path() + ": " + r.message);
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
-        const std::string path = folder + "/" + name;
+        const std::string path = folder.shown(name);
         struct stat st;
-        if (lstat(path.c_str(), &st) != 0)
+        if (::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return TZipResult::Fail("cannot read " + path + ": " + std::strerror(errno));
         if (TLeftOutKind kind; left_out_kind(st.st_mode, name, kind)) {
-            if (report)
-                report->left_out.push_back({prefix + name, kind});
+            if (root.report)
+                root.report->left_out.push_back({prefix + name, kind});
             continue;
         }
-        if (report)
-            report->packed.push_back(packed_item(prefix + name, st, S_ISDIR(st.st_mode)));
-        if (S_ISDIR(st.st_mode)) {
-            if (TZipResult r = zip.AddFolder(path, prefix + name); !r)
+        if (root.report)
+            root.report->packed.push_back(packed_item(prefix + name, st, S_ISDIR(st.st_mode)));
+        if (!S_ISDIR(st.st_mode)) {
+            if (TZipResult r =
+                    zip.AddListed({root.folder, prefix + name, path, id_of(st), static_cast<uint64_t>(st.st_size)},
+                                  prefix + name, st.st_mtime, st.st_mode);
+                !r)
                 return r;
-            if (TZipResult r = add_tree(zip, path, prefix + name + "/", report); !r)
-                return r;
-        } else {
-            if (TZipResult r = zip.Add(path, prefix + name); !r)
-                return r;
+            continue;
         }
+        if (TZipResult r = zip.AddFolderEntry(path, prefix + name, st.st_mtime, st.st_mode); !r)
+            return r;
+        plat::os::TFolderHandle sub;
+        if (plat::os::TOsResult r = sub.open_in(folder.fd(), name, path); !r)
+            return TZipResult::Fail("cannot read the folder " + path + ": " + r.message);
+        if (sub.id() != id_of(st))
+            return TZipResult::Fail("cannot read the folder " + path + ": it changed while it was packed");
+        if (TZipResult r = add_tree(zip, root, sub, prefix + name + "/"); !r)
+            return r;
     }
     return {};
+}
+
+// Packs everything below the folder at path into the open archive: the folder itself is the
+// caller's choice (the way to it may go through links the user made), but not a link itself.
+TZipResult add_folder_contents(TZipFile& zip, const std::string& folder, TPackReport* report, time_t& mtime) {
+    auto held = std::make_shared<plat::os::TFolderHandle>();
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !held->open(folder) || held->id() != id_of(st))
+        return TZipResult::Fail("not a folder: " + folder);
+    mtime = st.st_mtime;
+    if (report)
+        *report = {};
+    return add_tree(zip, {held, report}, *held, "");
 }
 
 } // namespace
@@ -202,34 +234,39 @@ TZipResult TZipFile::Add(const std::string& file, const std::string& entry_name)
         return TZipResult::Fail("cannot read " + file + ": " + std::strerror(errno));
     if (!S_ISREG(st.st_mode))
         return TZipResult::Fail("not a regular file: " + file);
-    const std::string name = entry_name.empty() ? base_name(file) : entry_name;
+    return AddListed({nullptr, file, file, id_of(st), static_cast<uint64_t>(st.st_size)},
+                     entry_name.empty() ? base_name(file) : entry_name, st.st_mtime, st.st_mode);
+}
+
+TZipResult TZipFile::AddListed(const TListedFile& file, const std::string& name, time_t mtime, unsigned mode) {
+    if (!handlE || modE != TMode::Write)
+        return TZipResult::Fail("no archive is open for writing");
     // The file is opened only when the archive is written: the source then refuses a link or
-    // anything but the regular file of the size seen here, instead of packing something else.
+    // anything but the very file of the size seen here, instead of packing something else.
     // In an archive of our own, a file of several segments is told where they begin.
-    const uint64_t segments = segments_of(static_cast<uint64_t>(st.st_size));
+    const uint64_t segments = segments_of(file.size);
     const std::vector<unsigned char> field = storE ? segments_field(segments, {}) : std::vector<unsigned char>();
     auto starts = field.empty() ? nullptr : std::make_shared<std::vector<uint64_t>>();
-    const auto size = static_cast<uint64_t>(st.st_size);
-    const bool small = aheaD && size <= DEFLATE_BLOCK_BYTES;
-    const size_t ahead_index = small ? aheaD->Add(file, size) : 0;
-    zip_source_t* zs = block_deflate_source(handlE->archive, file, size, st.st_mtime, source_faileD, starts, storE,
+    const bool small = aheaD && file.size <= DEFLATE_BLOCK_BYTES;
+    const size_t ahead_index = small ? aheaD->Add(file) : 0;
+    zip_source_t* zs = block_deflate_source(handlE->archive, file, mtime, source_faileD, starts, storE,
                                             small ? aheaD : nullptr, ahead_index);
     if (!zs)
-        return TZipResult::Fail("cannot add " + file + ": " + zip_strerror(handlE->archive));
+        return TZipResult::Fail("cannot add " + file.shown + ": " + zip_strerror(handlE->archive));
     const zip_int64_t index = zip_file_add(handlE->archive, name.c_str(), zs, NAME_ENCODING);
     if (index < 0) {
         zip_source_free(zs);
-        return TZipResult::Fail("cannot add " + file + ": " + zip_strerror(handlE->archive));
+        return TZipResult::Fail("cannot add " + file.shown + ": " + zip_strerror(handlE->archive));
     }
     const auto i = static_cast<zip_uint64_t>(index);
     if (zip_set_file_compression(handlE->archive, i, ZIP_CM_DEFLATE, DEFLATE_LEVEL) != 0 ||
-        zip_file_set_mtime(handlE->archive, i, st.st_mtime, 0) != 0 ||
-        !store_entry_time(handlE->archive, i, st.st_mtime) || !StoreMode(i, S_IFREG, st.st_mode))
-        return TZipResult::Fail("cannot add " + file + ": " + zip_strerror(handlE->archive));
+        zip_file_set_mtime(handlE->archive, i, mtime, 0) != 0 || !store_entry_time(handlE->archive, i, mtime) ||
+        !StoreMode(i, S_IFREG, mode))
+        return TZipResult::Fail("cannot add " + file.shown + ": " + zip_strerror(handlE->archive));
     if (starts) {
         if (zip_file_extra_field_set(handlE->archive, i, SEGMENTS_FIELD_ID, ZIP_EXTRA_FIELD_NEW, field.data(),
                                      static_cast<zip_uint16_t>(field.size()), ZIP_FL_CENTRAL) != 0)
-            return TZipResult::Fail("cannot add " + file + ": " + zip_strerror(handlE->archive));
+            return TZipResult::Fail("cannot add " + file.shown + ": " + zip_strerror(handlE->archive));
         segmenteD.push_back({name, segments, starts});
     }
     ++addeD;
@@ -237,19 +274,24 @@ TZipResult TZipFile::Add(const std::string& file, const std::string& entry_name)
 }
 
 TZipResult TZipFile::AddFolder(const std::string& folder, const std::string& entry_name) {
-    if (!handlE || modE != TMode::Write)
-        return TZipResult::Fail("no archive is open for writing");
     struct stat st;
     if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return TZipResult::Fail("not a folder: " + folder);
+    return AddFolderEntry(folder, entry_name, st.st_mtime, st.st_mode);
+}
+
+TZipResult TZipFile::AddFolderEntry(const std::string& shown, const std::string& entry_name, time_t mtime,
+                                    unsigned mode) {
+    if (!handlE || modE != TMode::Write)
+        return TZipResult::Fail("no archive is open for writing");
     std::string name = entry_name;
     if (name.empty() || name.back() != '/')
         name += '/';
     const zip_int64_t index = zip_dir_add(handlE->archive, name.c_str(), NAME_ENCODING);
-    if (index < 0 || zip_file_set_mtime(handlE->archive, static_cast<zip_uint64_t>(index), st.st_mtime, 0) != 0 ||
-        !store_entry_time(handlE->archive, static_cast<zip_uint64_t>(index), st.st_mtime) ||
-        !StoreMode(static_cast<zip_uint64_t>(index), S_IFDIR, st.st_mode))
-        return TZipResult::Fail("cannot add the folder " + folder + ": " + zip_strerror(handlE->archive));
+    if (index < 0 || zip_file_set_mtime(handlE->archive, static_cast<zip_uint64_t>(index), mtime, 0) != 0 ||
+        !store_entry_time(handlE->archive, static_cast<zip_uint64_t>(index), mtime) ||
+        !StoreMode(static_cast<zip_uint64_t>(index), S_IFDIR, mode))
+        return TZipResult::Fail("cannot add the folder " + shown + ": " + zip_strerror(handlE->archive));
     ++addeD;
     return {};
 }
@@ -345,18 +387,14 @@ TZipResult TZipFile::ReadEntries() {
 }
 
 TZipResult TZipFile::ZipDirectoryContents(TArchiveStore& store, const std::string& folder, TPackReport* report) {
-    struct stat st;
-    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return TZipResult::Fail("not a folder: " + folder);
-    if (report)
-        *report = {};
     TZipFile zip;
     if (TZipResult r = zip.Open(store, folder); !r)
         return r;
     zip.KeepModes();
-    if (TZipResult r = add_tree(zip, folder, "", report); !r)
+    time_t mtime = 0;
+    if (TZipResult r = add_folder_contents(zip, folder, report, mtime); !r)
         return r;
-    if (TZipResult r = zip.KeepFolderTime(st.st_mtime); !r)
+    if (TZipResult r = zip.KeepFolderTime(mtime); !r)
         return r;
     return zip.Close();
 }
@@ -365,15 +403,14 @@ TZipResult TZipFile::ZipDirectoryContents(const std::string& archive, const std:
     struct stat st;
     if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return TZipResult::Fail("not a folder: " + folder);
-    if (report)
-        *report = {};
     TZipFile zip;
     if (TZipResult r = zip.Open(archive, TMode::Write); !r)
         return r;
     zip.KeepModes();
-    if (TZipResult r = add_tree(zip, folder, "", report); !r)
+    time_t mtime = 0;
+    if (TZipResult r = add_folder_contents(zip, folder, report, mtime); !r)
         return r; // the destructor abandons the archive; an old file of that name stays
-    if (TZipResult r = zip.KeepFolderTime(st.st_mtime); !r)
+    if (TZipResult r = zip.KeepFolderTime(mtime); !r)
         return r;
     return zip.Close();
 }

@@ -34,6 +34,7 @@ struct TFolderEntry;
 namespace plat::zip {
 
 struct TPackReport;
+struct TListedFile;
 
 struct [[nodiscard]] TZipResult {
     bool ok = true;
@@ -94,6 +95,10 @@ public:
     TZipResult Add(const std::string& file, const std::string& entry_name = {});
     // Adds a folder entry ("name/") with the folder's modification time.
     TZipResult AddFolder(const std::string& folder, const std::string& entry_name);
+    // The same for a file or folder the caller listed itself (the packing of a folder, by
+    // descriptor): its time and mode as listed; the file is read as listed_file.h says.
+    TZipResult AddListed(const TListedFile& file, const std::string& entry_name, time_t mtime, unsigned mode);
+    TZipResult AddFolderEntry(const std::string& shown, const std::string& entry_name, time_t mtime, unsigned mode);
     // Entries added from now on carry their permission bits (a file packed alone does not:
     // it comes back private whatever it was).
     void KeepModes() { keep_modeS = true; }

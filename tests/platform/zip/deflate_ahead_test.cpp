@@ -151,7 +151,8 @@ TEST_F(DeflateAhead, FilesAreTakenInAnyOrderAndThoseLeftAreDropped) {
                 const fs::path f = root / ("t" + std::to_string(workers) + "_" + std::to_string(i));
                 texts.push_back(content(200 + static_cast<size_t>(i) * 50, static_cast<uint64_t>(i) + 1));
                 write_file(f, texts.back());
-                EXPECT_EQ(ahead.Add(f.string(), texts.back().size()), static_cast<size_t>(i));
+                EXPECT_EQ(ahead.Add({nullptr, f.string(), f.string(), {}, texts.back().size()}),
+                          static_cast<size_t>(i));
             }
             for (const size_t i : {5u, 0u, 59u, 6u}) {
                 const auto file = ahead.Take(i);
