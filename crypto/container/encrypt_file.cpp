@@ -142,6 +142,7 @@ private:
     long long source_size_ = 0;
     bool packed_ = false;
     plat::zip::TPackReport pack_report_;
+    TString pack_failure_; // why the packing failed, for the user
     long long length_ = 0; // of the content
     bool checksum_ = false;
     bool more_ = false; // the content goes on past the first run
@@ -299,7 +300,7 @@ bool TEncryptRun::Pack() {
             out_of_room_text(err_, out_);
             return false;
         }
-        return fail(err_, u"Cannot compress the file to ZIP");
+        return fail(err_, u"Cannot compress the file to ZIP", pack_failure_);
     }
     packed_ = zipped == 'Y';
     const long long content = packed_ ? static_cast<long long>(store.Size()) : source_size_;
@@ -322,12 +323,12 @@ char TEncryptRun::PackWatched(plat::zip::TArchiveStore& store) {
     // blocks: nothing would go faster, and each run would be copied once more. A container
     // not yet begun takes them all afterwards.
     if (plat::os::worker_count() < 2 || !output_.Created())
-        return zip_compress_into(source_, store, &pack_report_);
+        return zip_compress_into(source_, store, &pack_report_, &pack_failure_);
     const long long plain = folder_ ? -1 : source_size_;
     TEarlyRuns early(output_.File(), body_at_, trans_matriX.cell,
                      [&store, plain] { return plain < 0 || static_cast<long long>(store.Likely()) < plain; });
     store.Watch(&early);
-    const char zipped = zip_compress_into(source_, store, &pack_report_);
+    const char zipped = zip_compress_into(source_, store, &pack_report_, &pack_failure_);
     store.Watch(nullptr);
     early.Finish();
     written_ = early.Written();

@@ -149,7 +149,8 @@ char zip_compress_to(TString& path, const TString& archive, bool no_prompt, int*
     return 'Y';
 }
 
-char zip_compress_into(const TString& path, plat::zip::TArchiveStore& store, plat::zip::TPackReport* report) {
+char zip_compress_into(const TString& path, plat::zip::TArchiveStore& store, plat::zip::TPackReport* report,
+                       TString* why) {
     THourglass hourglass;
     const bool folder = is_a_folder(path.Str_ptr());
     const std::string native_source = native_path(without_slash(path));
@@ -169,6 +170,10 @@ char zip_compress_into(const TString& path, plat::zip::TArchiveStore& store, pla
         store.Clear();
         TString failure;
         append_message(failure, r.message);
+        if (why) {
+            *why = failure;
+            return 'E';
+        }
         failure << u"\nwhile compressing:\n   " << path;
         debug_msg(failure.Str_ptr(), 1);
         return 'E';

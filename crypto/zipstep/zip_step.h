@@ -45,6 +45,7 @@ char zip_decompress_to(TString& zip, const TString& target, bool is_file, TStrin
 // the source delivers to target, as zip_decompress_to does; label names it in messages.
 // With agreed the user has already said that the entry it names, as it was when asked, may be
 // replaced; anything else under the target's name by then is not.
-char zip_compress_into(const TString& path, plat::zip::TArchiveStore& store, plat::zip::TPackReport* report = nullptr);
+char zip_compress_into(const TString& path, plat::zip::TArchiveStore& store, plat::zip::TPackReport* report = nullptr,
+                       TString* why = nullptr);
 char zip_decompress_from(const plat::zip::TZipReadSource& source, const TString& label, const TString& target,
                          bool is_file, TString& err, const plat::os::TEntryId* agreed = nullptr);
