@@ -385,9 +385,12 @@ bool TDecryptRun::WriteClear() {
     (void)in_.Close();
     if (!output_.Finish())
         return fail(err_, u"Cannot save to the file");
-    if (!output_.Publish(out_))
-        return fail(err_, u"Cannot move the decrypted file into place");
-    return true;
+    switch (output_.Publish(out_)) {
+    case TPlaced::Placed: return true;
+    case TPlaced::Refused: return fail(err_, u"Cannot move the decrypted file into place");
+    case TPlaced::NotFlushed: not_flushed_text(err_, out_); return false;
+    }
+    return false;
 }
 
 bool TDecryptRun::WriteBody() {

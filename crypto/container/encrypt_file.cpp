@@ -483,8 +483,18 @@ bool TEncryptRun::WriteRuns(long long from, long long until) {
 // The container takes its name; from here the run has its result, whatever the erase does.
 bool TEncryptRun::Publish() {
     (void)input_.Close();
-    if (!output_.Finish() || !output_.Publish(out_))
+    if (!output_.Finish())
         return fail(err_, u"Cannot create the encrypted file");
+    switch (output_.Publish(out_)) {
+    case TPlaced::Placed: break;
+    case TPlaced::Refused: return fail(err_, u"Cannot create the encrypted file");
+    case TPlaced::NotFlushed:
+        // The container is there, but the source stays: the container may not last a power cut.
+        err_ << u"The encrypted file is in place:\n   " << out_
+             << u"\nbut the disk did not confirm that it is saved, so it may not survive a power cut. "
+                u"The original was kept.";
+        return false;
+    }
     rename_back_.Keep();
     archive_.Succeeded();
     key_ = file_key_;

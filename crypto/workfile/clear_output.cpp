@@ -7,7 +7,7 @@ bool TClearOutput::Write(const unsigned char* data, unsigned n) { return work_.W
 
 bool TClearOutput::Finish() { return work_.Finish(); }
 
-bool TClearOutput::Publish(const TString& target) { return work_.Publish(target); }
+TPlaced TClearOutput::Publish(const TString& target) { return work_.Publish(target); }
 
 void TClearOutput::Discard() { work_.Discard(); }
 

@@ -28,7 +28,7 @@ public:
     bool Finish();
     // Gives the finished output the name target; an existing target (the user agreed) is
     // replaced.
-    bool Publish(const TString& target);
+    TPlaced Publish(const TString& target);
     // Drops the output: what was written goes through the secure erase.
     void Discard();
     // Whether a write failed because the disk had no room left.

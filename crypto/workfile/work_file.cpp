@@ -40,13 +40,14 @@ bool remove_aside(const plat::os::TFolderHandle& folder, const std::string& asid
 }
 
 // The old `target` goes aside under a journaled work name, `fresh` takes its place, and the
-// old one is removed once the folder's new entries are on the disk.
-bool replace_existing(const plat::os::TFolderHandle& folder, const std::string& fresh, const std::string& target,
-                      const plat::os::TEntryId* fresh_id) {
+// old one is removed once the folder's new entries are on the disk; while they may not be, it
+// stays aside, journaled, and the next start removes it once it has seen the new one to the disk.
+TPlaced replace_existing(const plat::os::TFolderHandle& folder, const std::string& fresh, const std::string& target,
+                         const plat::os::TEntryId* fresh_id) {
     plat::os::TEntryId old;
     bool regular = false;
     if (!folder.entry(target, old, &regular))
-        return false;
+        return TPlaced::Refused;
     TString aside_path;
     temp_file_name(aside_path, wide_path(folder.shown(target)), "old");
     const std::string aside = leaf_of(native_path(aside_path));
@@ -56,31 +57,35 @@ bool replace_existing(const plat::os::TFolderHandle& folder, const std::string& 
     note_set_aside(shown_aside, folder.shown(target), old.device, old.inode);
     if (!folder.rename_new(target, aside)) {
         drop_work_path(shown_aside);
-        return false;
+        return TPlaced::Refused;
     }
     if (!folder.rename_new(fresh, target)) {
         if (folder.rename_new(aside, target))
             drop_work_path(shown_aside);
-        return false;
+        return TPlaced::Refused;
     }
-    if ((fresh_id && !folder.names(target, *fresh_id)) || !folder.sync())
-        return false; // the old version stays aside, journaled: the next start removes it
+    if (fresh_id && !folder.names(target, *fresh_id))
+        return TPlaced::Refused; // the old version stays aside, journaled: the next start settles it
+    if (!folder.sync())
+        return TPlaced::NotFlushed;
     // The user agreed to lose the old content; it is removed like any replaced file.
     if (!remove_aside(folder, aside, old, regular))
-        return false;
+        return TPlaced::Placed;
     drop_work_path(shown_aside);
-    return true;
+    return TPlaced::Placed;
 }
 
 // Gives `fresh` (the file fresh_id, when given) the name `target` in the folder held open.
-// The folder's new entry is on the disk before true is returned: the caller goes on to erase
+// The folder's new entry is on the disk before Placed is told: the caller goes on to erase
 // the source, and a power cut must not take both.
-bool replace_in(const plat::os::TFolderHandle& folder, const std::string& fresh, const std::string& target,
-                const plat::os::TEntryId* fresh_id) {
+TPlaced replace_in(const plat::os::TFolderHandle& folder, const std::string& fresh, const std::string& target,
+                   const plat::os::TEntryId* fresh_id) {
     plat::os::TEntryId there;
     if (folder.entry(target, there))
         return replace_existing(folder, fresh, target, fresh_id);
-    return folder.rename_new(fresh, target) && (!fresh_id || folder.names(target, *fresh_id)) && folder.sync();
+    if (!folder.rename_new(fresh, target) || (fresh_id && !folder.names(target, *fresh_id)))
+        return TPlaced::Refused;
+    return folder.sync() ? TPlaced::Placed : TPlaced::NotFlushed;
 }
 
 } // namespace
@@ -92,11 +97,17 @@ bool replace_target(const TString& fresh, const TString& target) {
     plat::os::TFolderHandle folder;
     if (folder_of(native_fresh) != folder_of(native_target) || !folder.open(folder_of(native_target)))
         return false;
-    return replace_in(folder, leaf_of(native_fresh), leaf_of(native_target), nullptr);
+    return replace_in(folder, leaf_of(native_fresh), leaf_of(native_target), nullptr) == TPlaced::Placed;
 }
 
-bool replace_target_in(const plat::os::TFolderHandle& folder, const std::string& fresh, const std::string& target) {
+TPlaced replace_target_in(const plat::os::TFolderHandle& folder, const std::string& fresh, const std::string& target) {
     return replace_in(folder, fresh, target, nullptr);
+}
+
+void not_flushed_text(TString& err, const TString& target) {
+    err << u"The result is in place:\n   " << target
+        << u"\nbut the disk did not confirm that it is saved, so it may not survive a power cut. "
+           u"The encrypted file was kept.";
 }
 
 bool TWorkFile::Create(const TString& target, const char* suffix, bool buffered) {
@@ -143,22 +154,27 @@ bool TWorkFile::Write(const unsigned char* data, unsigned n) { return file_.Put_
 
 bool TWorkFile::Finish() { return file_.Stream() && file_.Sync(); }
 
-bool TWorkFile::Publish(const TString& target) {
+TPlaced TWorkFile::Publish(const TString& target) {
     const std::string native_target = native_path(without_slash(target));
     // The work file and its target are entries of the folder held open since the work file
     // was made; a target elsewhere is not this work file's.
     if (!Created() || !file_.Stream() || folder_of(native_target) != folder_of(native_path(path_)))
-        return false;
+        return TPlaced::Refused;
     // The name must still be the file that was written: a name swapped meanwhile is not moved
     // into the target's place, whatever it now is.
     if (!folder_.names(name_, id_) || plat::os::entry_of(*file_.Stream()) != id_)
-        return false;
-    if (!replace_in(folder_, name_, leaf_of(native_target), &id_))
-        return false;
+        return TPlaced::Refused;
+    // Refused leaves it to Discard: under its work name it is erased, taken elsewhere it is
+    // overwritten through its descriptor.
+    const TPlaced placed = replace_in(folder_, name_, leaf_of(native_target), &id_);
+    if (placed == TPlaced::Refused)
+        return placed;
+    // Under its name: the user's file from now on, never overwritten nor removed as a work
+    // file, whatever the flush of its folder said.
     (void)file_.Close();
     drop_work_path(native_path(path_));
     path_ = u"";
-    return true;
+    return placed;
 }
 
 // The work name leads elsewhere now: what was written is overwritten through the descriptor,

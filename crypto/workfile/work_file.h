@@ -14,6 +14,13 @@
 #include "foundation/text/tstring.h"
 #include "platform/os/folder_handle.h"
 
+// How a finished file's move to its name ended.
+enum class TPlaced {
+    Placed,     // under its name, and its folder's entry on the disk
+    Refused,    // nothing of the user's changed: the file keeps its work name
+    NotFlushed, // under its name, the user's file now; the disk did not confirm the folder's entry
+};
+
 class TWorkFile {
 public:
     // told: where a plain copy that could not be overwritten is told (null: an "Info:" box).
@@ -30,9 +37,10 @@ public:
     // Flushes the whole file to the disk; it stays open until it is published or dropped.
     bool Finish();
     // Moves the finished file to target; an existing target (the user agreed) is replaced.
-    // False, with nothing replaced, when the work name is no longer this file, and when the
-    // name target is not this file once it got it: the caller then keeps its source.
-    bool Publish(const TString& target);
+    // Refused, with nothing replaced, when the work name is no longer this file, and when the
+    // name target is not this file once it got it: the caller then keeps its source. Once the
+    // file has its name it is never touched again, whatever fails after.
+    TPlaced Publish(const TString& target);
     // Closes and removes the work file (erased when it holds plain text).
     void Discard();
     bool Created() const { return path_.Length() > 0; }
@@ -57,8 +65,11 @@ private:
 // it back when a kill came before the new one arrived) and removed only once the new one is
 // in place, and the folder's entries are flushed to the disk before it returns true.
 bool replace_target(const TString& fresh, const TString& target);
-// The same for two names of the folder held open.
-bool replace_target_in(const plat::os::TFolderHandle& folder, const std::string& fresh, const std::string& target);
+// The same for two names of the folder held open, telling how it ended.
+TPlaced replace_target_in(const plat::os::TFolderHandle& folder, const std::string& fresh, const std::string& target);
+
+// The text for a result that took its name but whose folder's entry the disk did not confirm.
+void not_flushed_text(TString& err, const TString& target);
 
 // The text for a write that the disk refused for lack of room, naming the file it was for.
 void out_of_room_text(TString& err, const TString& target);

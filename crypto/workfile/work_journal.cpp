@@ -13,9 +13,12 @@
 #include "foundation/diag/debug_log.h"
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
+#include "platform/os/file.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/folder_handle.h"
 #include "platform/os/folder_search.h"
 #include "platform/os/locked_file.h"
+#include "platform/os/path_parts.h"
 #include "platform/os/user_dirs.h"
 #include "platform/os/work_paths.h"
 
@@ -275,6 +278,36 @@ struct TSettled {
 
 bool something_at(const std::string& path) { return entry_now(path).exists; }
 
+// Whether the disk that holds the path is there to judge it by: the nearest folder above it
+// that exists is on the device the entry was made on; for an entry known by its name only,
+// its own folder is there. A stick pulled out, or a disk not mounted, leaves the line for the
+// start that sees that disk again.
+bool disk_there(const std::string& path, const TNamed& named) {
+    for (std::string folder = plat::os::folder_part(path);; folder = plat::os::folder_part(folder)) {
+        plat::os::TFileInfo info;
+        if (plat::os::file_info(folder, info, true) && info.exists && info.is_folder)
+            return !named.identified || info.device == named.device;
+        if (!named.identified || folder == "/" || folder == ".")
+            return false;
+    }
+}
+
+// The new version that took the name, flushed to the disk with its folder's entry: only then
+// may the old one it replaced go.
+bool seen_to_disk(const std::string& path) {
+    const plat::os::TFileInfo now = entry_now(path);
+    if (now.is_regular) {
+        plat::os::TFile file;
+        if (!file.open(path, "rb") || !file.sync())
+            return false;
+    } else if (now.is_folder) {
+        plat::os::TFolderHandle folder;
+        if (!folder.open(path) || !folder.sync())
+            return false;
+    }
+    return bool(plat::os::sync_dir_of(path));
+}
+
 // An entry set aside by a replace that a kill interrupted: back under its name when the new
 // version never arrived there, removed (the user agreed to lose it) when it did.
 TSettled settle_aside(const std::string& aside, const TNamed& named) {
@@ -290,6 +323,8 @@ TSettled settle_aside(const std::string& aside, const TNamed& named) {
         }
         return {0, true};
     }
+    if (!seen_to_disk(named.restore_to))
+        return {0, true};
     return discard_left(aside, named.device, named.inode) ? TSettled{} : TSettled{0, true};
 }
 
@@ -325,6 +360,8 @@ TSettled settle(const std::string& path, const TNamed& named) {
             log_named(u"A work journal named a path relative to a folder that is not known; it is not obeyed: ", path);
         return {};
     }
+    if (!disk_there(path, named))
+        return {0, true};
     if (!named.restore_to.empty())
         return settle_aside(path, named);
     if (!named.identified)

@@ -280,13 +280,6 @@ void erase_made_folder(const TPlace& place, const std::string& work_name, const 
         (void)place.folder.remove_empty_known(work_name, made.id());
 }
 
-// How the move of an unpacked folder to its name ended.
-enum class TPlaced {
-    Placed,
-    Refused,   // nothing of the user's changed; what was unpacked is to be erased
-    NotFlushed // in place under its name, but its entry may not last a power cut
-};
-
 // The folder unpacked under its work name takes the target's name, over the entry the user
 // agreed to replace or where nothing is; only while the work name is still the folder made,
 // and the name must then be that very folder.
@@ -304,11 +297,12 @@ TPlaced place_folder(const TPlace& place, const std::string& work_name, const pl
             err << u"Cannot replace:\n   " << place.target << u"\nIt is no longer what you agreed to replace.";
             return TPlaced::Refused;
         }
-        if (!replace_target_in(place.folder, work_name, place.name)) {
+        const TPlaced placed = replace_target_in(place.folder, work_name, place.name);
+        if (placed == TPlaced::Refused)
             err << u"Cannot replace:\n   " << place.target;
-            return place.folder.entry(place.name, now) && now == id ? TPlaced::NotFlushed : TPlaced::Refused;
-        }
-        return TPlaced::Placed;
+        else if (placed == TPlaced::NotFlushed)
+            not_flushed_text(err, place.target);
+        return placed;
     }
     if (plat::os::TOsResult r = place.folder.rename_new(work_name, place.name); !r) {
         err << u"Cannot create folder:\n " << place.target << u"\n";
@@ -320,9 +314,8 @@ TPlaced place_folder(const TPlace& place, const std::string& work_name, const pl
             << u"\nSomething else took its name while it was being decrypted.";
         return TPlaced::Refused;
     }
-    if (plat::os::TOsResult r = place.folder.sync(); !r) {
-        err << u"Cannot create folder:\n " << place.target << u"\n";
-        append_message(err, r.message);
+    if (!place.folder.sync()) {
+        not_flushed_text(err, place.target);
         return TPlaced::NotFlushed;
     }
     return TPlaced::Placed;
@@ -416,6 +409,10 @@ char unpack_file(plat::zip::TZipFile& archive, const TString& zip, const TPlace&
     const plat::zip::TZipResult r =
         archive.ExtractSoleFile(place.folder, out_name, erase_discarded(told), replacing.there);
     (void)archive.Close();
+    if (!r && r.placed) {
+        not_flushed_text(err, place.target);
+        return 'E';
+    }
     if (!r) {
         erase_made_file(place, out_name, told);
         return unpack_failed(r, zip, place.target, err, told);
@@ -427,11 +424,18 @@ char unpack_file(plat::zip::TZipFile& archive, const TString& zip, const TPlace&
         add_told(err, told);
         return 'E';
     }
-    if (replacing.there && !replace_target_in(place.folder, out_name, place.name)) {
-        err << u"Cannot replace:\n   " << place.target;
-        erase_made_file(place, out_name, told);
-        add_told(err, told);
-        return 'E';
+    if (replacing.there) {
+        const TPlaced placed = replace_target_in(place.folder, out_name, place.name);
+        if (placed == TPlaced::NotFlushed) {
+            not_flushed_text(err, place.target);
+            return 'E';
+        }
+        if (placed == TPlaced::Refused) {
+            err << u"Cannot replace:\n   " << place.target;
+            erase_made_file(place, out_name, told);
+            add_told(err, told);
+            return 'E';
+        }
     }
     if (told.Length() > 0)
         info_box(told.Str_ptr(), nullptr);

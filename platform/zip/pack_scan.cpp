@@ -1,27 +1,22 @@
 #include "platform/zip/pack_scan.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstring>
 
+#include "platform/os/folder_listing.h"
 #include "platform/zip/entry_names.h"
 
 namespace plat::zip {
 
 namespace {
 
-// The entry names of the folder in name order, the order packing takes them in.
+// The entry names of the folder in name order, the order packing takes them in; none when it
+// cannot be listed whole, which the packing then fails on, naming it.
 std::vector<std::string> sorted_names(const std::string& folder) {
     std::vector<std::string> names;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return names;
-    while (const dirent* e = readdir(dir))
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-            names.emplace_back(e->d_name);
-    closedir(dir);
+    if (!plat::os::list_names(folder, names))
+        return {};
     std::sort(names.begin(), names.end());
     return names;
 }

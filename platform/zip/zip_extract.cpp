@@ -529,9 +529,15 @@ TZipResult TZipFile::ExtractSoleFile(const plat::os::TFolderHandle& folder, cons
             "cannot move the unpacked " + target + " into place: " +
             (r.code == plat::os::ERROR_ALREADY_EXISTS ? std::string("it already exists") : r.message));
     if (plat::os::TOsResult r = folder.sync(); !r) {
-        // Not known to be on the disk under its name: it goes back to be erased with the rest.
-        (void)plat::os::rename_between_no_replace(folder.fd(), name, work.Held().fd(), "file", target, written);
-        return TZipResult::Fail("cannot move the unpacked " + target + " into place: " + r.message);
+        // Under a work name it goes back to be erased with the rest. Under its own name it is
+        // the user's file, whole: it stays, and the caller says it may not last a power cut.
+        if (work_name) {
+            (void)plat::os::rename_between_no_replace(folder.fd(), name, work.Held().fd(), "file", target, written);
+            return TZipResult::Fail("cannot move the unpacked " + target + " into place: " + r.message);
+        }
+        TZipResult in_place = TZipResult::Fail("cannot flush the folder of " + target + " to disk: " + r.message);
+        in_place.placed = true;
+        return in_place;
     }
     work.Remove();
     return {};

@@ -39,8 +39,11 @@ struct TListedFile;
 struct [[nodiscard]] TZipResult {
     bool ok = true;
     std::string message; // what failed, with the path concerned
+    // A failure after the result took its own name (the disk did not confirm its folder's
+    // entry): the result is the caller's, whole, and is not to be removed.
+    bool placed = false;
     explicit operator bool() const { return ok; }
-    static TZipResult Fail(std::string text) { return {false, std::move(text)}; }
+    static TZipResult Fail(std::string text) { return {false, std::move(text), false}; }
 };
 
 struct TZipEntry {

@@ -10,12 +10,12 @@
 #include <stdio.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <mutex>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -72,8 +72,7 @@ std::vector<std::string> snapshot(const std::string& top) {
         else if (e.is_regular_file()) {
             const std::vector<unsigned char> bytes = read_bytes(e.path().string());
             seen.push_back(rel + " = " + std::string(bytes.begin(), bytes.end()));
-        }
-        else
+        } else
             seen.push_back(rel + "/");
     }
     std::sort(seen.begin(), seen.end());
@@ -221,18 +220,21 @@ TEST_F(ZveSwapTest, ASubFolderSwappedBetweenTheListingAndTheWriteIsNotPacked) {
         write_text(dir_ / "src/Album/sub/photo.txt", "a photo");
         TString path = wide(dir_ / "src/Album"), key(KEY), err, none;
         {
-            TSwapper other(TSwapPoint::PackBeforeWrite, [&](const std::string&) {
-                fs::rename(dir_ / "src/Album/sub", dir_ / "src/sub-old");
-                if (c.link)
-                    fs::create_directory_symlink(dir_ / "secret", dir_ / "src/Album/sub");
-                else
-                    fs::rename(dir_ / "secret", dir_ / "src/Album/sub");
-            }, "Album/sub/");
+            TSwapper other(
+                TSwapPoint::PackBeforeWrite,
+                [&](const std::string&) {
+                    fs::rename(dir_ / "src/Album/sub", dir_ / "src/sub-old");
+                    if (c.link)
+                        fs::create_directory_symlink(dir_ / "secret", dir_ / "src/Album/sub");
+                    else
+                        fs::rename(dir_ / "secret", dir_ / "src/Album/sub");
+                },
+                "Album/sub/");
             EXPECT_FALSE(encrypt_file(none, path, key, 'S', true, err, true, nullptr));
             EXPECT_TRUE(other.done());
         }
         EXPECT_NE(narrow(err).find(c.told), std::string::npos) << narrow(err);
-        EXPECT_EQ(names_in(dir_ / "src"), (std::vector<std::string>{"Album", "sub-old"}) ) << "a container was written";
+        EXPECT_EQ(names_in(dir_ / "src"), (std::vector<std::string>{"Album", "sub-old"})) << "a container was written";
         if (!c.link)
             fs::rename(dir_ / "src/Album/sub", dir_ / "secret");
     }

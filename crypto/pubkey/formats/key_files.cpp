@@ -27,7 +27,7 @@ int save_poly(TPolynomial& p1, TPolynomial& p2, char16_t, char16_t, const char16
     if (!p1.AppendFile(&work.File()) || !p2.AppendFile(&work.File()))
         return 0;
     const int size = work.File().Size();
-    return work.Finish() && work.Publish(target) ? size : 0;
+    return work.Finish() && work.Publish(target) == TPlaced::Placed ? size : 0;
 }
 
 char read_poly(TPolynomial& p1, TPolynomial& p2, char16_t, char16_t, const char16_t* path) {
