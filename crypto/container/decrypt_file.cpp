@@ -376,8 +376,11 @@ bool TDecryptRun::Unpack() {
 
 // A single file's clear content, moved into place only when complete and flushed.
 bool TDecryptRun::WriteClear() {
-    if (!output_.Create(out_))
+    if (!output_.Create(out_)) {
+        if (output_.Why().Length() > 0)
+            return fail(err_, output_.Why().Str_ptr());
         return fail(err_, u"Cannot create the decrypted file");
+    }
     if (!output_.Write(file_blocK, static_cast<unsigned>(block_leN)))
         return write_failed(err_, output_, out_);
     if (more_ && !WriteBody())

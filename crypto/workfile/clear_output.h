@@ -31,6 +31,8 @@ public:
     TPlaced Publish(const TString& target);
     // Drops the output: what was written goes through the secure erase.
     void Discard();
+    // Why Create failed, when it knows more than the system's last error.
+    const TString& Why() const { return work_.Why(); }
     // Whether a write failed because the disk had no room left.
     bool OutOfRoom() const;
 

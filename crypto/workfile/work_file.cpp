@@ -104,6 +104,12 @@ TPlaced replace_target_in(const plat::os::TFolderHandle& folder, const std::stri
     return replace_in(folder, fresh, target, nullptr);
 }
 
+void journal_failed_text(TString& err, const std::string& why) {
+    err << u"Data Zelvane cannot keep its list of work files (";
+    append_native(err, why);
+    err << u"): nothing was decrypted.";
+}
+
 void not_flushed_text(TString& err, const TString& target) {
     err << u"The result is in place:\n   " << target
         << u"\nbut the disk did not confirm that it is saved, so it may not survive a power cut. "
@@ -112,6 +118,7 @@ void not_flushed_text(TString& err, const TString& target) {
 
 bool TWorkFile::Create(const TString& target, const char* suffix, bool buffered) {
     Discard();
+    why_ = u"";
     TString folder;
     get_dir(folder, target.Str_ptr());
     if (!folder_.open(native_path(folder)))
@@ -137,6 +144,15 @@ bool TWorkFile::Create(const TString& target, const char* suffix, bool buffered)
         note_work_entry(native, id_.device, id_.inode);
         path_ = name;
         name_ = leaf_of(native);
+        // Clear text goes in only once the journal that names the file is on the disk.
+        if (std::string why; plain_ && !work_journal_durable(why)) {
+            (void)made->close();
+            (void)folder_.remove_known(name_, id_);
+            drop_work_path(native);
+            path_ = u"";
+            journal_failed_text(why_, why);
+            return false;
+        }
         if (file_.Adopt(std::move(made), name.Str_ptr(), buffered)) {
             // Finish flushes the whole file to the disk; it goes there while it is written.
             file_.Write_behind();

@@ -44,6 +44,8 @@ public:
     // Closes and removes the work file (erased when it holds plain text).
     void Discard();
     bool Created() const { return path_.Length() > 0; }
+    // Why Create failed, when it knows more than the system's last error.
+    const TString& Why() const { return why_; }
     const TString& Path() const { return path_; }
     // Whether a write failed because the disk had no room left, through Write or File().
     bool OutOfRoom() const { return file_.Ran_out_of_room(); }
@@ -55,6 +57,7 @@ private:
     TString* told_;
     TString path_;
     std::string name_; // in folder_
+    TString why_;
     plat::os::TFolderHandle folder_;
     plat::os::TEntryId id_;
     TDiskFile file_;
@@ -67,6 +70,9 @@ private:
 bool replace_target(const TString& fresh, const TString& target);
 // The same for two names of the folder held open, telling how it ended.
 TPlaced replace_target_in(const plat::os::TFolderHandle& folder, const std::string& fresh, const std::string& target);
+
+// The text for a decrypt refused because the work journal cannot be written.
+void journal_failed_text(TString& err, const std::string& why);
 
 // The text for a result that took its name but whose folder's entry the disk did not confirm.
 void not_flushed_text(TString& err, const TString& target);

@@ -36,6 +36,10 @@ std::set<std::string> live_paths;
 // What this run made, by path: kept whether or not the journal could be written.
 std::map<std::string, std::pair<uint64_t, uint64_t>> made_here;
 bool journal_failed_logged = false;
+// Why the last line could not be written, until a run asks whether the journal can be relied on.
+std::string journal_faileD;
+// Lines were written since the journal was last flushed to the disk.
+bool journal_dirtY = false;
 
 std::string name_of(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -82,18 +86,22 @@ void forget_in_child() {
 
 // The journal of this process: made and locked on first use, and made again when the
 // journal folder changed (tests point it elsewhere).
-bool open_journal() {
+bool open_journal(std::string& why) {
     const std::string folder = work_journal_folder();
     if (journaL.is_open() && journaL.path().compare(0, folder.size() + 1, folder + "/") == 0)
         return true;
     journaL.close();
     live_paths.clear();
-    if (!ensure_folder(folder))
+    if (!ensure_folder(folder)) {
+        why = "cannot make the private folder " + folder;
         return false;
+    }
     // The lock must be ours, on the file that the name still gives (a sweep may have
     // removed a journal it found empty before the lock was taken).
-    if (!journaL.make_new(folder, JOURNAL_SUFFIX))
+    if (plat::os::TOsResult r = journaL.make_new(folder, JOURNAL_SUFFIX); !r) {
+        why = r.message;
         return false;
+    }
     static const bool registered = plat::os::on_fork_child(forget_in_child);
     (void)registered;
     return true;
@@ -134,7 +142,12 @@ std::string unescaped(const std::string& text) {
     return out;
 }
 
-bool append_line(const std::string& line) { return bool(journaL.append(line + '\n')); }
+bool append_line(const std::string& line, std::string* why = nullptr) {
+    plat::os::TOsResult r = journaL.append(line + '\n');
+    if (!r && why)
+        *why = std::move(r.message);
+    return r.ok();
+}
 
 // What a journal says of one path: noted by name ('n'), made with its device and inode ('i'),
 // set aside for a replace of `restore_to` ('r', with the device and inode of what was set
@@ -383,20 +396,43 @@ void sweep_once() {
 void note_line(const std::string& path, const std::string& line) {
     sweep_once();
     std::lock_guard<std::mutex> lock(journal_mutex);
-    if (!open_journal() || !append_line(line)) {
+    std::string why;
+    if (!open_journal(why) || !append_line(line, &why)) {
+        journal_faileD = why.empty() ? std::string("it cannot be written") : why;
         log_once(u"The journal of work files cannot be written: a killed run may leave work files");
         return;
     }
+    journal_dirtY = true;
     live_paths.insert(path);
+}
+
+bool journal_durable(std::string& why) {
+    std::lock_guard<std::mutex> lock(journal_mutex);
+    if (!journal_faileD.empty()) {
+        why = std::move(journal_faileD);
+        journal_faileD.clear();
+        return false;
+    }
+    if (!journal_dirtY)
+        return true;
+    if (plat::os::TOsResult r = journaL.sync(); !r) {
+        why = std::move(r.message);
+        return false;
+    }
+    journal_dirtY = false;
+    return true;
 }
 
 // Unpacking in the layer below tells the journal of the folders it makes.
 const bool hookeD = [] {
-    (void)plat::os::set_work_path_journal({note_made_path, note_work_entry, drop_work_path, note_work_path});
+    (void)plat::os::set_work_path_journal(
+        {note_made_path, note_work_entry, drop_work_path, note_work_path, work_journal_durable});
     return true;
 }();
 
 } // namespace
+
+bool work_journal_durable(std::string& why) { return journal_durable(why); }
 
 std::string work_journal_folder() { return plat::os::state_home() + "/zelvane/work"; }
 

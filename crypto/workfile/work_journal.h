@@ -28,6 +28,11 @@ bool made_by_this_run(const std::string& path);
 // aside under the work name `aside` for a replace: the next start puts it back under
 // `target` when nothing arrived there, and removes it when the new version did.
 void note_set_aside(const std::string& aside, const std::string& target, uint64_t device, uint64_t inode);
+// Whether every line noted so far is on the disk, flushed once for all of them; false, with why,
+// when a line could not be written since the last time this was asked (the journal's disk is
+// full, say). Nothing that holds clear text is written under a work name until it is true:
+// a run cut off then leaves nothing the next start cannot find.
+bool work_journal_durable(std::string& why);
 // Strikes the path out: the entry is gone or has become its target.
 void drop_work_path(const std::string& path);
 // The path as the journal keeps it: absolute, whatever folder the caller's path was relative to.

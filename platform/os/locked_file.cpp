@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/os/file_faults.h"
+
 namespace plat::os {
 
 TOsResult TLockedFile::make_new(const std::string& folder, const std::string& suffix) {
@@ -48,9 +50,20 @@ TOsResult TLockedFile::open_existing(const std::string& path) {
 }
 
 TOsResult TLockedFile::append(const std::string& text) {
+    if (TFileFaults* faults = file_faults(); faults && faults->before_write(path_, text.size()) < text.size())
+        return TOsResult::from_errno(ENOSPC, "cannot write " + path_);
     errno = 0;
     if (::write(fd_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
         return TOsResult::from_errno(errno != 0 ? errno : ENOSPC, "cannot write " + path_);
+    return TOsResult::success();
+}
+
+TOsResult TLockedFile::sync() {
+    if (TFileFaults* faults = file_faults())
+        if (const unsigned code = faults->before_sync(path_))
+            return TOsResult::failure(code, "cannot flush " + path_ + " to disk: " + last_error_text(code));
+    if (::fsync(fd_) != 0)
+        return TOsResult::from_errno(errno, "cannot flush " + path_ + " to disk");
     return TOsResult::success();
 }
 

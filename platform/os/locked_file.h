@@ -30,6 +30,8 @@ public:
 
     // Writes the text at the end, whole.
     TOsResult append(const std::string& text);
+    // Flushes what was written to the disk itself.
+    TOsResult sync();
     // The whole file.
     TOsResult read_all(std::string& text) const;
     // Makes the text the whole file.

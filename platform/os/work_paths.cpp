@@ -34,4 +34,6 @@ void work_path_gone(const std::string& path) {
         journaL.gone(path);
 }
 
+bool work_paths_durable(std::string& why) { return !journaL.durable || journaL.durable(why); }
+
 } // namespace plat::os

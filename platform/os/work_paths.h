@@ -16,6 +16,8 @@ struct TWorkPathJournal {
     void (*gone)(const std::string& path) = nullptr;
     // Nothing is there yet; the entry may be made under path next.
     void (*noted)(const std::string& path) = nullptr;
+    // Whether what was told so far is on the disk (flushed now, once for all); why when not.
+    bool (*durable)(std::string& why) = nullptr;
 };
 
 // Returns the journal that was set before.
@@ -24,5 +26,8 @@ void work_path_noted(const std::string& path);
 void work_path_made(const std::string& path);
 void work_path_named(const std::string& path, uint64_t device, uint64_t inode);
 void work_path_gone(const std::string& path);
+// Before the first clear byte goes under a work name: false, with why, when the journal cannot
+// be relied on to name it after a kill.
+bool work_paths_durable(std::string& why);
 
 } // namespace plat::os

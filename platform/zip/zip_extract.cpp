@@ -263,6 +263,14 @@ TZipResult open_unpacked_file(int parent, const TUnpackNode& node, const std::st
     return {};
 }
 
+// What names the work folder for the next start after a kill is on the disk before the first
+// clear byte goes in; a journal that cannot be kept stops the unpacking before it begins.
+TZipResult journal_kept() {
+    if (std::string why; !plat::os::work_paths_durable(why))
+        return TZipResult::Fail("the program cannot keep its list of work files (" + why + "): nothing was decrypted");
+    return {};
+}
+
 // Entries up to this much of compressed data are read whole and written on another thread.
 constexpr zip_uint64_t PACKED_MOST = zip_uint64_t{4} << 20;
 
@@ -462,6 +470,8 @@ TZipResult TZipFile::ExtractAll(const plat::os::TFolderHandle& dest, const TDisc
     TPrivateFolder work(discard);
     if (TZipResult r = work.Make(dest); !r)
         return r;
+    if (TZipResult r = journal_kept(); !r)
+        return r;
     plat::os::swap_point(plat::os::TSwapPoint::BeforeFirstEntry, work.Path());
     if (TZipResult r = UnpackTree(tree, work.Held()); !r)
         return r;
@@ -501,6 +511,8 @@ TZipResult TZipFile::ExtractSoleFile(const plat::os::TFolderHandle& folder, cons
         return r;
     TPrivateFolder work(discard);
     if (TZipResult r = work.Make(folder); !r)
+        return r;
+    if (TZipResult r = journal_kept(); !r)
         return r;
     // Written under a name in the private folder, which the journal knows before a byte goes
     // in: whatever a kill leaves of it, the next start finds and overwrites. It gets its own

@@ -50,10 +50,8 @@ using FlushAfterRenameTest = TWorkJournalTest;
 
 TEST_F(FlushAfterRenameTest, TheResultStaysWholeUnderItsNameAndTheContainerStays) {
     const TCase cases[] = {
-        {"a new file", false, false, false, 0},
-        {"a file over an old one", false, false, true, 0},
-        {"a new packed file", false, true, false, 0},
-        {"a packed file over an old one", false, true, true, 1},
+        {"a new file", false, false, false, 0},       {"a file over an old one", false, false, true, 0},
+        {"a new packed file", false, true, false, 0}, {"a packed file over an old one", false, true, true, 1},
         {"a new folder", true, true, false, 0},
     };
     for (const TCase& c : cases) {
