@@ -21,8 +21,8 @@ TEST_F(JournalFullTest, NothingIsDecryptedWhileTheJournalCannotBeWritten) {
         bool folder;
         bool packed;
     };
-    for (const TCase c : {TCase{"a file", false, false}, TCase{"a packed file", false, true},
-                          TCase{"a folder", true, true}}) {
+    for (const TCase c :
+         {TCase{"a file", false, false}, TCase{"a packed file", false, true}, TCase{"a folder", true, true}}) {
         SCOPED_TRACE(c.what);
         TTempDir dir;
         const std::vector<unsigned char> bytes = c.packed ? repetitive(300000) : noise(300000);

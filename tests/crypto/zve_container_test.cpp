@@ -665,10 +665,24 @@ TEST_F(ContainerTest, SmallContainerThatWouldFillTheDiskIsRefusedBeforeAByteIsWr
     bool done = true;
     size_t written = 1;
     {
-        plat::os::TFailingFiles files; // counts what is written, refuses nothing
+        // Counts what is written in the folder, refuses nothing (the journal of work files
+        // lies elsewhere).
+        struct TCounter : plat::os::TFileFaults {
+            explicit TCounter(std::string folder)
+                : foldeR(std::move(folder)), previouS(plat::os::set_file_faults(this)) {}
+            ~TCounter() override { plat::os::set_file_faults(previouS); }
+            size_t before_write(const std::string& p, size_t n) override {
+                if (p.rfind(foldeR, 0) == 0)
+                    writteN += n;
+                return n;
+            }
+            std::string foldeR;
+            plat::os::TFileFaults* previouS;
+            size_t writteN = 0;
+        } files(dir_.path());
         TString none, k(KEY);
         done = decrypt_file(none, path, k, false, err, nullptr);
-        written = files.bytes_written();
+        written = files.writteN;
     }
     plat::os::set_volume_table(std::nullopt);
     EXPECT_FALSE(done);
