@@ -2,7 +2,6 @@
 // written goes to a private folder first.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,8 +17,8 @@
 #include "platform/os/file_system_sync.h"
 #include "platform/os/folder_at.h"
 #include "platform/os/folder_handle.h"
+#include "platform/os/folder_space.h"
 #include "platform/os/path_parts.h"
-#include "platform/os/volumes.h"
 #include "platform/os/work_paths.h"
 #include "platform/os/worker_pool.h"
 #include "platform/zip/block_deflate.h"
@@ -70,43 +69,29 @@ std::string refusal(const TZipEntry& entry) {
 
 std::string folder_of(const std::string& path) { return plat::os::folder_part(path); }
 
-// Unpacking leaves this much of the volume free: a small archive can claim far more than it
+// Unpacking leaves this much of the disk free: a small archive can claim far more than it
 // is worth, and a disk filled to the last byte stops the rest of the system too.
 constexpr uint64_t RESERVE_CAP = 1ull << 30;
 constexpr uint64_t RESERVE_PARTS = 20; // 5%
 
-// The sizes the archive gives its entries must fit in the free space where they go, less the
-// reserve, or the archive is refused before a byte is written. The message names `shown`, the
-// folder the user unpacks into, which dest (often a work folder made inside it) shares its
-// file system with.
-TZipResult room_for(const std::string& dest, const std::string& shown, const std::vector<TZipEntry>& entries,
-                    const std::string& archive) {
+// The sizes the archive gives its entries must fit in the free space of the file system that
+// holds `dest`, less the reserve, or the archive is refused before a byte is written. The
+// message names `shown`, the folder the user unpacks into.
+TZipResult room_for(const plat::os::TFolderHandle& dest, const std::string& shown,
+                    const std::vector<TZipEntry>& entries, const std::string& archive) {
     uint64_t needed = 0;
     for (const TZipEntry& entry : entries)
         if (!entry.is_folder)
             needed = entry.size > UINT64_MAX - needed ? UINT64_MAX : needed + entry.size;
-    uint64_t free = 0, size = 0;
-    bool known = false, size_known = false;
-    if (const std::optional<plat::os::TVolume> volume = plat::os::volume_of_path(dest)) {
-        known = bool(plat::os::volume_free_space(*volume, free));
-        size_known = bool(plat::os::volume_size(*volume, size));
-    }
-    struct statvfs vfs {};
-    if ((!known || !size_known) && ::statvfs(dest.c_str(), &vfs) == 0) {
-        if (!known)
-            free = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
-        if (!size_known)
-            size = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize;
-        known = size_known = true;
-    }
-    if (!known)
-        return {};
-    const uint64_t reserve = size_known ? std::min(RESERVE_CAP, size / RESERVE_PARTS) : 0;
-    if (needed <= free && free - needed >= reserve)
+    plat::os::TFolderSpace space;
+    if (!plat::os::folder_space(dest.fd(), space))
+        return {}; // a file system that cannot say is left to tell a full disk when it is one
+    const uint64_t reserve = std::min(RESERVE_CAP, space.size / RESERVE_PARTS);
+    if (needed <= space.free && space.free - needed >= reserve)
         return {};
     return TZipResult::Fail("not enough room on the disk to unpack " + archive + ": its content needs " +
-                            std::to_string(needed) + " bytes, but only " + std::to_string(free) + " are free in " +
-                            shown + ", of which " + std::to_string(reserve) + " must stay free");
+                            std::to_string(needed) + " bytes, but only " + std::to_string(space.free) +
+                            " are free in " + shown + ", of which " + std::to_string(reserve) + " must stay free");
 }
 
 // The stored permission bits of the files, given where they were unpacked, in the folder of
@@ -465,7 +450,7 @@ TZipResult TZipFile::ExtractAll(const plat::os::TFolderHandle& dest, const TDisc
         return r;
     if (TZipResult r = CheckApart(); !r)
         return r;
-    if (TZipResult r = room_for(dest.path(), folder_of(dest.path()), entrieS, archivE); !r)
+    if (TZipResult r = room_for(dest, folder_of(dest.path()), entrieS, archivE); !r)
         return r;
     TPrivateFolder work(discard);
     if (TZipResult r = work.Make(dest); !r)
@@ -507,7 +492,7 @@ TZipResult TZipFile::ExtractSoleFile(const plat::os::TFolderHandle& folder, cons
     plat::os::TEntryId there;
     if (folder.entry(name, there))
         return TZipResult::Fail("cannot extract to " + target + ": it already exists");
-    if (TZipResult r = room_for(folder.path(), folder.path(), entrieS, archivE); !r)
+    if (TZipResult r = room_for(folder, folder.path(), entrieS, archivE); !r)
         return r;
     TPrivateFolder work(discard);
     if (TZipResult r = work.Make(folder); !r)

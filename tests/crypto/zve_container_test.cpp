@@ -12,6 +12,7 @@
 #include "foundation/ui/program_globals.h"
 #include "foundation/ui/ui_service.h"
 #include "platform/os/file_faults.h"
+#include "platform/os/folder_space.h"
 #include "platform/os/volumes.h"
 #include "tests/crypto/engine_fixture.h"
 #include "tests/crypto/zve_container_support.h"
@@ -570,15 +571,10 @@ TEST_F(ContainerTest, PackedContentLargerThanTheFreeSpaceIsRefusedBeforeUnpackin
     ASSERT_TRUE(encrypt(path, key, 'S', false, err)) << narrow(err);
     const auto container = read_bytes(narrow(path));
     ASSERT_LT(container.size(), 1u << 20);
-    plat::os::TVolume volume;
-    volume.letter = 'E';
-    volume.root = dir_.path();
-    volume.free_known = true;
-    volume.free_bytes = 10 << 20;
-    plat::os::set_volume_table(std::vector<plat::os::TVolume>{volume});
+    plat::os::set_mounted_spaces(std::vector<plat::os::TMountedSpace>{{dir_.path(), {10 << 20, 1ull << 40}}});
     TString none, k(KEY);
     EXPECT_FALSE(decrypt_file(none, path, k, false, err, nullptr));
-    plat::os::set_volume_table(std::nullopt);
+    plat::os::set_mounted_spaces(std::nullopt);
     EXPECT_NE(narrow(err).find("not enough room on the disk to unpack"), std::string::npos) << narrow(err);
     EXPECT_NE(narrow(err).find("needs 20971520 bytes, but only 10485760 are free"), std::string::npos);
     EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"log_txt.zve"});
@@ -599,14 +595,8 @@ struct TRoomCase {
     bool unpacks;
 };
 
-plat::os::TVolume volume_of(const std::string& root, uint64_t size, uint64_t free) {
-    plat::os::TVolume v;
-    v.letter = 'E';
-    v.root = root;
-    v.size_known = v.free_known = true;
-    v.size_bytes = size;
-    v.free_bytes = free;
-    return v;
+std::vector<plat::os::TMountedSpace> disk_at(const std::string& root, uint64_t size, uint64_t free) {
+    return {{root, {free, size}}};
 }
 
 TEST_F(ContainerTest, UnpackingKeepsAReserveOfTheVolumeFree) {
@@ -625,11 +615,10 @@ TEST_F(ContainerTest, UnpackingKeepsAReserveOfTheVolumeFree) {
         TString path = wide(dir / "log.txt"), key(KEY), err;
         ASSERT_TRUE(encrypt(path, key, 'S', false, err)) << narrow(err);
         const auto container = read_bytes(narrow(path));
-        plat::os::set_volume_table(
-            std::vector<plat::os::TVolume>{volume_of(dir.path(), c.volume, content + c.free + c.over)});
+        plat::os::set_mounted_spaces(disk_at(dir.path(), c.volume, content + c.free + c.over));
         TString none, k(KEY);
         const bool done = decrypt_file(none, path, k, false, err, nullptr);
-        plat::os::set_volume_table(std::nullopt);
+        plat::os::set_mounted_spaces(std::nullopt);
         EXPECT_EQ(done, c.unpacks) << narrow(err);
         if (c.unpacks) {
             EXPECT_EQ(read_bytes(dir / "log.txt"), repetitive(content));
@@ -661,7 +650,7 @@ TEST_F(ContainerTest, SmallContainerThatWouldFillTheDiskIsRefusedBeforeAByteIsWr
     const auto container = read_bytes(narrow(path));
     EXPECT_GT(container.size(), 1 * MiB);
     EXPECT_LT(container.size(), 3 * MiB);
-    plat::os::set_volume_table(std::vector<plat::os::TVolume>{volume_of(dir_.path(), 2040 * MiB, 2030 * MiB)});
+    plat::os::set_mounted_spaces(disk_at(dir_.path(), 2040 * MiB, 2030 * MiB));
     bool done = true;
     size_t written = 1;
     {
@@ -684,7 +673,7 @@ TEST_F(ContainerTest, SmallContainerThatWouldFillTheDiskIsRefusedBeforeAByteIsWr
         done = decrypt_file(none, path, k, false, err, nullptr);
         written = files.writteN;
     }
-    plat::os::set_volume_table(std::nullopt);
+    plat::os::set_mounted_spaces(std::nullopt);
     EXPECT_FALSE(done);
     EXPECT_EQ(written, 0u);
     EXPECT_NE(narrow(err).find("its content needs 2097152000 bytes, but only 2128609280 are free in " +
@@ -695,6 +684,44 @@ TEST_F(ContainerTest, SmallContainerThatWouldFillTheDiskIsRefusedBeforeAByteIsWr
     EXPECT_EQ(narrow(err).find(".zve-"), std::string::npos) << narrow(err);
     EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"big.zve"});
     EXPECT_EQ(read_bytes(dir_ / "big.zve"), container);
+}
+
+// A second disk mounted below the home folder (at ~/data here) is judged by its own room, not by
+// the home volume whose root is a prefix of its name: the home volume says a terabyte is free.
+TEST_F(ContainerTest, ADiskMountedBelowTheHomeFolderIsJudgedByItsOwnRoom) {
+    constexpr uint64_t MiB = 1 << 20, GiB = 1ull << 30;
+    plat::os::TVolume home;
+    home.letter = 'C';
+    home.root = dir_.path();
+    home.size_known = home.free_known = true;
+    home.size_bytes = home.free_bytes = 1024 * GiB;
+    fs::create_directories(dir_ / "data/deep");
+    fs::create_directories(dir_ / "other");
+    struct TCase {
+        const char* folder;
+        bool unpacks;
+    } const cases[] = {{"data", false}, {"data/deep", false}, {"other", true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string folder = dir_ / c.folder;
+        write_bytes(folder + "/log.txt", repetitive(20 * MiB));
+        TString path = wide(folder + "/log.txt"), key(KEY), err;
+        ASSERT_TRUE(encrypt(path, key, 'S', false, err)) << narrow(err);
+        plat::os::set_volume_table(std::vector<plat::os::TVolume>{home});
+        plat::os::set_mounted_spaces(disk_at(dir_ / "data", 2 * GiB, 10 * MiB));
+        TString none, k(KEY);
+        const bool done = decrypt_file(none, path, k, false, err, nullptr);
+        plat::os::set_mounted_spaces(std::nullopt);
+        plat::os::set_volume_table(std::nullopt);
+        EXPECT_EQ(done, c.unpacks) << narrow(err);
+        if (c.unpacks) {
+            EXPECT_EQ(read_bytes(folder + "/log.txt"), repetitive(20 * MiB));
+            continue;
+        }
+        EXPECT_NE(narrow(err).find("but only 10485760 are free in " + folder + ","), std::string::npos) << narrow(err);
+        EXPECT_FALSE(fs::exists(folder + "/log.txt"));
+        EXPECT_TRUE(fs::exists(folder + "/log_txt.zve"));
+    }
 }
 
 } // namespace
