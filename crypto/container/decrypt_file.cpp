@@ -379,6 +379,8 @@ bool TDecryptRun::WriteClear() {
     if (!output_.Create(out_)) {
         if (output_.Why().Length() > 0)
             return fail(err_, output_.Why().Str_ptr());
+        if (output_.OutOfRoom())
+            return write_failed(err_, output_, out_);
         return fail(err_, u"Cannot create the decrypted file");
     }
     if (!output_.Write(file_blocK, static_cast<unsigned>(block_leN)))
@@ -387,7 +389,7 @@ bool TDecryptRun::WriteClear() {
         return false;
     (void)in_.Close();
     if (!output_.Finish())
-        return fail(err_, u"Cannot save to the file");
+        return write_failed(err_, output_, out_);
     switch (output_.Publish(out_)) {
     case TPlaced::Placed: return true;
     case TPlaced::Refused: return fail(err_, u"Cannot move the decrypted file into place");

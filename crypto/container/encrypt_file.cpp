@@ -338,7 +338,7 @@ char TEncryptRun::PackWatched(plat::zip::TArchiveStore& store) {
 // The work file of the container with its key part, and where the parts behind it go.
 bool TEncryptRun::BeginOutput() {
     if (!output_.Create(out_, "tmp"))
-        return fail(err_, u"Cannot create the encrypted file");
+        return write_failed(err_, output_, out_, u"Cannot create the encrypted file");
     if (!WriteKeyPart())
         return false;
     PlaceParts();
@@ -484,7 +484,7 @@ bool TEncryptRun::WriteRuns(long long from, long long until) {
 bool TEncryptRun::Publish() {
     (void)input_.Close();
     if (!output_.Finish())
-        return fail(err_, u"Cannot create the encrypted file");
+        return write_failed(err_, output_, out_, u"Cannot create the encrypted file");
     switch (output_.Publish(out_)) {
     case TPlaced::Placed: break;
     case TPlaced::Refused: return fail(err_, u"Cannot create the encrypted file");

@@ -119,6 +119,7 @@ void not_flushed_text(TString& err, const TString& target) {
 bool TWorkFile::Create(const TString& target, const char* suffix, bool buffered) {
     Discard();
     why_ = u"";
+    no_rooM = false;
     TString folder;
     get_dir(folder, target.Str_ptr());
     if (!folder_.open(native_path(folder)))
@@ -136,6 +137,7 @@ bool TWorkFile::Create(const TString& target, const char* suffix, bool buffered)
             drop_work_path(native);
             if (code == plat::os::ERROR_ALREADY_EXISTS)
                 continue;
+            no_rooM = code == plat::os::ERROR_DISK_FULL;
             return false;
         }
         // Known by device and inode before a byte is written: only this file is ever erased
@@ -234,7 +236,11 @@ void TWorkFile::Discard() {
 }
 
 void out_of_room_text(TString& err, const TString& target) {
-    err << u"Cannot save to file: " << target << u"\nThere may not be enough room on the disk.";
+    TString folder;
+    get_dir(folder, without_slash(target).Str_ptr());
+    err << u"There is not enough room on the disk for:\n   " << target << u"\nin the folder:\n   "
+        << without_slash(folder)
+        << u"\nNothing of yours was changed. Make room on that disk, or choose another folder, and try again.";
 }
 
 bool agree_to_overwrite(const TString& path) {

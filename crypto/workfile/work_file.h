@@ -47,8 +47,9 @@ public:
     // Why Create failed, when it knows more than the system's last error.
     const TString& Why() const { return why_; }
     const TString& Path() const { return path_; }
-    // Whether a write failed because the disk had no room left, through Write or File().
-    bool OutOfRoom() const { return file_.Ran_out_of_room(); }
+    // Whether the disk had no room left for the file: to make it, or for a write or the
+    // flush through Write, File() or Finish.
+    bool OutOfRoom() const { return no_rooM || file_.Ran_out_of_room(); }
 
 private:
     void OverwriteOrphan();
@@ -58,6 +59,7 @@ private:
     TString path_;
     std::string name_; // in folder_
     TString why_;
+    bool no_rooM = false; // when it was made
     plat::os::TFolderHandle folder_;
     plat::os::TEntryId id_;
     TDiskFile file_;
@@ -77,7 +79,7 @@ void journal_failed_text(TString& err, const std::string& why);
 // The text for a result that took its name but whose folder's entry the disk did not confirm.
 void not_flushed_text(TString& err, const TString& target);
 
-// The text for a write that the disk refused for lack of room, naming the file it was for.
+// The text for a file or folder the disk had no room for, naming it and the folder it was for.
 void out_of_room_text(TString& err, const TString& target);
 
 // Asks whether the existing file at path may be over-written ("File Exists:"), with No the

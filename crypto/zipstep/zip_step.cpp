@@ -324,6 +324,11 @@ TPlaced place_folder(const TPlace& place, const std::string& work_name, const pl
 // The extraction failed: its text, followed by what and from where.
 char unpack_failed(const plat::zip::TZipResult& r, const TString& zip, const TString& target, TString& err,
                    const TString& told) {
+    if (r.out_of_room) {
+        out_of_room_text(err, target);
+        add_told(err, told);
+        return 'E';
+    }
     append_message(err, r.message);
     err << u"\nwhile extracting the file:\n   " << name_startP(target.Str_ptr()) << u"\n   from: " << zip;
     add_told(err, told);
@@ -369,6 +374,10 @@ char unpack_folder(plat::zip::TZipFile& archive, const TString& zip, const TPlac
     plat::os::TFolderHandle made;
     if (plat::os::TOsResult r = place.folder.make_own_folder(work_name, made); !r) {
         (void)archive.Close();
+        if (r.code == plat::os::ERROR_DISK_FULL) {
+            out_of_room_text(err, place.target);
+            return 'E';
+        }
         err << u"Cannot create folder:\n " << place.target << u"\n";
         append_message(err, r.message);
         return 'E';

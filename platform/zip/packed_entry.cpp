@@ -100,19 +100,23 @@ TZipResult write_packed_entry(TPackedEntry& job) {
                             UNPACKED_FILE_MODE);
         job.folder.Reset();
         if (!made)
-            return TZipResult::Fail("cannot create the file of the entry " + entry.name + ": " + made.message);
+            return TZipResult::Fail("cannot create the file of the entry " + entry.name + ": " + made.message,
+                                    made.code);
     }
     job.out.set_write_behind(true);
     uint64_t total = 0;
     uint32_t crc = 0;
+    unsigned code = 0; // of a write the system refused
     const auto put = [&](const unsigned char* data, size_t n) -> std::string {
         total += n;
         // Never more than the archive said, which is what the free space was checked for.
         if (total > entry.size)
             return "damaged entry: its size does not match";
         crc = crc32_update(crc, data, n);
-        if (job.out.write(data, n) != n)
-            return plat::os::last_error_text(plat::os::last_error());
+        if (job.out.write(data, n) != n) {
+            code = plat::os::last_error();
+            return plat::os::last_error_text(code);
+        }
         return {};
     };
     std::string failure =
@@ -122,16 +126,20 @@ TZipResult write_packed_entry(TPackedEntry& job) {
     else if (failure.empty() && crc != entry.crc)
         failure = "damaged entry: CRC error";
     if (failure.empty())
-        if (plat::os::TOsResult r = job.out.flush(); !r)
+        if (plat::os::TOsResult r = job.out.flush(); !r) {
             failure = r.message;
+            code = r.code;
+        }
     if (failure.empty()) {
         const timespec times[2] = {{0, UTIME_NOW}, {entry.mtime, 0}};
         futimens(job.out.fd(), times);
     }
-    if (plat::os::TOsResult r = job.out.close(); !r && failure.empty())
+    if (plat::os::TOsResult r = job.out.close(); !r && failure.empty()) {
         failure = r.message;
+        code = r.code;
+    }
     if (!failure.empty())
-        return TZipResult::Fail("cannot extract the entry " + entry.name + ": " + failure);
+        return TZipResult::Fail("cannot extract the entry " + entry.name + ": " + failure, code);
     return {};
 }
 

@@ -34,16 +34,18 @@ void TPieceWriter::Write() {
         const TPiece piece = pendinG.front();
         lock.unlock();
         // The error is the writing thread's own, so its text is taken here.
-        std::string failure;
-        for (size_t at = 0; at < piece.n && failure.empty(); at += mosT) {
+        plat::os::TOsResult failure = plat::os::TOsResult::success();
+        for (size_t at = 0; at < piece.n && failure; at += mosT) {
             const size_t n = std::min(mosT, piece.n - at);
-            if (ouT.write(piece.data + at, n) != n)
-                failure = plat::os::last_error_text(plat::os::last_error());
+            if (ouT.write(piece.data + at, n) != n) {
+                const unsigned code = plat::os::last_error();
+                failure = plat::os::TOsResult::failure(code, plat::os::last_error_text(code));
+            }
         }
         lock.lock();
         pendinG.pop_front();
         writteN += piece.n;
-        if (!failure.empty() && !faileD) {
+        if (!failure && !faileD) {
             faileD = true;
             failurE = std::move(failure);
         }
@@ -77,7 +79,7 @@ bool TPieceWriter::Post(const unsigned char* data, size_t n) {
     return !faileD;
 }
 
-std::string TPieceWriter::Finish() {
+plat::os::TOsResult TPieceWriter::Finish() {
     std::unique_lock lock(locK);
     changeD.wait(lock, [this] { return pendinG.empty(); });
     return failurE;

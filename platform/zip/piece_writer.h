@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/os/file.h"
+#include "platform/os/last_error.h"
 
 namespace plat::zip {
 
@@ -31,8 +32,8 @@ public:
     // caller may then reuse what it posted before this. False once a write has failed; what
     // was posted after it is not written.
     bool Post(const unsigned char* data, size_t n);
-    // Waits for every piece posted: why the first write that failed did, or empty.
-    std::string Finish();
+    // Waits for every piece posted: why the first write that failed did, or success.
+    plat::os::TOsResult Finish();
 
 private:
     struct TPiece {
@@ -49,7 +50,7 @@ private:
     std::mutex locK;
     std::condition_variable changeD;
     std::deque<TPiece> pendinG; // the front one is being written
-    std::string failurE;
+    plat::os::TOsResult failurE;
     bool faileD = false;
     bool closinG = false;
     size_t writteN = 0;  // bytes

@@ -213,7 +213,7 @@ TZipResult sync_unpacked(const plat::os::TFolderHandle& work, const TUnpackPlan&
             return i == 0 ? work.path() : work.shown(tree.PathOf(static_cast<uint32_t>(i)));
         });
     if (!r)
-        return TZipResult::Fail("cannot extract into " + dest + ": " + r.message);
+        return TZipResult::Fail("cannot extract into " + dest + ": " + r.message, r.code);
     return {};
 }
 
@@ -233,8 +233,10 @@ const std::string& name_of(const TUnpackNode& node, const std::vector<TZipEntry>
 TZipResult make_unpacked_folder(int parent, const TUnpackNode& node, const std::vector<TZipEntry>& entries) {
     if (parent >= 0 && ::mkdirat(parent, node.name.c_str(), UNPACKED_FOLDER_MODE) == 0)
         return {};
+    const int err = errno;
     return TZipResult::Fail("cannot create the folder of the entry " + shown_name(name_of(node, entries)) + ": " +
-                            std::strerror(errno));
+                                std::strerror(err),
+                            plat::os::error_code_from_errno(err));
 }
 
 TZipResult open_unpacked_file(int parent, const TUnpackNode& node, const std::string& shown, const TZipEntry& entry,
@@ -244,7 +246,7 @@ TZipResult open_unpacked_file(int parent, const TUnpackNode& node, const std::st
     if (plat::os::TOsResult r = out.open_at(parent, node.name, shown,
                                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, UNPACKED_FILE_MODE);
         !r)
-        return TZipResult::Fail("cannot create the file of the entry " + entry.name + ": " + r.message);
+        return TZipResult::Fail("cannot create the file of the entry " + entry.name + ": " + r.message, r.code);
     return {};
 }
 
@@ -319,7 +321,7 @@ TSharedData TZipFile::SharedData(uint64_t index) {
     return {shared, at};
 }
 
-std::string TZipFile::CopyOut(uint64_t index, plat::os::TFile& out, bool durable) {
+plat::os::TOsResult TZipFile::CopyOut(uint64_t index, plat::os::TFile& out, bool durable) {
     const TZipEntry& entry = entrieS[index];
     TEntryReader in(handlE->archive, index, entry, SharedData(index));
     // Two buffers taken in turn: a piece read into one is written while the next is read
@@ -336,8 +338,8 @@ std::string TZipFile::CopyOut(uint64_t index, plat::os::TFile& out, bool durable
         unsigned char* const buffer = buffers[k % 2].get();
         if (TZipResult r = in.Next(buffer, room, piece, n); !r) {
             // A write that failed came before the damage found in a later piece.
-            const std::string written = writer.Finish();
-            return written.empty() ? r.message : written;
+            plat::os::TOsResult written = writer.Finish();
+            return written ? plat::os::TOsResult::failure(plat::os::ERROR_INVALID_DATA, r.message) : written;
         }
         if (n == 0 || !writer.Post(piece, n))
             break;
@@ -352,30 +354,27 @@ TZipResult TZipFile::Unpack(uint64_t index, const std::string& path, plat::os::T
     if (!into)
         if (plat::os::TOsResult r = out.open_flags(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, UNPACKED_FILE_MODE);
             !r)
-            return TZipResult::Fail("cannot create the file of the entry " + entry.name + ": " + r.message);
+            return TZipResult::Fail("cannot create the file of the entry " + entry.name + ": " + r.message, r.code);
     // The disk space is reserved at once where the file system can: the kernel then spends
     // less on each write. The size of the file still grows with what is written.
     if (entry.size > 0)
         (void)fallocate(out.fd(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(entry.size));
     // The file is flushed to the disk when complete; it goes there while it is written.
     out.set_write_behind(true);
-    std::string failure = CopyOut(index, out, durable);
+    plat::os::TOsResult failure = CopyOut(index, out, durable);
     // On the disk itself before it can take the place of anything: the caller erases the
     // container once the result is in place. A caller that unpacks many files flushes them
     // all at once; what is buffered is written before the time is set all the same.
-    if (failure.empty()) {
-        if (plat::os::TOsResult r = durable ? out.sync() : out.flush(); !r)
-            failure = r.message;
-    }
-    if (failure.empty()) {
+    if (failure)
+        failure = durable ? out.sync() : out.flush();
+    if (failure) {
         const timespec times[2] = {{0, UTIME_NOW}, {entry.mtime, 0}};
         futimens(out.fd(), times);
     }
-    if (!into)
-        if (plat::os::TOsResult r = out.close(); !r && failure.empty())
-            failure = r.message;
-    if (!failure.empty())
-        return TZipResult::Fail("cannot extract the entry " + entry.name + ": " + failure);
+    if (!into && failure)
+        failure = out.close();
+    if (!failure)
+        return TZipResult::Fail("cannot extract the entry " + entry.name + ": " + failure.message, failure.code);
     return {};
 }
 
@@ -417,7 +416,8 @@ TZipResult TZipFile::UnpackTree(const TUnpackPlan& tree, const plat::os::TFolder
                     if (result)
                         result = Unpack(index, shown, &out, false);
                     if (plat::os::TOsResult r = out.close(); !r && result)
-                        result = TZipResult::Fail("cannot extract the entry " + entrieS[index].name + ": " + r.message);
+                        result = TZipResult::Fail("cannot extract the entry " + entrieS[index].name + ": " + r.message,
+                                                  r.code);
                 }
             }
             if (!result || writes.Failed())
@@ -505,11 +505,11 @@ TZipResult TZipFile::ExtractSoleFile(const plat::os::TFolderHandle& folder, cons
     const std::string written = work.Held().shown("file");
     plat::os::TFile out;
     if (plat::os::TOsResult r = work.Held().create_new("file", out, UNPACKED_FILE_MODE); !r)
-        return TZipResult::Fail("cannot create the file of the entry " + entrieS[0].name + ": " + r.message);
+        return TZipResult::Fail("cannot create the file of the entry " + entrieS[0].name + ": " + r.message, r.code);
     TZipResult unpacked = Unpack(0, written, &out, true);
     const plat::os::TEntryId made = plat::os::entry_of(out);
     if (plat::os::TOsResult r = out.close(); !r && unpacked)
-        unpacked = TZipResult::Fail("cannot extract the entry " + entrieS[0].name + ": " + r.message);
+        unpacked = TZipResult::Fail("cannot extract the entry " + entrieS[0].name + ": " + r.message, r.code);
     if (!unpacked)
         return unpacked;
     // Under a work name the next start erases the file until the caller moves it on; under its

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/last_error.h"
+
 struct zip_source;
 typedef struct zip_source zip_source_t;
 struct zip;
@@ -42,8 +44,13 @@ struct [[nodiscard]] TZipResult {
     // A failure after the result took its own name (the disk did not confirm its folder's
     // entry): the result is the caller's, whole, and is not to be removed.
     bool placed = false;
+    // The disk had no room left for what was being written.
+    bool out_of_room = false;
     explicit operator bool() const { return ok; }
-    static TZipResult Fail(std::string text) { return {false, std::move(text), false}; }
+    // `code`: the system's code for the cause, when one gave it.
+    static TZipResult Fail(std::string text, unsigned code = 0) {
+        return {false, std::move(text), false, code == plat::os::ERROR_DISK_FULL};
+    }
 };
 
 struct TZipEntry {
@@ -151,7 +158,7 @@ private:
     TZipResult Unpack(uint64_t index, const std::string& path, plat::os::TFile* into = nullptr, bool durable = true);
     // The entry's checked content into out, written while the next piece is read; durable:
     // flushed along the way too. Why it failed, or empty.
-    std::string CopyOut(uint64_t index, plat::os::TFile& out, bool durable);
+    plat::os::TOsResult CopyOut(uint64_t index, plat::os::TFile& out, bool durable);
     // Where the entry's data lies for the threads that inflate its segments to read it
     // themselves; none when they cannot.
     TSharedData SharedData(uint64_t index);

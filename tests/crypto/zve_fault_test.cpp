@@ -1,5 +1,5 @@
-// The container under faults of the file layer: a full disk at any point of the output, a
-// failed flush to disk, a failed rename into place and a work file that cannot be opened,
+// The container under faults of the file layer: a full disk at any point of the output or at
+// its flush or making, a failed flush to disk, a failed rename into place and a work file that cannot be opened,
 // for encrypt and decrypt, with the source kept or not. Whatever fails, the source is as it
 // was, nothing else is left in the folder (no container, no plain text, no work file) and
 // the message says what went wrong.
@@ -29,7 +29,11 @@ struct TFaultCase {
     TFault fault;
     // For FullAfter: the bytes the disk still takes, from the size of the whole output.
     std::function<size_t(size_t)> room;
+    // For the others: the system's code of the failure.
+    unsigned code = 5;
 };
+
+constexpr unsigned NO_ROOM = 112;
 
 const TFaultCase FAULTS[] = {
     {"full at once", TFault::FullAfter, [](size_t) { return size_t{0}; }},
@@ -38,9 +42,13 @@ const TFaultCase FAULTS[] = {
     {"full in a later block", TFault::FullAfter, [](size_t) { return size_t{70000}; }},
     {"full at the last byte", TFault::FullAfter, [](size_t total) { return total - 1; }},
     {"failed flush to disk", TFault::Sync, nullptr},
+    {"no room left for the flush", TFault::Sync, nullptr, NO_ROOM},
     {"failed rename into place", TFault::Rename, nullptr},
     {"work file cannot be opened", TFault::Open, nullptr},
+    {"no room left for the work file", TFault::Open, nullptr, NO_ROOM},
 };
+
+bool out_of_room(const TFaultCase& c) { return c.fault == TFault::FullAfter || c.code == NO_ROOM; }
 
 // `work` is the part of the work file's path under test: ".tmp" for an output, the private
 // folder of the unpacking for the content of a packed container.
@@ -48,13 +56,19 @@ void arm(plat::os::TFailingFiles& files, const TFaultCase& c, size_t total, cons
     const std::string part = work;
     switch (c.fault) {
     case TFault::FullAfter: files.disk_full_after(c.room(total), part); break;
-    case TFault::Sync: files.fail_next_sync(5, part); break;
-    case TFault::Rename: files.fail_next_rename(5, part); break;
-    case TFault::Open: files.fail_next_open(5, 1, part); break;
+    case TFault::Sync: files.fail_next_sync(c.code, part); break;
+    case TFault::Rename: files.fail_next_rename(c.code, part); break;
+    case TFault::Open: files.fail_next_open(c.code, 1, part); break;
     }
 }
 
 bool starts_with(const TString& text, const std::string& start) { return narrow(text).rfind(start, 0) == 0; }
+
+// What a full disk says: the file it had no room for, and the folder.
+std::string no_room_text(const std::string& target) {
+    return "There is not enough room on the disk for:\n   " + target + "\nin the folder:\n   " +
+           target.substr(0, target.rfind('/')) + "\nNothing of yours was changed.";
+}
 
 struct TContent {
     const char* what;
@@ -95,10 +109,8 @@ TEST_F(ContainerFaultTest, EncryptLeavesTheSourceAndNothingElse) {
                 EXPECT_FALSE(done);
                 EXPECT_EQ(read_bytes(file), content(kind).bytes);
                 EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a.bin"});
-                if (c.fault == TFault::FullAfter)
-                    EXPECT_TRUE(starts_with(err, "Cannot save to file: " + dir / "a_bin.zve" +
-                                                     "\nThere may not be enough room on the disk."))
-                        << narrow(err);
+                if (out_of_room(c))
+                    EXPECT_TRUE(starts_with(err, no_room_text(dir / "a_bin.zve"))) << narrow(err);
                 else
                     EXPECT_TRUE(starts_with(err, "Cannot create the encrypted file")) << narrow(err);
             }
@@ -132,17 +144,17 @@ TEST_F(ContainerFaultTest, DecryptLeavesTheContainerAndNoPlainText) {
                 EXPECT_FALSE(done);
                 EXPECT_EQ(read_bytes(dir / "a_bin.zve"), container);
                 EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a_bin.zve"});
+                if (out_of_room(c)) {
+                    EXPECT_TRUE(starts_with(err, no_room_text(dir / "a.bin"))) << narrow(err);
+                    continue;
+                }
                 if (kind == 1) {
                     // The unpacking names what it could not make, write or move.
                     EXPECT_TRUE(starts_with(err, "cannot ")) << narrow(err);
                     continue;
                 }
                 switch (c.fault) {
-                case TFault::FullAfter:
-                    EXPECT_TRUE(starts_with(err, "Cannot save to file: " + dir / "a.bin" +
-                                                     "\nThere may not be enough room on the disk."))
-                        << narrow(err);
-                    break;
+                case TFault::FullAfter: break;
                 case TFault::Sync: EXPECT_TRUE(starts_with(err, "Cannot save to the file")) << narrow(err); break;
                 case TFault::Rename:
                     EXPECT_TRUE(starts_with(err, "Cannot move the decrypted file into place")) << narrow(err);
@@ -186,7 +198,7 @@ TEST_F(ContainerFaultTest, FullDiskInALaterBatchOfTheThreadsLosesNothing) {
                 EXPECT_FALSE(done);
                 EXPECT_EQ(read_bytes(file), c.bytes);
                 EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a.bin"});
-                EXPECT_TRUE(starts_with(err, "Cannot save to file: " + dir / "a_bin.zve")) << narrow(err);
+                EXPECT_TRUE(starts_with(err, no_room_text(dir / "a_bin.zve"))) << narrow(err);
 
                 std::filesystem::remove(file);
                 write_bytes(dir / "a_bin.zve", container);
@@ -200,7 +212,7 @@ TEST_F(ContainerFaultTest, FullDiskInALaterBatchOfTheThreadsLosesNothing) {
                 EXPECT_FALSE(done);
                 EXPECT_EQ(read_bytes(dir / "a_bin.zve"), container);
                 EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a_bin.zve"});
-                EXPECT_FALSE(err.IsEmpty());
+                EXPECT_TRUE(starts_with(err, no_room_text(file))) << narrow(err);
             }
 }
 
@@ -246,9 +258,7 @@ TEST_F(PubkeyFaultTest, FullDiskInTheKeyBlockIsToldAndLosesNothing) {
             EXPECT_FALSE(reported(u"in append_epw")); // no "Debug:" box for a full disk
             EXPECT_EQ(read_bytes(file), bytes);
             EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a.bin"});
-            EXPECT_TRUE(starts_with(err, "Cannot save to file: " + dir / "a_bin.zve" +
-                                             "\nThere may not be enough room on the disk."))
-                << narrow(err);
+            EXPECT_TRUE(starts_with(err, no_room_text(dir / "a_bin.zve"))) << narrow(err);
         }
     }
 }
@@ -273,8 +283,7 @@ TEST_F(PubkeyFaultTest, FullDiskWhileDecryptingKeepsTheContainer) {
         EXPECT_FALSE(done);
         EXPECT_EQ(read_bytes(dir / "a_bin.zve"), container);
         EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a_bin.zve"});
-        EXPECT_TRUE(starts_with(err, "Cannot save to file: " + file + "\nThere may not be enough room on the disk."))
-            << narrow(err);
+        EXPECT_TRUE(starts_with(err, no_room_text(file))) << narrow(err);
     }
 }
 

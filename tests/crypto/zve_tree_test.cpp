@@ -106,7 +106,8 @@ TEST_F(ZveTreeTest, FullDiskWhileTheContainerIsWrittenLosesNothing) {
             done = encrypt(path, key, 'S', false, err);
         }
         EXPECT_FALSE(done);
-        EXPECT_EQ(narrow(err).rfind("Cannot save to file: " + dir / "Tree.zve", 0), 0u) << narrow(err);
+        EXPECT_EQ(narrow(err).rfind("There is not enough room on the disk for:\n   " + dir / "Tree.zve", 0), 0u)
+            << narrow(err);
         EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"Tree"});
         for (size_t i = 0; i < names.size(); ++i)
             EXPECT_EQ(read_bytes(dir / ("Tree/" + names[i])), before[i]) << names[i];

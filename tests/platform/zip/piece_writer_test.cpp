@@ -59,7 +59,7 @@ TEST_F(PieceWriter, PiecesLandInOrderWhateverTheirSizeAndTheFlushes) {
         {
             TPieceWriter writer(out, 4096, flush_every);
             EXPECT_TRUE(PostAll(writer, sizes));
-            EXPECT_EQ(writer.Finish(), "");
+            EXPECT_TRUE(writer.Finish());
         }
         EXPECT_TRUE(out.close());
         EXPECT_TRUE(read_file(path) == bytes);
@@ -70,7 +70,7 @@ TEST_F(PieceWriter, PiecesLandInOrderWhateverTheirSizeAndTheFlushes) {
 // is the one told, whether the caller sees it posting or finishing.
 TEST_F(PieceWriter, FailedWriteStopsTheRestAndIsTold) {
     plat::os::TFile out = Create();
-    std::string told;
+    plat::os::TOsResult told;
     {
         plat::os::TFailingFiles files;
         files.disk_full_after(10000, "out");
@@ -79,7 +79,8 @@ TEST_F(PieceWriter, FailedWriteStopsTheRestAndIsTold) {
         EXPECT_FALSE(writer.Post(reinterpret_cast<const unsigned char*>(bytes.data()), 1));
         told = writer.Finish();
     }
-    EXPECT_THAT(told, testing::HasSubstr(std::strerror(ENOSPC)));
+    EXPECT_EQ(told.code, plat::os::ERROR_DISK_FULL);
+    EXPECT_THAT(told.message, testing::HasSubstr(std::strerror(ENOSPC)));
     EXPECT_TRUE(out.close());
     EXPECT_LE(fs::file_size(path), 10000u);
     EXPECT_TRUE(bytes.compare(0, fs::file_size(path), read_file(path)) == 0);
