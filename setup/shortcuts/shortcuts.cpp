@@ -57,6 +57,11 @@ bool save_failed(const char16_t* what, const TString& path, const plat::os::TOsR
 
 } // namespace
 
+bool desktop_exists(const TString& desktop) {
+    const std::string folder = native_path(desktop);
+    return !folder.empty() && is_a_folder(desktop.Str_ptr()) && !plat::os::same_file(folder, plat::os::home_folder());
+}
+
 bool GetShortcutLocation(TString& desktop, TString& group, const TString& install_folder) {
     desktop = group = u"";
     const std::string desk = plat::os::desktop_folder();
@@ -109,6 +114,9 @@ bool CreateItems(TShortcutFields& f, const std::function<void(const TString&)>& 
     if (const plat::os::TOsResult r = plat::os::make_folders(native_path(group), GROUP_MODE); !r)
         return show_error(u"Cannot create folder: ", static_cast<int>(r.code));
     add_to_status(text, TString(u"."), status);
+    // Without a desktop folder the menu's entries are the way to start the program; a
+    // folder of the user's is not made for them.
+    f.on_desktop = desktop_exists(desktop);
     bool saved = true;
     for (int i = 0; !TString(item_nameS[i]).Eq(u"*", 0); ++i) {
         const TString name(item_nameS[i]);
@@ -124,9 +132,11 @@ bool CreateItems(TShortcutFields& f, const std::function<void(const TString&)>& 
         const TString in_group = in_folder(group, file);
         if (const plat::os::TOsResult r = save_shortcut(in_group, entry, MENU_ENTRY_MODE); !r)
             saved = save_failed(u"Cannot save the menu entry:\n   ", in_group, r);
-        const TString on_desktop = in_folder(desktop, file);
-        if (const plat::os::TOsResult r = save_shortcut(on_desktop, entry, DESKTOP_ENTRY_MODE); !r)
-            saved = save_failed(u"Cannot save the desktop entry:\n   ", on_desktop, r);
+        if (f.on_desktop) {
+            const TString on_desktop = in_folder(desktop, file);
+            if (const plat::os::TOsResult r = save_shortcut(on_desktop, entry, DESKTOP_ENTRY_MODE); !r)
+                saved = save_failed(u"Cannot save the desktop entry:\n   ", on_desktop, r);
+        }
         TString number;
         number << (i + 1);
         add_to_status(text, number, status);
