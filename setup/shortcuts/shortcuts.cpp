@@ -1,5 +1,8 @@
 #include "setup/shortcuts/shortcuts.h"
 
+#include <string>
+#include <vector>
+
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
 #include "foundation/ui/program_hooks.h"
@@ -47,6 +50,26 @@ void add_to_status(TString& text, const TString& more, const std::function<void(
     if (status)
         status(text);
     tslice();
+}
+
+// Whether the program that an entry starts lies in the folder.
+bool program_in(const TString& program, const TString& install_folder) {
+    TString folder;
+    get_dir(folder, program.Str_ptr());
+    fix_directory(folder);
+    return plat::os::same_file(native_path(folder), native_path(install_folder));
+}
+
+// Whether the entry at `path` is one the install made for the installation in the folder:
+// an entry that starts another installation's program is that one's.
+bool starts_from(const TString& path, const TString& install_folder) {
+    TString target;
+    return shortcut_target(path, target) && program_in(target, install_folder);
+}
+
+bool entry_exists(const TString& path) {
+    plat::os::TFileInfo info;
+    return plat::os::file_info(native_path(path), info, false) && info.exists;
 }
 
 bool save_failed(const char16_t* what, const TString& path, const plat::os::TOsResult& r) {
@@ -160,14 +183,34 @@ bool RemoveItems(const TString& install_folder) {
     if (!GetShortcutLocation(desktop, group, install_folder))
         return false;
     bool removed = true;
+    bool others_left = false;
     for (int i = 0; !TString(item_nameS[i]).Eq(u"*", 0); ++i) {
         const TString file = shortcut_file_name(item_nameS[i]);
-        if (!plat::os::remove_file(native_path(in_folder(group, file))))
+        const TString in_group = in_folder(group, file);
+        if (!entry_exists(in_group))
+            removed = false;
+        else if (!starts_from(in_group, install_folder))
+            others_left = true; // another installation's now; the group stays with it
+        else if (!plat::os::remove_file(native_path(in_group)))
             removed = false;
         // The user may have removed the desktop's copy already; the menu's counts.
-        (void)plat::os::remove_file(native_path(in_folder(desktop, file)));
+        const TString on_desktop = in_folder(desktop, file);
+        if (entry_exists(on_desktop) && starts_from(on_desktop, install_folder))
+            (void)plat::os::remove_file(native_path(on_desktop));
     }
-    if (!plat::os::remove_empty_folder(native_path(group)))
+    if (!others_left && !plat::os::remove_empty_folder(native_path(group)))
         removed = false;
     return removed;
+}
+
+bool zve_handler_elsewhere(const TString& install_folder) {
+    std::vector<std::string> exec;
+    if (!plat::os::desktop_entry_exec_at(plat::os::data_home() + "/applications/" + ZVE_HANDLER_ID, exec))
+        return false;
+    const std::vector<std::string> program = plat::os::expand_exec({exec.front()}, "");
+    if (program.empty() || program.front().empty())
+        return false;
+    TString target;
+    append_native(target, program.front());
+    return !program_in(target, install_folder);
 }

@@ -42,6 +42,12 @@ bool FindItems(TString& install_folder);
 // desktop, and registers the installed program for encrypted files. `status` shows the
 // progress text (the form's status line). True when every shortcut was saved.
 bool CreateItems(TShortcutFields& fields, const std::function<void(const TString&)>& status);
-// Removes every shortcut and the group when it is left empty. A group entry or group that
-// cannot be removed makes it false; a desktop entry does not count.
+// Removes every shortcut of this installation and the group when it is left empty. An entry
+// that starts the program of another installation (which took the entries over) stays, and
+// so does its group. A group entry that is missing or cannot be removed, or a group that
+// cannot be removed, makes it false; a desktop entry does not count.
 bool RemoveItems(const TString& install_folder);
+// Whether the handler of encrypted files starts the program of another installation than
+// the one in `install_folder`: the opening of encrypted files, their type and icon are that
+// installation's then.
+bool zve_handler_elsewhere(const TString& install_folder);

@@ -210,8 +210,8 @@ bool user_confirms(const TUninstallFields& f, float version, const TString& fold
     data_question << first_item() << u" data?";
     if (const TString keys = key_files_text(f); keys.IsAny())
         data_question << u"\n\nYour key files will be deleted with it:" << keys
-                      << u"\n\nFiles encrypted for these keys can then no longer be decrypted,\n"
-                         u"unless you have a backup of the key files.";
+                      << u"\n\nFiles encrypted for these keys can then no\nlonger be decrypted, unless you have a backup\n"
+                         u"of the key files.";
     return confirmed(data_question, u"Confirm Deleting of Data:");
 }
 
@@ -234,13 +234,15 @@ TRemoved remove_program(const TUninstallFields& f, const std::string& program_fo
     TRemoved removed;
     removed.items = RemoveItems(f.install_folder);
     // The handler of encrypted files named the program that is going now, and their icon
-    // was the program's.
-    const bool handler_gone = static_cast<bool>(plat::os::unregister_file_handler("zve", ZVE_HANDLER_ID));
-    // The type itself was the install's too: without it the desktop would still name
-    // encrypted files after the program, with an icon that is gone.
-    const bool type_gone = static_cast<bool>(plat::os::remove_file_type("zve"));
-    if (!remove_zve_icon() || !handler_gone || !type_gone)
-        removed.program = false;
+    // was the program's; the type itself was the install's too: without it the desktop
+    // would still name encrypted files after the program, with an icon that is gone. All
+    // three stay when another installation has taken the handler over.
+    if (!zve_handler_elsewhere(f.install_folder)) {
+        const bool handler_gone = static_cast<bool>(plat::os::unregister_file_handler("zve", ZVE_HANDLER_ID));
+        const bool type_gone = static_cast<bool>(plat::os::remove_file_type("zve"));
+        if (!remove_zve_icon() || !handler_gone || !type_gone)
+            removed.program = false;
+    }
     // Only inside the program folder itself: RemoveFiles works on the current folder.
     if (plat::os::change_folder(program_folder)) {
         RemoveFiles(removed.program);

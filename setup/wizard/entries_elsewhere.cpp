@@ -44,7 +44,6 @@ TString installation_elsewhere(const TSetupRun& run) {
 }
 
 bool entries_may_move(const TSetupRun& run, const TString& elsewhere) {
-    const TString name(item_nameS[0]);
     TString desktop, old_group, new_group;
     // Without a known home no entries were found either; the question then names the menu.
     (void)GetShortcutLocation(desktop, old_group, elsewhere);
@@ -53,23 +52,26 @@ bool entries_may_move(const TSetupRun& run, const TString& elsewhere) {
     // its own, and the other installation keeps its group.
     const bool same_group = old_group.Eq(new_group, 0);
     const bool on_desktop = desktop_exists(desktop);
-    TString entries;
-    if (same_group || on_desktop) {
-        entries << u"its " << (same_group ? u"menu" : u"") << (same_group && on_desktop ? u" and " : u"")
-                << (on_desktop ? u"desktop" : u"") << u" entries (" << name << u", " << item_nameS[1] << u")\nand ";
-    }
-    TString text(name);
-    text << u" is already installed in:\n   " << elsewhere << u"\nand " << entries << u"the opening of encrypted files (.zve) "
-         << (entries.IsAny() ? u"start" : u"starts") << u" that installation.\n\nInstalling into:\n   "
-         << run.install_folder << u"\n";
+    const bool entries = same_group || on_desktop;
+    // Lines short enough for the box, which wraps longer ones where it likes.
+    TString text(item_nameS[0]);
+    text << u" is already installed in:\n   " << elsewhere << u"\n";
+    if (entries)
+        text << u"Its entries " << (same_group ? u"in the menu" : u"") << (same_group && on_desktop ? u" and " : u"")
+             << (on_desktop ? u"on the desktop" : u"")
+             << u",\nto start and to uninstall it, and the opening of\nencrypted files (.zve) start that installation.";
+    else
+        text << u"The opening of encrypted files (.zve) starts\nthat installation.";
+    text << u"\n\nInstalling into:\n   " << run.install_folder << u"\n";
     if (run.restore_folder.IsAny())
         text << u"with the backup from:\n   " << run.restore_folder << u"\n";
-    text << u"moves " << (entries.IsAny() ? u"them" : u"it") << u" to the new installation";
-    if (!same_group)
-        text << u", which gets menu entries of its own";
-    text << u". The one in\n   " << elsewhere << u"\nstays as it is, with its keys"
-         << (same_group ? u", but without them." : u" and its menu entries.")
-         << u"\n\nInstall there and move " << (entries.IsAny() ? u"the entries" : u"the opening of .zve files")
+    text << u"moves " << (entries ? u"them" : u"it") << u" to the new installation";
+    if (same_group)
+        text << u". The one in\n   " << elsewhere << u"\nstays as it is, with its keys, but without them.";
+    else
+        text << u", which gets\nmenu entries of its own. The one in\n   " << elsewhere
+             << u"\nstays as it is, with its keys and menu entries.";
+    text << u"\n\nInstall there and move " << (entries ? u"the entries" : u"the opening of .zve files")
          << u"?\nClick 'No' to choose another folder.";
     return msg_box(text.Str_ptr(), u"Installed Elsewhere:", mb::YESNO | mb::ICONWARNING | mb::DEFBUTTON2) == mb::IDYES;
 }

@@ -13,7 +13,6 @@
 #include "foundation/ui/program_globals.h"
 #include "foundation/ui/program_hooks.h"
 #include "platform/os/folder_search.h"
-#include "platform/os/user_dirs.h"
 #include "records/program/sample_pair.h"
 #include "setup/common/setup_globals.h"
 #include "setup/copy/checksum_copy.h"
@@ -113,9 +112,7 @@ void add_start_text(TString& text, const TString& name, const TSetupRun& run) {
         text << u"Go to your desktop and double-click the " << name << u" icon.\n";
         return;
     }
-    text << u"Choose " << name << u" in your menu of applications.\nThere is no desktop folder (";
-    append_native(text, plat::os::desktop_folder());
-    text << u"), so no desktop icons were made.\n";
+    text << u"Choose " << name << u" in your menu of applications.\nNo desktop icons: there is no desktop folder.\n";
 }
 
 // The closing text and box; every install ends with one, a partial one with a box that
@@ -160,8 +157,8 @@ void show_closing(const TSetupRun& run, bool mac, bool items_made) {
     } else {
         // The reasons have been reported; the user still learns that the install is not
         // whole and how to start the program without its entries.
-        text << u"The software was installed but some of its menu entries\nwere not made.   You can start " << name
-             << u" from its folder:\n   " << run.install_folder << u'/' << secure_exE[0];
+        text << u"The software was installed, but some of its menu\nentries were not made. You can start " << name
+             << u"\nfrom its folder:\n   " << run.install_folder << u'/' << secure_exE[0];
         msg_box(text.Str_ptr(), u"SETUP PARTIALLY COMPLETED !!!", mb::OK | mb::ICONSTOP);
     }
 }

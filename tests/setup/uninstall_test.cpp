@@ -283,7 +283,7 @@ TEST_F(UninstallRun, DecliningEitherQuestionLeavesEverythingInPlace) {
             EXPECT_EQ(t[1], u"Are you sure you want to delete all your Data Zelvane data?\n\nYour key files will be "
                             u"deleted with it:\n   " +
                                 in + u"/\n      Ntru.bkey\n      Ntru_vkey.zve\n\nFiles encrypted for these keys "
-                                     u"can then no longer be decrypted,\nunless you have a backup of the key files.");
+                                     u"can then no\nlonger be decrypted, unless you have a backup\nof the key files.");
         }
         EXPECT_EQ(listing(folder), before);
         EXPECT_TRUE(std::filesystem::exists(group("Zelvane", "Data-Zelvane.desktop")));
@@ -561,8 +561,8 @@ TEST_F(UninstallRun, TheDataQuestionNamesTheKeyFilesThatGo) {
                         u"/\n      Ntru.bkey\n      Ntru_vkey.zve\n      OldVersion/Ada_vkey.zve\n      "
                         u"OldVersion/Ntru.bkey\n   " +
                         wide(home("Data")).Str_ptr() +
-                        u"/\n      Ada-1_vkey.zve\n\nFiles encrypted for these keys can then no longer be "
-                        u"decrypted,\nunless you have a backup of the key files.");
+                        u"/\n      Ada-1_vkey.zve\n\nFiles encrypted for these keys can then no\nlonger be "
+                        u"decrypted, unless you have a backup\nof the key files.");
     EXPECT_EQ(listing(folder), before);
     EXPECT_EQ(read_all(home("Data/Ada-1_vkey.zve")), "key");
     arg_data_foldeR = u"";

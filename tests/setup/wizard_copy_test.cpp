@@ -724,15 +724,14 @@ TEST_F(WizardCopyTest, TheClosingBoxOnEachHost) {
         bool completed;
     };
     const std::u16string no_desktop = u"To start Data Zelvane:\nChoose Data Zelvane in your menu of applications.\n"
-                                      u"There is no desktop folder (" +
-                                      widen(desktop_path().string()) + u"), so no desktop icons were made.\n";
+                                      u"No desktop icons: there is no desktop folder.\n";
     const std::u16string on_desktop =
         u"To start Data Zelvane:\nGo to your desktop and double-click the Data Zelvane icon.\n";
     const TCase cases[] = {
         {u"LX", true, true, u"Setup has completed successfully.", on_desktop, true},
         {u"LX", false, true, u"Setup has completed successfully.", no_desktop, true},
         {u"LX", true, false, u"SETUP PARTIALLY COMPLETED !!!",
-         u"The software was installed but some of its menu entries\nwere not made.   You can start Data Zelvane "
+         u"The software was installed, but some of its menu\nentries were not made. You can start Data Zelvane\n"
          u"from its folder:\n   " +
              widen(installed("zelvane")),
          false},

@@ -73,6 +73,7 @@ TEST_F(WizardFolderTest, TheTypedFolderIsTheOneInstalledInto) {
             EXPECT_TRUE(fs::exists(c.installed_in + "/zelvane"));
             EXPECT_EQ(entry_target(), c.installed_in + "/zelvane");
             EXPECT_TRUE(form_->Completed());
+            (void)texts(); // the closing box
         }
         next_form();
     }
@@ -100,19 +101,19 @@ TEST_F(WizardFolderTest, AnInstallElsewhereAsksBeforeTheEntriesMove) {
     const std::u16string old_folder = widen(install_path().string());
     const TCase cases[] = {
         {"the same name, with a desktop", "Apps/Zelvane", true, nullptr,
-         u"and its menu and desktop entries (Data Zelvane, Uninstall Data Zelvane)\nand the opening of encrypted "
+         u"Its entries in the menu and on the desktop,\nto start and to uninstall it, and the opening of\nencrypted "
          u"files (.zve) start that installation.\n\nInstalling into:\n   " +
              widen((home_ / "Apps/Zelvane").string()) + u"\nmoves them to the new installation. The one in\n   " +
              old_folder +
              u"\nstays as it is, with its keys, but without them.\n\nInstall there and move the entries?\nClick "
              u"'No' to choose another folder."},
         {"another name, no desktop, a restore", "Apps/Crypt", false, "Backup",
-         u"and the opening of encrypted files (.zve) starts that installation.\n\nInstalling into:\n   " +
+         u"The opening of encrypted files (.zve) starts\nthat installation.\n\nInstalling into:\n   " +
              widen((home_ / "Apps/Crypt").string()) + u"\nwith the backup from:\n   " +
              widen((home_ / "Backup").string()) +
-             u"\nmoves it to the new installation, which gets menu entries of its own. The one in\n   " +
+             u"\nmoves it to the new installation, which gets\nmenu entries of its own. The one in\n   " +
              old_folder +
-             u"\nstays as it is, with its keys and its menu entries.\n\nInstall there and move the opening of .zve "
+             u"\nstays as it is, with its keys and menu entries.\n\nInstall there and move the opening of .zve "
              u"files?\nClick 'No' to choose another folder."},
     };
     usual_package();
