@@ -110,7 +110,8 @@ std::vector<TKeptGroup> by_folder(const std::vector<TString>& kept) {
     std::vector<TKeptGroup> groups;
     for (const TString& name : kept) {
         const TString folder = folder_part(name);
-        auto it = std::find_if(groups.begin(), groups.end(), [&](const TKeptGroup& g) { return g.folder.Eq(folder, 0); });
+        auto it =
+            std::find_if(groups.begin(), groups.end(), [&](const TKeptGroup& g) { return g.folder.Eq(folder, 0); });
         if (it == groups.end())
             it = groups.insert(groups.end(), TKeptGroup{folder, {}});
         it->names.push_back(name);
@@ -167,8 +168,8 @@ std::vector<TString> deleted_key_files(const TString& folder) {
             // A link named so is no key; only the link would go.
             if (!is_key_file_name(name) || !plat::os::file_info(below + "/" + n, info, false) || !info.is_regular)
                 continue;
-            const bool deleted = inner[0] ? made_in_inner_folder(TString(u"OldVersion"), name)
-                                          : can_delete_in(native, name) == 'Y';
+            const bool deleted =
+                inner[0] ? made_in_inner_folder(TString(u"OldVersion"), name) : can_delete_in(native, name) == 'Y';
             if (!deleted)
                 continue;
             TString entry(inner);

@@ -209,9 +209,10 @@ bool user_confirms(const TUninstallFields& f, float version, const TString& fold
     TString data_question(u"Are you sure you want to delete all your ");
     data_question << first_item() << u" data?";
     if (const TString keys = key_files_text(f); keys.IsAny())
-        data_question << u"\n\nYour key files will be deleted with it:" << keys
-                      << u"\n\nFiles encrypted for these keys can then no\nlonger be decrypted, unless you have a backup\n"
-                         u"of the key files.";
+        data_question
+            << u"\n\nYour key files will be deleted with it:" << keys
+            << u"\n\nFiles encrypted for these keys can then no\nlonger be decrypted, unless you have a backup\n"
+               u"of the key files.";
     return confirmed(data_question, u"Confirm Deleting of Data:");
 }
 

@@ -8,7 +8,6 @@
 #include "foundation/text/tstring.h"
 #include "setup/wizard/setup_run.h"
 
-
 // The folder of the installation that the "Data Zelvane" entry starts, when that folder
 // still holds the program and is another than the run's install folder; else empty.
 TString installation_elsewhere(const TSetupRun& run);

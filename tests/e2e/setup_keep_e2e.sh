@@ -190,9 +190,9 @@ many)
     for i in 1 2; do echo "my help $i" >"$INST/Help/mine$i.txt"; done
     before=$(files_of "$INST")
     question='Files:'
-    for i in $(seq -w 1 7); do question="$question\\n   file$i.txt"; done
+    for i in $(seq -f %02g 1 7); do question="$question\\n   file$i.txt"; done
     question="$question\\n   ... and 13 more\\n   Help/mine1.txt\\n   Help/mine2.txt"
-    for i in $(seq -w 1 6); do question="$question\\n   OldVersion/photo$i.jpg"; done
+    for i in $(seq -f %02g 1 6); do question="$question\\n   OldVersion/photo$i.jpg"; done
     question="$question\\n   ... and 4 more in OldVersion/\\nmay contain data so they will not be deleted\\n\\n      Continue uninstalling?"
     : >"$BOX_LOG"
     SHOT_OF="Data File Found:" SHOT_NAME=uninstall-data-file-found-many

@@ -296,8 +296,7 @@ TEST_F(StartUp, TheExitCodeSaysWhetherTheRunDidItsJob) {
          u"Nothing to Uninstall:"},
         {"the main program open, Cancel", "prog/uninstall", true, true, SETUP_NOT_DONE, u"Duplicate Program:"},
         // The uninstaller the user started ends as its copy ended: declined or failed, or done.
-        {"an uninstaller whose copy did not remove it", "prog/uninstall", true, false, SETUP_NOT_DONE, nullptr, 1,
-         1},
+        {"an uninstaller whose copy did not remove it", "prog/uninstall", true, false, SETUP_NOT_DONE, nullptr, 1, 1},
         {"an uninstaller whose copy removed it", "prog/uninstall", true, false, 0, nullptr, 0, 1},
     };
     for (const TCase& c : cases) {

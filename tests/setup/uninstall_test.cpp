@@ -282,8 +282,9 @@ TEST_F(UninstallRun, DecliningEitherQuestionLeavesEverythingInPlace) {
             // The key pair goes with the data, and what that means is said.
             EXPECT_EQ(t[1], u"Are you sure you want to delete all your Data Zelvane data?\n\nYour key files will be "
                             u"deleted with it:\n   " +
-                                in + u"/\n      Ntru.bkey\n      Ntru_vkey.zve\n\nFiles encrypted for these keys "
-                                     u"can then no\nlonger be decrypted, unless you have a backup\nof the key files.");
+                                in +
+                                u"/\n      Ntru.bkey\n      Ntru_vkey.zve\n\nFiles encrypted for these keys "
+                                u"can then no\nlonger be decrypted, unless you have a backup\nof the key files.");
         }
         EXPECT_EQ(listing(folder), before);
         EXPECT_TRUE(std::filesystem::exists(group("Zelvane", "Data-Zelvane.desktop")));

@@ -111,8 +111,7 @@ TEST_F(WizardFolderTest, AnInstallElsewhereAsksBeforeTheEntriesMove) {
          u"The opening of encrypted files (.zve) starts\nthat installation.\n\nInstalling into:\n   " +
              widen((home_ / "Apps/Crypt").string()) + u"\nwith the backup from:\n   " +
              widen((home_ / "Backup").string()) +
-             u"\nmoves it to the new installation, which gets\nmenu entries of its own. The one in\n   " +
-             old_folder +
+             u"\nmoves it to the new installation, which gets\nmenu entries of its own. The one in\n   " + old_folder +
              u"\nstays as it is, with its keys and menu entries.\n\nInstall there and move the opening of .zve "
              u"files?\nClick 'No' to choose another folder."},
     };
@@ -146,7 +145,8 @@ TEST_F(WizardFolderTest, AnInstallElsewhereAsksBeforeTheEntriesMove) {
         EXPECT_FALSE(fs::exists(folder));
         EXPECT_EQ(entry_target(), c.desktop ? installed("zelvane") : "");
         EXPECT_FALSE(wizard_closed());
-        EXPECT_EQ(control<TLabel>(u"pMessage")->Caption(), u"Nothing was changed. Choose a folder, then click Install.");
+        EXPECT_EQ(control<TLabel>(u"pMessage")->Caption(),
+                  u"Nothing was changed. Choose a folder, then click Install.");
         // Yes: the new installation gets the entries, the other one stays as it was.
         ui_->answers = {mb::IDYES};
         click_install();
