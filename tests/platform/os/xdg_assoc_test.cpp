@@ -86,8 +86,9 @@ TEST_F(XdgAssoc, RegisteringPutsTheProgramFirstAndKeepsTheRest) {
 // it; another package of the user's stays, and a second removal finds nothing to do.
 TEST_F(XdgAssoc, RemovingTheFileTypeTakesItsPackageOutOfTheDatabase) {
     ASSERT_TRUE(register_file_handler("zve", "Quenor.DataZelvane.v1.desktop", "/opt/z/zelvane", "Data Zelvane"));
-    write_all(root / "data/mime/packages/mine.xml", "<?xml version=\"1.0\"?>\n<mime-info "
-                                                    "xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\"/>\n");
+    write_all(root / "data/mime/packages/mine.xml",
+              "<?xml version=\"1.0\"?>\n<mime-info "
+              "xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\"/>\n");
     const bool database = path_exists(root / "data/mime/globs2");
     if (database) {
         EXPECT_EQ(mime_type_for_extension("zve"), "application/x-zve");
