@@ -187,11 +187,10 @@ bool RemoveItems(const TString& install_folder) {
     for (int i = 0; !TString(item_nameS[i]).Eq(u"*", 0); ++i) {
         const TString file = shortcut_file_name(item_nameS[i]);
         const TString in_group = in_folder(group, file);
-        if (!entry_exists(in_group))
-            removed = false;
-        else if (!starts_from(in_group, install_folder))
+        const bool present = entry_exists(in_group);
+        if (present && !starts_from(in_group, install_folder))
             others_left = true; // another installation's now; the group stays with it
-        else if (!plat::os::remove_file(native_path(in_group)))
+        else if (!present || !plat::os::remove_file(native_path(in_group)))
             removed = false;
         // The user may have removed the desktop's copy already; the menu's counts.
         const TString on_desktop = in_folder(desktop, file);

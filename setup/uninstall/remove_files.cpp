@@ -131,6 +131,7 @@ bool keep_and_continue(const std::vector<TString>& kept) {
         question << u"Files:";
         const std::vector<TKeptGroup> groups = by_folder(kept);
         std::vector<size_t> sizes;
+        sizes.reserve(groups.size());
         for (const TKeptGroup& g : groups)
             sizes.push_back(g.names.size());
         const std::vector<size_t> shown = named_shares(sizes);
