@@ -1,5 +1,6 @@
-// The Install step: the package checked, the user's data kept in OldVersion, the install
-// folder made, a backup restored, then the copy of the package.
+// The Install step: the folder as typed, the questions of the versions and of entries that
+// would move from an installation elsewhere, the package checked, the user's data kept in
+// OldVersion, the install folder made, a backup restored, then the copy of the package.
 
 #include <filesystem>
 #include <string>
@@ -9,7 +10,6 @@
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
 #include "platform/os/user_dirs.h"
-#include "setup/shortcuts/shortcuts.h"
 #include "setup/wizard/backup_restore.h"
 #include "setup/wizard/copy_entry.h"
 #include "setup/wizard/entries_elsewhere.h"
@@ -103,7 +103,8 @@ void TpSetupForm::ReadRestoreFolder() {
 
 void TpSetupForm::Install() {
     // What the user typed counts as much as what was browsed to; nothing changes before the
-    // folder is settled and the questions answered.
+    // folders are settled and the questions (which name them) answered.
+    ReadRestoreFolder();
     if (!TakeTypedFolder() || !InstallAgreed())
         return;
     // All or nothing: a package with one bad file must not leave a mix of old and new files.
@@ -118,7 +119,6 @@ void TpSetupForm::Install() {
     if (file_exists(debug_file.Str_ptr()))
         (void)delete_file(debug_file.Str_ptr()); // an old log only
 
-    ReadRestoreFolder();
     run_.folder_existed = is_a_folder(run_.install_folder.Str_ptr());
     if (!BackupFiles()) {
         CloseWizard();
