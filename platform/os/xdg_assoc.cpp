@@ -466,6 +466,27 @@ TOsResult unregister_file_handler(const std::string& extension, const std::strin
 
 namespace {
 
+// The package register_file_handler writes, by its exact name.
+std::string mime_package_path(const std::string& extension) {
+    return data_home() + "/mime/packages/zelvane-" + lower_ascii(extension) + ".xml";
+}
+
+} // namespace
+
+TOsResult remove_file_type(const std::string& extension) {
+    const std::string package = mime_package_path(extension);
+    TFileInfo info;
+    if (!file_info(package, info, false) || !info.exists)
+        return TOsResult::success();
+    // A link of that name goes itself, never what it points at.
+    if (TOsResult r = remove_file(package); !r)
+        return r;
+    refresh_mime_cache();
+    return TOsResult::success();
+}
+
+namespace {
+
 // The shared MIME database's package that names the type of files ending in ".ext".
 std::string mime_package(const std::string& mime, const std::string& ext, const std::string& display_name) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -516,7 +537,7 @@ TOsResult register_file_handler(const std::string& extension, const std::string&
     std::string packages = data_home() + "/mime/packages";
     if (TOsResult r = make_folders(packages, 0700); !r)
         return r;
-    if (TOsResult r = atomic_write(packages + "/zelvane-" + ext + ".xml", mime_package(mime, ext, display_name)); !r)
+    if (TOsResult r = atomic_write(mime_package_path(ext), mime_package(mime, ext, display_name)); !r)
         return r;
     std::string apps = data_home() + "/applications";
     if (TOsResult r = make_folders(apps, 0700); !r)

@@ -47,6 +47,11 @@ TOsResult register_file_handler(const std::string& extension, const std::string&
 // missing entry or list is no failure.
 TOsResult unregister_file_handler(const std::string& extension, const std::string& desktop_id);
 
+// Undoes the MIME package register_file_handler wrote for the extension, for the uninstall of
+// the program that brought the type: the package goes and the MIME database is refreshed, so
+// that what it had made of the package goes too. No package is no failure.
+TOsResult remove_file_type(const std::string& extension);
+
 // Whether a desktop entry can name the program: UTF-8 without a line break or another
 // control character, which the format has no way to say in an Exec line.
 bool exec_path_writable(const std::string& program);

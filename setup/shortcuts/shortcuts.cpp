@@ -1,5 +1,8 @@
 #include "setup/shortcuts/shortcuts.h"
 
+#include <string>
+#include <vector>
+
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
 #include "foundation/ui/program_hooks.h"
@@ -49,6 +52,26 @@ void add_to_status(TString& text, const TString& more, const std::function<void(
     tslice();
 }
 
+// Whether the program that an entry starts lies in the folder.
+bool program_in(const TString& program, const TString& install_folder) {
+    TString folder;
+    get_dir(folder, program.Str_ptr());
+    fix_directory(folder);
+    return plat::os::same_file(native_path(folder), native_path(install_folder));
+}
+
+// Whether the entry at `path` is one the install made for the installation in the folder:
+// an entry that starts another installation's program is that one's.
+bool starts_from(const TString& path, const TString& install_folder) {
+    TString target;
+    return shortcut_target(path, target) && program_in(target, install_folder);
+}
+
+bool entry_exists(const TString& path) {
+    plat::os::TFileInfo info;
+    return plat::os::file_info(native_path(path), info, false) && info.exists;
+}
+
 bool save_failed(const char16_t* what, const TString& path, const plat::os::TOsResult& r) {
     TString text(what);
     text << path << u"\n   ";
@@ -56,6 +79,11 @@ bool save_failed(const char16_t* what, const TString& path, const plat::os::TOsR
 }
 
 } // namespace
+
+bool desktop_exists(const TString& desktop) {
+    const std::string folder = native_path(desktop);
+    return !folder.empty() && is_a_folder(desktop.Str_ptr()) && !plat::os::same_file(folder, plat::os::home_folder());
+}
 
 bool GetShortcutLocation(TString& desktop, TString& group, const TString& install_folder) {
     desktop = group = u"";
@@ -109,6 +137,9 @@ bool CreateItems(TShortcutFields& f, const std::function<void(const TString&)>& 
     if (const plat::os::TOsResult r = plat::os::make_folders(native_path(group), GROUP_MODE); !r)
         return show_error(u"Cannot create folder: ", static_cast<int>(r.code));
     add_to_status(text, TString(u"."), status);
+    // Without a desktop folder the menu's entries are the way to start the program; a
+    // folder of the user's is not made for them.
+    f.on_desktop = desktop_exists(desktop);
     bool saved = true;
     for (int i = 0; !TString(item_nameS[i]).Eq(u"*", 0); ++i) {
         const TString name(item_nameS[i]);
@@ -124,9 +155,11 @@ bool CreateItems(TShortcutFields& f, const std::function<void(const TString&)>& 
         const TString in_group = in_folder(group, file);
         if (const plat::os::TOsResult r = save_shortcut(in_group, entry, MENU_ENTRY_MODE); !r)
             saved = save_failed(u"Cannot save the menu entry:\n   ", in_group, r);
-        const TString on_desktop = in_folder(desktop, file);
-        if (const plat::os::TOsResult r = save_shortcut(on_desktop, entry, DESKTOP_ENTRY_MODE); !r)
-            saved = save_failed(u"Cannot save the desktop entry:\n   ", on_desktop, r);
+        if (f.on_desktop) {
+            const TString on_desktop = in_folder(desktop, file);
+            if (const plat::os::TOsResult r = save_shortcut(on_desktop, entry, DESKTOP_ENTRY_MODE); !r)
+                saved = save_failed(u"Cannot save the desktop entry:\n   ", on_desktop, r);
+        }
         TString number;
         number << (i + 1);
         add_to_status(text, number, status);
@@ -150,14 +183,33 @@ bool RemoveItems(const TString& install_folder) {
     if (!GetShortcutLocation(desktop, group, install_folder))
         return false;
     bool removed = true;
+    bool others_left = false;
     for (int i = 0; !TString(item_nameS[i]).Eq(u"*", 0); ++i) {
         const TString file = shortcut_file_name(item_nameS[i]);
-        if (!plat::os::remove_file(native_path(in_folder(group, file))))
+        const TString in_group = in_folder(group, file);
+        const bool present = entry_exists(in_group);
+        if (present && !starts_from(in_group, install_folder))
+            others_left = true; // another installation's now; the group stays with it
+        else if (!present || !plat::os::remove_file(native_path(in_group)))
             removed = false;
         // The user may have removed the desktop's copy already; the menu's counts.
-        (void)plat::os::remove_file(native_path(in_folder(desktop, file)));
+        const TString on_desktop = in_folder(desktop, file);
+        if (entry_exists(on_desktop) && starts_from(on_desktop, install_folder))
+            (void)plat::os::remove_file(native_path(on_desktop));
     }
-    if (!plat::os::remove_empty_folder(native_path(group)))
+    if (!others_left && !plat::os::remove_empty_folder(native_path(group)))
         removed = false;
     return removed;
+}
+
+bool zve_handler_elsewhere(const TString& install_folder) {
+    std::vector<std::string> exec;
+    if (!plat::os::desktop_entry_exec_at(plat::os::data_home() + "/applications/" + ZVE_HANDLER_ID, exec))
+        return false;
+    const std::vector<std::string> program = plat::os::expand_exec({exec.front()}, "");
+    if (program.empty() || program.front().empty())
+        return false;
+    TString target;
+    append_native(target, program.front());
+    return !program_in(target, install_folder);
 }

@@ -20,6 +20,9 @@ struct TShortcutFields {
     // below "Program Files" in the user's data folder (setup/wizard/install_type.h).
     TString server_data_folder;
     TString data_folder;
+    // Set by CreateItems: the entries went onto the desktop as well. A user without a
+    // desktop folder has them in the menu only.
+    bool on_desktop = false;
 };
 
 // The desktop id under which the installer and the main program register the handler of
@@ -29,13 +32,22 @@ extern const char* const ZVE_HANDLER_ID;
 // The desktop folder and the program group of the install folder ("Zelvane" while none is
 // known). False, with the reason noted through show_error, when no home is known.
 bool GetShortcutLocation(TString& desktop, TString& group, const TString& install_folder);
+// Whether the desktop folder is there to take entries: an existing folder, not the home
+// folder itself (which the user's folder settings name for a desktop they do without).
+bool desktop_exists(const TString& desktop);
 // Sets the install folder from an existing "Data Zelvane" entry: on the desktop, else in
 // the group "Zelvane", else in the desktop's parent. True when one was read.
 bool FindItems(TString& install_folder);
-// Makes the group and every shortcut in it and on the desktop, and registers the installed
-// program for encrypted files. `status` shows the progress text (the form's status line).
-// True when every shortcut was saved.
+// Makes the group and every shortcut in it and, when there is a desktop folder, on the
+// desktop, and registers the installed program for encrypted files. `status` shows the
+// progress text (the form's status line). True when every shortcut was saved.
 bool CreateItems(TShortcutFields& fields, const std::function<void(const TString&)>& status);
-// Removes every shortcut and the group when it is left empty. A group entry or group that
-// cannot be removed makes it false; a desktop entry does not count.
+// Removes every shortcut of this installation and the group when it is left empty. An entry
+// that starts the program of another installation (which took the entries over) stays, and
+// so does its group. A group entry that is missing or cannot be removed, or a group that
+// cannot be removed, makes it false; a desktop entry does not count.
 bool RemoveItems(const TString& install_folder);
+// Whether the handler of encrypted files starts the program of another installation than
+// the one in `install_folder`: the opening of encrypted files, their type and icon are that
+// installation's then.
+bool zve_handler_elsewhere(const TString& install_folder);

@@ -31,13 +31,15 @@
 
 namespace {
 
-plat::os::TOsResult start_detached(const std::string& program, const std::vector<std::string>& args,
-                                   const std::string& folder) {
+// The user waits on the copy's questions for as long as they like: no time limit. Whoever
+// started the uninstaller (a terminal, a script) learns from its end how the removal went.
+plat::os::TOsResult run_to_end(const std::string& program, const std::vector<std::string>& args,
+                               const std::string& folder, int& exit_code) {
     plat::os::TProcess process;
     plat::os::TOsResult r = plat::os::start_process(program, args, folder, process);
-    if (r)
-        plat::os::forget_process(process);
-    return r;
+    if (!r)
+        return r;
+    return plat::os::wait_process(process, -1, exit_code);
 }
 
 TString with_slash(TString folder) {
@@ -84,7 +86,7 @@ void remove_own_temp_folder() {
 
 } // namespace
 
-TStartCopy start_copyP = start_detached;
+TStartCopy start_copyP = run_to_end;
 [[maybe_unused]] const bool start_reset = plat::os::keep_initial(start_copyP);
 const char* const UNINSTALL_FOLDER_PREFIX = "zelvane-uninstall-";
 
@@ -179,6 +181,12 @@ bool main_program_closed() {
 } // namespace
 
 bool run_in_temp(char mode) {
+    int code = 0;
+    return run_in_temp(mode, code);
+}
+
+bool run_in_temp(char mode, int& copy_code) {
+    copy_code = SETUP_NOT_DONE;
     if (mode != 'U')
         return false;
     const TString noted = current_folder();
@@ -205,10 +213,13 @@ bool run_in_temp(char mode) {
         (void)plat::os::change_folder(plat::os::temp_folder()); // the copy is given its folders in full
         args.push_back(native_path(arg_data_foldeR));
     }
-    if (!start_copyP(native_path(target), args, native_path(noted))) {
+    if (!start_copyP(native_path(target), args, native_path(noted), copy_code)) {
         (void)plat::os::remove_tree(folder); // a private folder in temp; the message follows
         return copy_not_started(u"start its copy in the private folder", folder);
     }
+    // The copy removes its folder as it ends; one that was ended before it could leaves it.
+    if (plat::os::path_exists(folder))
+        (void)plat::os::remove_tree(folder); // a private folder in temp that only the copy used
     return true;
 }
 
@@ -258,5 +269,6 @@ int setup_main(const std::string& program, const std::vector<std::string>& args)
         // An uninstall that is declined or refused turns uninstalL off; its copy still goes.
         return ended(done);
     }
-    return go_ahead && run_in_temp('U') ? 0 : SETUP_NOT_DONE;
+    int copy_code = SETUP_NOT_DONE;
+    return go_ahead && run_in_temp('U', copy_code) && copy_code == 0 ? 0 : SETUP_NOT_DONE;
 }

@@ -11,9 +11,10 @@
 #include "foundation/text/tstring.h"
 #include "platform/os/last_error.h"
 
-// How the installer starts its temporary copy; tests put a recorder in.
+// How the uninstaller runs its temporary copy: started, and waited for until it ends, its
+// exit code in `exit_code`; tests put a recorder in.
 using TStartCopy = plat::os::TOsResult (*)(const std::string& program, const std::vector<std::string>& args,
-                                           const std::string& folder);
+                                           const std::string& folder, int& exit_code);
 extern TStartCopy start_copyP;
 // The name every temporary uninstaller folder starts with.
 extern const char* const UNINSTALL_FOLDER_PREFIX;
@@ -26,12 +27,16 @@ bool is_uninstaller_name(const char16_t* path);
 void take_arguments(const std::vector<TString>& args);
 // The installed main program beside its settings file: `name` gets its file name.
 bool find_exe(TString& name);
-// Mode 'U': copies the uninstaller into a new private temporary folder and starts the copy
-// there; true when the copy was started. Every failure is reported; the caller ends either way.
+// Mode 'U': copies the uninstaller into a new private temporary folder and runs the copy
+// there until it ends; true when the copy was started, its exit code then in `copy_code`.
+// Every failure is reported; the caller ends either way.
+bool run_in_temp(char mode, int& copy_code);
 bool run_in_temp(char mode);
 // The exit code of an install that failed, was refused or rejected, and of an uninstaller
 // that found no installation or could not start its copy: scripts and the package's
 // wrapper must not take any of them for a success.
 inline constexpr int SETUP_NOT_DONE = 1;
-// The whole run: 0 when the install completed or the uninstall ran, else SETUP_NOT_DONE.
+// The whole run: 0 when the install completed or the uninstall removed the whole
+// installation, else SETUP_NOT_DONE. The uninstaller the user started ends with the code of
+// the copy that did the work.
 int setup_main(const std::string& program, const std::vector<std::string>& args);

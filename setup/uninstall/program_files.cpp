@@ -56,6 +56,13 @@ bool made_for_the_program(const TString& name) {
     return false;
 }
 
+bool is_key_file_name(const TString& name) {
+    for (const char16_t* ending : KEY_ENDINGS)
+        if (ends_with(name, ending))
+            return true;
+    return false;
+}
+
 bool is_inner_folder(const TString& name) {
     for (const char16_t* n : INNER_FOLDERS)
         if (name.Eq(n, 0))

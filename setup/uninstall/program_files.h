@@ -13,6 +13,9 @@ TString icon_file_name(int size);
 // A file the package installs or the install or the program writes by name (its record
 // files, key files, package copies, logo and icons, its reports), letter case aside.
 bool made_for_the_program(const TString& name);
+// A key file of the program's, whatever its pair is called: a public key (".bkey") or a
+// private one (".vkey", or "_vkey.zve" under the master password), letter case aside.
+bool is_key_file_name(const TString& name);
 // "OldVersion" and "Help", exactly as the install names them: the install puts files into
 // them, and the user may put more. Only the install's go, and each folder with them once it
 // is empty. A folder of another letter case is the user's.

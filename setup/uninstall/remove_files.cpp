@@ -10,12 +10,10 @@
 #include "platform/os/file_ops.h"
 #include "platform/os/folder_search.h"
 #include "platform/os/user_dirs.h"
+#include "setup/uninstall/name_lists.h"
 #include "setup/uninstall/program_files.h"
 
 namespace {
-
-// A longer list would not fit on the screen; the rest is counted.
-constexpr size_t MAX_NAMED = 15;
 
 const char16_t* const INNER_NAMES[] = {u"Help", u"OldVersion"};
 
@@ -99,6 +97,30 @@ std::vector<TString> kept_entries(const TString& folder) {
     return kept;
 }
 
+namespace {
+
+// The kept entries by the folder they lie in, in the order they come (the program folder,
+// its help and OldVersion folders, then the same of the data folder).
+struct TKeptGroup {
+    TString folder;
+    std::vector<TString> names;
+};
+
+std::vector<TKeptGroup> by_folder(const std::vector<TString>& kept) {
+    std::vector<TKeptGroup> groups;
+    for (const TString& name : kept) {
+        const TString folder = folder_part(name);
+        auto it =
+            std::find_if(groups.begin(), groups.end(), [&](const TKeptGroup& g) { return g.folder.Eq(folder, 0); });
+        if (it == groups.end())
+            it = groups.insert(groups.end(), TKeptGroup{folder, {}});
+        it->names.push_back(name);
+    }
+    return groups;
+}
+
+} // namespace
+
 bool keep_and_continue(const std::vector<TString>& kept) {
     if (kept.empty())
         return true;
@@ -107,14 +129,56 @@ bool keep_and_continue(const std::vector<TString>& kept) {
         question << u"File: " << kept[0] << u"\nmay contain data so it will not be deleted";
     } else {
         question << u"Files:";
-        for (size_t i = 0; i < kept.size() && i < MAX_NAMED; ++i)
-            question << u"\n   " << kept[i];
-        if (kept.size() > MAX_NAMED)
-            question << u"\n   ... and " << static_cast<int>(kept.size() - MAX_NAMED) << u" more";
+        const std::vector<TKeptGroup> groups = by_folder(kept);
+        std::vector<size_t> sizes;
+        sizes.reserve(groups.size());
+        for (const TKeptGroup& g : groups)
+            sizes.push_back(g.names.size());
+        const std::vector<size_t> shown = named_shares(sizes);
+        for (size_t g = 0; g < groups.size(); ++g) {
+            for (size_t i = 0; i < shown[g]; ++i)
+                question << u"\n   " << groups[g].names[i];
+            if (shown[g] < sizes[g]) {
+                question << u"\n   ... and " << static_cast<int>(sizes[g] - shown[g]) << u" more";
+                if (groups[g].folder.IsAny())
+                    question << u" in " << groups[g].folder;
+            }
+        }
         question << u"\nmay contain data so they will not be deleted";
     }
     question << u"\n\n      Continue uninstalling?";
-    return msg_box(question.Str_ptr(), u"Data File Found:", mb::YESNO | mb::ICONSTOP) == mb::IDYES;
+    // No, the default, leaves the whole installation in place.
+    return msg_box(question.Str_ptr(), u"Data File Found:", mb::YESNO | mb::ICONSTOP | mb::DEFBUTTON2) == mb::IDYES;
+}
+
+std::vector<TString> deleted_key_files(const TString& folder) {
+    std::vector<TString> keys;
+    const std::string native = native_path(folder);
+    for (const char16_t* inner : {u"", u"OldVersion/"}) {
+        // Looked at without a trailing '/', which would follow a link of that name.
+        const std::string below = inner[0] ? native + "/OldVersion" : native;
+        if (inner[0] && !is_real_folder(below))
+            continue;
+        std::vector<std::string> names;
+        (void)plat::os::folder_names(below, names); // unreadable: none named, and none removed from it
+        std::sort(names.begin(), names.end());
+        for (const std::string& n : names) {
+            TString name;
+            append_native(name, n);
+            plat::os::TFileInfo info;
+            // A link named so is no key; only the link would go.
+            if (!is_key_file_name(name) || !plat::os::file_info(below + "/" + n, info, false) || !info.is_regular)
+                continue;
+            const bool deleted =
+                inner[0] ? made_in_inner_folder(TString(u"OldVersion"), name) : can_delete_in(native, name) == 'Y';
+            if (!deleted)
+                continue;
+            TString entry(inner);
+            entry << name;
+            keys.push_back(entry);
+        }
+    }
+    return keys;
 }
 
 void RemoveFiles(bool& ok) {

@@ -17,8 +17,12 @@ char CanDelete(const TString& name);
 // trailing '/'; then those of its OldVersion and help folders, as "Help/notes.txt". It
 // reads the folder where it is; the working folder stays as it was.
 std::vector<TString> kept_entries(const TString& folder);
-// The one question before anything is removed, naming every kept entry; true to go on.
+// The one question before anything is removed, naming the kept entries (a long list cut
+// with a count for each folder); true to go on. No is its default.
 bool keep_and_continue(const std::vector<TString>& kept);
+// The key files of `folder` that an uninstall deletes, in name order: its own, then the
+// backup's copies in its OldVersion as "OldVersion/Ada.bkey".
+std::vector<TString> deleted_key_files(const TString& folder);
 // Deletes the current folder's entries that CanDelete gives 'Y'; `ok` is cleared for
 // each one that cannot be deleted.
 void RemoveFiles(bool& ok);

@@ -18,6 +18,7 @@
 #include "setup/questionnaire/questionnaire_seam.h"
 #include "setup/shortcuts/shortcuts.h"
 #include "setup/shortcuts/zve_icon.h"
+#include "setup/uninstall/name_lists.h"
 #include "setup/uninstall/program_files.h"
 #include "setup/uninstall/remove_files.h"
 #include "setup/uninstall/unfit_folders.h"
@@ -26,8 +27,10 @@ namespace {
 
 TString first_item() { return TString(item_nameS[0]); }
 
+// Every question of the uninstall destroys something: No is the default, so that a Return
+// pressed out of habit keeps everything.
 bool confirmed(const TString& text, const char16_t* caption) {
-    return msg_box(text.Str_ptr(), caption, mb::YESNO | mb::ICONSTOP) == mb::IDYES;
+    return msg_box(text.Str_ptr(), caption, mb::YESNO | mb::ICONSTOP | mb::DEFBUTTON2) == mb::IDYES;
 }
 
 void offer_questionnaire(TUninstallFields& f, float version) {
@@ -154,7 +157,9 @@ TString entry_places(const TUninstallFields& f) {
     TString text(u"\n\nThese entries will be removed too:");
     if (known) {
         text << u"\n   the menu entries and their folder:\n      " << group << u'/';
-        text << u"\n   the desktop entries:\n      " << desktop << u'/';
+        // Without a desktop folder the install made none there, and none are removed.
+        if (desktop_exists(desktop))
+            text << u"\n   the desktop entries:\n      " << desktop << u'/';
     }
     text << u"\n   the icon of encrypted files (.zve):\n      " << data << u"/icons/hicolor/";
     text << u"\n   the opening of encrypted files with " << first_item() << u":\n      " << data
@@ -162,9 +167,39 @@ TString entry_places(const TUninstallFields& f) {
     return text;
 }
 
+// The key files the uninstall deletes, each folder's under its name (ending in '/'), a long
+// list cut with a count; empty when there are none.
+TString key_files_text(const TUninstallFields& f) {
+    std::vector<TString> folders{f.install_folder};
+    if (arg_data_foldeR.IsAny())
+        folders.push_back(arg_data_foldeR);
+    std::vector<std::vector<TString>> keys;
+    std::vector<size_t> sizes;
+    for (const TString& folder : folders) {
+        keys.push_back(deleted_key_files(folder));
+        sizes.push_back(keys.back().size());
+    }
+    const std::vector<size_t> shown = named_shares(sizes);
+    TString text;
+    for (size_t i = 0; i < folders.size(); ++i) {
+        if (keys[i].empty())
+            continue;
+        TString folder(folders[i]);
+        if (folder.Str_ptr()[folder.Length() - 1] != u'/')
+            folder << u'/';
+        text << u"\n   " << folder;
+        for (size_t k = 0; k < shown[i]; ++k)
+            text << u"\n      " << keys[i][k];
+        if (shown[i] < sizes[i])
+            text << u"\n      ... and " << static_cast<int>(sizes[i] - shown[i]) << u" more";
+    }
+    return text;
+}
+
 // The two confirmations, the first naming every folder to delete in and every kind of
-// entry to remove; the second only when a program (and so its data) is there.
-bool user_confirms(float version, const TString& folders) {
+// entry to remove; the second only when a program (and so its data) is there, naming the
+// key files that go with the data and what their loss means.
+bool user_confirms(const TUninstallFields& f, float version, const TString& folders) {
     TString question(u"Are you sure you want to completely remove\n     ");
     question << first_item() << u" and all its components?\n\nFiles will be deleted in:" << folders;
     if (!confirmed(question, u"Confirm Uninstall:"))
@@ -173,6 +208,11 @@ bool user_confirms(float version, const TString& folders) {
         return true;
     TString data_question(u"Are you sure you want to delete all your ");
     data_question << first_item() << u" data?";
+    if (const TString keys = key_files_text(f); keys.IsAny())
+        data_question
+            << u"\n\nYour key files will be deleted with it:" << keys
+            << u"\n\nFiles encrypted for these keys can then no\nlonger be decrypted, unless you have a backup\n"
+               u"of the key files.";
     return confirmed(data_question, u"Confirm Deleting of Data:");
 }
 
@@ -195,10 +235,15 @@ TRemoved remove_program(const TUninstallFields& f, const std::string& program_fo
     TRemoved removed;
     removed.items = RemoveItems(f.install_folder);
     // The handler of encrypted files named the program that is going now, and their icon
-    // was the program's.
-    const bool handler_gone = static_cast<bool>(plat::os::unregister_file_handler("zve", ZVE_HANDLER_ID));
-    if (!remove_zve_icon() || !handler_gone)
-        removed.program = false;
+    // was the program's; the type itself was the install's too: without it the desktop
+    // would still name encrypted files after the program, with an icon that is gone. All
+    // three stay when another installation has taken the handler over.
+    if (!zve_handler_elsewhere(f.install_folder)) {
+        const bool handler_gone = static_cast<bool>(plat::os::unregister_file_handler("zve", ZVE_HANDLER_ID));
+        const bool type_gone = static_cast<bool>(plat::os::remove_file_type("zve"));
+        if (!remove_zve_icon() || !handler_gone || !type_gone)
+            removed.program = false;
+    }
     // Only inside the program folder itself: RemoveFiles works on the current folder.
     if (plat::os::change_folder(program_folder)) {
         RemoveFiles(removed.program);
@@ -251,11 +296,12 @@ void remove_work_folders() {
     }
 }
 
-void report(const TUninstallFields& f, const TRemoved& removed) {
+// True when everything went that was to go.
+bool report(const TUninstallFields& f, const TRemoved& removed) {
     const bool items_ok = removed.items;
     if (items_ok && removed.program && removed.data) {
         info_box(u"All program components have been deleted.", nullptr);
-        return;
+        return true;
     }
     if (!items_ok) {
         TString text(first_item());
@@ -266,19 +312,20 @@ void report(const TUninstallFields& f, const TRemoved& removed) {
                 u"'Uninstall-Data-Zelvane'\n3. Delete the folder when it is empty.";
         info_box(text.Str_ptr(), nullptr);
         if (removed.program && removed.data)
-            return;
+            return false;
     }
     info_box(u"Some files or folders were not deleted from your computer\n\nDelete them with your file manager",
              nullptr);
+    return false;
 }
 
 } // namespace
 
-void Uninstall(TUninstallFields& f) {
+bool Uninstall(TUninstallFields& f) {
     std::string program_folder;
     if (!fit_program_folder(f, program_folder)) {
         uninstalL = false;
-        return;
+        return false;
     }
     drop_unfit_data_folder(program_folder);
     const float version = installed_version(f);
@@ -287,12 +334,12 @@ void Uninstall(TUninstallFields& f) {
     size_t kept_in_program = 0;
     TString places = deletion_folders(f);
     places << entry_places(f);
-    if (!user_confirms(version, places) || !keep_what_is_not_ours(f, kept, kept_in_program)) {
+    if (!user_confirms(f, version, places) || !keep_what_is_not_ours(f, kept, kept_in_program)) {
         uninstalL = false;
-        return;
+        return false;
     }
     TRemoved removed = remove_program(f, program_folder);
     remove_folders(program_folder, kept_in_program > 0, kept.size() > kept_in_program, removed);
     remove_work_folders();
-    report(f, removed);
+    return report(f, removed);
 }

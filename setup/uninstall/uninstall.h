@@ -17,4 +17,6 @@ struct TUninstallFields {
     TForm* owner = nullptr; // the wizard, owner of the questionnaire
 };
 
-void Uninstall(TUninstallFields& fields);
+// True only when the whole removal was done: false after a No, for a folder it refuses,
+// and when something that was to go is still there (the report has said what).
+bool Uninstall(TUninstallFields& fields);

@@ -78,10 +78,6 @@ char entry_letter(TEntryResult result) {
     return 0;
 }
 
-namespace {
-
-// The version checks, once per install: an update into a folder without the program, or an
-// older package over a newer installation, goes on only when the user says so.
 TEntryResult check_versions(TSetupRun& run) {
     const TString program = in_install(run.install_folder, secure_exE[0]);
     run.installed_version = version_num(program.Str_ptr());
@@ -105,6 +101,8 @@ TEntryResult check_versions(TSetupRun& run) {
     }
     return TEntryResult::copied;
 }
+
+namespace {
 
 // Where the entry goes, and whether it is skipped; the installer's own entry becomes the
 // uninstaller.

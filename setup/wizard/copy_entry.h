@@ -21,6 +21,12 @@ char entry_letter(TEntryResult result);
 // the 64-bit program as the platform probe chose, and for a client only the program's files.
 bool should_copy(const TSetupRun& run, const TString& entry);
 
+// The version checks of an install: an update into a folder without the program ("No
+// Previous Version:") and an older package over a newer installation ("Old Version:") go on
+// only when the user says so. copied: go on; no_previous_version: the user will choose the
+// folder with the previous version; stopped: cancelled (the cancel flag set).
+TEntryResult check_versions(TSetupRun& run);
+
 // The entry at the run's file index: the next disk first when the current one is done, the
 // version checks before the first entry; the file index moves on unless the copy broke.
 TEntryResult copy_entry(TSetupRun& run, const TSetupView& view);

@@ -171,11 +171,12 @@ void TpSetupForm::ChooseRestore() {
 }
 
 bool TpSetupForm::NewFolder(bool browse) {
-    for (;;) {
+    for (bool retry = false;; retry = true) {
         if (browse) {
             TString chosen(run_.install_folder);
+            // A picker opened again for a refused folder leaves that folder refused.
             if (!pick_folderP(chosen, this, u"Select a folder to install to:"))
-                return true;
+                return !retry;
             run_.install_folder = chosen;
             pInstallFolder->SetText(run_.install_folder.Str_ptr());
         }

@@ -104,7 +104,19 @@ void keep_package(const TSetupRun& run, const TSetupView& view) {
     view.show_status(TString());
 }
 
-// The closing text and box (none on this host when the desktop entries are missing).
+// How to start the program, as the entries made allow: from the desktop, or, for a user
+// without a desktop folder, from the menu, with one line saying why there is no icon.
+void add_start_text(TString& text, const TString& name, const TSetupRun& run) {
+    text << u"To start " << name << u":\n";
+    if (run.on_desktop) {
+        text << u"Go to your desktop and double-click the " << name << u" icon.\n";
+        return;
+    }
+    text << u"Choose " << name << u" in your menu of applications.\nNo desktop icons: there is no desktop folder.\n";
+}
+
+// The closing text and box; every install ends with one, a partial one with a box that
+// says what is missing.
 void show_closing(const TSetupRun& run, bool mac, bool items_made) {
     const TString name(item_nameS[0]);
     TString text;
@@ -127,7 +139,7 @@ void show_closing(const TSetupRun& run, bool mac, bool items_made) {
         msg_box(text.Str_ptr(), run.all_copied ? u"Setup has completed" : u"Some files not copied",
                 mb::OK | mb::ICONINFORMATION);
     } else if (items_made) {
-        text << u"To start " << name << u":\nGo to your desktop and double-click the " << name << u" icon.\n";
+        add_start_text(text, name, run);
         const char16_t* caption =
             run.all_copied ? u"Setup has completed successfully." : u"Some files were not copied.";
         if (!is_linuX && run.start_program.IsAny()) {
@@ -141,6 +153,12 @@ void show_closing(const TSetupRun& run, bool mac, bool items_made) {
     } else if (!is_linuX) {
         text << u"The software was installed but some program icons\nwere not created.   Please create them manually, "
              << u"so\nyou can run " << name << u" in the " << name_startP(run.install_folder.Str_ptr()) << u" folder";
+        msg_box(text.Str_ptr(), u"SETUP PARTIALLY COMPLETED !!!", mb::OK | mb::ICONSTOP);
+    } else {
+        // The reasons have been reported; the user still learns that the install is not
+        // whole and how to start the program without its entries.
+        text << u"The software was installed, but some of its menu\nentries were not made. You can start " << name
+             << u"\nfrom its folder:\n   " << run.install_folder << u'/' << secure_exE[0];
         msg_box(text.Str_ptr(), u"SETUP PARTIALLY COMPLETED !!!", mb::OK | mb::ICONSTOP);
     }
 }
@@ -164,6 +182,7 @@ bool copy_all(TSetupRun& run, const TSetupView& view) {
     if (werroR.IsAny())
         debug_msg(werroR.Str_ptr(), 1);
     show_closing(run, mac, items_made);
-    run.completed = run.all_copied;
+    // An install whose program cannot be found in the menu is not complete.
+    run.completed = run.all_copied && (mac || items_made);
     return true;
 }

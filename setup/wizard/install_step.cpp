@@ -1,10 +1,95 @@
-// The Install step: the package checked, the user's data kept in OldVersion, the install
-// folder made, a backup restored, then the copy of the package.
+// The Install step: the folder as typed, the questions of the versions and of entries that
+// would move from an installation elsewhere, the package checked, the user's data kept in
+// OldVersion, the install folder made, a backup restored, then the copy of the package.
+
+#include <filesystem>
+#include <string>
 
 #include "forms/controls/list_items.h"
+#include "foundation/diag/messages.h"
 #include "foundation/files/file_utils.h"
+#include "foundation/files/native_path.h"
+#include "platform/os/user_dirs.h"
 #include "setup/wizard/backup_restore.h"
+#include "setup/wizard/copy_entry.h"
+#include "setup/wizard/entries_elsewhere.h"
 #include "setup/wizard/setup_form.h"
+#include "setup/wizard/step_seams.h"
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// "~" and "~/..." stand for the home folder, as in a terminal.
+std::string with_home(const std::string& text) {
+    if (text == "~" || text.rfind("~/", 0) == 0)
+        return plat::os::home_folder() + text.substr(1);
+    return text;
+}
+
+} // namespace
+
+bool TpSetupForm::TakeTypedFolder() {
+    TString typed(pInstallFolder->Text().c_str());
+    const std::string folder = with_home(trimmed(native_path(typed)));
+    // A relative path would name a folder below wherever the package was unpacked.
+    if (folder.empty() || folder[0] != '/') {
+        TString text(u"Please type the whole path of the folder to install to,\nstarting with / (or with ~/ for "
+                     u"your home folder):\n   ");
+        text << typed;
+        info_box(text.Str_ptr(), this);
+        SetActiveControl(pInstallFolder);
+        return false;
+    }
+    std::string normal = std::filesystem::path(folder).lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/')
+        normal.pop_back();
+    run_.install_folder = u"";
+    append_native(run_.install_folder, normal);
+    pInstallFolder->SetText(run_.install_folder.Str_ptr());
+    return NewFolder(false);
+}
+
+bool TpSetupForm::InstallAgreed() {
+    // The versions first: a No there changes the folder, which the entries' question is about.
+    run_.version_checked = true;
+    switch (check_versions(run_)) {
+    case TEntryResult::copied: break;
+    case TEntryResult::no_previous_version:
+        // Asked again for the folder the user changes to.
+        run_.version_checked = false;
+        ChooseFolderOfPreviousVersion();
+        return false;
+    default: CloseWizard(); return false;
+    }
+    if (const TString elsewhere = installation_elsewhere(run_);
+        elsewhere.IsAny() && !entries_may_move(run_, elsewhere)) {
+        run_.version_checked = false;
+        pMessage->SetCaption(u"Nothing was changed. Choose a folder, then click Install.");
+        SetActiveControl(pInstallFolder);
+        return false;
+    }
+    return true;
+}
+
+void TpSetupForm::ChooseFolderOfPreviousVersion() {
+    pMessage->SetCaption(u"Choose the folder of your previous version, then click Install.");
+    SetActiveControl(pInstallFolder);
+    // The picker starts where the entries say the previous version is, when they do.
+    TString folder = installation_elsewhere(run_);
+    if (folder.IsEmpty())
+        folder = run_.install_folder;
+    if (!pick_folderP(folder, this, u"Select the folder with your previous version:"))
+        return;
+    run_.install_folder = folder;
+    pInstallFolder->SetText(run_.install_folder.Str_ptr());
+    (void)NewFolder(false); // a folder it refuses has been told; the page stays either way
+}
 
 void TpSetupForm::ReadRestoreFolder() {
     if (pRestoreDX->Visible())
@@ -17,6 +102,11 @@ void TpSetupForm::ReadRestoreFolder() {
 }
 
 void TpSetupForm::Install() {
+    // What the user typed counts as much as what was browsed to; nothing changes before the
+    // folders are settled and the questions (which name them) answered.
+    ReadRestoreFolder();
+    if (!TakeTypedFolder() || !InstallAgreed())
+        return;
     // All or nothing: a package with one bad file must not leave a mix of old and new files.
     if (!PackageIsWhole()) {
         CloseWizard();
@@ -29,7 +119,6 @@ void TpSetupForm::Install() {
     if (file_exists(debug_file.Str_ptr()))
         (void)delete_file(debug_file.Str_ptr()); // an old log only
 
-    ReadRestoreFolder();
     run_.folder_existed = is_a_folder(run_.install_folder.Str_ptr());
     if (!BackupFiles()) {
         CloseWizard();

@@ -26,14 +26,16 @@ bool CreateItems(TSetupRun& run, const std::function<void(const TString&)>& stat
     const bool made = CreateItems(f, status);
     run.start_program = f.start_program;
     run.start_folder = f.start_folder;
+    run.on_desktop = f.on_desktop;
     return made;
 }
 
-void Uninstall(TSetupRun& run, TForm* owner) {
+bool Uninstall(TSetupRun& run, TForm* owner) {
     TUninstallFields f;
     f.install_folder = run.install_folder;
     f.host_name = run.host_name;
     f.owner = owner;
-    Uninstall(f);
+    const bool done = Uninstall(f);
     run.install_folder = f.install_folder;
+    return done;
 }

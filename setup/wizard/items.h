@@ -22,5 +22,5 @@ bool FindItems(TSetupRun& run);
 bool CreateItems(TSetupRun& run, const std::function<void(const TString&)>& status);
 // The whole uninstall, run from the wizard's first show in uninstall mode with the wizard
 // as the owner of its boxes; the form closes afterwards. The run's install folder becomes
-// the folder it uninstalled.
-void Uninstall(TSetupRun& run, TForm* owner);
+// the folder it uninstalled. True only when the whole removal was done.
+bool Uninstall(TSetupRun& run, TForm* owner);

@@ -129,8 +129,8 @@ void TpSetupForm::FormShow(TObject*) {
     pMessage->SetCaption(u"");
     if (uninstalL) {
         pVersionMsg->SetCaption(u"Uninstall Software");
-        Uninstall(run_, this);
-        run_.completed = true;
+        // The uninstaller's exit code tells a declined or failed removal from a done one.
+        run_.completed = Uninstall(run_, this);
         CloseWizard();
         return;
     }

@@ -74,8 +74,9 @@ public:
     bool show_progress(int64_t bytes);
     // The same progress, for this form whichever wizard is the living one.
     bool ShowProgress(int64_t bytes);
-    // Whether the wizard did its whole job: every file of the package installed, or the
-    // uninstall run. A failed, refused, rejected or cancelled install is not.
+    // Whether the wizard did its whole job: every file of the package installed with its
+    // entries, or the whole uninstall done. A failed, refused, rejected or cancelled install
+    // is not, nor a declined or incomplete uninstall.
     bool Completed() const { return run_.completed; }
 
 private:
@@ -84,8 +85,18 @@ private:
     void TurnPage();
     // Offers the package's own folder or the backups found for restoring.
     void ChooseRestore();
-    // The Install step: the old data kept, the restore, the copy; the form closes.
+    // The Install step: the folder as typed, the questions, the old data kept, the restore,
+    // the copy; the form closes. A folder to choose again leaves the page open.
     void Install();
+    // The install folder as the user typed it, checked as a chosen one is; false leaves the
+    // page for another choice.
+    bool TakeTypedFolder();
+    // The questions before anything changes: the versions, and entries that would move from
+    // an installation elsewhere. False when the install does not go on (the form closes
+    // after a cancel; otherwise the page stays for another folder).
+    bool InstallAgreed();
+    // After "No Previous Version:"'s No: the picker, to change to that folder.
+    void ChooseFolderOfPreviousVersion();
     // The restore folder as the page shows it.
     void ReadRestoreFolder();
     // The first show in install mode: the heading, the versions, the notice and the agreement.

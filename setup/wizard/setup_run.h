@@ -22,6 +22,7 @@ struct TSetupRun {
     TString settings_name;      // "Zelvane.phf"
     TString start_program;      // the first desktop entry's program
     TString start_folder;       // and its working folder
+    bool on_desktop = false;    // the entries went onto the desktop too
     char install_drive = ' ';   // named in the disk prompts
     bool convert_flag = true;   // record files go through their conversion
     bool folder_created = false;
@@ -47,5 +48,5 @@ struct TSetupRun {
     int64_t bytes_done = 0;
     bool all_copied = true;
     bool cancel_flag = false;
-    bool completed = false; // every file installed, or the uninstall run
+    bool completed = false; // every file installed with its entries, or the whole uninstall done
 };

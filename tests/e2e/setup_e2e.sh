@@ -242,11 +242,13 @@ uninstall)
     }
     try_until 60 private_copy
     [ -n "$seen" ] || fail "no executable copy in a private folder below $TMPDIR"
-    # The copy asks first; No leaves the program where it is.
+    # The copy asks first; No leaves the program where it is, and the uninstaller started
+    # here waits for its copy and tells that nothing was removed.
     w=$(wait_shown "Confirm Uninstall:" "" 60) || fail "the copy did not ask to confirm the uninstall"
+    kill -0 "$ZV_PID" 2>/dev/null || fail "the uninstaller ended before its copy was answered"
     press "$w" Escape
     zv_wait_exit "$ZV_PID" 60
-    [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
+    [ "$ZV_RC" = 1 ] || fail "an uninstall declined ended with $ZV_RC"
     # The copy removes its own folder when it ends.
     try_until 60 test ! -d "$seen"
     [ ! -d "$seen" ] || fail "the temporary copy's folder stays"

@@ -4,6 +4,15 @@
 # encrypted files, the second install that finds the first, and uninstalls started as the
 # menu entry starts them or from a terminal in the home folder.
 #
+#   return_keeps       Return on each question of the uninstall keeps everything; it ends with 1
+#   elsewhere          an install into another folder than the one the entries start asks, No
+#                      changes nothing, Yes moves the entries; the first installation stays
+#   restore_elsewhere  the same for a restore from a backup into another folder, answered No
+#   no_previous        an update into a folder without the program: No opens the picker to
+#                      change to the folder with the previous version, which a typed path gives
+#   no_desktop         an install for a user without a desktop folder: the menu only, said in
+#                      the closing box, and no problem box
+#
 #   setup_items_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR SOURCE_DIR
 #                                     (through run_display.sh --session-bus)
 
@@ -60,7 +69,23 @@ home_files() {
 # QUESTION: the first question, noted before the uninstall.
 confirmations_asked() {
     box_said "Confirm Uninstall:" "$QUESTION"
-    box_said "Confirm Deleting of Data:" "Are you sure you want to delete all your Data Zelvane data?"
+    box_said "Confirm Deleting of Data:" "$(data_question "$INST" Ntru.bkey Ntru.vkey)"
+}
+
+# The uninstall's data question for an installation in DIR whose key files are the NAMES
+# after it, as box_said takes it.
+data_question() {
+    local text='Are you sure you want to delete all your Data Zelvane data?\n\nYour key files will be deleted with it:' f
+    text="$text\\n   $1/"
+    shift
+    for f in "$@"; do text="$text\\n      $f"; done
+    echo "$text\\n\\nFiles encrypted for these keys can then no\\nlonger be decrypted, unless you have a backup\\nof the key files."
+}
+
+# Every file below the folder with its checksum, and the menu and desktop entries.
+tree_of() {
+    (cd "$1" && find . -type f -print0 | sort -z | xargs -0 md5sum)
+    cat "$GROUP"/*.desktop "$DESKTOP"/*.desktop 2>/dev/null | md5sum
 }
 
 case $SCENARIO in
@@ -111,20 +136,31 @@ uninstall)
     installed_run items_uninstall
     type_icons() { compgen -G "$XDG_DATA_HOME/icons/hicolor/*/mimetypes/application-x-zve.png"; }
     type_icons >/dev/null || fail "the install put no icon of encrypted files into the theme"
+    echo "secret" >"$HOME/letter.zve"
+    zve_type() { gio info -a standard::content-type "$HOME/letter.zve" 2>/dev/null | sed -n 's/.*standard::content-type: //p'; }
+    [ "$(zve_type)" = application/x-zve ] || fail "encrypted files have the type $(zve_type) after the install"
     canaries
     QUESTION=$(first_question "$INST")
     : >"$BOX_LOG"
+    SHOT_OF="Confirm Deleting of Data:" SHOT_NAME=uninstall-data-question
     start_entry "$GROUP/$UNINSTALL_ENTRY"
     answer_uninstall "$UNINSTALL_BOXES"
     case $COPY_EXE in "$TMPDIR"/zelvane-uninstall-*/uninstall) ;; *) fail "the boxes came from $COPY_EXE" ;; esac
-    confirmations_asked
+    box_said "Confirm Uninstall:" "$QUESTION"
+    box_said "Confirm Deleting of Data:" "$(data_question "$INST" Ntru.bkey Ntru.vkey)"
+    # The uninstaller the entry started waited for its copy, and tells the removal done.
+    zv_wait_exit "$ENTRY_PID" 60
+    [ "$ZV_RC" = 0 ] || fail "a whole uninstall ended with $ZV_RC"
     box_said "Info:" "All program components have been deleted."
     [ ! -e "$INST" ] || fail "the install folder stays: $(ls -A "$INST")"
     [ ! -e "$GROUP" ] || fail "the menu group stays"
     for e in $ENTRY $UNINSTALL_ENTRY; do [ ! -e "$DESKTOP/$e" ] || fail "$e stays on the desktop"; done
     [ ! -e "$XDG_DATA_HOME/applications/$HANDLER" ] || fail "the handler of encrypted files stays"
     ! grep -qs "$HANDLER" "$XDG_CONFIG_HOME/mimeapps.list" || fail "mimeapps.list still names the handler"
-    ls "$XDG_DATA_HOME"/mime/packages/*.xml >/dev/null 2>&1 || fail "the MIME type was removed"
+    # The type of encrypted files goes with the program that brought it.
+    [ ! -e "$XDG_DATA_HOME/mime/packages/zelvane-zve.xml" ] || fail "the MIME package stays"
+    [ ! -e "$XDG_DATA_HOME/mime/application/x-zve.xml" ] || fail "the MIME database still knows the type"
+    [ "$(zve_type)" != application/x-zve ] || fail "encrypted files still have their type"
     ! type_icons >/dev/null || fail "the icon of encrypted files stays: $(type_icons)"
     # The install made the icon theme's folders in this home: none of them is left.
     [ ! -e "$XDG_DATA_HOME/icons" ] || fail "folders of the icon theme stay: $(cd "$XDG_DATA_HOME" && find icons)"
@@ -172,6 +208,152 @@ home_settings)
     [ ! -e "$INST" ] || fail "the program folder was not uninstalled: $(ls -A "$INST")"
     box_said "Info:" "All program components have been deleted."
     canaries_kept
+    ;;
+return_keeps)
+    # Return on each question keeps everything: on the first, and, after a Yes there, on the
+    # question about the data, which names the keys that would go.
+    installed_run items_return_keeps
+    question_shown() {
+        BOX=$(xdotool search --onlyvisible --name '^Confirm (Uninstall|Deleting of Data):$' 2>/dev/null | head -1)
+        [ -n "$BOX" ]
+    }
+    before=$(tree_of "$INST")
+    for answers in "Return" "alt+y Return"; do
+        : >"$BOX_LOG"
+        LOGGED=""
+        setup_start "$INST" uninstall
+        for key in $answers; do
+            try_until 60 question_shown || fail "no question of the uninstall (answers: $answers)"
+            box=$BOX
+            title=$(xdotool getwindowname "$box")
+            log_new_box "$box" "$title"
+            [ "$title" = "Confirm Deleting of Data:" ] && screenshot "$box" uninstall-data-question-default-no
+            press "$box" "$key"
+            try_until 60 window_gone_id "$box" || fail "the box \"$title\" stayed"
+        done
+        zv_wait_exit "$ZV_PID" 120
+        [ "$ZV_RC" = 1 ] || fail "an uninstall declined with Return ended with $ZV_RC"
+        [ "$(tree_of "$INST")" = "$before" ] || fail "something changed after \"$answers\""
+    done
+    box_said "Confirm Deleting of Data:" "$(data_question "$INST" Ntru.bkey Ntru.vkey)"
+    tmp_empty
+    ;;
+elsewhere)
+    # An installation in use in the data folder; the package installed again into ~/Apps.
+    installed_run items_elsewhere
+    before=$(cd "$INST" && find . -type f -print0 | sort -z | xargs -0 md5sum)
+    NEW="$HOME/Apps/Zelvane"
+    : >"$BOX_LOG"
+    start_package "$E2E_RUN/ZV-Full.run"
+    turn_wizard_page
+    control_text "Quenor Installer" pInstallFolder
+    [ "$TEXT" = "$INST" ] || fail "the page proposes \"$TEXT\", not the installation the entries start"
+    type_install_folder "$NEW"
+    install_until_box "Installed Elsewhere:" setup-installed-elsewhere
+    box_said "Installed Elsewhere:" "Data Zelvane is already installed in:\\n   $INST\\nIts entries in the menu and on the desktop,\\nto start and to uninstall it, and the opening of\\nencrypted files (.zve) start that installation.\\n\\nInstalling into:\\n   $NEW\\nmoves them to the new installation. The one in\\n   $INST\\nstays as it is, with its keys, but without them.\\n\\nInstall there and move the entries?\\nClick 'No' to choose another folder."
+    # Return takes No, the default: nothing changes and the page stays.
+    press "$BOX" Return
+    try_until 60 window_gone_id "$BOX" || fail "the question stayed after Return"
+    wait_text "Quenor Installer" pMessage "Nothing was changed. Choose a folder, then click Install." 60
+    [ ! -e "$NEW" ] || fail "No made $NEW"
+    [ "$(python3 "$ENTRY_EXEC" "$DESKTOP/$ENTRY" Exec)" = "$INST/zelvane" ] || fail "No moved the desktop entry"
+    screenshot "$WIZARD" setup-installed-elsewhere-no
+    # Yes moves the entries; the first installation stays whole.
+    install_until_box "Installed Elsewhere:" setup-installed-elsewhere-again
+    press "$BOX" alt+y
+    try_until 60 window_gone_id "$BOX" || fail "the question stayed after Yes"
+    answer_wizard_boxes "$ZV_PID" "$DONE_BOX"
+    zv_wait_exit "$ZV_PID" 60
+    [ "$ZV_RC" = 0 ] || fail "the install ended with $ZV_RC"
+    [ -x "$NEW/zelvane" ] || fail "nothing installed in $NEW"
+    for e in "$GROUP/$ENTRY" "$DESKTOP/$ENTRY"; do
+        [ "$(python3 "$ENTRY_EXEC" "$e" Exec)" = "$NEW/zelvane" ] || fail "$e does not start $NEW/zelvane"
+    done
+    handler=$(python3 "$ENTRY_EXEC" "$XDG_DATA_HOME/applications/$HANDLER" Exec | head -1)
+    [ "$handler" = "$NEW/zelvane" ] || fail "encrypted files open with $handler"
+    after=$(cd "$INST" && find . -type f -print0 | sort -z | xargs -0 md5sum)
+    [ "$before" = "$after" ] || fail "the first installation changed: $(diff <(echo "$before") <(echo "$after"))"
+    tmp_empty
+    ;;
+restore_elsewhere)
+    # A backup with the package beside it, restored into another folder than the installation
+    # the entries start: the question names the backup too; No changes nothing.
+    installed_run items_restore_elsewhere
+    mkdir "$E2E_RUN/backup"
+    cp "$INST"/*.phf "$INST"/Ntru.* "$E2E_RUN/backup/"
+    cp "$E2E_RUN/ZV-Full.run" "$E2E_RUN/backup/"
+    before=$(tree_of "$INST")
+    NEW="$HOME/Apps/Crypt"
+    : >"$BOX_LOG"
+    start_package "$E2E_RUN/backup/ZV-Full.run"
+    turn_wizard_page
+    control_text "Quenor Installer" pRestoreFolder
+    [ "$TEXT" = "$E2E_RUN/backup" ] || fail "the page offers \"$TEXT\" to restore from"
+    type_install_folder "$NEW"
+    install_until_box "Installed Elsewhere:" setup-restore-elsewhere
+    box_said "Installed Elsewhere:" "Data Zelvane is already installed in:\\n   $INST\\nIts entries on the desktop,\\nto start and to uninstall it, and the opening of\\nencrypted files (.zve) start that installation.\\n\\nInstalling into:\\n   $NEW\\nwith the backup from:\\n   $E2E_RUN/backup\\nmoves them to the new installation, which gets\\nmenu entries of its own. The one in\\n   $INST\\nstays as it is, with its keys and menu entries.\\n\\nInstall there and move the entries?\\nClick 'No' to choose another folder."
+    press "$BOX" Return
+    try_until 60 window_gone_id "$BOX" || fail "the question stayed after Return"
+    wait_text "Quenor Installer" pMessage "Nothing was changed. Choose a folder, then click Install." 60
+    press "$WIZARD" Escape
+    zv_wait_exit "$ZV_PID" 60
+    [ "$ZV_RC" = 1 ] || fail "an install left after No ended with $ZV_RC"
+    [ ! -e "$NEW" ] || fail "No made $NEW"
+    [ "$(tree_of "$INST")" = "$before" ] || fail "No changed the installation or its entries"
+    tmp_empty
+    ;;
+no_previous)
+    # An update package started for a folder without the program: No changes to the folder
+    # with the previous version (the picker starts where the entries say it is); the path
+    # typed then is the one updated.
+    installed_run items_no_previous
+    "$SOURCE_DIR/scripts/package" --update --build "$ZV_BUILD_DIR" --stage "$E2E_RUN/ustage" \
+        --out "$E2E_RUN/ZV-UPGRADE.run" >>"$E2E_RUN/package.out" 2>&1 || fail "no update package: $(cat "$E2E_RUN/package.out")"
+    OTHER="$HOME/Other"
+    : >"$BOX_LOG"
+    start_package "$E2E_RUN/ZV-UPGRADE.run"
+    turn_wizard_page
+    type_install_folder "$OTHER"
+    install_until_box "No Previous Version:" setup-no-previous-version
+    press "$BOX" alt+n
+    try_until 60 window_gone_id "$BOX" || fail "the question stayed after No"
+    picker_shown() { PICKER=$(xdotool search --onlyvisible --name "^Select the folder with your previous version:" 2>/dev/null | head -1); [ -n "$PICKER" ]; }
+    try_until 60 picker_shown || fail "No opened no folder picker"
+    screenshot "$PICKER" setup-no-previous-version-picker
+    press "$PICKER" Escape
+    try_until 60 window_gone_id "$PICKER" || fail "the picker stayed open"
+    wait_text "Quenor Installer" pMessage "Choose the folder of your previous version, then click Install." 60
+    screenshot "$WIZARD" setup-no-previous-version-page
+    [ ! -e "$OTHER" ] || fail "No made $OTHER"
+    [ ! -e "$INST/OldVersion" ] || fail "No backed up the installation"
+    type_install_folder "$INST"
+    click_control "Quenor Installer" pAccept
+    answer_wizard_boxes "$ZV_PID" "$DONE_BOX|Info:"
+    zv_wait_exit "$ZV_PID" 60
+    [ "$ZV_RC" = 0 ] || fail "the update ended with $ZV_RC"
+    case $BOXES in *"No Previous Version:"*) fail "asked again for the folder with the previous version" ;; esac
+    cmp -s "$INST/ZV-UPGRADE.run" "$E2E_RUN/ZV-UPGRADE.run" || fail "the update did not go into $INST"
+    [ ! -e "$OTHER" ] || fail "$OTHER was made"
+    tmp_empty
+    ;;
+no_desktop)
+    # A user without a desktop folder: the entries go into the menu only, the closing box
+    # says so in one line, no problem box comes, and the package tells success.
+    e2e_setup items_no_desktop
+    rm -rf "$HOME/Desktop"
+    private_tmp
+    read_boxes
+    make_package
+    INST="$XDG_DATA_HOME/Zelvane"
+    GROUP="$XDG_DATA_HOME/applications/Zelvane"
+    SHOT_OF="$DONE_BOX" SHOT_NAME=setup-done-without-desktop
+    install_package "$E2E_RUN/ZV-Full.run" "$DONE_BOX"
+    [ "$BOXES" = "|$DONE_BOX" ] || fail "boxes: $BOXES: $(cat "$BOX_LOG")"
+    box_said "$DONE_BOX" "The file: ZV-Full.run (which you downloaded), has\\nbeen put in the folder where Data Zelvane is installed.\\nA copy will be saved to your backup the first time\\nyou do a backup.\\n\\nTo start Data Zelvane:\\nChoose Data Zelvane in your menu of applications.\\nNo desktop icons: there is no desktop folder."
+    for e in $ENTRY $UNINSTALL_ENTRY; do [ -f "$GROUP/$e" ] || fail "no $e in the menu"; done
+    [ ! -e "$HOME/Desktop" ] || fail "a desktop folder was made"
+    [ -x "$INST/zelvane" ] || fail "nothing installed"
+    tmp_empty
     ;;
 *)
     fail "unknown scenario $SCENARIO"

@@ -13,6 +13,9 @@
 #              folder goes, and the whole installation does
 #   again      the package installed again over the used installation: its key pair stays
 #              and no other is made
+#   many       more files of the user's than a box can name, in the install folder and its
+#              OldVersion and Help folders: the question names some of each folder and
+#              counts the rest; No, its default, keeps everything
 #   inner      files of the user's in the install's Help and OldVersion folders: they are
 #              named in the one question and kept with their folders; the help pages and
 #              the backup's copies go
@@ -96,7 +99,7 @@ kept | declined)
     : >"$BOX_LOG"
     start_entry "$GROUP/Uninstall-Data-Zelvane.desktop"
     if [ "$SCENARIO" = kept ]; then
-        answer_uninstall "$UNINSTALL_BOXES" Return
+        answer_uninstall "$UNINSTALL_BOXES" alt+y
     else
         answer_uninstall "$UNINSTALL_BOXES" Escape
     fi
@@ -155,7 +158,7 @@ inner)
     question=$(first_question "$INST")
     : >"$BOX_LOG"
     start_entry "$GROUP/Uninstall-Data-Zelvane.desktop"
-    answer_uninstall "$UNINSTALL_BOXES" Return
+    answer_uninstall "$UNINSTALL_BOXES" alt+y
     box_said "Confirm Uninstall:" "$question"
     box_said "Data File Found:" 'Files:\n   Help/mynotes.txt\n   OldVersion/photo2.jpg\nmay contain data so they will not be deleted\n\n      Continue uninstalling?'
     cmp -s "$INST/Help/mynotes.txt" "$E2E_RUN/mine/mynotes.txt" || fail "Help/mynotes.txt was changed or removed"
@@ -178,6 +181,30 @@ again)
     install_package "$E2E_RUN/ZV-Full.run" "$DONE_BOX|Info:"
     after=$(keys_of)
     [ "$before" = "$after" ] || fail "the key files changed: $(diff <(echo "$before") <(echo "$after"))"
+    tmp_empty
+    ;;
+many)
+    mkdir -p "$INST/OldVersion"
+    for i in $(seq -w 1 20); do echo "file $i" >"$INST/file$i.txt"; done
+    for i in $(seq -w 1 10); do printf '\377\330\377photo %s' "$i" >"$INST/OldVersion/photo$i.jpg"; done
+    for i in 1 2; do echo "my help $i" >"$INST/Help/mine$i.txt"; done
+    before=$(files_of "$INST")
+    question='Files:'
+    for i in $(seq -f %02g 1 7); do question="$question\\n   file$i.txt"; done
+    question="$question\\n   ... and 13 more\\n   Help/mine1.txt\\n   Help/mine2.txt"
+    for i in $(seq -f %02g 1 6); do question="$question\\n   OldVersion/photo$i.jpg"; done
+    question="$question\\n   ... and 4 more in OldVersion/\\nmay contain data so they will not be deleted\\n\\n      Continue uninstalling?"
+    : >"$BOX_LOG"
+    SHOT_OF="Data File Found:" SHOT_NAME=uninstall-data-file-found-many
+    start_entry "$GROUP/Uninstall-Data-Zelvane.desktop"
+    answer_uninstall "$UNINSTALL_BOXES" Return
+    [ -n "${SHOT:-}" ] && [ -f "$SHOT" ] || fail "no screenshot of the question"
+    box_said "Data File Found:" "$question"
+    # Return took No, the default: the uninstaller tells its caller nothing was removed.
+    zv_wait_exit "$ENTRY_PID" 60
+    [ "$ZV_RC" = 1 ] || fail "an uninstall declined at its last question ended with $ZV_RC"
+    [ "$(files_of "$INST")" = "$before" ] || fail "the installation changed after No"
+    [ -f "$GROUP/Data-Zelvane.desktop" ] || fail "the menu entry went"
     tmp_empty
     ;;
 *) fail "unknown scenario $SCENARIO" ;;

@@ -161,12 +161,18 @@ turn_wizard_page() {
 # "Title:|Other Title:"); any other box fails the run with its title and text. The boxes'
 # titles in BOXES, each after a "|".
 drive_wizard() {
-    local pid=$1 expected=${2:-} w box title
     LOGGED=""
     turn_wizard_page
-    w=$WIZARD
     click_control "Quenor Installer" pAccept
     BOXES=""
+    answer_wizard_boxes "$@"
+}
+
+# The boxes of the running installer PID that follow an Install, answered as drive_wizard
+# says, until it ends; the wizard's id in WIZARD. A box answered before (its id in LOGGED)
+# is not logged again.
+answer_wizard_boxes() {
+    local pid=$1 expected=${2:-} w=$WIZARD box title
     local end=$((SECONDS + 300))
     while kill -0 "$pid" 2>/dev/null; do
         [ "$SECONDS" -lt "$end" ] || fail "the installer did not end within 300 s (boxes: $BOXES)"
@@ -204,6 +210,33 @@ run_package() {
     zv_wait_exit "$ZV_PID" 60
 }
 
+# The package started from its folder, as run_package starts it, its id in ZV_PID; the
+# caller drives the wizard.
+start_package() {
+    (cd "$(dirname "$1")" && exec sh "$(basename "$1")") >>"$E2E_RUN/setup.out" 2>&1 &
+    ZV_PID=$!
+    E2E_PIDS+=("$ZV_PID")
+    LOGGED="" BOXES=""
+}
+
+# FOLDER typed into the folder page's field in place of what it showed.
+type_install_folder() {
+    click_control "Quenor Installer" pInstallFolder
+    xdotool key ctrl+a BackSpace
+    xdotool type --delay 25 -- "$1"
+    wait_text "Quenor Installer" pInstallFolder "$1" 60
+}
+
+# Install clicked on the folder page, and the box of that TITLE that follows it: its id in
+# BOX, its texts logged, its picture taken as NAME.
+install_until_box() {
+    local title=$1 name=$2
+    click_control "Quenor Installer" pAccept
+    BOX=$(wait_shown "$title" "" 60) || fail "no \"$title\" box after Install"
+    log_texts "$title" "$BOX_LOG"
+    screenshot "$BOX" "$name"
+}
+
 # As run_package, for an install that must complete.
 install_package() {
     run_package "$@"
@@ -237,14 +270,18 @@ start_entry() {
     E2E_PIDS+=("$ENTRY_PID")
 }
 
+# The uninstall's questions: each has No as its default, so Yes is given with Alt+Y.
+UNINSTALL_QUESTIONS="|Confirm Uninstall:|Confirm Deleting of Data:|Data File Found:|"
+
 # Answers the boxes the uninstall shows, each box's texts logged first, until its temporary
-# copy has ended and removed its folder: Return (Yes or OK), except the question about the
-# user's files ("Data File Found:"), which gets KEY (Return, or Escape for No). Only boxes
-# whose titles EXPECTED names ("Title:|Other Title:") are answered; any other fails the run
-# with its text. BOXES: the titles in order; COPY_EXE: the program that showed the first box.
-# With SHOT_OF set to a title, the first box of that title is shot as SHOT_NAME first.
+# copy has ended and removed its folder: Yes (Alt+Y) to its questions and Return (OK) to the
+# rest, except the question about the user's files ("Data File Found:"), which gets KEY
+# (alt+y, or Escape for No). Only boxes whose titles EXPECTED names ("Title:|Other Title:")
+# are answered; any other fails the run with its text. BOXES: the titles in order; COPY_EXE:
+# the program that showed the first box. With SHOT_OF set to a title, the first box of that
+# title is shot as SHOT_NAME first.
 answer_uninstall() {
-    local expected=$1 key=${2:-Return} seen="" box title pid end=$((SECONDS + 300))
+    local expected=$1 key=${2:-alt+y} seen="" box title pid end=$((SECONDS + 300))
     COPY_EXE="" LOGGED="" BOXES=""
     while :; do
         [ "$SECONDS" -lt "$end" ] || fail "the uninstall did not end within 300 s (boxes: $BOXES)"
@@ -271,6 +308,8 @@ answer_uninstall() {
             fi
             if [ "$title" = "Data File Found:" ]; then
                 xdotool windowfocus --sync "$box" key "$key" 2>/dev/null
+            elif case $UNINSTALL_QUESTIONS in *"|$title|"*) true ;; *) false ;; esac then
+                xdotool windowfocus --sync "$box" key alt+y 2>/dev/null
             else
                 xdotool windowfocus --sync "$box" key Return 2>/dev/null
             fi

@@ -16,7 +16,9 @@ namespace {
 bool no_pick(TString&, TComponent*, const char16_t*) { return false; }
 bool no_folder(const TString&) { return false; }
 int64_t no_size(const TString&) { return -1; }
-plat::os::TOsResult no_start(const std::string&, const std::vector<std::string>&, const std::string&) { return {}; }
+plat::os::TOsResult no_start(const std::string&, const std::vector<std::string>&, const std::string&, int&) {
+    return {};
+}
 plat::net::TReply no_post(const std::string&, const std::string&, const std::string&,
                           const plat::net::TRequestOptions&) {
     return {};

@@ -164,6 +164,26 @@ TEST_F(Shortcuts, RemovingWhatIsAlreadyGone) {
     EXPECT_FALSE(std::filesystem::exists(desktop("Data-Zelvane.desktop")));
 }
 
+// Two installations of one name, the second of which took the entries over: removing the
+// first one's leaves the second one's entries, group and handler alone; removing the second
+// one's then takes them.
+TEST_F(Shortcuts, RemovingLeavesTheEntriesAnotherInstallationTookOver) {
+    TShortcutFields first = installed(home("Old/Zelvane"));
+    ASSERT_TRUE(CreateItems(first, status));
+    TShortcutFields second = installed(home("Apps/Zelvane"));
+    ASSERT_TRUE(CreateItems(second, status));
+    const std::string handler = home(".local/share/applications/" + std::string(ZVE_HANDLER_ID));
+    EXPECT_FALSE(zve_handler_elsewhere(second.install_folder));
+    EXPECT_TRUE(zve_handler_elsewhere(first.install_folder));
+    const std::string before = read_all(group("Zelvane", "Data-Zelvane.desktop")) + read_all(handler);
+    EXPECT_TRUE(RemoveItems(first.install_folder));
+    EXPECT_EQ(read_all(group("Zelvane", "Data-Zelvane.desktop")) + read_all(handler), before);
+    EXPECT_TRUE(std::filesystem::exists(desktop("Uninstall-Data-Zelvane.desktop")));
+    EXPECT_TRUE(RemoveItems(second.install_folder));
+    EXPECT_FALSE(std::filesystem::exists(group("Zelvane", "")));
+    EXPECT_FALSE(std::filesystem::exists(desktop("Data-Zelvane.desktop")));
+}
+
 TEST_F(Shortcuts, EncryptedFilesShowTheProgramsIconAtEachSizeTheInstallHolds) {
     const std::string folder = home("Apps/Crypt");
     TShortcutFields f = installed(folder);
@@ -186,18 +206,52 @@ TEST_F(Shortcuts, EncryptedFilesShowTheProgramsIconAtEachSizeTheInstallHolds) {
     EXPECT_FALSE(std::filesystem::exists(icon("48")));
 }
 
-TEST_F(Shortcuts, WithoutADesktopFolderTheGroupIsMadeButTheResultIsFalse) {
-    (void)plat::os::remove_tree(home("Desktop"));
-    TShortcutFields f = installed(home("Apps/Crypt"));
-    EXPECT_FALSE(CreateItems(f, status));
-    EXPECT_TRUE(std::filesystem::exists(group("Crypt", "Data-Zelvane.desktop")));
-    EXPECT_TRUE(std::filesystem::exists(group("Crypt", "Uninstall-Data-Zelvane.desktop")));
-    EXPECT_FALSE(std::filesystem::exists(home("Desktop")));
-    const std::string errors = native_path(werroR);
-    EXPECT_NE(errors.find("Cannot save the desktop entry:\n   " + desktop("Data-Zelvane.desktop") + "\n   "),
-              std::string::npos)
-        << errors;
-    EXPECT_EQ(errors.find("(Start)"), std::string::npos) << errors;
+// The desktop is the folder the user's folder settings name. Without one (none there, or
+// the home folder itself, which the settings name for a desktop the user does without) the
+// entries are in the menu only: no folder is made for them and no failure is told.
+TEST_F(Shortcuts, TheEntriesGoOntoTheUsersOwnDesktopOrIntoTheMenuOnly) {
+    struct TCase {
+        const char* name;
+        const char* user_dirs; // the XDG_DESKTOP_DIR line; null: no settings file
+        const char* desktop;   // below the home folder, made before the install; null: none
+        const char* entries;   // where the desktop entries go; null: nowhere
+    };
+    const TCase cases[] = {
+        {"the usual desktop", nullptr, "Desktop", "Desktop"},
+        {"no desktop folder", nullptr, nullptr, nullptr},
+        {"a desktop of the user's naming", "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"", "Schreibtisch", "Schreibtisch"},
+        {"the named desktop missing", "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"", "Desktop", nullptr},
+        {"a desktop done without", "XDG_DESKTOP_DIR=\"$HOME/\"", "Desktop", nullptr},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* d : {"Desktop", "Schreibtisch", ".local/share/applications"})
+            (void)plat::os::remove_tree(home(d));
+        std::filesystem::remove(home(".config/user-dirs.dirs"));
+        if (c.user_dirs)
+            write_bytes(home(".config/user-dirs.dirs"), std::string(c.user_dirs) + "\n");
+        if (c.desktop)
+            std::filesystem::create_directories(home(c.desktop));
+        werroR = u"";
+        num_werroR = 0;
+        TShortcutFields f = installed(home("Apps/Crypt"));
+        EXPECT_TRUE(CreateItems(f, status));
+        EXPECT_TRUE(werroR.IsEmpty()) << native_path(werroR);
+        EXPECT_EQ(f.on_desktop, c.entries != nullptr);
+        EXPECT_TRUE(std::filesystem::exists(group("Crypt", "Data-Zelvane.desktop")));
+        EXPECT_TRUE(std::filesystem::exists(group("Crypt", "Uninstall-Data-Zelvane.desktop")));
+        if (c.entries) {
+            EXPECT_TRUE(std::filesystem::exists(home(std::string(c.entries) + "/Data-Zelvane.desktop")));
+        }
+        for (const char* d : {"Desktop", "Schreibtisch"})
+            if (!c.desktop || std::string(d) != c.desktop) {
+                EXPECT_FALSE(std::filesystem::exists(home(d))) << d;
+            }
+        EXPECT_FALSE(std::filesystem::exists(home("Data-Zelvane.desktop")));
+        // The uninstall finds the menu entries and leaves the desktop alone.
+        EXPECT_TRUE(RemoveItems(f.install_folder));
+        EXPECT_FALSE(std::filesystem::exists(group("Crypt", "")));
+    }
 }
 
 TEST_F(Shortcuts, TheGroupIsTheInstallFoldersLastName) {

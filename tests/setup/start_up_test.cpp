@@ -24,13 +24,15 @@ struct TStarted {
     std::vector<std::string> args;
     std::string folder;
     unsigned folder_mode = 0;
+    unsigned copy_mode = 0;
     std::string copy;
 };
 TStarted started;
 bool start_fails = false;
+int copy_ends_with = 0; // the exit code of the copy the recorder stands for
 
 plat::os::TOsResult record_start(const std::string& program, const std::vector<std::string>& args,
-                                 const std::string& folder) {
+                                 const std::string& folder, int& exit_code) {
     ++started.calls;
     started.program = program;
     started.args = args;
@@ -39,10 +41,13 @@ plat::os::TOsResult record_start(const std::string& program, const std::vector<s
     const std::string parent = program.substr(0, program.rfind('/'));
     if (::stat(parent.c_str(), &st) == 0)
         started.folder_mode = st.st_mode & 07777;
+    if (::stat(program.c_str(), &st) == 0)
+        started.copy_mode = st.st_mode & 07777;
     std::ifstream in(program, std::ios::binary);
     started.copy.assign(std::istreambuf_iterator<char>(in), {});
     if (start_fails)
         return plat::os::TOsResult::failure(2, "no such program");
+    exit_code = copy_ends_with;
     return plat::os::TOsResult::success();
 }
 
@@ -55,6 +60,7 @@ protected:
         DesktopTest::SetUp();
         started = {};
         start_fails = false;
+        copy_ends_with = 0;
         start_copyP = record_start;
         saved_cwd_ = std::filesystem::current_path();
     }
@@ -220,9 +226,10 @@ TEST_F(StartUp, TheUninstallerStartsItsCopyInAPrivateTemporaryFolder) {
         EXPECT_EQ(started.program.rfind(temp_.string() + "/" + UNINSTALL_FOLDER_PREFIX, 0), 0u) << started.program;
         EXPECT_EQ(started.program.substr(started.program.rfind('/')), "/uninstall");
         EXPECT_EQ(started.copy, read_all(path("prog/uninstall")));
-        EXPECT_EQ(mode_of(started.program), 0700u);
+        EXPECT_EQ(started.copy_mode, 0700u);
+        // Once the copy has ended, nothing of it is left in the temporary folder.
+        EXPECT_TRUE(temp_entries().empty());
         std::filesystem::current_path(dir_);
-        std::filesystem::remove_all(std::filesystem::path(started.program).parent_path());
     }
     EXPECT_TRUE(quiet());
 }
@@ -263,7 +270,7 @@ TEST_F(StartUp, EachFailureOfTheMoveIsReported) {
 
 // What a run tells its caller: an uninstaller without an installation says so in a box and
 // fails, so does an install that finds no manifest or is cancelled while the main program
-// runs; an uninstaller that hands over to its copy succeeds. Nothing is changed on a failure.
+// runs; an uninstaller ends with the code of the copy it ran. Nothing is changed on a failure.
 TEST_F(StartUp, TheExitCodeSaysWhetherTheRunDidItsJob) {
     // Windows of other tests' programs must not count: a window registry of its own, in the
     // machine's temporary folder, where its socket's name is short enough.
@@ -280,13 +287,17 @@ TEST_F(StartUp, TheExitCodeSaysWhetherTheRunDidItsJob) {
         bool main_program_open;
         int code;
         const char16_t* title; // of the first box; null: none
+        int copy_code = 0;     // the temporary copy's own exit code
+        int copies = 0;        // the copies started
     };
     const TCase cases[] = {
         {"an install without its manifest", "pkg/setup", false, false, SETUP_NOT_DONE, nullptr},
         {"an uninstaller without an installation", "prog/uninstall", false, false, SETUP_NOT_DONE,
          u"Nothing to Uninstall:"},
         {"the main program open, Cancel", "prog/uninstall", true, true, SETUP_NOT_DONE, u"Duplicate Program:"},
-        {"an uninstaller that hands over", "prog/uninstall", true, false, 0, nullptr},
+        // The uninstaller the user started ends as its copy ended: declined or failed, or done.
+        {"an uninstaller whose copy did not remove it", "prog/uninstall", true, false, SETUP_NOT_DONE, nullptr, 1, 1},
+        {"an uninstaller whose copy removed it", "prog/uninstall", true, false, 0, nullptr, 0, 1},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,6 +315,7 @@ TEST_F(StartUp, TheExitCodeSaysWhetherTheRunDidItsJob) {
         }
         ui_->answers.assign({mb::IDCANCEL});
         started = {};
+        copy_ends_with = c.copy_code;
         // Started from a terminal open elsewhere.
         std::filesystem::current_path(dir_);
         const std::string before = listing(path("prog"));
@@ -313,7 +325,7 @@ TEST_F(StartUp, TheExitCodeSaysWhetherTheRunDidItsJob) {
         if (started.calls == 1)
             std::filesystem::remove_all(std::filesystem::path(started.program).parent_path());
         std::filesystem::current_path(dir_);
-        EXPECT_EQ(started.calls, c.code == 0 ? 1 : 0);
+        EXPECT_EQ(started.calls, c.copies);
         if (c.code != 0) {
             EXPECT_EQ(listing(path("prog")), before);
         }

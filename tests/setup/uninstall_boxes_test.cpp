@@ -30,6 +30,10 @@ protected:
         make_program(folder + "/zelvane");
         make_program(folder + "/uninstall");
         make_settings(folder + "/Zelvane.phf", {});
+        // The key pair the data question names.
+        std::filesystem::create_directories(folder + "/OldVersion");
+        for (const char* key : {"/Ada-Lovelace-1.bkey", "/Ada-Lovelace-1_vkey.zve", "/OldVersion/Ada-Lovelace-1.bkey"})
+            write_bytes(folder + key, "key");
         TShortcutFields f;
         f.install_folder = wide(folder);
         f.uninstaller_path = wide(folder + "/uninstall");
@@ -59,6 +63,7 @@ TEST_F(UninstallBoxes, TheQuestionsTheKeptFolderAndTheReport) {
     ASSERT_EQ(seen.size(), 5u);
     EXPECT_EQ(seen[0].title, u"Confirm Uninstall:");
     EXPECT_EQ(seen[1].title, u"Confirm Deleting of Data:");
+    EXPECT_NE(seen[1].text.find(u"\n      OldVersion/Ada-Lovelace-1.bkey\n"), String::npos);
     EXPECT_EQ(seen[2].title, u"Data File Found:");
     EXPECT_NE(seen[2].text.find(u"\n   report.odt\n"), String::npos);
     EXPECT_EQ(seen[3].text.rfind(u"The folder\n", 0), 0u);

@@ -13,6 +13,7 @@
 #include "setup/shortcuts/shortcuts.h"
 #include "setup/shortcuts/zve_icon.h"
 #include "setup/startup/start_up.h"
+#include "setup/uninstall/name_lists.h"
 #include "setup/uninstall/program_files.h"
 #include "setup/uninstall/remove_files.h"
 #include "setup/uninstall/uninstall.h"
@@ -260,6 +261,9 @@ TEST_F(UninstallRun, DecliningEitherQuestionLeavesEverythingInPlace) {
         ui_->answers.push_back(mb::IDNO);
         run();
         EXPECT_FALSE(uninstalL);
+        // Return on any of them keeps everything.
+        for (const TShownBox& box : ui_->boxes)
+            EXPECT_EQ(box.type & mb::DEFBUTTON2, mb::DEFBUTTON2) << to_utf8(box.title);
         const auto t = texts();
         ASSERT_EQ(t.size(), static_cast<size_t>(declined));
         const std::u16string in = wide(folder).Str_ptr();
@@ -275,7 +279,12 @@ TEST_F(UninstallRun, DecliningEitherQuestionLeavesEverythingInPlace) {
                             u"/applications/\n      " + data + u"/mime/packages/\n      " +
                             wide(home(".config")).Str_ptr() + u"/mimeapps.list");
         if (declined == 2) {
-            EXPECT_EQ(t[1], u"Are you sure you want to delete all your Data Zelvane data?");
+            // The key pair goes with the data, and what that means is said.
+            EXPECT_EQ(t[1], u"Are you sure you want to delete all your Data Zelvane data?\n\nYour key files will be "
+                            u"deleted with it:\n   " +
+                                in +
+                                u"/\n      Ntru.bkey\n      Ntru_vkey.zve\n\nFiles encrypted for these keys "
+                                u"can then no\nlonger be decrypted, unless you have a backup\nof the key files.");
         }
         EXPECT_EQ(listing(folder), before);
         EXPECT_TRUE(std::filesystem::exists(group("Zelvane", "Data-Zelvane.desktop")));
@@ -324,11 +333,12 @@ TEST_F(UninstallRun, AWholeRunRemovesTheProductAndNothingElse) {
     EXPECT_FALSE(std::filesystem::exists(desktop("Data-Zelvane.desktop")));
     EXPECT_FALSE(std::filesystem::exists(desktop("Uninstall-Data-Zelvane.desktop")));
     expect_canaries();
-    // The association goes; the type stays known.
+    // The association goes, and so does the type the install registered.
     std::vector<std::string> argv;
     EXPECT_FALSE(plat::os::default_application_command(home("a.zve"), argv));
     EXPECT_FALSE(std::filesystem::exists(home(".local/share/applications/Quenor.DataZelvane.v1.desktop")));
-    EXPECT_TRUE(std::filesystem::exists(home(".local/share/mime/packages/zelvane-zve.xml")));
+    EXPECT_FALSE(std::filesystem::exists(home(".local/share/mime/packages/zelvane-zve.xml")));
+    EXPECT_FALSE(std::filesystem::exists(home(".local/share/mime/application/x-zve.xml")));
     EXPECT_EQ(read_all(home(".config/mimeapps.list")).find("Quenor"), std::string::npos);
     // The theme's folders the install made went with the icon.
     EXPECT_FALSE(std::filesystem::exists(theme));
@@ -525,6 +535,77 @@ TEST_F(UninstallRun, TheFolderItIsStartedFromIsNeverTheDataFolder) {
     arg_data_foldeR = wide(home("Other") + "/");
     std::filesystem::current_path(folder);
     EXPECT_FALSE(find_exe(found));
+}
+
+// The data question names every key file that goes, in the program folder, its OldVersion
+// and the data folder; a private key left in the clear in OldVersion is the user's and stays
+// unnamed, and so is a link that merely has a key's name.
+TEST_F(UninstallRun, TheDataQuestionNamesTheKeyFilesThatGo) {
+    const std::string folder = install();
+    write_bytes(folder + "/OldVersion/Ntru.bkey", "old public");
+    write_bytes(folder + "/OldVersion/Ada_vkey.zve", "old private");
+    write_bytes(folder + "/OldVersion/Ada.vkey", "the user's own");
+    write_bytes(home("elsewhere.bkey"), "not a key of the installation");
+    ASSERT_EQ(::symlink(home("elsewhere.bkey").c_str(), (folder + "/Linked.bkey").c_str()), 0);
+    std::filesystem::create_directories(home("Data/OldVersion"));
+    make_settings(home("Data/Zelvane.phf"), {});
+    write_bytes(home("Data/Ada-1_vkey.zve"), "key");
+    arg_data_foldeR = wide(home("Data") + "/");
+    const std::string before = listing(folder);
+    ui_->answers = {mb::IDYES, mb::IDNO};
+    run();
+    const auto t = texts();
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(t[1], u"Are you sure you want to delete all your Data Zelvane data?\n\nYour key files will be deleted "
+                    u"with it:\n   " +
+                        std::u16string(wide(folder).Str_ptr()) +
+                        u"/\n      Ntru.bkey\n      Ntru_vkey.zve\n      OldVersion/Ada_vkey.zve\n      "
+                        u"OldVersion/Ntru.bkey\n   " +
+                        wide(home("Data")).Str_ptr() +
+                        u"/\n      Ada-1_vkey.zve\n\nFiles encrypted for these keys can then no\nlonger be "
+                        u"decrypted, unless you have a backup\nof the key files.");
+    EXPECT_EQ(listing(folder), before);
+    EXPECT_EQ(read_all(home("Data/Ada-1_vkey.zve")), "key");
+    arg_data_foldeR = u"";
+}
+
+// A long list of kept files is cut with a count for each folder, so that the files of no
+// folder go unmentioned however many another folder holds.
+TEST_F(UninstallRun, ALongListOfKeptFilesNamesSomeOfEachFolder) {
+    struct TCase {
+        const char* name;
+        std::vector<size_t> sizes;
+        std::vector<size_t> shown;
+    };
+    const TCase cases[] = {
+        {"all fit", {10, 3, 2}, {10, 3, 2}},
+        {"one folder", {20}, {15}},
+        {"one more than fits is named too", {16}, {16}},
+        {"a full folder leaves room for the others", {20, 5, 1}, {9, 5, 1}},
+        {"every folder shares", {20, 20, 20}, {5, 5, 5}},
+        {"a cut is never of one name", {7, 9}, {7, 9}},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(named_shares(c.sizes), c.shown) << c.name;
+    std::vector<TString> kept;
+    for (int i = 10; i < 30; ++i)
+        kept.push_back(wide("photo" + std::to_string(i) + ".jpg"));
+    for (int i = 10; i < 22; ++i)
+        kept.push_back(wide("OldVersion/old" + std::to_string(i) + ".jpg"));
+    kept.push_back(wide("Help/mine.txt"));
+    ui_->answers = {mb::IDNO};
+    EXPECT_FALSE(keep_and_continue(kept));
+    ASSERT_EQ(ui_->boxes.size(), 1u);
+    EXPECT_EQ(ui_->boxes[0].type & mb::DEFBUTTON2, mb::DEFBUTTON2);
+    std::u16string expected = u"Files:";
+    for (int i = 10; i < 17; ++i)
+        expected += u"\n   photo" + utf16_of(std::to_string(i)) + u".jpg";
+    expected += u"\n   ... and 13 more";
+    for (int i = 10; i < 17; ++i)
+        expected += u"\n   OldVersion/old" + utf16_of(std::to_string(i)) + u".jpg";
+    expected += u"\n   ... and 5 more in OldVersion/\n   Help/mine.txt\nmay contain data so they will not be "
+                u"deleted\n\n      Continue uninstalling?";
+    EXPECT_EQ(texts().at(0), expected);
 }
 
 } // namespace

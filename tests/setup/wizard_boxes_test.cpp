@@ -130,4 +130,42 @@ TEST_F(WizardBoxesTest, TheRestoreNamesTheFilesItDidNotMake) {
     EXPECT_EQ(read_all(installed("notes.pdf")), "mine");
 }
 
+// Without a desktop folder the closing box says how to start the program from the menu,
+// in one line more.
+TEST_F(WizardBoxesTest, TheClosingBoxWithoutADesktopFolder) {
+    usual_package();
+    fs::remove_all(desktop_path());
+    String seen;
+    fs::remove(png("setup_closing_box_no_desktop.png"));
+    answer_next_box(mb::IDOK, &seen, png("setup_closing_box_no_desktop.png"));
+    install();
+    EXPECT_EQ(seen, u"To start Data Zelvane:\nChoose Data Zelvane in your menu of applications.\nNo desktop icons: "
+                    u"there is no desktop folder.\n");
+    EXPECT_TRUE(fs::exists(png("setup_closing_box_no_desktop.png")));
+    EXPECT_TRUE(form_->Completed());
+}
+
+// An install into another folder than the installation the entries start: the question, No
+// its default, before anything changes.
+TEST_F(WizardBoxesTest, TheQuestionBeforeTheEntriesMove) {
+    usual_package();
+    answer_next_box(mb::IDOK); // the first install's closing box
+    install();
+    ASSERT_TRUE(form_->Completed());
+    destroy_object(form_);
+    form_ = nullptr;
+    String seen;
+    fs::remove(png("setup_installed_elsewhere.png"));
+    answer_next_box(mb::IDNO, &seen, png("setup_installed_elsewhere.png"));
+    show_form();
+    accept_agreement();
+    control<TEdit>(u"pInstallFolder")->SetText(widen((home_ / "Apps/Zelvane").string()));
+    control<TButton>(u"pAccept")->Click();
+    EXPECT_EQ(seen.rfind(u"Data Zelvane is already installed in:\n   " + widen(install_path().string()), 0), 0u)
+        << to_utf8(seen);
+    EXPECT_TRUE(fs::exists(png("setup_installed_elsewhere.png")));
+    EXPECT_FALSE(fs::exists(home_ / "Apps/Zelvane"));
+    EXPECT_FALSE(wizard_closed());
+}
+
 } // namespace

@@ -378,7 +378,8 @@ TEST_F(WizardCopyTest, TheSamplePairIsMadeOnceAndNeverReplaced) {
 }
 
 TEST_F(WizardCopyTest, VersionQuestions) {
-    // An update into a folder without the program; No changes nothing.
+    // An update into a folder without the program; No changes nothing and opens the picker,
+    // to change to the folder with the previous version. The wizard stays on its page.
     SU_DISK_type = 'U';
     usual_package();
     ui_->answers.push_back(mb::IDNO);
@@ -387,7 +388,11 @@ TEST_F(WizardCopyTest, VersionQuestions) {
     ASSERT_EQ(t.size(), 1u);
     EXPECT_EQ(t[0].rfind(u"The folder that you are installing this update to,", 0), 0u);
     EXPECT_EQ(ui_->boxes.size(), 0u);
-    EXPECT_FALSE(fs::exists(install_path() / "zelvane"));
+    EXPECT_FALSE(fs::exists(install_path()));
+    EXPECT_EQ(picked_titles_, std::vector<std::u16string>{u"Select the folder with your previous version:"});
+    EXPECT_FALSE(wizard_closed());
+    EXPECT_EQ(control<TLabel>(u"pMessage")->Caption(),
+              u"Choose the folder of your previous version, then click Install.");
     destroy_object(form_);
     form_ = nullptr;
 
@@ -705,34 +710,51 @@ TEST_F(WizardCopyTest, AnUpdateLeavesTheUsersFilesAndRecordsAsTheyWere) {
         EXPECT_EQ(read_all(installed(name)), bytes) << name;
 }
 
-// The closing box on each host, with the desktop folder there and without it. Without it
-// the desktop entries cannot be saved: the failure is told in the diagnostic box, and the
-// closing box is the one of an install whose entries were not all made.
+// The closing box on each host, with the desktop folder there and without it, and after
+// menu entries that could not be made. Without a desktop folder the entries are in the menu
+// only, which the closing box says in its last line; every Linux install ends with a box,
+// and one whose menu entries are missing does not count as complete.
 TEST_F(WizardCopyTest, TheClosingBoxOnEachHost) {
     struct TCase {
         const char16_t* host;
         bool desktop;
-        const char16_t* title; // null: no closing box
-        const char16_t* start;
+        bool menu; // the menu's folder can be made
+        const char16_t* title;
+        std::u16string start;
+        bool completed;
     };
+    const std::u16string no_desktop = u"To start Data Zelvane:\nChoose Data Zelvane in your menu of applications.\n"
+                                      u"No desktop icons: there is no desktop folder.\n";
+    const std::u16string on_desktop =
+        u"To start Data Zelvane:\nGo to your desktop and double-click the Data Zelvane icon.\n";
     const TCase cases[] = {
-        {u"LX", true, u"Setup has completed successfully.",
-         u"To start Data Zelvane:\nGo to your desktop and double-click the Data Zelvane icon.\n"},
-        {u"LX", false, nullptr, nullptr},
-        {u"Mac", true, u"Setup has completed", u"To start Data Zelvane:\nOpen the folder\n   "},
-        {u"Win10", true, u"Setup has completed successfully.",
-         u"To start Data Zelvane:\nGo to your desktop and double-click the Data Zelvane icon.\n\nDo you want to "
-         u"start Data Zelvane now?"},
-        {u"Win10", false, u"SETUP PARTIALLY COMPLETED !!!", u"The software was installed but some program icons"},
+        {u"LX", true, true, u"Setup has completed successfully.", on_desktop, true},
+        {u"LX", false, true, u"Setup has completed successfully.", no_desktop, true},
+        {u"LX", true, false, u"SETUP PARTIALLY COMPLETED !!!",
+         u"The software was installed, but some of its menu\nentries were not made. You can start Data Zelvane\n"
+         u"from its folder:\n   " +
+             widen(installed("zelvane")),
+         false},
+        {u"Mac", true, true, u"Setup has completed", u"To start Data Zelvane:\nOpen the folder\n   ", true},
+        {u"Win10", true, true, u"Setup has completed successfully.",
+         on_desktop + u"\nDo you want to start Data Zelvane now?", true},
+        {u"Win10", false, true, u"Setup has completed successfully.",
+         no_desktop + u"\nDo you want to start Data Zelvane now?", true},
+        {u"Win10", true, false, u"SETUP PARTIALLY COMPLETED !!!", u"The software was installed but some program icons",
+         false},
     };
     usual_package();
     for (const TCase& c : cases) {
-        SCOPED_TRACE(to_utf8(c.host) + (c.desktop ? " with a desktop" : " without a desktop"));
+        SCOPED_TRACE(to_utf8(c.host) + (c.desktop ? " with a desktop" : " without a desktop") +
+                     (c.menu ? "" : ", no menu"));
         overide_OS = c.host;
         fs::remove_all(install_path());
         fs::remove_all(desktop_path());
+        fs::remove_all(data_ / "applications");
         if (c.desktop)
             fs::create_directories(desktop_path());
+        if (!c.menu)
+            write_bytes((data_ / "applications").string(), "a file where the menu's folder would be");
         ui_->answers.assign({mb::IDNO}); // the offer to start the program
         werroR = u"";                    // each run of the installer starts without errors
         num_werroR = 0;
@@ -742,23 +764,25 @@ TEST_F(WizardCopyTest, TheClosingBoxOnEachHost) {
                 EXPECT_EQ(box.text.find(other), std::u16string::npos) << to_utf8(box.text);
         std::vector<TShownBox> closing;
         for (const auto& box : ui_->boxes)
-            if (box.text.find(u"Cannot save the desktop entry:") == std::u16string::npos)
+            if (box.title != u"Debug:")
                 closing.push_back(box);
-        EXPECT_EQ(ui_->boxes.size() - closing.size(), c.desktop ? 0u : 1u) << "the diagnostic box";
-        if (!c.title) {
-            EXPECT_TRUE(closing.empty()) << to_utf8(closing[0].title);
-        } else {
-            ASSERT_EQ(closing.size(), 1u);
-            EXPECT_EQ(closing[0].title, c.title);
-            EXPECT_EQ(closing[0].text.rfind(c.start, 0), 0u) << to_utf8(closing[0].text);
-        }
-        // Without a desktop the menu group gets its entries all the same.
-        EXPECT_TRUE(fs::exists(data_ / "applications/Zelvane/Data-Zelvane.desktop") ||
-                    c.host == std::u16string(u"Mac"));
+        // The menu's failure is reported with its reason; a missing desktop is no failure.
+        EXPECT_EQ(ui_->boxes.size() - closing.size(), c.menu || c.host == std::u16string(u"Mac") ? 0u : 1u)
+            << "the diagnostic box";
+        ASSERT_EQ(closing.size(), 1u);
+        EXPECT_EQ(closing[0].title, c.title);
+        EXPECT_EQ(closing[0].text.rfind(c.start, 0), 0u) << to_utf8(closing[0].text);
+        EXPECT_EQ(form_->Completed(), c.completed);
+        // Without a desktop the menu group gets its entries all the same, and no desktop
+        // folder is made for them.
+        EXPECT_EQ(fs::exists(data_ / "applications/Zelvane/Data-Zelvane.desktop"),
+                  c.menu && c.host != std::u16string(u"Mac"));
+        EXPECT_EQ(fs::exists(desktop_path()), c.desktop);
         ui_->boxes.clear();
         destroy_object(form_);
         form_ = nullptr;
     }
+    fs::remove(data_ / "applications");
     overide_OS = u"";
 }
 

@@ -50,6 +50,7 @@ protected:
         exe_namE = widen((pkg_ / "setup").string()).c_str();
         picks_.clear();
         picked_titles_.clear();
+        picked_from_.clear();
         pick_folderP = scripted_pick;
         SU_DISK_type = 'F';
     }
@@ -173,6 +174,7 @@ protected:
 
     static bool scripted_pick(TString& folder, TComponent*, const char16_t* title) {
         picked_titles_.emplace_back(title ? title : u"");
+        picked_from_.push_back(str(folder));
         if (picks_.empty())
             return false;
         const std::string next = picks_.front();
@@ -192,4 +194,5 @@ protected:
     std::optional<TSavedEnv> saved_env_;
     static inline std::deque<std::string> picks_; // "" cancels the picker
     static inline std::vector<std::u16string> picked_titles_;
+    static inline std::vector<std::u16string> picked_from_; // the folder each picker started at
 };

@@ -181,7 +181,8 @@ TEST_F(WizardTest, PageTurnMovesTheFolderControlsUp) {
               control<TLabel>(u"pMessage")->Top() + 2 * control<TLabel>(u"pMessage")->Height());
     // No earlier installation: the user's data folder.
     EXPECT_EQ(control<TEdit>(u"pInstallFolder")->Text(), widen(install_path().string()));
-    EXPECT_TRUE(control<TEdit>(u"pInstallFolder")->ReadOnly());
+    // It takes a typed folder as well as one browsed to.
+    EXPECT_FALSE(control<TEdit>(u"pInstallFolder")->ReadOnly());
     // Nothing to restore.
     EXPECT_EQ(control<TEdit>(u"pRestoreFolder")->Text(), u"");
     EXPECT_TRUE(control<TEdit>(u"pRestoreFolder")->Visible());

@@ -82,4 +82,26 @@ TEST_F(XdgAssoc, RegisteringPutsTheProgramFirstAndKeepsTheRest) {
     EXPECT_EQ(read_all(root / "config/mimeapps.list"), lists);
 }
 
+// The type goes with the package that made it, and with what the MIME database had made of
+// it; another package of the user's stays, and a second removal finds nothing to do.
+TEST_F(XdgAssoc, RemovingTheFileTypeTakesItsPackageOutOfTheDatabase) {
+    ASSERT_TRUE(register_file_handler("zve", "Quenor.DataZelvane.v1.desktop", "/opt/z/zelvane", "Data Zelvane"));
+    write_all(root / "data/mime/packages/mine.xml",
+              "<?xml version=\"1.0\"?>\n<mime-info "
+              "xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\"/>\n");
+    const bool database = path_exists(root / "data/mime/globs2");
+    if (database) {
+        EXPECT_EQ(mime_type_for_extension("zve"), "application/x-zve");
+        EXPECT_TRUE(path_exists(root / "data/mime/application/x-zve.xml"));
+    }
+    ASSERT_TRUE(remove_file_type("zve"));
+    EXPECT_FALSE(path_exists(root / "data/mime/packages/zelvane-zve.xml"));
+    EXPECT_TRUE(path_exists(root / "data/mime/packages/mine.xml"));
+    EXPECT_FALSE(path_exists(root / "data/mime/application/x-zve.xml"));
+    if (database) {
+        EXPECT_EQ(read_all(root / "data/mime/globs2").find("zve"), std::string::npos);
+    }
+    EXPECT_TRUE(remove_file_type("zve"));
+}
+
 } // namespace
