@@ -1,15 +1,19 @@
 // The per-process journal of work paths, and the sweep of journals whose process is gone.
 #include "crypto/workfile/work_journal.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "crypto/erase/secure_erase.h"
+#include "crypto/workfile/journal_escape.h"
+#include "crypto/workfile/merge_rollback.h"
 #include "foundation/diag/debug_log.h"
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
@@ -107,41 +111,6 @@ bool open_journal(std::string& why) {
     return true;
 }
 
-// A path goes into a line with '%' and line feeds escaped, so that no name can end a line.
-std::string escaped(const std::string& path) {
-    std::string out;
-    for (const char c : path) {
-        if (c == '%')
-            out += "%25";
-        else if (c == '\n')
-            out += "%0A";
-        else if (c == '\t')
-            out += "%09"; // the tab parts the two paths of a line that has two
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::string unescaped(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && text.compare(i, 3, "%25") == 0) {
-            out += '%';
-            i += 2;
-        } else if (text[i] == '%' && text.compare(i, 3, "%0A") == 0) {
-            out += '\n';
-            i += 2;
-        } else if (text[i] == '%' && text.compare(i, 3, "%09") == 0) {
-            out += '\t';
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 bool append_line(const std::string& line, std::string* why = nullptr) {
     plat::os::TOsResult r = journaL.append(line + '\n');
     if (!r && why)
@@ -163,11 +132,11 @@ struct TNamed {
 // A line that says the same again, for a journal that keeps what a sweep could not settle.
 std::string line_of(const std::string& path, const TNamed& named) {
     if (!named.identified)
-        return (named.earlier ? "+ " : "n ") + escaped(path);
+        return (named.earlier ? "+ " : "n ") + journal_escaped(path);
     const std::string ids = std::to_string(named.device) + " " + std::to_string(named.inode) + " ";
     if (!named.restore_to.empty())
-        return "r " + ids + escaped(path) + "\t" + escaped(named.restore_to);
-    return "i " + ids + escaped(path);
+        return "r " + ids + journal_escaped(path) + "\t" + journal_escaped(named.restore_to);
+    return "i " + ids + journal_escaped(path);
 }
 
 bool parse_identity(const std::string& rest, TNamed& named, std::string& path) {
@@ -183,7 +152,7 @@ bool parse_identity(const std::string& rest, TNamed& named, std::string& path) {
     if (end != rest.c_str() + b)
         return false;
     named.identified = true;
-    path = unescaped(rest.substr(b + 1));
+    path = journal_unescaped(rest.substr(b + 1));
     return true;
 }
 
@@ -191,16 +160,23 @@ bool parse_aside(const std::string& rest, TNamed& named, std::string& path) {
     const size_t tab = rest.find('\t');
     if (tab == std::string::npos || !parse_identity(rest.substr(0, tab), named, path))
         return false;
-    named.restore_to = unescaped(rest.substr(tab + 1));
+    named.restore_to = journal_unescaped(rest.substr(tab + 1));
     return !named.restore_to.empty();
 }
 
-// The paths a journal still names, and what it knows of each.
-std::map<std::string, TNamed> named_in(const plat::os::TLockedFile& journal) {
+// The paths a journal still names, and what it knows of each; the moves of merges not struck
+// out, in the order they were told ('m').
+struct TJournalText {
+    std::map<std::string, TNamed> paths;
+    std::vector<plat::os::TMergeStepNote> moves;
+};
+
+TJournalText named_in(const plat::os::TLockedFile& journal) {
     std::string text;
     // What could be read is settled; a line cut by a failed read names nothing.
     (void)journal.read_all(text);
-    std::map<std::string, TNamed> paths;
+    TJournalText named_text;
+    std::map<std::string, TNamed>& paths = named_text.paths;
     size_t at = 0;
     while (at < text.size()) {
         const size_t end = text.find('\n', at);
@@ -214,7 +190,7 @@ std::map<std::string, TNamed> named_in(const plat::os::TLockedFile& journal) {
         switch (mark) {
         case 'n':
             if (rest.size() > 1 && rest[0] == ' ')
-                paths.emplace(unescaped(rest.substr(1)), TNamed{});
+                paths.emplace(journal_unescaped(rest.substr(1)), TNamed{});
             break;
         case 'i':
             if (rest.size() > 1 && rest[0] == ' ' && parse_identity(rest.substr(1), named, path))
@@ -224,9 +200,17 @@ std::map<std::string, TNamed> named_in(const plat::os::TLockedFile& journal) {
             if (rest.size() > 1 && rest[0] == ' ' && parse_aside(rest.substr(1), named, path))
                 paths[path] = named;
             break;
+        case 'm':
+            if (plat::os::TMergeStepNote move;
+                rest.size() > 1 && rest[0] == ' ' && parse_merge_step(rest.substr(1), move))
+                named_text.moves.push_back(std::move(move));
+            break;
         case 'd':
-            if (rest.size() > 1 && rest[0] == ' ')
-                paths.erase(unescaped(rest.substr(1)));
+            if (rest.size() > 1 && rest[0] == ' ') {
+                path = journal_unescaped(rest.substr(1));
+                paths.erase(path);
+                std::erase_if(named_text.moves, [&path](const plat::os::TMergeStepNote& m) { return m.dest == path; });
+            }
             break;
         case '+':
             named.earlier = true;
@@ -236,7 +220,7 @@ std::map<std::string, TNamed> named_in(const plat::os::TLockedFile& journal) {
         default: break;
         }
     }
-    return paths;
+    return named_text;
 }
 
 // The entry at path as it is now, not followed (exists is false when there is none).
@@ -291,18 +275,14 @@ struct TSettled {
 
 bool something_at(const std::string& path) { return entry_now(path).exists; }
 
-// Whether the disk that holds the path is there to judge it by: the nearest folder above it
-// that exists is on the device the entry was made on; for an entry known by its name only,
-// its own folder is there. A stick pulled out, or a disk not mounted, leaves the line for the
-// start that sees that disk again.
+// Whether the disk that holds the path is there to judge it by: the folder of the path is
+// there, on the device the entry was made on. A stick pulled out, or a disk not mounted (its
+// mount point is then a folder of another disk, or not there at all), leaves the line for the
+// start that sees that disk again; so does a folder the user moved away and back.
 bool disk_there(const std::string& path, const TNamed& named) {
-    for (std::string folder = plat::os::folder_part(path);; folder = plat::os::folder_part(folder)) {
-        plat::os::TFileInfo info;
-        if (plat::os::file_info(folder, info, true) && info.exists && info.is_folder)
-            return !named.identified || info.device == named.device;
-        if (!named.identified || folder == "/" || folder == ".")
-            return false;
-    }
+    plat::os::TFileInfo info;
+    return plat::os::file_info(plat::os::folder_part(path), info, true) && info.exists && info.is_folder &&
+           (!named.identified || info.device == named.device);
 }
 
 // The new version that took the name, flushed to the disk with its folder's entry: only then
@@ -423,12 +403,28 @@ bool journal_durable(std::string& why) {
     return true;
 }
 
-// Unpacking in the layer below tells the journal of the folders it makes.
+void note_merge_step(const plat::os::TMergeStepNote& given) {
+    plat::os::TMergeStepNote step = given;
+    for (std::string* path : {&step.dest, &step.work, &step.root, &step.private_folder})
+        *path = journal_path_of(*path);
+    note_line(step.dest, merge_step_line(step));
+}
+
+// Unpacking in the layer below tells the journal of the folders it makes and of the moves of
+// its merges.
 const bool hookeD = [] {
     (void)plat::os::set_work_path_journal(
-        {note_made_path, note_work_entry, drop_work_path, note_work_path, work_journal_durable});
+        {note_made_path, note_work_entry, drop_work_path, note_work_path, work_journal_durable, note_merge_step});
     return true;
 }();
+
+std::mutex interrupteD_mutex;
+std::vector<TInterruptedMerge> interrupteD;
+
+void tell_interrupted(const std::string& folder, bool put_back) {
+    std::lock_guard<std::mutex> lock(interrupteD_mutex);
+    interrupteD.push_back({folder, put_back});
+}
 
 } // namespace
 
@@ -454,7 +450,7 @@ std::string journal_path_of(const std::string& path) {
 
 void note_work_path(const std::string& given) {
     const std::string path = journal_path_of(given);
-    note_line(path, "n " + escaped(path));
+    note_line(path, "n " + journal_escaped(path));
 }
 
 void note_work_entry(const std::string& given, uint64_t device, uint64_t inode) {
@@ -463,7 +459,7 @@ void note_work_entry(const std::string& given, uint64_t device, uint64_t inode) 
         std::lock_guard<std::mutex> lock(journal_mutex);
         made_here[path] = {device, inode};
     }
-    note_line(path, "i " + std::to_string(device) + " " + std::to_string(inode) + " " + escaped(path));
+    note_line(path, "i " + std::to_string(device) + " " + std::to_string(inode) + " " + journal_escaped(path));
 }
 
 void note_made_path(const std::string& given) {
@@ -502,17 +498,53 @@ void drop_work_path(const std::string& given) {
     // Nothing outstanding: the journal starts again empty instead of growing.
     if (live_paths.empty() && journaL.empty())
         return;
-    (void)append_line("d " + escaped(path));
+    (void)append_line("d " + journal_escaped(path));
 }
 
 namespace {
+
+// The moves of each merge, by its private folder, in the order they were told.
+std::map<std::string, std::vector<plat::os::TMergeStepNote>>
+merges_of(const std::vector<plat::os::TMergeStepNote>& moves) {
+    std::map<std::string, std::vector<plat::os::TMergeStepNote>> merges;
+    for (const plat::os::TMergeStepNote& move : moves)
+        merges[move.private_folder].push_back(move);
+    return merges;
+}
+
+bool is_or_below(const std::string& path, const std::string& folder) {
+    return path.compare(0, folder.size(), folder) == 0 && (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+// Merges cut off between their moves are settled first: what they replaced lies in their
+// private folders until it is back. A merge left for a later start keeps its private folder.
+std::set<std::string> settle_merges(const std::vector<plat::os::TMergeStepNote>& moves, std::string& kept) {
+    std::set<std::string> held;
+    for (const auto& [private_folder, steps] : merges_of(moves)) {
+        const TMergeSettled settled = settle_merge(steps);
+        if (settled.rolled_back || !settled.settled)
+            tell_interrupted(steps.front().root, settled.settled);
+        if (settled.settled)
+            continue;
+        held.insert(private_folder);
+        for (const plat::os::TMergeStepNote& step : steps)
+            kept += merge_step_line(step) + '\n';
+    }
+    return held;
+}
 
 // Settles every line of the ended process's journal; the journal goes when nothing is left to
 // settle, and keeps only what is left otherwise.
 int settle_journal(plat::os::TLockedFile& journal) {
     int erased = 0;
     std::string kept;
-    for (const auto& [path, named] : named_in(journal)) {
+    const TJournalText text = named_in(journal);
+    const std::set<std::string> held = settle_merges(text.moves, kept);
+    for (const auto& [path, named] : text.paths) {
+        if (std::any_of(held.begin(), held.end(), [&](const std::string& f) { return is_or_below(path, f); })) {
+            kept += line_of(path, named) + '\n';
+            continue;
+        }
         const TSettled settled = settle(path, named);
         erased += settled.erased;
         if (settled.keep)
@@ -524,6 +556,11 @@ int settle_journal(plat::os::TLockedFile& journal) {
 }
 
 } // namespace
+
+std::vector<TInterruptedMerge> take_interrupted_merges() {
+    std::lock_guard<std::mutex> lock(interrupteD_mutex);
+    return std::exchange(interrupteD, {});
+}
 
 int sweep_work_files() {
     sweep_starteD = true;

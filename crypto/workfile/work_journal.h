@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Notes a work path before the entry is made. A journal that cannot be written does not stop
 // the run (it is logged once): the work file is still removed by a run that ends.
@@ -42,11 +43,21 @@ std::string journal_path_of(const std::string& path);
 // can forget it): every entry that the journals of ended processes still name is erased
 // securely when it is still the entry made (same device and inode) and the user's own; a
 // name noted but never made is removed only when it is a work name and empty; an entry set
-// aside by a replace goes back or goes, as note_set_aside says. A file that has a second
+// aside by a replace goes back or goes, as note_set_aside says; a merge cut off between its
+// moves is put back as it was before its private folder is erased. A file that has a second
 // name (a result given its name by a link) loses its work name only, never its content. The
 // journals are removed, except for the lines of entries that were found changed: those stay
 // for the next start. The number erased.
 int sweep_work_files();
+
+// A merge into a folder of the user's that a kill cut off between its moves, found by a sweep:
+// put back as it was, or left for a later start (a file could not be moved back).
+struct TInterruptedMerge {
+    std::string folder;
+    bool put_back = false;
+};
+// The merges the sweeps of this process found cut off since it was last asked.
+std::vector<TInterruptedMerge> take_interrupted_merges();
 
 // The folder of the journals: $XDG_STATE_HOME/zelvane/work (made 0700 when missing).
 std::string work_journal_folder();

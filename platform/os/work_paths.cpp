@@ -34,6 +34,11 @@ void work_path_gone(const std::string& path) {
         journaL.gone(path);
 }
 
+void work_merge_step(const TMergeStepNote& step) {
+    if (journaL.merge_step)
+        journaL.merge_step(step);
+}
+
 bool work_paths_durable(std::string& why) { return !journaL.durable || journaL.durable(why); }
 
 } // namespace plat::os

@@ -8,6 +8,21 @@
 // found by the next start. Without a journal set, nothing is told.
 namespace plat::os {
 
+// One move of a merge into a folder of the user's, told before it is made: the new entry
+// (fresh) goes from `work`, in the private folder of the unpacking, to `dest`; when it replaces
+// a namesake (old), that one goes to `work` in exchange, or beside it as ".zelvane-old-" and
+// its name where the file system knows no exchange. A run cut off between the moves leaves
+// what the next start needs to put every replaced entry back.
+struct TMergeStepNote {
+    std::string dest;
+    std::string work;
+    std::string root;           // the folder merged into
+    std::string private_folder; // the work folder of the unpacking
+    uint64_t fresh_device = 0, fresh_inode = 0;
+    bool replaces = false;
+    uint64_t old_device = 0, old_inode = 0;
+};
+
 struct TWorkPathJournal {
     // The entry exists now and nothing has been written into it yet.
     void (*made)(const std::string& path) = nullptr;
@@ -18,6 +33,8 @@ struct TWorkPathJournal {
     void (*noted)(const std::string& path) = nullptr;
     // Whether what was told so far is on the disk (flushed now, once for all); why when not.
     bool (*durable)(std::string& why) = nullptr;
+    // A move of a merge is about to be made; it is struck out by `gone` with its dest.
+    void (*merge_step)(const TMergeStepNote& step) = nullptr;
 };
 
 // Returns the journal that was set before.
@@ -26,6 +43,7 @@ void work_path_noted(const std::string& path);
 void work_path_made(const std::string& path);
 void work_path_named(const std::string& path, uint64_t device, uint64_t inode);
 void work_path_gone(const std::string& path);
+void work_merge_step(const TMergeStepNote& step);
 // Before the first clear byte goes under a work name: false, with why, when the journal cannot
 // be relied on to name it after a kill.
 bool work_paths_durable(std::string& why);

@@ -15,6 +15,7 @@
 #include "platform/os/folder_handle.h"
 #include "platform/os/folder_listing.h"
 #include "platform/os/last_error.h"
+#include "platform/os/work_paths.h"
 
 namespace plat::zip {
 
@@ -35,10 +36,13 @@ struct TStep {
     std::string work_shown; // its path in work
     bool old_folder = false;
     std::string aside; // where an old entry went, in `from`, for TKind::Aside
+    os::TEntryId fresh;
+    os::TEntryId old; // of a namesake that the step replaces
 };
 
 struct TMerge {
     std::string dest;
+    std::string work; // the private folder
     TZipFile::TExisting existing = TZipFile::TExisting::Refuse;
     struct stat work_root {};
     // Every folder the moves go between, held by its descriptor: a name on the way that is
@@ -47,6 +51,10 @@ struct TMerge {
     std::vector<TStep> steps;
     std::vector<std::pair<int, std::string>> received; // dest folders that get entries
 };
+
+os::TEntryId id_of(const struct stat& st) {
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
 
 TZipResult fail_errno(const std::string& what, int err) { return TZipResult::Fail(what + ": " + std::strerror(err)); }
 
@@ -99,6 +107,7 @@ TZipResult plan_entry(TMerge& merge, TStep step, bool& receives) {
     struct stat old {};
     if (::fstatat(step.from, step.name.c_str(), &fresh, AT_SYMLINK_NOFOLLOW) != 0)
         return fail_errno("cannot move the unpacked " + step.shown + " into place", errno);
+    step.fresh = id_of(fresh);
     if (::fstatat(step.to, step.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT)
             return fail_errno("cannot move the unpacked " + step.shown + " into place", errno);
@@ -116,6 +125,7 @@ TZipResult plan_entry(TMerge& merge, TStep step, bool& receives) {
         return r;
     step.kind = TKind::Exchange;
     step.old_folder = S_ISDIR(old.st_mode);
+    step.old = id_of(old);
     receives = true;
     merge.steps.push_back(std::move(step));
     return {};
@@ -127,7 +137,7 @@ TZipResult plan_folder(TMerge& merge, int from, int to, const std::string& shown
         return TZipResult::Fail("cannot read what was unpacked for " + shown + ": " + why);
     bool receives = false;
     for (const std::string& name : names) {
-        TStep step{TKind::Move, from, to, name, shown + "/" + name, work_shown + "/" + name, false, {}};
+        TStep step{TKind::Move, from, to, name, shown + "/" + name, work_shown + "/" + name, false, {}, {}, {}};
         if (TZipResult r = plan_entry(merge, std::move(step), receives); !r)
             return r;
     }
@@ -252,20 +262,60 @@ void remove_replaced(const TMerge& merge) {
             (void)::unlinkat(step.from, old_name(step).c_str(), step.old_folder ? AT_REMOVEDIR : 0);
 }
 
+// Every move of a merge is in the journal, on the disk, before the first is made: a run cut off
+// between them leaves the next start what it needs to put every replaced entry back.
+TZipResult journal_steps(const TMerge& merge) {
+    for (const TStep& step : merge.steps)
+        os::work_merge_step({step.shown, step.work_shown, merge.dest, merge.work, step.fresh.device, step.fresh.inode,
+                             step.kind != TKind::Move, step.old.device, step.old.inode});
+    if (std::string why; !os::work_paths_durable(why))
+        return TZipResult::Fail("the program cannot keep its list of work files (" + why +
+                                "): nothing was decrypted into " + merge.dest);
+    return {};
+}
+
+// The merge is complete: its moves are struck out, on the disk before anything can rely on it
+// (the caller's container goes once the decrypt is complete). Struck out but not on the disk,
+// the next start could take a power cut for a cut-off merge: the caller then keeps its source.
+TZipResult strike_steps(const TMerge& merge, bool complete) {
+    for (const TStep& step : merge.steps)
+        os::work_path_gone(step.shown);
+    if (std::string why; complete && !os::work_paths_durable(why)) {
+        TZipResult r = TZipResult::Fail("everything decrypted is in " + merge.dest +
+                                        ", but the program cannot keep its list of work files (" + why + ")");
+        r.placed = true;
+        return r;
+    }
+    return {};
+}
+
 } // namespace
 
 TZipResult move_unpacked(const os::TFolderHandle& work, const os::TFolderHandle& dest, TZipFile::TExisting existing) {
     TMerge merge;
     merge.dest = dest.path();
+    merge.work = work.path();
     merge.existing = existing;
     if (::fstat(work.fd(), &merge.work_root) != 0)
         return fail_errno("cannot move the unpacked files into " + dest.path(), errno);
     if (TZipResult r = plan_folder(merge, work.fd(), dest.fd(), dest.path(), work.path()); !r)
         return r;
-    if (TZipResult r = do_steps(merge); !r)
+    // Only a merge moves into a folder that holds the user's entries: the moves of a new folder
+    // go into a work folder of their own, which the journal names already.
+    const bool journaled = existing == TZipFile::TExisting::Merge && !merge.steps.empty();
+    if (journaled)
+        if (TZipResult r = journal_steps(merge); !r) {
+            (void)strike_steps(merge, false);
+            return r;
+        }
+    if (TZipResult r = do_steps(merge); !r) {
+        if (journaled)
+            (void)strike_steps(merge, false);
         return r;
+    }
+    TZipResult struck = journaled ? strike_steps(merge, true) : TZipResult{};
     remove_replaced(merge);
-    return {};
+    return struck;
 }
 
 } // namespace plat::zip

@@ -19,7 +19,9 @@
 // back, so dest ends either as it was or with everything in place. Each replacement is one
 // atomic exchange where the file system allows: the new entry takes the name, the old one goes
 // into work. The folders of dest that received entries are flushed to the disk before what was
-// replaced is removed, and before it returns.
+// replaced is removed, and before it returns. The moves of a merge are in the journal of work
+// files, on the disk, before the first is made, and struck out once all are: a run cut off
+// between them leaves the next start what it needs to put back everything they replaced.
 namespace plat::zip {
 
 TZipResult move_unpacked(const plat::os::TFolderHandle& work, const plat::os::TFolderHandle& dest,

@@ -344,4 +344,71 @@ TEST_F(WorkPublishTest, AKilledFileDecryptsOutputIsOverwrittenByTheNextStart) {
         << "clear text is still in the file's blocks";
 }
 
+// The folder of a work entry is away when the next start sweeps (a stick pulled out, a disk
+// not mounted, a folder moved away): the journal keeps its line and nothing there is touched;
+// the start that sees the folder again settles it. A decrypt's clear work file is erased, an
+// old version set aside by a replace is back under its name.
+TEST_F(WorkPublishTest, AWorkEntryWhoseFolderIsAwayIsSettledByTheStartThatSeesItAgain) {
+    struct TCase {
+        const char* what;
+        bool replacing;
+    };
+    for (const TCase& c : {TCase{"a decrypt's clear work file", false}, TCase{"an old version set aside", true}}) {
+        SCOPED_TRACE(c.what);
+        TTempDir dir;
+        const std::string stick = dir / "stick", away = dir / "away";
+        fs::create_directories(stick);
+        const std::string source = stick + "/notes.bin", container = stick + "/notes_bin.zve";
+        const auto fresh = noise(70000, 5), old = noise(5000, 6);
+        write_bytes(source, fresh);
+        TString path = wide(source), key(KEY), err;
+        ASSERT_TRUE(encrypt(path, key, 'S', c.replacing, err)) << narrow(err);
+        if (c.replacing)
+            write_bytes(source, old);
+        class TEndAtFlushOrNewName : public plat::os::TFileFaults {
+        public:
+            explicit TEndAtFlushOrNewName(std::string target) : target_(std::move(target)) {
+                (void)plat::os::set_file_faults(this);
+            }
+            unsigned before_sync(const std::string& path) override {
+                if (is_work_path(path, "tmp"))
+                    ::_exit(0);
+                return 0;
+            }
+            unsigned before_rename(const std::string& from, const std::string& to) override {
+                if (to == target_ && is_work_path(from, "tmp"))
+                    ::_exit(0);
+                return 0;
+            }
+
+        private:
+            std::string target_;
+        };
+        run_child([&] {
+            // Replacing, the kill comes between the two renames; else once every byte is written.
+            TEndAtFlushOrNewName end(c.replacing ? source : std::string());
+            if (c.replacing)
+                ui_->answers.push_back(mb::IDYES);
+            TString none, enc = wide(container), k(KEY), e;
+            (void)decrypt_file(none, enc, k, true, e, nullptr);
+        });
+        fs::rename(stick, away);
+        const std::vector<std::string> left = names_in(away);
+        ASSERT_EQ(std::count_if(left.begin(), left.end(), is_work_entry), 1) << "the kill left its work entry";
+
+        (void)sweep_work_files(); // a start without the folder
+        EXPECT_EQ(names_in(away), left) << "settled while its folder was away";
+        fs::rename(away, stick);
+        (void)sweep_work_files(); // a start that sees it again
+
+        const std::vector<std::string> now = names_in(stick);
+        EXPECT_EQ(std::count_if(now.begin(), now.end(), is_work_entry), 0);
+        if (c.replacing)
+            EXPECT_EQ(read_bytes(source), old) << "the old version is back under its name";
+        else
+            EXPECT_FALSE(exists(source));
+        EXPECT_TRUE(exists(container));
+    }
+}
+
 } // namespace
