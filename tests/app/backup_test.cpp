@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
 
@@ -13,7 +15,10 @@
 #include "forms/strings/message_table_load.h"
 #include "foundation/dates/date_time.h"
 #include "foundation/diag/message_table.h"
+#include "platform/os/file_faults.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/user_dirs.h"
+#include "platform/os/utf.h"
 #include "platform/os/volumes.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/vcl_testing.h"
@@ -452,6 +457,28 @@ TEST_F(TBackupTest, AFailedCopyKeepsTheWindowOpenAndTheBackupUndone) {
     EXPECT_FALSE(KEYS_backed_up);
     EXPECT_NE(profilE.FileMode(), ' ');
     EXPECT_NE(zelvane_perM.file.FileMode(), ' ');
+    zelvane_perM.file.Close();
+    ASSERT_TRUE(read_perm());
+    EXPECT_EQ(static_cast<int32_t>(LAST_backup), 20250101);
+    EXPECT_FALSE(KEYS_backed_up);
+}
+
+// A backup without the files the listing did not show would pass for a whole one.
+TEST_F(TBackupTest, AFolderThatCannotBeListedBacksUpNothingAndSaysWhy) {
+    LAST_backup = 20250101;
+    KEYS_backed_up = false;
+    ASSERT_TRUE(save_zelvane_perm());
+    fs::create_directories(folder / "disk" / "bk");
+    script({choose(folder / "disk" / "bk")});
+    const std::string here = plat::os::current_folder();
+    plat::os::TFailingFiles faults;
+    faults.fail_next_listing(EIO, here);
+    EXPECT_FALSE(backup_on_close(nullptr));
+    EXPECT_TRUE(fs::is_empty(folder / "disk" / "bk"));
+    EXPECT_TRUE(ui_->any_text_contains(u"Nothing was backed up: the program's folder could not be read.\n   "
+                                       u"cannot list " +
+                                       plat::os::from_utf8(here) + u": " + plat::os::from_utf8(std::strerror(EIO))))
+        << shown();
     zelvane_perM.file.Close();
     ASSERT_TRUE(read_perm());
     EXPECT_EQ(static_cast<int32_t>(LAST_backup), 20250101);
