@@ -463,16 +463,41 @@ TEST_F(TBackupTest, AFailedCopyKeepsTheWindowOpenAndTheBackupUndone) {
     EXPECT_FALSE(KEYS_backed_up);
 }
 
+// Fails the next listing of one folder, by its exact name, once armed.
+class TFolderUnreadable : public plat::os::TFileFaults {
+public:
+    explicit TFolderUnreadable(std::string folder)
+        : folder_(std::move(folder)), previous_(plat::os::set_file_faults(this)) {}
+    ~TFolderUnreadable() override { plat::os::set_file_faults(previous_); }
+    TFolderUnreadable(const TFolderUnreadable&) = delete;
+    TFolderUnreadable& operator=(const TFolderUnreadable&) = delete;
+    int during_listing(const std::string& folder) override {
+        if (!armed || folder != folder_)
+            return 0;
+        armed = false;
+        return EIO;
+    }
+    bool armed = false;
+
+private:
+    std::string folder_;
+    plat::os::TFileFaults* previous_;
+};
+
 // A backup without the files the listing did not show would pass for a whole one.
 TEST_F(TBackupTest, AFolderThatCannotBeListedBacksUpNothingAndSaysWhy) {
     LAST_backup = 20250101;
     KEYS_backed_up = false;
     ASSERT_TRUE(save_zelvane_perm());
     fs::create_directories(folder / "disk" / "bk");
-    script({choose(folder / "disk" / "bk")});
     const std::string here = plat::os::current_folder();
-    plat::os::TFailingFiles faults;
-    faults.fail_next_listing(EIO, here);
+    TFolderUnreadable unreadable(here);
+    // Once the target is chosen: what the dialog asks first is no part of this.
+    script({[&](TBackupDialog& d) {
+        const int result = choose(folder / "disk" / "bk")(d);
+        unreadable.armed = true;
+        return result;
+    }});
     EXPECT_FALSE(backup_on_close(nullptr));
     EXPECT_TRUE(fs::is_empty(folder / "disk" / "bk"));
     EXPECT_TRUE(ui_->any_text_contains(u"Nothing was backed up: the program's folder could not be read.\n   "

@@ -64,7 +64,8 @@ cp "$ROOT/ZV-Full.run" "$ROOT/flipped.run"
 middle=$(((stub + size) / 2))
 byte=$(od -An -tu1 -j "$middle" -N1 "$ROOT/ZV-Full.run" | tr -d ' ')
 printf "$(printf '\\%03o' $((byte ^ 255)))" | dd of="$ROOT/flipped.run" bs=1 seek="$middle" conv=notrunc status=none
-head -c $((size / 2)) "$ROOT/ZV-Full.run" >"$ROOT/cut.run"
+# Cut inside the archive: a package cut inside its stub is no script the shell can run to the end.
+head -c "$middle" "$ROOT/ZV-Full.run" >"$ROOT/cut.run"
 
 # BIN: a folder that stands for PATH: the tools the package runs, and the dialog tools
 # named. Each dialog tool writes down how it was asked.
@@ -180,22 +181,29 @@ swapping_tools() {
         "$(command -v tar)" "$swap" >"$BIN/tar"
     chmod 755 "$BIN/mktemp" "$BIN/stat" "$BIN/tar"
 }
-decoy_before=$(cd "$decoy" && ls -la --time-style=+ . | cksum)
+decoy_state() { (cd "$decoy" && stat -c '%a %s' . && ls -lA --time-style=+ && cat -- *) | cksum; }
+decoy_before=$(decoy_state)
 row=0
-for c in made:link made:0750 made:0705 entered:link entered:0700 unpacked:link unpacked:0777 none:; do
+# No swap ("none"), in a shared folder open to all, and in a group's shared folder, whose
+# set-group bit a folder made in it takes on.
+for c in made:link made:0750 made:0705 entered:link entered:0700 unpacked:link unpacked:0777 none:0777 none:2777; do
     at=${c%%:*} with=${c#*:}
     what="a swap for [$with] once the folder was $at"
+    [ "$at" = none ] && what="no swap in a shared folder of mode $with"
     swapping_tools
     saved_tmp=$TMPDIR
     TMPDIR="$ROOT/shared-$((++row))"
-    mkdir -m 0777 "$TMPDIR"
+    mkdir -m "$([ "$at" = none ] && echo "$with" || echo 0777)" "$TMPDIR"
     rm -f "$ROOT/swapped" "$ROOT/other.ran"
     start_without_terminal "$ROOT/ZV-Full.run" "$BIN" SWAP_AT="$at" SWAP_WITH="$with"
     left=$(cd "$TMPDIR" && ls -A)
-    folder=$(ls -d "$TMPDIR"/zelvane-package.* 2>/dev/null | grep -v '\.aside$' | head -1)
+    folder=""
+    for f in "$TMPDIR"/zelvane-package.*; do
+        case $f in *.aside) ;; *) folder=$f ;; esac
+    done
     TMPDIR=$saved_tmp
     [ ! -e "$ROOT/other.ran" ] || fail "$what: the other folder's program ran"
-    [ "$(cd "$decoy" && ls -la --time-style=+ . | cksum)" = "$decoy_before" ] ||
+    [ "$(decoy_state)" = "$decoy_before" ] ||
         fail "$what: the user's other folder changed: $(ls -la "$decoy")"
     case $at:$with in
     made:* | entered:*)
@@ -210,7 +218,7 @@ for c in made:link made:0750 made:0705 entered:link entered:0700 unpacked:link u
         ;;
     esac
     case $at:$with in
-    none:) [ -z "$left" ] || fail "$what: left behind: $left" ;;
+    none:*) [ -z "$left" ] || fail "$what: left behind: $left" ;;
     unpacked:link)
         [ -L "$folder" ] || fail "$what: the link in its name was removed: $left"
         [ -z "$(ls -A "$folder.aside")" ] || fail "$what: the package's own folder was not emptied: $(ls -A "$folder.aside")"

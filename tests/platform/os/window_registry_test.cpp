@@ -237,22 +237,23 @@ TEST_F(WindowRegistry, AProcessLeavesNothingInTheRuntimeFolder) {
 }
 
 // A runtime folder that cannot be read answers neither way: "no window" would let a second copy
-// run beside the first. Leaving keeps the entries it could not find, and says so.
+// run beside the first. Leaving says that it may have left entries behind.
 TEST_F(WindowRegistry, AListingThatFailsIsNoAnswerAndNamesTheFolder) {
     ASSERT_TRUE(register_window(3, "TZVMainForm", "Data Zelvane"));
     const std::string folder = runtime / "zelvane";
-    for (const bool leaving : {false, true}) {
-        SCOPED_TRACE(leaving ? "leave" : "find");
-        TFailingFiles faults;
-        faults.fail_next_listing(EIO, folder);
-        std::vector<TWindowEntry> found{TWindowEntry{}};
-        const TOsResult r = leaving ? leave_window_registry() : find_windows("TZVMainForm", "", found);
-        EXPECT_FALSE(r);
-        EXPECT_EQ(r.message, "cannot list " + folder + ": " + std::strerror(EIO));
-        EXPECT_TRUE(found.empty());
-        EXPECT_NE(listing(folder).find("win-" + std::to_string(::getpid()) + "-3"), std::string::npos);
-    }
+    const std::string told = "cannot list " + folder + ": " + std::strerror(EIO);
+    TFailingFiles faults;
+    faults.fail_next_listing(EIO, folder);
+    std::vector<TWindowEntry> found{TWindowEntry{}};
+    TOsResult r = find_windows("TZVMainForm", "", found);
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.message, told);
+    EXPECT_TRUE(found.empty());
     EXPECT_EQ(windows("TZVMainForm", "").size(), 1u);
+    faults.fail_next_listing(EIO, folder);
+    r = leave_window_registry();
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.message, told);
 }
 
 } // namespace
