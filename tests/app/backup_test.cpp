@@ -498,12 +498,17 @@ TEST_F(TBackupTest, AFolderThatCannotBeListedBacksUpNothingAndSaysWhy) {
         unreadable.armed = true;
         return result;
     }});
-    EXPECT_FALSE(backup_on_close(nullptr));
+    {
+        const TRealBoxes real_boxes;
+        TBoxAnswers boxes({{1, (build_folder / "backup_folder_unreadable.png").string()}});
+        EXPECT_FALSE(backup_on_close(nullptr));
+        ASSERT_EQ(boxes.seen().size(), 1u);
+        EXPECT_EQ(boxes.seen()[0].title, u"Info:");
+        EXPECT_EQ(boxes.seen()[0].text, u"Nothing was backed up: the program's folder could not be read.\n   "
+                                        u"cannot list " +
+                                            plat::os::from_utf8(here) + u": " + plat::os::from_utf8(std::strerror(EIO)));
+    }
     EXPECT_TRUE(fs::is_empty(folder / "disk" / "bk"));
-    EXPECT_TRUE(ui_->any_text_contains(u"Nothing was backed up: the program's folder could not be read.\n   "
-                                       u"cannot list " +
-                                       plat::os::from_utf8(here) + u": " + plat::os::from_utf8(std::strerror(EIO))))
-        << shown();
     zelvane_perM.file.Close();
     ASSERT_TRUE(read_perm());
     EXPECT_EQ(static_cast<int32_t>(LAST_backup), 20250101);

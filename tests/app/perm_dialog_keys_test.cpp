@@ -142,16 +142,20 @@ TEST_F(TPermKeysTest, AFolderThatCannotBeListedLeavesEverythingAsItWas) {
     three_keys();
     const auto before = snapshot();
     TPermDialog* d = show_dialog();
-    plat::os::TFailingFiles faults;
-    faults.fail_next_listing(EIO, plat::os::current_folder());
-    d->pMasterPwClick(control<TButton>(d, u"pMasterPw"));
+    {
+        plat::os::TFailingFiles faults;
+        faults.fail_next_listing(EIO, plat::os::current_folder());
+        const TRealBoxes real_boxes;
+        TBoxAnswers boxes({{1, (build_folder / "master_password_keys_unreadable.png").string()}});
+        d->pMasterPwClick(control<TButton>(d, u"pMasterPw"));
+        ASSERT_EQ(boxes.seen().size(), 1u);
+        EXPECT_EQ(boxes.seen()[0].text, u"The master password was not changed:\n   the private keys could not be "
+                                        u"listed.\n   cannot list " +
+                                            plat::os::from_utf8(plat::os::current_folder()) + u": " +
+                                            plat::os::from_utf8(std::strerror(EIO)));
+    }
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(str(master_pW), std::u16string(OLD_PW));
-    EXPECT_TRUE(ui_->any_text_contains(u"The master password was not changed:\n   the private keys could not be "
-                                       u"listed.\n   cannot list " +
-                                       plat::os::from_utf8(plat::os::current_folder()) + u": " +
-                                       plat::os::from_utf8(std::strerror(EIO))))
-        << shown();
     zelvane_perM.file.Close();
     reset_settings_vars();
     ASSERT_TRUE(read_perm());
