@@ -506,7 +506,8 @@ TEST_F(TBackupTest, AFolderThatCannotBeListedBacksUpNothingAndSaysWhy) {
         EXPECT_EQ(boxes.seen()[0].title, u"Info:");
         EXPECT_EQ(boxes.seen()[0].text, u"Nothing was backed up: the program's folder could not be read.\n   "
                                         u"cannot list " +
-                                            plat::os::from_utf8(here) + u": " + plat::os::from_utf8(std::strerror(EIO)));
+                                            plat::os::from_utf8(here) + u": " +
+                                            plat::os::from_utf8(std::strerror(EIO)));
     }
     EXPECT_TRUE(fs::is_empty(folder / "disk" / "bk"));
     zelvane_perM.file.Close();
