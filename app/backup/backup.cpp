@@ -247,12 +247,19 @@ void unmark_backed_up(const TBackupMarks& previous) {
 }
 
 // Every key and record file of the working folder, and the installer packages but onto a
-// floppy; false at the first copy that fails.
+// floppy; false at the first copy that fails, and when the folder could not be read: a backup
+// without the files it did not see would pass for a whole one.
 bool copy_backup_files(const TString& dest, TBaseForm* main) {
     std::vector<TString> names;
     TString found;
     while (file_search(found, u"*.*", false))
         names.push_back(found);
+    if (!file_search_failure().IsEmpty()) {
+        TString text(u"Nothing was backed up: the program's folder could not be read.\n   ");
+        text << file_search_failure();
+        info_box(text.Str_ptr(), main);
+        return false;
+    }
     const bool floppy = dest.Str_ptr()[0] == u'A' || dest.Str_ptr()[0] == u'B';
     for (const TString& name : names) {
         TString copy(name);

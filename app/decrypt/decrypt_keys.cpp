@@ -14,6 +14,7 @@
 #include "foundation/files/native_path.h"
 #include "foundation/ui/program_hooks.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/path_parts.h"
 #include "platform/vcl/tbuttons.h"
 #include "platform/vcl/tedit.h"
 
@@ -26,24 +27,21 @@ constexpr char16_t PUBLIC_KEY_NAME[] = u".creation-key";
 
 bool is_separator(char16_t c) { return c == u'/' || c == u'\\'; }
 
-// The folder part of a stored path, without its final separator. Containers made elsewhere
-// store "C:\docs\report.pdf", so both separators count.
+// The folder part of a stored path, as it was stored. Containers made elsewhere store
+// "C:\docs\report.pdf": there a '\' ends a folder as '/' does here, so both count, and the
+// folder keeps the separators it was stored with. A name with no folder in front has none.
 TString folder_of(const TString& stored) {
-    int end = stored.Length();
-    if (end > 1 && is_separator(stored.Str_ptr()[end - 1]))
-        --end;
-    int cut = -1;
-    for (int i = end - 1; i >= 0; --i)
-        if (is_separator(stored.Str_ptr()[i])) {
-            cut = i;
-            break;
-        }
+    TString slashed(stored);
+    slashed.ReplaceAll(u"\\", u"/");
+    const std::string native = native_path(slashed);
+    if (plat::os::without_slash(native).find('/') == std::string::npos)
+        return TString();
+    // The folder part is the front of the path, as long in either form.
     TString folder;
-    if (cut == 0)
-        folder = u"/";
-    else if (cut > 0)
-        folder.Set_string(stored.Str_ptr(), cut);
-    return folder;
+    append_native(folder, plat::os::folder_part(native));
+    TString out(stored);
+    out.Truncate(folder.Length());
+    return out;
 }
 
 // A folder of this computer: an absolute path that is there.

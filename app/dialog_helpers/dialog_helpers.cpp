@@ -6,6 +6,7 @@
 #include "forms/dialogs/blink_dialog.h"
 #include "forms/text/layout_measures.h"
 #include "foundation/diag/message_table.h"
+#include "foundation/diag/messages.h"
 #include "foundation/files/file_search.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/text/text_compare.h"
@@ -136,6 +137,12 @@ int get_bv_keys(TListN<TString>& list, const char16_t* pattern) {
             continue;
         found.Truncate(std::max(0, found.Length() - cut));
         list.Add(found);
+    }
+    // The dialog then shows no keys: the user is told why first.
+    if (!file_search_failure().IsEmpty()) {
+        TString text(u"The keys could not be listed:\n   ");
+        text << file_search_failure();
+        info_box(text.Str_ptr(), nullptr);
     }
     return list.Num_ele();
 }

@@ -115,14 +115,19 @@ bool TCreateKeysDialog::CreatePair() {
     }
 
     TString pub, priv;
-    (void)get_key_name(pub, "bkey"); // the count of names taken; the name is what is wanted
+    // The count of names taken is not wanted, only the name; none (the reason shown) stops here.
+    if (get_key_name(pub, "bkey") < 0)
+        return false;
     if (save_public_key(pair, pub.Str_ptr()) == 0) {
         info_box(creation ? CREATION_PUBLIC_MSG : SAVE_PUBLIC_MSG, this);
         return false;
     }
     // The private key waits in memory until it is enciphered, so it is never on disk in
     // the clear.
-    (void)get_key_name(priv, "vkey"); // the count again
+    if (get_key_name(priv, "vkey") < 0) {
+        drop_lone_public(pub, this);
+        return false;
+    }
     if (save_private_key(pair, u"") == 0) {
         drop_lone_public(pub, this);
         info_box(creation ? CREATION_PRIVATE_MSG : SAVE_PRIVATE_MSG, this);

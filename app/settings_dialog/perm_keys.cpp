@@ -21,13 +21,16 @@
 
 namespace {
 
-// Every name of the working folder that matches, taken before any of them is changed.
-std::vector<TString> files_matching(const TString& pattern) {
-    std::vector<TString> names;
+// Every name of the working folder that matches, taken before any of them is changed; false,
+// with the system's reason in `why`, when the folder could not be read: then not every such
+// file is among them.
+bool files_matching(const TString& pattern, std::vector<TString>& names, TString& why) {
+    names.clear();
     TString found;
     while (file_search(found, pattern.Str_ptr(), false))
         names.push_back(found);
-    return names;
+    why = file_search_failure();
+    return why.IsEmpty();
 }
 
 // "Cannot decrypt file:" and the like, titled "Problem:"; true when the user goes on.
@@ -90,7 +93,17 @@ bool rewrite_private_key_file(TString& container, TString& previousMasterPasswor
 }
 
 bool TPermDialog::reencipher_keys(int& r) {
-    const std::vector<TString> containers = files_matching(TString(u"*_vkey.zve"));
+    std::vector<TString> containers;
+    TString unread;
+    // A key left out would stay under the previous password, which is then forgotten.
+    if (!files_matching(TString(u"*_vkey.zve"), containers, unread)) {
+        restore_master_pw();
+        prev_master_pw = u"";
+        TString text(u"The master password was not changed:\n   the private keys could not be listed.\n   ");
+        text << unread;
+        info_box(text.Str_ptr(), this);
+        return false;
+    }
     // Every key must open with the previous password before any is rewritten.
     std::vector<bool> passed_over(containers.size(), false);
     TString refused;
@@ -141,7 +154,16 @@ void TPermDialog::UpdateKeys() {
     if (!prev_master_pw.IsEmpty() && !reencipher_keys(r))
         return;
     int e = 0;
-    for (const TString& plain : files_matching(TString(u"*.vkey"))) {
+    std::vector<TString> plain_keys;
+    TString unread;
+    if (!files_matching(TString(u"*.vkey"), plain_keys, unread)) {
+        TString text(u"No private key was encrypted with the new master password:\n   the keys could not be "
+                     u"listed.\n   ");
+        text << unread;
+        info_box(text.Str_ptr(), this);
+        return;
+    }
+    for (const TString& plain : plain_keys) {
         ++e;
         TString path(plain), err;
         if (!encrypt_private(path, err) && !go_on_after(u"Cannot encrypt file:", plain, err))
@@ -155,7 +177,7 @@ void TPermDialog::UpdateKeys() {
     if (e > 0) {
         if (!report.IsEmpty())
             report << u"\n";
-        if (!sample_keys) {
+        if (!sample_keys || n < 0) {
             keys_were(report, e);
             report << u" encrypted with the new master password";
         } else {
@@ -173,9 +195,12 @@ void TPermDialog::UpdateKeys() {
 }
 
 int TPermDialog::RenameSample(TString& publicName, TString& privateName) {
+    // Without names known to be free (the reason shown), the sample pair keeps its own. The
+    // count comes from the public name.
     const int n = get_key_name(publicName, "bkey");
+    if (n < 0 || get_key_name(privateName, "vkey") < 0)
+        return -1;
     const bool public_moved = rename_file(SAMPLE_BKEY, publicName.Str_ptr());
-    (void)get_key_name(privateName, "vkey"); // the count comes from the public name
     const bool private_moved = rename_file(SAMPLE_VKEY, privateName.Str_ptr());
     TString base(publicName);
     base.Truncate(base.Length() > 5 ? base.Length() - 5 : 0);
@@ -205,7 +230,15 @@ void TPermDialog::RenameKeys() {
     for (const char16_t* suffix : {u"*_vkey.zve", u"*.bkey"}) {
         TString pattern(old_base);
         pattern << suffix;
-        for (const TString& name : files_matching(pattern)) {
+        std::vector<TString> keys;
+        TString unread;
+        if (!files_matching(pattern, keys, unread)) {
+            TString text(u"Cannot rename every key from:\n   ");
+            text << old_base << u"... to: " << new_base << u"...\n   " << unread;
+            debug_msg(text.Str_ptr(), 1);
+            return;
+        }
+        for (const TString& name : keys) {
             ++found;
             if (name.FindStr(old_base.Str_ptr()) != 0)
                 continue;

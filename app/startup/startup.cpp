@@ -78,8 +78,13 @@ bool start_checks(const std::string& program, const std::vector<std::string>& ar
         return false;
     if (!file_to_opeN.IsEmpty()) {
         HWND found = nullptr;
-        if (is_prog_running(u"TZVMainForm", u"", found))
+        if (is_prog_running(u"TZVMainForm", u"", found)) {
+            // Running or not could not be told (the reason has been shown): a second copy
+            // would open the file beside the first.
+            if (!found)
+                return false;
             dup_handlE = found;
+        }
     } else if (!may_run_twice(exe_namE)) {
         if (is_prog_running(u"TZVMainForm", kAlreadyStarted, u"Duplicate Program:"))
             return false;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/os/file_ops.h"
+#include "platform/os/path_parts.h"
 #include "platform/os/xdg_assoc.h"
 
 namespace {
@@ -24,13 +25,6 @@ constexpr std::array<std::string_view, 16> RUNNABLE_TYPES = {"application/x-desk
                                                              "application/x-java-archive",
                                                              "application/x-bat",
                                                              "application/x-desktop-entry"};
-
-std::string folder_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return std::string();
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
 
 } // namespace
 
@@ -53,5 +47,5 @@ bool open_in_default_application(const std::string& copy, plat::os::TProcess& pr
         return false;
     const std::string program = argv.front();
     argv.erase(argv.begin());
-    return bool(plat::os::start_process(program, argv, folder_of(copy), process, true));
+    return bool(plat::os::start_process(program, argv, plat::os::folder_part(copy), process, true));
 }

@@ -12,6 +12,7 @@
 #include "crypto/state/engine_state.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/disk_file.h"
+#include "foundation/files/file_search.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/text/tstring.h"
 #include "foundation/ui/program_globals.h"
@@ -48,8 +49,10 @@ bool get_original(TString& name, TString& enc_path, TString& key, TString& err) 
 
 bool encrypt_private(TString& path, TString& err) {
     err = u"";
-    if (path.Length() == 0)
-        (void)get_key_name(path, "vkey");
+    if (path.Length() == 0 && get_key_name(path, "vkey") < 0) {
+        err = file_search_failure();
+        return false;
+    }
     const bool on_disk = file_exists(path.Str_ptr());
     TString none;
     TString key(master_pW);

@@ -45,12 +45,10 @@ std::string shown_as_folder(const std::string& path) { return !path.empty() && p
 // The folder that holds path, opened (the user's own path to it may go through links), and
 // the entry's name in it; false for a path that names no entry ("/", "..").
 bool open_parent(const std::string& native, plat::os::TFolderHandle& folder, std::string& name) {
-    const std::string path = plat::os::without_slash(native);
-    const size_t slash = path.rfind('/');
-    name = slash == std::string::npos ? path : path.substr(slash + 1);
+    name = plat::os::name_part(native);
     if (name.empty() || name == "." || name == "..")
         return false;
-    return bool(folder.open(slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash))));
+    return bool(folder.open(plat::os::folder_part(native)));
 }
 
 // The entry at path, not followed, in its folder held open.
@@ -91,12 +89,6 @@ bool random_erase_name(const std::string& name, std::string& fresh) {
     return true;
 }
 
-// The folder part of a path, with its '/', as its own bytes.
-std::string folder_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 // Renames the entry to a random name in its folder; the new name and its whole path are
 // handed back.
 bool random_rename(int folder_fd, const std::string& name, const std::string& path, const plat::os::TEntryId& id,
@@ -104,7 +96,7 @@ bool random_rename(int folder_fd, const std::string& name, const std::string& pa
     for (int attempt = 0; attempt < ERASE_RENAME_TRIES; ++attempt) {
         if (!random_erase_name(name, renamed_name))
             return false;
-        renamed = folder_of(path) + renamed_name;
+        renamed = plat::os::beside(path, renamed_name);
         // Journaled before the name exists: a kill or a refused removal leaves a name the
         // next start knows, and the file it must be.
         note_work_entry(renamed, id.device, id.inode);

@@ -67,6 +67,14 @@ int get_key_name(TString& path, const char* ext) {
         if (n >= 1)
             used.insert(n);
     }
+    // Numbers it did not see may be taken: a new key under one would replace the key there.
+    if (!file_search_failure().IsEmpty()) {
+        TString text(u"Cannot choose a name for the new key: the keys could not be listed.\n   ");
+        text << file_search_failure();
+        info_box(text.Str_ptr(), nullptr);
+        path = u"";
+        return -1;
+    }
     if (used.size() >= MAX_KEY_SEQ) {
         info_box(u"Too many private keys,\nThe one w/o a seq# will be overwritten.", nullptr);
         return 0;

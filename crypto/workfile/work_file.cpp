@@ -11,23 +11,14 @@
 #include "foundation/files/native_path.h"
 #include "platform/os/file.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/path_parts.h"
 
 namespace {
-
-std::string folder_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
-}
 
 TString wide_path(const std::string& path) {
     TString out;
     append_native(out, path);
     return out;
-}
-
-std::string leaf_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Removes the old version that a replace set aside: a file only while it is still the entry
@@ -50,7 +41,7 @@ TPlaced replace_existing(const plat::os::TFolderHandle& folder, const std::strin
         return TPlaced::Refused;
     TString aside_path;
     temp_file_name(aside_path, wide_path(folder.shown(target)), "old");
-    const std::string aside = leaf_of(native_path(aside_path));
+    const std::string aside = plat::os::name_part(native_path(aside_path));
     const std::string shown_aside = folder.shown(aside);
     // Journaled before the rename: a kill between the two renames leaves the old version
     // where the next start finds it and puts it back.
@@ -95,9 +86,10 @@ bool replace_target(const TString& fresh, const TString& target) {
     const std::string native_target = native_path(without_slash(target));
     // Both names are entries of one folder, held open for the whole replace.
     plat::os::TFolderHandle folder;
-    if (folder_of(native_fresh) != folder_of(native_target) || !folder.open(folder_of(native_target)))
+    const std::string folder_name = plat::os::folder_part(native_target);
+    if (plat::os::folder_part(native_fresh) != folder_name || !folder.open(folder_name))
         return false;
-    return replace_in(folder, leaf_of(native_fresh), leaf_of(native_target), nullptr) == TPlaced::Placed;
+    return replace_in(folder, plat::os::name_part(native_fresh), plat::os::name_part(native_target), nullptr) == TPlaced::Placed;
 }
 
 TPlaced replace_target_in(const plat::os::TFolderHandle& folder, const std::string& fresh, const std::string& target) {
@@ -132,7 +124,7 @@ bool TWorkFile::Create(const TString& target, const char* suffix, bool buffered)
         note_work_path(native);
         auto made = std::make_unique<plat::os::TFile>();
         // Exclusive creation: a name that appeared meanwhile is never taken over.
-        if (!folder_.create_new(leaf_of(native), *made)) {
+        if (!folder_.create_new(plat::os::name_part(native), *made)) {
             const unsigned code = plat::os::last_error();
             drop_work_path(native);
             if (code == plat::os::ERROR_ALREADY_EXISTS)
@@ -145,7 +137,7 @@ bool TWorkFile::Create(const TString& target, const char* suffix, bool buffered)
         id_ = plat::os::entry_of(*made);
         note_work_entry(native, id_.device, id_.inode);
         path_ = name;
-        name_ = leaf_of(native);
+        name_ = plat::os::name_part(native);
         // Clear text goes in only once the journal that names the file is on the disk.
         if (std::string why; plain_ && !work_journal_durable(why)) {
             (void)made->close();
@@ -176,7 +168,7 @@ TPlaced TWorkFile::Publish(const TString& target) {
     const std::string native_target = native_path(without_slash(target));
     // The work file and its target are entries of the folder held open since the work file
     // was made; a target elsewhere is not this work file's.
-    if (!Created() || !file_.Stream() || folder_of(native_target) != folder_of(native_path(path_)))
+    if (!Created() || !file_.Stream() || plat::os::folder_part(native_target) != plat::os::folder_part(native_path(path_)))
         return TPlaced::Refused;
     // The name must still be the file that was written: a name swapped meanwhile is not moved
     // into the target's place, whatever it now is.
@@ -184,7 +176,7 @@ TPlaced TWorkFile::Publish(const TString& target) {
         return TPlaced::Refused;
     // Refused leaves it to Discard: under its work name it is erased, taken elsewhere it is
     // overwritten through its descriptor.
-    const TPlaced placed = replace_in(folder_, name_, leaf_of(native_target), &id_);
+    const TPlaced placed = replace_in(folder_, name_, plat::os::name_part(native_target), &id_);
     if (placed == TPlaced::Refused)
         return placed;
     // Under its name: the user's file from now on, never overwritten nor removed as a work

@@ -20,6 +20,12 @@ namespace {
 
 // The histories of the outer levels while an inner one runs.
 std::vector<std::vector<TString>> outer_historieS;
+TString search_failurE;
+
+// A folder that is missing holds nothing to find; one that cannot be read is no answer.
+bool unreadable(const plat::os::TOsResult& r) {
+    return !r && r.code != plat::os::ERROR_FILE_NOT_FOUND && r.code != plat::os::ERROR_PATH_NOT_FOUND;
+}
 
 bool in_history(const TString& name) {
     for (int i = search_historY.Lower(); i <= search_historY.Upper(); ++i)
@@ -49,6 +55,7 @@ void reset_file_search() {
     file_searcH.Destroy();
     search_historY.Destroy();
     outer_historieS.clear();
+    search_failurE = u"";
 }
 [[maybe_unused]] const bool search_reset = plat::os::add_state_reset(reset_file_search);
 
@@ -64,7 +71,10 @@ void stop_file_search() {
     }
 }
 
+const TString& file_search_failure() { return search_failurE; }
+
 bool file_search(TString& found, const char16_t* pattern, bool upper) {
+    search_failurE = u"";
     if (!pattern)
         return false;
     bool only_folders = folders_only(pattern);
@@ -89,7 +99,10 @@ bool file_search(TString& found, const char16_t* pattern, bool upper) {
         TString start(u"Searching for: ");
         start << pattern;
         search_historY.Add(start);
-        have = bool(file_founD[file_founD.Upper()].first(native, rec));
+        const plat::os::TOsResult first = file_founD[file_founD.Upper()].first(native, rec);
+        have = first.ok();
+        if (unreadable(first))
+            append_shown(search_failurE, first.message);
     }
     for (;;) {
         if (!have) {
@@ -135,7 +148,8 @@ int num_files(TString& folder) {
     if (folder.Length() == 0 || folder.Str_ptr()[folder.Length() - 1] != u'/')
         folder << u'/';
     std::vector<plat::os::TSearchRec> found;
-    (void)plat::os::list_folder(native_path(folder) + "*", found);
+    if (unreadable(plat::os::list_folder(native_path(folder) + "*", found)))
+        return -1;
     return static_cast<int>(found.size());
 }
 

@@ -23,10 +23,16 @@ extern int MAX_FILE_NESTING;
 extern const char16_t* FILES_TXT;
 
 bool file_search(TString& found, const char16_t* pattern, bool upper);
+// Why the search that file_search last ended found nothing: the system's reason, naming the
+// folder, when the folder could not be read ("cannot list /data: Input/output error"); empty
+// when the search came to its last match, matched nothing or had no folder to look in. A loop
+// that ends with it set has not seen every name.
+const TString& file_search_failure();
 void stop_file_search();
 // No search open and no history, as at start.
 void reset_file_search();
 void save_files();
+// -1 when the folder is there but cannot be read: how many it holds is not known.
 int num_files(TString& folder);
 bool file_archive(const char16_t* pattern);
 bool is_setup(TString& name);

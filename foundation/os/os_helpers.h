@@ -25,6 +25,9 @@ void verify_os(TString& name, TString* details, const char16_t* drives);
 void mac_users(TListN<TString>& users);
 bool is_from_ide(const char16_t* window_class);
 void nwdelay(int ms);
+// Where the windows of our programs cannot be listed, whether the program runs is not known:
+// both forms then show why and count it as running, the second with `found` set to null, so
+// that no caller goes on as though it did not.
 bool is_prog_running(const char16_t* window_class, const char16_t* message, const char16_t* title);
 bool is_prog_running(const char16_t* window_class, const char16_t* window_title, HWND& found);
 bool is_valid_name(const char16_t* name);

@@ -10,5 +10,6 @@ inline constexpr short IDRETRY = 4;
 } // namespace mb
 
 // As is_prog_running with a message, but the box offers Retry and Cancel: mb::IDRETRY or
-// mb::IDCANCEL as the user answered; 0 when no such window is there.
+// mb::IDCANCEL as the user answered; 0 when no such window is there. Where the windows cannot
+// be listed, the box says why in place of the message, with the same choice.
 short ask_to_close_program(const char16_t* window_class, const char16_t* message, const char16_t* title);

@@ -55,7 +55,9 @@ bool fix_owner_permission(const char16_t* name) {
     if (!info.is_folder)
         return repaired;
     std::vector<std::string> names;
-    (void)plat::os::folder_names(target, names);
+    // Entries that could not be listed were not repaired.
+    if (!plat::os::folder_names(target, names))
+        repaired = false;
     for (const std::string& entry : names)
         if (!plat::os::add_owner_rights(target + "/" + entry))
             repaired = false;

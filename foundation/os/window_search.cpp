@@ -21,13 +21,24 @@ namespace {
 // Longer than the other copy waits for its window system's answer.
 constexpr int ACTIVATE_ANSWER_MS = 5000;
 
-bool first_window(const char16_t* window_class, const char16_t* window_title, plat::os::TWindowEntry& entry) {
-    std::vector<plat::os::TWindowEntry> found =
-        plat::os::find_windows(plat::os::to_utf8(window_class), plat::os::to_utf8(window_title));
+// What a search for a window tells: none, one, or nothing either way when the windows of
+// our programs could not be listed (`why` says why).
+enum class TSearch { None, Found, Unknown };
+
+TSearch first_window(const char16_t* window_class, const char16_t* window_title, plat::os::TWindowEntry& entry,
+                     TString& why) {
+    std::vector<plat::os::TWindowEntry> found;
+    if (const plat::os::TOsResult r =
+            plat::os::find_windows(plat::os::to_utf8(window_class), plat::os::to_utf8(window_title), found);
+        !r) {
+        why = u"";
+        append_shown(why, r.message);
+        return TSearch::Unknown;
+    }
     if (found.empty())
-        return false;
+        return TSearch::None;
     entry = found.front();
-    return true;
+    return TSearch::Found;
 }
 
 // The title as the system read it: at most 49 characters.
@@ -44,16 +55,36 @@ bool counts_whatever_its_title(const plat::os::TWindowEntry& entry) { return ent
 
 // Five rounds: the window must be there in each, and windows with "Quenor" in their titles
 // never count, but for the installer's main window.
-bool lasting_window(const char16_t* window_class, const char16_t* window_title, plat::os::TWindowEntry& entry) {
+TSearch lasting_window(const char16_t* window_class, const char16_t* window_title, plat::os::TWindowEntry& entry,
+                       TString& why) {
     for (int round = 0; round < 5; ++round) {
-        if (!first_window(window_class, window_title, entry))
-            return false;
+        if (const TSearch found = first_window(window_class, window_title, entry, why); found != TSearch::Found)
+            return found;
         if (title_has_quenor(entry) && !counts_whatever_its_title(entry))
-            return false;
+            return TSearch::None;
         if (round < 4)
             nwdelay(prog_running_wait_mS);
     }
-    return true;
+    return TSearch::Found;
+}
+
+// A lasting window of the class, unless the development environment runs it (then none).
+TSearch running_window(const char16_t* window_class, plat::os::TWindowEntry& entry, TString& why) {
+    switch (first_window(window_class, IDE_TITLE, entry, why)) {
+    case TSearch::Found: return TSearch::None;
+    case TSearch::Unknown: return TSearch::Unknown;
+    case TSearch::None: break;
+    }
+    return lasting_window(window_class, u"", entry, why);
+}
+
+// Whether another program of ours runs could not be told. Taken for "none", it would let a
+// second copy work beside the first on the same files, or the installer replace them under
+// the program: the caller does not go on, and the user reads why.
+TString unknown_text(const TString& why) {
+    TString text(u"Cannot tell whether another copy of the program, or its installer, is running:\n   ");
+    text << why << u"\n\nIt does not go on while it cannot tell.";
+    return text;
 }
 
 void bring_to_front(const plat::os::TWindowEntry& entry) {
@@ -74,7 +105,8 @@ void bring_to_front(const plat::os::TWindowEntry& entry) {
 
 bool is_from_ide(const char16_t* window_class) {
     plat::os::TWindowEntry entry;
-    return first_window(window_class, IDE_TITLE, entry);
+    TString why;
+    return first_window(window_class, IDE_TITLE, entry, why) == TSearch::Found;
 }
 
 void nwdelay(int ms) {
@@ -84,10 +116,14 @@ void nwdelay(int ms) {
 }
 
 bool is_prog_running(const char16_t* window_class, const char16_t* message, const char16_t* title) {
-    if (is_from_ide(window_class))
-        return false;
     plat::os::TWindowEntry entry;
-    if (!lasting_window(window_class, u"", entry))
+    TString why;
+    const TSearch found = running_window(window_class, entry, why);
+    if (found == TSearch::Unknown) {
+        msg_box(unknown_text(why).Str_ptr(), title, mb::OK | mb::ICONSTOP);
+        return true;
+    }
+    if (found == TSearch::None)
         return false;
     // The message as it stands: a window's handle means nothing to the user.
     msg_box(message ? message : u"", title, mb::OK);
@@ -96,10 +132,14 @@ bool is_prog_running(const char16_t* window_class, const char16_t* message, cons
 }
 
 short ask_to_close_program(const char16_t* window_class, const char16_t* message, const char16_t* title) {
-    if (is_from_ide(window_class))
-        return 0;
     plat::os::TWindowEntry entry;
-    if (!lasting_window(window_class, u"", entry))
+    TString why;
+    const TSearch found = running_window(window_class, entry, why);
+    if (found == TSearch::Unknown)
+        return msg_box(unknown_text(why).Str_ptr(), title, mb::RETRYCANCEL | mb::ICONSTOP) == mb::IDRETRY
+                   ? mb::IDRETRY
+                   : mb::IDCANCEL;
+    if (found == TSearch::None)
         return 0;
     // Raised first, so that the window to close is there to see while the box waits.
     bring_to_front(entry);
@@ -114,8 +154,15 @@ bool is_prog_running(const char16_t* window_class, const char16_t* window_title,
     if (!by_class && !(window_title && *window_title))
         return false;
     plat::os::TWindowEntry entry;
-    if (!lasting_window(by_class ? window_class : u"", by_class ? u"" : window_title, entry))
-        return false;
+    TString why;
+    switch (lasting_window(by_class ? window_class : u"", by_class ? u"" : window_title, entry, why)) {
+    case TSearch::None: return false;
+    case TSearch::Unknown:
+        msg_box(unknown_text(why).Str_ptr(), u"Problem:", mb::OK | mb::ICONSTOP);
+        found = nullptr;
+        return true;
+    case TSearch::Found: break;
+    }
     found = plat::os::window_handle_of(entry);
     return true;
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/os/file_faults.h"
+#include "platform/os/path_parts.h"
 #include "platform/os/random_bytes.h"
 
 namespace plat::os {
@@ -24,11 +25,6 @@ bool random_suffix(std::string& suffix) {
     for (unsigned char b : bytes)
         suffix += letters[b % 36];
     return true;
-}
-
-std::string folder_part(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
 }
 
 // A link is the user's word only when the user made it where nobody else could: the link
@@ -63,8 +59,7 @@ bool link_target(const std::string& path, std::string& target_out) {
         }
         target.resize(static_cast<size_t>(n));
         if (target[0] != '/') {
-            const size_t slash = current.rfind('/');
-            target = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + target;
+            target = beside(current, target);
         }
         current = target;
     }
@@ -78,9 +73,7 @@ TOsResult untrusted_link(const std::string& destination) {
 }
 
 void sync_folder(const std::string& destination) {
-    size_t slash = destination.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : destination.substr(0, slash));
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = ::open(folder_part(destination).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
@@ -132,15 +125,13 @@ TOsResult TAtomicFile::begin(const std::string& destination, unsigned mode) {
         return TOsResult::failure(ERROR_ACCESS_DENIED, "cannot replace " + destination + ": the file is read-only");
     if (mode == 0)
         mode = final_mode(is_private_file_name(destination) || is_private_file_name(destination_), exists, st);
-    size_t slash = destination_.rfind('/');
-    std::string folder = slash == std::string::npos ? "" : destination_.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? destination_ : destination_.substr(slash + 1);
+    const std::string name = name_part(destination_);
     for (int attempt = 0; attempt < 8; ++attempt) {
         std::string suffix;
         if (!random_suffix(suffix))
             return TOsResult::failure(ERROR_ACCESS_DENIED,
                                       "cannot name a temporary file beside " + destination + ": no random source");
-        temp_ = folder + "." + name + "." + suffix + ".tmp";
+        temp_ = beside(destination_, "." + name + "." + suffix + ".tmp");
         // The temporary file is private while it fills; it gets its final mode before the rename.
         TOsResult r = file_.open_flags(temp_, O_WRONLY | O_CREAT | O_EXCL, 0600);
         if (r) {

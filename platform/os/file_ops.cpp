@@ -356,11 +356,7 @@ TOsResult sync_dir(const std::string& folder) {
     return TOsResult::success();
 }
 
-TOsResult sync_dir_of(const std::string& path) {
-    const std::string p = without_slash(path);
-    const size_t slash = p.rfind('/');
-    return sync_dir(slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash)));
-}
+TOsResult sync_dir_of(const std::string& path) { return sync_dir(folder_part(path)); }
 
 TOsResult truncate_file(const std::string& path, int64_t length) {
     TFile file;

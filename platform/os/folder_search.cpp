@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/os/archive_mark.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/folder_listing.h"
+#include "platform/os/user_dirs.h"
 
 namespace plat::os {
 
@@ -36,6 +37,18 @@ bool glob(std::string_view p, std::string_view n) {
         ++pi;
     return pi == p.size();
 }
+
+// Closes the folder's descriptor however the search ends.
+struct TFolderFd {
+    explicit TFolderFd(int opened) : fd(opened) {}
+    TFolderFd(const TFolderFd&) = delete;
+    TFolderFd& operator=(const TFolderFd&) = delete;
+    ~TFolderFd() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    const int fd;
+};
 
 bool case_blind_less(const TSearchRec& a, const TSearchRec& b) {
     const std::string& x = a.Name;
@@ -73,8 +86,8 @@ TOsResult list_folder(const std::string& pattern, std::vector<TSearchRec>& found
     std::string name_pattern = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
     if (name_pattern.empty())
         name_pattern = "*";
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) {
+    const TFolderFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.fd < 0) {
         int err = errno;
         TOsResult r = TOsResult::from_errno(err, "cannot list " + folder);
         if (err == ENOENT || err == ENOTDIR) {
@@ -83,13 +96,18 @@ TOsResult list_folder(const std::string& pattern, std::vector<TSearchRec>& found
         }
         return r;
     }
-    int fd = ::dirfd(dir);
-    while (struct dirent* entry = ::readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name == "." || name == ".." || !wildcard_match(name_pattern, name))
+    // A folder that could not be read to its end is no answer: the system's search fails with
+    // the reason, and what it did read is not handed out as all there is.
+    // A pattern without a folder searches the current one, which the message names in full.
+    const std::string current = slash == std::string::npos ? current_folder() : std::string();
+    std::vector<std::string> names;
+    if (TOsResult r = list_names_at(dir.fd, current.empty() ? folder : current, names); !r)
+        return r;
+    for (std::string& name : names) {
+        if (!wildcard_match(name_pattern, name))
             continue;
         struct stat st {};
-        if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (::fstatat(dir.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
             continue;
@@ -113,7 +131,6 @@ TOsResult list_folder(const std::string& pattern, std::vector<TSearchRec>& found
         rec.Name = std::move(name);
         found.push_back(std::move(rec));
     }
-    ::closedir(dir);
     std::sort(found.begin(), found.end(), case_blind_less);
     if (found.empty())
         return TOsResult::failure(ERROR_FILE_NOT_FOUND, "nothing matches " + pattern);
@@ -121,20 +138,13 @@ TOsResult list_folder(const std::string& pattern, std::vector<TSearchRec>& found
 }
 
 TOsResult folder_names(const std::string& folder, std::vector<std::string>& names) {
+    std::vector<std::string> listed;
     names.clear();
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return TOsResult::from_errno(errno, "cannot list " + folder);
-    std::vector<TSearchRec> found;
-    while (struct dirent* entry = ::readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        TSearchRec rec;
-        rec.Name = std::move(name);
-        found.push_back(std::move(rec));
-    }
-    ::closedir(dir);
+    if (TOsResult r = list_names(folder, listed); !r)
+        return r;
+    std::vector<TSearchRec> found(listed.size());
+    for (size_t i = 0; i < listed.size(); ++i)
+        found[i].Name = std::move(listed[i]);
     std::sort(found.begin(), found.end(), case_blind_less);
     for (TSearchRec& rec : found)
         names.push_back(std::move(rec.Name));

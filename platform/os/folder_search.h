@@ -26,8 +26,9 @@ struct TSearchRec {
 
 class TFolderSearch {
 public:
-    // The first match. Fails with ERROR_FILE_NOT_FOUND when nothing matches and
-    // ERROR_PATH_NOT_FOUND when the folder is missing.
+    // The first match. Fails with ERROR_FILE_NOT_FOUND when nothing matches,
+    // ERROR_PATH_NOT_FOUND when the folder is missing, and with the system's own reason,
+    // naming the folder, when it cannot be read to its end: then nothing is found at all.
     TOsResult first(const std::string& pattern, TSearchRec& rec);
     // The next match; false (ERROR_NO_MORE_FILES) when there is none.
     bool next(TSearchRec& rec);
@@ -42,7 +43,7 @@ private:
     std::string folder_;
 };
 
-// Every match of a pattern at once.
+// Every match of a pattern at once; failures as for TFolderSearch::first.
 TOsResult list_folder(const std::string& pattern, std::vector<TSearchRec>& found);
 // Every name in a folder, links and other special files included (not "." and ".."), in
 // the same order as list_folder; for a caller that must see what it would otherwise miss.

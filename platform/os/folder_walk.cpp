@@ -1,6 +1,5 @@
 #include "platform/os/folder_walk.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +7,8 @@
 #include <cerrno>
 #include <utility>
 #include <vector>
+
+#include "platform/os/folder_listing.h"
 
 namespace plat::os {
 
@@ -29,27 +30,6 @@ std::string joined(const std::string& shown, const std::string& name) {
     return !shown.empty() && shown.back() == '/' ? shown + name : shown + "/" + name;
 }
 
-// The names in the folder, read through a copy of its descriptor, so that only one stays open
-// for each level of a deep tree.
-TOsResult names_in(int folder_fd, const std::string& shown, std::vector<std::string>& names) {
-    const int copy = ::dup(folder_fd);
-    DIR* dir = copy < 0 ? nullptr : ::fdopendir(copy);
-    if (!dir) {
-        const int err = errno;
-        if (copy >= 0)
-            ::close(copy);
-        return TOsResult::from_errno(err, "cannot list " + shown);
-    }
-    ::rewinddir(dir);
-    while (const dirent* e = ::readdir(dir)) {
-        std::string name = e->d_name;
-        if (name != "." && name != "..")
-            names.push_back(std::move(name));
-    }
-    ::closedir(dir);
-    return TOsResult::success();
-}
-
 class TWalk {
 public:
     explicit TWalk(TWalkVisitor& visitor) : visitoR(visitor) {}
@@ -57,7 +37,7 @@ public:
     // True when everything in the folder went or was kept without a failure.
     bool contents(int folder_fd, const std::string& shown) {
         std::vector<std::string> names;
-        if (TOsResult r = names_in(folder_fd, shown, names); !r)
+        if (TOsResult r = list_names_at(folder_fd, shown, names); !r)
             return fail(folder_of(folder_fd, shown), TWalkFailure::Open, std::move(r));
         bool whole = true;
         for (const std::string& name : names) {

@@ -19,7 +19,16 @@ std::string folder_part(const std::string& path) {
     const size_t slash = bare.rfind('/');
     if (slash == std::string::npos)
         return ".";
-    return slash == 0 ? "/" : without_slash(bare.substr(0, slash));
+    // The '/'s between the folder and the name belong to neither.
+    return without_slash(bare.substr(0, slash == 0 ? 1 : slash));
+}
+
+std::string beside(const std::string& path, const std::string& name) {
+    const std::string bare = without_slash(path);
+    if (bare.find('/') == std::string::npos)
+        return name;
+    const std::string folder = folder_part(bare);
+    return folder == "/" ? folder + name : folder + "/" + name;
 }
 
 } // namespace plat::os

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
@@ -17,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/os/atomic_file.h"
+#include "platform/os/folder_listing.h"
 #include "platform/os/process.h"
 #include "platform/os/state_resets.h"
 #include "platform/os/user_dirs.h"
@@ -170,43 +170,43 @@ bool read_entry(const std::string& path, TWindowEntry& entry, std::string& start
     return entry.pid > 0;
 }
 
-// Unlinks this process's window entries in the folder.
-void remove_own_entries(const std::string& folder) {
+// Unlinks this process's window entries in the folder; a folder that cannot be listed keeps
+// them, and says why.
+TOsResult remove_own_entries(const std::string& folder) {
     const std::string prefix = "win-" + std::to_string(::getpid()) + "-";
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return;
     std::vector<std::string> names;
-    while (struct dirent* e = ::readdir(dir))
-        if (std::string name = e->d_name; name.compare(0, prefix.size(), prefix) == 0)
-            names.push_back(folder + "/" + name);
-    ::closedir(dir);
-    for (const std::string& path : names)
-        ::unlink(path.c_str());
+    TOsResult listed = list_names(folder, names);
+    for (const std::string& name : names)
+        if (name.compare(0, prefix.size(), prefix) == 0)
+            ::unlink((folder + "/" + name).c_str());
+    return listed;
 }
 
 // Only the process that made the socket removes; a forked child has made none.
-void remove_own_files() {
+TOsResult remove_own_files() {
     if (listen_fD < 0 || listen_piD != ::getpid())
-        return;
+        return TOsResult::success();
     std::string folder, error;
-    if (runtime_folder(folder, error)) {
-        remove_own_entries(folder);
-        ::unlink(socket_path(folder, ::getpid()).c_str());
-    }
+    if (!runtime_folder(folder, error))
+        return TOsResult::failure(ERROR_ACCESS_DENIED, error);
+    TOsResult removed = remove_own_entries(folder);
+    ::unlink(socket_path(folder, ::getpid()).c_str());
+    return removed;
 }
 
 // At a normal exit nothing of this process stays in the runtime folder for others to
 // find: no window entry (with the user's titles) and no socket. The event loop that
-// watched the socket may be gone by then, so it is not told.
-void leave_at_exit() { remove_own_files(); }
+// watched the socket may be gone by then, so it is not told. Entries that a failed listing
+// kept are those of an ended process, which the next search drops without counting them.
+void leave_at_exit() { (void)remove_own_files(); }
 
 } // namespace
 
-void leave_window_registry() {
-    remove_own_files();
+TOsResult leave_window_registry() {
+    TOsResult left = remove_own_files();
     if (listen_piD == ::getpid())
         reset_window_registry();
+    return left;
 }
 
 void set_expected_peer_uid(uid_t uid) { expected_uiD = uid; }
@@ -294,23 +294,21 @@ void unregister_window(uint32_t id) {
         ::unlink((folder + "/" + entry_name(::getpid(), id)).c_str());
 }
 
-std::vector<TWindowEntry> find_windows(const std::string& class_name, const std::string& title) {
-    std::vector<TWindowEntry> found;
+TOsResult find_windows(const std::string& class_name, const std::string& title, std::vector<TWindowEntry>& found) {
+    found.clear();
     std::string folder, error;
     if (!runtime_folder(folder, error))
-        return found;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return found;
-    std::vector<std::pair<std::string, std::string>> names;
-    while (struct dirent* e = ::readdir(dir)) {
-        std::string name = e->d_name;
-        if (name.compare(0, 4, "win-") == 0)
-            names.emplace_back(folder + "/" + name, name);
-    }
-    ::closedir(dir);
+        return TOsResult::success();
+    // A folder that cannot be read tells nothing either way: "no window" would let a second
+    // copy run beside the first.
+    std::vector<std::string> names;
+    if (TOsResult listed = list_names(folder, names); !listed)
+        return listed;
     std::vector<std::pair<int64_t, TWindowEntry>> live;
-    for (const auto& [path, name] : names) {
+    for (const std::string& name : names) {
+        if (name.compare(0, 4, "win-") != 0)
+            continue;
+        const std::string path = folder + "/" + name;
         TWindowEntry entry;
         std::string started;
         if (!read_entry(path, entry, started))
@@ -331,7 +329,7 @@ std::vector<TWindowEntry> find_windows(const std::string& class_name, const std:
     });
     for (auto& [when, entry] : live)
         found.push_back(std::move(entry));
-    return found;
+    return TOsResult::success();
 }
 
 HWND window_handle_of(const TWindowEntry& entry) {

@@ -32,8 +32,10 @@ TOsResult register_window(uint32_t id, const std::string& class_name, const std:
 TOsResult update_window_title(uint32_t id, const std::string& title);
 void unregister_window(uint32_t id);
 // Windows of every live process of ours (this one included), the oldest process first. An empty class or
-// title matches any.
-std::vector<TWindowEntry> find_windows(const std::string& class_name, const std::string& title);
+// title matches any. A runtime folder that cannot be listed fails the search, naming the folder:
+// it is never taken for one without windows.
+[[nodiscard]] TOsResult find_windows(const std::string& class_name, const std::string& title,
+                                     std::vector<TWindowEntry>& found);
 
 // The handle by which the system knows a window: the window's own handle inside this
 // process; the process id in the high half and the id in the low half for another process.
@@ -85,8 +87,9 @@ using TWindowMessageHandler = std::function<std::optional<int64_t>(const TWindow
 int receive_window_messages(const TWindowMessageHandler& handler, int wait_ms = 0);
 
 // Removes this process's window entries and socket from the runtime folder and forgets
-// them; done by itself at a normal exit of the process that made them.
-void leave_window_registry();
+// them; done by itself at a normal exit of the process that made them. A runtime folder that
+// cannot be listed keeps the entries, and the result says so.
+TOsResult leave_window_registry();
 
 // Tests: the user id a peer must have (simulates a peer of another user); 0 restores our own.
 void set_expected_peer_uid(uid_t uid);

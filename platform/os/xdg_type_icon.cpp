@@ -61,8 +61,11 @@ TOsResult install_type_icon(const std::string& mime_type, const std::vector<TTyp
 TOsResult remove_type_icon(const std::string& mime_type) {
     const std::string file = type_icon_name(mime_type) + ".png";
     std::vector<std::string> sizes;
-    if (!is_folder(user_theme()) || !folder_names(user_theme(), sizes))
+    if (!is_folder(user_theme()))
         return TOsResult::success();
+    // A theme that cannot be read may still hold the icon: that is no removal.
+    if (TOsResult r = folder_names(user_theme(), sizes); !r)
+        return r;
     TOsResult result = TOsResult::success();
     bool removed = false;
     for (const std::string& size : sizes) {

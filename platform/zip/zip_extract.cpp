@@ -67,8 +67,6 @@ std::string refusal(const TZipEntry& entry) {
     return {};
 }
 
-std::string folder_of(const std::string& path) { return plat::os::folder_part(path); }
-
 // Unpacking leaves this much of the disk free: a small archive can claim far more than it
 // is worth, and a disk filled to the last byte stops the rest of the system too.
 constexpr uint64_t RESERVE_CAP = 1ull << 30;
@@ -450,7 +448,7 @@ TZipResult TZipFile::ExtractAll(const plat::os::TFolderHandle& dest, const TDisc
         return r;
     if (TZipResult r = CheckApart(); !r)
         return r;
-    if (TZipResult r = room_for(dest, folder_of(dest.path()), entrieS, archivE); !r)
+    if (TZipResult r = room_for(dest, plat::os::folder_part(dest.path()), entrieS, archivE); !r)
         return r;
     TPrivateFolder work(discard);
     if (TZipResult r = work.Make(dest); !r)

@@ -96,8 +96,16 @@ namespace {
 // 'Y' written, 'N' already there, 'X' failed.
 char write_absent(const TString& folder, const char16_t* name, bool (*writer)(TString&), TString& error) {
     TString target = in_folder(folder, name);
-    TString found(target);
-    if (find_case_blind(found) != 'N')
+    TString found(target), why;
+    const char there = find_case_blind(found, &why);
+    // Not known to be absent: a second record beside one of another letter case would be read
+    // in its place.
+    if (there == 'E') {
+        error = u"Cannot look for the record file: ";
+        error << target << u"\n   " << why;
+        return 'X';
+    }
+    if (there != 'N')
         return 'N';
     TString fresh(target);
     fresh << u".new";

@@ -5,11 +5,14 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
 #include "foundation/files/temp_space.h"
 #include "platform/os/ascii_case.h"
+#include "platform/os/file_ops.h"
+#include "platform/os/folder_listing.h"
 #include "platform/os/user_dirs.h"
 #include "records/settings/perm_vars.h"
 
@@ -115,12 +118,24 @@ char find_case_blind(TString& path, TString* both) {
         return 'Y';
     const std::filesystem::path asked(native);
     const std::string name = asked.filename().string();
-    const std::filesystem::path folder = asked.has_parent_path() ? asked.parent_path() : std::filesystem::path(".");
+    const std::string folder = asked.has_parent_path() ? asked.parent_path().string() : std::string(".");
+    std::vector<std::string> entries;
+    if (const plat::os::TOsResult listed = plat::os::list_names(folder, entries); !listed) {
+        // A missing folder holds no such file; one that cannot be read may.
+        if (listed.code == plat::os::ERROR_FILE_NOT_FOUND || listed.code == plat::os::ERROR_PATH_NOT_FOUND)
+            return 'N';
+        if (both) {
+            *both = u"";
+            append_shown(*both, listed.message);
+        }
+        return 'E';
+    }
     std::string found;
     int count = 0;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string entry = it->path().filename().string();
-        if (!plat::os::same_ascii_nocase(entry, name) || !it->is_regular_file(ec))
+    for (const std::string& entry : entries) {
+        plat::os::TFileInfo info;
+        if (!plat::os::same_ascii_nocase(entry, name) || !plat::os::file_info(folder + "/" + entry, info) ||
+            !info.is_regular)
             continue;
         if (++count == 1) {
             found = entry;

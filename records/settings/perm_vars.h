@@ -63,5 +63,6 @@ bool in_temp_folder(const TString& path);
 // The existing file that `path` names on a file system that ignores letter case: `path`
 // itself when it exists, else the one entry of its folder whose name differs from it only
 // in ASCII letter case. 'Y' found (the path is replaced), 'N' none, '2' two or more (the
-// path is left alone and `both` names two of them).
+// path is left alone and `both` names two of them), 'E' the folder could not be read, so that
+// neither is known (`both` gets the system's reason, naming the folder).
 char find_case_blind(TString& path, TString* both = nullptr);

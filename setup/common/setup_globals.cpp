@@ -65,6 +65,7 @@ void get_exe_name(TString& result, const char16_t* title) {
     result = u"";
     if (!title || !*title)
         return;
-    if (!plat::os::find_windows("", native_path(title)).empty())
+    std::vector<plat::os::TWindowEntry> found;
+    if (plat::os::find_windows("", native_path(title), found) && !found.empty())
         result = exe_namE;
 }

@@ -8,6 +8,7 @@
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/path_parts.h"
 #include "platform/os/user_dirs.h"
 #include "platform/os/volumes.h"
 #include "setup/common/setup_globals.h"
@@ -33,20 +34,6 @@ bool on_network_volume(const TString& path) {
     return volume && volume->drive_type == plat::os::DRIVE_REMOTE;
 }
 
-// The path without its last part and the '/' before it.
-TString folder_of(const TString& path) {
-    TString folder = path;
-    const int slash = [&] {
-        int at = -1;
-        for (int i = 0; i < folder.Length(); ++i)
-            if (folder.Str_ptr()[i] == u'/')
-                at = i;
-        return at;
-    }();
-    folder.Truncate(slash > 0 ? slash : slash == 0 ? 1 : 0);
-    return folder;
-}
-
 // The client's choice of a data file on the server.
 TNext choose_server_file(TInstallTypeStep& step) {
     info_box(CLIENT_NOTICE, step.owner);
@@ -57,7 +44,9 @@ TNext choose_server_file(TInstallTypeStep& step) {
         return TNext::stop;
     const bool remote = on_network_volume(file);
     if (remote && last_part(file).Contains(u".PHF", 1)) {
-        *step.server_data_folder = folder_of(file);
+        TString folder;
+        append_native(folder, plat::os::folder_part(native_path(file)));
+        *step.server_data_folder = folder;
         return step.new_folder(false) ? TNext::busy_check : TNext::stop;
     }
     TString answer = title;

@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
 
@@ -13,7 +15,10 @@
 #include "forms/strings/message_table_load.h"
 #include "foundation/dates/date_time.h"
 #include "foundation/diag/message_table.h"
+#include "platform/os/file_faults.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/user_dirs.h"
+#include "platform/os/utf.h"
 #include "platform/os/volumes.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/vcl_testing.h"
@@ -452,6 +457,59 @@ TEST_F(TBackupTest, AFailedCopyKeepsTheWindowOpenAndTheBackupUndone) {
     EXPECT_FALSE(KEYS_backed_up);
     EXPECT_NE(profilE.FileMode(), ' ');
     EXPECT_NE(zelvane_perM.file.FileMode(), ' ');
+    zelvane_perM.file.Close();
+    ASSERT_TRUE(read_perm());
+    EXPECT_EQ(static_cast<int32_t>(LAST_backup), 20250101);
+    EXPECT_FALSE(KEYS_backed_up);
+}
+
+// Fails the next listing of one folder, by its exact name, once armed.
+class TFolderUnreadable : public plat::os::TFileFaults {
+public:
+    explicit TFolderUnreadable(std::string folder)
+        : folder_(std::move(folder)), previous_(plat::os::set_file_faults(this)) {}
+    ~TFolderUnreadable() override { plat::os::set_file_faults(previous_); }
+    TFolderUnreadable(const TFolderUnreadable&) = delete;
+    TFolderUnreadable& operator=(const TFolderUnreadable&) = delete;
+    int during_listing(const std::string& folder) override {
+        if (!armed || folder != folder_)
+            return 0;
+        armed = false;
+        return EIO;
+    }
+    bool armed = false;
+
+private:
+    std::string folder_;
+    plat::os::TFileFaults* previous_;
+};
+
+// A backup without the files the listing did not show would pass for a whole one.
+TEST_F(TBackupTest, AFolderThatCannotBeListedBacksUpNothingAndSaysWhy) {
+    LAST_backup = 20250101;
+    KEYS_backed_up = false;
+    ASSERT_TRUE(save_zelvane_perm());
+    fs::create_directories(folder / "disk" / "bk");
+    const std::string here = plat::os::current_folder();
+    TFolderUnreadable unreadable(here);
+    // Once the target is chosen: what the dialog asks first is no part of this.
+    script({[&](TBackupDialog& d) {
+        const int result = choose(folder / "disk" / "bk")(d);
+        unreadable.armed = true;
+        return result;
+    }});
+    {
+        const TRealBoxes real_boxes;
+        TBoxAnswers boxes({{1, (build_folder / "backup_folder_unreadable.png").string()}});
+        EXPECT_FALSE(backup_on_close(nullptr));
+        ASSERT_EQ(boxes.seen().size(), 1u);
+        EXPECT_EQ(boxes.seen()[0].title, u"Info:");
+        EXPECT_EQ(boxes.seen()[0].text, u"Nothing was backed up: the program's folder could not be read.\n   "
+                                        u"cannot list " +
+                                            plat::os::from_utf8(here) + u": " +
+                                            plat::os::from_utf8(std::strerror(EIO)));
+    }
+    EXPECT_TRUE(fs::is_empty(folder / "disk" / "bk"));
     zelvane_perM.file.Close();
     ASSERT_TRUE(read_perm());
     EXPECT_EQ(static_cast<int32_t>(LAST_backup), 20250101);

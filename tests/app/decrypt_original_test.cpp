@@ -161,6 +161,22 @@ TEST_F(TOriginalFolderTest, AFolderThatIsNotOnThisComputerIsRefusedAndNothingIsW
     }
 }
 
+// A container made on a system whose folders end in a backslash names its folder so; the folder
+// is told as it was stored, and it is none of this computer's.
+TEST_F(TOriginalFolderTest, AFolderStoredWithBackslashesIsToldAsStored) {
+    const std::string source = write_file("C:\\docs\\report.txt", CONTENT_TEXT);
+    const std::string item = encrypt_item('f', source, 'S', SECRET);
+    std::filesystem::remove(source);
+    TDecryptDialog* d = open_original('S', item);
+    const std::vector<std::string> before = files_below(folder);
+    press_ok(d);
+    EXPECT_EQ(str(balloon(d).c_str()), u"The original folder:\n   " + (folder / "C:\\docs").u16string() +
+                                           u"\ndoes not exist on this computer.\nChoose another place to save to.");
+    EXPECT_EQ(d->ModalResult(), mrNone);
+    EXPECT_EQ(files_below(folder), before);
+    destroy_object(d);
+}
+
 TEST_F(TOriginalFolderTest, ChoosingAnotherItemAsksAgain) {
     const std::string first = container('S', "moved");
     TDecryptDialog* d = open_original('S', first);

@@ -168,9 +168,10 @@ TEST_F(THandoverTest, AnotherProcessHandsANameOverTheSocket) {
     if (child == 0) {
         // The second copy: finds the running window by its class and sends.
         plat::os::reset_window_registry();
-        const auto found = plat::os::find_windows("TZVMainForm", "");
+        std::vector<plat::os::TWindowEntry> found;
         TString text(name.c_str());
-        const bool sent = !found.empty() && send_msg_string(plat::os::window_handle_of(found.front()), text);
+        const bool sent = plat::os::find_windows("TZVMainForm", "", found) && !found.empty() &&
+                          send_msg_string(plat::os::window_handle_of(found.front()), text);
         ::_exit(sent ? 0 : 1);
     }
     EXPECT_TRUE(wait_until([&] { return str(file_to_opeN) == name; }, 20000)) << to_utf8(str(file_to_opeN));

@@ -141,10 +141,13 @@ TEST_F(TMainShowTest, AFinishedProgressWindowIsDeletedThroughTheMainWindowAndLea
     ASSERT_FALSE(closed(form));
     show_progress_msg(u"Backing up Profile.phf", 10, false, nullptr);
     ASSERT_NE(progress_dialoGP, nullptr);
-    EXPECT_EQ(plat::os::find_windows("TProgressMsgWindow", "").size(), 1u);
+    std::vector<plat::os::TWindowEntry> found;
+    ASSERT_TRUE(plat::os::find_windows("TProgressMsgWindow", "", found));
+    EXPECT_EQ(found.size(), 1u);
     end_progress_msg();
     EXPECT_TRUE(settle([] { return progress_dialoGP == nullptr; }));
-    EXPECT_TRUE(plat::os::find_windows("TProgressMsgWindow", "").empty());
+    ASSERT_TRUE(plat::os::find_windows("TProgressMsgWindow", "", found));
+    EXPECT_TRUE(found.empty());
     EXPECT_FALSE(closed(form));
 }
 

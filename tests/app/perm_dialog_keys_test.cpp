@@ -1,11 +1,16 @@
 // The key work behind the settings dialog: the sample pair made the user's, key files
 // renamed with the name, and private and history keys moved to a new master password.
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 
 #include "app/main/later_steps.h"
 #include "crypto/container/container.h"
 #include "crypto/keys/stored_keys.h"
+#include "platform/os/file_faults.h"
+#include "platform/os/user_dirs.h"
+#include "platform/os/utf.h"
 #include "platform/vcl/vcl_testing.h"
 #include "records/physical_file.h"
 #include "records/program/history.h"
@@ -125,6 +130,32 @@ TEST_F(TPermKeysTest, AKeyThePreviousPasswordCannotOpenLeavesEverythingAsItWas) 
     EXPECT_TRUE(ui_->any_text_contains(
         u"The master password was not changed:\n   John-Smith-2_vkey.zve\ncannot be decrypted with the current one."))
         << shown();
+    zelvane_perM.file.Close();
+    reset_settings_vars();
+    ASSERT_TRUE(read_perm());
+    EXPECT_EQ(str(EN_master_pw), u"verifier-old");
+}
+
+// A key the listing did not show would stay under the previous password once it is forgotten:
+// nothing changes, and the user reads why.
+TEST_F(TPermKeysTest, AFolderThatCannotBeListedLeavesEverythingAsItWas) {
+    three_keys();
+    const auto before = snapshot();
+    TPermDialog* d = show_dialog();
+    {
+        plat::os::TFailingFiles faults;
+        faults.fail_next_listing(EIO, plat::os::current_folder());
+        const TRealBoxes real_boxes;
+        TBoxAnswers boxes({{1, (build_folder / "master_password_keys_unreadable.png").string()}});
+        d->pMasterPwClick(control<TButton>(d, u"pMasterPw"));
+        ASSERT_EQ(boxes.seen().size(), 1u);
+        EXPECT_EQ(boxes.seen()[0].text, u"The master password was not changed:\n   the private keys could not be "
+                                        u"listed.\n   cannot list " +
+                                            plat::os::from_utf8(plat::os::current_folder()) + u": " +
+                                            plat::os::from_utf8(std::strerror(EIO)));
+    }
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(str(master_pW), std::u16string(OLD_PW));
     zelvane_perM.file.Close();
     reset_settings_vars();
     ASSERT_TRUE(read_perm());

@@ -321,7 +321,7 @@ TEST_F(TViewEditRunTest, AFailedReEncryptionIsReportedAndTriedAgainAtTheNextStar
     // The engine tells the write failure itself; its text comes back as a program problem.
     ASSERT_FALSE(ui_->boxes.empty());
     EXPECT_EQ(ui_->boxes.back().title, u"Debug:");
-    EXPECT_NE(ui_->boxes.back().text.find(u"Cannot save to file"), std::u16string::npos) << shown();
+    EXPECT_NE(ui_->boxes.back().text.find(u"There is not enough room on the disk for"), std::u16string::npos) << shown();
     EXPECT_EQ(read_file(container), before);
     EXPECT_TRUE(std::filesystem::exists(str(copy)));
     EXPECT_EQ(str(OPEN_file), std::filesystem::path(container).u16string());

@@ -145,6 +145,23 @@ TEST_F(EraseTest, ReadOnlyFileStopsTheFolderAndIsLeftAlone) {
     EXPECT_EQ(read_bytes(top + "/locked.txt"), (std::vector<unsigned char>{'l', 'o', 'c', 'k', 'e', 'd'}));
 }
 
+// A folder the erase cannot list to its end is not taken for one it has emptied: it stays,
+// with what is in it, and the erase says so, naming it.
+TEST_F(EraseTest, AFolderThatCannotBeListedStaysAndIsNamed) {
+    ERASE_passes = 1;
+    const std::string top = dir_ / "Photos";
+    fs::create_directories(top + "/2024");
+    write_text(top + "/2024/a.jpg", "a");
+    write_text(top + "/2024/b.jpg", "b");
+    plat::os::TFailingFiles faults;
+    faults.fail_next_listing(EIO, top + "/2024");
+    TString path = wide(top);
+    EXPECT_FALSE(erase_folder(path));
+    EXPECT_EQ(read_bytes(top + "/2024/a.jpg"), (std::vector<unsigned char>{'a'}));
+    EXPECT_EQ(read_bytes(top + "/2024/b.jpg"), (std::vector<unsigned char>{'b'}));
+    EXPECT_TRUE(reported(u"Cannot open file: " + plat::os::from_utf8(top + "/2024/")));
+}
+
 // At the first file opened inside the folder being erased, someone moves the folder away and
 // puts a link to another folder in its place.
 class TSwapForLink : public plat::os::TFileFaults {

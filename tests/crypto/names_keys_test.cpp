@@ -3,12 +3,17 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "crypto/bank/generator_bank.h"
 #include "crypto/keys/key_names.h"
 #include "crypto/keys/stored_keys.h"
 #include "foundation/ui/program_globals.h"
+#include "platform/os/file_faults.h"
+#include "platform/os/user_dirs.h"
+#include "platform/os/utf.h"
 #include "tests/crypto/engine_fixture.h"
 #include "tests/crypto/zve_support.h"
 
@@ -73,6 +78,27 @@ TEST_F(KeyNamesTest, NextFreeKeyFileName) {
     EXPECT_EQ(get_key_name(path, "bkey"), 3); // past 999: the lowest free number
     EXPECT_EQ(get_key_name(path, ""), 3);
     EXPECT_EQ(str(path), u"Mary-Ann-ONeil-3");
+}
+
+// Numbers it could not see may be taken: no name is handed out, and the user reads why.
+TEST_F(KeyNamesTest, AFolderThatCannotBeListedGivesNoName) {
+    write_text(dir_ / "Mary-Ann-ONeil-1.bkey", "k");
+    for (const char* ext : {"bkey", "vkey"}) {
+        SCOPED_TRACE(ext);
+        const size_t shown = ui_->boxes.size();
+        plat::os::TFailingFiles faults;
+        faults.fail_next_listing(EIO);
+        TString path(u"left");
+        EXPECT_EQ(get_key_name(path, ext), -1);
+        EXPECT_TRUE(path.IsEmpty());
+        ASSERT_EQ(ui_->boxes.size(), shown + 1);
+        EXPECT_EQ(ui_->boxes.back().text, u"Cannot choose a name for the new key: the keys could not be listed.\n"
+                                          u"   cannot list " +
+                                              plat::os::from_utf8(plat::os::current_folder()) + u": " +
+                                              plat::os::from_utf8(std::strerror(EIO)));
+    }
+    TString path;
+    EXPECT_EQ(get_key_name(path, "bkey"), 2);
 }
 
 TEST_F(KeyNamesTest, StoredKeysRoundTripAndAreFrozen) {

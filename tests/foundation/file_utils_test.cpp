@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "foundation/diag/messages.h"
 #include "foundation/files/file_search.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
 #include "foundation/files/show_debug.h"
+#include "foundation/os/run_program.h"
 #include "foundation/text/number_text.h"
 #include "platform/os/file_faults.h"
 #include "platform/os/path_parts.h"
 #include "platform/os/user_dirs.h"
+#include "platform/os/utf.h"
 #include "platform/os/volumes.h"
 #include "tests/foundation/file_test_support.h"
 
@@ -43,17 +47,38 @@ TEST(FilePaths, SplitIntoFolderNameAndSuffix) {
 }
 
 // A folder named with its trailing '/'s names the same entry as without; the root stays itself.
-TEST(FilePaths, TrailingSlashesAndTheEntrysOwnName) {
+// The folder part is where the entry is looked up: a name without a folder in front is looked up
+// in the current folder, and the '/'s between folder and name belong to neither.
+TEST(FilePaths, TrailingSlashesTheEntrysOwnNameAndItsFolder) {
     struct {
         const char* path;
         const char* bare;
         const char* name;
-    } cases[] = {{"/x/y", "/x/y", "y"}, {"/x/y/", "/x/y", "y"}, {"/x/y//", "/x/y", "y"}, {"y", "y", "y"},
-                 {"./", ".", "."},      {"/", "/", ""},         {"//", "/", ""},         {"", "", ""}};
+        const char* folder;
+        const char* beside; // the path of "n" in the same folder
+    } cases[] = {
+        {"/x/y", "/x/y", "y", "/x", "/x/n"},
+        {"/x/y/", "/x/y", "y", "/x", "/x/n"},
+        {"/x/y//", "/x/y", "y", "/x", "/x/n"},
+        {"y", "y", "y", ".", "n"},
+        {"./", ".", ".", ".", "n"},
+        {"./y", "./y", "y", ".", "./n"},
+        {"/", "/", "", "/", "/n"},
+        {"//", "/", "", "/", "/n"},
+        {"", "", "", ".", "n"},
+        {"/y", "/y", "y", "/", "/n"},
+        {"//y", "//y", "y", "/", "/n"},
+        {"x//y", "x//y", "y", "x", "x/n"},
+        {"x/y/", "x/y", "y", "x", "x/n"},
+        {"x/", "x", "x", ".", "n"},
+        {"/x/../y", "/x/../y", "y", "/x/..", "/x/../n"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(plat::os::without_slash(c.path), c.bare);
         EXPECT_EQ(plat::os::name_part(c.path), c.name);
+        EXPECT_EQ(plat::os::folder_part(c.path), c.folder);
+        EXPECT_EQ(plat::os::beside(c.path, "n"), c.beside);
         EXPECT_EQ(to_utf8(str(without_slash(TString(c.path)))), c.bare);
     }
 }
@@ -251,6 +276,37 @@ TEST_F(FileTest, SearchLoopsReturnEachNameOnceAndNest) {
     EXPECT_EQ(str(empty_folder), str(wpath("sub3/")));
     TString sub1 = wpath("sub1");
     EXPECT_EQ(num_files(sub1), 2);
+}
+
+// A folder that cannot be read to its end ends the search with the system's reason, naming
+// the folder; an end at the last match, no match and a missing folder leave the reason empty.
+// How many it holds is not known either.
+TEST_F(FileTest, AFolderThatCannotBeListedEndsTheSearchWithTheReason) {
+    write("a.phf", "x");
+    ASSERT_TRUE(plat::os::make_one_folder(path("sub")));
+    write("sub/b.phf", "x");
+    const std::u16string told =
+        u"cannot list " + plat::os::from_utf8(path("sub")) + u": " + plat::os::from_utf8(std::strerror(EIO));
+    {
+        plat::os::TFailingFiles faults;
+        faults.fail_next_listing(EIO, path("sub"));
+        EXPECT_EQ(search_all(wpath("sub/*.phf")), std::vector<std::u16string>{});
+        EXPECT_EQ(str(file_search_failure()), told);
+        EXPECT_EQ(file_searcH.Num_ele(), 0);
+        faults.fail_next_listing(EIO, path("sub"));
+        TString sub = wpath("sub");
+        EXPECT_EQ(num_files(sub), -1);
+        faults.fail_next_listing(EIO, path("sub"));
+        EXPECT_FALSE(fix_owner_permission(wpath("sub").Str_ptr()));
+    }
+    for (const char* pattern : {"sub/*.phf", "sub/*.none", "gone/*.phf"}) {
+        SCOPED_TRACE(pattern);
+        (void)search_all(wpath(pattern));
+        EXPECT_TRUE(file_search_failure().IsEmpty()) << to_utf8(str(file_search_failure()));
+    }
+    TString gone = wpath("gone");
+    EXPECT_EQ(num_files(gone), 0);
+    EXPECT_TRUE(fix_owner_permission(wpath("sub").Str_ptr()));
 }
 
 TEST_F(FileTest, SearchOnADriveWithoutMediumOpensNoLevel) {

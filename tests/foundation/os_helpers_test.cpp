@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,7 +12,9 @@
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
 #include "foundation/os/os_helpers.h"
+#include "foundation/os/program_close.h"
 #include "foundation/os/run_program.h"
+#include "platform/os/file_faults.h"
 #include "platform/os/last_error.h"
 #include "platform/os/utf.h"
 #include "platform/os/window_registry.h"
@@ -260,6 +265,55 @@ TEST_F(ProgRunning, AQuenorTitleHidesEveryWindowButTheInstallers) {
     TPeer setup("TpSetupForm", "Quenor Installer");
     EXPECT_TRUE(is_prog_running(u"TpSetupForm", u"Setup or Uninstall is still active!", u"Active Program:"));
     EXPECT_EQ(boxes_titled(u"Active Program:").size(), 1u);
+}
+
+// A runtime folder that cannot be listed tells nothing of the windows in it: every form counts
+// the program as running (or asks again) with the system's reason in its box, never as not
+// running, which would let a second copy work beside the first.
+TEST_F(ProgRunning, AFolderThatCannotBeListedCountsAsRunningAndSaysWhy) {
+    const std::string folder = runtime_ + "/zelvane";
+    const std::u16string told = u"Cannot tell whether another copy of the program, or its installer, is running:\n"
+                                u"   cannot list " +
+                                plat::os::from_utf8(folder) + u": " + plat::os::from_utf8(std::strerror(EIO)) +
+                                u"\n\nIt does not go on while it cannot tell.";
+    struct TCase {
+        const char* what;
+        std::function<bool()> running;
+        const char16_t* title;
+    };
+    const TCase cases[] = {
+        {"with a message", [] { return is_prog_running(u"TZVMainForm", u"Already running", u"Note:"); }, u"Note:"},
+        {"handing the window back",
+         [] {
+             HWND found = reinterpret_cast<HWND>(uintptr_t{1});
+             return is_prog_running(u"TZVMainForm", u"", found) && found == nullptr;
+         },
+         u"Problem:"},
+        {"asking to close it, retried",
+         [this] {
+             ui->answers.push_back(mb::IDRETRY);
+             return ask_to_close_program(u"TZVMainForm", u"Close it", u"Duplicate Program:") == mb::IDRETRY;
+         },
+         u"Duplicate Program:"},
+        {"asking to close it, cancelled",
+         [this] {
+             ui->answers.push_back(mb::IDCANCEL);
+             return ask_to_close_program(u"TZVMainForm", u"Close it", u"Duplicate Program:") == mb::IDCANCEL;
+         },
+         u"Duplicate Program:"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui->boxes.clear();
+        plat::os::TFailingFiles faults;
+        faults.fail_next_listing(EIO, folder);
+        EXPECT_TRUE(c.running());
+        ASSERT_EQ(ui->boxes.size(), 1u);
+        EXPECT_EQ(ui->boxes[0].title, c.title);
+        EXPECT_EQ(ui->boxes[0].text, told);
+    }
+    // Listed again, the folder has no window.
+    EXPECT_FALSE(is_prog_running(u"TZVMainForm", u"Already running", u"Note:"));
 }
 
 class FileAssoc : public FileTest {

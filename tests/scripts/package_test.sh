@@ -64,7 +64,8 @@ cp "$ROOT/ZV-Full.run" "$ROOT/flipped.run"
 middle=$(((stub + size) / 2))
 byte=$(od -An -tu1 -j "$middle" -N1 "$ROOT/ZV-Full.run" | tr -d ' ')
 printf "$(printf '\\%03o' $((byte ^ 255)))" | dd of="$ROOT/flipped.run" bs=1 seek="$middle" conv=notrunc status=none
-head -c $((size / 2)) "$ROOT/ZV-Full.run" >"$ROOT/cut.run"
+# Cut inside the archive: a package cut inside its stub is no script the shell can run to the end.
+head -c "$middle" "$ROOT/ZV-Full.run" >"$ROOT/cut.run"
 
 # BIN: a folder that stands for PATH: the tools the package runs, and the dialog tools
 # named. Each dialog tool writes down how it was asked.
@@ -72,7 +73,7 @@ bins=0
 tools_with() {
     local bin="$ROOT/bin-$((++bins))" t
     mkdir "$bin"
-    for t in sh awk tail gzip tar mktemp chmod rm rmdir dirname basename cat; do
+    for t in sh awk tail gzip tar mktemp chmod rm rmdir dirname basename cat stat id find; do
         ln -s "$(command -v "$t")" "$bin/$t"
     done
     for t in "$@"; do
@@ -145,6 +146,86 @@ rm -f "$ROOT/dialog.log"
 [ "$(sed -n 's/^rc=//p' "$ROOT/rc")" = 1 ] || fail "from a terminal: exit $(cat "$ROOT/rc")"
 grep -qF "damaged or incomplete: $ROOT/cut.run" "$ROOT/typescript" || fail "from a terminal: $(cat "$ROOT/typescript")"
 [ ! -e "$ROOT/dialog.log" ] || fail "a window from a terminal: $(cat "$ROOT/dialog.log")"
+
+# Another user who may write to the temporary folder (one without the sticky bit) swaps the
+# package's folder, by its name, for a link to a folder of the user's own or for an open folder
+# holding a program of theirs: right after it was made, right after the stub entered it, or
+# right after it unpacked there. The stub refuses, or runs the installer it unpacked; nothing
+# of the other folder is run, written or removed. Stand-ins of mktemp, stat (the stub's first
+# look at the folder it entered) and tar do the swap once their real tool has run.
+decoy="$ROOT/decoy"
+mkdir -m 0700 "$decoy"
+printf '#!/bin/sh\necho "not the package'"'"'s" >"%s"\n' "$ROOT/other.ran" >"$decoy/setup"
+chmod 755 "$decoy/setup"
+echo "the user's own" >"$decoy/kept"
+swap="$ROOT/swap"
+cat >"$swap" <<SWAP
+#!/bin/sh
+# swap FOLDER: once, FOLDER goes aside and \$SWAP_WITH takes its name.
+[ -e "$ROOT/swapped" ] && exit 0
+: >"$ROOT/swapped"
+$(command -v mv) -- "\$1" "\$1.aside"
+case \$SWAP_WITH in
+link) $(command -v ln) -s "$decoy" "\$1" ;;
+*) $(command -v mkdir) -m "\$SWAP_WITH" "\$1" && $(command -v cp) "$decoy/setup" "\$1/setup" ;;
+esac
+SWAP
+chmod 755 "$swap"
+swapping_tools() {
+    tools_with
+    rm "$BIN/mktemp" "$BIN/stat" "$BIN/tar"
+    printf '#!/bin/sh\nout=$(%s "$@") || exit\n[ "$SWAP_AT" = made ] && %s "$out"\necho "$out"\n' \
+        "$(command -v mktemp)" "$swap" >"$BIN/mktemp"
+    printf '#!/bin/sh\n[ "$SWAP_AT" = entered ] && %s "$(pwd -P)"\nexec %s "$@"\n' "$swap" "$(command -v stat)" >"$BIN/stat"
+    printf '#!/bin/sh\n%s "$@" || exit\n[ "$SWAP_AT" = unpacked ] && %s "$(pwd -P)"\nexit 0\n' \
+        "$(command -v tar)" "$swap" >"$BIN/tar"
+    chmod 755 "$BIN/mktemp" "$BIN/stat" "$BIN/tar"
+}
+decoy_state() { (cd "$decoy" && stat -c '%a %s' . && ls -lA --time-style=+ && cat -- *) | cksum; }
+decoy_before=$(decoy_state)
+row=0
+# No swap ("none"), in a shared folder open to all, and in a group's shared folder, whose
+# set-group bit a folder made in it takes on.
+for c in made:link made:0750 made:0705 entered:link entered:0700 unpacked:link unpacked:0777 none:0777 none:2777; do
+    at=${c%%:*} with=${c#*:}
+    what="a swap for [$with] once the folder was $at"
+    [ "$at" = none ] && what="no swap in a shared folder of mode $with"
+    swapping_tools
+    saved_tmp=$TMPDIR
+    TMPDIR="$ROOT/shared-$((++row))"
+    mkdir -m "$([ "$at" = none ] && echo "$with" || echo 0777)" "$TMPDIR"
+    rm -f "$ROOT/swapped" "$ROOT/other.ran"
+    start_without_terminal "$ROOT/ZV-Full.run" "$BIN" SWAP_AT="$at" SWAP_WITH="$with"
+    left=$(cd "$TMPDIR" && ls -A)
+    folder=""
+    for f in "$TMPDIR"/zelvane-package.*; do
+        case $f in *.aside) ;; *) folder=$f ;; esac
+    done
+    TMPDIR=$saved_tmp
+    [ ! -e "$ROOT/other.ran" ] || fail "$what: the other folder's program ran"
+    [ "$(decoy_state)" = "$decoy_before" ] ||
+        fail "$what: the user's other folder changed: $(ls -la "$decoy")"
+    case $at:$with in
+    made:* | entered:*)
+        [ "$RC" = 1 ] || fail "$what: exit $RC: $(cat "$ROOT/stderr")"
+        [ ! -e "$ROOT/installer.ran" ] || fail "$what: the installer ran"
+        grep -q "^Data Zelvane package: the private folder was changed by someone else, or others may use it: " \
+            "$ROOT/stderr" || fail "$what: standard error: $(cat "$ROOT/stderr")"
+        ;;
+    *)
+        [ "$RC" = 0 ] || fail "$what: exit $RC: $(cat "$ROOT/stderr")"
+        [ -e "$ROOT/installer.ran" ] || fail "$what: the package's installer did not run"
+        ;;
+    esac
+    case $at:$with in
+    none:*) [ -z "$left" ] || fail "$what: left behind: $left" ;;
+    unpacked:link)
+        [ -L "$folder" ] || fail "$what: the link in its name was removed: $left"
+        [ -z "$(ls -A "$folder.aside")" ] || fail "$what: the package's own folder was not emptied: $(ls -A "$folder.aside")"
+        ;;
+    unpacked:*) [ "$(ls -A "$folder")" = setup ] || fail "$what: the other user's folder changed: $(ls -A "$folder")" ;;
+    esac
+done
 
 # The sound package still unpacks and starts its installer without a window.
 tools_with zenity

@@ -42,7 +42,8 @@ TEST(WindowPeer, AnswersAsToldAndWritesDownWhatItGot) {
                                    ready, "--reply", c.reply, "--seconds", "10"},
                                   "", peer));
         ASSERT_TRUE(wait_for_file(ready, 5000));
-        auto found = find_windows("TpSetupForm", "Quenor Installer");
+        std::vector<TWindowEntry> found;
+        ASSERT_TRUE(find_windows("TpSetupForm", "Quenor Installer", found));
         ASSERT_EQ(found.size(), 1u);
         const auto handle = reinterpret_cast<uintptr_t>(window_handle_of(found[0]));
         EXPECT_EQ(read_all(ready), std::to_string(peer.pid) + " " + std::to_string(handle) + "\n");
@@ -58,7 +59,8 @@ TEST(WindowPeer, AnswersAsToldAndWritesDownWhatItGot) {
         EXPECT_EQ(read_all(log), "name=RG_SEND_BLOCK target=1 wparam=9 lparam=7523094288207667809 "
                                  "bytes=6162636465666768 data=a5a5a5a5a5a5a5a5\n");
         end_process(peer);
-        EXPECT_TRUE(find_windows("TpSetupForm", "").empty());
+        ASSERT_TRUE(find_windows("TpSetupForm", "", found));
+        EXPECT_TRUE(found.empty());
     }
     reset_window_registry();
     ::unsetenv("XDG_RUNTIME_DIR");

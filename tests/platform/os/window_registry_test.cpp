@@ -1,19 +1,30 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/os/file_faults.h"
 #include "platform/os/window_registry.h"
 #include "tests/platform/os/temp_folder.h"
 
 using namespace plat::os;
 
 namespace {
+
+// The windows a search finds, the search itself expected to work.
+std::vector<TWindowEntry> windows(const std::string& class_name, const std::string& title) {
+    std::vector<TWindowEntry> found;
+    const TOsResult r = find_windows(class_name, title, found);
+    EXPECT_TRUE(r) << r.message;
+    return found;
+}
 
 enum class TPeerMode { answer, refuse, sleep_before_taking, sleep_in_handler };
 
@@ -103,13 +114,13 @@ protected:
 TEST_F(WindowRegistry, TwoProcessesFindEachOthersWindowsAndTalk) {
     start_peer(TPeerMode::answer, -5);
     ASSERT_TRUE(register_window(3, "TpSetupForm", "Setup"));
-    auto mains = find_windows("TZVMainForm", "");
+    auto mains = windows("TZVMainForm", "");
     ASSERT_EQ(mains.size(), 1u);
     EXPECT_EQ(mains[0].pid, child_);
     EXPECT_EQ(mains[0].title, "Data Zelvane");
-    EXPECT_EQ(find_windows("", "x").size(), 1u);
-    EXPECT_EQ(find_windows("", "").size(), 3u);
-    EXPECT_EQ(find_windows("TpSetupForm", "")[0].pid, ::getpid());
+    EXPECT_EQ(windows("", "x").size(), 1u);
+    EXPECT_EQ(windows("", "").size(), 3u);
+    EXPECT_EQ(windows("TpSetupForm", "")[0].pid, ::getpid());
 
     HWND handle = window_handle_of(mains[0]);
     pid_t pid = 0;
@@ -117,7 +128,7 @@ TEST_F(WindowRegistry, TwoProcessesFindEachOthersWindowsAndTalk) {
     ASSERT_TRUE(window_entry_of(handle, pid, id));
     EXPECT_EQ(pid, child_);
     EXPECT_EQ(id, 7u);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(window_handle_of(find_windows("TpSetupForm", "")[0])), 3u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(window_handle_of(windows("TpSetupForm", "")[0])), 3u);
 
     // By handle, with both parameters and blocks; the handler's result comes back.
     int64_t result = 0;
@@ -132,7 +143,7 @@ TEST_F(WindowRegistry, TwoProcessesFindEachOthersWindowsAndTalk) {
     EXPECT_EQ(peer_report(), "RG_SEND_BLOCK:7:4294967295:-2:16:1;m:99:0:0:0:1;");
     // The ended process's windows are dropped on the next search, and a send finds nobody.
     EXPECT_EQ(send_window_message(handle, request("m"), result).code, ERROR_INVALID_WINDOW_HANDLE);
-    EXPECT_TRUE(find_windows("TZVMainForm", "").empty());
+    EXPECT_TRUE(windows("TZVMainForm", "").empty());
     EXPECT_EQ(listing(runtime / "zelvane"),
               "sock-" + std::to_string(::getpid()) + " win-" + std::to_string(::getpid()) + "-3");
 }
@@ -140,7 +151,7 @@ TEST_F(WindowRegistry, TwoProcessesFindEachOthersWindowsAndTalk) {
 TEST_F(WindowRegistry, AReplyOfZeroIsAResultNotAFailure) {
     start_peer(TPeerMode::answer, 0);
     int64_t result = 7;
-    ASSERT_TRUE(send_window_message(find_windows("TZVMainForm", "")[0], request("RG_SEND_BLOCK", 9, 1), result));
+    ASSERT_TRUE(send_window_message(windows("TZVMainForm", "")[0], request("RG_SEND_BLOCK", 9, 1), result));
     EXPECT_EQ(result, 0);
 }
 
@@ -151,7 +162,7 @@ TEST_F(WindowRegistry, ABlockedReceiverTimesOut) {
         start_peer(mode);
         auto started = std::chrono::steady_clock::now();
         int64_t result = 7;
-        EXPECT_EQ(send_window_message(find_windows("TZVMainForm", "")[0], request("m"), result, 300).code,
+        EXPECT_EQ(send_window_message(windows("TZVMainForm", "")[0], request("m"), result, 300).code,
                   ERROR_WAIT_TIMEOUT);
         auto took = std::chrono::steady_clock::now() - started;
         EXPECT_GE(took, std::chrono::milliseconds(250));
@@ -164,7 +175,7 @@ TEST_F(WindowRegistry, ABlockedReceiverTimesOut) {
 
 TEST_F(WindowRegistry, APeerOfAnotherUserIsRefusedBothWays) {
     start_peer(TPeerMode::refuse, 1, 500);
-    auto mains = find_windows("TZVMainForm", "");
+    auto mains = windows("TZVMainForm", "");
     ASSERT_EQ(mains.size(), 1u);
     int64_t result = 7;
     EXPECT_EQ(send_window_message(mains[0], request("zelvane.activate", 0, 0, 8), result).code, ERROR_ACCESS_DENIED);
@@ -172,7 +183,7 @@ TEST_F(WindowRegistry, APeerOfAnotherUserIsRefusedBothWays) {
     EXPECT_EQ(peer_report(), "none");
 
     start_peer(TPeerMode::answer);
-    mains = find_windows("TZVMainForm", "");
+    mains = windows("TZVMainForm", "");
     ASSERT_EQ(mains.size(), 1u);
     set_expected_peer_uid(::getuid() + 1); // the receiver now looks like someone else
     EXPECT_EQ(send_window_message(mains[0], request("zelvane.activate"), result).code, ERROR_ACCESS_DENIED);
@@ -183,17 +194,17 @@ TEST_F(WindowRegistry, APeerOfAnotherUserIsRefusedBothWays) {
 
 TEST_F(WindowRegistry, TitlesUpdateAndBadMessagesAreRefused) {
     ASSERT_TRUE(register_window(5, "TZVMainForm", "one\ntwo"));
-    EXPECT_EQ(find_windows("TZVMainForm", "")[0].title, "one two");
+    EXPECT_EQ(windows("TZVMainForm", "")[0].title, "one two");
     ASSERT_TRUE(update_window_title(5, "Quenor installer"));
-    EXPECT_EQ(find_windows("", "Quenor installer").size(), 1u);
+    EXPECT_EQ(windows("", "Quenor installer").size(), 1u);
     EXPECT_EQ(update_window_title(6, "x").code, ERROR_INVALID_HANDLE);
-    TWindowEntry self = find_windows("TZVMainForm", "")[0];
+    TWindowEntry self = windows("TZVMainForm", "")[0];
     int64_t result = 0;
     EXPECT_EQ(send_window_message(self, request("m", 0, 0, 5), result).code, ERROR_INVALID_PARAMETER);
     EXPECT_EQ(send_window_message(self, request(""), result).code, ERROR_INVALID_PARAMETER);
     EXPECT_EQ(send_window_message(nullptr, request("m"), result).code, ERROR_INVALID_WINDOW_HANDLE);
     unregister_window(5);
-    EXPECT_TRUE(find_windows("TZVMainForm", "").empty());
+    EXPECT_TRUE(windows("TZVMainForm", "").empty());
 }
 
 // The entries carry the user's window titles: nothing of a process stays behind it.
@@ -207,7 +218,7 @@ TEST_F(WindowRegistry, AProcessLeavesNothingInTheRuntimeFolder) {
     struct stat st {};
     ASSERT_EQ(::stat((runtime / ("zelvane/sock-" + own)).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u) << "the socket is the user's alone";
-    leave_window_registry();
+    ASSERT_TRUE(leave_window_registry());
     EXPECT_EQ(listing(runtime / "zelvane"), "");
 
     // A process that ends normally leaves by itself (its exit flushes what it inherited).
@@ -223,6 +234,26 @@ TEST_F(WindowRegistry, AProcessLeavesNothingInTheRuntimeFolder) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(listing(runtime / "zelvane"), "");
+}
+
+// A runtime folder that cannot be read answers neither way: "no window" would let a second copy
+// run beside the first. Leaving says that it may have left entries behind.
+TEST_F(WindowRegistry, AListingThatFailsIsNoAnswerAndNamesTheFolder) {
+    ASSERT_TRUE(register_window(3, "TZVMainForm", "Data Zelvane"));
+    const std::string folder = runtime / "zelvane";
+    const std::string told = "cannot list " + folder + ": " + std::strerror(EIO);
+    TFailingFiles faults;
+    faults.fail_next_listing(EIO, folder);
+    std::vector<TWindowEntry> found{TWindowEntry{}};
+    TOsResult r = find_windows("TZVMainForm", "", found);
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.message, told);
+    EXPECT_TRUE(found.empty());
+    EXPECT_EQ(windows("TZVMainForm", "").size(), 1u);
+    faults.fail_next_listing(EIO, folder);
+    r = leave_window_registry();
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.message, told);
 }
 
 } // namespace

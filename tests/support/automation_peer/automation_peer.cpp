@@ -128,7 +128,13 @@ int main(int argc, char** argv) {
     const std::string by = argv[1], which = argv[2], action = argv[3], name = argv[4];
     if (by != "--class" && by != "--title")
         return 2;
-    const auto windows = by == "--class" ? plat::os::find_windows(which, "") : plat::os::find_windows("", which);
+    std::vector<plat::os::TWindowEntry> windows;
+    const plat::os::TOsResult searched =
+        by == "--class" ? plat::os::find_windows(which, "", windows) : plat::os::find_windows("", which, windows);
+    if (!searched) {
+        std::fprintf(stderr, "%s\n", searched.message.c_str());
+        return 1;
+    }
     if (windows.empty()) {
         std::fprintf(stderr, "no window %s %s\n", by == "--class" ? "of class" : "titled", which.c_str());
         return 1;
