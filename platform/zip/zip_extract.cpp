@@ -356,6 +356,11 @@ TZipResult TZipFile::Unpack(uint64_t index, const std::string& path, plat::os::T
         const timespec times[2] = {{0, UTIME_NOW}, {entry.mtime, 0}};
         futimens(out.fd(), times);
     }
+    // A file unpacked alone (the archive of a single file) ends with the owner's bits its entry
+    // stored, as a folder's files do, given through the descriptor it was written by; a folder's
+    // files get theirs once the whole tree is in place.
+    if (failure.empty() && !into && ::fchmod(out.fd(), restored_mode(entry)) != 0)
+        failure = std::string("cannot set its permissions: ") + std::strerror(errno);
     if (!into)
         if (plat::os::TOsResult r = out.close(); !r && failure.empty())
             failure = r.message;
