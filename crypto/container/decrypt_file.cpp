@@ -373,8 +373,11 @@ bool TDecryptRun::Unpack() {
 
 // A single file's clear content, moved into place only when complete and flushed.
 bool TDecryptRun::WriteClear() {
-    if (!output_.Create(out_))
-        return fail(err_, u"Cannot create the decrypted file");
+    if (!output_.Create(out_)) {
+        err_ << u"Cannot create the decrypted file";
+        append_reason(err_, output_.Failure());
+        return false;
+    }
     if (!output_.Write(file_blocK, static_cast<unsigned>(block_leN)))
         return write_failed(err_, output_, out_);
     if (more_ && !WriteBody())
@@ -382,8 +385,11 @@ bool TDecryptRun::WriteClear() {
     (void)in_.Close();
     if (!output_.Finish())
         return fail(err_, u"Cannot save to the file");
-    if (!output_.Publish(out_))
-        return fail(err_, u"Cannot move the decrypted file into place");
+    if (!output_.Publish(out_)) {
+        err_ << u"Cannot move the decrypted file into place";
+        append_reason(err_, output_.Failure());
+        return false;
+    }
     return true;
 }
 

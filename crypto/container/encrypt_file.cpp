@@ -336,8 +336,11 @@ char TEncryptRun::PackWatched(plat::zip::TArchiveStore& store) {
 
 // The work file of the container with its key part, and where the parts behind it go.
 bool TEncryptRun::BeginOutput() {
-    if (!output_.Create(out_, "tmp"))
-        return fail(err_, u"Cannot create the encrypted file");
+    if (!output_.Create(out_, "tmp")) {
+        err_ << u"Cannot create the encrypted file";
+        append_reason(err_, output_.Failure());
+        return false;
+    }
     if (!WriteKeyPart())
         return false;
     PlaceParts();
@@ -482,8 +485,13 @@ bool TEncryptRun::WriteRuns(long long from, long long until) {
 // The container takes its name; from here the run has its result, whatever the erase does.
 bool TEncryptRun::Publish() {
     (void)input_.Close();
-    if (!output_.Finish() || !output_.Publish(out_))
+    if (!output_.Finish())
         return fail(err_, u"Cannot create the encrypted file");
+    if (!output_.Publish(out_)) {
+        err_ << u"Cannot create the encrypted file";
+        append_reason(err_, output_.Failure());
+        return false;
+    }
     rename_back_.Keep();
     archive_.Succeeded();
     key_ = file_key_;

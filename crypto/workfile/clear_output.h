@@ -33,6 +33,8 @@ public:
     void Discard();
     // Whether a write failed because the disk had no room left.
     bool OutOfRoom() const;
+    // The system's reason when Create or Publish failed; empty when it gave none.
+    const std::string& Failure() const { return work_.Failure(); }
 
 private:
     TWorkFile work_;

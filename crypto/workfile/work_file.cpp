@@ -39,10 +39,17 @@ bool remove_aside(const plat::os::TFolderHandle& folder, const std::string& asid
     return delete_file(wide_path(folder.shown(aside)).Str_ptr());
 }
 
+// Keeps the system's reason of a step that failed, for the caller's message.
+bool failed_with(const plat::os::TOsResult& r, std::string* why) {
+    if (why)
+        *why = r.message;
+    return false;
+}
+
 // The old `target` goes aside under a journaled work name, `fresh` takes its place, and the
 // old one is removed once the folder's new entries are on the disk.
 bool replace_existing(const plat::os::TFolderHandle& folder, const std::string& fresh, const std::string& target,
-                      const plat::os::TEntryId* fresh_id) {
+                      const plat::os::TEntryId* fresh_id, std::string* why) {
     plat::os::TEntryId old;
     bool regular = false;
     if (!folder.entry(target, old, &regular))
@@ -54,14 +61,14 @@ bool replace_existing(const plat::os::TFolderHandle& folder, const std::string& 
     // Journaled before the rename: a kill between the two renames leaves the old version
     // where the next start finds it and puts it back.
     note_set_aside(shown_aside, folder.shown(target), old.device, old.inode);
-    if (!folder.rename_new(target, aside)) {
+    if (plat::os::TOsResult r = folder.rename_new(target, aside); !r) {
         drop_work_path(shown_aside);
-        return false;
+        return failed_with(r, why);
     }
-    if (!folder.rename_new(fresh, target)) {
+    if (plat::os::TOsResult r = folder.rename_new(fresh, target); !r) {
         if (folder.rename_new(aside, target))
             drop_work_path(shown_aside);
-        return false;
+        return failed_with(r, why);
     }
     if ((fresh_id && !folder.names(target, *fresh_id)) || !folder.sync())
         return false; // the old version stays aside, journaled: the next start removes it
@@ -74,13 +81,20 @@ bool replace_existing(const plat::os::TFolderHandle& folder, const std::string& 
 
 // Gives `fresh` (the file fresh_id, when given) the name `target` in the folder held open.
 // The folder's new entry is on the disk before true is returned: the caller goes on to erase
-// the source, and a power cut must not take both.
+// the source, and a power cut must not take both. why (when given) gets the reason of a
+// rename the system refused (a name too long for the folder, say).
 bool replace_in(const plat::os::TFolderHandle& folder, const std::string& fresh, const std::string& target,
-                const plat::os::TEntryId* fresh_id) {
+                const plat::os::TEntryId* fresh_id, std::string* why = nullptr) {
     plat::os::TEntryId there;
     if (folder.entry(target, there))
-        return replace_existing(folder, fresh, target, fresh_id);
-    return folder.rename_new(fresh, target) && (!fresh_id || folder.names(target, *fresh_id)) && folder.sync();
+        return replace_existing(folder, fresh, target, fresh_id, why);
+    if (plat::os::TOsResult r = folder.rename_new(fresh, target); !r)
+        return failed_with(r, why);
+    if (fresh_id && !folder.names(target, *fresh_id))
+        return false;
+    if (plat::os::TOsResult r = folder.sync(); !r)
+        return failed_with(r, why);
+    return true;
 }
 
 } // namespace
@@ -97,10 +111,11 @@ bool replace_target(const TString& fresh, const TString& target) {
 
 bool TWorkFile::Create(const TString& target, const char* suffix, bool buffered) {
     Discard();
+    failure_.clear();
     TString folder;
     get_dir(folder, target.Str_ptr());
-    if (!folder_.open(native_path(folder)))
-        return false;
+    if (plat::os::TOsResult r = folder_.open(native_path(folder)); !r)
+        return failed_with(r, &failure_);
     for (int attempt = 0; attempt < 16; ++attempt) {
         TString name;
         temp_file_name(name, target, suffix);
@@ -109,12 +124,11 @@ bool TWorkFile::Create(const TString& target, const char* suffix, bool buffered)
         note_work_path(native);
         auto made = std::make_unique<plat::os::TFile>();
         // Exclusive creation: a name that appeared meanwhile is never taken over.
-        if (!folder_.create_new(leaf_of(native), *made)) {
-            const unsigned code = plat::os::last_error();
+        if (plat::os::TOsResult r = folder_.create_new(leaf_of(native), *made); !r) {
             drop_work_path(native);
-            if (code == plat::os::ERROR_ALREADY_EXISTS)
+            if (r.code == plat::os::ERROR_ALREADY_EXISTS)
                 continue;
-            return false;
+            return failed_with(r, &failure_);
         }
         // Known by device and inode before a byte is written: only this file is ever erased
         // under its name.
@@ -140,6 +154,7 @@ bool TWorkFile::Write(const unsigned char* data, unsigned n) { return file_.Put_
 bool TWorkFile::Finish() { return file_.Stream() && file_.Sync(); }
 
 bool TWorkFile::Publish(const TString& target) {
+    failure_.clear();
     const std::string native_target = native_path(without_slash(target));
     // The work file and its target are entries of the folder held open since the work file
     // was made; a target elsewhere is not this work file's.
@@ -149,7 +164,7 @@ bool TWorkFile::Publish(const TString& target) {
     // into the target's place, whatever it now is.
     if (!folder_.names(name_, id_) || plat::os::entry_of(*file_.Stream()) != id_)
         return false;
-    if (!replace_in(folder_, name_, leaf_of(native_target), &id_))
+    if (!replace_in(folder_, name_, leaf_of(native_target), &id_, &failure_))
         return false;
     (void)file_.Close();
     drop_work_path(native_path(path_));

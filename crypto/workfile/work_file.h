@@ -10,6 +10,8 @@
 // that could not be overwritten is told. Its name is in the work journal while it exists, so
 // that the next start erases it when a kill left it.
 
+#include <string>
+
 #include "foundation/files/disk_file.h"
 #include "foundation/text/tstring.h"
 #include "platform/os/folder_handle.h"
@@ -39,12 +41,16 @@ public:
     const TString& Path() const { return path_; }
     // Whether a write failed because the disk had no room left, through Write or File().
     bool OutOfRoom() const { return file_.Ran_out_of_room(); }
+    // The system's reason when Create or Publish failed (a name too long for the folder, a
+    // folder that may not be written to); empty when it gave none.
+    const std::string& Failure() const { return failure_; }
 
 private:
     void OverwriteOrphan();
 
     bool plain_;
     TString* told_;
+    std::string failure_;
     TString path_;
     std::string name_; // in folder_
     plat::os::TFolderHandle folder_;
