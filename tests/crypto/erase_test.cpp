@@ -501,7 +501,7 @@ TEST_F(EraseTest, AFailureIsReportedWithTheSystemsReason) {
         ASSERT_EQ(boxes(), 1u);
         const std::string text = narrow(TString(ui_->boxes[0].text.c_str()));
         EXPECT_EQ(text.rfind("Cannot rename file: " + file + "\n   cannot rename " + file + " to ", 0), 0u) << text;
-        EXPECT_EQ(text.substr(text.size() - 19), ": Permission denied") << text;
+        EXPECT_TRUE(text.ends_with(".ZVX: Permission denied")) << text;
     }
 }
 
