@@ -45,9 +45,8 @@ void tell_not_opened(TForm* owner, const TString& copy, const TViewerOpen& open)
     text << copy << u"\n";
     switch (open.start) {
     case TViewerStart::Runnable:
-        text << u"Its type (";
+        text << u"Its type would run as a program instead of opening as a document, so it is not started:\n   ";
         append_native(text, open.type);
-        text << u") would run as a program instead of opening as a document, so it is not started.";
         break;
     case TViewerStart::NotRegular:
         if (open.reason.empty()) {
@@ -58,7 +57,7 @@ void tell_not_opened(TForm* owner, const TString& copy, const TViewerOpen& open)
         }
         break;
     case TViewerStart::NoApplication: {
-        text << u"No application is set to open files of the type ";
+        text << u"No application is set to open files of the type:\n   ";
         append_native(text, open.type);
         const std::string extension = extension_of(native_path(copy));
         if (!extension.empty()) {
@@ -66,7 +65,7 @@ void tell_not_opened(TForm* owner, const TString& copy, const TViewerOpen& open)
             append_shown(text, extension);
             text << u")";
         }
-        text << u".\nChoose one for this type in your file manager (Open With), then try again.";
+        text << u"\nChoose one for this type in your file manager (Open With), then try again.";
         break;
     }
     case TViewerStart::NotStarted:

@@ -179,12 +179,13 @@ TEST_F(TViewEditRunTest, ACopyThatCannotBeOpenedIsStillErasedAndTheBoxSaysWhy) {
         const char* name;
         std::u16string why;
     } cases[] = {
-        {"data.unknownext", u"No application is set to open files of the type application/x-unknownext (.unknownext).\n"
-                            u"Choose one for this type in your file manager (Open With), then try again."},
-        {"install.sh", u"Its type (application/x-shellscript) would run as a program instead of opening as a "
-                       u"document, so it is not started."},
-        {"launcher.desktop", u"Its type (application/x-desktop) would run as a program instead of opening as a "
-                             u"document, so it is not started."},
+        {"data.unknownext", u"No application is set to open files of the type:\n   application/x-unknownext "
+                            u"(.unknownext)\nChoose one for this type in your file manager (Open With), then try "
+                            u"again."},
+        {"install.sh", u"Its type would run as a program instead of opening as a document, so it is not started:\n"
+                       u"   application/x-shellscript"},
+        {"launcher.desktop", u"Its type would run as a program instead of opening as a document, so it is not "
+                             u"started:\n   application/x-desktop"},
         {"chapter.novel", u"The application set for its type cannot be started:\n   cannot start "
                           u"/nonexistent/zv-novel-reader: No such file or directory"},
     };
