@@ -39,10 +39,14 @@ bool remove_aside(const plat::os::TFolderHandle& folder, const std::string& asid
     return delete_file(wide_path(folder.shown(aside)).Str_ptr());
 }
 
-// Keeps the system's reason of a step that failed, for the caller's message.
+// Keeps the system's reason of a step that failed, for the caller's message: its own words
+// ("File name too long"), not the work file's name it was said of, which the user never
+// chose; the caller names the file.
 bool failed_with(const plat::os::TOsResult& r, std::string* why) {
-    if (why)
-        *why = r.message;
+    if (why) {
+        const size_t said = r.message.rfind(": ");
+        *why = said == std::string::npos ? r.message : r.message.substr(said + 2);
+    }
     return false;
 }
 

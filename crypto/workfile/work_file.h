@@ -41,8 +41,8 @@ public:
     const TString& Path() const { return path_; }
     // Whether a write failed because the disk had no room left, through Write or File().
     bool OutOfRoom() const { return file_.Ran_out_of_room(); }
-    // The system's reason when Create or Publish failed (a name too long for the folder, a
-    // folder that may not be written to); empty when it gave none.
+    // The system's words for why Create or Publish failed ("File name too long", "Permission
+    // denied"); empty when it gave none.
     const std::string& Failure() const { return failure_; }
 
 private:

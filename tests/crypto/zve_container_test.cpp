@@ -174,10 +174,9 @@ TEST_F(ContainerTest, DecryptIntoAMissingFolderNamesTheDecryptedFile) {
         ASSERT_TRUE(encrypt(path, key, 'S', false, err)) << narrow(err);
         TString missing = wide(dir_ / "no-such-folder"), enc = path;
         EXPECT_FALSE(decrypt_file(missing, enc, key, false, err, nullptr));
-        // The folder that is not there is named where the system named it.
+        // Below it, the system's words.
         EXPECT_EQ(narrow(err), compressible ? "Cannot create the decrypted file"
-                                            : "Cannot create the decrypted file\n   cannot open the folder " +
-                                                  narrow(missing) + "/: No such file or directory");
+                                            : "Cannot create the decrypted file\n   No such file or directory");
         EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"plan_txt.zve"});
         fs::remove(narrow(path));
     }
@@ -200,15 +199,13 @@ TEST_F(ContainerTest, StoredNamesThatNameNoFileAreRefused) {
 }
 
 // The container's name is the file's with its extension folded in and ".zve" behind: four
-// bytes longer, so a name of 255 bytes gives one that no folder takes, and the box says so.
+// bytes longer, so a name of 255 bytes gives one that no folder takes, and the dialog says so.
 TEST_F(ContainerTest, ANameWithNoRoomForTheSuffixIsToldWhyItCannotBeEncrypted) {
     const std::string name = std::string(251, 'n') + ".txt";
     write_bytes(dir_ / name, noise(100));
     TString path = wide(dir_ / name), key(KEY), err;
     EXPECT_FALSE(encrypt(path, key, 'S', false, err));
-    const std::string told = narrow(err);
-    EXPECT_EQ(told.rfind("Cannot create the encrypted file\n   cannot rename ", 0), 0u) << told;
-    EXPECT_TRUE(told.ends_with(".zve: File name too long")) << told;
+    EXPECT_EQ(narrow(err), "Cannot create the encrypted file\n   File name too long");
     EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{name});
 }
 
@@ -405,8 +402,7 @@ TEST_F(ContainerTest, SourceIsErasedOnlyAfterTheContainerIsComplete) {
         EXPECT_FALSE(encrypt(path, key, 'S', false, err));
     }
     // The system's reason goes below: here the refused rename's.
-    EXPECT_EQ(narrow(err).rfind("Cannot create the encrypted file\n   cannot rename ", 0), 0u) << narrow(err);
-    EXPECT_TRUE(narrow(err).ends_with("/keep_txt.zve: Permission denied")) << narrow(err);
+    EXPECT_EQ(narrow(err), "Cannot create the encrypted file\n   Permission denied");
     EXPECT_EQ(read_bytes(file), noise(100000));
     EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"keep.txt"});
 
@@ -503,8 +499,7 @@ TEST_F(ContainerTest, StoredNameRenamesTheSourceOnlyForASuccessfulRun) {
     TString path = wide(dir_ / "edit-copy.txt"), key(KEY), err, stored = wide(dir_ / "original.txt");
     TString missing = wide(dir_ / "no-such-folder");
     EXPECT_FALSE(encrypt_file(missing, path, key, 'S', false, err, true, &stored));
-    EXPECT_EQ(narrow(err), "Cannot create the encrypted file\n   cannot open the folder " + narrow(missing) +
-                               "/: No such file or directory");
+    EXPECT_EQ(narrow(err), "Cannot create the encrypted file\n   No such file or directory");
     EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"edit-copy.txt"});
 
     TString none;
