@@ -6,6 +6,7 @@
 #include "crypto/erase/erase_plain.h"
 #include "crypto/names/random_names.h"
 #include "crypto/workfile/work_journal.h"
+#include "foundation/diag/failure.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
@@ -43,10 +44,8 @@ bool remove_aside(const plat::os::TFolderHandle& folder, const std::string& asid
 // ("File name too long"), not the work file's name it was said of, which the user never
 // chose; the caller names the file.
 bool failed_with(const plat::os::TOsResult& r, std::string* why) {
-    if (why) {
-        const size_t said = r.message.rfind(": ");
-        *why = said == std::string::npos ? r.message : r.message.substr(said + 2);
-    }
+    if (why)
+        *why = system_words(r.message);
     return false;
 }
 

@@ -21,3 +21,8 @@ TString& append_reason(TString& text, const std::string& reason) {
     text << u"\n   ";
     return append_native(text, reason);
 }
+
+std::string system_words(const std::string& reason) {
+    const size_t said = reason.rfind(": ");
+    return said == std::string::npos ? reason : reason.substr(said + 2);
+}

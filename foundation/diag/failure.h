@@ -15,3 +15,7 @@ bool fail(TString& err, const char16_t* text, const TString& reason);
 // Appends, on a line of its own below what was said, the reason a call of the system gave
 // (UTF-8, as the system's texts and file names come); nothing when it gave none.
 TString& append_reason(TString& text, const std::string& reason);
+// The system's own words at the end of a failed call's reason ("cannot rename a to b: File
+// exists" gives "File exists"), for a text that names the file itself; the whole reason when
+// it has no such end.
+std::string system_words(const std::string& reason);
