@@ -7,6 +7,7 @@
 #include "forms/progress/progress_window.h"
 #include "foundation/dates/date_time.h"
 #include "foundation/diag/debug_msg.h"
+#include "foundation/diag/failure.h"
 #include "foundation/diag/message_table.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/file_search.h"
@@ -29,9 +30,10 @@ bool external_showN = false;
 
 namespace {
 
-void cannot_create(const TString& path) {
+void cannot_create(const TString& path, const std::string& why) {
     TString text(emsG[381]);
     text << path;
+    append_reason(text, why);
     info_box(text.Str_ptr(), nullptr);
 }
 
@@ -136,9 +138,10 @@ char check_drive(char drive, TBaseForm* main) {
 
 bool check_backup(TString& dest, char drive, TString& folder, TBaseForm* main) {
     if (!folder.IsEmpty()) {
-        const char made = create_folder(folder.Str_ptr());
+        std::string why;
+        const char made = create_folder(folder.Str_ptr(), &why);
         if (made == '?') {
-            cannot_create(folder);
+            cannot_create(folder, why);
             return false;
         }
         if (made == 'E' && path_wp(folder.Str_ptr())) {
@@ -171,13 +174,14 @@ bool check_backup(TString& dest, char drive, TString& folder, TBaseForm* main) {
         for (int attempt = 0;; ++attempt) {
             TString dated(base);
             dated << suffix(attempt);
-            const char made = create_folder(dated.Str_ptr());
+            std::string why;
+            const char made = create_folder(dated.Str_ptr(), &why);
             if (made == 'Y') {
                 dest = dated;
                 break;
             }
             if (made == '?') {
-                cannot_create(dated);
+                cannot_create(dated, why);
                 return false;
             }
         }

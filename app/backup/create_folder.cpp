@@ -5,11 +5,16 @@
 #include "platform/os/file_ops.h"
 #include "platform/os/last_error.h"
 
-char create_folder(const char16_t* path) {
+char create_folder(const char16_t* path, std::string* why) {
     if (!path || !*path)
         return '?';
     const std::string native = native_path(TString(path));
-    if (plat::os::make_one_folder(native, 0700))
+    const plat::os::TOsResult made = plat::os::make_one_folder(native, 0700);
+    if (made)
         return 'Y';
-    return plat::os::last_error() == plat::os::ERROR_ALREADY_EXISTS && plat::os::is_folder(native) ? 'E' : '?';
+    if (made.code == plat::os::ERROR_ALREADY_EXISTS && plat::os::is_folder(native))
+        return 'E';
+    if (why)
+        *why = made.message;
+    return '?';
 }

@@ -2,6 +2,7 @@
 
 #include "crypto/container/container.h"
 #include "crypto/pubkey/keypair/key_pair.h"
+#include "foundation/diag/failure.h"
 
 TCreationPrivateKey::TCreationPrivateKey() = default;
 
@@ -12,8 +13,9 @@ bool TCreationPrivateKey::Make(const TString& creation_key, TString& error) {
     auto pair = std::make_unique<TKeyPair>();
     if (!creation_key_pair(*pair, creation_key, error))
         return false;
-    if (!key_.Make()) {
+    if (std::string why; !key_.Make(why)) {
         error = u"Cannot make a private folder for the private key";
+        append_reason(error, why);
         return false;
     }
     // The private key waits in memory until it is enciphered; no plain copy reaches a disk.

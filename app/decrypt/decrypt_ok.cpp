@@ -9,6 +9,7 @@
 #include "crypto/names/random_names.h"
 #include "crypto/textblock/text_block.h"
 #include "forms/controls/control_values.h"
+#include "foundation/diag/failure.h"
 #include "foundation/diag/message_table.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/file_utils.h"
@@ -96,9 +97,11 @@ bool TDecryptDialog::CheckKey(const TString& key) { return key_accepted(this, pP
 bool TDecryptDialog::ChooseOutput(bool view_edit) {
     if (view_edit) {
         TString folder;
-        if (!random_folder(folder)) {
+        std::string why;
+        if (!random_folder(folder, &why)) {
             TString text(u"Cannot create a folder for the decrypted file:\n   ");
             text << folder;
+            append_reason(text, why);
             info_box(text.Str_ptr(), this);
             return false;
         }

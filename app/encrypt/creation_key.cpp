@@ -1,6 +1,7 @@
 #include "app/encrypt/creation_key.h"
 
 #include "crypto/pubkey/keypair/key_pair.h"
+#include "foundation/diag/failure.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
 #include "platform/os/file_ops.h"
@@ -10,7 +11,11 @@ bool creation_key_pair(TKeyPair& pair, const TString& creation_key, TString& err
     return make_key_pair(pair, &creation_key, error);
 }
 
-bool TKeyFolder::Make() { return bool(plat::os::make_private_folder(plat::os::temp_folder(), "zv-key-", folder)); }
+bool TKeyFolder::Make(std::string& why) {
+    const plat::os::TOsResult made = plat::os::make_private_folder(plat::os::temp_folder(), "zv-key-", folder);
+    why = made.message;
+    return made.ok();
+}
 
 TString TKeyFolder::File(const char* name) const {
     TString file;
@@ -35,8 +40,9 @@ bool TCreationPublicKey::Make(const TString& creation_key, TString& error) {
     TKeyPair pair;
     if (!creation_key_pair(pair, creation_key, error))
         return false;
-    if (!key_.Make()) {
+    if (std::string why; !key_.Make(why)) {
         error = u"Cannot make a private folder for the public key";
+        append_reason(error, why);
         return false;
     }
     const TString file = key_.File("creation.bkey");

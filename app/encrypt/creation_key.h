@@ -16,8 +16,9 @@ bool creation_key_pair(TKeyPair& pair, const TString& creation_key, TString& err
 
 // The private work folder a key made from a creation key is written into, and that file.
 struct TKeyFolder {
-    // Makes a new folder below the system's temporary folder; false when none can be made.
-    bool Make();
+    // Makes a new folder below the system's temporary folder; false when none can be made,
+    // with the system's reason in why.
+    bool Make(std::string& why);
     // The file inside the folder of that name; the file is not made.
     TString File(const char* name) const;
     // Deletes the file (when set) and the folder.

@@ -2,6 +2,7 @@
 // renamed after a change of name, and the private keys enciphered again under a new master
 // password without ever leaving a key under a password nobody knows.
 
+#include <string>
 #include <vector>
 
 #include "app/settings_dialog/perm_dialog.h"
@@ -9,6 +10,7 @@
 #include "crypto/keys/key_names.h"
 #include "crypto/names/derived_names.h"
 #include "foundation/diag/debug_msg.h"
+#include "foundation/diag/failure.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/file_search.h"
 #include "foundation/files/file_utils.h"
@@ -46,7 +48,8 @@ void keys_were(TString& text, int n) { text << n << u" private " << (n == 1 ? u"
 // any key fails, so it is never half under each password.
 constexpr char16_t HISTORY_KEEP[] = u"History.phf.prev";
 
-bool reencipher_history(TString& previous) {
+// why gets the system's reason when the copy cannot be made, which is no matter of the password.
+bool reencipher_history(TString& previous, std::string& why) {
     const std::string history = native_path(filE[2]);
     const std::string keep = native_path(HISTORY_KEEP);
     if (!plat::os::path_exists(history))
@@ -54,8 +57,10 @@ bool reencipher_history(TString& previous) {
     // A copy an earlier attempt left is stale; one that will not go makes the copy below
     // fail, and the change is refused.
     (void)plat::os::remove_file(keep);
-    if (!plat::os::copy_to_new_file(history, keep))
+    if (const plat::os::TOsResult copied = plat::os::copy_to_new_file(history, keep); !copied) {
+        why = copied.message;
         return false;
+    }
     if (update_history(previous)) {
         // The history is whole under the new password; a copy that stays is cleared next time.
         (void)plat::os::remove_file(keep);
@@ -116,13 +121,20 @@ bool TPermDialog::reencipher_keys(int& r) {
         else
             refused = containers[i];
     }
-    if (refused.IsEmpty() && !reencipher_history(prev_master_pw))
+    std::string why;
+    if (refused.IsEmpty() && !reencipher_history(prev_master_pw, why))
         refused = filE[2];
     if (!refused.IsEmpty()) {
         restore_master_pw();
         prev_master_pw = u"";
         TString text(u"The master password was not changed:\n   ");
-        text << refused << u"\ncannot be decrypted with the current one.";
+        text << refused;
+        if (why.empty()) {
+            text << u"\ncannot be decrypted with the current one.";
+        } else {
+            text << u"\ncannot be copied before it is rewritten:";
+            append_reason(text, why);
+        }
         info_box(text.Str_ptr(), this);
         return false;
     }

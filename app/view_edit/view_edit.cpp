@@ -1,8 +1,11 @@
 #include "app/view_edit/view_edit.h"
 
+#include <string>
+
 #include "app/view_edit/view_open.h"
 #include "app/view_edit/view_wait.h"
 #include "crypto/names/random_names.h"
+#include "foundation/diag/failure.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
@@ -24,6 +27,54 @@ void hide_name(TString& copy) {
     random_file_name(renamed, nullptr);
     if (file_exists(renamed.Str_ptr()))
         copy = renamed;
+}
+
+// The copy's extension with its dot, as a file manager lists the type by it; empty for none.
+std::string extension_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot <= slash + 1))
+        return {};
+    return path.substr(dot);
+}
+
+// The box of a copy that was not opened says which cause it met, since what the user can do
+// differs: choose an application for the type, or look at what the system said.
+void tell_not_opened(TForm* owner, const TString& copy, const TViewerOpen& open) {
+    TString text(u"Cannot open the temporary file:\n   ");
+    text << copy << u"\n";
+    switch (open.start) {
+    case TViewerStart::Runnable:
+        text << u"Its type would run as a program instead of opening as a document, so it is not started:\n   ";
+        append_native(text, open.type);
+        break;
+    case TViewerStart::NotRegular:
+        if (open.reason.empty()) {
+            text << u"It is not a regular file.";
+        } else {
+            text << u"It cannot be read:";
+            append_reason(text, open.reason);
+        }
+        break;
+    case TViewerStart::NoApplication: {
+        text << u"No application is set to open files of the type:\n   ";
+        append_native(text, open.type);
+        const std::string extension = extension_of(native_path(copy));
+        if (!extension.empty()) {
+            text << u" (";
+            append_shown(text, extension);
+            text << u")";
+        }
+        text << u"\nChoose one for this type in your file manager (Open With), then try again.";
+        break;
+    }
+    case TViewerStart::NotStarted:
+        text << u"The application set for its type cannot be started:";
+        append_reason(text, open.reason);
+        break;
+    case TViewerStart::Started: break;
+    }
+    info_box(text.Str_ptr(), owner);
 }
 
 } // namespace
@@ -66,10 +117,9 @@ char view_edit_file(TForm* owner, const TString& encrypted_path, TString& copy_p
 
     char result = 'O';
     plat::os::TProcess viewer;
-    if (!open_in_default_application(native_path(copy_path), viewer)) {
-        TString text(u"Cannot open the temporary file:\n   ");
-        text << copy_path;
-        info_box(text.Str_ptr(), owner);
+    if (const TViewerOpen open = open_in_default_application(native_path(copy_path), viewer);
+        open.start != TViewerStart::Started) {
+        tell_not_opened(owner, copy_path, open);
     } else {
         result = wait_for_viewer(owner, viewer, native_path(copy_path), view_wait_ms());
     }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/os/file_ops.h"
+#include "platform/os/last_error.h"
 #include "platform/os/path_parts.h"
 #include "platform/os/xdg_assoc.h"
 
@@ -35,17 +36,30 @@ bool runnable_type(const std::string& mime_type) {
     return false;
 }
 
-bool open_in_default_application(const std::string& copy, plat::os::TProcess& process) {
+TViewerOpen open_in_default_application(const std::string& copy, plat::os::TProcess& process) {
     process = {};
-    if (runnable_type(plat::os::mime_type_for_file(copy)))
-        return false;
+    TViewerOpen open{TViewerStart::Started, plat::os::mime_type_for_file(copy), {}};
+    if (runnable_type(open.type)) {
+        open.start = TViewerStart::Runnable;
+        return open;
+    }
     plat::os::TFileInfo info;
-    if (!plat::os::file_info(copy, info) || !info.is_regular)
-        return false;
+    if (plat::os::TOsResult r = plat::os::file_info(copy, info); !r || !info.is_regular) {
+        open.start = TViewerStart::NotRegular;
+        open.reason = !r ? r.message : !info.exists ? plat::os::last_error_text(plat::os::ERROR_FILE_NOT_FOUND) : "";
+        return open;
+    }
     std::vector<std::string> argv;
-    if (!plat::os::default_application_command(copy, argv) || argv.empty())
-        return false;
+    if (!plat::os::default_application_command(copy, argv) || argv.empty()) {
+        open.start = TViewerStart::NoApplication;
+        return open;
+    }
     const std::string program = argv.front();
     argv.erase(argv.begin());
-    return bool(plat::os::start_process(program, argv, plat::os::folder_part(copy), process, true));
+    if (plat::os::TOsResult r = plat::os::start_process(program, argv, plat::os::folder_part(copy), process, true);
+        !r) {
+        open.start = TViewerStart::NotStarted;
+        open.reason = r.message;
+    }
+    return open;
 }

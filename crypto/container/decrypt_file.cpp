@@ -381,7 +381,9 @@ bool TDecryptRun::WriteClear() {
             return fail(err_, output_.Why().Str_ptr());
         if (output_.OutOfRoom())
             return write_failed(err_, output_, out_);
-        return fail(err_, u"Cannot create the decrypted file");
+        err_ << u"Cannot create the decrypted file";
+        append_reason(err_, output_.Failure());
+        return false;
     }
     if (!output_.Write(file_blocK, static_cast<unsigned>(block_leN)))
         return write_failed(err_, output_, out_);
@@ -392,7 +394,10 @@ bool TDecryptRun::WriteClear() {
         return write_failed(err_, output_, out_);
     switch (output_.Publish(out_)) {
     case TPlaced::Placed: return true;
-    case TPlaced::Refused: return fail(err_, u"Cannot move the decrypted file into place");
+    case TPlaced::Refused:
+        err_ << u"Cannot move the decrypted file into place";
+        append_reason(err_, output_.Failure());
+        return false;
     case TPlaced::NotFlushed: not_flushed_text(err_, out_); return false;
     }
     return false;

@@ -337,8 +337,13 @@ char TEncryptRun::PackWatched(plat::zip::TArchiveStore& store) {
 
 // The work file of the container with its key part, and where the parts behind it go.
 bool TEncryptRun::BeginOutput() {
-    if (!output_.Create(out_, "tmp"))
-        return write_failed(err_, output_, out_, u"Cannot create the encrypted file");
+    if (!output_.Create(out_, "tmp")) {
+        if (output_.OutOfRoom())
+            return write_failed(err_, output_, out_, u"");
+        err_ << u"Cannot create the encrypted file";
+        append_reason(err_, output_.Failure());
+        return false;
+    }
     if (!WriteKeyPart())
         return false;
     PlaceParts();
@@ -487,7 +492,10 @@ bool TEncryptRun::Publish() {
         return write_failed(err_, output_, out_, u"Cannot create the encrypted file");
     switch (output_.Publish(out_)) {
     case TPlaced::Placed: break;
-    case TPlaced::Refused: return fail(err_, u"Cannot create the encrypted file");
+    case TPlaced::Refused:
+        err_ << u"Cannot create the encrypted file";
+        append_reason(err_, output_.Failure());
+        return false;
     case TPlaced::NotFlushed:
         // The container is there, but the source stays: the container may not last a power cut.
         err_ << u"The encrypted file is in place:\n   " << out_

@@ -8,6 +8,7 @@
 #include "crypto/names/random_text.h"
 #include "crypto/workfile/work_journal.h"
 #include "foundation/diag/debug_msg.h"
+#include "foundation/diag/failure.h"
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
 #include "foundation/ui/program_globals.h"
@@ -32,29 +33,37 @@ using plat::os::TWalkFailure;
 // A later name of the same file inside it still overwrites them, and takes them off the list.
 using TKeptFiles = std::set<std::pair<uint64_t, uint64_t>>;
 
-// The path by its own bytes: a name that is no UTF-8 is shown as it is, not as another.
-void report(const char16_t* what, const std::string& path) {
+// The path by its own bytes: a name that is no UTF-8 is shown as it is, not as another. The
+// system's reason goes below it, so the user reads what actually stood in the way.
+void report(const char16_t* what, const std::string& path, const std::string& reason) {
     TString msg(what);
     append_shown(msg, path);
+    append_reason(msg, reason);
     debug_msg(msg.Str_ptr(), 1);
 }
+
+// What the erase never goes into: a link is not followed, and a FIFO or a device has no
+// content of its own to overwrite.
+constexpr const char* NOT_ERASED_KIND = "it is not a regular file or a folder";
 
 // A folder is shown with its '/'.
 std::string shown_as_folder(const std::string& path) { return !path.empty() && path.back() == '/' ? path : path + '/'; }
 
 // The folder that holds path, opened (the user's own path to it may go through links), and
-// the entry's name in it; false for a path that names no entry ("/", "..").
-bool open_parent(const std::string& native, plat::os::TFolderHandle& folder, std::string& name) {
+// the entry's name in it; a failure for a path that names no entry ("/", "..").
+plat::os::TOsResult open_parent(const std::string& native, plat::os::TFolderHandle& folder, std::string& name) {
     name = plat::os::name_part(native);
     if (name.empty() || name == "." || name == "..")
-        return false;
-    return bool(folder.open(plat::os::folder_part(native)));
+        return plat::os::TOsResult::failure(plat::os::ERROR_INVALID_NAME, "it names no file or folder");
+    return folder.open(plat::os::folder_part(native));
 }
 
 // The entry at path, not followed, in its folder held open.
-bool entry_of_path(const std::string& path, plat::os::TFolderHandle& folder, TFolderEntry& entry) {
+plat::os::TOsResult entry_of_path(const std::string& path, plat::os::TFolderHandle& folder, TFolderEntry& entry) {
     std::string name;
-    return open_parent(path, folder, name) && plat::os::entry_at(folder.fd(), name, path, entry);
+    if (plat::os::TOsResult r = open_parent(path, folder, name); !r)
+        return r;
+    return plat::os::entry_at(folder.fd(), name, path, entry);
 }
 
 // One pass over the whole file, block by block, each block replaced by as many random
@@ -90,21 +99,23 @@ bool random_erase_name(const std::string& name, std::string& fresh) {
 }
 
 // Renames the entry to a random name in its folder; the new name and its whole path are
-// handed back.
-bool random_rename(int folder_fd, const std::string& name, const std::string& path, const plat::os::TEntryId& id,
-                   std::string& renamed_name, std::string& renamed) {
+// handed back, or the last try's reason.
+plat::os::TOsResult random_rename(int folder_fd, const std::string& name, const std::string& path,
+                                  const plat::os::TEntryId& id, std::string& renamed_name, std::string& renamed) {
+    plat::os::TOsResult last;
     for (int attempt = 0; attempt < ERASE_RENAME_TRIES; ++attempt) {
         if (!random_erase_name(name, renamed_name))
-            return false;
+            return plat::os::TOsResult::failure(plat::os::ERROR_INVALID_DATA, "no random name could be drawn");
         renamed = plat::os::beside(path, renamed_name);
         // Journaled before the name exists: a kill or a refused removal leaves a name the
         // next start knows, and the file it must be.
         note_work_entry(renamed, id.device, id.inode);
-        if (plat::os::rename_at_no_replace(folder_fd, name, renamed_name, path, renamed))
-            return true;
+        last = plat::os::rename_at_no_replace(folder_fd, name, renamed_name, path, renamed);
+        if (last)
+            return last;
         drop_work_path(renamed);
     }
-    return false;
+    return last;
 }
 
 // Overwrites the open file every pass; false when a pass failed.
@@ -120,49 +131,53 @@ bool overwrite_all(plat::os::TFile& file) {
     return true;
 }
 
-// The name goes under a random name, then that goes.
-bool remove_name(const TFolderEntry& entry, std::string* left_over) {
+// The name goes under a random name, then that goes; the failure, reported, if any.
+plat::os::TOsResult remove_name(const TFolderEntry& entry, std::string* left_over) {
     const int folder_fd = entry.folder_fd;
     const std::string& path = entry.shown;
     std::string renamed_name, renamed;
-    if (!random_rename(folder_fd, entry.name, path, entry.id, renamed_name, renamed)) {
-        report(u"Cannot rename file: ", path);
-        return false;
+    if (plat::os::TOsResult r = random_rename(folder_fd, entry.name, path, entry.id, renamed_name, renamed); !r) {
+        report(u"Cannot rename file: ", path, r.message);
+        return r;
     }
-    if (!plat::os::remove_file_at(folder_fd, renamed_name, renamed)) {
-        report(u"Cannot delete file: ", path);
+    if (plat::os::TOsResult r = plat::os::remove_file_at(folder_fd, renamed_name, renamed); !r) {
+        report(u"Cannot delete file: ", path, r.message);
         if (left_over)
             *left_over = renamed;
-        return false;
+        return r;
     }
     drop_work_path(renamed);
-    return true;
+    return plat::os::TOsResult::success();
 }
 
-bool erase_regular(const TFolderEntry& entry, std::string* left_over, TKeptFiles& kept) {
+// The failure, if any. A failed overwrite has no report of its own: the caller words it
+// ("Cannot erase the original file").
+plat::os::TOsResult erase_regular(const TFolderEntry& entry, std::string* left_over, TKeptFiles& kept) {
     plat::os::TFile file;
     uint64_t names = 0;
     // Asked of the very descriptor that would be overwritten: a file of another name is
     // someone's data under that name, and only this name of it goes.
-    if (!plat::os::open_same_file(entry, file, names)) {
-        report(u"Cannot open file: ", entry.shown);
-        return false;
+    if (plat::os::TOsResult r = plat::os::open_same_file(entry, file, names); !r) {
+        report(u"Cannot open file: ", entry.shown, r.message);
+        return r;
     }
     const bool other_names = names > 1;
     if (!other_names && !overwrite_all(file)) {
+        const unsigned code = plat::os::last_error();
         (void)file.close();
-        return false;
+        return plat::os::TOsResult::failure(code != 0 ? code : plat::os::ERROR_INVALID_DATA,
+                                            "cannot overwrite " + entry.shown);
     }
-    if (!file.close())
-        return false;
-    if (!remove_name(entry, left_over))
-        return false;
+    if (plat::os::TOsResult r = file.close(); !r)
+        return r;
+    if (plat::os::TOsResult r = remove_name(entry, left_over); !r)
+        return r;
     const auto id = std::make_pair(entry.id.device, entry.id.inode);
     if (other_names)
         kept.insert(id);
     else
         kept.erase(id);
-    return true;
+    return plat::os::TOsResult::success();
 }
 
 // The erase of what a folder holds: each file overwritten, renamed and removed by the erase
@@ -175,18 +190,16 @@ public:
     TWalkAnswer entry(const TFolderEntry& entry, plat::os::TOsResult& why) override {
         if (entry.kind != TEntryKind::File)
             return TWalkAnswer::Keep;
-        if (erase_regular(entry, nullptr, kepT))
-            return TWalkAnswer::Removed;
-        why = plat::os::TOsResult::failure(plat::os::ERROR_ACCESS_DENIED, "cannot erase " + entry.shown);
-        return TWalkAnswer::Failed;
+        why = erase_regular(entry, nullptr, kepT);
+        return why ? TWalkAnswer::Removed : TWalkAnswer::Failed;
     }
 
-    bool failed(const TFolderEntry& entry, TWalkFailure what, const plat::os::TOsResult&) override {
+    bool failed(const TFolderEntry& entry, TWalkFailure what, const plat::os::TOsResult& why) override {
         const std::string shown = entry.kind == TEntryKind::Folder ? shown_as_folder(entry.shown) : entry.shown;
         if (what == TWalkFailure::RemoveFolder)
-            report(u"Cannot delete folder: ", shown);
+            report(u"Cannot delete folder: ", shown, why.message);
         else if (what != TWalkFailure::Visitor) // the erase of a file reports its own failure
-            report(u"Cannot open file: ", shown);
+            report(u"Cannot open file: ", shown, why.message);
         return false;
     }
 
@@ -206,9 +219,9 @@ public:
 // folder itself.
 bool erase_entry(const TFolderEntry& entry, std::string* left_over, TKeptFiles& kept) {
     if (entry.kind == TEntryKind::File)
-        return erase_regular(entry, left_over, kept);
+        return bool(erase_regular(entry, left_over, kept));
     if (entry.kind != TEntryKind::Folder) {
-        report(u"Cannot open file: ", entry.shown);
+        report(u"Cannot open file: ", entry.shown, NOT_ERASED_KIND);
         return false;
     }
     TEraseWalk erase(kept);
@@ -221,8 +234,8 @@ TEraseResult erase_at(std::string& path, std::string* left_over) {
     plat::os::TFolderHandle folder;
     TFolderEntry entry;
     // The entry itself, never what a link points at: a link is refused before anything else.
-    if (!entry_of_path(path, folder, entry)) {
-        report(u"Cannot open file: ", path);
+    if (plat::os::TOsResult r = entry_of_path(path, folder, entry); !r) {
+        report(u"Cannot open file: ", path, r.message);
         return TEraseResult::Failed;
     }
     if (entry.kind == TEntryKind::Folder)
@@ -265,8 +278,8 @@ bool erase_folder(TString& path) {
     const std::string native = native_path(path);
     plat::os::TFolderHandle folder;
     TFolderEntry entry;
-    if (!entry_of_path(native, folder, entry) || entry.kind != TEntryKind::Folder) {
-        report(u"Cannot delete folder: ", native);
+    if (plat::os::TOsResult r = entry_of_path(native, folder, entry); !r || entry.kind != TEntryKind::Folder) {
+        report(u"Cannot delete folder: ", native, !r ? r.message : "it is not a folder");
         return false;
     }
     TKeptFiles kept;

@@ -84,23 +84,28 @@ void temp_file_name(TString& out, const TString& near, const char* suffix) {
     }
 }
 
-bool random_folder(TString& path) {
+bool random_folder(TString& path, std::string* why) {
     TString parent;
     append_native(parent, work_parent());
     if (parent.Length() == 0 || parent.Str_ptr()[parent.Length() - 1] != u'/')
         parent << u'/';
+    plat::os::TOsResult made;
     for (int attempt = 0; attempt < MAX_NAME_TRIES; ++attempt) {
         TString name;
         draw_name(name);
         TString folder(parent);
         folder << name;
-        if (plat::os::make_one_folder(native_path(folder), 0700)) {
+        made = plat::os::make_one_folder(native_path(folder), 0700);
+        if (made) {
             path = folder;
             path << u'/';
             return true;
         }
-        if (plat::os::last_error() != plat::os::ERROR_ALREADY_EXISTS)
-            return false;
+        if (made.code != plat::os::ERROR_ALREADY_EXISTS)
+            break;
     }
+    path = parent;
+    if (why)
+        *why = made.message;
     return false;
 }

@@ -35,6 +35,8 @@ public:
     const TString& Why() const { return work_.Why(); }
     // Whether a write failed because the disk had no room left.
     bool OutOfRoom() const;
+    // The system's reason when Create or Publish failed; empty when it gave none.
+    const std::string& Failure() const { return work_.Failure(); }
 
 private:
     TWorkFile work_;

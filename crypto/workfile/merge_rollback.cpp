@@ -113,7 +113,8 @@ bool was_complete(const std::vector<TMergeStepNote>& steps, const std::vector<TS
 // overwritten, for it is the user's own and another name of it stays whole.
 void remove_replaced(std::vector<TStepNow>& now) {
     for (TStepNow& step : now) {
-        for (const auto& [there, name] : {std::pair{step.old_in_work, step.work_name}, {step.old_aside, step.aside_name}})
+        for (const auto& [there, name] :
+             {std::pair{step.old_in_work, step.work_name}, {step.old_aside, step.aside_name}})
             if (there && ::unlinkat(step.work->fd(), name.c_str(), 0) != 0)
                 (void)::unlinkat(step.work->fd(), name.c_str(), AT_REMOVEDIR);
     }
@@ -130,8 +131,8 @@ std::string merge_step_line(const TMergeStepNote& step) {
 
 bool parse_merge_step(const std::string& rest, TMergeStepNote& step) {
     size_t at = 0;
-    if (!read_number(rest, at, step.fresh_device) || !read_number(rest, at, step.fresh_inode) ||
-        rest.size() < at + 2 || (rest[at] != 'R' && rest[at] != 'M') || rest[at + 1] != ' ')
+    if (!read_number(rest, at, step.fresh_device) || !read_number(rest, at, step.fresh_inode) || rest.size() < at + 2 ||
+        (rest[at] != 'R' && rest[at] != 'M') || rest[at + 1] != ' ')
         return false;
     step.replaces = rest[at] == 'R';
     at += 2;

@@ -6,6 +6,7 @@
 #include "crypto/erase/erase_plain.h"
 #include "crypto/names/random_names.h"
 #include "crypto/workfile/work_journal.h"
+#include "foundation/diag/failure.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
@@ -30,11 +31,20 @@ bool remove_aside(const plat::os::TFolderHandle& folder, const std::string& asid
     return delete_file(wide_path(folder.shown(aside)).Str_ptr());
 }
 
+// Keeps the system's reason of a step that failed, for the caller's message: its own words
+// ("File name too long"), not the work file's name it was said of, which the user never
+// chose; the caller names the file.
+bool failed_with(const plat::os::TOsResult& r, std::string* why) {
+    if (why)
+        *why = system_words(r.message);
+    return false;
+}
+
 // The old `target` goes aside under a journaled work name, `fresh` takes its place, and the
 // old one is removed once the folder's new entries are on the disk; while they may not be, it
 // stays aside, journaled, and the next start removes it once it has seen the new one to the disk.
 TPlaced replace_existing(const plat::os::TFolderHandle& folder, const std::string& fresh, const std::string& target,
-                         const plat::os::TEntryId* fresh_id) {
+                         const plat::os::TEntryId* fresh_id, std::string* why) {
     plat::os::TEntryId old;
     bool regular = false;
     if (!folder.entry(target, old, &regular))
@@ -46,13 +56,15 @@ TPlaced replace_existing(const plat::os::TFolderHandle& folder, const std::strin
     // Journaled before the rename: a kill between the two renames leaves the old version
     // where the next start finds it and puts it back.
     note_set_aside(shown_aside, folder.shown(target), old.device, old.inode);
-    if (!folder.rename_new(target, aside)) {
+    if (plat::os::TOsResult r = folder.rename_new(target, aside); !r) {
         drop_work_path(shown_aside);
+        (void)failed_with(r, why);
         return TPlaced::Refused;
     }
-    if (!folder.rename_new(fresh, target)) {
+    if (plat::os::TOsResult r = folder.rename_new(fresh, target); !r) {
         if (folder.rename_new(aside, target))
             drop_work_path(shown_aside);
+        (void)failed_with(r, why);
         return TPlaced::Refused;
     }
     if (fresh_id && !folder.names(target, *fresh_id))
@@ -68,15 +80,24 @@ TPlaced replace_existing(const plat::os::TFolderHandle& folder, const std::strin
 
 // Gives `fresh` (the file fresh_id, when given) the name `target` in the folder held open.
 // The folder's new entry is on the disk before Placed is told: the caller goes on to erase
-// the source, and a power cut must not take both.
+// the source, and a power cut must not take both. why (when given) gets the reason of a
+// rename the system refused (a name too long for the folder, say).
 TPlaced replace_in(const plat::os::TFolderHandle& folder, const std::string& fresh, const std::string& target,
-                   const plat::os::TEntryId* fresh_id) {
+                   const plat::os::TEntryId* fresh_id, std::string* why = nullptr) {
     plat::os::TEntryId there;
     if (folder.entry(target, there))
-        return replace_existing(folder, fresh, target, fresh_id);
-    if (!folder.rename_new(fresh, target) || (fresh_id && !folder.names(target, *fresh_id)))
+        return replace_existing(folder, fresh, target, fresh_id, why);
+    if (plat::os::TOsResult r = folder.rename_new(fresh, target); !r) {
+        (void)failed_with(r, why);
         return TPlaced::Refused;
-    return folder.sync() ? TPlaced::Placed : TPlaced::NotFlushed;
+    }
+    if (fresh_id && !folder.names(target, *fresh_id))
+        return TPlaced::Refused;
+    if (plat::os::TOsResult r = folder.sync(); !r) {
+        (void)failed_with(r, why);
+        return TPlaced::NotFlushed;
+    }
+    return TPlaced::Placed;
 }
 
 } // namespace
@@ -89,7 +110,8 @@ bool replace_target(const TString& fresh, const TString& target) {
     const std::string folder_name = plat::os::folder_part(native_target);
     if (plat::os::folder_part(native_fresh) != folder_name || !folder.open(folder_name))
         return false;
-    return replace_in(folder, plat::os::name_part(native_fresh), plat::os::name_part(native_target), nullptr) == TPlaced::Placed;
+    return replace_in(folder, plat::os::name_part(native_fresh), plat::os::name_part(native_target), nullptr) ==
+           TPlaced::Placed;
 }
 
 TPlaced replace_target_in(const plat::os::TFolderHandle& folder, const std::string& fresh, const std::string& target) {
@@ -112,10 +134,11 @@ bool TWorkFile::Create(const TString& target, const char* suffix, bool buffered)
     Discard();
     why_ = u"";
     no_rooM = false;
+    failure_.clear();
     TString folder;
     get_dir(folder, target.Str_ptr());
-    if (!folder_.open(native_path(folder)))
-        return false;
+    if (plat::os::TOsResult r = folder_.open(native_path(folder)); !r)
+        return failed_with(r, &failure_);
     for (int attempt = 0; attempt < 16; ++attempt) {
         TString name;
         temp_file_name(name, target, suffix);
@@ -124,13 +147,12 @@ bool TWorkFile::Create(const TString& target, const char* suffix, bool buffered)
         note_work_path(native);
         auto made = std::make_unique<plat::os::TFile>();
         // Exclusive creation: a name that appeared meanwhile is never taken over.
-        if (!folder_.create_new(plat::os::name_part(native), *made)) {
-            const unsigned code = plat::os::last_error();
+        if (plat::os::TOsResult r = folder_.create_new(plat::os::name_part(native), *made); !r) {
             drop_work_path(native);
-            if (code == plat::os::ERROR_ALREADY_EXISTS)
+            if (r.code == plat::os::ERROR_ALREADY_EXISTS)
                 continue;
-            no_rooM = code == plat::os::ERROR_DISK_FULL;
-            return false;
+            no_rooM = r.code == plat::os::ERROR_DISK_FULL;
+            return failed_with(r, &failure_);
         }
         // Known by device and inode before a byte is written: only this file is ever erased
         // under its name.
@@ -165,10 +187,12 @@ bool TWorkFile::Write(const unsigned char* data, unsigned n) { return file_.Put_
 bool TWorkFile::Finish() { return file_.Stream() && file_.Sync(); }
 
 TPlaced TWorkFile::Publish(const TString& target) {
+    failure_.clear();
     const std::string native_target = native_path(without_slash(target));
     // The work file and its target are entries of the folder held open since the work file
     // was made; a target elsewhere is not this work file's.
-    if (!Created() || !file_.Stream() || plat::os::folder_part(native_target) != plat::os::folder_part(native_path(path_)))
+    if (!Created() || !file_.Stream() ||
+        plat::os::folder_part(native_target) != plat::os::folder_part(native_path(path_)))
         return TPlaced::Refused;
     // The name must still be the file that was written: a name swapped meanwhile is not moved
     // into the target's place, whatever it now is.
@@ -176,7 +200,7 @@ TPlaced TWorkFile::Publish(const TString& target) {
         return TPlaced::Refused;
     // Refused leaves it to Discard: under its work name it is erased, taken elsewhere it is
     // overwritten through its descriptor.
-    const TPlaced placed = replace_in(folder_, name_, plat::os::name_part(native_target), &id_);
+    const TPlaced placed = replace_in(folder_, name_, plat::os::name_part(native_target), &id_, &failure_);
     if (placed == TPlaced::Refused)
         return placed;
     // Under its name: the user's file from now on, never overwritten nor removed as a work

@@ -10,6 +10,8 @@
 // that could not be overwritten is told. Its name is in the work journal while it exists, so
 // that the next start erases it when a kill left it.
 
+#include <string>
+
 #include "foundation/files/disk_file.h"
 #include "foundation/text/tstring.h"
 #include "platform/os/folder_handle.h"
@@ -50,12 +52,16 @@ public:
     // Whether the disk had no room left for the file: to make it, or for a write or the
     // flush through Write, File() or Finish.
     bool OutOfRoom() const { return no_rooM || file_.Ran_out_of_room(); }
+    // The system's words for why Create or Publish failed ("File name too long", "Permission
+    // denied"); empty when it gave none.
+    const std::string& Failure() const { return failure_; }
 
 private:
     void OverwriteOrphan();
 
     bool plain_;
     TString* told_;
+    std::string failure_;
     TString path_;
     std::string name_; // in folder_
     TString why_;

@@ -78,7 +78,12 @@ TString pack_to_file(const TString& path, const TString& archive, bool folder, p
     if (plat::zip::TZipResult r = zip.Open(native_archive, plat::zip::TZipFile::TMode::Write); !r) {
         append_message(failure, r.message);
         failure << u"\nwhile creating the file:\n   ";
-    } else if (plat::zip::TZipResult a = zip.Add(native_source); !a) {
+        return failure;
+    }
+    // The file's own permission bits go with it, as a folder's files' do: a script comes back
+    // runnable.
+    zip.KeepModes();
+    if (plat::zip::TZipResult a = zip.Add(native_source); !a) {
         append_message(failure, a.message);
         failure << u"\nwhile compressing the file:\n   ";
     } else if (plat::zip::TZipResult c = zip.Close(); !c) {
@@ -160,8 +165,10 @@ char zip_compress_into(const TString& path, plat::zip::TArchiveStore& store, pla
     } else {
         plat::zip::TZipFile zip;
         r = zip.Open(store, native_source);
-        if (r)
+        if (r) {
+            zip.KeepModes(); // as above
             r = zip.Add(native_source);
+        }
         if (r)
             r = zip.Close();
     }

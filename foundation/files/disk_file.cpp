@@ -9,6 +9,7 @@
 #include "foundation/build_variant.h"
 #include "foundation/diag/debug_log.h"
 #include "foundation/diag/debug_msg.h"
+#include "foundation/diag/failure.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
@@ -56,9 +57,13 @@ const char16_t* binary_mode(const char16_t* mode) {
 // A file to write or append to that is not there yet is made empty first.
 bool create_empty(const char16_t* name, const TString& name_text, const char16_t* given) {
     TStream created;
-    if (!created.open(native_path(name), "wb") || !created.close()) {
+    plat::os::TOsResult r = created.open(native_path(name), "wb");
+    if (r)
+        r = created.close();
+    if (!r) {
         TString msg(u"Cannot create file: ");
         msg << name_text << u" in mode: " << given;
+        append_reason(msg, r.message);
         info_box(msg.Str_ptr(), nullptr);
         return false;
     }

@@ -1,5 +1,6 @@
 // Opening, deleting, renaming, the read-only prompt, the archive attribute, whole texts.
 #include "foundation/diag/debug_msg.h"
+#include "foundation/diag/failure.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
@@ -83,15 +84,14 @@ char read_only_ok(const char* op, const char16_t* path) {
     title << u" Error:";
     if (msg_box(text.Str_ptr(), title.Str_ptr(), mb::YESNO | mb::ICONQUESTION) != mb::IDYES)
         return 'U';
-    if (plat::os::set_read_only(native_path(path), false))
+    const plat::os::TOsResult cleared = plat::os::set_read_only(native_path(path), false);
+    if (cleared)
         return 'Y';
+    // In the system's words: a file in use here can still be changed, so what keeps its bit is
+    // something else (the file is another user's, or its file system read-only).
     TString msg(u"Unable to turn off READ-ONLY bit for:\n   ");
     msg << path << u"   (";
-    if (plat::os::last_error() == plat::os::ERROR_ACCESS_DENIED)
-        msg << u"File is in use";
-    else
-        msg << u"Error Code: " << static_cast<long long>(plat::os::last_error());
-    msg << u")";
+    append_native(msg, system_words(cleared.message)) << u")";
     debug_msg(msg.Str_ptr(), 1);
     return 'E';
 }

@@ -492,10 +492,31 @@ bool parse_layout(const std::string& text, TLayoutNode& root, String& error) {
     return reader.read(root, error);
 }
 
+namespace {
+
+// The name a form takes from its layout, made unique among what its owner holds, as the
+// class library names a second form of one layout with one owner ("MessageBox_1"): every box
+// and dialog built on the base form's layout is called after it, and a box opened over a
+// dialog of the same owner would otherwise fail to be made at all.
+String unique_form_name(const TForm* form, const String& name) {
+    const TComponent* owner = form->Owner();
+    const auto taken = [&](const String& candidate) {
+        const TComponent* other = owner ? owner->FindComponent(candidate) : nullptr;
+        return other && other != form;
+    };
+    if (!taken(name))
+        return name;
+    for (int k = 1;; ++k)
+        if (String candidate = name + u"_" + to_string16(k); !taken(candidate))
+            return candidate;
+}
+
+} // namespace
+
 bool apply_layout(TForm* form, const TLayoutNode& root, String& error) {
     register_standard_classes();
     if (!root.inherited && !root.name.empty())
-        form->SetName(root.name);
+        form->SetName(unique_form_name(form, root.name));
     TLayoutBuilder builder(form, design_resolution(root));
     if (!builder.apply(form, root, error) || !builder.finish(error))
         return false;

@@ -505,6 +505,11 @@ TZipResult TZipFile::ExtractSoleFile(const plat::os::TFolderHandle& folder, cons
     if (plat::os::TOsResult r = work.Held().create_new("file", out, UNPACKED_FILE_MODE); !r)
         return TZipResult::Fail("cannot create the file of the entry " + entrieS[0].name + ": " + r.message, r.code);
     TZipResult unpacked = Unpack(0, written, &out, true);
+    // The file ends with the owner's bits its entry stored, as a folder's files do, given
+    // through the descriptor it was written by.
+    if (unpacked && ::fchmod(out.fd(), restored_mode(entrieS[0])) != 0)
+        unpacked = TZipResult::Fail("cannot extract the entry " + entrieS[0].name +
+                                    ": cannot set its permissions: " + std::strerror(errno));
     const plat::os::TEntryId made = plat::os::entry_of(out);
     if (plat::os::TOsResult r = out.close(); !r && unpacked)
         unpacked = TZipResult::Fail("cannot extract the entry " + entrieS[0].name + ": " + r.message, r.code);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/diag/debug_msg.h"
+#include "foundation/diag/failure.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/disk_file.h"
 #include "foundation/files/file_search.h"
@@ -43,6 +44,7 @@ std::optional<TCopyEnd> begin_copy(plat::os::TAtomicFile& out, const TString& fr
         return TCopyEnd::not_replaced;
     }
     error << u"Cannot create file: " << to << u"\nwhile copying: " << from << u"-->" << to;
+    append_reason(error, r.message);
     return TCopyEnd::failed;
 }
 
@@ -58,10 +60,12 @@ std::optional<TCopyEnd> pass_blocks(TDiskFile& in, plat::os::TAtomicFile* out, T
             break;
         if (check)
             check->block(buffer.data(), n);
-        if (out && !out->write(buffer.data(), n)) {
-            error << u"Cannot write to file: " << to;
-            return TCopyEnd::failed;
-        }
+        if (out)
+            if (const plat::os::TOsResult r = out->write(buffer.data(), n); !r) {
+                error << u"Cannot write to file: " << to;
+                append_reason(error, r.message);
+                return TCopyEnd::failed;
+            }
         copied += n;
         tslice();
         if (progress && !progress(static_cast<int32_t>(n)))
@@ -108,6 +112,7 @@ TCopyEnd copy_blocks(const char16_t* dest, const char16_t* src, TCopyProgress pr
         if (existed && out.rename_refused())
             return TCopyEnd::not_replaced;
         error << u"Cannot write to file: " << to;
+        append_reason(error, r.message);
         return TCopyEnd::failed;
     }
     return TCopyEnd::copied;

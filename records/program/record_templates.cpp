@@ -4,6 +4,7 @@
 #include "records/program/folder_path.h"
 
 #include "foundation/dates/date_time.h"
+#include "foundation/diag/failure.h"
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
 #include "platform/os/file_ops.h"
@@ -112,13 +113,19 @@ char write_absent(const TString& folder, const char16_t* name, bool (*writer)(TS
     const std::string native_fresh = native_path(fresh);
     (void)plat::os::remove_file(native_fresh); // a leftover of a failed run, usually absent
     // Made private under its work name, so that the record is never readable by others.
-    const bool written = plat::os::make_private_file(native_fresh) && writer(fresh);
+    plat::os::TOsResult made = plat::os::make_private_file(native_fresh);
+    const bool written = made && writer(fresh);
     // Moved in only when complete, and never over a file that appeared meanwhile.
-    if (written && plat::os::rename_no_replace(native_fresh, native_path(target)))
-        return 'Y';
+    plat::os::TOsResult moved;
+    if (written) {
+        moved = plat::os::rename_no_replace(native_fresh, native_path(target));
+        if (moved)
+            return 'Y';
+    }
     (void)plat::os::remove_file(native_fresh); // never the target itself; the error says what failed
     error = u"Cannot write the record file: ";
     error << target;
+    append_reason(error, !made ? made.message : moved.message);
     return 'X';
 }
 

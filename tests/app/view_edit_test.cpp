@@ -1,6 +1,8 @@
 // A view or edit of an encrypted file against the suite's test application: unchanged,
 // edited, too long, not openable, handed over; what the settings hold meanwhile.
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -9,6 +11,7 @@
 #include "app/encrypt/save_extra.h"
 #include "app/view_edit/view_edit.h"
 #include "app/view_edit/view_edit_wait.h"
+#include "app/view_edit/view_open.h"
 #include "app/view_edit/view_wait.h"
 #include "forms/message/message_box.h"
 #include "foundation/files/native_path.h"
@@ -165,24 +168,57 @@ TEST_P(TViewEditRunTimeOut, AViewerOpenTooLongIsEndedWithItsGroup) {
 
 INSTANTIATE_TEST_SUITE_P(Viewers, TViewEditRunTimeOut, ::testing::Values("wait", "hang"));
 
-TEST_F(TViewEditRunTest, ACopyThatCannotBeOpenedIsStillErased) {
+TEST_F(TViewEditRunTest, ACopyThatCannotBeOpenedIsStillErasedAndTheBoxSaysWhy) {
+    // An application the desktop names for a type, whose program is not there.
+    std::ofstream(folder / "xdg/config/mimeapps.list", std::ios::app) << "application/x-novel=zv-gone.desktop\n";
+    std::ofstream(folder / "xdg/data/applications/zv-gone.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Gone\nExec=/nonexistent/zv-novel-reader %f\n";
     // No application for the type; a script and a desktop entry, which would run, although
-    // the desktop names the test application for them too.
-    for (const char* name : {"data.unknownext", "install.sh", "launcher.desktop"}) {
-        SCOPED_TRACE(name);
+    // the desktop names the test application for them too; an application that cannot start.
+    const struct {
+        const char* name;
+        std::u16string why;
+    } cases[] = {
+        {"data.unknownext", u"No application is set to open files of the type:\n   application/x-unknownext "
+                            u"(.unknownext)\nChoose one for this type in your file manager (Open With), then try "
+                            u"again."},
+        {"install.sh", u"Its type would run as a program instead of opening as a document, so it is not started:\n"
+                       u"   application/x-shellscript"},
+        {"launcher.desktop", u"Its type would run as a program instead of opening as a document, so it is not "
+                             u"started:\n   application/x-desktop"},
+        {"chapter.novel", u"The application set for its type cannot be started:\n   cannot start "
+                          u"/nonexistent/zv-novel-reader: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         ui_->boxes.clear();
         std::filesystem::remove(log_path);
-        const std::string container = encrypt_sample(name, "#!/bin/sh\ntouch pwned\n");
+        const std::string container = encrypt_sample(c.name, "#!/bin/sh\ntouch pwned\n");
         const std::string before = read_file(container);
         EXPECT_EQ(view(container), 'O');
         ASSERT_EQ(ui_->boxes.size(), 1u) << shown();
-        EXPECT_EQ(ui_->boxes[0].text, u"Cannot open the temporary file:\n   " + str(copy));
+        EXPECT_EQ(ui_->boxes[0].text, u"Cannot open the temporary file:\n   " + str(copy) + u"\n" + c.why);
         EXPECT_FALSE(std::filesystem::exists(log_path));
         EXPECT_FALSE(std::filesystem::exists(str(copy)));
         EXPECT_TRUE(work_folders().empty());
         EXPECT_EQ(read_file(container), before);
         EXPECT_TRUE(OPEN_file.IsEmpty());
     }
+}
+
+// What is no regular file, or is not there, is not handed to any application.
+TEST_F(TViewEditRunTest, OnlyARegularFileIsOpened) {
+    const std::filesystem::path fifo = folder / "pipe.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    plat::os::TProcess process;
+    TViewerOpen open = open_in_default_application(fifo.string(), process);
+    EXPECT_EQ(open.start, TViewerStart::NotRegular);
+    EXPECT_EQ(open.reason, "");
+    open = open_in_default_application((folder / "gone.txt").string(), process);
+    EXPECT_EQ(open.start, TViewerStart::NotRegular);
+    EXPECT_EQ(open.reason, "No such file or directory");
+    EXPECT_EQ(open.type, "text/plain");
+    EXPECT_FALSE(std::filesystem::exists(log_path));
 }
 
 TEST_F(TViewEditRunTest, AViewerThatEndsAtOnceIsDoneWithTheCopy) {
@@ -321,7 +357,8 @@ TEST_F(TViewEditRunTest, AFailedReEncryptionIsReportedAndTriedAgainAtTheNextStar
     // The engine tells the write failure itself; its text comes back as a program problem.
     ASSERT_FALSE(ui_->boxes.empty());
     EXPECT_EQ(ui_->boxes.back().title, u"Debug:");
-    EXPECT_NE(ui_->boxes.back().text.find(u"There is not enough room on the disk for"), std::u16string::npos) << shown();
+    EXPECT_NE(ui_->boxes.back().text.find(u"There is not enough room on the disk for"), std::u16string::npos)
+        << shown();
     EXPECT_EQ(read_file(container), before);
     EXPECT_TRUE(std::filesystem::exists(str(copy)));
     EXPECT_EQ(str(OPEN_file), std::filesystem::path(container).u16string());

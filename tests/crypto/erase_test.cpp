@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -19,6 +20,7 @@
 #include "crypto/names/random_text.h"
 #include "foundation/ui/program_globals.h"
 #include "platform/os/file_faults.h"
+#include "platform/os/last_error.h"
 #include "platform/os/user_dirs.h"
 #include "platform/os/utf.h"
 #include "tests/crypto/engine_fixture.h"
@@ -435,6 +437,89 @@ TEST_F(EraseTest, TheRandomNameKeepsTheLengthAndLosesTheExtension) {
     }
     EXPECT_TRUE(dot_drawn) << "the long name's draw shows the '.' made '_'";
     EXPECT_TRUE(names_in(dir_.path()).empty());
+}
+
+// Refuses every rename of a name in one folder, as a folder the user may not write to would.
+class TRenameRefused : public plat::os::TFileFaults {
+public:
+    explicit TRenameRefused(std::string folder) : folder_(std::move(folder)) {
+        previous_ = plat::os::set_file_faults(this);
+    }
+    ~TRenameRefused() override { plat::os::set_file_faults(previous_); }
+    TRenameRefused(const TRenameRefused&) = delete;
+    TRenameRefused& operator=(const TRenameRefused&) = delete;
+    unsigned before_rename(const std::string& from, const std::string& /*to*/) override {
+        return from.rfind(folder_ + "/", 0) == 0 ? unsigned{plat::os::ERROR_ACCESS_DENIED} : 0u;
+    }
+
+private:
+    std::string folder_;
+    plat::os::TFileFaults* previous_ = nullptr;
+};
+
+// Each report of a failed erase says below the path what the system gave as the reason,
+// never one label for every cause.
+TEST_F(EraseTest, AFailureIsReportedWithTheSystemsReason) {
+    ERASE_passes = 1;
+    struct TCase {
+        const char* what;
+        std::function<std::string(const TTempDir&)> make; // what to erase
+        std::function<std::string(const std::string&)> text;
+    };
+    const TCase cases[] = {
+        {"a file that is not there", [](const TTempDir& d) { return d / "nothing.txt"; },
+         [](const std::string& p) {
+             return "Cannot open file: " + p + "\n   cannot read " + p + ": No such file or directory";
+         }},
+        {"a read-only file in a folder",
+         [](const TTempDir& d) {
+             fs::create_directories(d / "keep");
+             write_text(d / "keep/locked.txt", "locked");
+             ::chmod((d / "keep/locked.txt").c_str(), 0444);
+             return d / "keep";
+         },
+         [](const std::string& p) {
+             return "Cannot open file: " + p + "/locked.txt\n   cannot open " + p +
+                    "/locked.txt for writing: the file is read-only";
+         }},
+        {"a link given itself",
+         [](const TTempDir& d) {
+             write_text(d / "target.txt", "not followed");
+             fs::create_symlink(d / "target.txt", d / "link.txt");
+             return d / "link.txt";
+         },
+         [](const std::string& p) { return "Cannot open file: " + p + "\n   it is not a regular file or a folder"; }},
+        {"a folder a FIFO keeps",
+         [](const TTempDir& d) {
+             fs::create_directories(d / "pipes");
+             ::mkfifo((d / "pipes/fifo").c_str(), 0600);
+             return d / "pipes";
+         },
+         [](const std::string& p) {
+             return "Cannot delete folder: " + p + "/\n   cannot remove " + p + "/: Directory not empty";
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui_->boxes.clear();
+        TTempDir dir;
+        const std::string path = c.make(dir);
+        EXPECT_EQ(erase_path(path), TEraseResult::Failed);
+        ASSERT_EQ(boxes(), 1u);
+        EXPECT_EQ(narrow(TString(ui_->boxes[0].text.c_str())), c.text(path));
+    }
+    {
+        SCOPED_TRACE("a rename refused");
+        ui_->boxes.clear();
+        const std::string file = dir_ / "report.txt";
+        write_text(file, "overwritten, not renamed");
+        TRenameRefused refused(dir_.path());
+        EXPECT_EQ(erase_path(file), TEraseResult::Failed);
+        ASSERT_EQ(boxes(), 1u);
+        const std::string text = narrow(TString(ui_->boxes[0].text.c_str()));
+        EXPECT_EQ(text.rfind("Cannot rename file: " + file + "\n   cannot rename " + file + " to ", 0), 0u) << text;
+        EXPECT_TRUE(text.ends_with(".ZVX: Permission denied")) << text;
+    }
 }
 
 // A message names a file by its real bytes, shown as the user can find it.

@@ -175,7 +175,9 @@ TEST_F(ContainerTest, DecryptIntoAMissingFolderNamesTheDecryptedFile) {
         ASSERT_TRUE(encrypt(path, key, 'S', false, err)) << narrow(err);
         TString missing = wide(dir_ / "no-such-folder"), enc = path;
         EXPECT_FALSE(decrypt_file(missing, enc, key, false, err, nullptr));
-        EXPECT_EQ(narrow(err), "Cannot create the decrypted file");
+        // Below it, the system's words.
+        EXPECT_EQ(narrow(err), compressible ? "Cannot create the decrypted file"
+                                            : "Cannot create the decrypted file\n   No such file or directory");
         EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"plan_txt.zve"});
         fs::remove(narrow(path));
     }
@@ -195,6 +197,17 @@ TEST_F(ContainerTest, StoredNamesThatNameNoFileAreRefused) {
     TString path = wide(dir_ / "x.txt"), key(KEY), err, none, stored(u"/docs/..");
     EXPECT_FALSE(encrypt_file(none, path, key, 'S', false, err, true, &stored));
     EXPECT_EQ(narrow(err), "The file name to be stored is not valid");
+}
+
+// The container's name is the file's with its extension folded in and ".zve" behind: four
+// bytes longer, so a name of 255 bytes gives one that no folder takes, and the dialog says so.
+TEST_F(ContainerTest, ANameWithNoRoomForTheSuffixIsToldWhyItCannotBeEncrypted) {
+    const std::string name = std::string(251, 'n') + ".txt";
+    write_bytes(dir_ / name, noise(100));
+    TString path = wide(dir_ / name), key(KEY), err;
+    EXPECT_FALSE(encrypt(path, key, 'S', false, err));
+    EXPECT_EQ(narrow(err), "Cannot create the encrypted file\n   File name too long");
+    EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{name});
 }
 
 TEST_F(ContainerTest, OverlongStoredNameIsRefusedBeforeAnythingIsWritten) {
@@ -389,7 +402,8 @@ TEST_F(ContainerTest, SourceIsErasedOnlyAfterTheContainerIsComplete) {
         files.fail_next_rename(5, ".tmp");
         EXPECT_FALSE(encrypt(path, key, 'S', false, err));
     }
-    EXPECT_EQ(narrow(err), "Cannot create the encrypted file");
+    // The system's reason goes below: here the refused rename's.
+    EXPECT_EQ(narrow(err), "Cannot create the encrypted file\n   Permission denied");
     EXPECT_EQ(read_bytes(file), noise(100000));
     EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"keep.txt"});
 
@@ -486,7 +500,7 @@ TEST_F(ContainerTest, StoredNameRenamesTheSourceOnlyForASuccessfulRun) {
     TString path = wide(dir_ / "edit-copy.txt"), key(KEY), err, stored = wide(dir_ / "original.txt");
     TString missing = wide(dir_ / "no-such-folder");
     EXPECT_FALSE(encrypt_file(missing, path, key, 'S', false, err, true, &stored));
-    EXPECT_EQ(narrow(err), "Cannot create the encrypted file");
+    EXPECT_EQ(narrow(err), "Cannot create the encrypted file\n   No such file or directory");
     EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"edit-copy.txt"});
 
     TString none;

@@ -51,12 +51,15 @@ void make_fixture_folder(const std::string& top) {
 class ZveFixture : public ZveTest {
 protected:
     // Encrypts the content the way the fixture was made; returns the container's bytes.
-    // A packed file's archive keeps its time, so a fixed one goes in.
+    // A packed file's archive keeps its time, so a fixed one goes in, and its permission bits,
+    // so they are fixed too: 0666 is what archives of a single file held before they kept the
+    // file's own, so the containers made so come out as they always did.
     std::vector<unsigned char> make_file(const std::vector<unsigned char>& content, const char* stored_path,
-                                         bool fixed_time = false) {
+                                         bool fixed_time = false, mode_t mode = 0666) {
         TTempDir dir;
         const std::string file = dir / fs::path(stored_path).filename().string();
         write_bytes(file, content);
+        EXPECT_EQ(::chmod(file.c_str(), mode), 0);
         const timespec stamp[2] = {{1577923200, 0}, {1577923200, 0}}; // 2020-01-02
         if (fixed_time) {
             EXPECT_EQ(::utimensat(AT_FDCWD, file.c_str(), stamp, 0), 0);
@@ -260,6 +263,43 @@ TEST_F(ZveFixture, FolderContainer) {
             }
         }
     }
+}
+
+// A single file keeps its owner's permission bits and its time where its container holds them,
+// in the archive of a packed file: a script of 0755 comes back 0700 with its time, as it would
+// from a folder. segments_times_txt.zve (0666 stored) comes back 0600. An unpacked file's
+// container holds neither: it comes back 0600.
+TEST_F(ZveFixture, ASingleFileKeepsWhatItsContainerHolds) {
+    std::string script = "#!/bin/sh\n";
+    for (int i = 0; i < 200; ++i)
+        script += "echo \"line " + std::to_string(i % 7) + " of the script\"\n";
+    const std::vector<unsigned char> content(script.begin(), script.end());
+    check_or_write("script_sh.zve", make_file(content, "/zelvane/fixture/script.sh", true, 0755));
+    if (writing())
+        return;
+    const auto frozen = read_bytes(data("script_sh.zve"));
+    ASSERT_EQ(std::string(frozen.begin(), frozen.begin() + 3), "1SC") << "the script is stored packed";
+    struct TCase {
+        const char* name;
+        const char* out;
+        mode_t mode;
+        bool time; // the encrypted file's time comes back
+    };
+    for (const TCase c :
+         {TCase{"script_sh.zve", "script.sh", 0700, true}, TCase{"segments_times_txt.zve", "segments.txt", 0600, true},
+          TCase{"hello_txt.zve", "hello.txt", 0600, false}}) {
+        SCOPED_TRACE(c.name);
+        TTempDir out;
+        TString result, err;
+        ASSERT_TRUE(decrypt_copy(c.name, FIXTURE_KEY, out, result, err)) << narrow(err);
+        EXPECT_EQ(narrow(result), out / c.out);
+        EXPECT_EQ(mode_of(narrow(result)), c.mode);
+        EXPECT_EQ(mtime_of(narrow(result)) == 1577923200, c.time);
+    }
+    TTempDir out;
+    TString result, err;
+    ASSERT_TRUE(decrypt_copy("script_sh.zve", FIXTURE_KEY, out, result, err)) << narrow(err);
+    EXPECT_EQ(read_bytes(narrow(result)), content);
 }
 
 TEST_F(ZveFixture, PrivateKeyContainer) {

@@ -120,6 +120,24 @@ TEST_F(FileTest, DeleteAsksForReadOnlyFilesAndRemovesFolders) {
     EXPECT_FALSE(exists("tree"));
 }
 
+// A read-only bit the user agreed to turn off but could not is told in the system's words: here
+// a file its file system keeps unchanged, as root's immutable flag does (where it can be set).
+TEST_F(FileTest, AReadOnlyBitThatStaysIsToldWithTheSystemsReason) {
+    write("locked.txt", "keep");
+    ASSERT_TRUE(plat::os::set_read_only(path("locked.txt"), true));
+    const std::string quoted = "'" + path("locked.txt") + "'";
+    if (std::system(("chattr +i " + quoted + " 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no immutable files here";
+    ui->answers = {mb::IDYES};
+    const char result = read_only_ok("delete", wpath("locked.txt").Str_ptr());
+    EXPECT_EQ(std::system(("chattr -i " + quoted).c_str()), 0);
+    EXPECT_EQ(result, 'E');
+    const auto told = boxes_titled(u"Debug:");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], u"Unable to turn off READ-ONLY bit for:\n   " + str(wpath("locked.txt")) +
+                           u"   (Operation not permitted)");
+}
+
 TEST_F(FileTest, ReadOnlyOnACdRomOpensWithoutAsking) {
     write("cd.txt", "x");
     ASSERT_TRUE(plat::os::set_read_only(path("cd.txt"), true));

@@ -137,18 +137,19 @@ TEST_F(FileCopy, AFailureAtEveryStepLeavesTheDestinationIntact) {
         void (*arm)(plat::os::TFailingFiles&);
         std::u16string existing_text; // when the destination exists
         std::u16string new_text;      // when it does not
+        std::u16string reason;        // the system's, on a line below the copy's own words
     } cases[] = {
         {"open the source", [](plat::os::TFailingFiles& f) { f.fail_next_open(32, 1, "src.bin"); },
-         u"Missing or cannot open:", u"Missing or cannot open:"},
+         u"Missing or cannot open:", u"Missing or cannot open:", u""},
         {"create the copy", [](plat::os::TFailingFiles& f) { f.fail_next_open(5, 1, ".tmp"); }, u"Cannot create file: ",
-         u"Cannot create file: "},
+         u"Cannot create file: ", u": Permission denied"},
         {"write a block", [](plat::os::TFailingFiles& f) { f.disk_full_after(12000, ".tmp"); },
-         u"Cannot write to file: ", u"Cannot write to file: "},
+         u"Cannot write to file: ", u"Cannot write to file: ", u": No space left on device"},
         {"flush to disk", [](plat::os::TFailingFiles& f) { f.fail_next_sync(5); }, u"Cannot write to file: ",
-         u"Cannot write to file: "},
+         u"Cannot write to file: ", u": Permission denied"},
         {"take the place", [](plat::os::TFailingFiles& f) { f.fail_next_rename(5); },
          u"Cannot delete the file:\n   " + wpath("dest.bin") + u"\n   in function copy_file()",
-         u"Cannot write to file: "},
+         u"Cannot write to file: ", u": Permission denied"},
     };
     put("src.bin", content);
     for (const TCase& c : cases) {
@@ -156,12 +157,18 @@ TEST_F(FileCopy, AFailureAtEveryStepLeavesTheDestinationIntact) {
             std::filesystem::remove(path("dest.bin"));
             if (existing)
                 put("dest.bin", "old content");
+            forget();
             {
                 plat::os::TFailingFiles faults;
                 c.arm(faults);
                 EXPECT_FALSE(copy("dest.bin", "src.bin")) << c.step;
             }
+            const std::u16string text = ui_->boxes.empty() ? u"" : ui_->boxes.back().text;
             EXPECT_TRUE(reported(existing ? c.existing_text : c.new_text)) << c.step << " existing=" << existing;
+            // A copy that could not take the old one's place says so in words of its own.
+            if (!(existing && c.existing_text != c.new_text)) {
+                EXPECT_TRUE(text.ends_with(c.reason)) << c.step << ": " << to_utf8(text);
+            }
             if (existing) {
                 EXPECT_EQ(get("dest.bin"), "old content") << c.step;
             }

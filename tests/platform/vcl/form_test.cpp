@@ -132,6 +132,24 @@ TEST_F(TFormTest, LayoutSizesAreScaledFromTheDesignResolution) {
     EXPECT_EQ(form->Font()->Name(), u"MS Sans Serif");
 }
 
+// Forms of one layout with one owner, as a box opened over a dialog built on the same base:
+// each is made, the later ones under a name of their own; one without an owner keeps it.
+TEST_F(TFormTest, FormsOfOneLayoutWithOneOwnerEachGetAName) {
+    auto* owner = create_form<TSampleForm>(nullptr);
+    TLayoutForm* forms[3] = {};
+    for (auto*& form : forms)
+        ASSERT_NO_THROW(form = create_form<TLayoutForm>(owner));
+    EXPECT_EQ(forms[0]->Name(), u"SampleDialog");
+    EXPECT_EQ(forms[1]->Name(), u"SampleDialog_1");
+    EXPECT_EQ(forms[2]->Name(), u"SampleDialog_2");
+    destroy_object(forms[1]);
+    TLayoutForm* again = nullptr;
+    ASSERT_NO_THROW(again = create_form<TLayoutForm>(owner));
+    EXPECT_EQ(again->Name(), u"SampleDialog_1");
+    EXPECT_EQ(create_form<TLayoutForm>(nullptr)->Name(), u"SampleDialog");
+    EXPECT_NE(again->FindComponent(u"pOk"), nullptr);
+}
+
 TEST_F(TFormTest, BrokenLayoutsAreReportedWithTheirLine) {
     std::vector<String> reports;
     set_layout_reporter([&reports](const String& text) { reports.push_back(text); });
