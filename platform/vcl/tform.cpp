@@ -71,10 +71,12 @@ public:
         scroll = new QScrollArea(this);
         // The frame around the client area is no control of the form: a form shown without
         // a control of its own choice gives the focus to its first control, not to the
-        // frame, where typing goes nowhere the user can see. A form without any control
-        // that takes the focus has it itself, and a click on its empty part takes it there.
+        // frame, where typing goes nowhere the user can see. Nor does a click on the form's
+        // empty part or on a caption take the keyboard from the box the user types into: the
+        // typing would go on into nothing, and Enter would judge what the box held before.
+        // A form without any control that takes the focus has it itself, from its activation.
         scroll->setFocusPolicy(Qt::NoFocus);
-        setFocusPolicy(Qt::ClickFocus);
+        setFocusPolicy(Qt::NoFocus);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         client = new TQtFormClient(form);
