@@ -59,11 +59,12 @@ bool told_read_onlY = false;
 
 // A program started from temporary space keeps its settings there read-only: they would go
 // with the folder whenever the desktop clears it. The user learns that once, in words, with
-// where to start the program instead, and the writes that follow fail without a word more.
-bool read_only_in_temp_space() {
+// where to start the program instead, and the writes that follow fail without a word more;
+// a write whose failure ends what the user does says so again, with what it ends (ENDS).
+bool read_only_in_temp_space(const char16_t* ends) {
     if (zelvane_perM.file.FileMode() != input_modE || !in_temp_folder(zelvane_perM.file.Name()))
         return false;
-    if (told_read_onlY)
+    if (told_read_onlY && !ends)
         return true;
     told_read_onlY = true;
     TString folder;
@@ -73,14 +74,16 @@ bool read_only_in_temp_space() {
          << u"\nIts settings there are read-only: a new master password, the idle time and the other"
             u" settings are not saved.\nCopy the program's folder to a folder outside temporary space"
             u" (in your home folder, say) and start it from there.";
+    if (ends)
+        text << u"\n" << ends;
     info_box(text.Str_ptr(), nullptr);
     return true;
 }
 
 } // namespace
 
-bool save_zelvane_perm() {
-    if (read_only_in_temp_space())
+bool save_zelvane_perm(const char16_t* ends) {
+    if (read_only_in_temp_space(ends))
         return false;
     return zelvane_perM.Save();
 }
