@@ -13,8 +13,10 @@
 #include "forms/text/layout_measures.h"
 #include "foundation/diag/message_table.h"
 #include "foundation/diag/messages.h"
+#include "foundation/files/file_utils.h"
 #include "foundation/text/text_compare.h"
 #include "platform/vcl/tedit.h"
+#include "platform/vcl/tform.h"
 #include "platform/vcl/window_messages.h"
 #include "records/program/settings_vars.h"
 
@@ -134,9 +136,16 @@ void TDecryptDialog::FormShow(TObject* sender) {
     NumPasses->Hide();
     pOk->SetDefault(false);
     pViewEdit->SetDefault(true);
+    // The dialog asked for nothing the user did here: where the desktop keeps it behind
+    // another window, one box names the file it opened, with the dialog already there.
+    TString told(u"Data Zelvane has opened ");
+    told << name_startP(from_path.Str_ptr() ? from_path.Str_ptr() : u"") << u": its window \"" << Caption().c_str()
+         << u"\" is behind another window";
+    bring_window_forward(Handle(), [this, serial = Serial(), told](bool came) {
+        if (!came && object_alive(this, serial) && Showing())
+            info_box(told.Str_ptr(), this);
+    });
     // Only a convenience: the user can still press the default button.
-    (void)bring_window_to_top(Handle());
-    (void)set_foreground_window(Handle());
     (void)post_message(pViewEdit->Handle(), BM_CLICK, 0, 0);
 }
 

@@ -191,7 +191,7 @@ void TDecryptDialog::pOkClick(TObject* sender) {
     // cipher can take all the same.
     TString bad_chars;
     if (!key_needed && key_chars_refusal(key, bad_chars)) {
-        ShowBalloonFocus(bad_chars.Str_ptr(), pPassword);
+        ShowBalloonFocusInRoom(bad_chars.Str_ptr(), pPassword);
         return;
     }
     if (!ChooseOutput(view_edit))
@@ -224,8 +224,10 @@ void TDecryptDialog::Failed(const TString& error, bool key_typed) {
     if (error.IsEmpty())
         return;
     BlinkMsg(error.Str_ptr());
-    ShowBalloon(key_typed ? CHECK_KEY_MSG : NO_PRIVATE_FITS_MSG,
-                is_text ? static_cast<TControl*>(pText) : static_cast<TControl*>(pFromName));
+    // Over the dialog's own lines the balloon would hide what the user reads next to it (the
+    // kind of decryption, the algorithms): it stands in room of its own.
+    ShowBalloonInRoom(key_typed ? CHECK_KEY_MSG : NO_PRIVATE_FITS_MSG,
+                      is_text ? static_cast<TControl*>(pText) : static_cast<TControl*>(pFromName));
 }
 
 void TDecryptDialog::ViewEditDone(TString& encrypted_path) {

@@ -106,12 +106,12 @@ bool key_chars_refusal(const TString& key, TString& text) {
 bool key_accepted(TBlinkMsgDialog* form, TControl* box, const TString& key) {
     TString bad_chars;
     if (key_chars_refusal(key, bad_chars)) {
-        form->ShowBalloonFocus(bad_chars.Str_ptr(), box);
+        form->ShowBalloonFocusInRoom(bad_chars.Str_ptr(), box);
         return false;
     }
     const int refusal = key_length_refusal(key);
     if (refusal)
-        form->ShowBalloonFocus(refusal, box);
+        form->ShowBalloonFocusInRoom(refusal, box);
     return refusal == 0;
 }
 

@@ -269,6 +269,13 @@ void TpAuthorize::CheckKeyDown(TObject*, WORD& key, TShiftState) {
     RestartIdle();
     if (key == VK_RETURN) {
         key = 0;
+        // What the user typed while the box had not the keyboard went elsewhere: its text is
+        // not what the user means, and a try is not spent on it.
+        if (ActiveControl() != pPassword) {
+            if (pPassword->CanFocus())
+                pPassword->SetFocus();
+            return;
+        }
         TString text(pPassword->Caption().c_str());
         PasswordOk(text, true);
     } else if (key == VK_ESCAPE) {

@@ -20,6 +20,9 @@ namespace {
 constexpr short NOT_CONFIRMED_MSG = 312;
 constexpr short TOO_SIMILAR_MSG = 317;
 constexpr short LOST_PW_MSG = 349;
+// Where the settings are read-only, what their failed write means to the user.
+constexpr char16_t MASTER_NOT_KEPT_ENDS[] =
+    u"Your new master password is therefore not taken: the next start would not know it.";
 // A new master password must differ from the previous one in more positions than this.
 constexpr int MIN_DIFFERENCE = 4;
 constexpr char MASTER_FIELD[] = "EN_MASTER_PW";
@@ -100,7 +103,7 @@ bool get_password(TForm* owner, char mode, HWND& login_window) {
         if (state == TState::confirm) {
             // The store reports why a write failed; a verifier that was not kept would
             // make the next start ask for a new password while keys depend on this one.
-            if (!save_zelvane_perm()) {
+            if (!save_zelvane_perm(MASTER_NOT_KEPT_ENDS)) {
                 EN_master_pw = u"";
                 return false;
             }

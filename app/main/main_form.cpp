@@ -23,6 +23,9 @@
 #include "platform/vcl/tshapes.h"
 #include "platform/vcl/window_messages.h"
 
+const char16_t* const LOGIN_BEHIND_TEXT =
+    u"Data Zelvane is waiting for your master password: its login is behind another window";
+
 namespace {
 
 const char16_t* const kRecoverText =
@@ -221,14 +224,33 @@ void TZVMainForm::ReceiveBlock(TMessage& message) {
 
 void TZVMainForm::DeleteProgressMsg(TMessage&) { delete_progress_msg(); }
 
+TString TZVMainForm::BehindText(HWND window) const {
+    if (window && window == login_window)
+        return TString(LOGIN_BEHIND_TEXT);
+    TString text(u"Data Zelvane is already started: its window \"");
+    if (auto* form = dynamic_cast<TForm*>(find_handle(window)))
+        text << form->Caption().c_str();
+    text << u"\" is behind another window";
+    return text;
+}
+
 void TZVMainForm::MoveToTop(HWND window) {
-    // A hand-over brings the login forward at once and the main window again once the file
-    // opens; where the desktop lets neither come (Wayland without a token), one box says so.
-    const bool top = bring_window_to_top(window);
-    if (top && set_foreground_window(window))
+    // A hand-over brings the login forward at once; where the desktop lets it not come
+    // (Wayland without a token, a window manager that declines or says nothing), one box
+    // says what the program waits for.
+    if (bring_window_to_top(window) && set_foreground_window(window))
         return;
     if (told_not_forward)
         return;
     told_not_forward = true;
-    info_box(top ? u"Cannot put this window in the foreground" : u"Cannot make this window active", nullptr);
+    info_box(BehindText(window).Str_ptr(), nullptr);
+}
+
+bool TZVMainForm::ToldNotForward(HWND front) {
+    // Told from the loop once the other copy has its answer, which it waits for.
+    after_window_request([this, serial = Serial(), text = BehindText(front)] {
+        if (object_alive(this, serial))
+            info_box(text.Str_ptr(), nullptr);
+    });
+    return true;
 }

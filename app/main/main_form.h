@@ -62,8 +62,14 @@ public:
     void AdjustImage(TImage* reference, TImage* image, char direction, int gap);
     // Steps 1 to 10 of placing the buttons and links (the first show's step 7).
     void LayoutButtons();
-    // Brings a window of ours to the top and into the foreground; says so when it cannot.
+    // Brings a window of ours to the top and into the foreground; where it cannot, one box
+    // for each hand-over says what the program waits for.
     void MoveToTop(HWND window);
+    // A second start asked for the window and FRONT did not come: a box says what is wanted.
+    bool ToldNotForward(HWND front) override;
+    // What the program waits for when the window cannot come forward: the master password
+    // at the login, else the window, by its caption.
+    TString BehindText(HWND window) const;
 
     // Messages: the progress window's removal and the hand-over blocks; the rest goes on
     // to the base.
@@ -114,6 +120,9 @@ private:
     bool sample_key = false; // "Ntru.vkey" was there when the window was made
     bool hooks_installed = false;
 };
+
+// The box of a login that cannot come forward.
+extern const char16_t* const LOGIN_BEHIND_TEXT;
 
 // Sizes a picture to the frames of an image list.
 void same_size(TImage* image, TImageList* list);

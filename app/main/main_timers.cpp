@@ -3,6 +3,7 @@
 // pending file, and two watchers close the program after the configured idle time.
 #include "app/main/main_timers.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/main/later_steps.h"
@@ -24,6 +25,7 @@ int rng_delaY = 50;
 bool inititializE = true;
 std::int64_t idle_timE = 0;
 int num_active_msG = 0;
+std::int64_t last_msg_timE = 0;
 int idle_counT = 0;
 TPoint mouse_poS{0, 0};
 
@@ -32,8 +34,8 @@ TStartSteps program_start_steps() {
                        run_decrypt_dialog};
 }
 TStartSteps start_stepS = program_start_steps();
-[[maybe_unused]] const bool timers_reset =
-    plat::os::keep_initial(rng_delaY, inititializE, idle_timE, num_active_msG, idle_counT, mouse_poS, start_stepS);
+[[maybe_unused]] const bool timers_reset = plat::os::keep_initial(rng_delaY, inititializE, idle_timE, num_active_msG,
+                                                                  last_msg_timE, idle_counT, mouse_poS, start_stepS);
 
 void add_idle_time(int ms) {
     num_active_msG = -5;
@@ -88,7 +90,8 @@ void TZVMainForm::pVersionTimer(TObject*) {
     }
     if (!view_edit_waitinG && !shutting_dowN && file_to_opeN.IsAny()) {
         idle_timE = plat::os::now();
-        MoveToTop(Handle());
+        // The dialog comes forward itself, as a new window does, and says so when it cannot
+        // (decrypt_dialog.cpp): a box here would hold it up until answered.
         // A hand-over that arrives while the dialog is open replaces the name; it must
         // survive the dialog to be opened at the next tick.
         const TString taken = file_to_opeN;
@@ -123,7 +126,12 @@ void TZVMainForm::IdleHandler(TObject*, bool&) {
     if (!watching())
         return;
     const std::int64_t now = plat::os::now();
-    if (now < idle_timE + static_cast<std::int64_t>(IDLE_time) * 60)
+    // The user's last doings may be fewer than the four messages that set the clock (a last
+    // key, a last move of the pointer): the idle time counts from them all the same. The
+    // clock keeps whole seconds: a moment noted as second s may be as late as s + 1, so the
+    // idle time has passed only once a whole second more has.
+    const std::int64_t last = num_active_msG > 0 ? std::max(idle_timE, last_msg_timE) : idle_timE;
+    if (now <= last + static_cast<std::int64_t>(IDLE_time) * 60)
         return;
     beep(0);
     shutting_dowN = true;
@@ -134,6 +142,13 @@ void TZVMainForm::IdleHandler(TObject*, bool&) {
 void TZVMainForm::MsgHandler(tagMSG& message, bool&) {
     if (message.message == WM_TIMER)
         return;
+    // Noted only for a key or the pointer: a window shown, moved or activated may be the
+    // program's own doing. Those a closed file dialog's time-out discounted (the count below
+    // 0) are none of the user's either.
+    const bool users = (message.message >= WM_KEYDOWN && message.message <= WM_CHAR) ||
+                       (message.message >= WM_MOUSEMOVE && message.message <= WM_MOUSEWHEEL);
+    if (users && num_active_msG >= 0)
+        last_msg_timE = plat::os::now();
     if (++num_active_msG > 3) {
         idle_timE = plat::os::now();
         num_active_msG = 0;

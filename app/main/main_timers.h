@@ -14,8 +14,9 @@ extern int rng_delaY;
 extern bool inititializE;
 // The idle clock: seconds since the epoch of the last counted activity.
 extern std::int64_t idle_timE;
-// Messages counted since the idle clock was last set.
+// Messages counted since the idle clock was last set, and when the last of them came.
 extern int num_active_msG;
+extern std::int64_t last_msg_timE;
 // Seconds the mouse has stayed put, and where the mouse watcher last saw it.
 extern int idle_counT;
 extern TPoint mouse_poS;

@@ -124,7 +124,7 @@ void TPermDialog::FormShow(TObject* sender) {
     // The name is what the user comes to type: the first run's balloon asks for it, and from
     // the gear the name box is the first box to type into.
     if (first_run)
-        ShowBalloonFocus(318, pName);
+        ShowBalloonFocusInRoom(318, pName);
     else
         SetActiveControl(pName);
     pMasterPw->SetVisible(!first_run && !sample_keys);
@@ -135,7 +135,9 @@ int TPermDialog::minutes_of(TEdit* hours, TEdit* minutes) {
 }
 
 void TPermDialog::CloseProgIdleClick(TObject*) {
-    if (CloseProgIdle->Checked())
+    // Only the user's uncheck empties the boxes: the check that follows what they hold (a
+    // minute box emptied to type another number) leaves the other box as it is.
+    if (Ignoring() || CloseProgIdle->Checked())
         return;
     pHour->SetCaption(u"");
     pMinute->SetCaption(u"");
@@ -143,9 +145,11 @@ void TPermDialog::CloseProgIdleClick(TObject*) {
 
 void TPermDialog::pHourChange(TObject*) {
     const bool idle = minutes_of(pHour, pMinute) > 0;
-    // Unchecking empties the boxes; only a real change of state may reach that handler.
-    if (CloseProgIdle->Checked() != idle)
+    if (CloseProgIdle->Checked() != idle) {
+        ++ignore_count;
         CloseProgIdle->SetChecked(idle);
+        --ignore_count;
+    }
     show_count(pHour, Hour, u"hour", u"hours");
     show_count(pMinute, Minute, u"minute", u"minutes");
 }
@@ -165,17 +169,17 @@ void TPermDialog::pBrowseClick(TObject*) {
 void TPermDialog::pOkClick(TObject*) {
     const int idle = minutes_of(pHour, pMinute);
     if (idle > MAX_MINUTES) {
-        ShowBalloon(313, pHour);
+        ShowBalloonInRoom(313, pHour);
         return;
     }
     const int file = minutes_of(pFileHour, pFileMinute);
     if (file > MAX_MINUTES) {
-        ShowBalloon(313, pFileHour);
+        ShowBalloonInRoom(313, pFileHour);
         return;
     }
     IDLE_time = idle < 0 ? 0 : idle;
     if (IDLE_time > 0 && IDLE_time <= file) {
-        ShowBalloon(391, pFileHour);
+        ShowBalloonInRoom(391, pFileHour);
         return;
     }
     FILE_idle = file < 0 ? 0 : file;
@@ -185,15 +189,15 @@ void TPermDialog::pOkClick(TObject*) {
 
     get_string_item(profile_namE, pName, false);
     if (profile_namE.IsEmpty()) {
-        ShowBalloonFocus(318, pName);
+        ShowBalloonFocusInRoom(318, pName);
         return;
     }
     if (!profile_namE.Contains(u" ")) {
-        ShowBalloonFocus(345, pName);
+        ShowBalloonFocusInRoom(345, pName);
         return;
     }
     if (profile_namE.Contains(u"Ntru", 1)) {
-        ShowBalloonFocus(388, pName);
+        ShowBalloonFocusInRoom(388, pName);
         return;
     }
     // The first run's balloon asking for the name has been answered; the key reports that

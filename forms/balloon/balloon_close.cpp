@@ -1,5 +1,6 @@
 #include "forms/balloon/balloon_hints.h"
 
+#include "forms/balloon/balloon_placement.h"
 #include "platform/vcl/painted_shape.h"
 #include "platform/vcl/tcanvas.h"
 
@@ -12,8 +13,10 @@ void TBaseForm::BalloonClicked(TObject*) {
     delay_done = true;
     if (pDelay)
         pDelay->SetEnabled(false);
-    if (!BalloonShown())
+    if (!BalloonShown()) {
+        TBalloonPlacement::give_back_room(*this);
         return;
+    }
     balloon_label->SetVisible(false);
     TWinControl* refocus = nullptr;
     for (int i = ControlCount() - 1; i >= 0; --i) {
@@ -32,6 +35,7 @@ void TBaseForm::BalloonClicked(TObject*) {
     }
     // A focused control that went while hidden must not be remembered for a later balloon.
     refocus_control = nullptr;
+    TBalloonPlacement::give_back_room(*this);
     if (refocus && refocus->CanFocus())
         refocus->SetFocus();
     // The box and pointer reach beyond the text; the form paints them away.

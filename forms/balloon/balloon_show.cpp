@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "forms/balloon/balloon_placement.h"
 #include "forms/controls/control_values.h"
 #include "forms/strings/string_resources.h"
 #include "forms/text/layout_measures.h"
@@ -14,18 +15,6 @@ namespace {
 bool is_windowed_kind(const TControl* control) {
     return !is_class(control, u"TLabel") && !is_class(control, u"TBevel") && !is_class(control, u"TShape") &&
            !is_class(control, u"TImage");
-}
-
-// Where a balloon at a control aims: a check box by its box, not its caption, so the span
-// is its height; the shift moves the tip toward the box by most of half the span.
-struct TBalloonAim {
-    int span;
-    int shift;
-};
-
-TBalloonAim aim_at(const TControl* control) {
-    const int span = is_class(control, u"TCheckBox") ? control->Height() : control->Width();
-    return {span, std::min(span / 2, control->Height() / 2) * 4 / 5};
 }
 
 // Whether a box of w x h (the text and its margin on every side) fits the form's client
@@ -56,121 +45,138 @@ bool balloon_fits(const TBaseForm& form, TBalloonShape shape, int& x, int y, int
 
 } // namespace
 
-// What places a balloon and tells its state to the form that shows it.
-struct TBalloonPlacement {
-    // A control that only the current balloon keeps out of sight (it, or the form's child that
-    // holds it, was hidden under the balloon) is brought back before it is tested, so a second
-    // balloon can point at what the first one covered.
-    static void bring_back_from_balloon(TBaseForm& form, TControl* control) {
-        if (!form.BalloonShown())
-            return;
-        TControl* child = control;
-        while (child && child->Parent() && child->Parent() != &form)
-            child = child->Parent();
-        if (!child || child->Parent() != &form)
-            return;
-        if (form.hidden_controls.Upper() >= 1 && form.hidden_controls.In_list(child) >= 1)
-            form.BalloonClicked(nullptr);
-    }
+TBalloonAim aim_at(const TControl* control) {
+    const int span = is_class(control, u"TCheckBox") ? control->Height() : control->Width();
+    return {span, std::min(span / 2, control->Height() / 2) * 4 / 5};
+}
 
-    // Whether a balloon can point at the control: it exists and is shown, once the current
-    // balloon has given it back.
-    static bool can_point_at(TBaseForm& form, TControl* control) {
-        if (!control)
-            return false;
-        bring_back_from_balloon(form, control);
-        return control->Visible();
-    }
+void TBalloonPlacement::bring_back_from_balloon(TBaseForm& form, TControl* control) {
+    if (!form.BalloonShown())
+        return;
+    TControl* child = control;
+    while (child && child->Parent() && child->Parent() != &form)
+        child = child->Parent();
+    if (!child || child->Parent() != &form)
+        return;
+    if (form.hidden_controls.Upper() >= 1 && form.hidden_controls.In_list(child) >= 1)
+        form.BalloonClicked(nullptr);
+}
 
-    // Takes the form's children that the balloon covers out of its way; entry i of the list
-    // stands for child i - 1, so closing finds each control again by itself. A child the balloon
-    // covers only in part is hidden whole too: half a caption or half a box beside the balloon
-    // reads as something else ("Symme" for "Symmetric").
-    static void hide_covered_controls(TBaseForm& form) {
-        const int children = form.ControlCount();
-        form.hidden_controls.Stretch(children);
-        for (int i = children; i >= 1; --i) {
-            TControl* child = form.Controls(i - 1);
-            const bool hide = child != form.balloon_label && child->Visible() && form.Overlaps(child) &&
-                              !is_class(child, u"TTabSheet") && !is_class(child, u"TPageControl");
-            form.hidden_controls[i] = hide ? child : nullptr;
-            if (!hide)
-                continue;
-            // Asked before hiding: a hidden control has handed its focus on.
-            auto* windowed = dynamic_cast<TWinControl*>(child);
-            if (windowed && is_windowed_kind(child) && windowed->Focused())
-                form.refocus_control = windowed;
-            child->SetVisible(false);
+bool TBalloonPlacement::can_point_at(TBaseForm& form, TControl* control) {
+    if (!control)
+        return false;
+    bring_back_from_balloon(form, control);
+    return control->Visible();
+}
+
+bool TBalloonPlacement::covers(const TBaseForm& form, TControl* child) {
+    return child != form.balloon_label && child->Visible() && form.Overlaps(child) && !is_class(child, u"TTabSheet") &&
+           !is_class(child, u"TPageControl");
+}
+
+bool TBalloonPlacement::covers_any(const TBaseForm& form) {
+    for (int i = 0; i < form.ControlCount(); ++i)
+        if (covers(form, form.Controls(i)))
+            return true;
+    return false;
+}
+
+// Entry i of the list stands for child i - 1, so closing finds each control again by itself.
+// A child the balloon covers only in part is hidden whole too: half a caption or half a box
+// beside the balloon reads as something else ("Symme" for "Symmetric").
+void TBalloonPlacement::hide_covered_controls(TBaseForm& form) {
+    const int children = form.ControlCount();
+    form.hidden_controls.Stretch(children);
+    for (int i = children; i >= 1; --i) {
+        TControl* child = form.Controls(i - 1);
+        const bool hide = covers(form, child);
+        form.hidden_controls[i] = hide ? child : nullptr;
+        if (!hide)
+            continue;
+        // Asked before hiding: a hidden control has handed its focus on.
+        auto* windowed = dynamic_cast<TWinControl*>(child);
+        if (windowed && is_windowed_kind(child) && windowed->Focused())
+            form.refocus_control = windowed;
+        child->SetVisible(false);
+    }
+}
+
+bool TBalloonPlacement::focus_for_balloon(TBaseForm& form, TControl* control) {
+    if (!can_point_at(form, control) || !control->Enabled())
+        return false;
+    if (!is_class(control, u"TLabel"))
+        if (auto* windowed = dynamic_cast<TWinControl*>(control)) {
+            if (windowed->CanFocus())
+                windowed->SetFocus();
+            else if (!form.Showing())
+                // A balloon of the form's show handler comes before the form is on the
+                // screen: the control takes the focus as the form appears, so what the
+                // balloon asks for can be typed at once.
+                form.SetActiveControl(windowed);
         }
-    }
+    return true;
+}
 
-    // The focusing balloons: nothing for a hidden or disabled control; a windowed control takes
-    // the focus before its balloon is placed.
-    static bool focus_for_balloon(TBaseForm& form, TControl* control) {
-        if (!can_point_at(form, control) || !control->Enabled())
-            return false;
-        if (!is_class(control, u"TLabel"))
-            if (auto* windowed = dynamic_cast<TWinControl*>(control)) {
-                if (windowed->CanFocus())
-                    windowed->SetFocus();
-                else if (!form.Showing())
-                    // A balloon of the form's show handler comes before the form is on the
-                    // screen: the control takes the focus as the form appears, so what the
-                    // balloon asks for can be typed at once.
-                    form.SetActiveControl(windowed);
-            }
-        return true;
-    }
-};
-
-bool TBaseForm::ShowBalloon(const char16_t* text, TBalloonShape shape, int x, int y, int shift) {
-    BalloonClicked(nullptr);
+bool TBalloonPlacement::place(TBaseForm& form, const char16_t* text, TBalloonShape shape, int x, int y, int shift) {
     if (shape < 0 || shape > 5)
         return false;
-    if (!balloon_label) {
-        balloon_label = create_TLabel(this, u"", x, y, 0, 0, u"pBalloonText", false);
-        if (!balloon_label)
+    TLabel*& label = form.balloon_label;
+    if (!label) {
+        label = create_TLabel(&form, u"", x, y, 0, 0, u"pBalloonText", false);
+        if (!label)
             return false;
-        balloon_label->OnClick = [this](TObject* sender) { BalloonClicked(sender); };
-        balloon_label->Font()->SetStyle(0);
+        TBaseForm* owner = &form;
+        label->OnClick = [owner](TObject* sender) { owner->BalloonClicked(sender); };
+        label->Font()->SetStyle(0);
     }
     TString shown(text ? text : u"");
     shown << BALLOON_CLOSE_MARK;
-    set_item(balloon_label, shown.Str_ptr(), u"ShowBalloon");
-    const int label_width = balloon_label->Width();
-    const int h = balloon_label->Height();
+    set_item(label, shown.Str_ptr(), u"ShowBalloon");
+    const int label_width = label->Width();
+    const int h = label->Height();
 
     // The box reaches its margin beyond the text on each side: the whole box must fit.
-    if (!balloon_fits(*this, shape, x, y, shift, label_width + 2 * BALLOON_MARGIN, h + BALLOON_MARGIN))
+    if (!balloon_fits(form, shape, x, y, shift, label_width + 2 * BALLOON_MARGIN, h + BALLOON_MARGIN))
         return false;
     if (shape == 5)
         shape = 1;
 
-    balloon_shape = shape;
+    form.balloon_shape = shape;
     const bool to_right = shape == 0 || shape == 1 || shape == 4;
     const bool above = shape == 0 || shape == 1 || shape == 2;
     const int left = to_right ? x + BALLOON_MARGIN : x - label_width - BALLOON_MARGIN;
     const int top = above ? y - BALLOON_TEXT_GAP - h : y + BALLOON_TEXT_GAP;
-    balloon_label->SetBounds(left, top, label_width, h);
-    balloon_label->SetColor(clInfoBk);
+    label->SetBounds(left, top, label_width, h);
+    label->SetColor(clInfoBk);
 
     const int d = above ? -BALLOON_BASE_DY : BALLOON_BASE_DY;
     const int s = to_right ? 1 : -1;
-    balloon_points[0] = {x + BALLOON_BASE_NEAR * s, y + d};
-    balloon_points[1] = {x, y};
-    balloon_points[2] = {x + BALLOON_BASE_FAR * s, y + d};
+    TBalloonPoint* points = form.balloon_points;
+    points[0] = {x + BALLOON_BASE_NEAR * s, y + d};
+    points[1] = {x, y};
+    points[2] = {x + BALLOON_BASE_FAR * s, y + d};
     if (shape == 0)
-        balloon_points[0] = balloon_points[2] = balloon_points[1];
+        points[0] = points[2] = points[1];
+    return true;
+}
 
-    TBalloonPlacement::hide_covered_controls(*this);
-    balloon_label->SetVisible(true);
+void TBalloonPlacement::show_placed(TBaseForm& form, const char16_t* text) {
+    hide_covered_controls(form);
+    form.balloon_label->SetVisible(true);
     beep(0x20);
-    if (pDelay) {
-        pDelay->SetInterval(static_cast<unsigned>(balloon_display_ms(text_length(text))));
-        pDelay->Restart();
+    if (form.pDelay) {
+        form.pDelay->SetInterval(static_cast<unsigned>(balloon_display_ms(text_length(text))));
+        form.pDelay->Restart();
     }
-    delay_done = false;
-    Invalidate();
+    form.delay_done = false;
+    form.Invalidate();
+}
+
+bool TBaseForm::ShowBalloon(const char16_t* text, TBalloonShape shape, int x, int y, int shift) {
+    BalloonClicked(nullptr);
+    if (!TBalloonPlacement::place(*this, text, shape, x, y, shift))
+        return false;
+    TBalloonPlacement::show_placed(*this, text);
     return true;
 }
 

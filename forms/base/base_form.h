@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/lists/tlistn.h"
 #include "foundation/text/tstring.h"
@@ -94,6 +96,14 @@ public:
     void ShowBalloonFocus(const char16_t* text, TControl* control);
     void ShowBalloonFocus(int id, TControl* control);
     void ShowBalloonFocus(int id, TControl* control, TBalloonShape shape);
+    // At a control, leaving every other control of the form in sight: the first placement
+    // that hides none, else one in room the form makes for it below the control's row, which
+    // it gives back when the balloon closes; where neither can be, as ShowBalloon places it.
+    void ShowBalloonInRoom(const char16_t* text, TControl* control);
+    void ShowBalloonInRoom(int id, TControl* control);
+    // The same for a shown and enabled control, which takes the focus first.
+    void ShowBalloonFocusInRoom(const char16_t* text, TControl* control);
+    void ShowBalloonFocusInRoom(int id, TControl* control);
     bool BalloonShown() const;
     // Whether the line (form coordinates) or the control's rectangle meets the balloon.
     bool Overlaps(int x1, int y1, int x2, int y2) const;
@@ -120,6 +130,10 @@ private:
     TBalloonPoint balloon_points[3];
     TListN<TControl*> hidden_controls{"Hidden"};
     TWinControl* refocus_control = nullptr;
+    // The room made for the balloon below a control's row: its height and the controls
+    // moved down by it, each with its serial, so that a control gone meanwhile is left alone.
+    int balloon_room = 0;
+    std::vector<std::pair<TControl*, std::uint64_t>> room_moved;
     TTimer* auto_click_timer = nullptr;
     TButton* click_button = nullptr;
     std::unique_ptr<unsigned char[]> block_buffer;

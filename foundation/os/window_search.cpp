@@ -95,8 +95,9 @@ void bring_to_front(const plat::os::TWindowEntry& entry) {
     const plat::os::TWindowMessage activate = plat::os::activate_request();
     int64_t raised = 0;
     // The other copy answers once its window system has said whether its window came
-    // forward, which a window manager may take a moment to say. Where it did not come, the
-    // user, who looks for it, is told so by this copy, whose box the desktop shows.
+    // forward, which a window manager may take a moment to say: 1 it came, 2 it did not and
+    // the other program tells the user what it waits for, 0 it did not. Then the user, who
+    // looks for it, is told so by this copy, whose box the desktop shows.
     if (plat::os::send_window_message(entry, activate, raised, ACTIVATE_ANSWER_MS).ok() && raised == 0)
         info_box(u"Cannot make this window active", nullptr);
 }

@@ -9,6 +9,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -71,10 +72,12 @@ public:
         scroll = new QScrollArea(this);
         // The frame around the client area is no control of the form: a form shown without
         // a control of its own choice gives the focus to its first control, not to the
-        // frame, where typing goes nowhere the user can see. A form without any control
-        // that takes the focus has it itself, and a click on its empty part takes it there.
+        // frame, where typing goes nowhere the user can see. Nor does a click on the form's
+        // empty part or on a caption take the keyboard from the box the user types into: the
+        // typing would go on into nothing, and Enter would judge what the box held before.
+        // A form without any control that takes the focus has it itself, from its activation.
         scroll->setFocusPolicy(Qt::NoFocus);
-        setFocusPolicy(Qt::ClickFocus);
+        setFocusPolicy(Qt::NoFocus);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         client = new TQtFormClient(form);
@@ -846,10 +849,12 @@ bool native_wayland() { return QGuiApplication::platformName().startsWith("wayla
 
 // How long a window manager may take to answer a request to bring a window forward. One
 // that agrees reports the window active, one that declines marks it as asking for attention,
-// and either ends the wait; the bound only limits it for one that says nothing. A busy
-// machine may keep a window manager from answering for seconds, and a bound shorter than
-// that tells the user that a window which is coming cannot come.
-constexpr int ACTIVE_BOUND_MS = 10000;
+// and either ends the wait at once; the bound only limits it for one that says nothing, as
+// XWayland's in weston never does. The user, who waits to see the window, is to be told
+// within two seconds that it is behind another; a window manager that agrees answers in
+// milliseconds, even on a busy machine.
+constexpr int ACTIVE_BOUND_MS = 1500;
+constexpr int ACTIVE_POLL_MS = 25;
 
 // A Wayland compositor ignores a raise, and activates a window only with a token that
 // stems from an event of the user: one another copy of ours was started with and handed
@@ -882,6 +887,39 @@ bool bring_window_to_top(HWND window) {
     // An X11 window manager may keep the window where it is: what it reports tells.
     request_window_active(w);
     return wait_window_reported_active(w, ACTIVE_BOUND_MS);
+}
+
+void bring_window_forward(HWND window, std::function<void(bool came)> answer) {
+    QTimer::singleShot(0, QCoreApplication::instance(), [window, answer = std::move(answer)] {
+        QWidget* w = shown_form_window(window);
+        if (!w)
+            return;
+        if (w->isMinimized())
+            w->showNormal();
+        if (native_wayland()) {
+            activated_by_tokeN = activate_with_token(w) ? window : nullptr;
+            if (activated_by_tokeN == window) {
+                guarded([&answer] { answer(true); });
+                return;
+            }
+        } else {
+            request_window_active(w);
+        }
+        // A compositor gives a new window the keyboard a moment after it shows, asked or not.
+        auto* poll = new QTimer(w);
+        poll->setInterval(ACTIVE_POLL_MS);
+        QElapsedTimer clock;
+        clock.start();
+        QObject::connect(poll, &QTimer::timeout, w, [poll, w, clock, answer] {
+            const bool active = window_reported_active(w);
+            if (!active && !window_declined(w) && clock.elapsed() < ACTIVE_BOUND_MS)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            guarded([&answer, active] { answer(active); });
+        });
+        poll->start();
+    });
 }
 
 bool set_foreground_window(HWND window) {

@@ -5,6 +5,7 @@
 // builds the object, then `Create` publishes the handlers and reads the layouts, so a
 // derived form's overrides are in force while its layout binds them by name.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -121,6 +122,11 @@ public:
     TCloseEvent OnClose;
     TCloseQueryEvent OnCloseQuery;
 
+    // Another process of ours (a second start) asked the window to come forward, and FRONT
+    // (the window itself or its newest modal form) did not come. A form that then tells the
+    // user itself what is wanted answers true, and the process that asked says nothing more.
+    virtual bool ToldNotForward(HWND /*front*/) { return false; }
+
     // WM_CLOSE closes the form as its close box would.
     void Dispatch(TMessage& message) override;
     bool SetLayoutProperty(const String& name, const TLayoutValue& value) override;
@@ -221,6 +227,12 @@ HWND last_active_popup(HWND window);
 // token, each is true only when it could ask so (or the window has the keyboard already).
 bool bring_window_to_top(HWND window);
 bool set_foreground_window(HWND window);
+// The same for a window the user did not ask for, answered from the loop: the request goes
+// out at the loop's next turn (a form shown from its show handler is on the screen by then)
+// and the answer comes once the desktop reports the window active (true), declines, or says
+// nothing for longer than a desktop that agrees takes (false). Nothing waits meanwhile, and
+// no answer comes for a window that has gone.
+void bring_window_forward(HWND window, std::function<void(bool came)> answer);
 // The activation token another copy of ours handed over with its request to come forward;
 // the next bring_window_to_top or set_foreground_window asks with it.
 void hand_activation_token(std::string token);

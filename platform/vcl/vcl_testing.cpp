@@ -11,6 +11,9 @@
 #include <QPixmap>
 #include <QTimer>
 #include <QWindow>
+// Header-only: marks an event as the window system's own, so that the toolkit treats a
+// test's click as it treats the user's (the keyboard moves as the clicked widget's kind says).
+#include <QtTest/qtestspontaneevent.h>
 
 #include "platform/vcl/qt_bridge.h"
 
@@ -140,12 +143,22 @@ void click_at(TControl* target, int x, int y) {
     QPointer<QWidget> guard(w);
     const QPointF local(x, y);
     const QPointF global = w->mapToGlobal(local);
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    if (!guard)
+    // The widget under the point takes the press, as the window system delivers it: a click
+    // on a control's caption goes to the caption, one on a form's empty part to the form.
+    QWidget* under = w->childAt(local.toPoint());
+    QWidget* receiver = under ? under : w;
+    const QPointF at = receiver->mapFromGlobal(global);
+    // Handed to the application as the window system's event is: sendEvent would make it
+    // the program's own, which moves no keyboard.
+    QPointer<QWidget> clicked(receiver);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QSpontaneKeyEvent::setSpontaneous(&press);
+    qApp->notify(receiver, &press);
+    if (!guard || !clicked)
         return;
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QSpontaneKeyEvent::setSpontaneous(&release);
+    qApp->notify(receiver, &release);
 }
 
 void press_close_box(TControl* form) {

@@ -20,7 +20,8 @@ void press_key(TWinControl* target, WORD vk, TShiftState shift = 0);
 void press_key_from_keyboard(TWinControl* target, WORD vk, bool caps_lock_was_on);
 // Types a text into the focused control of the target's window.
 void type_text(TWinControl* target, const String& text);
-// A left click at a point of the control's client area (its centre by default).
+// A left click at a point of the control's client area (its centre by default), as the user
+// gives it: the widget under the point gets it, and the keyboard moves as its kind says.
 void click_at(TControl* target, int x = -1, int y = -1);
 // The user's pointer moving over a point of the control's client area: the event the
 // control gets from the desktop.

@@ -43,7 +43,11 @@ std::optional<int64_t> dispatch_request(const plat::os::TWindowMessage& request)
         const HWND front = last_active_popup(target);
         hand_activation_token(plat::os::activation_token_of(request));
         const bool raised = bring_window_to_top(front);
-        return raised && set_foreground_window(front) ? 1 : 0;
+        if (raised && set_foreground_window(front))
+            return 1;
+        // 2: the window's own program tells the user what is wanted, which it alone knows.
+        auto* form = dynamic_cast<TForm*>(control);
+        return form && form->ToldNotForward(front) ? 2 : 0;
     }
     // A name this process never registered has no handler here.
     const unsigned id = registered_window_message(from_utf8(request.name));

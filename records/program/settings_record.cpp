@@ -4,6 +4,7 @@
 
 #include "crypto/scrambler/settings_scrambler.h"
 #include "foundation/build_variant.h"
+#include "foundation/diag/messages.h"
 #include "foundation/files/file_utils.h"
 #include "platform/os/state_resets.h"
 
@@ -50,7 +51,42 @@ bool read_perm() {
     return true;
 }
 
-bool save_zelvane_perm() { return zelvane_perM.Save(); }
+namespace {
+
+// Whether the user has been told this run that the settings cannot be kept here.
+bool told_read_onlY = false;
+[[maybe_unused]] const bool told_reset = plat::os::keep_initial(told_read_onlY);
+
+// A program started from temporary space keeps its settings there read-only: they would go
+// with the folder whenever the desktop clears it. The user learns that once, in words, with
+// where to start the program instead, and the writes that follow fail without a word more;
+// a write whose failure ends what the user does says so again, with what it ends (ENDS).
+bool read_only_in_temp_space(const char16_t* ends) {
+    if (zelvane_perM.file.FileMode() != input_modE || !in_temp_folder(zelvane_perM.file.Name()))
+        return false;
+    if (told_read_onlY && !ends)
+        return true;
+    told_read_onlY = true;
+    TString folder;
+    get_dir(folder, zelvane_perM.file.Name().Str_ptr());
+    TString text(u"Data Zelvane was started from a folder in temporary space:\n   ");
+    text << folder
+         << u"\nIts settings there are read-only: a new master password, the idle time and the other"
+            u" settings are not saved.\nCopy the program's folder to a folder outside temporary space"
+            u" (in your home folder, say) and start it from there.";
+    if (ends)
+        text << u"\n" << ends;
+    info_box(text.Str_ptr(), nullptr);
+    return true;
+}
+
+} // namespace
+
+bool save_zelvane_perm(const char16_t* ends) {
+    if (read_only_in_temp_space(ends))
+        return false;
+    return zelvane_perM.Save();
+}
 
 bool no_perm_backup() {
     TString name(zelvane_perM.file.Name());

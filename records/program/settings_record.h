@@ -26,8 +26,10 @@ const char* PROG_version();
 // (filE[0]) holds the settings file's name. The store reports every failure.
 bool read_perm();
 // Writes the settings variables back into the record. The library's save_perm() reaches
-// it through the program hooks, which the program installs at start.
-[[nodiscard]] bool save_zelvane_perm();
+// it through the program hooks, which the program installs at start. Started from
+// temporary space, where the settings are read-only, the first write of a run tells the user
+// so; a write given ENDS, what its failure ends, tells it again with that line.
+[[nodiscard]] bool save_zelvane_perm(const char16_t* ends = nullptr);
 // For writes that must not make the next backup think the settings changed: closes the
 // settings file, clears its archive mark and reads the settings again.
 [[nodiscard]] bool no_perm_backup();

@@ -14,6 +14,7 @@
 #include "records/program/settings_vars.h"
 #include "tests/app/decrypt_fixture.h"
 #include "tests/app/dialog_peers.h"
+#include "tests/support/balloon_room_check.h"
 #include "tests/support/form_control.h"
 
 namespace {
@@ -316,6 +317,40 @@ TEST_F(TDecryptTest, AWrongKeyOrADamagedBodyWritesNothingAndKeepsTheContainer) {
         EXPECT_TRUE(ui_->boxes.empty()) << shown();
         destroy_object(d);
     }
+}
+
+// The key's balloons stand where they cover none of the dialog's lines (the kind of
+// decryption, the algorithms, the boxes), for a file and for a text, and give their room back
+// when they go: the wrong key's and the short key's.
+TEST_F(TDecryptTest, ItsKeyBalloonsCoverNoLineOfTheDialogAndGiveBackTheirRoom) {
+    const std::string secret = encrypt_item('f', write_file("plain.txt", CONTENT_TEXT), 'S', SECRET);
+    const std::string block = encrypt_item('T', TEXT_LINE, 'S', SECRET);
+    const struct {
+        const char* what;
+        char kind;
+        const char16_t* key;
+        std::u16string balloon;
+    } cases[] = {
+        {"wrong key, file", 'f', u"Wrong-key-42", msg(327)},
+        {"short key, file", 'f', u"short", msg(320)},
+        {"wrong key, text", 'T', u"Wrong-key-42", msg(327)},
+        {"short key, text", 'T', u"short", msg(320)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TDecryptDialog* d = open_decrypt(c.kind, c.kind == 'f' ? secret : "");
+        if (c.kind == 'T')
+            control<TMemo>(d, u"pText")->SetCaption(u16(block));
+        type_decrypt_key(d, c.key);
+        const TFormLook before = look_of(*d);
+        press_ok(d);
+        ASSERT_EQ(str(balloon(d).c_str()), c.balloon);
+        expect_nothing_covered(*d, before);
+        d->BalloonClicked(nullptr);
+        expect_look_back(*d, before);
+        destroy_object(d);
+    }
+    EXPECT_TRUE(ui_->boxes.empty()) << shown();
 }
 
 TEST_F(TDecryptTest, TheEraseBoxErasesTheContainerAfterACompleteDecryption) {

@@ -68,6 +68,51 @@ TEST_F(TAuthorizeTest, WrongPasswordsGiveFiveTriesAndTheFifthCancels) {
     EXPECT_EQ(ui_->beeps.size(), 4u);
 }
 
+// The user types, clicks the dialog beside the box (its message, its label, its empty part)
+// and types on: the box keeps the keyboard, holds all that was typed, and Enter spends one
+// try on all of it. Enter while the box has not the keyboard spends none and gives it back.
+TEST_F(TAuthorizeTest, AClickBesideTheBoxLeavesItTheKeyboardAndEnterJudgesAllThatWasTyped) {
+    choose_master(MASTER);
+    struct TCase {
+        const char* what;
+        std::function<void(TpAuthorize&)> click;
+    };
+    const TCase cases[] = {
+        {"the message", [](TpAuthorize& d) { click_at(control<TLabel>(&d, u"pMessage")); }},
+        {"the label", [](TpAuthorize& d) { click_at(control<TLabel>(&d, u"EditLabel")); }},
+        {"the empty part", [](TpAuthorize& d) { click_at(&d, 2, 2); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        script({[&c](TpAuthorize& d) {
+            d.SetMessage(u"Please re-enter your master password");
+            ASSERT_TRUE(wait_until([&d] { return control<TEdit>(&d, u"pPassword")->Focused(); }, 30000));
+            type_text(&d, u"abc");
+            c.click(d);
+            Application->ProcessMessages();
+            EXPECT_TRUE(control<TEdit>(&d, u"pPassword")->Focused()) << "the click took the keyboard";
+            type_text(&d, u"def");
+            EXPECT_EQ(typed(d), u"abcdef");
+            press_key(&d, VK_RETURN);
+            EXPECT_EQ(message(d), u"Try again - 4 more attempts left");
+            press_key(&d, VK_ESCAPE);
+        }});
+        EXPECT_EQ(run(), mrCancel);
+    }
+    script({[](TpAuthorize& d) {
+        ASSERT_TRUE(wait_until([&d] { return control<TEdit>(&d, u"pPassword")->Focused(); }, 30000));
+        type_text(&d, u"abc");
+        d.SetFocus(); // the keyboard elsewhere: what comes now does not reach the box
+        press_key(&d, VK_RETURN);
+        EXPECT_EQ(message(d), u"") << "a try was spent on what the box held";
+        EXPECT_EQ(typed(d), u"abc");
+        EXPECT_TRUE(wait_until([&d] { return control<TEdit>(&d, u"pPassword")->Focused(); }, 30000))
+            << "the box did not get the keyboard back";
+        press_key(&d, VK_ESCAPE);
+    }});
+    EXPECT_EQ(run(), mrCancel);
+}
+
 TEST_F(TAuthorizeTest, TwentyWrongCharactersCountAsATryWhileTyping) {
     choose_master(MASTER);
     script({[](TpAuthorize& d) {

@@ -5,6 +5,7 @@
 #include "platform/os/window_registry.h"
 #include "platform/vcl/vcl_testing.h"
 #include "platform/vcl/window_messages.h"
+#include "tests/app/main_form_peer.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -191,23 +192,42 @@ TEST_F(THandoverTest, ReceiveMsgStringAssemblesIntoItsArgumentOnly) {
     EXPECT_EQ(str(file_to_opeN), u"kept.zve");
 }
 
-// Where the desktop lets no window of the program come forward, one hand-over says so once:
-// the login it brings forward at once and the main window at the file's opening share the
-// box. The next hand-over may say it again.
-TEST_F(THandoverTest, OneHandOverSaysOnceThatItsWindowCannotComeForward) {
+// Where the desktop lets no window of the program come forward, one hand-over says once what
+// the program waits for: the master password at the login, else the window, by its caption.
+// The next hand-over may say it again.
+TEST_F(THandoverTest, OneHandOverSaysOnceWhatTheWindowThatCannotComeForwardWaitsFor) {
     TZVMainForm* main = make_main(); // not shown: it cannot come forward
     main->MoveToTop(main->Handle());
     main->MoveToTop(main->Handle());
     ASSERT_EQ(ui_->boxes.size(), 1u) << shown();
-    EXPECT_EQ(ui_->boxes[0].text, u"Cannot make this window active");
+    EXPECT_EQ(ui_->boxes[0].text,
+              u"Data Zelvane is already started: its window \"" + main->Caption() + u"\" is behind another window");
 
     TMessage block{RG_SEND_BLOCK, 5, 0x65767A2E61, 0};
     main->ReceiveBlock(block);
     EXPECT_EQ(block.Result, 1);
     EXPECT_EQ(file_to_opeN, u"a.zve");
-    main->MoveToTop(main->Handle());
-    EXPECT_EQ(ui_->boxes.size(), 2u) << shown();
+    auto* login = create_form<TTestDialog>(nullptr); // nor can the login
+    TMainFormPeer::set_login_window(*main, login->Handle());
+    main->MoveToTop(login->Handle());
+    ASSERT_EQ(ui_->boxes.size(), 2u) << shown();
+    EXPECT_EQ(ui_->boxes[1].text, LOGIN_BEHIND_TEXT);
+    TMainFormPeer::set_login_window(*main, nullptr);
     file_to_opeN = u"";
+}
+
+// A second start asked for the window, which did not come: the running copy says what it
+// waits for, from its loop once the other copy has its answer, and answers that it told.
+TEST_F(THandoverTest, ASecondStartsRequestThatCannotBeMetIsToldByTheRunningCopy) {
+    TZVMainForm* main = make_main();
+    auto* login = create_form<TTestDialog>(nullptr);
+    TMainFormPeer::set_login_window(*main, login->Handle());
+    EXPECT_TRUE(main->ToldNotForward(login->Handle()));
+    EXPECT_TRUE(ui_->boxes.empty()) << "not before the answer";
+    ASSERT_TRUE(wait_until([&] { return !ui_->boxes.empty(); }, 20000));
+    ASSERT_EQ(ui_->boxes.size(), 1u) << shown();
+    EXPECT_EQ(ui_->boxes[0].text, LOGIN_BEHIND_TEXT);
+    TMainFormPeer::set_login_window(*main, nullptr);
 }
 
 } // namespace

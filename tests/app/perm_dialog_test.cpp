@@ -5,6 +5,7 @@
 #include "platform/vcl/vcl_testing.h"
 #include "tests/app/perm_dialog_fixture.h"
 #include "tests/forms/shown_texts.h"
+#include "tests/support/balloon_room_check.h"
 #include "tests/support/form_control.h"
 #include "tests/support/layout_check.h"
 
@@ -75,6 +76,73 @@ TEST_F(TPermDialogTest, TypingSetsTheCheckAndTheLabelsAndUncheckingEmptiesTheBox
     EXPECT_EQ(control<TEdit>(d, u"pHour")->Caption(), u"");
     EXPECT_EQ(control<TEdit>(d, u"pMinute")->Caption(), u"");
     EXPECT_FALSE(control<TCheckBox>(d, u"CloseProgIdle")->Checked());
+}
+
+// The user empties the minute box to type another number: the hour box keeps its 0, and only
+// the user's own uncheck empties both.
+TEST_F(TPermDialogTest, EmptyingTheMinutesLeavesTheHoursAsTheyAre) {
+    IDLE_time = 30;
+    TPermDialog* d = show_dialog();
+    ASSERT_EQ(control<TEdit>(d, u"pHour")->Caption(), u"0");
+    control<TEdit>(d, u"pMinute")->SetCaption(u"");
+    EXPECT_FALSE(control<TCheckBox>(d, u"CloseProgIdle")->Checked());
+    EXPECT_EQ(control<TEdit>(d, u"pHour")->Caption(), u"0");
+    type_text(control<TEdit>(d, u"pMinute"), u"1");
+    EXPECT_TRUE(control<TCheckBox>(d, u"CloseProgIdle")->Checked());
+    EXPECT_EQ(control<TEdit>(d, u"pHour")->Caption(), u"0");
+    EXPECT_EQ(control<TEdit>(d, u"pMinute")->Caption(), u"1");
+    control<TCheckBox>(d, u"CloseProgIdle")->SetChecked(false);
+    EXPECT_EQ(control<TEdit>(d, u"pHour")->Caption(), u"");
+    EXPECT_EQ(control<TEdit>(d, u"pMinute")->Caption(), u"");
+}
+
+// Every balloon of the dialog leaves all its rows in view: the first run's, which asks for the
+// name, and those of a refused Save; once it goes, the dialog is as it was.
+TEST_F(TPermDialogTest, ItsBalloonsCoverNoControlAndGiveBackTheirRoom) {
+    struct TCase {
+        const char* what;
+        const char16_t *hours, *minutes, *file_hours, *file_minutes, *name;
+        int balloon;
+    };
+    const TCase cases[] = {
+        {"idle time too long", u"12", u"1", u"0", u"0", u"John Smith", 313},
+        {"file time too long", u"0", u"0", u"12", u"1", u"John Smith", 313},
+        {"file time not below the idle time", u"0", u"30", u"0", u"30", u"John Smith", 391},
+        {"no name", u"0", u"30", u"0", u"0", u"", 318},
+        {"one word", u"0", u"30", u"0", u"0", u"John", 345},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        IDLE_time = 5;
+        FILE_idle = 0;
+        TPermDialog* d = show_dialog();
+        set_times(d, c.hours, c.minutes, c.file_hours, c.file_minutes);
+        control<TEdit>(d, u"pName")->SetCaption(c.name);
+        const TFormLook before = look_of(*d);
+        d->pOkClick(control<TButton>(d, u"pOk"));
+        ASSERT_EQ(balloon(d), message_text(c.balloon));
+        expect_nothing_covered(*d, before);
+        control<TTimer>(d, u"pDelay")->Tick();
+        expect_look_back(*d, before);
+        destroy_object(d);
+        profile_namE = u"John Smith";
+    }
+
+    TPermDialog* plain = show_dialog();
+    const int height = plain->ClientHeight();
+    destroy_object(plain);
+    profile_namE = u"";
+    TPermDialog* d = show_dialog(true, false);
+    ASSERT_EQ(balloon(d), message_text(318));
+    for (int i = 0; i < d->ControlCount(); ++i) {
+        TControl* c = d->Controls(i);
+        if (c == TBaseFormPeer::balloon_label(*d) || c == control<TButton>(d, u"pMasterPw"))
+            continue;
+        EXPECT_TRUE(c->Visible()) << to_utf8(c->Name());
+        EXPECT_FALSE(d->Overlaps(c)) << to_utf8(c->Name());
+    }
+    control<TTimer>(d, u"pDelay")->Tick();
+    EXPECT_EQ(d->ClientHeight(), height);
 }
 
 TEST_F(TPermDialogTest, SaveChecksTheTimes) {

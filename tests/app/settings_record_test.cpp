@@ -139,6 +139,39 @@ TEST_F(AppRecordsTest, SavedSettingsAreReadBack) {
     EXPECT_TRUE(quiet());
 }
 
+// Started from a folder in temporary space, the program keeps its settings there read-only:
+// the first save tells the user in words what is not kept and where to start the program
+// instead, where a debugging report stood; the saves after it fail without a word more, but
+// one whose failure ends what the user does.
+TEST_F(AppRecordsTest, SettingsInTemporarySpaceAreNotSavedAndTheUserIsToldOnceWhy) {
+    std::filesystem::create_directory(path("temp"));
+    TString file = tpath("temp/Zelvane.phf");
+    ASSERT_TRUE(write_settings_record(file, settings_layout(), "1.05"));
+    exe_namE = tpath("temp/zelvane");
+    // The program works in its own folder.
+    std::filesystem::current_path(path("temp"));
+    ASSERT_TRUE(read_perm());
+    ASSERT_EQ(zelvane_perM.file.FileMode(), 'I');
+    EXPECT_TRUE(quiet());
+    const int idle = IDLE_time;
+    IDLE_time = idle + 5;
+    EXPECT_FALSE(save_zelvane_perm());
+    EXPECT_FALSE(save_zelvane_perm());
+    const std::u16string told = u"Data Zelvane was started from a folder in temporary space:\n   " + wpath("temp/") +
+                                u"\nIts settings there are read-only: a new master password, the idle time and the"
+                                u" other settings are not saved.\nCopy the program's folder to a folder outside"
+                                u" temporary space (in your home folder, say) and start it from there.";
+    EXPECT_EQ(texts(), std::vector<std::u16string>{told});
+    // A write whose failure ends what the user does tells it again, with what it ends.
+    EXPECT_FALSE(save_zelvane_perm(u"It ends."));
+    EXPECT_EQ(texts(), std::vector<std::u16string>{told + u"\nIt ends."});
+    restart();
+    ASSERT_TRUE(read_perm());
+    EXPECT_EQ(IDLE_time, idle);
+    EXPECT_TRUE(quiet());
+    std::filesystem::current_path(path(""));
+}
+
 TEST_F(AppRecordsTest, NoPermBackupLeavesTheArchiveMarkClearAndTheSettingsRead) {
     make_perm();
     ASSERT_TRUE(read_perm());

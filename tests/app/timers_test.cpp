@@ -332,15 +332,65 @@ TEST_F(TTimersTest, MessageWatcherSetsTheClockAtEveryFourthMessageAndIdleHandler
     EXPECT_EQ(idle_timE, 1'000'100);
     EXPECT_EQ(num_active_msG, 0);
 
-    plat::os::set_test_now(1'000'100 + 119);
-    idle();
-    EXPECT_FALSE(shutting_dowN);
+    // The clock keeps whole seconds: the second noted may have been all but over, so the
+    // idle time is up only a second later.
     plat::os::set_test_now(1'000'100 + 120);
     idle();
+    EXPECT_FALSE(shutting_dowN);
+    plat::os::set_test_now(1'000'100 + 121);
+    idle();
     EXPECT_TRUE(shutting_dowN);
-    EXPECT_EQ(idle_timE, 1'000'220);
+    EXPECT_EQ(idle_timE, 1'000'221);
     EXPECT_EQ(ui_->beeps, std::vector<unsigned>{0u});
     EXPECT_TRUE(closes());
+}
+
+// The user's last doings after the clock was set may be fewer than four messages (a last
+// move of the pointer, a last key): the idle time counts from the last of them, never from
+// the fourth message before. Messages that a file dialog's time-out discounted count not,
+// nor a window's own.
+TEST_F(TTimersTest, TheIdleCloseCountsFromTheUsersLastMessageNotFromTheLastFourth) {
+    struct TCase {
+        const char* what;
+        int after_clock; // messages after the clock was set, 40 s later
+        bool discounted; // a file dialog's time-out came before them
+        unsigned message;
+        std::int64_t closes_at;
+    };
+    const TCase cases[] = {
+        {"none", 0, false, WM_MOUSEMOVE, 1'000'100 + 61},
+        {"one", 1, false, WM_MOUSEMOVE, 1'000'140 + 61},
+        {"three", 3, false, WM_MOUSEMOVE, 1'000'140 + 61},
+        {"a key", 1, false, WM_KEYUP, 1'000'140 + 61},
+        {"three, discounted", 3, true, WM_MOUSEMOVE, 1'000'100 + 61},
+        {"a window shown", 3, false, WM_SHOWWINDOW, 1'000'100 + 61},
+    };
+    tagMSG move{form->Handle(), WM_MOUSEMOVE, 0, 0};
+    bool handled = false;
+    IDLE_time = 1;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        shutting_dowN = false;
+        num_active_msG = 0;
+        plat::os::set_test_now(1'000'100);
+        for (int i = 0; i < 4; ++i)
+            form->MsgHandler(move, handled);
+        ASSERT_EQ(idle_timE, 1'000'100);
+        plat::os::set_test_now(1'000'140);
+        if (c.discounted)
+            num_active_msG = -5;
+        tagMSG last{form->Handle(), c.message, 0, 0};
+        for (int i = 0; i < c.after_clock; ++i)
+            form->MsgHandler(last, handled);
+        std::int64_t closed_at = 0;
+        for (std::int64_t now = 1'000'140; now < 1'000'400 && closed_at == 0; ++now) {
+            plat::os::set_test_now(now);
+            idle();
+            if (shutting_dowN)
+                closed_at = now;
+        }
+        EXPECT_EQ(closed_at, c.closes_at);
+    }
 }
 
 TEST_F(TTimersTest, NeitherWatcherClosesWithoutIdleTimeDuringASelfTestOrAViewWait) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A user's journeys through the real program, from its start to its close: a new user's
-# first start, a change of the settings that the next start keeps, a backup and its help, and a file
-# handed to the running program by a second start.
+# first start, a change of the settings that the next start keeps, a backup and its help, a file
+# handed to the running program by a second start, and the balloons of the settings and the
+# decrypt dialog, which leave in sight what the user reads beside them.
 #
 #   journey_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR PROBE     (through run_display.sh)
 
@@ -68,6 +69,48 @@ marks_clear() {
         state=$("$PROBE" archive "$f") || fail "cannot read the archive mark of $f"
         [ "$state" = clear ] || fail "$f is still marked for backup"
     done
+}
+
+# The balloon of the window WIN titled TITLE, as a screenshot NAME, and the controls named
+# after it: each shown, and none under the balloon's box (its text and margin). A balloon
+# that went before the run had looked at them all (a busy machine) is brought back by AGAIN,
+# a command that repeats what made it, and looked at again.
+balloon_clear_of() {
+    local win=$1 title=$2 name=$3 again=$4 c try bl bt bw bh l t w h rc
+    shift 4
+    for ((try = 0; try < 3; try++)); do
+        if [ "$try" -gt 0 ]; then
+            $again
+            wait_balloon "$title" 60000 || fail "the balloon did not come back"
+        fi
+        control_rect "$title" pBalloonText 10
+        read -r bl bt bw bh <<<"$RECT"
+        local L=$((bl - 8)) T=$((bt - 8)) R=$((bl + bw + 8)) B=$((bt + bh + 8)) hidden=""
+        screenshot "$win" "$name"
+        for c in "$@"; do
+            RECT=$("$ZV_AUTOMATION_PEER" --title "$title" --rect "$c" 2>/dev/null)
+            rc=$?
+            [ "$rc" = 4 ] && { hidden="$hidden $c"; continue; }
+            [ "$rc" = 0 ] || fail "cannot find $c of \"$title\" (status $rc)"
+            read -r l t w h <<<"$RECT"
+            if [ "$l" -lt "$R" ] && [ $((l + w)) -gt "$L" ] && [ "$t" -lt "$B" ] && [ $((t + h)) -gt "$T" ]; then
+                fail "the balloon ($bl $bt $bw $bh) covers $c ($RECT) of \"$title\""
+            fi
+        done
+        # What was looked at while the balloon showed is what the user saw beside it.
+        balloon_shown "$title" || continue
+        [ -z "$hidden" ] || fail "hidden while the balloon shows in \"$title\":$hidden"
+        return 0
+    done
+    fail "the balloon went each time before the run saw what lies beside it"
+}
+
+# Empties the box BOX of the window WIN titled TITLE and types TEXT into it.
+retype() {
+    click_control "$2" "$3" --double
+    xdotool key ctrl+a BackSpace
+    type_into "$1" "$4"
+    wait_text "$2" "$3" "$4"
 }
 
 case $SCENARIO in
@@ -182,6 +225,62 @@ backup_link)
     for f in "$KEY_BASE.bkey" "${KEY_BASE}_vkey.zve" History.phf; do
         cmp -s "$(find "$target" -name "$f" | head -1)" "$E2E_RUN/prog/$f" || fail "the backup's $f differs"
     done
+    ;;
+balloons)
+    e2e_setup balloons
+    make_sample_container 'Zq7#mK2p!Xw9'
+    pick_password
+    SETTINGS=$(wait_shown "Settings:" "" 60) || fail "no settings dialog at the first start"
+    # The first run's balloon asks for the name, beside the idle times the user may set first.
+    wait_balloon "Settings:" 20000 || fail "no balloon asks for the name at the first run"
+    # Save with no name asks for it again, in the same balloon.
+    save_settings() { press "$SETTINGS" Return; }
+    balloon_clear_of "$SETTINGS" "Settings:" journey-balloon-first-run-name save_settings \
+        pName Hour pHour Minute pMinute CloseProgIdle FileHour pFileHour FileMinute pFileMinute
+    # Another number of idle minutes: the hours box keeps its 0 on the way.
+    wait_text "Settings:" pHour 0
+    click_control "Settings:" pMinute --double
+    xdotool key ctrl+a BackSpace
+    wait_text "Settings:" pMinute ""
+    control_text "Settings:" pHour
+    [ "$TEXT" = 0 ] || fail "the hours box holds \"$TEXT\" once the minutes are emptied"
+    type_into "$SETTINGS" 45
+    wait_text "Settings:" pMinute 45
+    wait_text "Settings:" pHour 0
+    screenshot "$SETTINGS" journey-settings-hours-kept
+    first_run_settings "$USER_NAME" "$ADVICE"
+    # The file dialogs' idle time as long as the program's: the balloon that refuses it leaves
+    # the master password's row in sight.
+    open_settings
+    retype "$SETTINGS" "Settings:" pFileMinute 45
+    press "$SETTINGS" Return
+    wait_balloon "Settings:" 20000 || fail "no balloon refused the file dialogs' idle time"
+    control_text "Settings:" pBalloonText
+    echo "the idle time's balloon: $TEXT"
+    balloon_clear_of "$SETTINGS" "Settings:" journey-balloon-idle-time save_settings \
+        pMasterPw Label1 pName Hour pHour Minute pMinute CloseProgIdle FileHour pFileHour FileMinute pFileMinute pOk
+    press "$SETTINGS" Escape
+    wait_gone "Settings:" 60 "Escape did not close the settings"
+    # The decrypt dialog: a wrong key, then a short one; each balloon leaves the kind of
+    # decryption and the algorithms in sight.
+    pick_from_main decrypt "$SAMPLE"
+    for key in Wrong-key-42 short; do
+        # The key box hides what it holds: the run waits until the dialog has taken the keys.
+        click_control "Decrypt A File:" pPassword
+        xdotool key ctrl+a BackSpace
+        type_into "$DIALOG" "$key"
+        wait_settled "Decrypt A File:" pOk
+        press "$DIALOG" Return
+        wait_balloon "Decrypt A File:" 60000 || fail "no balloon for the key $key"
+        control_text "Decrypt A File:" pBalloonText
+        echo "the key $key: $TEXT"
+        decrypt_again() { press "$DIALOG" Return; }
+        balloon_clear_of "$DIALOG" "Decrypt A File:" "journey-balloon-decrypt-$key" decrypt_again \
+            pFromName DecryptionType Label2 pPassword
+        try_until 60 balloon_gone "Decrypt A File:" || fail "the balloon for the key $key stayed"
+    done
+    press "$DIALOG" Escape
+    wait_gone "Decrypt A File:" 60
     ;;
 handover_decrypt)
     e2e_setup handover_decrypt

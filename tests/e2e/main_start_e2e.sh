@@ -10,11 +10,22 @@
 #              brings it forward, or one box says it could not
 #   login_declined  under a window manager that declines to bring the login forward and
 #              marks it instead: the hand-over says so in one box, at once
+#   login_click  a click on the login beside its box (its message, its label) leaves the box
+#              the keyboard: a password typed in two parts around a click is taken whole, and
+#              Return spends one try on all that was typed
+#   temp_space  the program started from a folder named temp, which counts as temporary space:
+#              the first setting it cannot save is told in a plain box, with where to start it
+#              instead, and no debugging report comes (through run_display.sh --session-bus)
+#   main_declined  under the window manager that declines, the main window beside another
+#              program's: a handed file's dialog that cannot come forward is there, and one
+#              box names the file it opened (PROBE, a fifth argument, makes the file; the
+#              box is read from the accessibility bus: through run_display.sh --session-bus)
 
 SCENARIO=$1
 ZV_PROGRAM_DIR=$2
 ZV_PEER=$3
 ZV_BUILD_DIR=$4
+PROBE=${5:-}
 # shellcheck source=e2e_lib.sh
 . "$(dirname "$0")/e2e_lib.sh"
 
@@ -137,7 +148,19 @@ forward_or_told() {
     fi
 }
 
-# Types the password into the login and presses Enter.
+# Types FIRST into the login WIN, clicks its control CONTROL as the user would, and types
+# REST without giving the window the keyboard again: what the click left is what gets it.
+# With SHOT, the screenshot of that name is taken after the click (a whole password typed
+# ends the login at once).
+typed_around_click() {
+    local w=$1 control=$2 first=$3 rest=$4 name=${5:-}
+    focus_window "$w"
+    xdotool type --delay 25 -- "$first"
+    click_control "User Authorization:" "$control"
+    [ -z "$name" ] || screenshot "$w" "$name"
+    xdotool type --delay 25 -- "$rest"
+}
+
 case $SCENARIO in
 installer)
     e2e_setup installer
@@ -228,6 +251,99 @@ login_handover)
     try_until 60 above "$login" "$other" || fail "the login was not brought forward"
     no_window "Info:"
     ;;
+temp_space)
+    e2e_setup read_only_settings
+    /usr/bin/python3 -c 'import dbus; dbus.SessionBus().get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(dbus_interface="org.a11y.Bus")' ||
+        fail "no accessibility bus"
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    mkdir "$E2E_RUN/temp"
+    mv "$E2E_RUN/prog" "$E2E_RUN/temp/prog"
+    "$E2E_RUN/temp/prog/zelvane" >>"$E2E_RUN/zelvane.out" 2>&1 &
+    ZV_PID=$!
+    E2E_PIDS+=("$ZV_PID")
+    told="Data Zelvane was started from a folder in temporary space:
+   $E2E_RUN/temp/prog/
+Its settings there are read-only: a new master password, the idle time and the other settings are not saved.
+Copy the program's folder to a folder outside temporary space (in your home folder, say) and start it from there."
+    told=${told//$'\n'/\\n}
+    not_taken="$told\\nYour new master password is therefore not taken: the next start would not know it."
+    SAID=() answered=" "
+    box_text() { TEXT=$(/usr/bin/python3 "$E2E_DIR/box_text.py" "Info:" 2>/dev/null); }
+    new_box() {
+        local w
+        for w in $(xdotool search --onlyvisible --name '^Info:$' 2>/dev/null); do
+            case $answered in *" $w "*) ;; *) BOX=$w; return 0 ;; esac
+        done
+        return 1
+    }
+    # The boxes as they come, each answered (their texts in SAID, a screenshot of each), until
+    # CMD holds; none is a debugging report.
+    boxes_until() {
+        box_or_next() { new_box || "$@" || window_shown "Debug:"; }
+        while :; do
+            try_until 60 box_or_next "$@" || fail "neither a box came nor: $*"
+            window_shown "Debug:" && fail "a debugging report came"
+            new_box || break
+            try_until 60 box_text || fail "the box is not on the accessibility bus"
+            SAID+=("$TEXT")
+            screenshot "$BOX" "temp-space-box-${#SAID[@]}"
+            press "$BOX" Return
+            try_until 60 window_gone_id "$BOX" || fail "the box stayed after Return"
+            answered="$answered$BOX "
+        done
+    }
+    # At the start, before the user picks a master password, the program says that it keeps
+    # none of its settings here.
+    boxes_until window_shown "User Authorization:"
+    [ "${#SAID[@]}" = 1 ] && [ "${SAID[0]}" = "$told" ] || fail "the boxes before the login said: ${SAID[*]}"
+    w=$(wait_shown "User Authorization:" "" 60) || fail "no login at the first start"
+    log_in "$w"
+    w=$(wait_other_window "User Authorization:" "$w" 60) || fail "no confirmation asked"
+    log_in "$w"
+    # The confirmed password cannot be kept: the program says so again, with what that means,
+    # and ends.
+    ended() { ! kill -0 "$ZV_PID" 2>/dev/null; }
+    boxes_until ended
+    [ "${#SAID[@]}" = 2 ] && [ "${SAID[1]}" = "$not_taken" ] || fail "the boxes after the login said: ${SAID[*]:1}"
+    zv_wait_exit "$ZV_PID" 60
+    echo "the program ended with $ZV_RC"
+    ;;
+main_declined)
+    e2e_setup main_declined
+    [ -x "$PROBE" ] || fail "this run needs the container probe as its fifth argument"
+    command -v xmessage >/dev/null || fail "xmessage (x11-utils) is needed for this run"
+    # The accessibility bus runs before the program, which then shows its boxes there.
+    /usr/bin/python3 -c 'import dbus; dbus.SessionBus().get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(dbus_interface="org.a11y.Bus")' ||
+        fail "no accessibility bus"
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    start_declining_wm
+    first_start_to_main
+    first=$ZV_PID
+    make_sample_container 'Zq7#mK2p!Xw9'
+    xmessage -title "Elsewhere" "another program, where the user works" >/dev/null 2>&1 &
+    E2E_PIDS+=("$!")
+    other=$(wait_shown "Elsewhere" "" 60) || fail "no other window"
+    xdotool windowactivate "$other" 2>/dev/null
+    try_until 60 is_active "$other" || fail "the other window did not become active"
+    : >"$E2E_RUN/decline"
+    zv_start "$SAMPLE"
+    zv_wait_exit "$ZV_PID" 60
+    [ "$ZV_RC" = 0 ] || fail "the second copy ended with $ZV_RC"
+    dialog=$(wait_shown "Decrypt A File:" "" 60) || fail "the handed file opened no decrypt dialog"
+    box=$(wait_shown "Info:" "" 60) || fail "the user was not told that the decrypt dialog stays behind"
+    window_shown "Decrypt A File:" || fail "the box came without the dialog"
+    is_active "$dialog" && fail "the declined dialog has the keyboard after all"
+    box_text() { TEXT=$(/usr/bin/python3 "$E2E_DIR/box_text.py" "Info:" 2>/dev/null); }
+    try_until 60 box_text || fail "the box is not on the accessibility bus"
+    want="Data Zelvane has opened ${SAMPLE##*/}: its window \"Decrypt A File:\" is behind another window"
+    [ "$TEXT" = "$want" ] || fail "the box says \"$TEXT\""
+    screen_shot main-declined-told
+    [ "$(xdotool search --onlyvisible --name '^Info:$' 2>/dev/null | wc -l)" = 1 ] || fail "more than one box"
+    press "$box" Return
+    try_until 60 window_not_shown "Info:" || fail "the box stayed after Return"
+    window_shown "Decrypt A File:" || fail "the decrypt dialog went with the box"
+    kill -0 "$first" 2>/dev/null || fail "the first copy ended"
+    ;;
 login_declined)
     # The window manager declines by marking the login as asking for attention, and gives
     # in only seconds later (as when the user clicks the marked window). The running copy
@@ -275,6 +391,25 @@ login_covered)
     forward_or_told "$login" second-start
     zv_wait_exit "$second" 60
     [ "$ZV_RC" = 0 ] || fail "the second copy ended with $ZV_RC"
+    ;;
+login_click)
+    e2e_setup login_click
+    zv_start
+    w=$(wait_shown "User Authorization:" "" 60) || fail "no login at the first start"
+    # The new master password, half of it typed before a click on the login's message.
+    typed_around_click "$w" pMessage "${PASSWORD:0:10}" "${PASSWORD:10}" login-click-half-typed
+    try_until 60 window_gone_id "$w" || fail "the master password typed around a click was not taken whole"
+    w=$(wait_other_window "User Authorization:" "$w" 60) || fail "no confirmation asked"
+    wait_shown "User Authorization:" "" 60 >/dev/null || fail "the confirmation is not shown"
+    # A wrong one around a click on the label, then Return: one try, for all six letters.
+    typed_around_click "$w" EditLabel abc def
+    xdotool key Return
+    wait_text "User Authorization:" pMessage "Try again - 4 more attempts left"
+    screenshot "$w" login-click-try-again
+    # The right one around a click on the message: taken whole, the next try.
+    typed_around_click "$w" pMessage "${PASSWORD:0:10}" "${PASSWORD:10}"
+    try_until 60 window_gone_id "$w" || fail "the confirmation typed around a click was not taken whole"
+    advice_then_main
     ;;
 caps_lock)
     # Caps Lock on before the program starts: the login points its balloon at the password

@@ -23,6 +23,14 @@
 #             at the next key while the lock stays on
 #   idle      with XWayland: with an idle time of one minute, the program stays open while
 #             the user moves the pointer over it and closes itself once the user stops
+#   login_click  with XWayland: a click on the login beside its box leaves the box the
+#             keyboard: a password typed in two parts around a click is taken whole, and
+#             Return spends one try on all that was typed
+#   behind    with XWayland, whose window manager brings no window forward when asked: the
+#             login under another program's maximised window is handed a file, and one box
+#             of the running copy says it waits for the master password; the main window
+#             covered, a handed file's dialog comes forward without a box; a second start
+#             while it is covered says the window is behind another, in one box
 #
 # The compositor's own view of its windows (titles, process ids, places, stacking) comes
 # from its debug interface (weston-debug scene-graph). Screenshots of the compositor's
@@ -389,7 +397,136 @@ balloon_seen_at_keys() {
     balloon_pictured
 }
 
+# Types FIRST into the login WIN, clicks its control CONTROL as the user would, and types
+# REST without giving the window the keyboard again: what the click left is what gets it.
+# With SHOT, the screenshot of that name is taken after the click (a whole password typed
+# ends the login at once).
+typed_around_click() {
+    local w=$1 control=$2 first=$3 rest=$4 name=${5:-}
+    focus_window "$w"
+    xdotool type --delay 25 -- "$first"
+    click_named "User Authorization:" TpAuthorize "$control"
+    [ -z "$name" ] || shot "$name"
+    xdotool type --delay 25 -- "$rest"
+}
+
+# Another program's window, maximised over the desktop and with the keyboard, as a user leaves
+# a terminal working; COVER is its process. The one before goes first.
+cover_with_terminal() {
+    uncover
+    weston-terminal --maximized --shell=/bin/cat >"$E2E_RUN/terminal.out" 2>&1 &
+    COVER=$!
+    E2E_PIDS+=("$COVER")
+    terminal_in_front() { scene_windows | head -1 | grep -q ' Wayland Terminal$'; }
+    try_until 60 terminal_in_front || fail "the terminal is not in front: $(scene_windows)"
+}
+
+# The terminal closed, once the compositor has taken it off the desktop.
+uncover() {
+    [ -n "${COVER:-}" ] || return 0
+    kill "$COVER" 2>/dev/null
+    wait "$COVER" 2>/dev/null
+    COVER=""
+    try_until 60 scene_lacks "Wayland Terminal" || fail "the terminal stayed on the desktop"
+}
+
+# Milliseconds since the moment MARK (from "date +%s%N") that a run measures.
+ms_since() { echo $((($(date +%s%N) - $1) / 1000000)); }
+
+# The running copy's one box after a hand-over or a second start: it says TEXT, stands in
+# front, and goes at Return; the run's screenshot NAME. The run tells how long after the
+# moment MARK, the user's last doing (WHAT), it came.
+one_box_says() {
+    local mark=$1 what=$2 text=$3 name=$4 box
+    box=$(wait_shown "Info:" "" 60) || fail "the user was told nothing ($name): $(scene_windows)"
+    echo "$name: the box came $(ms_since "$mark") ms after $what"
+    box_text() { TEXT=$(/usr/bin/python3 "$E2E_DIR/box_text.py" "Info:" 2>/dev/null); }
+    try_until 60 box_text || fail "the box is not on the accessibility bus"
+    [ "$TEXT" = "$text" ] || fail "the box says \"$TEXT\" ($name)"
+    try_until 60 window_active "$box" || fail "the box is not in front ($name)"
+    shot "$name"
+    [ "$(xdotool search --onlyvisible --name '^Info:$' 2>/dev/null | wc -l)" = 1 ] || fail "more than one box ($name)"
+    press "$box" Return
+    try_until 60 window_not_shown "Info:" || fail "the box stayed after Return ($name)"
+}
+
 case $SCENARIO in
+behind)
+    e2e_setup wayland_behind
+    start_weston xwayland
+    /usr/bin/python3 -c 'import dbus; dbus.SessionBus().get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(dbus_interface="org.a11y.Bus")' ||
+        fail "no accessibility bus"
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    first_login
+    first=$ZV_PID
+    printf 'handed over\n' >"$E2E_RUN/files/handed.txt"
+    "$PROBE" encrypt "$E2E_RUN/files/handed.txt" 'Zq7#mK2p!Xw9' >/dev/null || fail "cannot make the file to hand over"
+    handed=$(ls "$E2E_RUN"/files/*.zve | head -1)
+    # The login covered: a hand-over cannot bring it forward, and one box says what is wanted.
+    cover_with_terminal
+    shot login-covered
+    zv_start "$handed"
+    zv_wait_exit "$ZV_PID" 60
+    [ "$ZV_RC" = 0 ] || fail "the second copy ended with $ZV_RC"
+    one_box_says "$(date +%s%N)" "the second copy handed the file over and ended" \
+        "Data Zelvane is waiting for your master password: its login is behind another window" login-behind-told
+    kill -0 "$first" 2>/dev/null || fail "the first copy ended"
+    # Logged in, the file handed over before opens once the settings are answered. The login
+    # has the keyboard back once the terminal has gone.
+    uncover
+    try_until 60 window_active "$LOGIN" || fail "the login did not get the keyboard back: $(scene_windows)"
+    to_main
+    first_run_settings "Ada Lovelace" "$ADVICE"
+    dialog=$(wait_shown "Decrypt A File:" "" 60) || fail "the file handed at the login opened no decrypt dialog"
+    press "$dialog" Escape
+    try_until 60 window_gone_id "$dialog" || fail "the decrypt dialog stayed after Escape"
+    # The main window covered: the handed file's dialog comes forward with the keyboard, and
+    # no box holds it up.
+    cover_with_terminal
+    shot main-covered
+    zv_start "$handed"
+    zv_wait_exit "$ZV_PID" 60
+    [ "$ZV_RC" = 0 ] || fail "the second copy ended with $ZV_RC"
+    mark=$(date +%s%N)
+    dialog=$(wait_shown "Decrypt A File:" "" 60) || fail "the handed file opened no decrypt dialog"
+    try_until 60 window_active "$dialog" || fail "the decrypt dialog did not come forward: $(scene_windows)"
+    echo "main covered: the decrypt dialog had the keyboard $(ms_since "$mark") ms after the second copy ended"
+    shot main-covered-dialog
+    window_not_shown "Info:" || fail "a box came with the decrypt dialog"
+    press "$dialog" Escape
+    try_until 60 window_gone_id "$dialog" || fail "the decrypt dialog stayed after Escape"
+    # Covered again and started again: the second copy says a copy runs, and the running copy,
+    # whose window cannot come forward, says where it is. Its box is the first since the
+    # dialog: that dialog, which came forward, told nothing.
+    cover_with_terminal
+    zv_start
+    second=$ZV_PID
+    box=$(wait_shown "Duplicate Program:" "" 60) || fail "no \"Duplicate Program:\" box"
+    shot duplicate
+    mark=$(date +%s%N)
+    press "$box" Return
+    zv_wait_exit "$second" 60
+    [ "$ZV_RC" = 0 ] || fail "the second copy ended with $ZV_RC"
+    one_box_says "$mark" "the user answered the second copy's box" \
+        'Data Zelvane is already started: its window "The Data Zelvane" is behind another window' second-start-told
+    kill -0 "$first" 2>/dev/null || fail "the first copy ended"
+    ;;
+login_click)
+    e2e_setup wayland_login_click
+    start_weston xwayland
+    first_login
+    typed_around_click "$LOGIN" pMessage "${PASSWORD:0:10}" "${PASSWORD:10}" login-click-half-typed
+    try_until 60 window_gone_id "$LOGIN" || fail "the master password typed around a click was not taken whole"
+    w=$(wait_other_window "User Authorization:" "$LOGIN" 60) || fail "no confirmation asked"
+    wait_shown "User Authorization:" "" 60 >/dev/null || fail "the confirmation is not shown"
+    typed_around_click "$w" EditLabel abc def
+    xdotool key Return
+    wait_text "User Authorization:" pMessage "Try again - 4 more attempts left"
+    shot login-click-try-again
+    typed_around_click "$w" pMessage "${PASSWORD:0:10}" "${PASSWORD:10}"
+    try_until 60 window_gone_id "$w" || fail "the confirmation typed around a click was not taken whole"
+    advice_then_main
+    ;;
 centred)
     e2e_setup wayland_centred
     start_weston xwayland
@@ -496,7 +633,8 @@ native)
     [ "$over" = "User Authorization:" ] || fail "the box stands over \"$over\", not over the login"
     box_text() { TEXT=$(/usr/bin/python3 "$E2E_DIR/box_text.py" "Info:" 2>/dev/null); }
     try_until 60 box_text || fail "the box is not on the accessibility bus"
-    [ "$TEXT" = "Cannot make this window active" ] || fail "the box says \"$TEXT\""
+    [ "$TEXT" = "Data Zelvane is waiting for your master password: its login is behind another window" ] ||
+        fail "the box says \"$TEXT\""
     shot box
     compositor_key Return
     try_until 60 scene_lacks "Info:" || fail "the box stayed after Return"
@@ -522,18 +660,19 @@ idle)
     while [ $((SECONDS - start_s)) -lt 80 ]; do
         kill -0 "$ZV_PID" 2>/dev/null || fail "the program closed while the user moved the pointer over it"
         step=$((step + 1))
+        DISPLAY=$OUTER_DISPLAY xdotool mousemove $((X + 100 + (step % 2) * 200)) $((Y + 150 + (step % 3) * 60))
+        last_move=$(date +%s%N)
         # The user's pace, not a wait for the program.
-        DISPLAY=$OUTER_DISPLAY xdotool mousemove $((X + 100 + (step % 2) * 200)) $((Y + 150 + (step % 3) * 60)) sleep 2
+        DISPLAY=$OUTER_DISPLAY xdotool sleep 2
     done
     shot moving
-    # Then the user leaves it alone: it closes itself about a minute after the last move it
-    # noted. It notes the time at every fourth of the user's events, so the last three moves
-    # (six seconds) may have gone unnoted, and a loaded machine may deliver late.
-    stopped_s=$SECONDS
-    zv_wait_exit "$ZV_PID" 90
-    left=$((SECONDS - stopped_s))
+    # Then the user leaves it alone: it closes itself once a minute has passed since the last
+    # move, which reached it after the move was made; a loaded machine may close it later.
+    zv_wait_exit "$ZV_PID" 120
+    left=$(ms_since "$last_move")
     [ "$ZV_RC" = 0 ] || fail "the program ended with $ZV_RC"
-    [ "$left" -ge 45 ] || fail "the program closed after $left s without the user, before its minute"
+    echo "the program closed $left ms after the last move of the pointer"
+    [ "$left" -ge 60000 ] || fail "the program closed $left ms after the last move, before its minute"
     ;;
 native_main)
     # A first start on Wayland itself up to its settings dialog, keyed on the compositor's

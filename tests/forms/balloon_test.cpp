@@ -8,6 +8,7 @@
 #include "platform/vcl/tcontainers.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/vcl_testing.h"
+#include "tests/support/balloon_room_check.h"
 #include "tests/support/base_form_peer.h"
 #include "tests/support/form_control.h"
 #include "tests/support/layout_check.h"
@@ -292,6 +293,63 @@ TEST_F(TBalloonTest, WhatTheBalloonCoversIsHiddenUntilItCloses) {
     Application->ProcessMessages();
     EXPECT_TRUE(cover->Visible());
     EXPECT_FALSE(cover->Focused());
+}
+
+// A balloon in room of its own: where every placement at the control would cover another
+// control, the rows below the control's move down for it and come back when it goes; where a
+// placement covers nothing, it takes that one and nothing moves; a control inside another
+// (a group box) gets the ordinary balloon.
+TEST_F(TBalloonTest, ABalloonInRoomCoversNothingAndGivesItsRoomBack) {
+    auto* above = add<TEdit>(u"pAbove", 10, 10, 200, 21);
+    auto* caption = add<TLabel>(u"pCaption", 10, 40, 480, 15);
+    auto* target = add<TEdit>(u"pTarget", 10, 70, 200, 21);
+    auto* beside = add<TButton>(u"pBeside", 220, 69, 60, 23); // a pixel taller than the box
+    auto* next = add<TEdit>(u"pNext", 10, 100, 480, 21);
+    auto* bottom = add<TButton>(u"pBottom", 10, 280, 80, 25);
+    show_focused(next);
+    const TFormLook before = look_of(*form);
+
+    form->ShowBalloonFocusInRoom(u"Hi", target);
+    expect_nothing_covered(*form, before);
+    EXPECT_TRUE(gets_focus(target));
+    // The row below the target's and the form grow by what the box needs below the row's
+    // lowest control (the button), with the gap to the next row.
+    const int room = 70 + 21 + BALLOON_TEXT_GAP + TEXT_H + BALLOON_MARGIN + OBJ_GAP - 100;
+    EXPECT_EQ(next->Top(), 100 + room);
+    EXPECT_EQ(bottom->Top(), 280 + room);
+    EXPECT_EQ(form->ClientHeight(), 320 + room);
+    EXPECT_EQ(above->Top(), 10);
+    EXPECT_EQ(caption->Top(), 40);
+    EXPECT_EQ(target->Top(), 70);
+    EXPECT_EQ(beside->Top(), 69);
+    EXPECT_EQ(tip().y, 70 + 21) << "the pointer touches the target's bottom";
+    control<TTimer>(form, u"pDelay")->Tick();
+    expect_look_back(*form, before);
+
+    // Given back also when another balloon replaces it.
+    form->ShowBalloonInRoom(u"Hi", target);
+    ASSERT_GT(next->Top(), 100);
+    form->ShowBalloon(u"Hi", above, true);
+    EXPECT_EQ(next->Top(), 100);
+    EXPECT_EQ(form->ClientHeight(), 320);
+    form->BalloonClicked(nullptr);
+
+    // Room there is already: below the lowest row nothing moves.
+    const TFormLook unchanged = look_of(*form);
+    form->ShowBalloonInRoom(u"Hi", next);
+    expect_nothing_covered(*form, unchanged);
+    EXPECT_EQ(form->ClientHeight(), 320);
+    form->BalloonClicked(nullptr);
+    expect_look_back(*form, unchanged);
+
+    // Inside a group box: the ordinary placement, which hides what it covers.
+    auto* group = add<TGroupBox>(u"pGroup", 300, 130, 190, 120);
+    auto* inner = add<TEdit>(u"pInner", 10, 20, 100, 21, group);
+    auto* over = add<TEdit>(u"pOver", 310, 104, 100, 21);
+    form->ShowBalloonInRoom(u"Hi", inner);
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(form->ClientHeight(), 320);
+    EXPECT_FALSE(over->Visible() && form->Overlaps(over));
 }
 
 TEST_F(TBalloonTest, FocusingBalloonsOnlyForShownAndEnabledControls) {

@@ -209,13 +209,14 @@ TEST_F(ProgRunning, AnotherInstanceIsNamedAndBroughtToTheFront) {
 }
 
 // The other copy answers whether its window system brought its window forward: when it says
-// it did not, the user, who looks for it, is told so in one box.
+// it did not, the user, who looks for it, is told so in one box, unless the other copy says
+// it told the user itself.
 TEST_F(ProgRunning, AWindowThatDidNotComeForwardIsSaidSo) {
     struct TCase {
         int64_t answer;
         size_t told;
     };
-    for (const TCase c : {TCase{1, 0}, TCase{0, 1}}) {
+    for (const TCase c : {TCase{1, 0}, TCase{0, 1}, TCase{2, 0}}) {
         SCOPED_TRACE(c.answer);
         const size_t before = boxes_titled(u"Info:").size();
         TPeer peer("TZVMainForm", "Data Zelvane", c.answer);

@@ -89,6 +89,33 @@ TEST_F(TFormTest, AShownFormHasTheFocusOnAControlOfItsOwn) {
     destroy_object(form);
 }
 
+// A click on the form's empty part or on a caption, as the user gives it, leaves the keyboard
+// in the box: what is typed next goes on into it, and Enter still presses the default button.
+TEST_F(TFormTest, AClickBesideTheBoxLeavesItTheKeyboard) {
+    struct TCase {
+        const char* what;
+        int x, y;
+    };
+    for (const TCase c : {TCase{"the empty part", 115, 60}, TCase{"the caption", 20, 18}}) {
+        SCOPED_TRACE(c.what);
+        auto* form = create_form<TLayoutForm>(nullptr);
+        auto* edit = dynamic_cast<TEdit*>(form->FindComponent(u"pName"));
+        ASSERT_TRUE(edit);
+        edit->SetCaption(u"");
+        form->Show();
+        ASSERT_TRUE(wait_until([edit] { return edit->Focused(); }, 30000));
+        type_text(form, u"abc");
+        click_at(form, c.x, c.y);
+        Application->ProcessMessages();
+        EXPECT_TRUE(edit->Focused()) << "the click took the keyboard from the box";
+        type_text(form, u"def");
+        EXPECT_EQ(edit->Caption(), u"abcdef");
+        press_key(form, VK_RETURN);
+        EXPECT_EQ(form->ModalResult(), mrOk) << "Enter reached the default button";
+        destroy_object(form);
+    }
+}
+
 // Enter and Escape go to the first such button that can be pressed, also inside a panel.
 TEST_F(TFormTest, TheDefaultAndCancelButtonsAreTheShownEnabledOnesAtAnyDepth) {
     auto* form = create_form<TSampleForm>(nullptr);

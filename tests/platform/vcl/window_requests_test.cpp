@@ -30,7 +30,13 @@ public:
             box_answer = message_box(Handle(), u"After the answer", u"Note:", 0);
         message.Result = message.LParam * 2;
     }
+    bool ToldNotForward(HWND front) override {
+        told_not_forward.push_back(front);
+        return tells_not_forward;
+    }
     std::vector<TMessage> seen;
+    std::vector<HWND> told_not_forward;
+    bool tells_not_forward = false;
     bool with_box = false;
     int box_answer = 0;
 };
@@ -104,7 +110,7 @@ TEST_F(TWindowRequestTest, ARequestIsAnsweredInsideAModalRunAndItsBoxFollowsTheA
 }
 
 // Brought to the front by another process: the window, or the modal form over it; a
-// hidden one cannot be, and says so in the result.
+// hidden one cannot be, and says so in the result, and whether its program told the user.
 TEST_F(TWindowRequestTest, ActivateRaisesItsTargetOrTheModalFormOverIt) {
     TRequestForm* target = registered_form("Target");
     target->Show();
@@ -149,11 +155,18 @@ TEST_F(TWindowRequestTest, ActivateRaisesItsTargetOrTheModalFormOverIt) {
         // Its timers refer to this block's locals: they go with it.
         destroy_object(modal);
     }
+    // A window that cannot come: 2 where its program tells the user what is wanted, else 0.
     target->Hide();
-    TRequestSender sender;
-    sender.start(target->Handle(), request(plat::os::ACTIVATE_WINDOW_MESSAGE));
-    ASSERT_TRUE(wait_until([&] { return sender.reported(0); }, 20000));
-    EXPECT_EQ(sender.report(), "0:0");
+    EXPECT_TRUE(target->told_not_forward.empty());
+    for (const bool tells : {false, true}) {
+        SCOPED_TRACE(tells);
+        target->tells_not_forward = tells;
+        TRequestSender sender;
+        sender.start(target->Handle(), request(plat::os::ACTIVATE_WINDOW_MESSAGE));
+        ASSERT_TRUE(wait_until([&] { return sender.reported(0); }, 20000));
+        EXPECT_EQ(sender.report(), tells ? "0:2" : "0:0");
+    }
+    EXPECT_EQ(target->told_not_forward, std::vector<HWND>(2, target->Handle()));
 }
 
 TEST_F(TWindowRequestTest, SendsInsideTheProcessAtOnceAndOnlyRegisteredMessagesLeaveIt) {

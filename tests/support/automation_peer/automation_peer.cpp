@@ -15,7 +15,8 @@
 //                    "LEFT TOP WIDTH HEIGHT"
 //   --activate TOKEN the request a second copy sends to bring the window forward, with that
 //                    activation token ("" for none): prints the answer, 1 when the window
-//                    came forward, 0 when it could not
+//                    came forward, 0 when it could not, 2 when it could not and its program
+//                    told the user so itself
 //
 // It ends with 0 when every request was answered, 1 when the window is not there or a
 // request went unanswered, 3 when --rect finds no such control and 4 when the control is

@@ -1,0 +1,111 @@
+// Balloons that leave the form's other controls in sight: placed where they cover none, or
+// in room the form makes for them below the row of the control they point at.
+
+#include "forms/balloon/balloon_hints.h"
+
+#include <algorithm>
+
+#include "forms/balloon/balloon_placement.h"
+#include "forms/text/layout_measures.h"
+#include "foundation/diag/message_table.h"
+
+namespace {
+
+// The first placement at the control that covers no other control of the form; with
+// below_only only those with the box below the control, where room was made for it.
+bool place_clear(TBaseForm& form, const char16_t* text, TControl* control, bool below_only) {
+    const auto [span, shift] = aim_at(control);
+    const int half = span / 2;
+    const int left = get_left(control);
+    const int top = get_top(control);
+    const int bottom = top + control->Height();
+    struct TTry {
+        TBalloonShape shape;
+        int y;
+        int shift;
+    };
+    const TTry tries[] = {{1, top, shift}, {2, top, -shift}, {3, bottom, -shift}, {4, bottom, shift}};
+    for (const int x : {left + half, left, left + 2 * half})
+        for (const TTry& t : tries) {
+            if (below_only && t.y != bottom)
+                continue;
+            if (TBalloonPlacement::place(form, text, t.shape, x, t.y, t.shift) && !TBalloonPlacement::covers_any(form))
+                return true;
+        }
+    return false;
+}
+
+int bottom_of(const TControl* c) { return c->Top() + c->Height(); }
+
+} // namespace
+
+bool TBalloonPlacement::make_room_below(TBaseForm& form, TControl* control) {
+    TLabel* label = form.balloon_label;
+    if (!label || control->Parent() != &form)
+        return false;
+    // The row ends below every control that reaches across its bottom (a button a pixel
+    // taller than the box beside it).
+    int line = bottom_of(control);
+    for (bool extended = true; extended;) {
+        extended = false;
+        for (int i = 0; i < form.ControlCount(); ++i) {
+            TControl* c = form.Controls(i);
+            if (c != label && c->Visible() && c->Top() < line && bottom_of(c) > line) {
+                line = bottom_of(c);
+                extended = true;
+            }
+        }
+    }
+    int next_top = form.ClientHeight();
+    for (int i = 0; i < form.ControlCount(); ++i)
+        if (TControl* c = form.Controls(i); c != label && c->Visible() && c->Top() >= line)
+            next_top = std::min(next_top, c->Top());
+    // The box below the control, its margin and a gap to the next row.
+    const int needed = bottom_of(control) + BALLOON_TEXT_GAP + label->Height() + BALLOON_MARGIN + OBJ_GAP;
+    const int room = needed - next_top;
+    if (room <= 0)
+        return true;
+    for (int i = 0; i < form.ControlCount(); ++i)
+        if (TControl* c = form.Controls(i); c != label && c->Top() >= line) {
+            c->SetTop(c->Top() + room);
+            form.room_moved.emplace_back(c, c->Serial());
+        }
+    form.SetClientHeight(form.ClientHeight() + room);
+    form.balloon_room = room;
+    return true;
+}
+
+void TBalloonPlacement::give_back_room(TBaseForm& form) {
+    if (form.balloon_room == 0)
+        return;
+    for (const auto& [c, serial] : form.room_moved)
+        if (object_alive(c, serial))
+            c->SetTop(c->Top() - form.balloon_room);
+    form.room_moved.clear();
+    form.SetClientHeight(form.ClientHeight() - form.balloon_room);
+    form.balloon_room = 0;
+}
+
+void TBaseForm::ShowBalloonInRoom(const char16_t* text, TControl* control) {
+    BalloonClicked(nullptr);
+    if (!TBalloonPlacement::can_point_at(*this, control))
+        return;
+    if (place_clear(*this, text, control, false) ||
+        (TBalloonPlacement::make_room_below(*this, control) && place_clear(*this, text, control, true))) {
+        TBalloonPlacement::show_placed(*this, text);
+        return;
+    }
+    TBalloonPlacement::give_back_room(*this);
+    ShowBalloon(text, control, true);
+}
+
+void TBaseForm::ShowBalloonInRoom(int id, TControl* control) { ShowBalloonInRoom(emsG[id].Str_ptr(), control); }
+
+void TBaseForm::ShowBalloonFocusInRoom(const char16_t* text, TControl* control) {
+    if (TBalloonPlacement::focus_for_balloon(*this, control))
+        ShowBalloonInRoom(text, control);
+}
+
+void TBaseForm::ShowBalloonFocusInRoom(int id, TControl* control) {
+    ShowBalloonFocusInRoom(emsG[id].Str_ptr(), control);
+}
