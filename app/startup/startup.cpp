@@ -2,6 +2,7 @@
 
 #include "app/main/main_form.h"
 #include "app/main/main_globals.h"
+#include "app/startup/cut_off_merges.h"
 #include "app/startup/main_hooks.h"
 #include "bound/screen_fields.h"
 #include "crypto/scrambler/settings_scrambler.h"
@@ -26,22 +27,6 @@ const char16_t* const kAlreadyStarted = u"Data Zelvane   is   already   started 
 
 // A copy started from a development or test folder may run beside another.
 bool may_run_twice(const TString& program) { return program.Contains(u"Mivo_Progs") || program.Contains(u"Test"); }
-
-// A decrypt into a folder of the user's that a kill cut off between its moves is put back by
-// the sweep; the user learns which folder it was, and what to do.
-void tell_cut_off_merges() {
-    for (const TInterruptedMerge& merge : take_interrupted_merges()) {
-        TString text(u"A decrypt into the folder:\n   ");
-        append_native(text, merge.folder);
-        if (merge.put_back)
-            text << u"\nwas cut off before it was complete.\n\nEvery file it had replaced is back as it was,\n"
-                    u"and what it had added is gone. The encrypted\nfile was kept: you can decrypt it again.";
-        else
-            text << u"\nwas cut off before it was complete, and what\nit had replaced cannot be put back now "
-                    u"(is its\ndisk there?). This is tried again at the next start.";
-        info_box(text.Str_ptr(), nullptr);
-    }
-}
 
 } // namespace
 

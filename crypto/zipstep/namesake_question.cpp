@@ -1,13 +1,49 @@
 #include "crypto/zipstep/namesake_question.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "crypto/workfile/work_file.h"
 #include "foundation/diag/messages.h"
+#include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
+#include "platform/zip/merge_preview.h"
 
 namespace {
 
+using plat::zip::TNamesake;
+
+// A box shows this many names; the rest are counted.
+constexpr size_t NAMES_SHOWN = 12;
+
 bool yes_no_default(const TString& text, const char16_t* title) {
     return msg_box(text.Str_ptr(), title, mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2) == mb::IDYES;
+}
+
+void append_name(TString& text, const TNamesake& n, bool with_reason) {
+    text << u"\n   ";
+    append_native(text, n.path);
+    if (with_reason) {
+        text << u"   (";
+        append_native(text, n.refused);
+        text << u")";
+    } else if (n.newer || n.read_only) {
+        text << u"   (" << (n.newer ? u"newer in the folder" : u"") << (n.newer && n.read_only ? u", " : u"")
+             << (n.read_only ? u"read-only" : u"") << u")";
+    }
+}
+
+// The names, cut with a count when there are more than a box shows.
+void append_names(TString& text, const std::vector<TNamesake>& names, bool with_reason) {
+    for (size_t i = 0; i < names.size() && i < NAMES_SHOWN; ++i)
+        append_name(text, names[i], with_reason);
+    if (names.size() <= NAMES_SHOWN)
+        return;
+    const auto newer =
+        std::count_if(names.begin() + NAMES_SHOWN, names.end(), [](const TNamesake& n) { return n.newer; });
+    text << u"\n   ... and " << static_cast<int>(names.size() - NAMES_SHOWN) << u" more";
+    if (newer > 0)
+        text << u", " << static_cast<int>(newer) << u" of them newer in the folder";
 }
 
 } // namespace
@@ -19,6 +55,39 @@ bool agree_to_unpack_over(const TString& target, bool is_file) {
         msg << u"\n\nWhat the encrypted folder holds replaces only what has the same name in it; "
                u"everything else in the folder is kept as it is.";
     return yes_no_default(msg, u"Already Exists:");
+}
+
+bool agree_to_merge_into(const TString& target, const std::vector<TNamesake>& namesakes) {
+    // The copies the user changed since the encrypt come first: they are what a yes loses.
+    std::vector<TNamesake> names = namesakes;
+    std::stable_partition(names.begin(), names.end(), [](const TNamesake& n) { return n.newer; });
+    TString msg(u"The folder: ");
+    msg << target << u"\nalready exists\n\n";
+    if (names.empty()) {
+        msg << u"What the encrypted folder holds is added to it;\nnothing in it is replaced.";
+    } else {
+        msg << u"What the encrypted folder holds replaces " << (names.size() == 1 ? u"this file" : u"these files")
+            << u" in it\nwith its own " << (names.size() == 1 ? u"copy" : u"copies")
+            << u"; everything else in the folder is kept:";
+        append_names(msg, names, false);
+    }
+    msg << u"\n\nDo you want to over-write it?";
+    return yes_no_default(msg, u"Already Exists:");
+}
+
+bool merge_can_take(const TString& target, const std::vector<TNamesake>& namesakes) {
+    std::vector<TNamesake> refused;
+    std::copy_if(namesakes.begin(), namesakes.end(), std::back_inserter(refused),
+                 [](const TNamesake& n) { return !n.refused.empty(); });
+    if (refused.empty())
+        return true;
+    TString msg(u"The folder: ");
+    msg << target << u"\nalready exists, and what the encrypted folder holds\ncannot replace "
+        << (refused.size() == 1 ? u"this" : u"these") << u" in it:";
+    append_names(msg, refused, true);
+    msg << u"\n\nNothing was decrypted into it.";
+    (void)msg_box(msg.Str_ptr(), u"Already Exists:", mb::OK | mb::ICONSTOP);
+    return false;
 }
 
 bool agree_to_replace_decrypted(const TString& path) { return agree_to_overwrite(path); }

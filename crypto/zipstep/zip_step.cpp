@@ -2,6 +2,7 @@
 #include "crypto/zipstep/zip_step.h"
 
 #include <string>
+#include <vector>
 
 #include "crypto/erase/erase_plain.h"
 #include "crypto/erase/secure_erase.h"
@@ -21,6 +22,7 @@
 #include "platform/os/folder_handle.h"
 #include "platform/os/folder_walk.h"
 #include "platform/os/path_parts.h"
+#include "platform/zip/merge_preview.h"
 #include "platform/zip/pack_scan.h"
 #include "platform/zip/private_folder.h"
 #include "platform/zip/zip_file.h"
@@ -232,7 +234,7 @@ struct TReplacing {
     plat::os::TEntryId asked;
 };
 
-enum class TReplaceAnswer { GoOn, Declined };
+enum class TReplaceAnswer { GoOn, Declined, Failed };
 
 // Asks before an existing target is replaced; the entry asked about is what may be replaced.
 TReplaceAnswer agree_to_replace(const TPlace& place, bool is_file, TReplacing& replacing) {
@@ -249,6 +251,34 @@ bool real_folder(const TPlace& place) {
     return plat::os::entry_at(place.folder.fd(), place.name, place.Shown(place.name), entry) &&
            entry.kind == plat::os::TEntryKind::Folder;
 }
+
+// Before a merge into a folder of the user's, the user learns what it replaces there, from the
+// open archive and the folder itself, and agrees to that folder: the one asked about is the
+// one merged into. A folder that cannot take the merge is told and left as it is. `agreed`:
+// the folder a question before this one was about, which it must still be.
+TReplaceAnswer agree_to_merge(plat::zip::TZipFile& archive, const TPlace& place, const plat::os::TEntryId* agreed,
+                              TReplacing& replacing, TString& err) {
+    plat::os::TFolderHandle into;
+    if (plat::os::TOsResult r = into.open_in(place.folder.fd(), place.name, place.Shown(place.name));
+        !r || (agreed && into.id() != *agreed)) {
+        err << u"The folder:\n   " << place.target
+            << u"\nis no longer the folder you agreed to merge into: nothing was decrypted into it.";
+        return TReplaceAnswer::Failed;
+    }
+    std::vector<plat::zip::TNamesake> namesakes;
+    if (plat::zip::TZipResult r = archive.PreviewMerge(into, namesakes); !r) {
+        append_message(err, r.message);
+        return TReplaceAnswer::Failed;
+    }
+    if (!merge_can_take(place.target, namesakes) || !agree_to_merge_into(place.target, namesakes))
+        return TReplaceAnswer::Declined;
+    replacing.there = true;
+    replacing.asked = into.id();
+    return TReplaceAnswer::GoOn;
+}
+
+// Whether the unpacking is a merge, and so asks its question once the archive is open.
+bool merging(const TPlace& place, bool is_file) { return !is_file && real_folder(place); }
 
 // Every entry that an unpacking makes is in the journal before anything is written into it,
 // so that the next start erases what a kill left: the folder made here, once it exists by its
@@ -481,7 +511,8 @@ char zip_decompress_to(TString& zip, const TString& target_in, bool is_file, TSt
     if (!hold_place(target, place, err))
         return 'E';
     TReplacing replacing;
-    if (agree_to_replace(place, is_file, replacing) == TReplaceAnswer::Declined)
+    const bool merge = merging(place, is_file);
+    if (!merge && agree_to_replace(place, is_file, replacing) == TReplaceAnswer::Declined)
         return 'R';
     plat::zip::TZipFile archive;
     TString told;
@@ -491,6 +522,12 @@ char zip_decompress_to(TString& zip, const TString& target_in, bool is_file, TSt
         err << u"Cannot open ZIP file: " << zip;
         return 'E';
     }
+    if (merge)
+        switch (agree_to_merge(archive, place, nullptr, replacing, err)) {
+        case TReplaceAnswer::GoOn: break;
+        case TReplaceAnswer::Declined: return 'R';
+        case TReplaceAnswer::Failed: return 'E';
+        }
     const char r = unpack_to(archive, zip, place, replacing, is_file, err, told);
     if (r == 'Y')
         zip = target;
@@ -505,10 +542,11 @@ char zip_decompress_from(const plat::zip::TZipReadSource& source, const TString&
     if (!hold_place(target, place, err))
         return 'E';
     TReplacing replacing;
+    const bool merge = merging(place, is_file);
     if (agreed) {
         replacing.there = place.folder.entry(place.name, replacing.asked);
         replacing.asked = *agreed;
-    } else if (agree_to_replace(place, is_file, replacing) == TReplaceAnswer::Declined) {
+    } else if (!merge && agree_to_replace(place, is_file, replacing) == TReplaceAnswer::Declined) {
         return 'R';
     }
     plat::zip::TZipFile archive;
@@ -516,6 +554,14 @@ char zip_decompress_from(const plat::zip::TZipReadSource& source, const TString&
         err << u"Cannot open ZIP file: " << label;
         return 'E';
     }
+    // A folder merged into is asked about with what the merge replaces in it, even after a
+    // question about the name alone.
+    if (merge)
+        switch (agree_to_merge(archive, place, agreed, replacing, err)) {
+        case TReplaceAnswer::GoOn: break;
+        case TReplaceAnswer::Declined: return 'R';
+        case TReplaceAnswer::Failed: return 'E';
+        }
     TString told;
     return unpack_to(archive, label, place, replacing, is_file, err, told);
 }

@@ -81,8 +81,10 @@ TZipResult may_replace(const TMerge& merge, const TStep& step, const struct stat
     if (S_ISDIR(old.st_mode) && !empty_folder_at(step.to, step.name))
         return TZipResult::Fail("cannot extract into " + merge.dest + ": the folder " + step.shown +
                                 " is not empty, and the archive holds a file of that name");
-    if (S_ISREG(old.st_mode) && !(old.st_mode & S_IWUSR))
-        return TZipResult::Fail("cannot extract into " + merge.dest + ": " + step.shown + " is read-only");
+    // A read-only file of the user's goes as any other (a rename in a folder the user may write
+    // to); one of another user's is never taken from them.
+    if (old.st_uid != ::geteuid())
+        return TZipResult::Fail("cannot extract into " + merge.dest + ": " + step.shown + " is not yours");
     return {};
 }
 

@@ -12,8 +12,8 @@
 // Merge: what work holds replaces only its namesakes in dest, and everything else in dest stays
 // as it is (files, links, FIFOs, their modes). A folder in both is merged entry by entry. Any
 // other namesake is replaced by what work holds: a link is replaced itself, never followed; an
-// empty folder may give way to a file. A folder with anything in it is never replaced, nor is a
-// read-only file: either fails the move.
+// empty folder may give way to a file. A folder with anything in it is never replaced, nor is an
+// entry of another user's: either fails the move. The user's own read-only file is replaced.
 //
 // Every name is judged before anything moves, and when a move fails those already made are put
 // back, so dest ends either as it was or with everything in place. Each replacement is one

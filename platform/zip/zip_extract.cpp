@@ -28,6 +28,7 @@
 #include "platform/zip/entry_reader.h"
 #include "platform/zip/entry_times.h"
 #include "platform/zip/folder_cursor.h"
+#include "platform/zip/merge_preview.h"
 #include "platform/zip/packed_entry.h"
 #include "platform/zip/piece_writer.h"
 #include "platform/zip/private_folder.h"
@@ -434,6 +435,15 @@ TZipResult TZipFile::ExtractAll(const std::string& dest, const TDiscardEntry& di
     if (plat::os::TOsResult r = folder.open(dest); !r)
         return TZipResult::Fail("not a folder: " + dest);
     return ExtractAll(folder, discard, existing);
+}
+
+TZipResult TZipFile::PreviewMerge(const plat::os::TFolderHandle& dest, std::vector<TNamesake>& namesakes) {
+    if (!handlE || modE != TMode::Read)
+        return TZipResult::Fail("no archive is open for reading");
+    TUnpackPlan tree(TPrivateFolder::PathLength(dest.path()) + 1, name_max_at(dest));
+    if (TZipResult r = plan_entries(entrieS, archivE, tree); !r)
+        return r;
+    return preview_merge(tree, entrieS, dest, namesakes);
 }
 
 TZipResult TZipFile::ExtractAll(const plat::os::TFolderHandle& dest, const TDiscardEntry& discard, TExisting existing) {

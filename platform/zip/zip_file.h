@@ -37,6 +37,7 @@ namespace plat::zip {
 
 struct TPackReport;
 struct TListedFile;
+struct TNamesake;
 
 struct [[nodiscard]] TZipResult {
     bool ok = true;
@@ -129,6 +130,9 @@ public:
     // archive was made of when the archive keeps it.
     TZipResult ExtractAll(const plat::os::TFolderHandle& dest, const TDiscardEntry& discard = {},
                           TExisting existing = TExisting::Refuse);
+    // What a merge into dest would replace there, each namesake with what the user is to know
+    // of it (merge_preview.h); nothing is written.
+    TZipResult PreviewMerge(const plat::os::TFolderHandle& dest, std::vector<TNamesake>& namesakes);
     // The same into the folder at dest, opened here (a link on the way is the caller's choice).
     TZipResult ExtractAll(const std::string& dest, const TDiscardEntry& discard = {},
                           TExisting existing = TExisting::Refuse);

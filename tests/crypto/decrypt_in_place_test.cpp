@@ -14,7 +14,9 @@
 #include <string>
 
 #include "crypto/container/container.h"
+#include "crypto/zipstep/namesake_question.h"
 #include "foundation/ui/ui_service.h"
+#include "platform/zip/merge_preview.h"
 #include "tests/crypto/zve_container_support.h"
 #include "tests/crypto/zve_support.h"
 
@@ -79,8 +81,9 @@ TEST_F(DecryptInPlace, OnlyNamesakesAreReplacedAndTheRestStays) {
     struct TCase {
         const char* what;
         std::function<void(const InPlaceFolder&)> change; // what the user did after encrypting
-        TEntries after; // empty: the decrypt is refused and everything stays as it was
-        const char* refusal = "";
+        TEntries after;                // empty: the decrypt is refused and everything stays as it was
+        const char16_t* refusal = u""; // the line of the box that names what cannot be replaced
+        bool needs_other_user = false; // another user's file can be made only by the superuser
     };
     const auto file = [](const fs::path& path, const char* text, fs::perms mode) {
         write_text(path, text);
@@ -109,14 +112,22 @@ TEST_F(DecryptInPlace, OnlyNamesakesAreReplacedAndTheRestStays) {
              file(f.folder / "new.txt", "mine", fs::perms(0600));
          },
          {},
-         "is not empty"},
-        {"a read-only namesake stops the decrypt",
-         [&](const InPlaceFolder& f) { file(f.folder / "a.txt", "read-only", fs::perms(0400)); },
+         u"\n   a.txt   (a folder with files in it)"},
+        {"a read-only namesake of the user's is replaced",
+         [&](const InPlaceFolder& f) { file(f.folder / "a.txt", "read-only", fs::perms(0400)); }, decrypted},
+        {"another user's namesake stops the decrypt",
+         [&](const InPlaceFolder& f) {
+             file(f.folder / "a.txt", "theirs", fs::perms(0644));
+             ASSERT_EQ(::chown((f.folder / "a.txt").c_str(), 65534, 65534), 0);
+         },
          {},
-         "is read-only"},
+         u"\n   a.txt   (not yours)",
+         true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.needs_other_user && ::geteuid() != 0)
+            continue;
         TTempDir dir;
         const InPlaceFolder f(dir.path());
         TString path = wide(f.folder), key(KEY), err, none, stays;
@@ -133,8 +144,12 @@ TEST_F(DecryptInPlace, OnlyNamesakesAreReplacedAndTheRestStays) {
         ASSERT_FALSE(ui_->boxes.empty());
         EXPECT_EQ(ui_->boxes[0].title, u"Already Exists:");
         if (c.after.empty()) {
+            // Told before anything is unpacked, and not asked: the folder cannot take the merge.
             EXPECT_FALSE(ok);
-            EXPECT_NE(narrow(err).find(c.refusal), std::string::npos) << narrow(err);
+            ASSERT_EQ(boxes(), 1u);
+            EXPECT_NE(ui_->boxes[0].text.find(c.refusal), std::u16string::npos)
+                << narrow(TString(ui_->boxes[0].text.c_str()));
+            EXPECT_NE(ui_->boxes[0].text.find(u"Nothing was decrypted into it."), std::u16string::npos);
             EXPECT_EQ(entries(f.folder), before);
             EXPECT_TRUE(exists(dir / "Docs.zve"));
         } else {
@@ -147,13 +162,15 @@ TEST_F(DecryptInPlace, OnlyNamesakesAreReplacedAndTheRestStays) {
     }
 }
 
-// The question says what yes does to the folder, and Enter alone answers No: the folder and
-// the container stay as they were.
-TEST_F(DecryptInPlace, TheQuestionNamesTheMergeAndNoIsItsDefault) {
+// The question names what yes replaces in the folder, marks a copy the user changed after the
+// encrypt, and Enter alone answers No: the folder and the container stay as they were.
+TEST_F(DecryptInPlace, TheQuestionNamesWhatTheMergeReplacesAndNoIsItsDefault) {
     const InPlaceFolder f(dir_.path());
+    fs::last_write_time(f.folder / "a.txt", fs::file_time_type::clock::now() - std::chrono::hours(1));
     TString path = wide(f.folder), key(KEY), err, none, stays;
     ASSERT_TRUE(encrypt_file(none, path, key, 'S', false, err, false, nullptr, &stays)) << narrow(err);
     write_text(f.folder / "new.txt", "mine");
+    write_text(f.folder / "a.txt", "rewritten since");
     const TEntries before = entries(f.folder);
     ui_->boxes.clear();
     ui_->answers.push_back(mb::IDNO);
@@ -165,9 +182,9 @@ TEST_F(DecryptInPlace, TheQuestionNamesTheMergeAndNoIsItsDefault) {
     const TShownBox& box = ui_->boxes[0];
     EXPECT_EQ(box.title, u"Already Exists:");
     EXPECT_EQ(box.text, u"The folder: " + wide_u(f.folder.string()) +
-                            u"\nalready exists\n\nDo you want to over-write it?\n\nWhat the encrypted folder holds "
-                            u"replaces only what has the same name in it; everything else in the folder is kept as "
-                            u"it is.");
+                            u"\nalready exists\n\nWhat the encrypted folder holds replaces this file in it\nwith "
+                            u"its own copy; everything else in the folder is kept:\n   a.txt   (newer in the "
+                            u"folder)\n\nDo you want to over-write it?");
     EXPECT_EQ(box.type & mb::DEFBUTTON2, mb::DEFBUTTON2);
     EXPECT_EQ(entries(f.folder), before);
     EXPECT_TRUE(exists(dir_ / "Docs.zve"));
@@ -206,6 +223,24 @@ TEST_F(DecryptInPlace, AFilesNamesakeQuestionHasNoAsItsDefault) {
         EXPECT_EQ(read_bytes(file).size(), 14u);
         EXPECT_TRUE(exists(dir / "note_txt.zve"));
     }
+}
+
+// A long list is cut with a count, the copies newer in the folder first, so that what a yes
+// loses is what the box shows; the count says how many of the rest are newer too.
+TEST_F(DecryptInPlace, ALongListOfReplacedFilesIsCutWithACountAndNewerCopiesFirst) {
+    std::vector<plat::zip::TNamesake> namesakes;
+    for (int i = 0; i < 16; ++i)
+        namesakes.push_back({"f" + std::to_string(i) + ".txt", i % 5 == 4, i == 3, {}});
+    ui_->answers.push_back(mb::IDYES);
+    EXPECT_TRUE(agree_to_merge_into(u"/home/u/Docs", namesakes));
+    ASSERT_EQ(boxes(), 1u);
+    EXPECT_EQ(ui_->boxes[0].text,
+              u"The folder: /home/u/Docs\nalready exists\n\nWhat the encrypted folder holds replaces these files in "
+              u"it\nwith its own copies; everything else in the folder is kept:"
+              u"\n   f4.txt   (newer in the folder)\n   f9.txt   (newer in the folder)"
+              u"\n   f14.txt   (newer in the folder)\n   f0.txt\n   f1.txt\n   f2.txt\n   f3.txt   (read-only)"
+              u"\n   f5.txt\n   f6.txt\n   f7.txt\n   f8.txt\n   f10.txt\n   ... and 4 more"
+              u"\n\nDo you want to over-write it?");
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Decrypting a folder back where it came from, from the main window: the folder was encrypted
 # with its original erased, so it still holds a link and a FIFO that could not be packed, and
-# the user has put a file into it since. The "Already Exists:" question comes before anything
-# is written; Return (No, the default) writes nothing; Yes brings back what the container holds
-# and leaves the link, the FIFO and the newer file as they were.
+# the user has put a file into it since. A folder of the user's with files in it where the
+# container holds a file is told first, and nothing is written. Then plan.txt is rewritten
+# (newer than the container's copy) and made read-only: the "Already Exists:" question names it
+# and marks it, before anything is written; Return (No, the default) writes nothing; Yes brings
+# back what the container holds, over the read-only file too, and leaves the link, the FIFO and
+# the newer file as they were.
 #
 #   decrypt_in_place_e2e.sh PROGRAM_DIR WINDOW_PEER BUILD_DIR PROBE     (through run_display.sh)
 
@@ -22,6 +25,7 @@ project="$E2E_RUN/files/Project"
 encrypted="$E2E_RUN/files/Project.zve"
 mkdir -p "$project/sub"
 printf 'the plan\n' >"$project/plan.txt"
+touch -d '1 hour ago' "$project/plan.txt"
 printf 'notes \001\377\n' >"$project/sub/notes.txt"
 ln -s plan.txt "$project/shortcut"
 mkfifo "$project/pipe"
@@ -33,6 +37,8 @@ left=$(cd "$project" && find . -mindepth 1 | sort | tr '\n' ' ')
 [ "$left" = "./pipe ./shortcut " ] || fail "the erased folder should hold the link and the FIFO, it holds: $left"
 printf 'written after the encryption\n' >"$project/added-later.txt"
 chmod 0640 "$project/added-later.txt"
+mkdir "$project/plan.txt"
+printf 'kept\n' >"$project/plan.txt/inside.txt"
 before=$(state)
 
 first_start_to_main
@@ -41,7 +47,19 @@ pick_from_main decrypt "$encrypted" "Decrypt A Folder:"
 dialog=$DIALOG
 type_into "$dialog" "$SECRET"
 xdotool key Return
-box=$(wait_shown "Already Exists:" "" 60) || fail "no question about the folder that is there"
+box=$(wait_shown "Already Exists:" "" 60) || fail "no box about the folder that cannot take the container"
+screenshot "$box" decrypt-in-place-refused
+[ "$(state)" = "$before" ] || fail "something was written before the box"
+answer_no "$box" "Decrypt A Folder:" state "$before"
+[ -f "$encrypted" ] || fail "the refusal took the container"
+
+rm -r "$project/plan.txt"
+printf 'rewritten by the user\n' >"$project/plan.txt"
+chmod 0444 "$project/plan.txt"
+before=$(state)
+focus_window "$dialog"
+xdotool key Return
+box=$(wait_shown "Already Exists:" "$box" 60) || fail "no question about the folder that is there"
 screenshot "$box" decrypt-in-place-question
 [ "$(state)" = "$before" ] || fail "something was written before the answer"
 answer_no "$box" "Decrypt A Folder:" state "$before"

@@ -1,0 +1,79 @@
+#include "platform/zip/merge_preview.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/os/folder_handle.h"
+#include "platform/os/folder_listing.h"
+#include "platform/zip/folder_cursor.h"
+
+namespace plat::zip {
+
+namespace {
+
+// A stored time has two seconds to the step: a copy no newer than that is the archive's own.
+constexpr time_t STORED_TIME_STEP = 1;
+
+bool empty_folder(int parent, const std::string& name) {
+    os::TFolderHandle folder;
+    std::vector<std::string> names;
+    return folder.open_in(parent, name, name) && os::list_names_at(folder.fd(), name, names) && names.empty();
+}
+
+// What the user is told of a namesake the merge would replace.
+TNamesake judged(int parent, const TUnpackNode& node, const std::string& path, const struct stat& old,
+                 const std::vector<TZipEntry>& entries) {
+    TNamesake n{path, false, false, {}};
+    if (old.st_uid != ::geteuid())
+        n.refused = "not yours";
+    else if (S_ISDIR(old.st_mode) && !empty_folder(parent, node.name))
+        n.refused = "a folder with files in it";
+    n.read_only = S_ISREG(old.st_mode) && !(old.st_mode & S_IWUSR);
+    n.newer = S_ISREG(old.st_mode) && node.entry >= 0 &&
+              old.st_mtime > entries[static_cast<size_t>(node.entry)].mtime + STORED_TIME_STEP;
+    return n;
+}
+
+} // namespace
+
+TZipResult preview_merge(const TUnpackPlan& plan, const std::vector<TZipEntry>& entries,
+                         const os::TFolderHandle& dest, std::vector<TNamesake>& found) {
+    found.clear();
+    const std::vector<TUnpackNode>& nodes = plan.Nodes();
+    // Folders of the plan that dest has too: their entries are merged one by one.
+    std::vector<bool> merged(nodes.size(), false);
+    std::vector<bool> judged_writable(nodes.size(), false);
+    merged[0] = true;
+    TFolderCursor cursor(dest.fd(), plan);
+    for (const uint32_t id : plan.PreOrder()) {
+        const TUnpackNode& node = nodes[id];
+        if (!merged[node.parent])
+            continue; // below a folder that the merge adds whole
+        const int parent = cursor.Open(node.parent);
+        const std::string path = plan.PathOf(id);
+        struct stat old {};
+        const bool there = parent >= 0 && ::fstatat(parent, node.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!there && (parent < 0 || errno != ENOENT))
+            return TZipResult::Fail("cannot look at " + dest.shown(path) + ": " + std::strerror(errno));
+        if (there && node.folder && S_ISDIR(old.st_mode)) {
+            merged[id] = true;
+            continue;
+        }
+        // The folder takes a new entry or a replaced one: either is a rename into it.
+        if (!judged_writable[node.parent]) {
+            judged_writable[node.parent] = true;
+            if (::faccessat(parent, ".", W_OK | X_OK, AT_EACCESS) != 0)
+                found.push_back({node.parent == 0 ? "." : plan.PathOf(node.parent), false, false,
+                                 "a folder you cannot write to"});
+        }
+        if (there)
+            found.push_back(judged(parent, node, path, old, entries));
+    }
+    return {};
+}
+
+} // namespace plat::zip

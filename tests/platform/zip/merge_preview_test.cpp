@@ -1,0 +1,146 @@
+// What a merge into a folder of the user's would replace, told before anything is unpacked,
+// and what the merge then does: a copy changed in the folder after the archive's is marked
+// newer, the user's own read-only file is replaced like any other, and one the merge cannot
+// take (another user's, a folder with files in it where the archive holds a file) is named and
+// stops the merge before anything moves.
+#include "platform/zip/merge_preview.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/os/folder_handle.h"
+#include "platform/zip/zip_file.h"
+#include "tests/support/work_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using plat::zip::TNamesake;
+using plat::zip::TZipFile;
+
+void write(const fs::path& path, const std::string& data) { std::ofstream(path, std::ios::binary) << data; }
+
+std::string read(const fs::path& path) {
+    std::stringstream bytes;
+    bytes << std::ifstream(path, std::ios::binary).rdbuf();
+    return bytes.str();
+}
+
+struct TCase {
+    const char* what;
+    std::function<void(const fs::path& dest)> arrange;
+    std::vector<TNamesake> told;
+    bool merges;
+    bool needs_other_user = false; // another user's file can be made only by the superuser
+};
+
+class MergePreview : public testing::Test {
+protected:
+    MergePreview() : root(make_work_folder("merge-preview")) {
+        // The archive: a.txt, m/b.txt, m/deep/c.txt, new.txt; stored an hour ago.
+        const fs::path src = root / "src";
+        fs::create_directories(src / "m/deep");
+        for (const char* name : {"a.txt", "m/b.txt", "m/deep/c.txt", "new.txt"})
+            write(src / name, std::string("archive's ") + name);
+        for (const auto& e : fs::recursive_directory_iterator(src))
+            fs::last_write_time(e.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+        EXPECT_TRUE(TZipFile::ZipDirectoryContents(root / "a.zip", src));
+    }
+    ~MergePreview() override {
+        // Read-only folders must be writable again to be removed.
+        for (const auto& e : fs::recursive_directory_iterator(root))
+            if (e.is_directory() && !e.is_symlink())
+                fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(root);
+    }
+    fs::path root;
+};
+
+void expect_told(const std::vector<TNamesake>& found, const std::vector<TNamesake>& told) {
+    ASSERT_EQ(found.size(), told.size());
+    for (size_t i = 0; i < told.size(); ++i) {
+        SCOPED_TRACE(told[i].path);
+        EXPECT_EQ(found[i].path, told[i].path);
+        EXPECT_EQ(found[i].newer, told[i].newer);
+        EXPECT_EQ(found[i].read_only, told[i].read_only);
+        EXPECT_EQ(found[i].refused.empty(), told[i].refused.empty()) << found[i].refused;
+    }
+}
+
+TEST_F(MergePreview, NamesWhatAMergeReplacesAndTheMergeDoesThat) {
+    const auto now = fs::file_time_type::clock::now();
+    const TCase cases[] = {
+        {"nothing of the archive's there", [](const fs::path&) {}, {}, true},
+        {"a copy older than the archive's",
+         [&](const fs::path& d) {
+             write(d / "a.txt", "mine");
+             fs::last_write_time(d / "a.txt", now - std::chrono::hours(2));
+         },
+         {{"a.txt", false, false, {}}},
+         true},
+        {"copies changed after the archive was made, one in a folder merged",
+         [](const fs::path& d) {
+             write(d / "a.txt", "mine, rewritten");
+             fs::create_directories(d / "m");
+             write(d / "m/b.txt", "mine too");
+             write(d / "m/kept.txt", "kept");
+         },
+         {{"a.txt", true, false, {}}, {"m/b.txt", true, false, {}}},
+         true},
+        {"a read-only file of the user's",
+         [](const fs::path& d) {
+             write(d / "a.txt", "mine");
+             ::chmod((d / "a.txt").c_str(), 0444);
+         },
+         {{"a.txt", true, true, {}}},
+         true},
+        {"a folder with files in it where the archive holds a file",
+         [](const fs::path& d) {
+             fs::create_directories(d / "a.txt");
+             write(d / "a.txt/inside.txt", "kept");
+         },
+         {{"a.txt", false, false, "refused"}},
+         false},
+        {"another user's file",
+         [](const fs::path& d) {
+             write(d / "new.txt", "theirs");
+             ASSERT_EQ(::chown((d / "new.txt").c_str(), 65534, 65534), 0);
+         },
+         {{"new.txt", true, false, "refused"}},
+         false,
+         true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needs_other_user && ::geteuid() != 0)
+            continue;
+        const fs::path dest = root / "dest";
+        fs::remove_all(dest);
+        fs::create_directories(dest);
+        c.arrange(dest);
+        TZipFile zip;
+        ASSERT_TRUE(zip.Open(root / "a.zip", TZipFile::TMode::Read));
+        plat::os::TFolderHandle held;
+        ASSERT_TRUE(held.open(dest.string()));
+        std::vector<TNamesake> found;
+        ASSERT_TRUE(zip.PreviewMerge(held, found));
+        expect_told(found, c.told);
+        EXPECT_EQ(bool(zip.ExtractAll(held, {}, TZipFile::TExisting::Merge)), c.merges);
+        if (c.merges) {
+            EXPECT_EQ(read(dest / "a.txt"), "archive's a.txt");
+            EXPECT_EQ(read(dest / "m/deep/c.txt"), "archive's m/deep/c.txt");
+        } else {
+            EXPECT_FALSE(fs::exists(dest / "m")) << "half merged";
+        }
+    }
+}
+
+} // namespace
