@@ -1,13 +1,10 @@
 #include "crypto/workfile/merge_rollback.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <memory>
 
 #include "crypto/workfile/journal_escape.h"
+#include "platform/os/folder_at.h"
 #include "platform/os/folder_handle.h"
 #include "platform/os/path_parts.h"
 
@@ -75,9 +72,10 @@ TOpened open_step(const TMergeStepNote& step, TStepNow& now) {
     return TOpened::Both;
 }
 
-bool rename_between(const TFolderHandle& from, const std::string& from_name, const TFolderHandle& to,
-                    const std::string& to_name, unsigned flags) {
-    return ::renameat2(from.fd(), from_name.c_str(), to.fd(), to_name.c_str(), flags) == 0;
+bool move_back(const TFolderHandle& from, const std::string& from_name, const TFolderHandle& to,
+               const std::string& to_name) {
+    return bool(plat::os::rename_between_no_replace(from.fd(), from_name, to.fd(), to_name, from.shown(from_name),
+                                                    to.shown(to_name)));
 }
 
 // Undoes one move, judged again just before: the new entry goes back into the private folder,
@@ -86,16 +84,17 @@ bool undo(const TMergeStepNote& step, TStepNow& now, bool& undone) {
     judge(step, now);
     if (now.done && now.old_in_work) {
         undone = true;
-        return rename_between(*now.work, now.work_name, *now.dest, now.dest_name, RENAME_EXCHANGE);
+        return bool(plat::os::exchange_between(now.work->fd(), now.work_name, now.dest->fd(), now.dest_name,
+                                               now.work->shown(now.work_name), now.dest->shown(now.dest_name)));
     }
     if (now.done) {
         undone = true;
-        if (!rename_between(*now.dest, now.dest_name, *now.work, now.work_name, RENAME_NOREPLACE))
+        if (!move_back(*now.dest, now.dest_name, *now.work, now.work_name))
             return false;
     }
     if (now.old_aside) {
         undone = true;
-        return rename_between(*now.work, now.aside_name, *now.dest, now.dest_name, RENAME_NOREPLACE);
+        return move_back(*now.work, now.aside_name, *now.dest, now.dest_name);
     }
     return true;
 }
@@ -110,13 +109,15 @@ bool was_complete(const std::vector<TMergeStepNote>& steps, const std::vector<TS
 }
 
 // What a complete merge had replaced goes as the merge would have removed it: unlinked, never
-// overwritten, for it is the user's own and another name of it stays whole.
-void remove_replaced(std::vector<TStepNow>& now) {
-    for (TStepNow& step : now) {
+// overwritten, for it is the user's own and another name of it stays whole. Each goes only
+// while its name is still that entry.
+void remove_replaced(const std::vector<TMergeStepNote>& steps, const std::vector<TStepNow>& now) {
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const TEntryId old{steps[i].old_device, steps[i].old_inode};
         for (const auto& [there, name] :
-             {std::pair{step.old_in_work, step.work_name}, {step.old_aside, step.aside_name}})
-            if (there && ::unlinkat(step.work->fd(), name.c_str(), 0) != 0)
-                (void)::unlinkat(step.work->fd(), name.c_str(), AT_REMOVEDIR);
+             {std::pair{now[i].old_in_work, now[i].work_name}, std::pair{now[i].old_aside, now[i].aside_name}})
+            if (there)
+                (void)now[i].work->remove_given_up(name, old);
     }
 }
 
@@ -151,7 +152,7 @@ TMergeSettled settle_merge(const std::vector<TMergeStepNote>& steps) {
         open[i] = opened == TOpened::Both;
     }
     if (was_complete(steps, now)) {
-        remove_replaced(now);
+        remove_replaced(steps, now);
         return {true, false};
     }
     TMergeSettled settled{true, false};

@@ -36,6 +36,17 @@ TOsResult rename_between_no_replace(int from_fd, const std::string& from, int to
     return TOsResult::from_errno(err, "cannot rename " + shown_from + " to " + shown_to);
 }
 
+TOsResult exchange_between(int from_fd, const std::string& from, int to_fd, const std::string& to,
+                           const std::string& shown_from, const std::string& shown_to) {
+    if (TFileFaults* faults = file_faults())
+        if (unsigned code = faults->before_rename(shown_from, shown_to))
+            return TOsResult::failure(code, "cannot exchange " + shown_from + " and " + shown_to + ": " +
+                                                last_error_text(code));
+    if (::renameat2(from_fd, from.c_str(), to_fd, to.c_str(), RENAME_EXCHANGE) == 0)
+        return TOsResult::success();
+    return TOsResult::from_errno(errno, "cannot exchange " + shown_from + " and " + shown_to);
+}
+
 TOsResult remove_file_at(int folder_fd, const std::string& name, const std::string& shown) {
     struct stat st {};
     if (::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)

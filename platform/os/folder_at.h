@@ -19,6 +19,10 @@ TOsResult rename_at_no_replace(int folder_fd, const std::string& from, const std
 // replacing `to`: a name swapped on the way in either folder's path leads nowhere.
 TOsResult rename_between_no_replace(int from_fd, const std::string& from, int to_fd, const std::string& to,
                                     const std::string& shown_from, const std::string& shown_to);
+// Swaps `from` of the folder open as from_fd and `to` of the folder open as to_fd in one step:
+// both must exist.
+TOsResult exchange_between(int from_fd, const std::string& from, int to_fd, const std::string& to,
+                           const std::string& shown_from, const std::string& shown_to);
 // Removes the file (or link) `name` of the folder open as folder_fd; a folder is refused.
 TOsResult remove_file_at(int folder_fd, const std::string& name, const std::string& shown);
 

@@ -117,6 +117,16 @@ TOsResult TFolderHandle::remove_known(const std::string& name, const TEntryId& i
     return remove_file_at(fd_, name, shown(name));
 }
 
+TOsResult TFolderHandle::remove_given_up(const std::string& name, const TEntryId& id) const {
+    TEntryId now;
+    if (!entry(name, now) || now != id)
+        return TOsResult::failure(ERROR_ACCESS_DENIED,
+                                  "cannot remove " + shown(name) + ": it is not the entry given up");
+    if (::unlinkat(fd_, name.c_str(), 0) == 0 || (errno == EISDIR && ::unlinkat(fd_, name.c_str(), AT_REMOVEDIR) == 0))
+        return TOsResult::success();
+    return TOsResult::from_errno(errno, "cannot remove " + shown(name));
+}
+
 TOsResult TFolderHandle::remove_empty_known(const std::string& name, const TEntryId& id) const {
     TEntryId now;
     if (!entry(name, now) || now != id)

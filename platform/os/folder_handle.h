@@ -58,6 +58,9 @@ public:
     TOsResult rename_new(const std::string& from, const std::string& to) const;
     // Removes the file `name` here when it is still the entry `id`.
     TOsResult remove_known(const std::string& name, const TEntryId& id) const;
+    // Removes `name` here, a file of any mode, a link or an empty folder, when it is still the
+    // entry `id`: one the user agreed to give up (a namesake a merge replaced).
+    TOsResult remove_given_up(const std::string& name, const TEntryId& id) const;
     // Removes the empty folder `name` here when it is still the entry `id`.
     TOsResult remove_empty_known(const std::string& name, const TEntryId& id) const;
     // Flushes the folder's entries to the disk.

@@ -40,8 +40,8 @@ TNamesake judged(int parent, const TUnpackNode& node, const std::string& path, c
 
 } // namespace
 
-TZipResult preview_merge(const TUnpackPlan& plan, const std::vector<TZipEntry>& entries,
-                         const os::TFolderHandle& dest, std::vector<TNamesake>& found) {
+TZipResult preview_merge(const TUnpackPlan& plan, const std::vector<TZipEntry>& entries, const os::TFolderHandle& dest,
+                         std::vector<TNamesake>& found) {
     found.clear();
     const std::vector<TUnpackNode>& nodes = plan.Nodes();
     // Folders of the plan that dest has too: their entries are merged one by one.
@@ -67,8 +67,8 @@ TZipResult preview_merge(const TUnpackPlan& plan, const std::vector<TZipEntry>& 
         if (!judged_writable[node.parent]) {
             judged_writable[node.parent] = true;
             if (::faccessat(parent, ".", W_OK | X_OK, AT_EACCESS) != 0)
-                found.push_back({node.parent == 0 ? "." : plan.PathOf(node.parent), false, false,
-                                 "a folder you cannot write to"});
+                found.push_back(
+                    {node.parent == 0 ? "." : plan.PathOf(node.parent), false, false, "a folder you cannot write to"});
         }
         if (there)
             found.push_back(judged(parent, node, path, old, entries));

@@ -17,10 +17,10 @@ class TFolderHandle;
 namespace plat::zip {
 
 struct TNamesake {
-    std::string path;      // below the folder, parts parted by '/'
-    bool newer = false;    // the folder's copy was changed after the archive's was stored
+    std::string path;       // below the folder, parts parted by '/'
+    bool newer = false;     // the folder's copy was changed after the archive's was stored
     bool read_only = false; // the user's own file without write permission: replaced as well
-    std::string refused;   // why the merge cannot replace it, or take anything into it; "" when it can
+    std::string refused;    // why the merge cannot replace it, or take anything into it; "" when it can
 };
 
 // The namesakes in dest of what the plan unpacks, in the order of the plan.
