@@ -26,12 +26,13 @@ void renamed_text(TString& text, const TString& stored_name, const TString& enc_
     text.Replace(u"*NEW", enc_path.Str_ptr());
 }
 
-// Whether an entry has the output's name (not followed), and which.
-bool something_there(const TString& out, plat::os::TEntryId& id) {
+// Whether an entry has the output's name (not followed), which, and whether it is a folder.
+bool something_there(const TString& out, plat::os::TEntryId& id, bool& is_folder) {
     plat::os::TFileInfo info;
     if (!plat::os::file_info(native_path(out), info, false) || !info.exists)
         return false;
     id = {info.device, info.inode};
+    is_folder = info.is_folder && !info.is_link;
     return true;
 }
 
@@ -63,7 +64,8 @@ namespace {
 
 // What the container gives, and why that is asked about.
 void question_text(TString& question, const TNameConcerns& concerns, const TString& stored_name, const TString& name,
-                   const TString& enc_path, bool random_name, bool differs, const TStoredNameCheck& check) {
+                   const TString& enc_path, bool random_name, bool differs, bool merges,
+                   const TStoredNameCheck& check) {
     if (!random_name && differs)
         renamed_text(question, stored_name, enc_path);
     else
@@ -74,7 +76,10 @@ void question_text(TString& question, const TNameConcerns& concerns, const TStri
     if (concerns.hidden)
         question << u"\n\nThe name starts with a dot: such a file is hidden, and programs read it as their settings "
                     u"(a login shell runs .bash_login, for one).";
-    if (concerns.existing)
+    if (concerns.existing && merges)
+        question << u"\n\nA folder of that name is already there: what the encrypted folder holds would be merged "
+                    u"into it. The next question names what it would replace there.";
+    else if (concerns.existing)
         question << u"\n\nA file or folder of that name is already there and would be replaced.";
 }
 
@@ -92,7 +97,8 @@ bool check_stored_name(const TString& stored_name, const TString& name, const TS
     }
     // The container's own name, given back, is what the user chose to decrypt: replacing a
     // file of that name is the caller's ordinary question.
-    const bool there = something_there(out, check.existing);
+    bool there_folder = false;
+    const bool there = something_there(out, check.existing, there_folder);
     const TNameConcerns concerns = name_concerns(name, check.given != nullptr, there);
     if (!concerns.hidden && !concerns.folder_part && !(concerns.existing && differs)) {
         if (!random_name && differs && notice_wanted && check.notice)
@@ -100,7 +106,7 @@ bool check_stored_name(const TString& stored_name, const TString& name, const TS
         return true;
     }
     TString question;
-    question_text(question, concerns, stored_name, name, enc_path, random_name, differs, check);
+    question_text(question, concerns, stored_name, name, enc_path, random_name, differs, folder && there_folder, check);
     question << u"\n\nDecrypt it as:\n   " << out << u" ?";
     // No is the default: a key pressed without reading writes nothing.
     if (msg_box(question.Str_ptr(), u"Check the Name:", mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2) != mb::IDYES)

@@ -9,6 +9,7 @@
 #include "platform/os/archive_mark.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/folder_listing.h"
+#include "platform/os/owned_fd.h"
 #include "platform/os/user_dirs.h"
 
 namespace plat::os {
@@ -37,18 +38,6 @@ bool glob(std::string_view p, std::string_view n) {
         ++pi;
     return pi == p.size();
 }
-
-// Closes the folder's descriptor however the search ends.
-struct TFolderFd {
-    explicit TFolderFd(int opened) : fd(opened) {}
-    TFolderFd(const TFolderFd&) = delete;
-    TFolderFd& operator=(const TFolderFd&) = delete;
-    ~TFolderFd() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    const int fd;
-};
 
 bool case_blind_less(const TSearchRec& a, const TSearchRec& b) {
     const std::string& x = a.Name;
@@ -86,8 +75,8 @@ TOsResult list_folder(const std::string& pattern, std::vector<TSearchRec>& found
     std::string name_pattern = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
     if (name_pattern.empty())
         name_pattern = "*";
-    const TFolderFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.fd < 0) {
+    const TOwnedFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Get() < 0) {
         int err = errno;
         TOsResult r = TOsResult::from_errno(err, "cannot list " + folder);
         if (err == ENOENT || err == ENOTDIR) {
@@ -101,13 +90,13 @@ TOsResult list_folder(const std::string& pattern, std::vector<TSearchRec>& found
     // A pattern without a folder searches the current one, which the message names in full.
     const std::string current = slash == std::string::npos ? current_folder() : std::string();
     std::vector<std::string> names;
-    if (TOsResult r = list_names_at(dir.fd, current.empty() ? folder : current, names); !r)
+    if (TOsResult r = list_names_at(dir.Get(), current.empty() ? folder : current, names); !r)
         return r;
     for (std::string& name : names) {
         if (!wildcard_match(name_pattern, name))
             continue;
         struct stat st {};
-        if (::fstatat(dir.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (::fstatat(dir.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
             continue;

@@ -6,10 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 #include <mutex>
+#include <utility>
 
 #include "platform/os/folder_handle.h"
+#include "platform/os/owned_fd.h"
 
 namespace plat::os {
 namespace {
@@ -39,35 +40,23 @@ std::vector<TStandIn> stand_ins(const std::vector<TMountedSpace>& mounts) {
     return found;
 }
 
-// A descriptor closed when it goes.
-struct THeld {
-    int fd;
-    explicit THeld(int f) : fd(f) {}
-    THeld(const THeld&) = delete;
-    THeld& operator=(const THeld&) = delete;
-    ~THeld() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 // Deeper than any real tree: a walk up that has not ended by then is not a real one.
 constexpr int MAX_DEPTH = 4096;
 
 // The stand-in the folder lies at or below, walking up by "..": a device that changes on the
 // way, or the root, ends the walk, as a real mount point would.
 std::optional<TFolderSpace> stood_in_for(int folder_fd, const std::vector<TStandIn>& mounts) {
-    auto here = std::make_unique<THeld>(::fcntl(folder_fd, F_DUPFD_CLOEXEC, 0));
-    for (int depth = 0; here->fd >= 0 && depth < MAX_DEPTH; ++depth) {
+    TOwnedFd here(::fcntl(folder_fd, F_DUPFD_CLOEXEC, 0));
+    for (int depth = 0; here.Get() >= 0 && depth < MAX_DEPTH; ++depth) {
         struct stat st {};
-        if (::fstat(here->fd, &st) != 0)
+        if (::fstat(here.Get(), &st) != 0)
             return std::nullopt;
         for (const TStandIn& m : mounts)
             if (m.root == id_of(st))
                 return m.space;
-        auto up = std::make_unique<THeld>(::openat(here->fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        TOwnedFd up(::openat(here.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
         struct stat above {};
-        if (up->fd < 0 || ::fstat(up->fd, &above) != 0 || above.st_dev != st.st_dev || id_of(above) == id_of(st))
+        if (up.Get() < 0 || ::fstat(up.Get(), &above) != 0 || above.st_dev != st.st_dev || id_of(above) == id_of(st))
             return std::nullopt;
         here = std::move(up);
     }

@@ -76,22 +76,6 @@ template <typename Put> std::string inflate_entry(std::vector<unsigned char>& pa
 
 } // namespace
 
-TOwnedFd::TOwnedFd(TOwnedFd&& other) noexcept : fD(std::exchange(other.fD, -1)) {}
-
-TOwnedFd& TOwnedFd::operator=(TOwnedFd&& other) noexcept {
-    if (this != &other) {
-        Reset();
-        fD = std::exchange(other.fD, -1);
-    }
-    return *this;
-}
-
-void TOwnedFd::Reset() {
-    if (fD >= 0)
-        ::close(fD);
-    fD = -1;
-}
-
 TZipResult write_packed_entry(TPackedEntry& job) {
     const TZipEntry& entry = *job.entry;
     if (!job.out.is_open()) {

@@ -8,28 +8,13 @@
 #include <vector>
 
 #include "platform/os/file.h"
+#include "platform/os/owned_fd.h"
 #include "platform/os/worker_pool.h"
 #include "platform/zip/zip_file.h"
 
 namespace plat::zip {
 
-// A descriptor that one job owns: closed when the job lets go of it, whichever thread that is.
-class TOwnedFd {
-public:
-    TOwnedFd() = default;
-    explicit TOwnedFd(int fd) : fD(fd) {}
-    TOwnedFd(TOwnedFd&& other) noexcept;
-    TOwnedFd& operator=(TOwnedFd&& other) noexcept;
-    ~TOwnedFd() { Reset(); }
-    TOwnedFd(const TOwnedFd&) = delete;
-    TOwnedFd& operator=(const TOwnedFd&) = delete;
-
-    int Get() const { return fD; }
-    void Reset();
-
-private:
-    int fD = -1;
-};
+using plat::os::TOwnedFd;
 
 // One small entry of an archive whose compressed bytes have been read whole: it is inflated,
 // checked and written into its file on any thread, as nothing of the archive is touched.

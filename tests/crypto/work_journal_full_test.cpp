@@ -26,13 +26,7 @@ TEST_F(JournalFullTest, NothingIsDecryptedWhileTheJournalCannotBeWritten) {
         SCOPED_TRACE(c.what);
         TTempDir dir;
         const std::vector<unsigned char> bytes = c.packed ? repetitive(300000) : noise(300000);
-        const std::string source = c.folder ? dir / "Album" : dir / "data.bin";
-        if (c.folder) {
-            std::filesystem::create_directories(source);
-            write_bytes(source + "/data.bin", bytes);
-        } else {
-            write_bytes(source, bytes);
-        }
+        const std::string source = write_source(dir, c.folder, bytes);
         TString path = wide(source), key(KEY), err;
         ASSERT_TRUE(encrypt(path, key, 'S', false, err)) << narrow(err);
         const std::string container = narrow(path);

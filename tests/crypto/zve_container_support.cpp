@@ -1,5 +1,7 @@
 #include "tests/crypto/zve_container_support.h"
 
+#include <filesystem>
+
 #include "crypto/container/container.h"
 #include "foundation/ui/program_globals.h"
 
@@ -11,6 +13,14 @@ void ZveTest::SetUp() {
 bool ZveTest::encrypt(TString& path, TString& key, char type, bool keep, TString& err) {
     TString none;
     return encrypt_file(none, path, key, type, keep, err, false, nullptr);
+}
+
+std::string write_source(const TTempDir& dir, bool folder, const std::vector<unsigned char>& bytes) {
+    const std::string source = folder ? dir / "Album" : dir / "data.bin";
+    if (folder)
+        std::filesystem::create_directories(source);
+    write_bytes(folder ? source + "/data.bin" : source, bytes);
+    return source;
 }
 
 size_t body_offset(const std::vector<unsigned char>& bytes) {

@@ -23,6 +23,10 @@ protected:
 size_t body_offset(const std::vector<unsigned char>& bytes);
 std::u16string wide_u(const std::string& utf8);
 
+// What the fault tests encrypt: the file data.bin holding `bytes`, or the folder Album holding
+// it; its path.
+std::string write_source(const TTempDir& dir, bool folder, const std::vector<unsigned char>& bytes);
+
 // A single-block container built by hand from the engine's primitives, independently of the
 // writer: header, the stored name (none for version 0), the marker and the content with a
 // checksum when asked.

@@ -122,9 +122,10 @@ TEST_F(StoredNameTest, WhatIsAskedAndWhatIsOnlyShown) {
     }
 }
 
-// A folder's container holds the folder's name: one question names what would be replaced,
-// and the unpacking does not ask again.
-TEST_F(StoredNameTest, AFolderOfANameAlreadyThereIsAskedAboutOnce) {
+// A folder's container holds the folder's name, and a folder of that name is there: the
+// question about the name says the folder would be merged into, and the merge's own question
+// then names what it replaces.
+TEST_F(StoredNameTest, AFolderOfANameAlreadyThereIsAskedAboutAsAMerge) {
     const std::string folder = source_.path() + "/trip";
     fs::create_directories(folder);
     write_bytes(folder + "/day1.txt", content_);
@@ -137,12 +138,16 @@ TEST_F(StoredNameTest, AFolderOfANameAlreadyThereIsAskedAboutOnce) {
 
     EXPECT_FALSE(decrypt(sent, {mb::IDNO}, err));
     EXPECT_EQ(boxes(), 1u);
-    EXPECT_NE(question().find(u"already there and would be replaced"), std::u16string::npos);
+    EXPECT_NE(question().find(u"A folder of that name is already there: what the encrypted folder holds would be "
+                              u"merged into it."),
+              std::u16string::npos);
     EXPECT_EQ(names_in(home_.path() + "/trip"), std::vector<std::string>{"old.txt"});
 
     ui_->boxes.clear();
-    ASSERT_TRUE(decrypt(sent, {mb::IDYES}, err)) << narrow(err);
-    EXPECT_EQ(boxes(), 1u) << "asked once";
+    ASSERT_TRUE(decrypt(sent, {mb::IDYES, mb::IDYES}, err)) << narrow(err);
+    ASSERT_EQ(boxes(), 2u);
+    EXPECT_EQ(ui_->boxes[1].title, u"Already Exists:");
+    EXPECT_NE(ui_->boxes[1].text.find(u"is added to it;\nnothing in it is replaced."), std::u16string::npos);
     EXPECT_EQ(read_bytes(home_.path() + "/trip/day1.txt"), content_);
 }
 
