@@ -541,7 +541,8 @@ int settle_journal(plat::os::TLockedFile& journal) {
     const TJournalText text = named_in(journal);
     const std::set<std::string> held = settle_merges(text.moves, kept);
     for (const auto& [path, named] : text.paths) {
-        if (std::any_of(held.begin(), held.end(), [&](const std::string& f) { return is_or_below(path, f); })) {
+        const std::string& at = path;
+        if (std::any_of(held.begin(), held.end(), [&at](const std::string& f) { return is_or_below(at, f); })) {
             kept += line_of(path, named) + '\n';
             continue;
         }
