@@ -3,6 +3,8 @@
 // What places a balloon and tells its state to the form that shows it: the steps the
 // placements at a control share (forms/balloon only).
 
+#include <vector>
+
 #include "forms/base/base_form.h"
 
 // Where a balloon at a control aims: a check box by its box, not its caption, so the span
@@ -12,6 +14,17 @@ struct TBalloonAim {
     int shift;
 };
 TBalloonAim aim_at(const TControl* control);
+
+// One placement of a balloon at a control: its shape and where its tip goes.
+struct TBalloonTry {
+    TBalloonShape shape;
+    int x;
+    int y;
+    int shift;
+};
+// The twelve placements at a control in the order they are tried: the tip at its middle, then
+// its left and its right end, each time above it first (or below it first).
+std::vector<TBalloonTry> tries_at(TControl* control, bool above_first);
 
 struct TBalloonPlacement {
     // A control that only the current balloon keeps out of sight (it, or the form's child that

@@ -14,24 +14,13 @@ namespace {
 // The first placement at the control that covers no other control of the form; with
 // below_only only those with the box below the control, where room was made for it.
 bool place_clear(TBaseForm& form, const char16_t* text, TControl* control, bool below_only) {
-    const auto [span, shift] = aim_at(control);
-    const int half = span / 2;
-    const int left = get_left(control);
-    const int top = get_top(control);
-    const int bottom = top + control->Height();
-    struct TTry {
-        TBalloonShape shape;
-        int y;
-        int shift;
-    };
-    const TTry tries[] = {{1, top, shift}, {2, top, -shift}, {3, bottom, -shift}, {4, bottom, shift}};
-    for (const int x : {left + half, left, left + 2 * half})
-        for (const TTry& t : tries) {
-            if (below_only && t.y != bottom)
-                continue;
-            if (TBalloonPlacement::place(form, text, t.shape, x, t.y, t.shift) && !TBalloonPlacement::covers_any(form))
-                return true;
-        }
+    const int bottom = get_top(control) + control->Height();
+    for (const TBalloonTry& t : tries_at(control, true)) {
+        if (below_only && t.y != bottom)
+            continue;
+        if (TBalloonPlacement::place(form, text, t.shape, t.x, t.y, t.shift) && !TBalloonPlacement::covers_any(form))
+            return true;
+    }
     return false;
 }
 

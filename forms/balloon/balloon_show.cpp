@@ -50,6 +50,26 @@ TBalloonAim aim_at(const TControl* control) {
     return {span, std::min(span / 2, control->Height() / 2) * 4 / 5};
 }
 
+std::vector<TBalloonTry> tries_at(TControl* control, bool above_first) {
+    const auto [span, shift] = aim_at(control);
+    const int half = span / 2;
+    const int left = get_left(control);
+    const int top = get_top(control);
+    const int bottom = top + control->Height();
+    struct TSide {
+        TBalloonShape shape;
+        int y;
+        int shift;
+    };
+    const TSide above[] = {{1, top, shift}, {2, top, -shift}, {3, bottom, -shift}, {4, bottom, shift}};
+    const TSide below[] = {{3, bottom, -shift}, {4, bottom, shift}, {1, top, shift}, {2, top, -shift}};
+    std::vector<TBalloonTry> tries;
+    for (const int x : {left + half, left, left + 2 * half})
+        for (const TSide& s : above_first ? above : below)
+            tries.push_back({s.shape, x, s.y, s.shift});
+    return tries;
+}
+
 void TBalloonPlacement::bring_back_from_balloon(TBaseForm& form, TControl* control) {
     if (!form.BalloonShown())
         return;
@@ -183,23 +203,10 @@ bool TBaseForm::ShowBalloon(const char16_t* text, TBalloonShape shape, int x, in
 void TBaseForm::ShowBalloon(const char16_t* text, TControl* control, bool above_first) {
     if (!TBalloonPlacement::can_point_at(*this, control))
         return;
-    const auto [span, shift] = aim_at(control);
-    const int half = span / 2;
-    const int left = get_left(control);
-    const int top = get_top(control);
-    const int bottom = top + control->Height();
-    struct TTry {
-        TBalloonShape shape;
-        int y;
-        int shift;
-    };
-    const TTry above[] = {{1, top, shift}, {2, top, -shift}, {3, bottom, -shift}, {4, bottom, shift}};
-    const TTry below[] = {{3, bottom, -shift}, {4, bottom, shift}, {1, top, shift}, {2, top, -shift}};
-    for (const int x : {left + half, left, left + 2 * half})
-        for (const TTry& t : above_first ? above : below)
-            if (ShowBalloon(text, t.shape, x, t.y, t.shift))
-                return;
-    ShowBalloon(text, 5, left, top, span / 4);
+    for (const TBalloonTry& t : tries_at(control, above_first))
+        if (ShowBalloon(text, t.shape, t.x, t.y, t.shift))
+            return;
+    ShowBalloon(text, 5, get_left(control), get_top(control), aim_at(control).span / 4);
 }
 
 void TBaseForm::ShowBalloon(const char16_t* text, TControl* control, TBalloonShape shape) {
