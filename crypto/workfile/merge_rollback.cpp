@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr const char* ASIDE_PREFIX = ".zelvane-old-";
-
 using plat::os::TEntryId;
 using plat::os::TFolderHandle;
 using plat::os::TMergeStepNote;
@@ -63,7 +61,7 @@ enum class TOpened { Both, FolderGone, NotThere };
 TOpened open_step(const TMergeStepNote& step, TStepNow& now) {
     now.dest_name = plat::os::name_part(step.dest);
     now.work_name = plat::os::name_part(step.work);
-    now.aside_name = ASIDE_PREFIX + now.work_name;
+    now.aside_name = plat::os::MERGE_ASIDE_PREFIX + now.work_name;
     if (!now.dest->open(plat::os::folder_part(step.dest)))
         return TFolderHandle().open(step.root) ? TOpened::FolderGone : TOpened::NotThere;
     if (!now.work->open(plat::os::folder_part(step.work)))

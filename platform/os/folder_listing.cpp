@@ -62,4 +62,14 @@ TOsResult list_names(const std::string& folder, std::vector<std::string>& names)
     return r;
 }
 
+bool empty_folder_at(int parent_fd, const std::string& name) {
+    const int fd = ::openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::vector<std::string> names;
+    const bool read = bool(list_names_at(fd, name, names));
+    ::close(fd);
+    return read && names.empty();
+}
+
 } // namespace plat::os

@@ -16,5 +16,8 @@ namespace plat::os {
 [[nodiscard]] TOsResult list_names_at(int folder_fd, const std::string& shown, std::vector<std::string>& names);
 // The names in the folder at path (followed through links, as any path the caller chose).
 [[nodiscard]] TOsResult list_names(const std::string& folder, std::vector<std::string>& names);
+// Whether the folder `name` of the folder open as parent_fd (never through a link) has nothing
+// in it; false when it cannot be opened or read whole.
+bool empty_folder_at(int parent_fd, const std::string& name);
 
 } // namespace plat::os

@@ -8,6 +8,10 @@
 // found by the next start. Without a journal set, nothing is told.
 namespace plat::os {
 
+// Where the file system knows no exchange, a merge sets a replaced entry aside in its private
+// folder under this prefix and its name, and the next start looks for it there.
+inline constexpr const char* MERGE_ASIDE_PREFIX = ".zelvane-old-";
+
 // One move of a merge into a folder of the user's, told before it is made: the new entry
 // (fresh) goes from `work`, in the private folder of the unpacking, to `dest`; when it replaces
 // a namesake (old), that one goes to `work` in exchange, or beside it as ".zelvane-old-" and

@@ -18,19 +18,13 @@ namespace {
 // A stored time has two seconds to the step: a copy no newer than that is the archive's own.
 constexpr time_t STORED_TIME_STEP = 1;
 
-bool empty_folder(int parent, const std::string& name) {
-    os::TFolderHandle folder;
-    std::vector<std::string> names;
-    return folder.open_in(parent, name, name) && os::list_names_at(folder.fd(), name, names) && names.empty();
-}
-
 // What the user is told of a namesake the merge would replace.
 TNamesake judged(int parent, const TUnpackNode& node, const std::string& path, const struct stat& old,
                  const std::vector<TZipEntry>& entries) {
     TNamesake n{path, false, false, {}};
     if (old.st_uid != ::geteuid())
         n.refused = "not yours";
-    else if (S_ISDIR(old.st_mode) && !empty_folder(parent, node.name))
+    else if (S_ISDIR(old.st_mode) && !os::empty_folder_at(parent, node.name))
         n.refused = "a folder with files in it";
     n.read_only = S_ISREG(old.st_mode) && !(old.st_mode & S_IWUSR);
     n.newer = S_ISREG(old.st_mode) && node.entry >= 0 &&

@@ -99,6 +99,11 @@ TZipResult TPrivateFolder::Make(const plat::os::TFolderHandle& parent) {
     return TZipResult::Fail("cannot make a private folder in " + parent.path() + ": every name tried was taken");
 }
 
+void TPrivateFolder::Keep() {
+    helD.close();
+    parenT = nullptr;
+}
+
 void TPrivateFolder::Remove() {
     if (!helD.is_open())
         return;

@@ -30,6 +30,9 @@ public:
     // Removes what is left in the folder, by its descriptor (files go through the discard
     // function), and the folder itself while its name is still the folder made.
     void Remove();
+    // Leaves the folder and what it holds where they are, named in the journal for the next
+    // start: it holds what the user had, which must not go with it.
+    void Keep();
 
 private:
     TDiscardEntry discarD;

@@ -68,17 +68,9 @@ bool names_in(int fd, const std::string& shown, std::vector<std::string>& names,
     return true;
 }
 
-// Whether the folder `name` of the held folder has nothing in it; false when it cannot be read.
-bool empty_folder_at(int parent, const std::string& name) {
-    os::TFolderHandle folder;
-    std::vector<std::string> names;
-    std::string why;
-    return folder.open_in(parent, name, name) && names_in(folder.fd(), name, names, why) && names.empty();
-}
-
 // Whether the namesake `old` may give way to the new entry; a folder in both is merged instead.
 TZipResult may_replace(const TMerge& merge, const TStep& step, const struct stat& old) {
-    if (S_ISDIR(old.st_mode) && !empty_folder_at(step.to, step.name))
+    if (S_ISDIR(old.st_mode) && !os::empty_folder_at(step.to, step.name))
         return TZipResult::Fail("cannot extract into " + merge.dest + ": the folder " + step.shown +
                                 " is not empty, and the archive holds a file of that name");
     // A read-only file of the user's goes as any other (a rename in a folder the user may write
@@ -167,7 +159,7 @@ bool move_new(int from, const std::string& name, int to) {
 
 // The old entry goes into work under a name of its own, then the new one takes its place.
 bool set_aside_and_move(TStep& step) {
-    step.aside = ".zelvane-old-" + step.name;
+    step.aside = os::MERGE_ASIDE_PREFIX + step.name;
     if (!rename_at(step.to, step.name, step.from, step.aside, RENAME_NOREPLACE))
         return false;
     if (rename_at(step.from, step.name, step.to, step.name, RENAME_NOREPLACE))
@@ -196,17 +188,18 @@ unsigned injected(const std::string& from, const std::string& to) {
     return faults ? faults->before_rename(from, to) : 0;
 }
 
-void undo(const TStep& step) {
+// Whether the step is undone: the new entry back in work, the old one back under its name.
+bool undo(const TStep& step) {
     if (injected(step.shown, step.work_shown) != 0)
-        return;
+        return false;
     switch (step.kind) {
-    case TKind::Move: (void)rename_at(step.to, step.name, step.from, step.name, RENAME_NOREPLACE); break;
-    case TKind::Exchange: (void)rename_at(step.from, step.name, step.to, step.name, RENAME_EXCHANGE); break;
+    case TKind::Move: return rename_at(step.to, step.name, step.from, step.name, RENAME_NOREPLACE);
+    case TKind::Exchange: return rename_at(step.from, step.name, step.to, step.name, RENAME_EXCHANGE);
     case TKind::Aside:
-        (void)rename_at(step.to, step.name, step.from, step.name, RENAME_NOREPLACE);
-        (void)rename_at(step.from, step.aside, step.to, step.name, RENAME_NOREPLACE);
-        break;
+        return rename_at(step.to, step.name, step.from, step.name, RENAME_NOREPLACE) &&
+               rename_at(step.from, step.aside, step.to, step.name, RENAME_NOREPLACE);
     }
+    return false;
 }
 
 TZipResult do_step(TStep& step) {
@@ -217,9 +210,10 @@ TZipResult do_step(TStep& step) {
         return fail_errno("cannot move the unpacked " + step.shown + " into place", errno);
     // An empty folder that gave way to a file may have been filled since it was judged: then it
     // goes back, for nothing of the user's is removed with it.
-    if (step.old_folder && !empty_folder_at(step.from, old_name(step))) {
-        undo(step);
-        return TZipResult::Fail("cannot extract into " + step.shown + ": the folder is no longer empty");
+    if (step.old_folder && !os::empty_folder_at(step.from, old_name(step))) {
+        TZipResult r = TZipResult::Fail("cannot extract into " + step.shown + ": the folder is no longer empty");
+        r.left_for_next_start = !undo(step);
+        return r;
     }
     return {};
 }
@@ -236,23 +230,28 @@ TZipResult flush_received(const TMerge& merge) {
     return {};
 }
 
-void undo_first(const TMerge& merge, size_t count) {
+// Puts back, in reverse, the first `count` moves made. What cannot be put back now stays where it
+// is, the user's entries in the private folder, for the next start: nothing of theirs is lost
+// with that folder.
+TZipResult undo_first(const TMerge& merge, size_t count, TZipResult why) {
+    bool whole = !why.left_for_next_start;
     for (size_t j = count; j-- > 0;)
-        undo(merge.steps[j]);
+        whole = undo(merge.steps[j]) && whole;
+    if (!whole) {
+        why.message += "; what it replaced could not all be put back now: the next start puts it back";
+        why.left_for_next_start = true;
+    }
+    return why;
 }
 
 // Every move is made, or none: a failure puts back, in reverse, the moves made before it.
 TZipResult do_steps(TMerge& merge) {
     for (size_t i = 0; i < merge.steps.size(); ++i)
-        if (TZipResult r = do_step(merge.steps[i]); !r) {
-            undo_first(merge, i);
-            return r;
-        }
+        if (TZipResult r = do_step(merge.steps[i]); !r)
+            return undo_first(merge, i, std::move(r));
     // Entries that may not last a power cut are not left in place for the caller to rely on.
-    if (TZipResult r = flush_received(merge); !r) {
-        undo_first(merge, merge.steps.size());
-        return r;
-    }
+    if (TZipResult r = flush_received(merge); !r)
+        return undo_first(merge, merge.steps.size(), std::move(r));
     return {};
 }
 
@@ -311,7 +310,8 @@ TZipResult move_unpacked(const os::TFolderHandle& work, const os::TFolderHandle&
             return r;
         }
     if (TZipResult r = do_steps(merge); !r) {
-        if (journaled)
+        // Moves left undone stay in the journal, for the next start to put back.
+        if (journaled && !r.left_for_next_start)
             (void)strike_steps(merge, false);
         return r;
     }

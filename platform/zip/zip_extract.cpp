@@ -475,8 +475,11 @@ TZipResult TZipFile::ExtractAll(const plat::os::TFolderHandle& dest, const TDisc
         return r;
     const std::vector<TFolderMode> modes = folder_modes(work.Held(), tree, entrieS);
     plat::os::swap_point(plat::os::TSwapPoint::BeforeMove, dest.path());
-    if (TZipResult r = move_unpacked(work.Held(), dest, existing); !r)
+    if (TZipResult r = move_unpacked(work.Held(), dest, existing); !r) {
+        if (r.left_for_next_start)
+            work.Keep();
         return r;
+    }
     work.Remove();
     TZipResult r = give_folder_modes(dest, tree, modes);
     give_folder_time(dest, stored_folder_time(handlE->archive));

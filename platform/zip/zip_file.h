@@ -47,10 +47,13 @@ struct [[nodiscard]] TZipResult {
     bool placed = false;
     // The disk had no room left for what was being written.
     bool out_of_room = false;
+    // A merge that failed could not put back all it had replaced: the private folder, which
+    // holds it, stays with its journal lines for the next start to settle.
+    bool left_for_next_start = false;
     explicit operator bool() const { return ok; }
     // `code`: the system's code for the cause, when one gave it.
     static TZipResult Fail(std::string text, unsigned code = 0) {
-        return {false, std::move(text), false, code == plat::os::ERROR_DISK_FULL};
+        return {false, std::move(text), false, code == plat::os::ERROR_DISK_FULL, false};
     }
 };
 

@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/os/file_faults.h"
 #include "platform/zip/zip_file.h"
@@ -95,6 +96,41 @@ TEST_F(TreeMerge, AMoveThatFailsPutsBackThoseMadeBeforeIt) {
     EXPECT_FALSE(result.ok);
     EXPECT_THAT(result.message, HasSubstr("cannot move the unpacked " + (dest / "z.txt").string() + " into place"));
     EXPECT_EQ(tree(dest), before);
+}
+
+// A move that fails, and then a move that cannot be undone: the user's old a.txt is not lost
+// with the private folder, which stays where the next start settles it.
+TEST_F(TreeMerge, WhatCannotBePutBackStaysForTheNextStart) {
+    struct TFailingRenames : plat::os::TFileFaults {
+        TFailingRenames(std::vector<std::string> f) : froms(std::move(f)), previous(plat::os::set_file_faults(this)) {}
+        ~TFailingRenames() override { plat::os::set_file_faults(previous); }
+        unsigned before_rename(const std::string& from, const std::string&) override {
+            for (std::string& f : froms)
+                if (!f.empty() && from.size() >= f.size() && from.compare(from.size() - f.size(), f.size(), f) == 0) {
+                    f.clear();
+                    return 5;
+                }
+            return 0;
+        }
+        std::vector<std::string> froms;
+        plat::os::TFileFaults* previous;
+    };
+    plat::zip::TZipResult result;
+    {
+        // The move of z.txt fails, then the undo of a.txt's exchange does.
+        TFailingRenames faults({"/z.txt", (dest / "a.txt").string()});
+        result = Extract(TExisting::Merge);
+    }
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.left_for_next_start);
+    EXPECT_THAT(result.message, HasSubstr("could not all be put back now: the next start puts it back"));
+    std::string kept;
+    for (const auto& e : fs::directory_iterator(dest))
+        if (e.path().filename().string().rfind(".zelvane-unzip-", 0) == 0)
+            kept = (e.path() / "a.txt").string();
+    ASSERT_FALSE(kept.empty()) << "the private folder went with the user's file";
+    EXPECT_EQ(tree(fs::path(kept).parent_path())["a.txt"], "old a");
+    EXPECT_EQ(tree(dest)["m/mine.txt"], "mine");
 }
 
 // A folder of the user's with something in it never gives way to a file of the archive.
