@@ -1,5 +1,6 @@
 // The installer of the Data Zelvane, which also removes it when installed as `uninstall`.
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "foundation/build_variant.h"
 #include "platform/os/secrets.h"
 #include "platform/os/user_dirs.h"
+#include "platform/vcl/platform_choice.h"
 #include "platform/vcl/tapplication.h"
 #include "platform/vcl/tform.h"
 #include "records/copy/record_upgrade.h"
@@ -26,7 +28,12 @@ int main(int argc, char** argv) {
         TString name = start.user_name;
         run_questionnaire(dynamic_cast<TBaseForm*>(start.owner), start.version, name);
     };
-    // The boxes need the window system, and other installers must see our windows.
+    // The boxes need the window system, and other installers must see our windows. Started
+    // from a terminal without a desktop, the installer says so and ends as a failed install.
+    if (!display_at_hand(session_facts())) {
+        std::fputs("setup: the installer of Data Zelvane needs a desktop session: no display was found\n", stderr);
+        return SETUP_NOT_DONE;
+    }
     start_application();
     install_vcl_ui_service();
     install_user_window_directory();

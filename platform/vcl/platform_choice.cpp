@@ -49,11 +49,16 @@ std::string chosen_platform(const TSessionFacts& facts) {
     return facts.wayland_plugin ? "wayland" : std::string();
 }
 
+bool display_at_hand(const TSessionFacts& facts) {
+    return !asks_for_a_desktop(facts.requested) || facts.x_display || facts.wayland_display;
+}
+
 TSessionFacts session_facts() {
     TSessionFacts facts;
     facts.requested = env("QT_QPA_PLATFORM");
     facts.wayland_session = !env("WAYLAND_DISPLAY").empty() || env("XDG_SESSION_TYPE") == "wayland";
     facts.x_display = !env("DISPLAY").empty();
+    facts.wayland_display = !env("WAYLAND_DISPLAY").empty();
     facts.xcb_plugin = plugin_installed("libqxcb.so");
     facts.wayland_plugin = plugin_installed("libqwayland-generic.so") || plugin_installed("libqwayland-egl.so");
     return facts;

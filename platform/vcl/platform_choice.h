@@ -11,6 +11,7 @@ struct TSessionFacts {
     std::string requested;        // the platform the environment asks for (QT_QPA_PLATFORM), may be empty
     bool wayland_session = false; // WAYLAND_DISPLAY set, or XDG_SESSION_TYPE "wayland"
     bool x_display = false;       // DISPLAY set: an X server (XWayland on a Wayland session)
+    bool wayland_display = false; // WAYLAND_DISPLAY set: a compositor
     bool xcb_plugin = false;      // the toolkit's X11 platform is installed
     bool wayland_plugin = false;  // the toolkit's Wayland platform is installed
 };
@@ -19,6 +20,10 @@ struct TSessionFacts {
 // a platform without windows on a desktop (offscreen, minimal, vnc, ...) is always kept:
 // no desktop session sets one, so it is asked for on purpose, by a test or a headless run.
 std::string chosen_platform(const TSessionFacts& facts);
+
+// Whether the toolkit can show the program's windows: a platform without a desktop was asked
+// for, or a display is named. Without one the toolkit would end the process at its start.
+bool display_at_hand(const TSessionFacts& facts);
 
 // The facts of this process: its environment and the toolkit's installed platforms.
 TSessionFacts session_facts();

@@ -1,5 +1,6 @@
 #include "setup/shortcuts/shortcuts.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "foundation/files/native_path.h"
 #include "foundation/ui/program_hooks.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/folder_search.h"
 #include "platform/os/user_dirs.h"
 #include "platform/os/xdg_assoc.h"
 #include "setup/common/setup_globals.h"
@@ -67,18 +69,125 @@ bool starts_from(const TString& path, const TString& install_folder) {
     return shortcut_target(path, target) && program_in(target, install_folder);
 }
 
-bool entry_exists(const TString& path) {
-    plat::os::TFileInfo info;
-    return plat::os::file_info(native_path(path), info, false) && info.exists;
-}
-
 bool save_failed(const char16_t* what, const TString& path, const plat::os::TOsResult& r) {
     TString text(what);
     text << path << u"\n   ";
     return show_error(text.Str_ptr(), static_cast<int>(r.code));
 }
 
+// How deep below the menu's folder entries are looked for: groups, and groups in groups.
+constexpr int MENU_DEPTH = 3;
+
+std::string menu_folder() { return plat::os::data_home() + "/applications"; }
+
+bool is_entry_file(const std::string& name) {
+    const std::string ending = ".desktop";
+    return name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+// Every entry file in the folder and below it, in the listing's fixed order. A folder that
+// cannot be read holds none that anyone could start either; links are not followed.
+void collect_entries(const std::string& folder, int depth, std::vector<std::string>& entries) {
+    std::vector<plat::os::TSearchRec> found;
+    if (!plat::os::list_folder(folder + "/*", found))
+        return;
+    for (const plat::os::TSearchRec& rec : found) {
+        const std::string path = folder + "/" + rec.Name;
+        if (rec.Attr & plat::os::FILE_ATTRIBUTE_DIRECTORY) {
+            if (depth < MENU_DEPTH)
+                collect_entries(path, depth + 1, entries);
+        } else if (is_entry_file(rec.Name) && rec.Name != ZVE_HANDLER_ID) {
+            entries.push_back(path);
+        }
+    }
+}
+
+// One of the names the install gives its entries ("Data-Zelvane.desktop", ...).
+bool own_entry_name(const std::string& path) {
+    TString name;
+    append_native(name, path.substr(path.rfind('/') + 1));
+    for (int i = 0; !TString(item_nameS[i]).Eq(u"*", 0); ++i)
+        if (name.Eq(shortcut_file_name(item_nameS[i]), 0))
+            return true;
+    return false;
+}
+
+// The entries under the install's own names in the menu (wherever the user moved them) and
+// on the desktop that start the installation in the folder.
+std::vector<TString> own_entries_in(const std::vector<std::string>& entries, const TString& install_folder) {
+    std::vector<TString> own;
+    for (const std::string& e : entries) {
+        TString path;
+        append_native(path, e);
+        if (own_entry_name(e) && starts_from(path, install_folder))
+            own.push_back(path);
+    }
+    return own;
+}
+
+// An installed copy of the program: a program file of the program's name that exists.
+bool installed_copy(const TString& program) {
+    if (!TString(name_startP(program.Str_ptr())).Eq(secure_exE[0], 0))
+        return false;
+    plat::os::TFileInfo info;
+    return plat::os::file_info(native_path(program), info) && info.is_regular && info.owner_exec;
+}
+
+void set_from_target(const TString& target, TString& install_folder) {
+    if (TString(name_startP(target.Str_ptr())).Eq(secure_exE[0], 0)) {
+        get_dir(install_folder, target.Str_ptr());
+        fix_directory(install_folder);
+    } else {
+        install_folder = target;
+    }
+}
+
+// The menu group of the installation in the folder: the group that holds its entries, else
+// the first free one named after the folder ("Zelvane", "Zelvane-2", ...), so that two
+// installations never share a group, even when their folders have the same name.
+TString group_for(const TString& install_folder) {
+    const std::string menu = menu_folder();
+    std::vector<std::string> entries;
+    collect_entries(menu, 1, entries);
+    for (const TString& entry : own_entries_in(entries, install_folder)) {
+        TString folder;
+        get_dir(folder, entry.Str_ptr());
+        fix_directory(folder);
+        if (native_path(folder) != menu)
+            return folder;
+    }
+    const TString leaf = last_component(install_folder);
+    for (int n = 1;; ++n) {
+        TString group;
+        append_native(group, menu);
+        group << u'/' << leaf;
+        if (n > 1)
+            group << u'-' << n;
+        std::vector<std::string> names;
+        const std::string native = native_path(group);
+        if (!plat::os::path_exists(native) ||
+            (plat::os::is_folder(native) && plat::os::folder_names(native, names) && names.empty()))
+            return group;
+    }
+}
+
 } // namespace
+
+std::vector<TString> menu_entries_of(const TString& install_folder) {
+    std::vector<std::string> entries;
+    collect_entries(menu_folder(), 1, entries);
+    return own_entries_in(entries, install_folder);
+}
+
+std::vector<TString> desktop_entries_of(const TString& install_folder) {
+    std::vector<std::string> entries;
+    const std::string desk = plat::os::desktop_folder();
+    TString desktop;
+    append_native(desktop, desk);
+    if (desktop_exists(desktop))
+        collect_entries(desk, MENU_DEPTH, entries);
+    return own_entries_in(entries, install_folder);
+}
 
 bool desktop_exists(const TString& desktop) {
     const std::string folder = native_path(desktop);
@@ -95,11 +204,10 @@ bool GetShortcutLocation(TString& desktop, TString& group, const TString& instal
         return show_error(u"Programs key error\n", plat::os::ERROR_PATH_NOT_FOUND);
     append_native(desktop, desk);
     append_native(group, plat::os::data_home() + "/applications");
-    group << u'/';
     if (install_folder.IsAny())
-        group << last_component(install_folder);
+        group = group_for(install_folder);
     else
-        group << default_diR;
+        group << u'/' << default_diR;
     return true;
 }
 
@@ -116,12 +224,21 @@ bool FindItems(TString& install_folder) {
         TString target;
         if (!shortcut_target(place, target))
             continue;
-        if (TString(name_startP(target.Str_ptr())).Eq(secure_exE[0], 0)) {
-            get_dir(install_folder, target.Str_ptr());
-            fix_directory(install_folder);
-        } else {
-            install_folder = target;
-        }
+        set_from_target(target, install_folder);
+        return true;
+    }
+    // Without a desktop entry: any entry of the menu that starts an installed copy, the
+    // handler of encrypted files (the installation that opens them) first, then the install's
+    // own entries wherever they lie, then every other.
+    std::vector<std::string> entries{menu_folder() + "/" + ZVE_HANDLER_ID};
+    collect_entries(menu_folder(), 1, entries);
+    std::stable_partition(entries.begin() + 1, entries.end(), own_entry_name);
+    for (const std::string& e : entries) {
+        TString path, target;
+        append_native(path, e);
+        if (!shortcut_target(path, target) || !installed_copy(target))
+            continue;
+        set_from_target(target, install_folder);
         return true;
     }
     return false;
@@ -182,23 +299,35 @@ bool RemoveItems(const TString& install_folder) {
     TString desktop, group;
     if (!GetShortcutLocation(desktop, group, install_folder))
         return false;
+    // The entries go from wherever the menu keeps them now; an entry that starts another
+    // installation is that one's and stays, with its group.
+    const std::vector<TString> in_menu = menu_entries_of(install_folder);
     bool removed = true;
-    bool others_left = false;
+    std::vector<std::string> groups;
     for (int i = 0; !TString(item_nameS[i]).Eq(u"*", 0); ++i) {
         const TString file = shortcut_file_name(item_nameS[i]);
-        const TString in_group = in_folder(group, file);
-        const bool present = entry_exists(in_group);
-        if (present && !starts_from(in_group, install_folder))
-            others_left = true; // another installation's now; the group stays with it
-        else if (!present || !plat::os::remove_file(native_path(in_group)))
-            removed = false;
-        // The user may have removed the desktop's copy already; the menu's counts.
-        const TString on_desktop = in_folder(desktop, file);
-        if (entry_exists(on_desktop) && starts_from(on_desktop, install_folder))
-            (void)plat::os::remove_file(native_path(on_desktop));
+        bool found = false;
+        for (const TString& entry : in_menu) {
+            if (!TString(name_startP(entry.Str_ptr())).Eq(file, 0))
+                continue;
+            found = true;
+            if (!plat::os::remove_file(native_path(entry)))
+                removed = false;
+            TString folder;
+            get_dir(folder, entry.Str_ptr());
+            fix_directory(folder);
+            groups.push_back(native_path(folder));
+        }
+        if (!found)
+            removed = false; // a group entry that is gone counts as not removed
     }
-    if (!others_left && !plat::os::remove_empty_folder(native_path(group)))
-        removed = false;
+    // The user may have removed the desktop's copies already; the menu's count.
+    for (const TString& entry : desktop_entries_of(install_folder))
+        (void)plat::os::remove_file(native_path(entry));
+    // A group that holds something else as well stays with it, and says so.
+    for (const std::string& folder : groups)
+        if (folder != menu_folder() && plat::os::path_exists(folder) && !plat::os::remove_empty_folder(folder))
+            removed = false;
     return removed;
 }
 

@@ -7,6 +7,7 @@
 // These are the wizard's steps; the form passes in the fields they read and fill.
 
 #include <functional>
+#include <vector>
 
 #include "foundation/text/tstring.h"
 
@@ -29,19 +30,27 @@ struct TShortcutFields {
 // encrypted files, so that each recognises the other's entry.
 extern const char* const ZVE_HANDLER_ID;
 
-// The desktop folder and the program group of the install folder ("Zelvane" while none is
-// known). False, with the reason noted through show_error, when no home is known.
+// The desktop folder and the program group of the install folder: the group that holds
+// its entries, else the first free one named after the folder ("Zelvane", "Zelvane-2", ...),
+// so that no two installations share one ("Zelvane" while no folder is known). False, with
+// the reason noted through show_error, when no home is known.
 bool GetShortcutLocation(TString& desktop, TString& group, const TString& install_folder);
 // Whether the desktop folder is there to take entries: an existing folder, not the home
 // folder itself (which the user's folder settings name for a desktop they do without).
 bool desktop_exists(const TString& desktop);
 // Sets the install folder from an existing "Data Zelvane" entry: on the desktop, else in
-// the group "Zelvane", else in the desktop's parent. True when one was read.
+// the group "Zelvane", else in the desktop's parent; without one, from any entry of the
+// menu (its folder and those below) that starts an installed copy of the program. True when
+// one was read.
 bool FindItems(TString& install_folder);
 // Makes the group and every shortcut in it and, when there is a desktop folder, on the
 // desktop, and registers the installed program for encrypted files. `status` shows the
 // progress text (the form's status line). True when every shortcut was saved.
 bool CreateItems(TShortcutFields& fields, const std::function<void(const TString&)>& status);
+// The entries under the install's own names that start the installation in the folder: in
+// the menu (its folder and those below, wherever the user moved them) and on the desktop.
+std::vector<TString> menu_entries_of(const TString& install_folder);
+std::vector<TString> desktop_entries_of(const TString& install_folder);
 // Removes every shortcut of this installation and the group when it is left empty. An entry
 // that starts the program of another installation (which took the entries over) stays, and
 // so does its group. A group entry that is missing or cannot be removed, or a group that

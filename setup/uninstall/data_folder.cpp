@@ -1,6 +1,6 @@
 #include "setup/uninstall/data_folder.h"
 
-#include <initializer_list>
+#include <vector>
 
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
@@ -33,16 +33,14 @@ TString installation_data_folder(const TString& uninstaller) {
     TString program_folder;
     get_dir(program_folder, uninstaller.Str_ptr() ? uninstaller.Str_ptr() : u"");
     fix_directory(program_folder);
-    TString desktop, group;
-    if (!GetShortcutLocation(desktop, group, program_folder))
-        return with_slash(program_folder);
     const TString file = shortcut_file_name(item_nameS[1]);
-    TString in_group(group), on_desktop(desktop);
-    in_group << u'/' << file;
-    on_desktop << u'/' << file;
-    for (const TString& place : {in_group, on_desktop}) {
+    // The menu's entry first, wherever the menu keeps it, then the desktop's.
+    std::vector<TString> entries = menu_entries_of(program_folder);
+    for (const TString& e : desktop_entries_of(program_folder))
+        entries.push_back(e);
+    for (const TString& place : entries) {
         TString folder;
-        if (!entry_folder(place, uninstaller, folder))
+        if (!TString(name_startP(place.Str_ptr())).Eq(file, 0) || !entry_folder(place, uninstaller, folder))
             continue;
         folder = with_slash(folder);
         const bool usable = fit_data_folder(folder) && plat::os::is_folder(native_path(folder));

@@ -7,7 +7,7 @@
 #include "foundation/text/tstring.h"
 
 // The data folder of the installation the uninstaller at `uninstaller` belongs to, ending in
-// '/': the working folder of the "Uninstall Data Zelvane" entry (in the installation's menu
-// group, else on the desktop) that starts this very uninstaller, when that folder exists and
+// '/': the working folder of the "Uninstall Data Zelvane" entry (in the menu wherever it
+// lies, else on the desktop) that starts this very uninstaller, when that folder exists and
 // is fit to be cleaned; else the uninstaller's own folder.
 TString installation_data_folder(const TString& uninstaller);

@@ -1,6 +1,22 @@
 #include "setup/uninstall/name_lists.h"
 
+#include <algorithm>
 #include <numeric>
+
+#include "platform/vcl/tscreen.h"
+
+namespace {
+
+// A line of a box's text, and what its caption, buttons and other lines take, in pixels.
+constexpr int LINE_HEIGHT = 18;
+constexpr int BOX_FRAME = 240;
+
+} // namespace
+
+size_t names_on_screen() {
+    const int height = Screen ? Screen->Height() : 0;
+    return std::max(MAX_NAMED, static_cast<size_t>(std::max(0, height - BOX_FRAME) / LINE_HEIGHT));
+}
 
 std::vector<size_t> named_shares(const std::vector<size_t>& sizes, size_t room) {
     if (std::accumulate(sizes.begin(), sizes.end(), size_t{0}) <= room)

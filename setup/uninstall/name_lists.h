@@ -11,6 +11,9 @@
 
 // How many names the boxes show at most, over all folders.
 inline constexpr size_t MAX_NAMED = 15;
+// How many names a box can show on this screen, its other lines aside; never fewer than
+// MAX_NAMED.
+size_t names_on_screen();
 
 // How many names of each group (their counts in `sizes`, in order) a box shows: all of them
 // when they fit into `room`; else turn by turn one more of each group that has any left, so

@@ -27,12 +27,31 @@ bool is_real_folder(const std::string& path) {
     return plat::os::file_info(path, info, false) && info.exists && info.is_folder && !info.is_link;
 }
 
+// The names in a folder, sorted. A folder that cannot be read is no empty folder: false, with
+// the folder and the system's reason added to `failure`.
+bool names_in(const std::string& folder, std::vector<std::string>& names, TString& failure) {
+    if (const plat::os::TOsResult r = plat::os::folder_names(folder, names); !r) {
+        if (failure.IsAny())
+            failure << u"\n";
+        failure << u"Cannot read the folder:\n   ";
+        append_native(failure, folder);
+        failure << u"\n   (";
+        append_native(failure, plat::os::last_error_text(r.code));
+        failure << u")";
+        return false;
+    }
+    std::sort(names.begin(), names.end());
+    return true;
+}
+
 // The entries of the inner folder that the install did not put there, in name order, a
 // folder with a trailing '/'; `path` is the inner folder itself.
-std::vector<std::string> kept_inside(const std::string& path, const TString& inner_name) {
-    std::vector<std::string> names, kept;
-    (void)plat::os::folder_names(path, names); // unreadable: nothing named, nothing removed
-    std::sort(names.begin(), names.end());
+bool kept_inside(const std::string& path, const TString& inner_name, std::vector<std::string>& kept,
+                 TString& failure) {
+    std::vector<std::string> names;
+    kept.clear();
+    if (!names_in(path, names, failure))
+        return false;
     for (const std::string& n : names) {
         TString name;
         append_native(name, n);
@@ -41,7 +60,16 @@ std::vector<std::string> kept_inside(const std::string& path, const TString& inn
             continue;
         kept.push_back(is_real_folder(entry) ? n + "/" : n);
     }
-    return kept;
+    return true;
+}
+
+// A listing that failed while the uninstall removes: the user hears which folder and why,
+// and the uninstall counts it as not done.
+void tell_unread(const TString& failure, bool& ok) {
+    TString text(failure);
+    text << u"\nIts files were not removed.";
+    info_box(text.Str_ptr(), nullptr);
+    ok = false;
 }
 
 // CanDelete for an entry of `folder`, which need not be the current one.
@@ -65,14 +93,14 @@ char can_delete_in(const std::string& folder, const TString& name) {
 
 char CanDelete(const TString& name) { return can_delete_in(".", name); }
 
-std::vector<TString> kept_entries(const TString& folder) {
-    std::vector<TString> kept;
+bool kept_entries(const TString& folder, std::vector<TString>& kept, TString& failure) {
+    kept.clear();
     const std::string native = native_path(folder);
     std::vector<std::string> names;
-    // An unreadable folder names nothing to keep; RemoveFiles deletes only the program's own
-    // files whatever is named here.
-    (void)plat::os::folder_names(native, names);
-    std::sort(names.begin(), names.end());
+    if (!plat::os::path_exists(native))
+        return true; // nothing there, nothing of the user's
+    if (!names_in(native, names, failure))
+        return false;
     for (const std::string& n : names) {
         TString name;
         append_native(name, n);
@@ -87,14 +115,17 @@ std::vector<TString> kept_entries(const TString& folder) {
         const std::string path = native + "/" + native_path(inner_name);
         if (!is_real_folder(path))
             continue;
-        for (const std::string& n : kept_inside(path, inner_name)) {
+        std::vector<std::string> inside;
+        if (!kept_inside(path, inner_name, inside, failure))
+            return false;
+        for (const std::string& n : inside) {
             TString name(inner_name);
             name << u'/';
             append_native(name, n);
             kept.push_back(name);
         }
     }
-    return kept;
+    return true;
 }
 
 namespace {
@@ -134,25 +165,29 @@ bool keep_and_continue(const std::vector<TString>& kept) {
         sizes.reserve(groups.size());
         for (const TKeptGroup& g : groups)
             sizes.push_back(g.names.size());
-        const std::vector<size_t> shown = named_shares(sizes);
+        const std::vector<size_t> shown = named_shares(sizes, names_on_screen());
+        bool cut = false;
         for (size_t g = 0; g < groups.size(); ++g) {
+            if (groups[g].folder.IsAny())
+                question << u"\n   " << groups[g].folder;
             for (size_t i = 0; i < shown[g]; ++i)
-                question << u"\n   " << groups[g].names[i];
+                question << u"\n      " << TString(groups[g].names[i].Str_ptr() + groups[g].folder.Length());
             if (shown[g] < sizes[g]) {
-                question << u"\n   ... and " << static_cast<int>(sizes[g] - shown[g]) << u" more";
-                if (groups[g].folder.IsAny())
-                    question << u" in " << groups[g].folder;
+                question << u"\n      ... and " << static_cast<int>(sizes[g] - shown[g]) << u" more";
+                cut = true;
             }
         }
         question << u"\nmay contain data so they will not be deleted";
+        if (cut)
+            question << u" (" << static_cast<int>(kept.size()) << u" in all)";
     }
     question << u"\n\n      Continue uninstalling?";
     // No, the default, leaves the whole installation in place.
     return msg_box(question.Str_ptr(), u"Data File Found:", mb::YESNO | mb::ICONSTOP | mb::DEFBUTTON2) == mb::IDYES;
 }
 
-std::vector<TString> deleted_key_files(const TString& folder) {
-    std::vector<TString> keys;
+bool deleted_key_files(const TString& folder, std::vector<TString>& keys, TString& failure) {
+    keys.clear();
     const std::string native = native_path(folder);
     for (const char16_t* inner : {u"", u"OldVersion/"}) {
         // Looked at without a trailing '/', which would follow a link of that name.
@@ -160,8 +195,8 @@ std::vector<TString> deleted_key_files(const TString& folder) {
         if (inner[0] && !is_real_folder(below))
             continue;
         std::vector<std::string> names;
-        (void)plat::os::folder_names(below, names); // unreadable: none named, and none removed from it
-        std::sort(names.begin(), names.end());
+        if (!names_in(below, names, failure))
+            return false;
         for (const std::string& n : names) {
             TString name;
             append_native(name, n);
@@ -178,14 +213,16 @@ std::vector<TString> deleted_key_files(const TString& folder) {
             keys.push_back(entry);
         }
     }
-    return keys;
+    return true;
 }
 
 void RemoveFiles(bool& ok) {
     const std::string folder = plat::os::current_folder();
     std::vector<std::string> names;
-    // An unreadable folder gives no names; its own removal then fails and is reported.
-    (void)plat::os::folder_names(folder, names);
+    if (TString failure; !names_in(folder, names, failure)) {
+        tell_unread(failure, ok);
+        return;
+    }
     for (const std::string& native : names) {
         TString name;
         append_native(name, native);
@@ -213,7 +250,10 @@ void RemoveInnerFolders(bool& ok) {
         if (!is_real_folder(path))
             continue;
         std::vector<std::string> names;
-        (void)plat::os::folder_names(path, names); // unreadable: it stays, and its removal says so
+        if (TString failure; !names_in(path, names, failure)) {
+            tell_unread(failure, ok);
+            continue;
+        }
         for (const std::string& n : names) {
             TString name;
             append_native(name, n);
@@ -229,7 +269,11 @@ void RemoveInnerFolders(bool& ok) {
             }
         }
         // A folder that holds the user's files stays with them; they were named beforehand.
-        if (kept_inside(path, inner_name).empty() && !plat::os::remove_empty_folder(path))
+        std::vector<std::string> kept;
+        TString failure;
+        if (!kept_inside(path, inner_name, kept, failure))
+            tell_unread(failure, ok);
+        else if (kept.empty() && !plat::os::remove_empty_folder(path))
             ok = false;
     }
 }

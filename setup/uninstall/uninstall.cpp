@@ -1,5 +1,6 @@
 #include "setup/uninstall/uninstall.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -96,6 +97,15 @@ void tell_kept_folder(const std::string& folder) {
     info_box(text.Str_ptr(), nullptr);
 }
 
+// A folder the uninstall cannot read is no empty folder: the user hears which and why, and
+// nothing is removed. Always false.
+bool not_read(const TString& failure) {
+    TString text(failure);
+    text << u"\n\nNothing has been removed.";
+    msg_box(text.Str_ptr(), u"Uninstall Stopped:", mb::OK | mb::ICONSTOP);
+    return false;
+}
+
 // What went: the menu entries, everything of the program folder, everything of the data folder.
 struct TRemoved {
     bool items = true;
@@ -111,7 +121,16 @@ bool fit_program_folder(TUninstallFields& f, std::string& program_folder) {
     fix_directory(f.install_folder);
     program_folder = native_path(f.install_folder);
     if (unfit_program_folder(program_folder)) {
-        debug_msg(u"Missing folder to Uninstall", 1);
+        // Only an installer that took such a folder put the program there; its files lie
+        // among the user's, and deleting by name could take a file of the user's with them.
+        TString text(u"The installation lies in:\n   ");
+        text << f.install_folder
+             << u"\nwhich is your home folder, a folder above it or the top\nfolder of a disk. Its files lie among "
+                u"your own, and the\nuninstaller cannot tell them apart: nothing has been removed.\n\nInstall "
+             << first_item()
+             << u" again into a folder of its own, then\nuninstall that installation, and delete the program's\nfiles "
+                u"left here with your file manager.";
+        msg_box(text.Str_ptr(), u"Cannot Uninstall:", mb::OK | mb::ICONSTOP);
         return false;
     }
     if (in_temp_space(program_folder)) {
@@ -145,38 +164,61 @@ float installed_version(const TUninstallFields& f) {
     return version_num(main_program.Str_ptr());
 }
 
+// The folders of the entries, each once, ending in '/'.
+void add_entry_folders(const std::vector<TString>& entries, TString& text) {
+    std::vector<TString> folders;
+    for (const TString& e : entries) {
+        TString folder;
+        get_dir(folder, e.Str_ptr());
+        if (std::none_of(folders.begin(), folders.end(), [&](const TString& f) { return f.Eq(folder, 0); }))
+            folders.push_back(folder);
+    }
+    for (const TString& folder : folders)
+        text << u"\n      " << folder;
+}
+
 // The desktop's entries the uninstall takes out, each kind with where it lies, so that
-// the user knows beforehand what goes besides the folders' files.
+// the user knows beforehand what goes besides the folders' files: only what starts this
+// installation. Entries, icon and opening of encrypted files that another installation has
+// taken over are that one's, and are neither named nor removed.
 TString entry_places(const TUninstallFields& f) {
-    TString desktop, group;
-    // A home that cannot be told leaves the menu and desktop unnamed; they are not removed then.
-    const bool known = GetShortcutLocation(desktop, group, f.install_folder);
     TString data, config;
     append_native(data, plat::os::data_home());
     append_native(config, plat::os::config_home());
+    const std::vector<TString> in_menu = menu_entries_of(f.install_folder);
+    const std::vector<TString> on_desktop = desktop_entries_of(f.install_folder);
+    const bool handler = !zve_handler_elsewhere(f.install_folder);
+    if (in_menu.empty() && on_desktop.empty() && !handler)
+        return {};
     TString text(u"\n\nThese entries will be removed too:");
-    if (known) {
-        text << u"\n   the menu entries and their folder:\n      " << group << u'/';
-        // Without a desktop folder the install made none there, and none are removed.
-        if (desktop_exists(desktop))
-            text << u"\n   the desktop entries:\n      " << desktop << u'/';
+    if (!in_menu.empty()) {
+        text << u"\n   the menu entries and their folder:";
+        add_entry_folders(in_menu, text);
     }
-    text << u"\n   the icon of encrypted files (.zve):\n      " << data << u"/icons/hicolor/";
-    text << u"\n   the opening of encrypted files with " << first_item() << u":\n      " << data
-         << u"/applications/\n      " << data << u"/mime/packages/\n      " << config << u"/mimeapps.list";
+    if (!on_desktop.empty()) {
+        text << u"\n   the desktop entries:";
+        add_entry_folders(on_desktop, text);
+    }
+    if (handler) {
+        text << u"\n   the icon of encrypted files (.zve):\n      " << data << u"/icons/hicolor/";
+        text << u"\n   the opening of encrypted files with " << first_item() << u":\n      " << data
+             << u"/applications/\n      " << data << u"/mime/packages/\n      " << config << u"/mimeapps.list";
+    }
     return text;
 }
 
 // The key files the uninstall deletes, each folder's under its name (ending in '/'), a long
 // list cut with a count; empty when there are none.
-TString key_files_text(const TUninstallFields& f) {
+TString key_files_text(const TUninstallFields& f, TString& failure) {
     std::vector<TString> folders{f.install_folder};
     if (arg_data_foldeR.IsAny())
         folders.push_back(arg_data_foldeR);
     std::vector<std::vector<TString>> keys;
     std::vector<size_t> sizes;
     for (const TString& folder : folders) {
-        keys.push_back(deleted_key_files(folder));
+        keys.emplace_back();
+        if (!deleted_key_files(folder, keys.back(), failure))
+            return {};
         sizes.push_back(keys.back().size());
     }
     const std::vector<size_t> shown = named_shares(sizes);
@@ -208,7 +250,11 @@ bool user_confirms(const TUninstallFields& f, float version, const TString& fold
         return true;
     TString data_question(u"Are you sure you want to delete all your ");
     data_question << first_item() << u" data?";
-    if (const TString keys = key_files_text(f); keys.IsAny())
+    TString failure;
+    const TString keys = key_files_text(f, failure);
+    if (failure.IsAny())
+        return not_read(failure);
+    if (keys.IsAny())
         data_question
             << u"\n\nYour key files will be deleted with it:" << keys
             << u"\n\nFiles encrypted for these keys can then no\nlonger be decrypted, unless you have a backup\n"
@@ -217,18 +263,31 @@ bool user_confirms(const TUninstallFields& f, float version, const TString& fold
 }
 
 // Whatever the install did not make stays; the user hears of all of it before anything
-// goes, and a No leaves the installation whole. The kept entries of the program folder
-// come first; kept_in_program counts them.
-bool keep_what_is_not_ours(const TUninstallFields& f, std::vector<TString>& kept, size_t& kept_in_program) {
-    kept = kept_entries(f.install_folder);
+// goes, and a No leaves the installation whole. The kept entries, as whole paths, of the
+// program folder come first; kept_in_program counts them. A folder that cannot be read
+// stops the uninstall before anything goes.
+bool users_files(const TUninstallFields& f, std::vector<TString>& kept, size_t& kept_in_program) {
+    kept.clear();
+    TString failure;
+    std::vector<TString> names;
+    if (!kept_entries(f.install_folder, names, failure))
+        return not_read(failure);
+    for (const TString& name : names) {
+        TString path(f.install_folder);
+        path << u'/' << name;
+        kept.push_back(path);
+    }
     kept_in_program = kept.size();
-    if (arg_data_foldeR.IsAny())
-        for (const TString& name : kept_entries(arg_data_foldeR)) {
+    if (arg_data_foldeR.IsAny()) {
+        if (!kept_entries(arg_data_foldeR, names, failure))
+            return not_read(failure);
+        for (const TString& name : names) {
             TString path(arg_data_foldeR);
             path << name;
             kept.push_back(path);
         }
-    return keep_and_continue(kept);
+    }
+    return true;
 }
 
 TRemoved remove_program(const TUninstallFields& f, const std::string& program_folder) {
@@ -334,7 +393,7 @@ bool Uninstall(TUninstallFields& f) {
     size_t kept_in_program = 0;
     TString places = deletion_folders(f);
     places << entry_places(f);
-    if (!user_confirms(f, version, places) || !keep_what_is_not_ours(f, kept, kept_in_program)) {
+    if (!users_files(f, kept, kept_in_program) || !user_confirms(f, version, places) || !keep_and_continue(kept)) {
         uninstalL = false;
         return false;
     }

@@ -14,6 +14,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/folder_search.h"
+#include "setup/common/setup_globals.h"
 #include "setup/copy/checksum_copy.h"
 #include "setup/uninstall/program_files.h"
 #include "setup/wizard/step_seams.h"
@@ -200,12 +201,26 @@ void tell_restore_room(const TRestoreRoom& room, const TString& install_folder, 
 }
 
 // Each failed copy has been shown already; this says where the files the folder held before
-// the restore are kept.
-void restore_failed(const TString& failed, const TString& install_folder, TForm* owner) {
+// the restore are kept, when it held any: only an install folder that was there has them
+// copied into its OldVersion before the restore.
+void restore_failed(const TString& failed, const TSetupRun& run, TForm* owner) {
     TString text(u"These files could not be restored:");
-    text << failed << u"\nYour data files as they were before are kept in:\n   "
-         << in_folder(install_folder, "OldVersion");
+    text << failed;
+    const TString old_version = in_folder(run.install_folder, "OldVersion");
+    if (run.folder_existed && is_a_folder(old_version.Str_ptr()))
+        text << u"\nYour data files as they were before are kept in:\n   " << old_version;
     info_box(text.Str_ptr(), owner);
+}
+
+// Whether the restore takes the entry: a file (never a folder, a link or a special file),
+// and from another installation only its record and key files.
+bool restored_entry(const TString& folder, const std::string& name, bool installation) {
+    plat::os::TFileInfo info;
+    if (!plat::os::file_info(native_path(folder) + "/" + name, info, false) || !info.is_regular || info.is_link)
+        return false;
+    TString n;
+    append_native(n, name);
+    return !installation || is_backup_copy_name(n) || is_key_file_name(n);
 }
 
 } // namespace
@@ -221,8 +236,20 @@ bool restore_readable(const TString& folder, TForm* owner) {
     return false;
 }
 
+bool restores_installation(const TString& folder) {
+    if (folder.IsEmpty())
+        return false;
+    TString program(folder);
+    program << u'/' << secure_exE[0];
+    return file_exists(program.Str_ptr());
+}
+
 bool restore_backup(const TSetupRun& run, const TSetupView& view) {
-    const std::vector<plat::os::TSearchRec> restored = entries_of(run.restore_folder);
+    const bool installation = restores_installation(run.restore_folder);
+    std::vector<plat::os::TSearchRec> restored;
+    for (plat::os::TSearchRec& entry : entries_of(run.restore_folder))
+        if (restored_entry(run.restore_folder, entry.Name, installation))
+            restored.push_back(std::move(entry));
     TRestoreRoom room;
     if (run.folder_existed)
         room = make_room_for_restore(run.install_folder, run.settings_name, restored);
@@ -237,7 +264,7 @@ bool restore_backup(const TSetupRun& run, const TSetupView& view) {
             failed << u"\n   " << src;
     }
     if (failed.IsAny())
-        restore_failed(failed, run.install_folder, view.owner);
+        restore_failed(failed, run, view.owner);
     tell_restore_room(room, run.install_folder, view.owner);
     return failed.IsEmpty();
 }

@@ -17,7 +17,14 @@ bool backup_files(const TSetupRun& run, const TSetupView& view);
 // restored. Nothing is cleared to make room for a backup that cannot be read.
 bool restore_readable(const TString& folder, TForm* owner);
 
-// The restore folder's files copied into the install folder. Over an existing installation
+// Whether the restore folder is another installation (it holds the program): a restore
+// then takes only its record and key files, the rest being the package's.
+bool restores_installation(const TString& folder);
+// What the folder page says then.
+inline constexpr const char16_t* RESTORE_FROM_INSTALLATION = u"Restores the keys and records of that installation.";
+
+// The restore folder's files copied into the install folder (its folders, links and other
+// special files are not restored). Over an existing installation
 // it first makes room for them and names the files it did not make; false when a file could
 // not be restored (the user has been told which, and where the earlier data are kept).
 bool restore_backup(const TSetupRun& run, const TSetupView& view);

@@ -94,7 +94,8 @@ TEntryResult check_versions(TSetupRun& run) {
                      u"old version (v ");
         text << version_text(run.package_version) << u")\nof the software and erase the new one (v "
              << version_text(run.installed_version) << u")\ncurrently on your hard drive?";
-        if (msg_box(text.Str_ptr(), u"Old Version:", mb::YESNO | mb::ICONWARNING) != mb::IDYES) {
+        // Yes erases the newer installation: No is the default.
+        if (msg_box(text.Str_ptr(), u"Old Version:", mb::YESNO | mb::ICONWARNING | mb::DEFBUTTON2) != mb::IDYES) {
             run.cancel_flag = true;
             return TEntryResult::stopped;
         }

@@ -17,7 +17,9 @@
 #include "platform/vcl/dialogs.h"
 #include "records/settings/perm_vars.h"
 #include "setup/common/setup_globals.h"
+#include "setup/wizard/backup_restore.h"
 #include "setup/wizard/items.h"
+#include "setup/wizard/own_folder.h"
 #include "setup/wizard/setup_form.h"
 
 namespace {
@@ -143,6 +145,7 @@ void TpSetupForm::ChooseRestore() {
             drop_trailing_slash(folder);
             run_.restore_folder = folder;
             pRestoreFolder->SetText(folder.Str_ptr());
+            ShowRestoreSource();
             return;
         }
     }
@@ -168,6 +171,13 @@ void TpSetupForm::ChooseRestore() {
     run_.restore_folder = folders[1];
     pRestoreFolder->SetVisible(false);
     pRestoreDX->SetVisible(true);
+    ShowRestoreSource();
+}
+
+void TpSetupForm::ShowRestoreSource() {
+    TString folder(run_.restore_folder);
+    drop_trailing_slash(folder);
+    pMessage->SetCaption(restores_installation(folder) ? RESTORE_FROM_INSTALLATION : u"");
 }
 
 bool TpSetupForm::NewFolder(bool browse) {
@@ -199,6 +209,10 @@ bool TpSetupForm::NewFolder(bool browse) {
             error = u"Cannot determine the drive type for:\n   ";
             error << run_.install_folder;
         }
+        // The uninstaller removes the folder with what the install put there: it must be a
+        // folder of the program's own.
+        if (error.IsEmpty())
+            error = install_folder_refusal(run_.install_folder);
         // The folder is made by Install, not by choosing it: a choice the user changes or
         // cancels must leave nothing behind. Here it is only checked that it can be made.
         if (error.IsEmpty() && !is_a_folder(run_.install_folder.Str_ptr()) && !can_be_made(run_.install_folder)) {
@@ -258,6 +272,7 @@ void TpSetupForm::pBrowseRestoreClick(TObject*) {
     pRestoreFolder->SetVisible(true);
     pRestoreFolder->SetText(run_.restore_folder.Str_ptr());
     pDontRestore->SetVisible(run_.restore_folder.IsAny());
+    ShowRestoreSource();
 }
 
 void TpSetupForm::pDontRestoreClick(TObject*) {
@@ -266,4 +281,5 @@ void TpSetupForm::pDontRestoreClick(TObject*) {
     run_.restore_folder = u"";
     pRestoreFolder->SetText(u"");
     pRestoreFolder->SetVisible(true);
+    ShowRestoreSource();
 }

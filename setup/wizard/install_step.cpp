@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "forms/controls/list_items.h"
 #include "foundation/diag/messages.h"
@@ -13,6 +14,7 @@
 #include "setup/wizard/backup_restore.h"
 #include "setup/wizard/copy_entry.h"
 #include "setup/wizard/entries_elsewhere.h"
+#include "setup/wizard/own_folder.h"
 #include "setup/wizard/setup_form.h"
 #include "setup/wizard/step_seams.h"
 
@@ -52,7 +54,21 @@ bool TpSetupForm::TakeTypedFolder() {
     run_.install_folder = u"";
     append_native(run_.install_folder, normal);
     pInstallFolder->SetText(run_.install_folder.Str_ptr());
-    return NewFolder(false);
+    return NewFolder(false) && FolderIsOurs();
+}
+
+bool TpSetupForm::FolderIsOurs() {
+    std::vector<TString> names;
+    TString failure;
+    if (!users_entries(run_.install_folder, names, failure)) {
+        failure << u"\nNothing was changed. Choose another folder.";
+        info_box(failure.Str_ptr(), this);
+    } else if (names.empty() || install_among_users_files(run_.install_folder, names)) {
+        return true;
+    }
+    pMessage->SetCaption(u"Nothing was changed. Choose a folder, then click Install.");
+    SetActiveControl(pInstallFolder);
+    return false;
 }
 
 bool TpSetupForm::InstallAgreed() {

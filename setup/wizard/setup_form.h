@@ -91,6 +91,9 @@ private:
     // The install folder as the user typed it, checked as a chosen one is; false leaves the
     // page for another choice.
     bool TakeTypedFolder();
+    // A folder that holds the user's files is installed into only after the question that
+    // names them; false leaves the page for another choice.
+    bool FolderIsOurs();
     // The questions before anything changes: the versions, and entries that would move from
     // an installation elsewhere. False when the install does not go on (the form closes
     // after a cancel; otherwise the page stays for another folder).
@@ -99,6 +102,9 @@ private:
     void ChooseFolderOfPreviousVersion();
     // The restore folder as the page shows it.
     void ReadRestoreFolder();
+    // The status line says when the restore folder is another installation, whose keys and
+    // records the restore takes.
+    void ShowRestoreSource();
     // The first show in install mode: the heading, the versions, the notice and the agreement.
     void ShowAgreement();
     bool on_agreement_page() const;

@@ -164,23 +164,28 @@ TEST_F(Shortcuts, RemovingWhatIsAlreadyGone) {
     EXPECT_FALSE(std::filesystem::exists(desktop("Data-Zelvane.desktop")));
 }
 
-// Two installations of one name, the second of which took the entries over: removing the
-// first one's leaves the second one's entries, group and handler alone; removing the second
-// one's then takes them.
+// Two installations of one name, the second of which took the desktop's entries and the
+// handler over: each has a menu group of its own; removing the first one's leaves the second
+// one's entries, group and handler alone; removing the second one's then takes them.
 TEST_F(Shortcuts, RemovingLeavesTheEntriesAnotherInstallationTookOver) {
     TShortcutFields first = installed(home("Old/Zelvane"));
     ASSERT_TRUE(CreateItems(first, status));
     TShortcutFields second = installed(home("Apps/Zelvane"));
     ASSERT_TRUE(CreateItems(second, status));
+    for (const auto& [name, program] : {std::pair{"Zelvane", "Old/Zelvane/zelvane"}, {"Zelvane-2", "Apps/Zelvane/zelvane"}})
+        EXPECT_NE(read_all(group(name, "Data-Zelvane.desktop")).find("\nExec=\"" + home(program) + "\"\n"),
+                  std::string::npos)
+            << name;
     const std::string handler = home(".local/share/applications/" + std::string(ZVE_HANDLER_ID));
     EXPECT_FALSE(zve_handler_elsewhere(second.install_folder));
     EXPECT_TRUE(zve_handler_elsewhere(first.install_folder));
-    const std::string before = read_all(group("Zelvane", "Data-Zelvane.desktop")) + read_all(handler);
+    const std::string before = read_all(group("Zelvane-2", "Data-Zelvane.desktop")) + read_all(handler);
     EXPECT_TRUE(RemoveItems(first.install_folder));
-    EXPECT_EQ(read_all(group("Zelvane", "Data-Zelvane.desktop")) + read_all(handler), before);
+    EXPECT_FALSE(std::filesystem::exists(group("Zelvane", "")));
+    EXPECT_EQ(read_all(group("Zelvane-2", "Data-Zelvane.desktop")) + read_all(handler), before);
     EXPECT_TRUE(std::filesystem::exists(desktop("Uninstall-Data-Zelvane.desktop")));
     EXPECT_TRUE(RemoveItems(second.install_folder));
-    EXPECT_FALSE(std::filesystem::exists(group("Zelvane", "")));
+    EXPECT_FALSE(std::filesystem::exists(group("Zelvane-2", "")));
     EXPECT_FALSE(std::filesystem::exists(desktop("Data-Zelvane.desktop")));
 }
 

@@ -166,7 +166,9 @@ TEST_F(UninstallRun, OldVersionLosesOnlyNamesWithTheBackupsEndings) {
         EXPECT_EQ(is_backup_copy_name(wide(c.name)), c.ours) << c.name;
         EXPECT_EQ(made_in_inner_folder(TString(u"OldVersion"), wide(c.name)), c.ours) << c.name;
     }
-    const std::vector<TString> kept = kept_entries(wide(path("visit")));
+    std::vector<TString> kept;
+    TString failure;
+    ASSERT_TRUE(kept_entries(wide(path("visit")), kept, failure)) << to_utf8(str(failure));
     bool ok = true;
     RemoveInnerFolders(ok);
     for (const TCase& c : cases) {
@@ -182,32 +184,46 @@ TEST_F(UninstallRun, KeptEntriesAreNamedInOneQuestionAndTheRestGoes) {
     for (const char* f : {"a.phf", "Zelvane.phf", "notes.txt", "Ntru.bkey", "my.photos/inner.phf"})
         write_bytes(path(std::string("visit/") + f), f);
     ASSERT_EQ(::symlink(path("outside.jpg").c_str(), path("visit/quenor.jpg").c_str()), 0);
-    const std::vector<TString> kept = kept_entries(wide(path("visit")));
+    std::vector<TString> kept;
+    TString failure;
+    ASSERT_TRUE(kept_entries(wide(path("visit")), kept, failure)) << to_utf8(str(failure));
     ASSERT_EQ(kept.size(), 3u);
     EXPECT_EQ(native_path(kept[0]), "a.phf");
     EXPECT_EQ(native_path(kept[1]), "my.photos/");
     EXPECT_EQ(native_path(kept[2]), "notes.txt");
 
+    // The question names each file under the folder it lies in.
+    const std::u16string visit = widen(path("visit/"));
+    std::vector<TString> whole;
+    for (const TString& k : kept)
+        whole.push_back(TString((visit + str(k)).c_str()));
+    whole.push_back(TString((visit + u"Help/mine.txt").c_str()));
     struct TCase {
         size_t names;
         std::u16string question;
     };
     const TCase questions[] = {
-        {1, u"File: a.phf\nmay contain data so it will not be deleted\n\n      Continue uninstalling?"},
-        {3, u"Files:\n   a.phf\n   my.photos/\n   notes.txt\nmay contain data so they will not be deleted\n\n      "
-            u"Continue uninstalling?"},
+        {1, u"File: " + visit + u"a.phf\nmay contain data so it will not be deleted\n\n      Continue uninstalling?"},
+        {4, u"Files:\n   " + visit + u"\n      a.phf\n      my.photos/\n      notes.txt\n   " + visit +
+                u"Help/\n      mine.txt\nmay contain data so they will not be deleted\n\n      Continue uninstalling?"},
     };
     for (const TCase& q : questions) {
         ui_->answers = {mb::IDNO};
-        EXPECT_FALSE(keep_and_continue(std::vector<TString>(kept.begin(), kept.begin() + q.names)));
+        EXPECT_FALSE(keep_and_continue(std::vector<TString>(whole.begin(), whole.begin() + q.names)));
         const auto t = texts();
         ASSERT_EQ(t.size(), 1u);
         EXPECT_EQ(t[0], q.question);
     }
-    // A long list names fifteen and counts the rest; an empty one asks nothing.
+    // A list longer than the screen holds is cut with a count, and the whole count is said;
+    // an empty one asks nothing.
     ui_->answers = {mb::IDYES};
-    EXPECT_TRUE(keep_and_continue(std::vector<TString>(20, TString(u"x.odt"))));
-    EXPECT_NE(texts().at(0).find(u"\n   x.odt\n   ... and 5 more\nmay contain data"), std::u16string::npos);
+    const size_t many = names_on_screen() + 40;
+    EXPECT_TRUE(keep_and_continue(std::vector<TString>(many, TString(u"/docs/x.odt"))));
+    const std::u16string cut = texts().at(0);
+    EXPECT_NE(cut.find(u"\n      x.odt\n      ... and 40 more\nmay contain data so they will not be deleted (" +
+                       widen(std::to_string(many)) + u" in all)"),
+              std::u16string::npos)
+        << to_utf8(cut);
     EXPECT_TRUE(keep_and_continue({}));
     EXPECT_TRUE(texts().empty());
 
@@ -229,9 +245,9 @@ TEST_F(UninstallRun, UnfitFoldersAreRefusedWithNothingRemoved) {
     };
     std::filesystem::create_directories(temp_ / "zelvane-uninstall-x");
     const TCase cases[] = {
-        {"/", u"Missing folder to Uninstall"},
-        {home(""), u"Missing folder to Uninstall"},
-        {dir_.string(), u"Missing folder to Uninstall"}, // above the home folder
+        {"/", u"\nwhich is your home folder"},
+        {home(""), u"\nwhich is your home folder, a folder above it or the top\nfolder of a disk."},
+        {dir_.string(), u"uninstaller cannot tell them apart: nothing has been removed."}, // above the home folder
         {(temp_ / "zelvane-uninstall-x").string(), u"This uninstaller was started in a temporary folder:\n   "},
     };
     const std::string before = listing(folder);
@@ -400,9 +416,9 @@ TEST_F(UninstallRun, TheUsersFilesAreNamedFirstAndKeptWithTheirFolder) {
     const char* const mine[] = {"copy.zve", "notes.txt", "photo.jpg", "report.odt"};
     for (const char* f : mine)
         write_bytes(folder + "/" + f, std::string("mine: ") + f);
-    const std::u16string question =
-        u"Files:\n   copy.zve\n   notes.txt\n   photo.jpg\n   report.odt\nmay contain data so they will not be "
-        u"deleted\n\n      Continue uninstalling?";
+    const std::u16string question = u"Files:\n   " + widen(folder) +
+                                    u"/\n      copy.zve\n      notes.txt\n      photo.jpg\n      report.odt\nmay "
+                                    u"contain data so they will not be deleted\n\n      Continue uninstalling?";
     {
         // No: nothing at all is removed, not even the shortcuts.
         const std::string before = listing(folder);
@@ -587,24 +603,29 @@ TEST_F(UninstallRun, ALongListOfKeptFilesNamesSomeOfEachFolder) {
     };
     for (const TCase& c : cases)
         EXPECT_EQ(named_shares(c.sizes), c.shown) << c.name;
+    // More names than the screen holds: each folder under its whole path, cut with a count.
+    const size_t photos = names_on_screen() + 10;
+    const std::vector<size_t> shares = named_shares({photos, 12, 1}, names_on_screen());
     std::vector<TString> kept;
-    for (int i = 10; i < 30; ++i)
-        kept.push_back(wide("photo" + std::to_string(i) + ".jpg"));
+    for (size_t i = 0; i < photos; ++i)
+        kept.push_back(wide("/f/photo" + std::to_string(100 + i) + ".jpg"));
     for (int i = 10; i < 22; ++i)
-        kept.push_back(wide("OldVersion/old" + std::to_string(i) + ".jpg"));
-    kept.push_back(wide("Help/mine.txt"));
+        kept.push_back(wide("/f/OldVersion/old" + std::to_string(i) + ".jpg"));
+    kept.push_back(wide("/f/Help/mine.txt"));
     ui_->answers = {mb::IDNO};
     EXPECT_FALSE(keep_and_continue(kept));
     ASSERT_EQ(ui_->boxes.size(), 1u);
     EXPECT_EQ(ui_->boxes[0].type & mb::DEFBUTTON2, mb::DEFBUTTON2);
-    std::u16string expected = u"Files:";
-    for (int i = 10; i < 17; ++i)
-        expected += u"\n   photo" + utf16_of(std::to_string(i)) + u".jpg";
-    expected += u"\n   ... and 13 more";
-    for (int i = 10; i < 17; ++i)
-        expected += u"\n   OldVersion/old" + utf16_of(std::to_string(i)) + u".jpg";
-    expected += u"\n   ... and 5 more in OldVersion/\n   Help/mine.txt\nmay contain data so they will not be "
-                u"deleted\n\n      Continue uninstalling?";
+    std::u16string expected = u"Files:\n   /f/";
+    for (size_t i = 0; i < shares[0]; ++i)
+        expected += u"\n      photo" + utf16_of(std::to_string(100 + i)) + u".jpg";
+    expected += u"\n      ... and " + utf16_of(std::to_string(photos - shares[0])) + u" more\n   /f/OldVersion/";
+    for (size_t i = 0; i < shares[1]; ++i)
+        expected += u"\n      old" + utf16_of(std::to_string(10 + i)) + u".jpg";
+    if (shares[1] < 12)
+        expected += u"\n      ... and " + utf16_of(std::to_string(12 - shares[1])) + u" more";
+    expected += u"\n   /f/Help/\n      mine.txt\nmay contain data so they will not be deleted (" +
+                utf16_of(std::to_string(kept.size())) + u" in all)\n\n      Continue uninstalling?";
     EXPECT_EQ(texts().at(0), expected);
 }
 

@@ -113,12 +113,13 @@ TEST_F(UsersFilesTest, TheUsersFilesSurviveInEveryFolderTouched) {
         {"uninstall",
          TAction::uninstall,
          {{"mine.zve"}, {"notes.pdf"}, {"Help/mynotes.txt"}, {"Help/pictures/a.jpg"}, {"OldVersion/photo2.jpg"}},
-         u"Files:\n   mine.zve\n   notes.pdf\n   Help/mynotes.txt\n   Help/pictures/\n   OldVersion/photo2.jpg\nmay "
-         u"contain data so they will not be deleted\n\n      Continue uninstalling?"},
+         u"Files:\n   $I/\n      mine.zve\n      notes.pdf\n   $I/Help/\n      mynotes.txt\n      pictures/\n   "
+         u"$I/OldVersion/\n      photo2.jpg\nmay contain data so they will not be deleted\n\n      Continue "
+         u"uninstalling?"},
         {"uninstall, files in the help folder only",
          TAction::uninstall,
          {{"Help/mynotes.txt"}},
-         u"File: Help/mynotes.txt\nmay contain data so it will not be deleted\n\n      Continue uninstalling?"},
+         u"File: $I/Help/mynotes.txt\nmay contain data so it will not be deleted\n\n      Continue uninstalling?"},
         {"restore",
          TAction::restore,
          {{"mine.zve"},

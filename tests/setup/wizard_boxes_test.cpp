@@ -60,6 +60,7 @@ TEST_F(WizardBoxesTest, ADamagedFileInstallsNothing) {
     add_manifest("extra.txt", 0x1234);
     add_entry("last.txt", "last");
     fs::create_directories(install_path());
+    make_settings(installed("Zelvane.phf"), TFields{});
     write_bytes(installed("extra.txt"), "previous content");
     String seen, closing;
     fs::remove(png("setup_damaged_file.png"));

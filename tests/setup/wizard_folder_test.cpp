@@ -101,11 +101,12 @@ TEST_F(WizardFolderTest, AnInstallElsewhereAsksBeforeTheEntriesMove) {
     const std::u16string old_folder = widen(install_path().string());
     const TCase cases[] = {
         {"the same name, with a desktop", "Apps/Zelvane", true, nullptr,
-         u"Its entries in the menu and on the desktop,\nto start and to uninstall it, and the opening of\nencrypted "
-         u"files (.zve) start that installation.\n\nInstalling into:\n   " +
-             widen((home_ / "Apps/Zelvane").string()) + u"\nmoves them to the new installation. The one in\n   " +
+         u"Its entries on the desktop,\nto start and to uninstall it, and the opening of\nencrypted files (.zve) "
+         u"start that installation.\n\nInstalling into:\n   " +
+             widen((home_ / "Apps/Zelvane").string()) +
+             u"\nmoves them to the new installation, which gets\nmenu entries of its own. The one in\n   " +
              old_folder +
-             u"\nstays as it is, with its keys, but without them.\n\nInstall there and move the entries?\nClick "
+             u"\nstays as it is, with its keys and menu entries.\n\nInstall there and move the entries?\nClick "
              u"'No' to choose another folder."},
         {"another name, no desktop, a restore", "Apps/Crypt", false, "Backup",
          u"The opening of encrypted files (.zve) starts\nthat installation.\n\nInstalling into:\n   " +
@@ -157,6 +158,12 @@ TEST_F(WizardFolderTest, AnInstallElsewhereAsksBeforeTheEntriesMove) {
             EXPECT_EQ(entry_target(), folder + "/zelvane");
         }
         EXPECT_EQ(read_all(installed("zelvane")), "#!/bin/sh\necho earlier\n");
+        // Each keeps a menu group of its own, even under one folder name.
+        const std::string group = (data_ / "applications" / fs::path(c.folder).filename()).string();
+        const std::string own = group + (fs::path(c.folder).filename() == "Zelvane" ? "-2" : "");
+        EXPECT_EQ(entry_value(data_ / "applications/Zelvane/Data-Zelvane.desktop", "Exec"),
+                  "\"" + installed("zelvane") + "\"");
+        EXPECT_EQ(entry_value(own + "/Data-Zelvane.desktop", "Exec"), "\"" + folder + "/zelvane\"");
         next_form();
         fs::remove_all(folder);
         fs::remove_all(data_ / "applications");
