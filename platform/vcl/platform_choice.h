@@ -11,9 +11,9 @@ struct TSessionFacts {
     std::string requested;        // the platform the environment asks for (QT_QPA_PLATFORM), may be empty
     bool wayland_session = false; // WAYLAND_DISPLAY set, or XDG_SESSION_TYPE "wayland"
     bool x_display = false;       // DISPLAY set: an X server (XWayland on a Wayland session)
-    bool wayland_display = false; // WAYLAND_DISPLAY set: a compositor
     bool xcb_plugin = false;      // the toolkit's X11 platform is installed
     bool wayland_plugin = false;  // the toolkit's Wayland platform is installed
+    bool wayland_display = false; // WAYLAND_DISPLAY set: a compositor to reach
 };
 
 // The platform to ask the toolkit for; empty leaves the toolkit's own choice. A request for

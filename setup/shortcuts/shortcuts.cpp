@@ -324,10 +324,16 @@ bool RemoveItems(const TString& install_folder) {
     // The user may have removed the desktop's copies already; the menu's count.
     for (const TString& entry : desktop_entries_of(install_folder))
         (void)plat::os::remove_file(native_path(entry));
-    // A group that holds something else as well stays with it, and says so.
-    for (const std::string& folder : groups)
-        if (folder != menu_folder() && plat::os::path_exists(folder) && !plat::os::remove_empty_folder(folder))
+    // A group of this installation's name that holds something else as well stays with it,
+    // and says so; a folder the user moved an entry into is the user's and stays unasked.
+    const std::string leaf = native_path(last_component(install_folder));
+    for (const std::string& folder : groups) {
+        const std::string name = folder.substr(folder.rfind('/') + 1);
+        const bool own_group = name == leaf || name.rfind(leaf + "-", 0) == 0;
+        if (folder != menu_folder() && plat::os::path_exists(folder) && !plat::os::remove_empty_folder(folder) &&
+            own_group)
             removed = false;
+    }
     return removed;
 }
 

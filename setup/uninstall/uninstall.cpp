@@ -125,11 +125,11 @@ bool fit_program_folder(TUninstallFields& f, std::string& program_folder) {
         // among the user's, and deleting by name could take a file of the user's with them.
         TString text(u"The installation lies in:\n   ");
         text << f.install_folder
-             << u"\nwhich is your home folder, a folder above it or the top\nfolder of a disk. Its files lie among "
-                u"your own, and the\nuninstaller cannot tell them apart: nothing has been removed.\n\nInstall "
+             << u"\nwhich is your home folder, a folder above\nit or the top folder of a disk. Its files lie\namong "
+                u"your own, and the uninstaller cannot\ntell them apart: nothing has been removed.\n\nInstall "
              << first_item()
-             << u" again into a folder of its own, then\nuninstall that installation, and delete the program's\nfiles "
-                u"left here with your file manager.";
+             << u" again into a folder of\nits own, then uninstall that installation,\nand delete the program's files "
+                u"left here\nwith your file manager.";
         msg_box(text.Str_ptr(), u"Cannot Uninstall:", mb::OK | mb::ICONSTOP);
         return false;
     }

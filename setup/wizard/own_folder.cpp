@@ -59,20 +59,20 @@ bool desktop_folder(const std::string& folder) {
 const char16_t* refusal_reason(const std::string& given) {
     const std::string folder = resolved(given);
     if (plat::os::same_file(folder, plat::os::home_folder()) || folder == resolved(plat::os::home_folder()))
-        return u"This is your home folder: the program's files would lie\namong your own, and no uninstall could "
+        return u"This is your home folder: the program's\nfiles would lie among your own, and no\nuninstall could "
                u"tell them apart.";
     if (is_home_or_above(folder) || below_or_at(resolved(plat::os::home_folder()), folder))
-        return u"This folder holds your home folder: the program's files\nwould lie among your own, and no "
+        return u"This folder holds your home folder: the\nprogram's files would lie among your own,\nand no "
                u"uninstall could tell them apart.";
     if (in_temp_space(folder))
-        return u"This folder is temporary space, which the system empties:\nthe installation would not last.";
+        return u"This folder is temporary space, which the\nsystem empties: the installation would\nnot last.";
     if (system_folder(folder))
-        return u"This is a folder of the system: its files belong to the\nsystem and its packages, not to a "
+        return u"This is a folder of the system: its files\nbelong to the system and its packages,\nnot to a "
                u"program of yours.";
     if (unfit_program_folder(folder))
-        return u"This is the top folder of a disk: the program's files\nwould lie among everything else on it.";
+        return u"This is the top folder of a disk: the\nprogram's files would lie among everything\nelse on it.";
     if (desktop_folder(folder))
-        return u"Your desktop keeps its own files in this folder: the\nprogram's files would lie among them.";
+        return u"Your desktop keeps its own files in this\nfolder: the program's files would lie\namong them.";
     return nullptr;
 }
 
@@ -115,7 +115,7 @@ bool install_among_users_files(const TString& folder, const std::vector<TString>
         text << u"\n      " << names[i];
     if (shown[0] < names.size())
         text << u"\n      ... and " << static_cast<int>(names.size() - shown[0]) << u" more";
-    text << u"\n\nThe program's files would lie among them. They stay as\nthey are, and an uninstall leaves them "
-            u"there, with\nthe folder.\n\nInstall into this folder anyway?\nClick 'No' to choose another folder.";
+    text << u"\n\nThe program's files would lie among them.\nThey stay as they are, and an uninstall\nleaves them "
+            u"there, with the folder.\n\nInstall into this folder anyway?\nClick 'No' to choose another folder.";
     return msg_box(text.Str_ptr(), u"Folder Not Empty:", mb::YESNO | mb::ICONWARNING | mb::DEFBUTTON2) == mb::IDYES;
 }

@@ -145,6 +145,69 @@ TEST_F(Shortcuts, AnEarlierInstallationIsFoundThroughItsEntry) {
     }
 }
 
+// Without a desktop folder an installation is found by any entry of the menu, in any folder
+// below it, that starts an installed copy of the program: the handler of encrypted files
+// first, then the install's own entries wherever the user moved them, then any other.
+TEST_F(Shortcuts, AnInstallationIsFoundByAnyMenuEntryThatStartsAnInstalledCopy) {
+    struct TEntry {
+        const char* file; // below the menu's folder
+        const char* program; // below the home folder
+    };
+    struct TCase {
+        const char* what;
+        std::vector<TEntry> entries;
+        const char* found; // below the home folder; null: none
+    };
+    const std::string apps = home(".local/share/applications");
+    const std::string handler = std::string(ZVE_HANDLER_ID);
+    const TCase cases[] = {
+        {"an own entry moved into another folder", {{"Office/Data-Zelvane.desktop", "A/zelvane"}}, "A"},
+        {"an entry of another name", {{"mine/zv.desktop", "B/zelvane"}}, "B"},
+        {"the handler of encrypted files only", {{handler.c_str(), "C/zelvane"}}, "C"},
+        {"the handler before an own entry", {{"z/Data-Zelvane.desktop", "A/zelvane"}, {handler.c_str(), "C/zelvane"}},
+         "C"},
+        {"an own entry before another", {{"a/zv.desktop", "B/zelvane"}, {"z/Data-Zelvane.desktop", "A/zelvane"}}, "A"},
+        {"a program that is gone", {{"Apps/Data-Zelvane.desktop", "Gone/zelvane"}}, nullptr},
+        {"another program", {{"Apps/Data-Zelvane.desktop", "D/other"}}, nullptr},
+    };
+    (void)plat::os::remove_tree(home("Desktop"));
+    for (const char* folder : {"A", "B", "C"})
+        (void)installed(home(folder));
+    std::filesystem::create_directories(home("D"));
+    make_program(home("D/other"));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        (void)plat::os::remove_tree(apps);
+        for (const TEntry& e : c.entries) {
+            const std::string file = apps + "/" + e.file;
+            std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+            write_bytes(file, shortcut_text(TString(u"Data Zelvane"), wide(home(e.program)), wide(home(""))));
+        }
+        TString folder(u"unchanged");
+        EXPECT_EQ(FindItems(folder), c.found != nullptr);
+        EXPECT_EQ(native_path(folder), c.found ? home(c.found) : "unchanged");
+    }
+}
+
+// Entries the user moved in the menu still belong to their installation: its uninstall
+// removes them there, and leaves the user's folder and what else it holds.
+TEST_F(Shortcuts, MovedEntriesGoWithTheirInstallation) {
+    TShortcutFields f = installed(home("Apps/Crypt"));
+    ASSERT_TRUE(CreateItems(f, status));
+    const std::string office = home(".local/share/applications/Office");
+    std::filesystem::create_directories(office);
+    write_bytes(office + "/writer.desktop", "[Desktop Entry]\n");
+    std::filesystem::rename(group("Crypt", "Data-Zelvane.desktop"), office + "/Data-Zelvane.desktop");
+    const std::vector<TString> entries = menu_entries_of(f.install_folder);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(native_path(entries[0]), group("Crypt", "Uninstall-Data-Zelvane.desktop"));
+    EXPECT_EQ(native_path(entries[1]), office + "/Data-Zelvane.desktop");
+    EXPECT_TRUE(RemoveItems(f.install_folder));
+    EXPECT_EQ(listing(office), "writer.desktop");
+    EXPECT_FALSE(std::filesystem::exists(group("Crypt", "")));
+    EXPECT_TRUE(menu_entries_of(f.install_folder).empty());
+}
+
 TEST_F(Shortcuts, RemovingWhatIsAlreadyGone) {
     TShortcutFields f = installed(home("Apps/Crypt"));
     ASSERT_TRUE(CreateItems(f, status));

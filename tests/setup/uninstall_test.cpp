@@ -246,8 +246,8 @@ TEST_F(UninstallRun, UnfitFoldersAreRefusedWithNothingRemoved) {
     std::filesystem::create_directories(temp_ / "zelvane-uninstall-x");
     const TCase cases[] = {
         {"/", u"\nwhich is your home folder"},
-        {home(""), u"\nwhich is your home folder, a folder above it or the top\nfolder of a disk."},
-        {dir_.string(), u"uninstaller cannot tell them apart: nothing has been removed."}, // above the home folder
+        {home(""), u"\nwhich is your home folder, a folder above\nit or the top folder of a disk."},
+        {dir_.string(), u"\ntell them apart: nothing has been removed."}, // above the home folder
         {(temp_ / "zelvane-uninstall-x").string(), u"This uninstaller was started in a temporary folder:\n   "},
     };
     const std::string before = listing(folder);
@@ -263,6 +263,38 @@ TEST_F(UninstallRun, UnfitFoldersAreRefusedWithNothingRemoved) {
         EXPECT_EQ(listing(folder), before) << c.cwd;
         EXPECT_TRUE(std::filesystem::exists(desktop("Data-Zelvane.desktop"))) << c.cwd;
     }
+}
+
+// After another installation took over the desktop's entries and the opening of encrypted
+// files, the first question of this one's uninstall names only what still starts it: its own
+// menu entries, wherever the menu keeps them.
+TEST_F(UninstallRun, TheFirstQuestionNamesOnlyTheEntriesThatStartThisInstallation) {
+    const std::string other = install("New/Zelvane");
+    const std::string folder = install();
+    TShortcutFields f;
+    f.install_folder = wide(other);
+    f.uninstaller_path = wide(other + "/uninstall");
+    ASSERT_TRUE(CreateItems(f, {}));
+    const std::string own_group = group("Zelvane-2", "");
+    ASSERT_TRUE(std::filesystem::exists(own_group + "Data-Zelvane.desktop"));
+    ui_->answers = {mb::IDNO};
+    run();
+    const auto t = texts();
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0], u"Are you sure you want to completely remove\n     Data Zelvane and all its components?\n\n"
+                    u"Files will be deleted in:\n   " +
+                        widen(folder) + u"/\n      Help/\n      OldVersion/\n\nThese entries will be removed too:" +
+                        u"\n   the menu entries and their folder:\n      " + widen(own_group));
+    // Yes: its own entries go, the other installation's stay.
+    uninstalL = true;
+    std::filesystem::current_path(folder);
+    ui_->answers = {mb::IDYES, mb::IDYES};
+    run();
+    (void)texts();
+    EXPECT_FALSE(std::filesystem::exists(own_group));
+    EXPECT_TRUE(std::filesystem::exists(group("Zelvane", "Data-Zelvane.desktop")));
+    EXPECT_TRUE(std::filesystem::exists(desktop("Data-Zelvane.desktop")));
+    EXPECT_TRUE(std::filesystem::exists(home(".local/share/applications/") + ZVE_HANDLER_ID));
 }
 
 TEST_F(UninstallRun, DecliningEitherQuestionLeavesEverythingInPlace) {

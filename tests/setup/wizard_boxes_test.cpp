@@ -169,4 +169,60 @@ TEST_F(WizardBoxesTest, TheQuestionBeforeTheEntriesMove) {
     EXPECT_FALSE(wizard_closed());
 }
 
+// The folders that cannot be the program's own, typed as a user types them: each refused in
+// a box that names it and says why; a folder of the user's with files is asked about, No
+// its default. Nothing is made in any of them.
+TEST_F(WizardBoxesTest, FoldersThatAreNotThePrograms) {
+    usual_package();
+    fs::create_directories(home_ / "Documents");
+    write_bytes((home_ / "Documents/letter.odt").string(), "my letter");
+    struct TCase {
+        const char* typed;
+        const char* shot;
+        std::u16string says; // the box's first lines
+    };
+    const TCase cases[] = {
+        {"~", "setup_folder_home.png",
+         u"Cannot install into:\n   " + widen(home_.string()) +
+             u"\nThis is your home folder: the program's\nfiles would lie among your own, and no\nuninstall could tell "
+             u"them apart.\n\nChoose a folder of its own, which the install makes.\n       Try again?"},
+        {"/usr/local/zelvane", "setup_folder_system.png",
+         u"Cannot install into:\n   /usr/local/zelvane\nThis is a folder of the system: its files\nbelong to the "
+         u"system and its packages,\nnot to a program of yours.\n\nChoose a folder of its own, which the install "
+         u"makes.\n       Try again?"},
+        {"~/Documents", "setup_folder_users_files.png",
+         u"The folder\n   " + widen((home_ / "Documents").string()) +
+             u"\nalready holds 1 file or folder of yours:\n      letter.odt\n\nThe program's files would lie among "
+             u"them."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        String seen;
+        fs::remove(png(c.shot));
+        answer_next_box(mb::IDNO, &seen, png(c.shot));
+        show_form();
+        accept_agreement();
+        control<TEdit>(u"pInstallFolder")->SetText(widen(c.typed));
+        control<TButton>(u"pAccept")->Click();
+        EXPECT_EQ(seen.rfind(c.says, 0), 0u) << to_utf8(seen);
+        EXPECT_TRUE(fs::exists(png(c.shot)));
+        EXPECT_FALSE(wizard_closed());
+        EXPECT_FALSE(fs::exists(home_ / "zelvane"));
+        EXPECT_FALSE(fs::exists(home_ / "Documents/zelvane"));
+        EXPECT_EQ(read_all((home_ / "Documents/letter.odt").string()), "my letter");
+        destroy_object(form_);
+        form_ = nullptr;
+    }
+    // Yes takes the folder of the user's: the program goes in beside the letter.
+    answer_next_box(mb::IDYES);
+    answer_next_box(mb::IDOK); // the closing box
+    show_form();
+    accept_agreement();
+    control<TEdit>(u"pInstallFolder")->SetText(u"~/Documents");
+    control<TButton>(u"pAccept")->Click();
+    EXPECT_TRUE(form_->Completed());
+    EXPECT_TRUE(fs::exists(home_ / "Documents/zelvane"));
+    EXPECT_EQ(read_all((home_ / "Documents/letter.odt").string()), "my letter");
+}
+
 } // namespace

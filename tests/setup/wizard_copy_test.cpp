@@ -401,6 +401,9 @@ TEST_F(WizardCopyTest, VersionQuestions) {
     earlier_installation(1.5f);
     ui_->answers.push_back(mb::IDNO);
     install();
+    // Yes erases the newer installation: No is the default.
+    ASSERT_EQ(ui_->boxes.size(), 1u);
+    EXPECT_EQ(ui_->boxes[0].type & mb::DEFBUTTON2, mb::DEFBUTTON2);
     t = texts();
     ASSERT_EQ(t.size(), 1u);
     EXPECT_EQ(t[0], u"The software you are installing is an old version!\n\nAre you sure you want to setup an old "

@@ -32,4 +32,23 @@ TEST(PlatformChoice, XWaylandIsTakenOnAWaylandSessionAndAWindowlessRequestIsKept
         EXPECT_EQ(chosen_platform(c.facts), c.chosen) << c.what;
 }
 
+// Without a display the toolkit ends the process at its start: the programs say so first.
+TEST(PlatformChoice, ADisplayIsAtHandWhenOneIsNamedOrNoDesktopIsAskedFor) {
+    struct TCase {
+        const char* what;
+        TSessionFacts facts; // requested, wayland session, X display, plugins, Wayland display
+        bool at_hand;
+    };
+    const TCase cases[] = {
+        {"an X display", {"", false, true, true, true, false}, true},
+        {"a Wayland display", {"", true, false, true, true, true}, true},
+        {"a terminal without a desktop", {"", false, false, true, true, false}, false},
+        {"a Wayland session type without its display", {"", true, false, true, true, false}, false},
+        {"xcb asked for without an X display", {"xcb", false, false, true, true, false}, false},
+        {"offscreen asked for", {"offscreen", false, false, true, true, false}, true},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(display_at_hand(c.facts), c.at_hand) << c.what;
+}
+
 } // namespace
