@@ -190,9 +190,13 @@ bool TpSetupForm::NewFolder(bool browse) {
             run_.install_folder = chosen;
             pInstallFolder->SetText(run_.install_folder.Str_ptr());
         }
-        TString error;
+        // The uninstaller removes the folder with what the install put there: it must be a
+        // folder of the program's own, whatever disk it is on.
+        TString error = install_folder_refusal(run_.install_folder);
         const std::optional<plat::os::TVolume> volume = volume_holding(run_.install_folder);
-        if (!volume) {
+        if (error.IsAny()) {
+            // told below
+        } else if (!volume) {
             TString text(u"There seems to be a problem with the\nfolder you are trying to install to:\n   ");
             text << run_.install_folder << u"\nOn the next window, please look for it and open it.";
             info_box(text.Str_ptr(), this);
@@ -209,10 +213,6 @@ bool TpSetupForm::NewFolder(bool browse) {
             error = u"Cannot determine the drive type for:\n   ";
             error << run_.install_folder;
         }
-        // The uninstaller removes the folder with what the install put there: it must be a
-        // folder of the program's own.
-        if (error.IsEmpty())
-            error = install_folder_refusal(run_.install_folder);
         // The folder is made by Install, not by choosing it: a choice the user changes or
         // cancels must leave nothing behind. Here it is only checked that it can be made.
         if (error.IsEmpty() && !is_a_folder(run_.install_folder.Str_ptr()) && !can_be_made(run_.install_folder)) {

@@ -6,7 +6,10 @@
 #
 #   return_keeps       Return on each question of the uninstall keeps everything; it ends with 1
 #   elsewhere          an install into another folder than the one the entries start asks, No
-#                      changes nothing, Yes moves the entries; the first installation stays
+#                      changes nothing, Yes moves the desktop's entries and the opening of
+#                      encrypted files, each keeping a menu group of its own; the first
+#                      installation stays, and its own uninstall then names and removes only
+#                      what still starts it
 #   restore_elsewhere  the same for a restore from a backup into another folder, answered No
 #   no_previous        an update into a folder without the program: No opens the picker to
 #                      change to the folder with the previous version, which a typed path gives
@@ -180,7 +183,7 @@ notes)
     # that the rest of the uninstall is still checked.
     answer_uninstall "$UNINSTALL_BOXES|Data File Found:|Debug:"
     confirmations_asked
-    box_said "Data File Found:" 'File: notes.txt\nmay contain data so it will not be deleted\n\n      Continue uninstalling?'
+    box_said "Data File Found:" "File: $INST/notes.txt\\nmay contain data so it will not be deleted\\n\\n      Continue uninstalling?"
     box_said "Info:" "The folder\n   $INST\nhas been kept: it holds files that may contain data."
     box_said "Info:" "All program components have been deleted."
     [ "$(ls -A "$INST")" = notes.txt ] || fail "the install folder holds: $(ls -A "$INST")"
@@ -250,7 +253,7 @@ elsewhere)
     [ "$TEXT" = "$INST" ] || fail "the page proposes \"$TEXT\", not the installation the entries start"
     type_install_folder "$NEW"
     install_until_box "Installed Elsewhere:" setup-installed-elsewhere
-    box_said "Installed Elsewhere:" "Data Zelvane is already installed in:\\n   $INST\\nIts entries in the menu and on the desktop,\\nto start and to uninstall it, and the opening of\\nencrypted files (.zve) start that installation.\\n\\nInstalling into:\\n   $NEW\\nmoves them to the new installation. The one in\\n   $INST\\nstays as it is, with its keys, but without them.\\n\\nInstall there and move the entries?\\nClick 'No' to choose another folder."
+    box_said "Installed Elsewhere:" "Data Zelvane is already installed in:\\n   $INST\\nIts entries on the desktop,\\nto start and to uninstall it, and the opening of\\nencrypted files (.zve) start that installation.\\n\\nInstalling into:\\n   $NEW\\nmoves them to the new installation, which gets\\nmenu entries of its own. The one in\\n   $INST\\nstays as it is, with its keys and menu entries.\\n\\nInstall there and move the entries?\\nClick 'No' to choose another folder."
     # Return takes No, the default: nothing changes and the page stays.
     press "$BOX" Return
     try_until 60 window_gone_id "$BOX" || fail "the question stayed after Return"
@@ -266,13 +269,39 @@ elsewhere)
     zv_wait_exit "$ZV_PID" 60
     [ "$ZV_RC" = 0 ] || fail "the install ended with $ZV_RC"
     [ -x "$NEW/zelvane" ] || fail "nothing installed in $NEW"
-    for e in "$GROUP/$ENTRY" "$DESKTOP/$ENTRY"; do
+    # Two folders named Zelvane, two menu groups: each installation keeps its own.
+    NEW_GROUP="$XDG_DATA_HOME/applications/Zelvane-2"
+    for e in "$NEW_GROUP/$ENTRY" "$DESKTOP/$ENTRY"; do
         [ "$(python3 "$ENTRY_EXEC" "$e" Exec)" = "$NEW/zelvane" ] || fail "$e does not start $NEW/zelvane"
     done
+    [ "$(python3 "$ENTRY_EXEC" "$GROUP/$ENTRY" Exec)" = "$INST/zelvane" ] || fail "the first group no longer starts $INST"
     handler=$(python3 "$ENTRY_EXEC" "$XDG_DATA_HOME/applications/$HANDLER" Exec | head -1)
     [ "$handler" = "$NEW/zelvane" ] || fail "encrypted files open with $handler"
     after=$(cd "$INST" && find . -type f -print0 | sort -z | xargs -0 md5sum)
     [ "$before" = "$after" ] || fail "the first installation changed: $(diff <(echo "$before") <(echo "$after"))"
+    # The first installation's own uninstaller names and removes only what still starts it:
+    # its menu group. The desktop's entries, the icon and the opening of encrypted files are
+    # the new one's and stay.
+    canaries
+    home_before=$(home_files)
+    : >"$BOX_LOG"
+    SHOT_OF="Confirm Uninstall:" SHOT_NAME=uninstall-entries-moved
+    folders="$INST/"
+    for d in Help OldVersion; do [ -d "$INST/$d" ] || continue; folders="$folders\\n      $d/"; done
+    start_entry "$GROUP/$UNINSTALL_ENTRY"
+    answer_uninstall "$UNINSTALL_BOXES"
+    box_said "Confirm Uninstall:" "Are you sure you want to completely remove\\n     Data Zelvane and all its components?\\n\\nFiles will be deleted in:\\n   $folders\\n\\nThese entries will be removed too:\\n   the menu entries and their folder:\\n      $GROUP/"
+    box_said "Info:" "All program components have been deleted."
+    [ ! -e "$INST" ] || fail "the first installation stays: $(ls -A "$INST")"
+    [ ! -e "$GROUP" ] || fail "its menu group stays"
+    for e in "$NEW_GROUP/$ENTRY" "$NEW_GROUP/$UNINSTALL_ENTRY" "$DESKTOP/$ENTRY" "$DESKTOP/$UNINSTALL_ENTRY"; do
+        [ -f "$e" ] || fail "the new installation lost $e"
+    done
+    handler=$(python3 "$ENTRY_EXEC" "$XDG_DATA_HOME/applications/$HANDLER" Exec | head -1)
+    [ "$handler" = "$NEW/zelvane" ] || fail "after the uninstall encrypted files open with $handler"
+    [ -x "$NEW/zelvane" ] || fail "the new installation lost its program"
+    [ "$(home_files)" = "$home_before" ] || fail "the home folder changed: $(diff <(echo "$home_before") <(home_files))"
+    canaries_kept
     tmp_empty
     ;;
 restore_elsewhere)

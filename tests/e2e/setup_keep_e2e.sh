@@ -13,9 +13,10 @@
 #              folder goes, and the whole installation does
 #   again      the package installed again over the used installation: its key pair stays
 #              and no other is made
-#   many       more files of the user's than a box can name, in the install folder and its
-#              OldVersion and Help folders: the question names some of each folder and
-#              counts the rest; No, its default, keeps everything
+#   many       more files of the user's than a screen can show, in the install folder and
+#              its OldVersion and Help folders: the question names them under their folders,
+#              cuts the longest list with its count and says the whole count; No, its
+#              default, keeps everything
 #   inner      files of the user's in the install's Help and OldVersion folders: they are
 #              named in the one question and kept with their folders; the help pages and
 #              the backup's copies go
@@ -103,7 +104,7 @@ kept | declined)
     else
         answer_uninstall "$UNINSTALL_BOXES" Escape
     fi
-    box_said "Data File Found:" 'Files:\n   copy.zve\n   notes.txt\n   photo.jpg\n   report.odt\nmay contain data so they will not be deleted\n\n      Continue uninstalling?'
+    box_said "Data File Found:" "Files:\\n   $INST/\\n      copy.zve\\n      notes.txt\\n      photo.jpg\\n      report.odt\\nmay contain data so they will not be deleted\\n\\n      Continue uninstalling?"
     for f in "${MINE[@]}"; do cmp -s "$INST/$f" "$E2E_RUN/mine/$f" || fail "$f was changed or removed"; done
     tmp_empty
     if [ "$SCENARIO" = kept ]; then
@@ -160,7 +161,7 @@ inner)
     start_entry "$GROUP/Uninstall-Data-Zelvane.desktop"
     answer_uninstall "$UNINSTALL_BOXES" alt+y
     box_said "Confirm Uninstall:" "$question"
-    box_said "Data File Found:" 'Files:\n   Help/mynotes.txt\n   OldVersion/photo2.jpg\nmay contain data so they will not be deleted\n\n      Continue uninstalling?'
+    box_said "Data File Found:" "Files:\\n   $INST/Help/\\n      mynotes.txt\\n   $INST/OldVersion/\\n      photo2.jpg\\nmay contain data so they will not be deleted\\n\\n      Continue uninstalling?"
     cmp -s "$INST/Help/mynotes.txt" "$E2E_RUN/mine/mynotes.txt" || fail "Help/mynotes.txt was changed or removed"
     cmp -s "$INST/OldVersion/photo2.jpg" "$E2E_RUN/mine/photo2.jpg" || fail "OldVersion/photo2.jpg was changed or removed"
     left=$(cd "$INST" && find . -mindepth 1 | sort | tr '\n' ' ')
@@ -184,16 +185,18 @@ again)
     tmp_empty
     ;;
 many)
+    # More than a 1024-pixel screen holds (43 names): the program folder's list is cut with
+    # its count, the others are named whole, each under its folder, and the whole count said.
     mkdir -p "$INST/OldVersion"
-    for i in $(seq -w 1 20); do echo "file $i" >"$INST/file$i.txt"; done
+    for i in $(seq -w 1 60); do echo "file $i" >"$INST/file$i.txt"; done
     for i in $(seq -w 1 10); do printf '\377\330\377photo %s' "$i" >"$INST/OldVersion/photo$i.jpg"; done
     for i in 1 2; do echo "my help $i" >"$INST/Help/mine$i.txt"; done
     before=$(files_of "$INST")
-    question='Files:'
-    for i in $(seq -f %02g 1 7); do question="$question\\n   file$i.txt"; done
-    question="$question\\n   ... and 13 more\\n   Help/mine1.txt\\n   Help/mine2.txt"
-    for i in $(seq -f %02g 1 6); do question="$question\\n   OldVersion/photo$i.jpg"; done
-    question="$question\\n   ... and 4 more in OldVersion/\\nmay contain data so they will not be deleted\\n\\n      Continue uninstalling?"
+    question="Files:\\n   $INST/"
+    for i in $(seq -f %02g 1 31); do question="$question\\n      file$i.txt"; done
+    question="$question\\n      ... and 29 more\\n   $INST/Help/\\n      mine1.txt\\n      mine2.txt\\n   $INST/OldVersion/"
+    for i in $(seq -f %02g 1 10); do question="$question\\n      photo$i.jpg"; done
+    question="$question\\nmay contain data so they will not be deleted (72 in all)\\n\\n      Continue uninstalling?"
     : >"$BOX_LOG"
     SHOT_OF="Data File Found:" SHOT_NAME=uninstall-data-file-found-many
     start_entry "$GROUP/Uninstall-Data-Zelvane.desktop"
