@@ -46,8 +46,7 @@ bool names_in(const std::string& folder, std::vector<std::string>& names, TStrin
 
 // The entries of the inner folder that the install did not put there, in name order, a
 // folder with a trailing '/'; `path` is the inner folder itself.
-bool kept_inside(const std::string& path, const TString& inner_name, std::vector<std::string>& kept,
-                 TString& failure) {
+bool kept_inside(const std::string& path, const TString& inner_name, std::vector<std::string>& kept, TString& failure) {
     std::vector<std::string> names;
     kept.clear();
     if (!names_in(path, names, failure))

@@ -19,7 +19,7 @@
 namespace {
 
 // The trees the system's packages and the kernel keep; nothing of the user's is made there.
-const char* const SYSTEM_TREES[] = {"/bin", "/boot", "/dev",  "/etc", "/lib", "/lib32", "/lib64",
+const char* const SYSTEM_TREES[] = {"/bin",    "/boot", "/dev", "/etc",  "/lib", "/lib32", "/lib64",
                                     "/libx32", "/proc", "/run", "/sbin", "/sys", "/usr"};
 
 // The folder as the file system finds it: links above it resolved, so that a link of the

@@ -30,9 +30,6 @@ SOURCE_DIR=$5
 # shellcheck source=setup_lib.sh
 . "$(dirname "$0")/setup_lib.sh"
 
-ENTRY=Data-Zelvane.desktop
-UNINSTALL_ENTRY=Uninstall-Data-Zelvane.desktop
-HANDLER=Quenor.DataZelvane.v1.desktop
 REFUSED_END="\\n\\nChoose a folder of its own, which the install makes.\\n       Try again?"
 
 # A fresh home with the user's letters in it and the package in the run folder.
@@ -72,6 +69,17 @@ typed_and_answered() {
     install_until_box "$title" "$name"
     press "$BOX" "$key"
     try_until 60 window_gone_id "$BOX" || fail "the box \"$title\" stayed after $key"
+}
+
+# The package installed into FOLDER, typed on the folder page, with its closing box only.
+install_typed() {
+    start_package "$E2E_RUN/ZV-Full.run"
+    turn_wizard_page
+    type_install_folder "$1"
+    click_control "Quenor Installer" pAccept
+    answer_wizard_boxes "$ZV_PID" "$DONE_BOX"
+    zv_wait_exit "$ZV_PID" 60
+    [ "$ZV_RC" = 0 ] || fail "the install into $1 ended with $ZV_RC"
 }
 
 # The wizard left with Escape: the package ends as an install not done.
@@ -130,6 +138,7 @@ documents)
     start_package "$E2E_RUN/ZV-Full.run"
     turn_wizard_page
     # Return takes No, the default: nothing changes and the page stays.
+    # shellcheck disable=SC2088 # typed as the user types it, for the installer to expand
     typed_and_answered "~/Documents" "Folder Not Empty:" setup-folder-users-files Return
     question="The folder\\n   $DOCS\\nalready holds 2 files or folders of yours:\\n      letter.odt\\n      secret.zve\\n\\nThe program's files would lie among them.\\nThey stay as they are, and an uninstall\\nleaves them there, with the folder.\\n\\nInstall into this folder anyway?\\nClick 'No' to choose another folder."
     box_said "Folder Not Empty:" "$question"
@@ -168,13 +177,7 @@ no_desktop)
     rm -rf "$HOME/Desktop"
     before=$(home_files)
     ZV2="$HOME/zv2" ZV3="$HOME/zv3"
-    start_package "$E2E_RUN/ZV-Full.run"
-    turn_wizard_page
-    type_install_folder "$ZV2"
-    click_control "Quenor Installer" pAccept
-    answer_wizard_boxes "$ZV_PID" "$DONE_BOX"
-    zv_wait_exit "$ZV_PID" 60
-    [ "$ZV_RC" = 0 ] || fail "the first install ended with $ZV_RC"
+    install_typed "$ZV2"
     # The second start finds the first through its menu entries alone.
     : >"$BOX_LOG"
     start_package "$E2E_RUN/ZV-Full.run"
@@ -210,12 +213,7 @@ no_desktop)
 restore_other)
     fresh_home restore_other
     ZV2="$HOME/zv2" ZV3="$HOME/zv3"
-    start_package "$E2E_RUN/ZV-Full.run"
-    turn_wizard_page
-    type_install_folder "$ZV2"
-    click_control "Quenor Installer" pAccept
-    answer_wizard_boxes "$ZV_PID" "$DONE_BOX"
-    zv_wait_exit "$ZV_PID" 60
+    install_typed "$ZV2"
     [ -f "$ZV2/ZV-Full.run" ] || fail "no package kept in $ZV2"
     # The package the installation kept, started again, offers that installation.
     : >"$BOX_LOG"

@@ -29,10 +29,6 @@ SOURCE_DIR=$5
 # shellcheck source=setup_lib.sh
 . "$(dirname "$0")/setup_lib.sh"
 
-ENTRY=Data-Zelvane.desktop
-UNINSTALL_ENTRY=Uninstall-Data-Zelvane.desktop
-HANDLER=Quenor.DataZelvane.v1.desktop
-
 # Everything of the run lives below its own home; the install goes to its data folder.
 installed_run() {
     e2e_setup "$1"

@@ -257,6 +257,10 @@ check_installed() {
 
 # ---- the installed program's entries and the uninstall
 
+# The entries the install makes in the menu and on the desktop, and its handler of .zve files.
+# shellcheck disable=SC2034 # read by the scripts that source this
+ENTRY=Data-Zelvane.desktop UNINSTALL_ENTRY=Uninstall-Data-Zelvane.desktop HANDLER=Quenor.DataZelvane.v1.desktop
+
 ENTRY_EXEC="$(dirname "$0")/entry_exec.py"
 
 # Starts the program of a desktop entry the way a launcher does: its Exec in its Path.

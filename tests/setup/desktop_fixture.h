@@ -38,17 +38,6 @@ protected:
     std::string group(const std::string& group_name, const std::string& name) const {
         return home(".local/share/applications/" + group_name + "/" + name);
     }
-    // The names in a folder, sorted, separated by blanks.
-    static std::string listing(const std::string& folder) {
-        std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(folder))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        std::string joined;
-        for (const std::string& n : names)
-            joined += (joined.empty() ? "" : " ") + n;
-        return joined;
-    }
     static TString wide(const std::string& s) {
         TString t;
         append_native(t, s);

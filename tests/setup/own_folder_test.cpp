@@ -100,11 +100,12 @@ TEST_F(OwnFolder, TheUsersFilesAreNamedAndNoIsTheDefault) {
     ASSERT_EQ(ui_->boxes.size(), 1u);
     EXPECT_EQ(ui_->boxes[0].title, u"Folder Not Empty:");
     EXPECT_EQ(ui_->boxes[0].type & mb::DEFBUTTON2, mb::DEFBUTTON2);
-    EXPECT_EQ(ui_->boxes[0].text,
-              u"The folder\n   " + widen(folder) +
-                  u"\nalready holds 2 files or folders of yours:\n      letter.odt\n      photos/\n\nThe program's files "
-                  u"would lie among them.\nThey stay as they are, and an uninstall\nleaves them there, with the "
-                  u"folder.\n\nInstall into this folder anyway?\nClick 'No' to choose another folder.");
+    EXPECT_EQ(
+        ui_->boxes[0].text,
+        u"The folder\n   " + widen(folder) +
+            u"\nalready holds 2 files or folders of yours:\n      letter.odt\n      photos/\n\nThe program's files "
+            u"would lie among them.\nThey stay as they are, and an uninstall\nleaves them there, with the "
+            u"folder.\n\nInstall into this folder anyway?\nClick 'No' to choose another folder.");
 }
 
 // A folder that cannot be read is told with its reason, never taken for an empty one.

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "setup/wizard/backup_restore.h"
@@ -15,16 +14,6 @@ namespace {
 
 class RestoreSource : public WizardTest {
 protected:
-    static std::string names_in(const fs::path& folder) {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(folder))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        std::string joined;
-        for (const std::string& n : names)
-            joined += (joined.empty() ? "" : " ") + n;
-        return joined;
-    }
     // Another installation in ~/zv2, as an install leaves it, with its package copy.
     fs::path other_installation() {
         const fs::path other = home_ / "zv2";
@@ -64,7 +53,7 @@ TEST_F(RestoreSource, OnlyTheKeysAndRecordsOfAnotherInstallationAreRestored) {
     fs::create_directories(install_path());
     EXPECT_TRUE(restore_backup(run, recording_view()));
     EXPECT_TRUE(texts().empty());
-    EXPECT_EQ(names_in(install_path()), "Ntru.bkey Ntru_vkey.zve Profile.phf Zelvane.phf");
+    EXPECT_EQ(listing(install_path().string()), "Ntru.bkey Ntru_vkey.zve Profile.phf Zelvane.phf");
 }
 
 TEST_F(RestoreSource, AFailedRestoreNamesOldVersionOnlyWhenItKeptTheDataThere) {

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -70,6 +71,17 @@ protected:
     static unsigned mode_of(const std::string& file) {
         struct stat st {};
         return ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+    }
+    // The names in a folder, sorted, separated by blanks.
+    static std::string listing(const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        std::string joined;
+        for (const std::string& n : names)
+            joined += (joined.empty() ? "" : " ") + n;
+        return joined;
     }
     static void make_program(const std::string& file, const std::string& content = "#!/bin/sh\nexit 7\n") {
         write_bytes(file, content);

@@ -150,7 +150,7 @@ TEST_F(Shortcuts, AnEarlierInstallationIsFoundThroughItsEntry) {
 // first, then the install's own entries wherever the user moved them, then any other.
 TEST_F(Shortcuts, AnInstallationIsFoundByAnyMenuEntryThatStartsAnInstalledCopy) {
     struct TEntry {
-        const char* file; // below the menu's folder
+        const char* file;    // below the menu's folder
         const char* program; // below the home folder
     };
     struct TCase {
@@ -164,7 +164,8 @@ TEST_F(Shortcuts, AnInstallationIsFoundByAnyMenuEntryThatStartsAnInstalledCopy) 
         {"an own entry moved into another folder", {{"Office/Data-Zelvane.desktop", "A/zelvane"}}, "A"},
         {"an entry of another name", {{"mine/zv.desktop", "B/zelvane"}}, "B"},
         {"the handler of encrypted files only", {{handler.c_str(), "C/zelvane"}}, "C"},
-        {"the handler before an own entry", {{"z/Data-Zelvane.desktop", "A/zelvane"}, {handler.c_str(), "C/zelvane"}},
+        {"the handler before an own entry",
+         {{"z/Data-Zelvane.desktop", "A/zelvane"}, {handler.c_str(), "C/zelvane"}},
          "C"},
         {"an own entry before another", {{"a/zv.desktop", "B/zelvane"}, {"z/Data-Zelvane.desktop", "A/zelvane"}}, "A"},
         {"a program that is gone", {{"Apps/Data-Zelvane.desktop", "Gone/zelvane"}}, nullptr},
@@ -235,7 +236,8 @@ TEST_F(Shortcuts, RemovingLeavesTheEntriesAnotherInstallationTookOver) {
     ASSERT_TRUE(CreateItems(first, status));
     TShortcutFields second = installed(home("Apps/Zelvane"));
     ASSERT_TRUE(CreateItems(second, status));
-    for (const auto& [name, program] : {std::pair{"Zelvane", "Old/Zelvane/zelvane"}, {"Zelvane-2", "Apps/Zelvane/zelvane"}})
+    for (const auto& [name, program] :
+         {std::pair{"Zelvane", "Old/Zelvane/zelvane"}, {"Zelvane-2", "Apps/Zelvane/zelvane"}})
         EXPECT_NE(read_all(group(name, "Data-Zelvane.desktop")).find("\nExec=\"" + home(program) + "\"\n"),
                   std::string::npos)
             << name;

@@ -65,7 +65,8 @@ TEST_F(UninstallBoxes, TheQuestionsTheKeptFolderAndTheReport) {
     EXPECT_EQ(seen[1].title, u"Confirm Deleting of Data:");
     EXPECT_NE(seen[1].text.find(u"\n      OldVersion/Ada-Lovelace-1.bkey\n"), String::npos);
     EXPECT_EQ(seen[2].title, u"Data File Found:");
-    EXPECT_NE(seen[2].text.find(u"\n   " + widen(folder) + u"/\n      copy.zve\n      notes.txt\n      photo.jpg\n      "
+    EXPECT_NE(seen[2].text.find(u"\n   " + widen(folder) +
+                                u"/\n      copy.zve\n      notes.txt\n      photo.jpg\n      "
                                 u"report.odt\n"),
               String::npos);
     EXPECT_EQ(seen[3].text.rfind(u"The folder\n", 0), 0u);
