@@ -103,4 +103,26 @@ TEST_F(UninstallBoxes, TheReportOfAWholeRun) {
     EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
+// An installation an earlier installer put into the home folder: the uninstaller says why it
+// removes nothing, in a box of its own rather than a problem report.
+TEST_F(UninstallBoxes, AnInstallationInTheHomeFolderIsNotRemoved) {
+    (void)install();
+    make_program(home("zelvane"));
+    std::filesystem::current_path(home_);
+    const std::string before = listing(home(""));
+    std::filesystem::remove(png("uninstall_cannot_home.png"));
+    TBoxAnswers boxes({{1, png("uninstall_cannot_home.png")}});
+    run();
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    EXPECT_EQ(boxes.seen()[0].title, u"Cannot Uninstall:");
+    EXPECT_EQ(boxes.seen()[0].text.rfind(u"The installation lies in:\n   " + widen(home_.string()) +
+                                             u"\nwhich is your home folder, a folder above",
+                                         0),
+              0u);
+    EXPECT_TRUE(std::filesystem::exists(png("uninstall_cannot_home.png")));
+    EXPECT_EQ(listing(home("")), before);
+    EXPECT_FALSE(uninstalL);
+}
+
 } // namespace
+
