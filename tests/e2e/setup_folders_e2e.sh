@@ -192,6 +192,7 @@ no_desktop)
     answer_wizard_boxes "$ZV_PID" "$DONE_BOX|Info:"
     zv_wait_exit "$ZV_PID" 60
     [ "$ZV_RC" = 0 ] || fail "the second install ended with $ZV_RC"
+    box_said "$DONE_BOX" "The file: ZV-Full.run (which you downloaded), has\\nbeen put in the folder where Data Zelvane is installed.\\nA copy will be saved to your backup the first time\\nyou do a backup.\\n\\nTo start Data Zelvane:\\nChoose Data Zelvane in your menu of applications.\\nNo desktop icons: there is no desktop folder."
     for i in zv2 zv3; do
         [ "$(exec_of "$XDG_DATA_HOME/applications/$i/$ENTRY")" = "$HOME/$i/zelvane" ] || fail "no menu group of its own for $i"
     done
@@ -213,6 +214,7 @@ no_desktop)
 restore_other)
     fresh_home restore_other
     ZV2="$HOME/zv2" ZV3="$HOME/zv3"
+    before=$(home_files)
     install_typed "$ZV2"
     [ -f "$ZV2/ZV-Full.run" ] || fail "no package kept in $ZV2"
     # The package the installation kept, started again, offers that installation.
@@ -236,6 +238,15 @@ restore_other)
     cmp -s "$ZV2/Profile.phf" "$ZV3/Profile.phf" || fail "the profile was not restored"
     [ -f "$ZV3/Help/contents.htm" ] || fail "the help pages were not installed"
     check_installed "$ZV3"
+    box_said "Installed Elsewhere:" "Data Zelvane is already installed in:\\n   $ZV2\\nIts entries on the desktop,\\nto start and to uninstall it, and the opening of\\nencrypted files (.zve) start that installation.\\n\\nInstalling into:\\n   $ZV3\\nwith the backup from:\\n   $ZV2\\nmoves them to the new installation, which gets\\nmenu entries of its own. The one in\\n   $ZV2\\nstays as it is, with its keys and menu entries.\\n\\nInstall there and move the entries?\\nClick 'No' to choose another folder."
+    [ -z "$(grep -v -e '^Installed Elsewhere: ' -e "^$DONE_BOX " "$BOX_LOG")" ] || fail "other boxes came: $(cat "$BOX_LOG")"
+    for i in zv2 zv3; do
+        [ "$(exec_of "$XDG_DATA_HOME/applications/$i/$ENTRY")" = "$HOME/$i/zelvane" ] || fail "no menu group of its own for $i"
+    done
+    [ "$(exec_of "$HOME/Desktop/$ENTRY")" = "$ZV3/zelvane" ] || fail "the desktop entry does not start zv3"
+    [ "$(exec_of "$XDG_DATA_HOME/applications/$HANDLER")" = "$ZV3/zelvane" ] || fail "encrypted files do not open with zv3"
+    after=$(home_files | grep -v -e ' ./zv2/' -e ' ./zv3/' -e ' ./Desktop/')
+    [ "$after" = "$(grep -v ' ./Desktop/' <<<"$before")" ] || fail "the user's files changed: $(diff <(echo "$before") <(echo "$after"))"
     tmp_empty
     ;;
 no_display)
