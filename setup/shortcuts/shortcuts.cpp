@@ -147,9 +147,7 @@ void set_from_target(const TString& target, TString& install_folder) {
 // installations never share a group, even when their folders have the same name.
 TString group_for(const TString& install_folder) {
     const std::string menu = menu_folder();
-    std::vector<std::string> entries;
-    collect_entries(menu, 1, entries);
-    for (const TString& entry : own_entries_in(entries, install_folder)) {
+    for (const TString& entry : menu_entries_of(install_folder)) {
         TString folder;
         get_dir(folder, entry.Str_ptr());
         fix_directory(folder);
