@@ -125,4 +125,3 @@ TEST_F(UninstallBoxes, AnInstallationInTheHomeFolderIsNotRemoved) {
 }
 
 } // namespace
-
