@@ -82,11 +82,26 @@ std::string leaving_folder() {
     return plat::os::temp_folder();
 }
 
-TString menu_folder(const TString& install_folder) {
+// The steps to take the entries out of the menu by hand: in their group, or, with none of
+// them left in a group of their own, anywhere in the menu's folder, which stays.
+TString menu_steps(const TString& install_folder) {
     TString desktop, group;
     // A menu that cannot be found has been told in its own box; the steps still say what to delete.
     (void)GetShortcutLocation(desktop, group, install_folder);
-    return group;
+    const bool own_group = is_a_folder(group.Str_ptr());
+    if (!own_group) {
+        group = u"";
+        append_native(group, plat::os::data_home() + "/applications");
+    }
+    TString text(u"1. Open the folder\n   ");
+    text << group
+         << u"\n   in your file manager\n2. Delete the entries whose names start with 'Data-Zelvane' and "
+            u"'Uninstall-Data-Zelvane'";
+    if (own_group)
+        text << u"\n3. Delete the folder when it is empty.";
+    else
+        text << u",\n   in it or in a folder below it.";
+    return text;
 }
 
 // Kept files are the user's: the folder that holds them stays, and the user is told where.
@@ -364,11 +379,8 @@ bool report(const TUninstallFields& f, const TRemoved& removed) {
     }
     if (!items_ok) {
         TString text(first_item());
-        text << u" could not be removed from\nyour menu of applications\n\nRemove it as follows:\n1. Open the "
-                u"folder\n   "
-             << menu_folder(f.install_folder)
-             << u"\n   in your file manager\n2. Delete the entries whose names start with 'Data-Zelvane' and "
-                u"'Uninstall-Data-Zelvane'\n3. Delete the folder when it is empty.";
+        text << u" could not be removed from\nyour menu of applications\n\nRemove it as follows:\n"
+             << menu_steps(f.install_folder);
         info_box(text.Str_ptr(), nullptr);
         if (removed.program && removed.data)
             return false;

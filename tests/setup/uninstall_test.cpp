@@ -490,11 +490,12 @@ TEST_F(UninstallRun, ShortcutsAlreadyGoneAreReportedWithTheirSteps) {
     run();
     const auto t = texts();
     ASSERT_EQ(t.size(), 3u);
+    // Its group is gone with them: the steps name the menu's folder, which stays.
     EXPECT_EQ(t.back(), u"Data Zelvane could not be removed from\nyour menu of applications\n\nRemove it as "
                         u"follows:\n1. Open the folder\n   " +
-                            std::u16string(wide(home(".local/share/applications/Zelvane")).Str_ptr()) +
+                            std::u16string(wide(home(".local/share/applications")).Str_ptr()) +
                             u"\n   in your file manager\n2. Delete the entries whose names start with "
-                            u"'Data-Zelvane' and 'Uninstall-Data-Zelvane'\n3. Delete the folder when it is empty.");
+                            u"'Data-Zelvane' and 'Uninstall-Data-Zelvane',\n   in it or in a folder below it.");
     EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
