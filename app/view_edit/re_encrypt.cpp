@@ -50,7 +50,8 @@ bool encrypt_again() {
             // Saved, but not known to be on the disk: the run stays pending, with the copy it
             // encrypts again at the next start, rather than told as done.
             TString text(u"The edited file was encrypted to:\n   ");
-            text << OPEN_file << u"\nbut the disk did not confirm that it is saved, so it may not survive a power cut.\n"
+            text << OPEN_file
+                 << u"\nbut the disk did not confirm that it is saved, so it may not survive a power cut.\n"
                  << u"The decrypted copy is kept, to be encrypted again at the next start.\n";
             append_native(text, moved.message);
             debug_msg(text.Str_ptr(), 1);

@@ -70,8 +70,9 @@ bool link_target(const std::string& path, std::string& target_out) {
 
 // The failure of a save that took its place but whose folder the disk did not confirm.
 TOsResult not_confirmed(const std::string& destination, const TOsResult& flushed) {
-    return TOsResult::failure(flushed.code, destination + " was saved, but the disk did not confirm it, so it may "
-                                                          "not survive a power cut: " +
+    return TOsResult::failure(flushed.code, destination +
+                                                " was saved, but the disk did not confirm it, so it may "
+                                                "not survive a power cut: " +
                                                 flushed.message);
 }
 

@@ -22,7 +22,7 @@ enum class TSwapPoint {
 // How the disk that holds a path answers what not every file system can do: tests stand in
 // here for sticks, network and FUSE mounts. The default is a disk that can do everything.
 struct TDiskAnswers {
-    int folder_flush_errno = 0; // a folder's flush fails with this errno (EINVAL: it has none)
+    int folder_flush_errno = 0;   // a folder's flush fails with this errno (EINVAL: it has none)
     bool no_rename_flags = false; // a rename that asks not to replace, or to exchange, is refused (EINVAL)
     bool no_links = false;        // a hard link is refused (EPERM)
     unsigned fixed_mode = 0;      // every entry shows this mode whatever is asked (0777), 0 for none

@@ -189,8 +189,7 @@ TOsResult remove_given_up_at(int folder_fd, const std::string& name, const std::
     return TOsResult::success();
 }
 
-TOsResult remove_empty_folder_at(int folder_fd, const std::string& name, const std::string& shown,
-                                 const TEntryId& id) {
+TOsResult remove_empty_folder_at(int folder_fd, const std::string& name, const std::string& shown, const TEntryId& id) {
     struct stat st {};
     if (id.inode == 0 || ::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || id_of(st) != id)
         return TOsResult::failure(ERROR_ACCESS_DENIED, "cannot remove " + shown + ": it is not the folder made");

@@ -38,8 +38,7 @@ TOsResult remove_file_at(int folder_fd, const std::string& name, const std::stri
 // when it is still the entry `id`, never following a link: one the user agreed to give up.
 TOsResult remove_given_up_at(int folder_fd, const std::string& name, const std::string& shown, const TEntryId& id);
 // Removes the empty folder `name` of the folder open as folder_fd when it is still the entry `id`.
-TOsResult remove_empty_folder_at(int folder_fd, const std::string& name, const std::string& shown,
-                                 const TEntryId& id);
+TOsResult remove_empty_folder_at(int folder_fd, const std::string& name, const std::string& shown, const TEntryId& id);
 
 // Flushes the entries of the folder open as folder_fd (names made, moved or removed in it) to
 // the disk: until then a power cut can undo a rename that has already returned. A file system

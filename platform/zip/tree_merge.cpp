@@ -155,8 +155,8 @@ std::string aside_shown(const TStep& step) {
 // The old entry goes into work under a name of its own, then the new one takes its place.
 os::TOsResult set_aside_and_move(TStep& step) {
     step.aside = os::MERGE_ASIDE_PREFIX + step.name;
-    if (os::TOsResult r = os::rename_between_no_replace(step.to, step.name, step.from, step.aside, step.shown,
-                                                        aside_shown(step));
+    if (os::TOsResult r =
+            os::rename_between_no_replace(step.to, step.name, step.from, step.aside, step.shown, aside_shown(step));
         !r)
         return r;
     os::TOsResult moved =

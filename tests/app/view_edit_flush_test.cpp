@@ -8,10 +8,10 @@
 #include <string>
 
 #include "app/view_edit/view_edit.h"
+#include "platform/os/file_faults.h"
 #include "records/program/record_templates.h"
 #include "records/program/settings_record.h"
 #include "records/program/settings_vars.h"
-#include "platform/os/file_faults.h"
 #include "tests/app/view_edit_fixture.h"
 
 namespace {

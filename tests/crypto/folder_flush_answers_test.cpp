@@ -112,10 +112,14 @@ TEST_P(FolderFlushAnswers, WorksWithoutAFolderFlushAndLosesNothingWhenTheFlushFa
 }
 
 const TRow ROWS[] = {
-    {"encrypt_EINVAL", TJourney::Encrypt, EINVAL},      {"encrypt_ENOTSUP", TJourney::Encrypt, ENOTSUP},
-    {"encrypt_EIO", TJourney::Encrypt, EIO},            {"new_folder_EINVAL", TJourney::NewFolder, EINVAL},
-    {"new_folder_ENOTSUP", TJourney::NewFolder, ENOTSUP}, {"new_folder_EIO", TJourney::NewFolder, EIO},
-    {"merge_EINVAL", TJourney::Merge, EINVAL},          {"merge_ENOTSUP", TJourney::Merge, ENOTSUP},
+    {"encrypt_EINVAL", TJourney::Encrypt, EINVAL},
+    {"encrypt_ENOTSUP", TJourney::Encrypt, ENOTSUP},
+    {"encrypt_EIO", TJourney::Encrypt, EIO},
+    {"new_folder_EINVAL", TJourney::NewFolder, EINVAL},
+    {"new_folder_ENOTSUP", TJourney::NewFolder, ENOTSUP},
+    {"new_folder_EIO", TJourney::NewFolder, EIO},
+    {"merge_EINVAL", TJourney::Merge, EINVAL},
+    {"merge_ENOTSUP", TJourney::Merge, ENOTSUP},
     {"merge_EIO", TJourney::Merge, EIO},
 };
 

@@ -29,7 +29,8 @@ TEST_F(WorkReplaceAside, TheOldEntryGoesWhateverItWasAndNothingItLeadsToIsTouche
              fs::create_directories(t + "/in");
              write_text(t + "/in/a.txt", "a");
          }},
-        {"a link that leads nowhere", [](const std::string& d, const std::string& t) { fs::create_symlink(d + "/gone", t); }},
+        {"a link that leads nowhere",
+         [](const std::string& d, const std::string& t) { fs::create_symlink(d + "/gone", t); }},
         {"a link to a file of the user's",
          [](const std::string& d, const std::string& t) {
              write_text(d + "/kept.txt", "kept");

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/os/atomic_file.h"
-#include "platform/os/file_ops.h"
 #include "platform/os/file_faults.h"
+#include "platform/os/file_ops.h"
 #include "platform/os/folder_at.h"
 #include "platform/os/folder_handle.h"
 #include "platform/os/layer_notes.h"
@@ -126,8 +126,8 @@ struct TDiskCase {
 
 const TDiskCase CARRIED_DISKS[] = {
     {"ext4", {}},
-    {"no_rename_flags", {0, true, false, 0}},                 // an NFS or older FUSE mount
-    {"no_rename_flags_nor_links", {0, true, true, 0777}},     // a FAT or exFAT stick
+    {"no_rename_flags", {0, true, false, 0}},             // an NFS or older FUSE mount
+    {"no_rename_flags_nor_links", {0, true, true, 0777}}, // a FAT or exFAT stick
 };
 
 class CarriedDisk : public ::testing::TestWithParam<TDiskCase> {};
@@ -153,8 +153,8 @@ TEST_P(CarriedDisk, MovesNeverReplaceAndKeepTheEntry) {
     struct stat before {};
     ASSERT_EQ(::stat((tmp / "work/a.txt").c_str(), &before), 0);
     for (const char* name : {"a.txt", "sub"}) {
-        const plat::os::TOsResult r = plat::os::rename_between_no_replace(work.fd(), name, dest.fd(), name,
-                                                                          work.shown(name), dest.shown(name));
+        const plat::os::TOsResult r =
+            plat::os::rename_between_no_replace(work.fd(), name, dest.fd(), name, work.shown(name), dest.shown(name));
         EXPECT_TRUE(r) << name << ": " << r.message;
     }
     struct stat after {};
@@ -162,8 +162,8 @@ TEST_P(CarriedDisk, MovesNeverReplaceAndKeepTheEntry) {
     EXPECT_EQ(after.st_ino, before.st_ino) << "the very file moved";
     EXPECT_EQ(read_all(tmp / "dest/sub/b.txt"), "b");
     for (const char* name : {"taken.txt", "folder_taken"}) {
-        const plat::os::TOsResult r = plat::os::rename_between_no_replace(work.fd(), name, dest.fd(), name,
-                                                                          work.shown(name), dest.shown(name));
+        const plat::os::TOsResult r =
+            plat::os::rename_between_no_replace(work.fd(), name, dest.fd(), name, work.shown(name), dest.shown(name));
         EXPECT_FALSE(r) << name;
         EXPECT_EQ(r.code, plat::os::ERROR_ALREADY_EXISTS) << r.message;
     }
