@@ -180,22 +180,28 @@ TOsResult remove_file_at(int folder_fd, const std::string& name, const std::stri
     return TOsResult::success();
 }
 
-TOsResult remove_given_up_at(int folder_fd, const std::string& name, const std::string& shown, const TEntryId& id) {
+namespace {
+
+// Removes `name` while it is still the entry `id`, never following a link; `only_folder` refuses
+// anything but an (empty) folder. `not_it` says what it was to be.
+TOsResult remove_entry_known(int folder_fd, const std::string& name, const std::string& shown, const TEntryId& id,
+                             bool only_folder, const char* not_it) {
     struct stat st {};
     if (id.inode == 0 || ::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || id_of(st) != id)
-        return TOsResult::failure(ERROR_ACCESS_DENIED, "cannot remove " + shown + ": it is not the entry given up");
-    if (::unlinkat(folder_fd, name.c_str(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0)
+        return TOsResult::failure(ERROR_ACCESS_DENIED, "cannot remove " + shown + ": it is not " + not_it);
+    if (::unlinkat(folder_fd, name.c_str(), S_ISDIR(st.st_mode) || only_folder ? AT_REMOVEDIR : 0) != 0)
         return TOsResult::from_errno(errno, "cannot remove " + shown);
     return TOsResult::success();
 }
 
+} // namespace
+
+TOsResult remove_given_up_at(int folder_fd, const std::string& name, const std::string& shown, const TEntryId& id) {
+    return remove_entry_known(folder_fd, name, shown, id, false, "the entry given up");
+}
+
 TOsResult remove_empty_folder_at(int folder_fd, const std::string& name, const std::string& shown, const TEntryId& id) {
-    struct stat st {};
-    if (id.inode == 0 || ::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || id_of(st) != id)
-        return TOsResult::failure(ERROR_ACCESS_DENIED, "cannot remove " + shown + ": it is not the folder made");
-    if (::unlinkat(folder_fd, name.c_str(), AT_REMOVEDIR) != 0)
-        return TOsResult::from_errno(errno, "cannot remove " + shown);
-    return TOsResult::success();
+    return remove_entry_known(folder_fd, name, shown, id, true, "the folder made");
 }
 
 TOsResult flush_folder(int folder_fd, const std::string& shown) {
