@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,8 @@ struct TDisk {
     std::vector<std::string> make; // the image's path follows
     std::string mount;             // -o options, the device and the mount point follow
 };
+
+void PrintTo(const TDisk& disk, std::ostream* out) { *out << disk.what; }
 
 const TDisk DISKS[] = {
     {"exFAT", {"mkfs.exfat"}, "mount.exfat-fuse"},
