@@ -1,0 +1,244 @@
+#include "platform/os/entry_identity.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <utility>
+#include <vector>
+
+#include "platform/os/owned_fd.h"
+#include "platform/os/state_resets.h"
+
+namespace plat::os {
+
+namespace {
+
+TDiskFaults* faultS = nullptr;
+[[maybe_unused]] const bool faults_reset = add_state_reset([] { faultS = nullptr; });
+
+uint64_t device_seen(uint64_t device) { return faultS ? faultS->device_seen(device) : device; }
+
+// File systems whose inode numbers are made up at each mount.
+bool lasting_inodes_of(const struct statfs& fs) {
+    constexpr long MSDOS = 0x4d44, EXFAT = 0x2011BAB0, FUSE = 0x65735546;
+    const long type = static_cast<long>(fs.f_type);
+    const bool lasting = type != MSDOS && type != EXFAT && type != FUSE;
+    return faultS ? faultS->lasting_inodes(lasting) : lasting;
+}
+
+// The birth of an entry the file system keeps no birth time of: its generation, where the
+// file system has one. Only folders and regular files are opened for it.
+uint64_t generation_at(int folder_fd, const std::string& name, bool openable) {
+    if (!openable)
+        return 0;
+    const int fd = ::openat(folder_fd, name.empty() ? "." : name.c_str(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    const TOwnedFd held(fd);
+    int generation = 0;
+    if (::ioctl(fd, FS_IOC_GETVERSION, &generation) != 0)
+        return 0;
+    return static_cast<uint32_t>(generation);
+}
+
+bool stamp_with(int folder_fd, const std::string& name, int flags, TEntryStamp& stamp) {
+    stamp = {};
+    struct statx sx {};
+    if (::statx(folder_fd, name.c_str(), flags | AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+        return errno == ENOENT || errno == ENOTDIR;
+    stamp.exists = true;
+    stamp.is_folder = S_ISDIR(sx.stx_mode);
+    stamp.is_regular = S_ISREG(sx.stx_mode);
+    stamp.own = sx.stx_uid == ::geteuid();
+    stamp.size = sx.stx_size;
+    stamp.mtime_ns = static_cast<int64_t>(sx.stx_mtime.tv_sec) * 1000000000 + sx.stx_mtime.tv_nsec;
+    stamp.names = sx.stx_nlink;
+    stamp.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    stamp.number = sx.stx_ino;
+    struct statfs fs {};
+    const bool lasting = ::fstatfs(folder_fd, &fs) != 0 || lasting_inodes_of(fs);
+    if (!lasting)
+        return true;
+    stamp.inode = faultS ? faultS->inode_seen(sx.stx_ino) : sx.stx_ino;
+    if ((sx.stx_mask & STATX_BTIME) != 0)
+        stamp.birth = static_cast<uint64_t>(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec;
+    else
+        stamp.birth = generation_at(folder_fd, name, stamp.is_folder || stamp.is_regular);
+    return true;
+}
+
+// The block device numbered `device`, by the UUID of its file system.
+std::string uuid_of_device(dev_t device) {
+    const std::string folder = "/dev/disk/by-uuid";
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing)
+        return {};
+    std::string found;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        struct stat st {};
+        if (name[0] != '.' && ::stat((folder + "/" + name).c_str(), &st) == 0 && S_ISBLK(st.st_mode) &&
+            st.st_rdev == device) {
+            found = name;
+            break;
+        }
+    }
+    ::closedir(listing);
+    return found;
+}
+
+// What a FUSE mount of `device` was mounted from, when it is a block device: the kernel
+// numbers the mount, not the disk.
+dev_t source_of_mount(dev_t device) {
+    std::ifstream mounts("/proc/self/mountinfo");
+    const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    for (std::string line; std::getline(mounts, line);) {
+        size_t at = line.find(' ');
+        at = at == std::string::npos ? at : line.find(' ', at + 1);
+        if (at == std::string::npos || line.compare(at + 1, wanted.size() + 1, wanted + " ") != 0)
+            continue;
+        const size_t dash = line.find(" - ");
+        if (dash == std::string::npos)
+            return 0;
+        const size_t source = line.find(' ', dash + 3);
+        if (source == std::string::npos)
+            return 0;
+        const std::string path = line.substr(source + 1, line.find(' ', source + 1) - source - 1);
+        struct stat st {};
+        return path.rfind("/dev/", 0) == 0 && ::stat(path.c_str(), &st) == 0 && S_ISBLK(st.st_mode) ? st.st_rdev : 0;
+    }
+    return 0;
+}
+
+void feed(uint64_t& digest, const void* data, size_t n) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) {
+        digest ^= bytes[i];
+        digest *= 1099511628211ULL;
+    }
+}
+
+void feed_number(uint64_t& digest, uint64_t value) { feed(digest, &value, sizeof value); }
+
+bool digest_folder(int fd, uint64_t& digest, int depth) {
+    if (depth > 256)
+        return false;
+    const int listing_fd = ::dup(fd);
+    if (listing_fd < 0)
+        return false;
+    DIR* listing = ::fdopendir(listing_fd);
+    if (!listing) {
+        ::close(listing_fd);
+        return false;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(listing))
+        if (std::string name = entry->d_name; name != "." && name != "..")
+            names.push_back(std::move(name));
+    ::closedir(listing);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        TEntryStamp stamp;
+        if (!stamp_at(fd, name, stamp) || !stamp.exists)
+            return false;
+        feed(digest, name.data(), name.size() + 1);
+        feed_number(digest, (stamp.is_folder ? 1U : 0U) | (stamp.is_regular ? 2U : 0U));
+        for (const uint64_t value : {stamp.inode, stamp.birth, stamp.size, static_cast<uint64_t>(stamp.mtime_ns)})
+            feed_number(digest, value);
+        if (!stamp.is_folder)
+            continue;
+        const int child = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (child < 0)
+            return false;
+        const TOwnedFd held(child);
+        if (!digest_folder(child, digest, depth + 1))
+            return false;
+        feed_number(digest, 0); // the end of a folder: a name moved up or down differs
+    }
+    return true;
+}
+
+} // namespace
+
+bool same_entry(const TEntryStamp& made, const TEntryStamp& now) {
+    if (!now.exists || made.inode == 0 || now.inode == 0)
+        return now.exists;
+    return made.inode == now.inode && (made.birth == 0 || now.birth == 0 || made.birth == now.birth);
+}
+
+bool unchanged_entry(const TEntryStamp& made, const TEntryStamp& now) {
+    return same_entry(made, now) && made.size == now.size && made.mtime_ns == now.mtime_ns;
+}
+
+bool stamp_at(int folder_fd, const std::string& name, TEntryStamp& stamp) {
+    return stamp_with(folder_fd, name, 0, stamp);
+}
+
+bool stamp_of(const std::string& path, TEntryStamp& stamp) { return stamp_with(AT_FDCWD, path, 0, stamp); }
+
+bool stamp_of_fd(int fd, TEntryStamp& stamp) { return stamp_with(fd, "", AT_EMPTY_PATH, stamp); }
+
+bool disk_of_fd(int fd, TDiskId& disk) {
+    struct stat st {};
+    struct statfs fs {};
+    if (::fstat(fd, &st) != 0 || ::fstatfs(fd, &fs) != 0)
+        return false;
+    disk.lasting_inodes = lasting_inodes_of(fs);
+    std::string uuid = uuid_of_device(st.st_dev);
+    if (uuid.empty() && static_cast<long>(fs.f_type) == 0x65735546)
+        if (const dev_t source = source_of_mount(st.st_dev); source != 0)
+            uuid = uuid_of_device(source);
+    if (!uuid.empty()) {
+        disk.key = "uuid:" + uuid;
+        return true;
+    }
+    unsigned words[2] = {};
+    static_assert(sizeof words == sizeof fs.f_fsid);
+    std::copy_n(reinterpret_cast<const unsigned char*>(&fs.f_fsid), sizeof words,
+                reinterpret_cast<unsigned char*>(words));
+    if (words[0] != 0 || words[1] != 0) {
+        char text[32];
+        std::snprintf(text, sizeof text, "fsid:%08x%08x", words[0], words[1]);
+        disk.key = text;
+        return true;
+    }
+    disk.key = "dev:" + std::to_string(device_seen(st.st_dev));
+    return true;
+}
+
+bool disk_of(const std::string& path, TDiskId& disk) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const TOwnedFd held(fd);
+    return disk_of_fd(fd, disk);
+}
+
+bool same_disk(const std::string& stored, const TDiskId& now, uint64_t device_now) {
+    if (stored.rfind("dev:", 0) == 0)
+        return stored == "dev:" + std::to_string(device_seen(device_now));
+    return stored == now.key;
+}
+
+bool tree_digest_at(int folder_fd, const std::string& name, uint64_t& digest) {
+    const int fd = ::openat(folder_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const TOwnedFd held(fd);
+    digest = 14695981039346656037ULL;
+    return digest_folder(fd, digest, 0);
+}
+
+TDiskFaults* set_disk_faults(TDiskFaults* faults) { return std::exchange(faultS, faults); }
+
+} // namespace plat::os
