@@ -216,8 +216,10 @@ bool undo(const TMergeStep& step, TStepNow& now, const std::string& rel, TMergeS
         now.dest.look();
         return keep_original(now.aside, now.dest, rel, settled);
     }
-    // Changed, replaced or deleted by the user since: left as it is.
-    settled.kept_changed.push_back(rel);
+    // Changed, replaced or deleted by the user since: left as it is. An original it had
+    // replaced goes back where the user deleted what took its name.
+    if (now.dest.now.exists || (!now.old_in_work && !now.old_aside))
+        settled.kept_changed.push_back(rel);
     if (now.old_in_work)
         return keep_original(now.work, now.dest, rel, settled);
     if (now.old_aside)
