@@ -17,6 +17,7 @@
 #include "crypto/workfile/work_journal.h"
 #include "platform/os/entry_identity.h"
 #include "platform/os/file_faults.h"
+#include "tests/crypto/disk_seams.h"
 #include "tests/crypto/work_journal_fixture.h"
 #include "tests/crypto/zve_support.h"
 
@@ -324,16 +325,6 @@ TEST_F(MergeCutOffTest, AFolderReplacedAtItsNameIsToldAndWaits) {
 
 // A disk that comes back under another number (a stick in another port, a loop image on
 // another loop device) is the same disk: its cut-off merge is put back.
-class TOtherDeviceNumber : public plat::os::TDiskFaults {
-public:
-    TOtherDeviceNumber() : previous_(plat::os::set_disk_faults(this)) {}
-    ~TOtherDeviceNumber() override { (void)plat::os::set_disk_faults(previous_); }
-    uint64_t device_seen(uint64_t device) override { return device + 17; }
-
-private:
-    plat::os::TDiskFaults* previous_;
-};
-
 TEST_F(MergeCutOffTest, ADiskUnderAnotherNumberIsPutBack) {
     decrypt_killed_at(3);
     {
