@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "crypto/container/container.h"
+#include "crypto/workfile/merge_rollback.h"
 #include "crypto/workfile/work_journal.h"
 #include "platform/os/entry_identity.h"
 #include "platform/os/file_faults.h"
@@ -425,6 +426,40 @@ TEST_F(MergeCutOffTest, AnInodeNumberGivenAgainIsNotTheWorkFile) {
     EXPECT_EQ(text_of(work), "the user's own");
     for (const std::string& name : names_in(state_.path() + "/zelvane/work"))
         EXPECT_EQ(name.rfind(std::to_string(::getpid()) + "-", 0), 0u) << "the line is finished: " << name;
+}
+
+// The journal of an earlier version named a merge's entries by the kernel's numbers alone:
+// nothing is moved by them, the private folder and all in it stay, and the user is told where.
+TEST_F(MergeCutOffTest, AMergeOfAnEarlierVersionMovesNothingAndIsTold) {
+    decrypt_killed_at(3);
+    const std::string folder = state_.path() + "/zelvane/work";
+    for (const std::string& name : names_in(folder)) {
+        const std::vector<unsigned char> bytes = read_bytes(folder + "/" + name);
+        std::string text(bytes.begin(), bytes.end()), earlier;
+        for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+            std::string line = text.substr(at, end - at);
+            if (TMergeStep step; line[0] == 'M' && parse_merge_step('M', line.substr(2), step)) {
+                step.earlier = true;
+                line = merge_step_line(step);
+            }
+            earlier += line + '\n';
+        }
+        write_text(folder + "/" + name, earlier);
+    }
+    const std::vector<std::string> left = snapshot(album_);
+    const std::string hidden = work_folder_in(album_);
+
+    (void)sweep_work_files();
+
+    EXPECT_EQ(snapshot(album_), left);
+    EXPECT_EQ(work_folder_in(album_), hidden) << "the private folder is kept";
+    EXPECT_EQ(text_of(hidden + "/notes.txt"), "old notes, newer than the container's");
+    const std::vector<TInterruptedMerge> told = take_interrupted_merges();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].state, TInterruptedMerge::TState::Earlier);
+    EXPECT_EQ(told[0].private_folder, hidden);
+    (void)sweep_work_files();
+    EXPECT_TRUE(take_interrupted_merges().empty()) << "told once";
 }
 
 } // namespace

@@ -149,4 +149,19 @@ TEST_F(UnpackJournal, SingleFileIsWrittenUnderANameInsideThePrivateFolder) {
     EXPECT_FALSE(fs::exists(tolD.at(0).path));
 }
 
+// Without a journal of work files nothing clear is written under a work name: a kill could
+// leave it where no start finds it.
+TEST_F(UnpackJournal, WithoutAJournalNothingIsUnpacked) {
+    const fs::path archive = Archive({"a.txt", "b.txt"});
+    const fs::path dest = root / "dest";
+    fs::create_directories(dest);
+    (void)plat::os::set_work_path_journal(nullptr);
+    TZipFile zip;
+    ASSERT_TRUE(zip.Open(archive, TMode::Read));
+    const plat::zip::TZipResult r = zip.ExtractAll(dest);
+    EXPECT_FALSE(r);
+    EXPECT_NE(r.message.find("no journal of work files"), std::string::npos) << r.message;
+    EXPECT_TRUE(fs::is_empty(dest)) << "nothing is left in the folder";
+}
+
 } // namespace
