@@ -1,7 +1,5 @@
 #include "crypto/workfile/merge_rollback.h"
 
-#include <fcntl.h>
-
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -284,7 +282,7 @@ TMergeStep stamped_step(const TMergeStepNote& note) {
     step.root = root;
     (void)plat::os::stamp_of(note.private_folder, step.private_folder);
     step.fresh = stamp_told(note.work, note.fresh_device, note.fresh_inode);
-    if (step.fresh.is_folder && !plat::os::tree_digest_at(AT_FDCWD, note.work, step.tree))
+    if (step.fresh.is_folder && !plat::os::tree_digest_of(note.work, step.tree))
         step.fresh.size = UINT64_MAX;
     if (note.replaces)
         step.old = stamp_told(note.dest, note.old_device, note.old_inode);

@@ -239,6 +239,8 @@ bool tree_digest_at(int folder_fd, const std::string& name, uint64_t& digest) {
     return digest_folder(fd, digest, 0);
 }
 
+bool tree_digest_of(const std::string& path, uint64_t& digest) { return tree_digest_at(AT_FDCWD, path, digest); }
+
 TDiskFaults* set_disk_faults(TDiskFaults* faults) { return std::exchange(faultS, faults); }
 
 } // namespace plat::os

@@ -54,6 +54,7 @@ bool same_disk(const std::string& stored, const TDiskId& now, uint64_t device_no
 // sizes and modification times of its entries, at every depth. Whatever is added, removed,
 // renamed or written below it changes it.
 bool tree_digest_at(int folder_fd, const std::string& name, uint64_t& digest);
+bool tree_digest_of(const std::string& path, uint64_t& digest);
 
 // The seam where tests stand in for a disk that comes back under another number or with its
 // inodes numbered anew (a stick in another port, an exFAT stick mounted again).
