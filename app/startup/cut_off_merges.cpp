@@ -45,8 +45,10 @@ void tell_put_back(TString& text, const TInterruptedMerge& merge) {
 void tell_left(TString& text, const TInterruptedMerge& merge) {
     switch (merge.state) {
     case TState::Away:
-        text << u"\n\nWhat it had replaced cannot be put back now:\nis its disk there? This is tried again at the\n"
-                u"next start.";
+        text << u"\n\nWhat it had replaced cannot be put back now:\nis its disk there? It is kept in the hidden "
+                u"folder:\n   ";
+        append_native(text, merge.private_folder);
+        text << u"\nThis is tried again at the next start.";
         break;
     case TState::NotFound:
         text

@@ -275,7 +275,8 @@ TMergeStep stamped_step(const TMergeStepNote& note) {
     step.note = note;
     plat::os::TDiskId disk;
     TEntryStamp root;
-    if (plat::os::stamp_of(note.root, root) && plat::os::disk_of(note.root, disk))
+    // The folder as the merge opened it, through a link of the user's on the way.
+    if (plat::os::stamp_followed(note.root, root) && plat::os::disk_of(note.root, disk))
         step.disk = disk.key;
     else
         step.disk = "dev:unknown";

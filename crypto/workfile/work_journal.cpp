@@ -331,7 +331,7 @@ bool disk_there(const std::string& path, const TNamed& named) {
     const std::string folder = plat::os::folder_part(path);
     plat::os::TEntryStamp at;
     plat::os::TDiskId disk;
-    return plat::os::stamp_of(folder, at) && at.exists && at.is_folder &&
+    return plat::os::stamp_followed(folder, at) && at.exists && at.is_folder &&
            (!named.identified || (plat::os::disk_of(folder, disk) && plat::os::same_disk(named.disk, disk, at.device)));
 }
 
@@ -551,7 +551,7 @@ TNamed identity_of(const std::string& path, uint64_t device, uint64_t inode) {
     const std::string folder = plat::os::folder_part(path);
     plat::os::TEntryStamp at;
     plat::os::TDiskId disk;
-    if (plat::os::stamp_of(folder, at) && at.device == device && plat::os::disk_of(folder, disk)) {
+    if (plat::os::stamp_followed(folder, at) && at.device == device && plat::os::disk_of(folder, disk)) {
         named.disk = disk.key;
         if (!disk.lasting_inodes)
             named.inode = 0;

@@ -54,7 +54,7 @@ uint64_t generation_at(int folder_fd, const std::string& name, bool openable) {
 bool stamp_with(int folder_fd, const std::string& name, int flags, TEntryStamp& stamp) {
     stamp = {};
     struct statx sx {};
-    if (::statx(folder_fd, name.c_str(), flags | AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+    if (::statx(folder_fd, name.c_str(), flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
         return errno == ENOENT || errno == ENOTDIR;
     stamp.exists = true;
     stamp.is_folder = S_ISDIR(sx.stx_mode);
@@ -181,10 +181,14 @@ bool unchanged_entry(const TEntryStamp& made, const TEntryStamp& now) {
 }
 
 bool stamp_at(int folder_fd, const std::string& name, TEntryStamp& stamp) {
-    return stamp_with(folder_fd, name, 0, stamp);
+    return stamp_with(folder_fd, name, AT_SYMLINK_NOFOLLOW, stamp);
 }
 
-bool stamp_of(const std::string& path, TEntryStamp& stamp) { return stamp_with(AT_FDCWD, path, 0, stamp); }
+bool stamp_of(const std::string& path, TEntryStamp& stamp) {
+    return stamp_with(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW, stamp);
+}
+
+bool stamp_followed(const std::string& path, TEntryStamp& stamp) { return stamp_with(AT_FDCWD, path, 0, stamp); }
 
 bool stamp_of_fd(int fd, TEntryStamp& stamp) { return stamp_with(fd, "", AT_EMPTY_PATH, stamp); }
 

@@ -35,6 +35,8 @@ bool unchanged_entry(const TEntryStamp& made, const TEntryStamp& now);
 // following a link. A missing entry gives true with exists false.
 bool stamp_at(int folder_fd, const std::string& name, TEntryStamp& stamp);
 bool stamp_of(const std::string& path, TEntryStamp& stamp);
+// The entry the path leads to, a link followed: a folder reached as the user reaches it.
+bool stamp_followed(const std::string& path, TEntryStamp& stamp);
 // The folder open as fd itself.
 bool stamp_of_fd(int fd, TEntryStamp& stamp);
 

@@ -120,8 +120,9 @@ TEST_F(TCutOffMergesTest, ACutOffMergeIsToldWithItsFolder) {
              fs::remove_all(stick);
          },
          u"A decrypt into the folder:\n   " + shown(stick) + cut_off +
-             u"\n\nWhat it had replaced cannot be put back now:\nis its disk there? This is tried again at the\nnext "
-             u"start.",
+             u"\n\nWhat it had replaced cannot be put back now:\nis its disk there? It is kept in the hidden folder:\n "
+             u"  " +
+             shown(stick / ".zelvane-unzip-KILLED") + u"\nThis is tried again at the next start.",
          {}},
         {"cut_off_merge_not_found.png",
          [&] {
