@@ -20,8 +20,9 @@ public:
     TPrivateFolder(const TPrivateFolder&) = delete;
     TPrivateFolder& operator=(const TPrivateFolder&) = delete;
 
-    // Makes the folder in parent, which must stay open while this one is in use.
-    TZipResult Make(const plat::os::TFolderHandle& parent);
+    // Makes the folder in parent, which must stay open while this one is in use. `modes_kept`
+    // (when given) is false on a disk that keeps no permissions, where nobody can be kept out.
+    TZipResult Make(const plat::os::TFolderHandle& parent, bool* modes_kept = nullptr);
     // The length of the path that Make gives a folder made in parent.
     static size_t PathLength(const std::string& parent);
     const std::string& Path() const { return helD.path(); }
