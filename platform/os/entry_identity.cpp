@@ -51,6 +51,13 @@ uint64_t generation_at(int folder_fd, const std::string& name, bool openable) {
     return static_cast<uint32_t>(generation);
 }
 
+// The file system that holds the entry `name` of folder_fd (the folder itself for no name).
+bool file_system_of(int folder_fd, const std::string& name, struct statfs& fs) {
+    if (folder_fd == AT_FDCWD)
+        return ::statfs(name.empty() ? "." : name.c_str(), &fs) == 0;
+    return ::fstatfs(folder_fd, &fs) == 0;
+}
+
 bool stamp_with(int folder_fd, const std::string& name, int flags, TEntryStamp& stamp) {
     stamp = {};
     struct statx sx {};
@@ -65,9 +72,10 @@ bool stamp_with(int folder_fd, const std::string& name, int flags, TEntryStamp& 
     stamp.names = sx.stx_nlink;
     stamp.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
     stamp.number = sx.stx_ino;
+    // Nothing is opened on a disk that makes its inode numbers up: a FUSE mount keeps a file
+    // closed a moment ago as open, and hides it instead of removing it.
     struct statfs fs {};
-    const bool lasting = ::fstatfs(folder_fd, &fs) != 0 || lasting_inodes_of(fs);
-    if (!lasting)
+    if (!file_system_of(folder_fd, name, fs) || !lasting_inodes_of(fs))
         return true;
     stamp.inode = faultS ? faultS->inode_seen(sx.stx_ino) : sx.stx_ino;
     if ((sx.stx_mask & STATX_BTIME) != 0)
