@@ -256,11 +256,14 @@ TState open_folders(const TMergeStep& first, TFolderHandle& root, TFolderHandle&
     // A disk not mounted leaves its mount point, a folder of another disk.
     if (!plat::os::same_disk(first.disk, disk, now.device))
         return TState::Away;
-    if (!found(first.root, now) || plat::os::folder_part(first.note.private_folder) != first.note.root)
+    // The folders are judged by identity alone: the merge itself changed what is in them.
+    if (!plat::os::same_entry(first.root, now) || !now.is_folder ||
+        plat::os::folder_part(first.note.private_folder) != first.note.root)
         return TState::NotFound;
     const std::string name = plat::os::name_part(first.note.private_folder);
     TEntryStamp private_now;
-    if (!plat::os::stamp_at(root.fd(), name, private_now) || !found(first.private_folder, private_now) ||
+    if (!plat::os::stamp_at(root.fd(), name, private_now) ||
+        !plat::os::same_entry(first.private_folder, private_now) || !private_now.is_folder ||
         !work.open_in(root.fd(), name, root.shown(name)))
         return TState::NotFound;
     return TState::PutBack;

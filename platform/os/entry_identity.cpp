@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -105,27 +106,58 @@ std::string uuid_of_device(dev_t device) {
     return found;
 }
 
-// What a FUSE mount of `device` was mounted from, when it is a block device: the kernel
-// numbers the mount, not the disk.
-dev_t source_of_mount(dev_t device) {
+// The block device a mount numbered `device` was mounted from ("" when none): a FUSE mount is
+// numbered anew at each mount, and a disk's own number changes with the port it is in.
+std::string source_of_mount(dev_t device) {
     std::ifstream mounts("/proc/self/mountinfo");
-    const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device)) + " ";
     for (std::string line; std::getline(mounts, line);) {
         size_t at = line.find(' ');
         at = at == std::string::npos ? at : line.find(' ', at + 1);
-        if (at == std::string::npos || line.compare(at + 1, wanted.size() + 1, wanted + " ") != 0)
+        if (at == std::string::npos || line.compare(at + 1, wanted.size(), wanted) != 0)
             continue;
         const size_t dash = line.find(" - ");
-        if (dash == std::string::npos)
-            return 0;
-        const size_t source = line.find(' ', dash + 3);
+        const size_t source = dash == std::string::npos ? dash : line.find(' ', dash + 3);
         if (source == std::string::npos)
-            return 0;
+            return {};
         const std::string path = line.substr(source + 1, line.find(' ', source + 1) - source - 1);
         struct stat st {};
-        return path.rfind("/dev/", 0) == 0 && ::stat(path.c_str(), &st) == 0 && S_ISBLK(st.st_mode) ? st.st_rdev : 0;
+        return path.rfind("/dev/", 0) == 0 && ::stat(path.c_str(), &st) == 0 && S_ISBLK(st.st_mode) ? path : "";
     }
-    return 0;
+    return {};
+}
+
+// The serial number a FAT, exFAT or NTFS volume carries in its boot sector, where the device
+// may be read ("" otherwise): what the volume is known by without udev's names.
+std::string volume_serial(const std::string& device) {
+    const int fd = ::open(device.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return {};
+    const TOwnedFd held(fd);
+    unsigned char boot[512] = {};
+    if (::pread(fd, boot, sizeof boot, 0) != static_cast<ssize_t>(sizeof boot))
+        return {};
+    const auto is = [&boot](size_t at, const char* text) {
+        return std::equal(text, text + std::char_traits<char>::length(text), boot + at);
+    };
+    const auto hex = [&boot](size_t at, size_t n) {
+        std::string text;
+        char digits[3];
+        for (size_t i = n; i-- > 0;) {
+            std::snprintf(digits, sizeof digits, "%02x", boot[at + i]);
+            text += digits;
+        }
+        return text;
+    };
+    if (is(3, "EXFAT   "))
+        return "exfat-" + hex(100, 4);
+    if (is(3, "NTFS    "))
+        return "ntfs-" + hex(72, 8);
+    if (is(82, "FAT32   "))
+        return "fat-" + hex(67, 4);
+    if (is(54, "FAT1"))
+        return "fat-" + hex(39, 4);
+    return {};
 }
 
 void feed(uint64_t& digest, const void* data, size_t n) {
@@ -206,25 +238,34 @@ bool disk_of_fd(int fd, TDiskId& disk) {
     if (::fstat(fd, &st) != 0 || ::fstatfs(fd, &fs) != 0)
         return false;
     disk.lasting_inodes = lasting_inodes_of(fs);
-    std::string uuid = uuid_of_device(st.st_dev);
-    if (uuid.empty() && static_cast<long>(fs.f_type) == 0x65735546)
-        if (const dev_t source = source_of_mount(st.st_dev); source != 0)
-            uuid = uuid_of_device(source);
-    if (!uuid.empty()) {
+    if (const std::string uuid = uuid_of_device(st.st_dev); !uuid.empty()) {
         disk.key = "uuid:" + uuid;
         return true;
     }
+    // The file system's own id, where it is made from what the disk carries; FAT's and exFAT's
+    // are the device's number, and a FUSE mount has none.
     unsigned words[2] = {};
     static_assert(sizeof words == sizeof fs.f_fsid);
     std::copy_n(reinterpret_cast<const unsigned char*>(&fs.f_fsid), sizeof words,
                 reinterpret_cast<unsigned char*>(words));
-    if (words[0] != 0 || words[1] != 0) {
+    if (lasting_inodes_of(fs) && (words[0] != 0 || words[1] != 0)) {
         char text[32];
         std::snprintf(text, sizeof text, "fsid:%08x%08x", words[0], words[1]);
         disk.key = text;
         return true;
     }
-    disk.key = "dev:" + std::to_string(device_seen(st.st_dev));
+    const std::string source = source_of_mount(st.st_dev);
+    struct stat device {};
+    if (!source.empty() && ::stat(source.c_str(), &device) == 0)
+        if (const std::string uuid = uuid_of_device(device.st_rdev); !uuid.empty()) {
+            disk.key = "uuid:" + uuid;
+            return true;
+        }
+    if (const std::string serial = source.empty() ? std::string() : volume_serial(source); !serial.empty()) {
+        disk.key = "serial:" + serial;
+        return true;
+    }
+    disk.key = source.empty() ? "dev:" + std::to_string(device_seen(st.st_dev)) : "source:" + source;
     return true;
 }
 
