@@ -24,8 +24,10 @@ void use_work_journal();
 // Notes a work path before the entry is made. A line that cannot be written is logged once and
 // makes work_journal_durable refuse the work it belongs to, until its path is struck out.
 void note_work_path(const std::string& path);
-// Notes the entry that path names (or, for an unnamed file about to be given that name, will
-// name): its device and inode. Only such entries are erased by the next start.
+// Notes the entry (device, inode) that path names (or, for an unnamed file about to be given
+// that name, will name), as the journal keeps it: its inode with its birth time where the
+// entry has its name already, on its disk known by what the disk carries; on a disk without
+// lasting inode numbers, its random name alone. Only such entries are erased by the next start.
 void note_work_entry(const std::string& path, uint64_t device, uint64_t inode);
 // Notes the entry that path names now, not following a link; nothing when there is none.
 void note_made_path(const std::string& path);
@@ -37,8 +39,9 @@ bool made_by_this_run(const std::string& path);
 void note_set_aside(const std::string& aside, const std::string& target, uint64_t device, uint64_t inode);
 // Whether every line noted so far is on the disk, flushed once for all of them; false, with why,
 // when a line of a path not yet struck out could not be written (the journal's disk is full,
-// say): the work that path belongs to is refused, and no later one. Nothing that holds clear text is written under a
-// work name until it is true: a run cut off then leaves nothing the next start cannot find.
+// say): the work that path belongs to is refused, and no later one. Nothing that holds clear
+// text is written under a work name until it is true: a run cut off then leaves nothing the
+// next start cannot find.
 bool work_journal_durable(std::string& why);
 // Strikes the path out: the entry is gone or has become its target.
 void drop_work_path(const std::string& path);
