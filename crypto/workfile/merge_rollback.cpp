@@ -262,9 +262,8 @@ TState open_folders(const TMergeStep& first, TFolderHandle& root, TFolderHandle&
         return TState::NotFound;
     const std::string name = plat::os::name_part(first.note.private_folder);
     TEntryStamp private_now;
-    if (!plat::os::stamp_at(root.fd(), name, private_now) ||
-        !plat::os::same_entry(first.private_folder, private_now) || !private_now.is_folder ||
-        !work.open_in(root.fd(), name, root.shown(name)))
+    if (!plat::os::stamp_at(root.fd(), name, private_now) || !plat::os::same_entry(first.private_folder, private_now) ||
+        !private_now.is_folder || !work.open_in(root.fd(), name, root.shown(name)))
         return TState::NotFound;
     return TState::PutBack;
 }
