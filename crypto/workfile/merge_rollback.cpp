@@ -4,10 +4,13 @@
 #include <map>
 #include <memory>
 
+#include "crypto/erase/erase_plain.h"
 #include "crypto/workfile/journal_escape.h"
+#include "foundation/text/tstring.h"
 #include "platform/os/folder_at.h"
 #include "platform/os/folder_handle.h"
 #include "platform/os/path_parts.h"
+#include "platform/zip/private_folder.h"
 
 namespace {
 
@@ -268,6 +271,12 @@ TState open_folders(const TMergeStep& first, TFolderHandle& root, TFolderHandle&
     return TState::PutBack;
 }
 
+TEntryStamp stamp_of_folder(const TFolderHandle& folder) {
+    TEntryStamp stamp;
+    (void)plat::os::stamp_of_fd(folder.fd(), stamp);
+    return stamp;
+}
+
 } // namespace
 
 bool is_merge_mark(char mark) { return mark == EARLIER_MARK || mark == STEP_MARK; }
@@ -390,6 +399,17 @@ TMergeSettled settle_merge(const std::vector<TMergeStep>& steps) {
             stuck = true;
     }
     dest_tree.sync();
+    // Nothing of the user's is left in the private folder: what the merge unpacked there goes
+    // now, through the folder held (its name may lead elsewhere by now), and the folder with it.
+    if (!stuck) {
+        TString told;
+        const TEntryStamp made = stamp_of_folder(work);
+        const std::string name = plat::os::name_part(steps.front().note.private_folder);
+        if (plat::zip::discard_contents(work.fd(), work.path(), [&told](const plat::os::TFolderEntry& entry) {
+                (void)erase_plain_entry(entry, told);
+            }))
+            (void)root.remove_empty_known(name, {made.device, made.number});
+    }
     const bool changed = !settled.restored.empty() || !settled.kept_changed.empty() || !settled.beside.empty();
     settled.state = stuck ? TState::Stuck : changed ? TState::PutBack : TState::Untouched;
     return settled;

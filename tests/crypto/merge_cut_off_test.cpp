@@ -377,6 +377,7 @@ TEST_F(MergeCutOffTest, AFolderSwappedBetweenTheUndosMovesLeadsNowhere) {
     EXPECT_EQ(snapshot(victim), victim_before);
     EXPECT_TRUE(fs::is_symlink(album_));
     EXPECT_EQ(snapshot(taken), before_) << "the undo went on in the folder it held";
+    EXPECT_TRUE(work_folder_in(taken).empty()) << "what was unpacked went, through the folder held";
     EXPECT_EQ(take_interrupted_merges().size(), 1u);
 }
 
