@@ -42,34 +42,35 @@ void tell_put_back(TString& text, const TInterruptedMerge& merge) {
     text << u"\n\nThe encrypted file was kept: you can decrypt it again.";
 }
 
+// What was not put back, and where it lies meanwhile: the words before and after the path of
+// the hidden folder.
 void tell_left(TString& text, const TInterruptedMerge& merge) {
+    const char16_t* before = u"";
+    const char16_t* after = u"\nThis is tried again at the next start.";
     switch (merge.state) {
     case TState::Away:
-        text << u"\n\nWhat it had replaced cannot be put back now:\nis its disk there? It is kept in the hidden "
-                u"folder:\n   ";
-        append_native(text, merge.private_folder);
-        text << u"\nThis is tried again at the next start.";
+        before = u"\n\nWhat it had replaced cannot be put back now:\nis its disk there? It is kept in the hidden "
+                 u"folder:\n   ";
         break;
     case TState::NotFound:
-        text
-            << u"\n\nThe folder there now is not the one it decrypted\ninto: it was moved or replaced. What the decrypt"
-               u"\nhad replaced is kept in its hidden folder:\n   ";
-        append_native(text, merge.private_folder);
-        text << u"\nin the folder it decrypted into, wherever that is\nnow. This is tried again at the next start.";
+        before = u"\n\nThe folder there now is not the one it decrypted\ninto: it was moved or replaced. What the "
+                 u"decrypt\nhad replaced is kept in its hidden folder:\n   ";
+        after = u"\nin the folder it decrypted into, wherever that is\nnow. This is tried again at the next start.";
         break;
     case TState::Stuck:
-        text
-            << u"\n\nWhat it had replaced cannot all be put back now.\nWhat is left is kept in its hidden folder:\n   ";
-        append_native(text, merge.private_folder);
-        text << u"\nThis is tried again at the next start.";
+        before =
+            u"\n\nWhat it had replaced cannot all be put back now.\nWhat is left is kept in its hidden folder:\n   ";
         break;
     case TState::Earlier:
-        text << u"\n\nIt was made by an earlier version, so nothing was\nmoved back. What it had replaced is kept in "
-                u"its\nhidden folder:\n   ";
-        append_native(text, merge.private_folder);
+        before = u"\n\nIt was made by an earlier version, so nothing was\nmoved back. What it had replaced is kept in "
+                 u"its\nhidden folder:\n   ";
+        after = u"";
         break;
-    case TState::PutBack: break;
+    case TState::PutBack: return;
     }
+    text << before;
+    append_native(text, merge.private_folder);
+    text << after;
 }
 
 } // namespace
