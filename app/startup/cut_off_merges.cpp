@@ -5,16 +5,85 @@
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
 
+namespace {
+
+using TState = TInterruptedMerge::TState;
+
+void list_names(TString& text, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        text << u"\n   ";
+        append_native(text, name);
+    }
+}
+
+// What was put back, and what the user had changed since the cut, left as they left it, with
+// where each original it had replaced is now.
+void tell_put_back(TString& text, const TInterruptedMerge& merge) {
+    if (merge.kept_changed.empty() && merge.beside.empty()) {
+        text << u"\n\nEvery file it had replaced is back as it was,\nand what it had added is gone. The encrypted\n"
+                u"file was kept: you can decrypt it again.";
+        return;
+    }
+    if (!merge.restored.empty()) {
+        text << u"\n\nPut back as it was before the decrypt:";
+        list_names(text, merge.restored);
+    }
+    if (!merge.kept_changed.empty()) {
+        text << u"\n\nChanged after the decrypt was cut off, so kept\nas you left it:";
+        list_names(text, merge.kept_changed);
+    }
+    if (!merge.beside.empty()) {
+        text << u"\n\nWhat the decrypt had replaced there is kept\nbeside it, under the name:";
+        for (const auto& [name, kept] : merge.beside) {
+            text << u"\n   ";
+            append_native(text, kept);
+        }
+    }
+    text << u"\n\nThe encrypted file was kept: you can decrypt it again.";
+}
+
+// What was not put back, and where it lies meanwhile: the words before and after the path of
+// the hidden folder.
+void tell_left(TString& text, const TInterruptedMerge& merge) {
+    const char16_t* before = u"";
+    const char16_t* after = u"\nThis is tried again at the next start.";
+    switch (merge.state) {
+    case TState::Away:
+        before = u"\n\nWhat it had replaced cannot be put back now:\nis its disk there? It is kept in the hidden "
+                 u"folder:\n   ";
+        break;
+    case TState::NotFound:
+        before = u"\n\nThe folder there now is not the one it decrypted\ninto: it was moved or replaced. What the "
+                 u"decrypt\nhad replaced is kept in its hidden folder:\n   ";
+        after = u"\nin the folder it decrypted into, wherever that is\nnow. This is tried again at the next start.";
+        break;
+    case TState::Stuck:
+        before =
+            u"\n\nWhat it had replaced cannot all be put back now.\nWhat is left is kept in its hidden folder:\n   ";
+        break;
+    case TState::Earlier:
+        before = u"\n\nIt was made by an earlier version, so nothing was\nmoved back. What it had replaced is kept in "
+                 u"its\nhidden folder:\n   ";
+        after = u"";
+        break;
+    case TState::PutBack: return;
+    }
+    text << before;
+    append_native(text, merge.private_folder);
+    text << after;
+}
+
+} // namespace
+
 void tell_cut_off_merges() {
     for (const TInterruptedMerge& merge : take_interrupted_merges()) {
         TString text(u"A decrypt into the folder:\n   ");
         append_native(text, merge.folder);
-        if (merge.put_back)
-            text << u"\nwas cut off before it was complete.\n\nEvery file it had replaced is back as it was,\n"
-                    u"and what it had added is gone. The encrypted\nfile was kept: you can decrypt it again.";
+        text << u"\nwas cut off before it was complete.";
+        if (merge.state == TState::PutBack)
+            tell_put_back(text, merge);
         else
-            text << u"\nwas cut off before it was complete.\n\nWhat it had replaced cannot be put back now:\n"
-                    u"is its disk there? This is tried again at the\nnext start.";
+            tell_left(text, merge);
         info_box(text.Str_ptr(), nullptr);
     }
 }

@@ -95,6 +95,8 @@ bool start_checks(const std::string& program, const std::vector<std::string>& ar
         return false;
     if (!read_perm())
         return false;
+    // The journal of work files before any work: without it nothing clear is written.
+    use_work_journal();
     // Clear text that a killed run left beside the user's files goes before any new work.
     (void)sweep_work_files(); // only a count; what stays is swept at the next start
     tell_cut_off_merges();

@@ -1,18 +1,26 @@
 #include "crypto/workfile/merge_rollback.h"
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 
+#include "crypto/erase/erase_plain.h"
 #include "crypto/workfile/journal_escape.h"
+#include "foundation/text/tstring.h"
 #include "platform/os/folder_at.h"
 #include "platform/os/folder_handle.h"
 #include "platform/os/path_parts.h"
+#include "platform/zip/private_folder.h"
 
 namespace {
 
-using plat::os::TEntryId;
+using plat::os::TEntryStamp;
 using plat::os::TFolderHandle;
 using plat::os::TMergeStepNote;
+using TState = TMergeSettled::TState;
+
+constexpr char EARLIER_MARK = 'm';
+constexpr char STEP_MARK = 'M';
 
 bool read_number(const std::string& text, size_t& at, uint64_t& value) {
     char* end = nullptr;
@@ -20,6 +28,15 @@ bool read_number(const std::string& text, size_t& at, uint64_t& value) {
     if (end == text.c_str() + at || *end != ' ')
         return false;
     at = static_cast<size_t>(end - text.c_str()) + 1;
+    return true;
+}
+
+bool read_word(const std::string& text, size_t& at, std::string& word) {
+    const size_t space = text.find(' ', at);
+    if (space == std::string::npos || space == at)
+        return false;
+    word = text.substr(at, space - at);
+    at = space + 1;
     return true;
 }
 
@@ -33,102 +50,13 @@ bool read_field(const std::string& text, size_t& at, std::string& field, bool la
     return !field.empty();
 }
 
-// A move as it stands now: the folders it goes between, held, and what their names are.
-struct TStepNow {
-    std::unique_ptr<TFolderHandle> dest = std::make_unique<TFolderHandle>();
-    std::unique_ptr<TFolderHandle> work = std::make_unique<TFolderHandle>();
-    std::string dest_name, work_name, aside_name;
-    bool done = false;        // the new entry has its name in the user's folder
-    bool old_in_work = false; // the replaced entry is in the private folder in exchange
-    bool old_aside = false;   // the replaced entry is beside it there, set aside
-};
-
-bool names_entry(const TFolderHandle& folder, const std::string& name, uint64_t device, uint64_t inode) {
-    TEntryId id;
-    return folder.entry(name, id) && id == TEntryId{device, inode};
+bool read_paths(const std::string& text, size_t& at, TMergeStepNote& note) {
+    return read_field(text, at, note.dest, false) && read_field(text, at, note.work, false) &&
+           read_field(text, at, note.root, false) && read_field(text, at, note.private_folder, true);
 }
 
-void judge(const TMergeStepNote& step, TStepNow& now) {
-    now.done = names_entry(*now.dest, now.dest_name, step.fresh_device, step.fresh_inode);
-    now.old_in_work = step.replaces && names_entry(*now.work, now.work_name, step.old_device, step.old_inode);
-    now.old_aside = step.replaces && names_entry(*now.work, now.aside_name, step.old_device, step.old_inode);
-}
-
-enum class TOpened { Both, FolderGone, NotThere };
-
-// The folders of a move; a user's folder that is not there now (a disk not mounted) leaves the
-// move for a later start, a private folder already gone leaves nothing to put back.
-TOpened open_step(const TMergeStepNote& step, TStepNow& now) {
-    now.dest_name = plat::os::name_part(step.dest);
-    now.work_name = plat::os::name_part(step.work);
-    now.aside_name = plat::os::MERGE_ASIDE_PREFIX + now.work_name;
-    if (!now.dest->open(plat::os::folder_part(step.dest)))
-        return TFolderHandle().open(step.root) ? TOpened::FolderGone : TOpened::NotThere;
-    if (!now.work->open(plat::os::folder_part(step.work)))
-        return TOpened::FolderGone;
-    judge(step, now);
-    return TOpened::Both;
-}
-
-bool move_back(const TFolderHandle& from, const std::string& from_name, const TFolderHandle& to,
-               const std::string& to_name) {
-    return bool(plat::os::rename_between_no_replace(from.fd(), from_name, to.fd(), to_name, from.shown(from_name),
-                                                    to.shown(to_name)));
-}
-
-// Undoes one move, judged again just before: the new entry goes back into the private folder,
-// the replaced one back under its name.
-bool undo(const TMergeStepNote& step, TStepNow& now, bool& undone) {
-    judge(step, now);
-    if (now.done && now.old_in_work) {
-        undone = true;
-        return bool(plat::os::exchange_between(now.work->fd(), now.work_name, now.dest->fd(), now.dest_name,
-                                               now.work->shown(now.work_name), now.dest->shown(now.dest_name)));
-    }
-    if (now.done) {
-        undone = true;
-        if (!move_back(*now.dest, now.dest_name, *now.work, now.work_name))
-            return false;
-    }
-    if (now.old_aside) {
-        undone = true;
-        return move_back(*now.work, now.aside_name, *now.dest, now.dest_name);
-    }
-    return true;
-}
-
-// The merge was complete when a replaced entry is gone while its new one has its name: the
-// replaced entries go only once every move is made and on the disk.
-bool was_complete(const std::vector<TMergeStepNote>& steps, const std::vector<TStepNow>& now) {
-    for (size_t i = 0; i < steps.size(); ++i)
-        if (steps[i].replaces && now[i].done && !now[i].old_in_work && !now[i].old_aside)
-            return true;
-    return false;
-}
-
-// What a complete merge had replaced goes as the merge would have removed it: unlinked, never
-// overwritten, for it is the user's own and another name of it stays whole. Each goes only
-// while its name is still that entry.
-void remove_replaced(const std::vector<TMergeStepNote>& steps, const std::vector<TStepNow>& now) {
-    for (size_t i = 0; i < steps.size(); ++i) {
-        const TEntryId old{steps[i].old_device, steps[i].old_inode};
-        for (const auto& [there, name] :
-             {std::pair{now[i].old_in_work, now[i].work_name}, std::pair{now[i].old_aside, now[i].aside_name}})
-            if (there)
-                (void)now[i].work->remove_given_up(name, old);
-    }
-}
-
-} // namespace
-
-std::string merge_step_line(const TMergeStepNote& step) {
-    return "m " + std::to_string(step.fresh_device) + " " + std::to_string(step.fresh_inode) + " " +
-           (step.replaces ? "R " : "M ") + std::to_string(step.old_device) + " " + std::to_string(step.old_inode) +
-           " " + journal_escaped(step.dest) + "\t" + journal_escaped(step.work) + "\t" + journal_escaped(step.root) +
-           "\t" + journal_escaped(step.private_folder);
-}
-
-bool parse_merge_step(const std::string& rest, TMergeStepNote& step) {
+// A line of an earlier version: "m fresh-dev fresh-ino R|M old-dev old-ino paths".
+bool parse_earlier(const std::string& rest, TMergeStepNote& step) {
     size_t at = 0;
     if (!read_number(rest, at, step.fresh_device) || !read_number(rest, at, step.fresh_inode) || rest.size() < at + 2 ||
         (rest[at] != 'R' && rest[at] != 'M') || rest[at + 1] != ' ')
@@ -136,26 +64,353 @@ bool parse_merge_step(const std::string& rest, TMergeStepNote& step) {
     step.replaces = rest[at] == 'R';
     at += 2;
     return read_number(rest, at, step.old_device) && read_number(rest, at, step.old_inode) &&
-           read_field(rest, at, step.dest, false) && read_field(rest, at, step.work, false) &&
-           read_field(rest, at, step.root, false) && read_field(rest, at, step.private_folder, true);
+           read_paths(rest, at, step);
 }
 
-TMergeSettled settle_merge(const std::vector<TMergeStepNote>& steps) {
+// The entry the merge found at `path`, when it is still the one told (the kernel's numbers);
+// otherwise only its number, and a size that no entry has, so that it is never taken as unchanged.
+TEntryStamp stamp_told(const std::string& path, uint64_t device, uint64_t inode) {
+    TEntryStamp stamp;
+    if (plat::os::stamp_of(path, stamp) && stamp.exists && stamp.device == device && stamp.number == inode)
+        return stamp;
+    stamp = {};
+    stamp.exists = true;
+    stamp.inode = inode;
+    stamp.size = UINT64_MAX;
+    return stamp;
+}
+
+std::string stamp_words(const TEntryStamp& stamp) {
+    return std::to_string(stamp.inode) + " " + std::to_string(stamp.birth) + " ";
+}
+
+// The folders below one held folder, each opened from the one above it, never through a link,
+// once for the whole undo.
+class TFolderTree {
+public:
+    explicit TFolderTree(const TFolderHandle& top, std::string top_path) : top_(top), top_path_(std::move(top_path)) {}
+
+    // The folder that holds `path` (a path below the top), and the entry's name in it.
+    const TFolderHandle* holder(const std::string& path, std::string& name) {
+        if (path.size() <= top_path_.size() + 1 || path.compare(0, top_path_.size() + 1, top_path_ + "/") != 0)
+            return nullptr;
+        const std::string rel = path.substr(top_path_.size() + 1);
+        name = plat::os::name_part(rel);
+        const size_t slash = rel.rfind('/');
+        return slash == std::string::npos ? &top_ : folder(rel.substr(0, slash));
+    }
+
+    // Flushes every folder held: what was put back is on the disk before the private folder goes.
+    void sync() const {
+        (void)top_.sync();
+        for (const auto& [rel, held] : held_)
+            if (held->is_open())
+                (void)held->sync();
+    }
+
+private:
+    const TFolderHandle* folder(const std::string& rel) {
+        if (auto at = held_.find(rel); at != held_.end())
+            return at->second->is_open() ? at->second.get() : nullptr;
+        const size_t slash = rel.rfind('/');
+        const TFolderHandle* above = slash == std::string::npos ? &top_ : folder(rel.substr(0, slash));
+        auto& made = held_[rel];
+        made = std::make_unique<TFolderHandle>();
+        const std::string name = slash == std::string::npos ? rel : rel.substr(slash + 1);
+        if (above)
+            (void)made->open_in(above->fd(), name, above->shown(name));
+        return made->is_open() ? made.get() : nullptr;
+    }
+
+    const TFolderHandle& top_;
+    std::string top_path_;
+    std::map<std::string, std::unique_ptr<TFolderHandle>> held_;
+};
+
+// An entry of a held folder, as it is now.
+struct TAt {
+    const TFolderHandle* folder = nullptr;
+    std::string name;
+    TEntryStamp now;
+    void look() {
+        now = {};
+        if (folder)
+            (void)plat::os::stamp_at(folder->fd(), name, now);
+    }
+};
+
+// Whether `now` is the entry `made` stood for: by identity where the disk keeps inode numbers,
+// by its size and modification time under its random name where it does not.
+bool found(const TEntryStamp& made, const TEntryStamp& now) {
+    return plat::os::same_entry(made, now) && made.is_folder == now.is_folder &&
+           (made.inode != 0 || (made.size == now.size && made.mtime_ns == now.mtime_ns));
+}
+
+// One move, as it stands now: where the new entry was to go, where it came from, and where
+// the merge set aside what it replaced.
+struct TStepNow {
+    TAt dest, work, aside;
+    bool fresh_in_work = false, fresh_at_dest = false, fresh_as_placed = false;
+    bool old_at_dest = false, old_in_work = false, old_aside = false;
+};
+
+void judge(const TMergeStep& step, TStepNow& now) {
+    for (TAt* at : {&now.dest, &now.work, &now.aside})
+        at->look();
+    now.fresh_in_work = found(step.fresh, now.work.now);
+    now.fresh_at_dest = found(step.fresh, now.dest.now);
+    uint64_t tree = 0;
+    now.fresh_as_placed = now.fresh_at_dest && plat::os::unchanged_entry(step.fresh, now.dest.now) &&
+                          (!step.fresh.is_folder ||
+                           (plat::os::tree_digest_at(now.dest.folder->fd(), now.dest.name, tree) && tree == step.tree));
+    const bool replaces = step.note.replaces;
+    now.old_at_dest = replaces && found(step.old, now.dest.now);
+    now.old_in_work = replaces && !now.fresh_in_work && found(step.old, now.work.now);
+    now.old_aside = replaces && found(step.old, now.aside.now);
+}
+
+bool move(const TAt& from, const TAt& to, const std::string& to_name) {
+    return bool(plat::os::rename_between_no_replace(from.folder->fd(), from.name, to.folder->fd(), to_name,
+                                                    from.folder->shown(from.name), to.folder->shown(to_name)));
+}
+
+// The original goes back under its name when that is free, else beside it under a name that
+// says what it is; false when neither can be done now.
+bool keep_original(const TAt& original, const TAt& dest, const std::string& rel, TMergeSettled& settled) {
+    if (!dest.now.exists) {
+        if (!move(original, dest, dest.name))
+            return false;
+        settled.restored.push_back(rel);
+        return true;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = kept_original_name(dest.name, attempt);
+        if (move(original, dest, name)) {
+            settled.beside.emplace_back(rel, plat::os::beside(rel, name));
+            return true;
+        }
+    }
+    return false;
+}
+
+// Undoes one move: only what is as the merge placed it goes back into the private folder;
+// what the user changed since stays, and what it had replaced is kept all the same.
+bool undo(const TMergeStep& step, TStepNow& now, const std::string& rel, TMergeSettled& settled) {
+    judge(step, now);
+    if (now.fresh_in_work || now.old_at_dest) {
+        // Not made, or a set-aside cut off before the new entry took the name.
+        return !now.old_aside || keep_original(now.aside, now.dest, rel, settled);
+    }
+    if (now.fresh_as_placed) {
+        if (now.old_in_work) {
+            settled.restored.push_back(rel);
+            return bool(plat::os::exchange_between(now.work.folder->fd(), now.work.name, now.dest.folder->fd(),
+                                                   now.dest.name, now.work.folder->shown(now.work.name),
+                                                   now.dest.folder->shown(now.dest.name)));
+        }
+        if (!move(now.dest, now.work, now.work.name))
+            return false;
+        if (!now.old_aside) {
+            settled.restored.push_back(rel);
+            return true;
+        }
+        now.dest.look();
+        return keep_original(now.aside, now.dest, rel, settled);
+    }
+    // Changed, replaced or deleted by the user since: left as it is. An original it had
+    // replaced goes back where the user deleted what took its name.
+    if (now.dest.now.exists || (!now.old_in_work && !now.old_aside))
+        settled.kept_changed.push_back(rel);
+    if (now.old_in_work)
+        return keep_original(now.work, now.dest, rel, settled);
+    if (now.old_aside)
+        return keep_original(now.aside, now.dest, rel, settled);
+    return true;
+}
+
+// The merge was complete when a replaced entry is gone while its new one has its name: the
+// replaced entries go only once every move is made and on the disk.
+bool was_complete(const std::vector<TMergeStep>& steps, const std::vector<TStepNow>& now) {
+    for (size_t i = 0; i < steps.size(); ++i)
+        if (steps[i].note.replaces && now[i].fresh_at_dest && !now[i].old_in_work && !now[i].old_aside)
+            return true;
+    return false;
+}
+
+// What a complete merge had replaced goes as the merge would have removed it: unlinked, never
+// overwritten, for it is the user's own and another name of it stays whole. Each goes only
+// while its name is still that entry.
+void remove_replaced(const std::vector<TStepNow>& now) {
+    for (const TStepNow& step : now)
+        for (const auto& [there, at] :
+             {std::pair{step.old_in_work, &step.work}, std::pair{step.old_aside, &step.aside}})
+            if (there)
+                (void)at->folder->remove_given_up(at->name, {at->now.device, at->now.number});
+}
+
+// The folder merged into and its private folder, as the journal knows them.
+TState open_folders(const TMergeStep& first, TFolderHandle& root, TFolderHandle& work) {
+    if (!root.open(first.note.root))
+        return TState::Away;
+    TEntryStamp now;
+    plat::os::TDiskId disk;
+    if (!plat::os::stamp_of_fd(root.fd(), now) || !plat::os::disk_of_fd(root.fd(), disk))
+        return TState::Away;
+    // A disk not mounted leaves its mount point, a folder of another disk.
+    if (!plat::os::same_disk(first.disk, disk, now.device))
+        return TState::Away;
+    // The folders are judged by identity alone: the merge itself changed what is in them.
+    if (!plat::os::same_entry(first.root, now) || !now.is_folder ||
+        plat::os::folder_part(first.note.private_folder) != first.note.root)
+        return TState::NotFound;
+    const std::string name = plat::os::name_part(first.note.private_folder);
+    TEntryStamp private_now;
+    if (!plat::os::stamp_at(root.fd(), name, private_now) || !plat::os::same_entry(first.private_folder, private_now) ||
+        !private_now.is_folder || !work.open_in(root.fd(), name, root.shown(name)))
+        return TState::NotFound;
+    return TState::PutBack;
+}
+
+TEntryStamp stamp_of_folder(const TFolderHandle& folder) {
+    TEntryStamp stamp;
+    (void)plat::os::stamp_of_fd(folder.fd(), stamp);
+    return stamp;
+}
+
+} // namespace
+
+bool is_merge_mark(char mark) { return mark == EARLIER_MARK || mark == STEP_MARK; }
+
+TMergeStep stamped_step(const TMergeStepNote& note) {
+    TMergeStep step;
+    step.note = note;
+    plat::os::TDiskId disk;
+    TEntryStamp root;
+    // The folder as the merge opened it, through a link of the user's on the way.
+    if (plat::os::stamp_followed(note.root, root) && plat::os::disk_of(note.root, disk))
+        step.disk = disk.key;
+    else
+        step.disk = "dev:unknown";
+    step.root = root;
+    (void)plat::os::stamp_of(note.private_folder, step.private_folder);
+    step.fresh = stamp_told(note.work, note.fresh_device, note.fresh_inode);
+    if (step.fresh.is_folder && !plat::os::tree_digest_of(note.work, step.tree))
+        step.fresh.size = UINT64_MAX;
+    if (note.replaces)
+        step.old = stamp_told(note.dest, note.old_device, note.old_inode);
+    return step;
+}
+
+std::string merge_step_line(const TMergeStep& step) {
+    const TMergeStepNote& note = step.note;
+    const std::string paths = journal_escaped(note.dest) + "\t" + journal_escaped(note.work) + "\t" +
+                              journal_escaped(note.root) + "\t" + journal_escaped(note.private_folder);
+    if (step.earlier)
+        return std::string(1, EARLIER_MARK) + " " + std::to_string(note.fresh_device) + " " +
+               std::to_string(note.fresh_inode) + " " + (note.replaces ? "R " : "M ") +
+               std::to_string(note.old_device) + " " + std::to_string(note.old_inode) + " " + paths;
+    return std::string(1, STEP_MARK) + " " + step.disk + " " + stamp_words(step.root) +
+           stamp_words(step.private_folder) + stamp_words(step.fresh) + std::to_string(step.fresh.size) + " " +
+           std::to_string(static_cast<uint64_t>(step.fresh.mtime_ns)) + " " + (step.fresh.is_folder ? "D " : "F ") +
+           std::to_string(step.tree) + " " + (note.replaces ? "R " : "N ") + stamp_words(step.old) +
+           std::to_string(step.old.size) + " " + std::to_string(static_cast<uint64_t>(step.old.mtime_ns)) + " " +
+           (step.old.is_folder ? "D " : "F ") + paths;
+}
+
+bool parse_merge_step(char mark, const std::string& rest, TMergeStep& step) {
+    step = {};
+    if (mark == EARLIER_MARK) {
+        step.earlier = true;
+        return parse_earlier(rest, step.note);
+    }
+    size_t at = 0;
+    uint64_t mtime = 0, old_mtime = 0;
+    std::string kind, replaces, old_kind;
+    if (!read_word(rest, at, step.disk) || !read_number(rest, at, step.root.inode) ||
+        !read_number(rest, at, step.root.birth) || !read_number(rest, at, step.private_folder.inode) ||
+        !read_number(rest, at, step.private_folder.birth) || !read_number(rest, at, step.fresh.inode) ||
+        !read_number(rest, at, step.fresh.birth) || !read_number(rest, at, step.fresh.size) ||
+        !read_number(rest, at, mtime) || !read_word(rest, at, kind) || !read_number(rest, at, step.tree) ||
+        !read_word(rest, at, replaces) || !read_number(rest, at, step.old.inode) ||
+        !read_number(rest, at, step.old.birth) || !read_number(rest, at, step.old.size) ||
+        !read_number(rest, at, old_mtime) || !read_word(rest, at, old_kind) || !read_paths(rest, at, step.note))
+        return false;
+    step.fresh.mtime_ns = static_cast<int64_t>(mtime);
+    step.old.mtime_ns = static_cast<int64_t>(old_mtime);
+    step.root.is_folder = step.private_folder.is_folder = true;
+    step.root.exists = step.private_folder.exists = step.fresh.exists = true;
+    step.fresh.is_folder = kind == "D";
+    step.note.replaces = replaces == "R";
+    step.old.exists = step.note.replaces;
+    step.old.is_folder = old_kind == "D";
+    return true;
+}
+
+std::string kept_original_name(const std::string& name, int attempt) {
+    const size_t dot = name.rfind('.');
+    const size_t stem = dot == std::string::npos || dot == 0 ? name.size() : dot;
+    std::string kept = name.substr(0, stem) + " (before the cut-off decrypt)";
+    if (attempt > 0)
+        kept += " " + std::to_string(attempt + 1);
+    return kept + name.substr(stem);
+}
+
+TMergeSettled settle_merge(const std::vector<TMergeStep>& steps) {
+    TMergeSettled settled;
+    if (steps.empty())
+        return settled;
+    for (const TMergeStep& step : steps)
+        if (step.earlier) {
+            // It names its entries by the kernel's numbers alone, which may be another's now:
+            // nothing is moved, and what it replaced stays in its private folder, told.
+            settled.state = TState::Earlier;
+            return settled;
+        }
+    TFolderHandle root, work;
+    if (const TState opened = open_folders(steps.front(), root, work); opened != TState::PutBack) {
+        settled.state = opened;
+        return settled;
+    }
+    TFolderTree dest_tree(root, steps.front().note.root), work_tree(work, steps.front().note.private_folder);
     std::vector<TStepNow> now(steps.size());
-    std::vector<bool> open(steps.size(), false);
+    std::vector<std::string> rel(steps.size());
     for (size_t i = 0; i < steps.size(); ++i) {
-        const TOpened opened = open_step(steps[i], now[i]);
-        if (opened == TOpened::NotThere)
-            return {};
-        open[i] = opened == TOpened::Both;
+        now[i].dest.folder = dest_tree.holder(steps[i].note.dest, now[i].dest.name);
+        now[i].work.folder = work_tree.holder(steps[i].note.work, now[i].work.name);
+        now[i].aside.folder = now[i].work.folder;
+        now[i].aside.name = plat::os::MERGE_ASIDE_PREFIX + now[i].work.name;
+        rel[i] = steps[i].note.dest.substr(std::min(steps[i].note.dest.size(), steps[i].note.root.size() + 1));
+        if (now[i].dest.folder && now[i].work.folder)
+            judge(steps[i], now[i]);
     }
     if (was_complete(steps, now)) {
-        remove_replaced(steps, now);
-        return {true, false};
+        remove_replaced(now);
+        return settled;
     }
-    TMergeSettled settled{true, false};
-    for (size_t i = steps.size(); i-- > 0;)
-        if (open[i] && !undo(steps[i], now[i], settled.rolled_back))
-            settled.settled = false;
+    bool stuck = false;
+    for (size_t i = steps.size(); i-- > 0;) {
+        if (!now[i].dest.folder || !now[i].work.folder) {
+            // A folder of the user's that the merge moved into is gone: what it replaced there
+            // stays in the private folder for a later start.
+            stuck = stuck || steps[i].note.replaces;
+            continue;
+        }
+        if (!undo(steps[i], now[i], rel[i], settled))
+            stuck = true;
+    }
+    dest_tree.sync();
+    // Nothing of the user's is left in the private folder: what the merge unpacked there goes
+    // now, through the folder held (its name may lead elsewhere by now), and the folder with it.
+    if (!stuck) {
+        TString told;
+        const TEntryStamp made = stamp_of_folder(work);
+        const std::string name = plat::os::name_part(steps.front().note.private_folder);
+        if (plat::zip::discard_contents(work.fd(), work.path(), [&told](const plat::os::TFolderEntry& entry) {
+                (void)erase_plain_entry(entry, told);
+            }))
+            (void)root.remove_empty_known(name, {made.device, made.number});
+    }
+    const bool changed = !settled.restored.empty() || !settled.kept_changed.empty() || !settled.beside.empty();
+    settled.state = stuck ? TState::Stuck : changed ? TState::PutBack : TState::Untouched;
     return settled;
 }

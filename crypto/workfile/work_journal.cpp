@@ -17,6 +17,7 @@
 #include "foundation/diag/debug_log.h"
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
+#include "platform/os/entry_identity.h"
 #include "platform/os/file.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/folder_handle.h"
@@ -40,8 +41,9 @@ std::set<std::string> live_paths;
 // What this run made, by path: kept whether or not the journal could be written.
 std::map<std::string, std::pair<uint64_t, uint64_t>> made_here;
 bool journal_failed_logged = false;
-// Why the last line could not be written, until a run asks whether the journal can be relied on.
-std::string journal_faileD;
+// Why a line could not be written, by the path it was of, until that path is struck out: the
+// work it belongs to is refused, and no later one.
+std::map<std::string, std::string> journal_faileD;
 // Lines were written since the journal was last flushed to the disk.
 bool journal_dirtY = false;
 
@@ -106,6 +108,17 @@ bool open_journal(std::string& why) {
         why = r.message;
         return false;
     }
+    // The new journal's name is on the disk before anything relies on its lines.
+    plat::os::TFolderHandle held;
+    plat::os::TOsResult flushed = held.open(folder);
+    if (flushed)
+        flushed = held.sync();
+    if (!flushed) {
+        (void)journaL.remove();
+        journaL.close();
+        why = flushed.message;
+        return false;
+    }
     static const bool registered = plat::os::on_fork_child(forget_in_child);
     (void)registered;
     return true;
@@ -118,14 +131,16 @@ bool append_line(const std::string& line, std::string* why = nullptr) {
     return r.ok();
 }
 
-// What a journal says of one path: noted by name ('n'), made with its device and inode ('i'),
-// set aside for a replace of `restore_to` ('r', with the device and inode of what was set
-// aside), or named by a journal of an earlier version ('+'), which knew no devices and inodes.
+// What a journal says of one path: noted by name ('n'), made ('I', with its disk, inode and
+// birth), set aside for a replace of `restore_to` ('S', with what was set aside), or named by
+// a journal of an earlier version: '+' (no identity at all), 'i' and 'r' (the kernel's device
+// and inode numbers, kept as a disk "dev:N").
 struct TNamed {
     bool identified = false;
     bool earlier = false;
-    uint64_t device = 0;
+    std::string disk;
     uint64_t inode = 0;
+    uint64_t birth = 0;
     std::string restore_to;
 };
 
@@ -133,32 +148,46 @@ struct TNamed {
 std::string line_of(const std::string& path, const TNamed& named) {
     if (!named.identified)
         return (named.earlier ? "+ " : "n ") + journal_escaped(path);
-    const std::string ids = std::to_string(named.device) + " " + std::to_string(named.inode) + " ";
+    const std::string ids = named.disk + " " + std::to_string(named.inode) + " " + std::to_string(named.birth) + " ";
     if (!named.restore_to.empty())
-        return "r " + ids + journal_escaped(path) + "\t" + journal_escaped(named.restore_to);
-    return "i " + ids + journal_escaped(path);
+        return "S " + ids + journal_escaped(path) + "\t" + journal_escaped(named.restore_to);
+    return "I " + ids + journal_escaped(path);
 }
 
-bool parse_identity(const std::string& rest, TNamed& named, std::string& path) {
-    const size_t a = rest.find(' ');
-    const size_t b = a == std::string::npos ? a : rest.find(' ', a + 1);
-    if (b == std::string::npos)
-        return false;
+bool read_number(const std::string& rest, size_t& at, uint64_t& value) {
     char* end = nullptr;
-    named.device = std::strtoull(rest.c_str(), &end, 10);
-    if (end != rest.c_str() + a)
+    value = std::strtoull(rest.c_str() + at, &end, 10);
+    if (end == rest.c_str() + at || *end != ' ')
         return false;
-    named.inode = std::strtoull(rest.c_str() + a + 1, &end, 10);
-    if (end != rest.c_str() + b)
-        return false;
-    named.identified = true;
-    path = journal_unescaped(rest.substr(b + 1));
+    at = static_cast<size_t>(end - rest.c_str()) + 1;
     return true;
 }
 
-bool parse_aside(const std::string& rest, TNamed& named, std::string& path) {
+// "disk inode birth path" ('I'), or "device inode path" of an earlier version ('i').
+bool parse_identity(const std::string& rest, bool earlier, TNamed& named, std::string& path) {
+    size_t at = 0;
+    if (earlier) {
+        uint64_t device = 0;
+        if (!read_number(rest, at, device))
+            return false;
+        named.disk = "dev:" + std::to_string(device);
+    } else {
+        const size_t space = rest.find(' ');
+        if (space == std::string::npos || space == 0)
+            return false;
+        named.disk = rest.substr(0, space);
+        at = space + 1;
+    }
+    if (!read_number(rest, at, named.inode) || (!earlier && !read_number(rest, at, named.birth)))
+        return false;
+    named.identified = true;
+    path = journal_unescaped(rest.substr(at));
+    return !path.empty();
+}
+
+bool parse_aside(const std::string& rest, bool earlier, TNamed& named, std::string& path) {
     const size_t tab = rest.find('\t');
-    if (tab == std::string::npos || !parse_identity(rest.substr(0, tab), named, path))
+    if (tab == std::string::npos || !parse_identity(rest.substr(0, tab), earlier, named, path))
         return false;
     named.restore_to = journal_unescaped(rest.substr(tab + 1));
     return !named.restore_to.empty();
@@ -168,7 +197,7 @@ bool parse_aside(const std::string& rest, TNamed& named, std::string& path) {
 // out, in the order they were told ('m').
 struct TJournalText {
     std::map<std::string, TNamed> paths;
-    std::vector<plat::os::TMergeStepNote> moves;
+    std::vector<TMergeStep> moves;
 };
 
 TJournalText named_in(const plat::os::TLockedFile& journal) {
@@ -193,23 +222,25 @@ TJournalText named_in(const plat::os::TLockedFile& journal) {
                 paths.emplace(journal_unescaped(rest.substr(1)), TNamed{});
             break;
         case 'i':
-            if (rest.size() > 1 && rest[0] == ' ' && parse_identity(rest.substr(1), named, path))
+        case 'I':
+            if (rest.size() > 1 && rest[0] == ' ' && parse_identity(rest.substr(1), mark == 'i', named, path))
                 paths[path] = named;
             break;
         case 'r':
-            if (rest.size() > 1 && rest[0] == ' ' && parse_aside(rest.substr(1), named, path))
+        case 'S':
+            if (rest.size() > 1 && rest[0] == ' ' && parse_aside(rest.substr(1), mark == 'r', named, path))
                 paths[path] = named;
             break;
         case 'm':
-            if (plat::os::TMergeStepNote move;
-                rest.size() > 1 && rest[0] == ' ' && parse_merge_step(rest.substr(1), move))
+        case 'M':
+            if (TMergeStep move; rest.size() > 1 && rest[0] == ' ' && parse_merge_step(mark, rest.substr(1), move))
                 named_text.moves.push_back(std::move(move));
             break;
         case 'd':
             if (rest.size() > 1 && rest[0] == ' ') {
                 path = journal_unescaped(rest.substr(1));
                 paths.erase(path);
-                std::erase_if(named_text.moves, [&path](const plat::os::TMergeStepNote& m) { return m.dest == path; });
+                std::erase_if(named_text.moves, [&path](const TMergeStep& m) { return m.note.dest == path; });
             }
             break;
         case '+':
@@ -236,16 +267,32 @@ void log_named(const char16_t* what, const std::string& path) {
     append_debug(line.Str_ptr());
 }
 
-bool is_entry(const plat::os::TFileInfo& info, uint64_t device, uint64_t inode) {
-    return info.exists && info.device == device && info.inode == inode && info.own &&
-           (info.is_regular || info.is_folder);
+// The entry at path as it is now, not followed, by what names it for good.
+plat::os::TEntryStamp stamp_now(const std::string& path) {
+    plat::os::TEntryStamp now;
+    (void)plat::os::stamp_of(path, now);
+    return now;
+}
+
+// Whether `now` is the entry the line names: the same inode born at the same moment, the
+// user's own; on a disk that keeps no inode numbers (inode 0), whatever has the random work
+// name there.
+bool is_ours(const TNamed& named, const plat::os::TEntryStamp& now) {
+    plat::os::TEntryStamp made;
+    made.inode = named.inode;
+    made.birth = named.birth;
+    return plat::os::same_entry(made, now) && (now.is_regular || now.is_folder) && (now.own || named.inode == 0);
 }
 
 // Erases the entry when it is still the one made; what the erase could not overwrite goes
-// all the same, and the log names it.
-int erase_identified(const std::string& path, uint64_t device, uint64_t inode) {
-    const plat::os::TFileInfo now = entry_now(path);
-    if (now.is_regular && now.names > 1 && is_entry(now, device, inode)) {
+// all the same, and the log names it. The calls below judge it by the kernel's numbers as
+// they are now, for the same entry.
+int erase_identified(const std::string& path, const TNamed& named) {
+    const plat::os::TEntryStamp now = stamp_now(path);
+    if (!is_ours(named, now))
+        return 0;
+    const uint64_t device = now.device, inode = now.number;
+    if (now.is_regular && now.names > 1) {
         // The file has a name besides the work name: a result given its name by a link before
         // the work name went. Its content is the result's; only the work name goes.
         return discard_left(path, device, inode) ? 1 : 0;
@@ -256,7 +303,7 @@ int erase_identified(const std::string& path, uint64_t device, uint64_t inode) {
     if (left_over.Length() > 0)
         return discard_left(native_path(left_over), device, inode) ? 1 : 0;
     // A link is never what the run made, even where it took a freed inode number.
-    if (!is_entry(entry_now(path), device, inode))
+    if (!is_ours(named, stamp_now(path)))
         return 0; // not what the run made: left alone
     if (discard_left(path, device, inode)) {
         log_named(u"A clear-text copy could not be overwritten before it was removed: ", path);
@@ -276,13 +323,16 @@ struct TSettled {
 bool something_at(const std::string& path) { return entry_now(path).exists; }
 
 // Whether the disk that holds the path is there to judge it by: the folder of the path is
-// there, on the device the entry was made on. A stick pulled out, or a disk not mounted (its
-// mount point is then a folder of another disk, or not there at all), leaves the line for the
-// start that sees that disk again; so does a folder the user moved away and back.
+// there, on the disk the entry was made on, known by what it carries, whatever number the
+// kernel gave it this time. A stick pulled out, or a disk not mounted (its mount point is then
+// a folder of another disk, or not there at all), leaves the line for the start that sees that
+// disk again; so does a folder the user moved away and back.
 bool disk_there(const std::string& path, const TNamed& named) {
-    plat::os::TFileInfo info;
-    return plat::os::file_info(plat::os::folder_part(path), info, true) && info.exists && info.is_folder &&
-           (!named.identified || info.device == named.device);
+    const std::string folder = plat::os::folder_part(path);
+    plat::os::TEntryStamp at;
+    plat::os::TDiskId disk;
+    return plat::os::stamp_followed(folder, at) && at.exists && at.is_folder &&
+           (!named.identified || (plat::os::disk_of(folder, disk) && plat::os::same_disk(named.disk, disk, at.device)));
 }
 
 // The new version that took the name, flushed to the disk with its folder's entry: only then
@@ -304,11 +354,12 @@ bool seen_to_disk(const std::string& path) {
 // An entry set aside by a replace that a kill interrupted: back under its name when the new
 // version never arrived there, removed (the user agreed to lose it) when it did.
 TSettled settle_aside(const std::string& aside, const TNamed& named) {
-    const plat::os::TFileInfo now = entry_now(aside);
+    const plat::os::TEntryStamp now = stamp_now(aside);
     if (!now.exists)
         return {}; // never set aside, or already settled
-    if (!is_entry(now, named.device, named.inode))
-        return {0, true};
+    // Not what was set aside (another's entry, an inode given anew): not ours, nothing to do.
+    if (!is_ours(named, now))
+        return {};
     if (!something_at(named.restore_to)) {
         if (plat::os::rename_no_replace(aside, named.restore_to)) {
             log_named(u"A file set aside by a replace that was cut off is back under its name: ", named.restore_to);
@@ -318,7 +369,7 @@ TSettled settle_aside(const std::string& aside, const TNamed& named) {
     }
     if (!seen_to_disk(named.restore_to))
         return {0, true};
-    return discard_left(aside, named.device, named.inode) ? TSettled{} : TSettled{0, true};
+    return discard_left(aside, now.device, now.number) ? TSettled{} : TSettled{0, true};
 }
 
 // An entry noted by name only: removed when it can only be an empty work file or folder.
@@ -336,8 +387,11 @@ int settle_unidentified(const std::string& path, const TNamed& named) {
         return 0;
     // An earlier version's exact work name: the user's own file or folder under it is taken
     // as it is now, and erased only while it stays that entry.
-    if (named.earlier)
-        return now.is_regular || now.is_folder ? erase_identified(path, now.device, now.inode) : 0;
+    if (named.earlier) {
+        TNamed as_now;
+        as_now.inode = stamp_now(path).inode;
+        return as_now.inode != 0 ? erase_identified(path, as_now) : 0;
+    }
     // Noted but never known as made: at most it was made and nothing written yet.
     if (now.is_regular && now.size == 0)
         return discard_left(path, now.device, now.inode) ? 1 : 0;
@@ -359,8 +413,10 @@ TSettled settle(const std::string& path, const TNamed& named) {
         return settle_aside(path, named);
     if (!named.identified)
         return {settle_unidentified(path, named), false};
-    const int erased = erase_identified(path, named.device, named.inode);
-    return {erased, erased == 0 && something_at(path)};
+    // An entry that is not the one made is not ours: the line is finished, nothing erased. One
+    // that is and could not be erased now stays for the next start.
+    const int erased = erase_identified(path, named);
+    return {erased, erased == 0 && is_ours(named, stamp_now(path))};
 }
 
 // The first work of a run clears what earlier runs left, whatever started it. Set by the
@@ -374,11 +430,12 @@ void sweep_once() {
 }
 
 void note_line(const std::string& path, const std::string& line) {
+    use_work_journal();
     sweep_once();
     std::lock_guard<std::mutex> lock(journal_mutex);
     std::string why;
     if (!open_journal(why) || !append_line(line, &why)) {
-        journal_faileD = why.empty() ? std::string("it cannot be written") : why;
+        journal_faileD[path] = why.empty() ? std::string("it cannot be written") : why;
         log_once(u"The journal of work files cannot be written: a killed run may leave work files");
         return;
     }
@@ -389,8 +446,7 @@ void note_line(const std::string& path, const std::string& line) {
 bool journal_durable(std::string& why) {
     std::lock_guard<std::mutex> lock(journal_mutex);
     if (!journal_faileD.empty()) {
-        why = std::move(journal_faileD);
-        journal_faileD.clear();
+        why = journal_faileD.begin()->second;
         return false;
     }
     if (!journal_dirtY)
@@ -403,32 +459,61 @@ bool journal_durable(std::string& why) {
     return true;
 }
 
+// What the merge found where it moves, with what no one can reuse, for the undo at the next start.
 void note_merge_step(const plat::os::TMergeStepNote& given) {
     plat::os::TMergeStepNote step = given;
     for (std::string* path : {&step.dest, &step.work, &step.root, &step.private_folder})
         *path = journal_path_of(*path);
-    note_line(step.dest, merge_step_line(step));
+    note_line(step.dest, merge_step_line(stamped_step(step)));
 }
 
 // Unpacking in the layer below tells the journal of the folders it makes and of the moves of
 // its merges.
-const bool hookeD = [] {
-    (void)plat::os::set_work_path_journal(
-        {note_made_path, note_work_entry, drop_work_path, note_work_path, work_journal_durable, note_merge_step});
-    return true;
-}();
+class TProgramJournal final : public plat::os::TWorkPathJournal {
+public:
+    void made(const std::string& path) override { note_made_path(path); }
+    void named(const std::string& path, uint64_t device, uint64_t inode) override {
+        note_work_entry(path, device, inode);
+    }
+    void gone(const std::string& path) override { drop_work_path(path); }
+    void noted(const std::string& path) override { note_work_path(path); }
+    bool durable(std::string& why) override { return work_journal_durable(why); }
+    void merge_step(const plat::os::TMergeStepNote& step) override { note_merge_step(step); }
+};
+
+TProgramJournal program_journaL;
 
 std::mutex interrupteD_mutex;
 std::vector<TInterruptedMerge> interrupteD;
 
-void tell_interrupted(const std::string& folder, bool put_back) {
+void tell_interrupted(const TMergeStep& first, TMergeSettled settled) {
+    using TState = TInterruptedMerge::TState;
+    TInterruptedMerge told;
+    told.folder = first.note.root;
+    told.private_folder = first.note.private_folder;
+    switch (settled.state) {
+    case TMergeSettled::TState::Away: told.state = TState::Away; break;
+    case TMergeSettled::TState::NotFound: told.state = TState::NotFound; break;
+    case TMergeSettled::TState::Stuck: told.state = TState::Stuck; break;
+    case TMergeSettled::TState::Earlier: told.state = TState::Earlier; break;
+    default: told.state = TState::PutBack; break;
+    }
+    told.put_back = told.state == TState::PutBack;
+    told.restored = std::move(settled.restored);
+    told.kept_changed = std::move(settled.kept_changed);
+    told.beside = std::move(settled.beside);
     std::lock_guard<std::mutex> lock(interrupteD_mutex);
-    interrupteD.push_back({folder, put_back});
+    interrupteD.push_back(std::move(told));
 }
 
 } // namespace
 
 bool work_journal_durable(std::string& why) { return journal_durable(why); }
+
+void use_work_journal() {
+    if (plat::os::work_path_journal() == nullptr)
+        (void)plat::os::set_work_path_journal(&program_journaL);
+}
 
 std::string work_journal_folder() { return plat::os::state_home() + "/zelvane/work"; }
 
@@ -453,13 +538,38 @@ void note_work_path(const std::string& given) {
     note_line(path, "n " + journal_escaped(path));
 }
 
+namespace {
+
+// What names the entry (device, inode) at path for good: its disk by what the disk carries, its
+// birth where the entry has its name already. An entry about to be given the name is known by
+// its inode alone; on a disk that keeps no inode numbers, by its random name.
+TNamed identity_of(const std::string& path, uint64_t device, uint64_t inode) {
+    TNamed named;
+    named.identified = true;
+    named.inode = inode;
+    named.disk = "dev:" + std::to_string(device);
+    const std::string folder = plat::os::folder_part(path);
+    plat::os::TEntryStamp at;
+    plat::os::TDiskId disk;
+    if (plat::os::stamp_followed(folder, at) && at.device == device && plat::os::disk_of(folder, disk)) {
+        named.disk = disk.key;
+        if (!disk.lasting_inodes)
+            named.inode = 0;
+    }
+    if (const plat::os::TEntryStamp now = stamp_now(path); now.device == device && now.number == inode)
+        named.birth = now.birth;
+    return named;
+}
+
+} // namespace
+
 void note_work_entry(const std::string& given, uint64_t device, uint64_t inode) {
     const std::string path = journal_path_of(given);
     {
         std::lock_guard<std::mutex> lock(journal_mutex);
         made_here[path] = {device, inode};
     }
-    note_line(path, "i " + std::to_string(device) + " " + std::to_string(inode) + " " + journal_escaped(path));
+    note_line(path, line_of(path, identity_of(path, device, inode)));
 }
 
 void note_made_path(const std::string& given) {
@@ -471,10 +581,8 @@ void note_made_path(const std::string& given) {
 void note_set_aside(const std::string& given_aside, const std::string& given_target, uint64_t device, uint64_t inode) {
     const std::string aside = journal_path_of(given_aside);
     const std::string target = journal_path_of(given_target);
-    TNamed named;
-    named.identified = true;
-    named.device = device;
-    named.inode = inode;
+    // Judged as the entry still under the target's name, which it keeps through the rename.
+    TNamed named = identity_of(target, device, inode);
     named.restore_to = target;
     note_line(aside, line_of(aside, named));
 }
@@ -493,6 +601,8 @@ void drop_work_path(const std::string& given) {
     const std::string path = journal_path_of(given);
     std::lock_guard<std::mutex> lock(journal_mutex);
     made_here.erase(path);
+    // The work it belonged to has ended: a line of it that could not be written refuses no other.
+    journal_faileD.erase(path);
     if (!journaL.is_open() || live_paths.erase(path) == 0)
         return;
     // Nothing outstanding: the journal starts again empty instead of growing.
@@ -504,11 +614,10 @@ void drop_work_path(const std::string& given) {
 namespace {
 
 // The moves of each merge, by its private folder, in the order they were told.
-std::map<std::string, std::vector<plat::os::TMergeStepNote>>
-merges_of(const std::vector<plat::os::TMergeStepNote>& moves) {
-    std::map<std::string, std::vector<plat::os::TMergeStepNote>> merges;
-    for (const plat::os::TMergeStepNote& move : moves)
-        merges[move.private_folder].push_back(move);
+std::map<std::string, std::vector<TMergeStep>> merges_of(const std::vector<TMergeStep>& moves) {
+    std::map<std::string, std::vector<TMergeStep>> merges;
+    for (const TMergeStep& move : moves)
+        merges[move.note.private_folder].push_back(move);
     return merges;
 }
 
@@ -517,17 +626,25 @@ bool is_or_below(const std::string& path, const std::string& folder) {
 }
 
 // Merges cut off between their moves are settled first: what they replaced lies in their
-// private folders until it is back. A merge left for a later start keeps its private folder.
-std::set<std::string> settle_merges(const std::vector<plat::os::TMergeStepNote>& moves, std::string& kept) {
+// private folders until it is back. A merge left for a later start keeps its private folder
+// and its lines; one of an earlier version keeps its private folder (told) and drops its lines.
+std::set<std::string> settle_merges(const std::vector<TMergeStep>& moves, std::string& kept,
+                                    std::set<std::string>& left_alone) {
     std::set<std::string> held;
     for (const auto& [private_folder, steps] : merges_of(moves)) {
-        const TMergeSettled settled = settle_merge(steps);
-        if (settled.rolled_back || !settled.settled)
-            tell_interrupted(steps.front().root, settled.settled);
-        if (settled.settled)
+        TMergeSettled settled = settle_merge(steps);
+        const bool settled_now = settled.settled();
+        const bool earlier = settled.state == TMergeSettled::TState::Earlier;
+        if (settled.state != TMergeSettled::TState::Untouched)
+            tell_interrupted(steps.front(), std::move(settled));
+        if (settled_now && !earlier)
             continue;
+        if (earlier) {
+            left_alone.insert(private_folder);
+            continue;
+        }
         held.insert(private_folder);
-        for (const plat::os::TMergeStepNote& step : steps)
+        for (const TMergeStep& step : steps)
             kept += merge_step_line(step) + '\n';
     }
     return held;
@@ -539,10 +656,16 @@ int settle_journal(plat::os::TLockedFile& journal) {
     int erased = 0;
     std::string kept;
     const TJournalText text = named_in(journal);
-    const std::set<std::string> held = settle_merges(text.moves, kept);
+    std::set<std::string> left_alone;
+    const std::set<std::string> held = settle_merges(text.moves, kept, left_alone);
+    const auto below = [](const std::string& at, const std::set<std::string>& folders) {
+        return std::any_of(folders.begin(), folders.end(), [&at](const std::string& f) { return is_or_below(at, f); });
+    };
     for (const auto& [path, named] : text.paths) {
-        const std::string& at = path;
-        if (std::any_of(held.begin(), held.end(), [&at](const std::string& f) { return is_or_below(at, f); })) {
+        // The private folder of a merge of an earlier version is left as it is, told.
+        if (below(path, left_alone))
+            continue;
+        if (below(path, held)) {
             kept += line_of(path, named) + '\n';
             continue;
         }
@@ -565,6 +688,7 @@ std::vector<TInterruptedMerge> take_interrupted_merges() {
 
 int sweep_work_files() {
     sweep_starteD = true;
+    use_work_journal();
     const std::string folder = work_journal_folder();
     std::vector<std::string> names;
     if (!plat::os::folder_names(folder, names))

@@ -4,22 +4,30 @@
 // one rename), under hidden ".zve-" names, and unpacking makes folders of its own. A run that
 // is killed cannot remove them, and some hold plain text. So every work path is written into
 // this process's journal before anything is written into it: its name before it is made, and
-// its device and inode once it exists; it is struck out once it is gone or has become its
-// target. The journals live in one private per-user folder; each is locked by its process
-// while it runs, so the next start of the program knows the journals of processes that are
-// gone and erases what they left: exactly the entries they name, when each is still the entry
-// that was made (same device and inode) and the user's own. Nothing is ever erased by a
-// pattern, and no link is followed.
+// once it exists what no one can give again (its inode with its birth time, on a disk known by
+// what the disk carries, not by the number the kernel gave it this time); it is struck out
+// once it is gone or has become its target. The journals live in one private per-user folder; each is locked by its
+// process while it runs, so the next start of the program knows the journals of processes that are gone and erases what
+// they left: exactly the entries they name, when each is still the entry that was made and the user's own. An entry
+// that is not is left alone and its line finished; a line waits only while its disk or folder is away. Nothing is ever
+// erased by a pattern, and no link is followed.
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
-// Notes a work path before the entry is made. A journal that cannot be written does not stop
-// the run (it is logged once): the work file is still removed by a run that ends.
+// Sets this program's journal as the one the layer below tells of its work files: done by the
+// start's sweep and by the first note of a run. Until it is, nothing clear is written under a
+// work name.
+void use_work_journal();
+// Notes a work path before the entry is made. A line that cannot be written is logged once and
+// makes work_journal_durable refuse the work it belongs to, until its path is struck out.
 void note_work_path(const std::string& path);
-// Notes the entry that path names (or, for an unnamed file about to be given that name, will
-// name): its device and inode. Only such entries are erased by the next start.
+// Notes the entry (device, inode) that path names (or, for an unnamed file about to be given
+// that name, will name), as the journal keeps it: its inode with its birth time where the
+// entry has its name already, on its disk known by what the disk carries; on a disk without
+// lasting inode numbers, its random name alone. Only such entries are erased by the next start.
 void note_work_entry(const std::string& path, uint64_t device, uint64_t inode);
 // Notes the entry that path names now, not following a link; nothing when there is none.
 void note_made_path(const std::string& path);
@@ -30,9 +38,10 @@ bool made_by_this_run(const std::string& path);
 // `target` when nothing arrived there, and removes it when the new version did.
 void note_set_aside(const std::string& aside, const std::string& target, uint64_t device, uint64_t inode);
 // Whether every line noted so far is on the disk, flushed once for all of them; false, with why,
-// when a line could not be written since the last time this was asked (the journal's disk is
-// full, say). Nothing that holds clear text is written under a work name until it is true:
-// a run cut off then leaves nothing the next start cannot find.
+// when a line of a path not yet struck out could not be written (the journal's disk is full,
+// say): the work that path belongs to is refused, and no later one. Nothing that holds clear
+// text is written under a work name until it is true: a run cut off then leaves nothing the
+// next start cannot find.
 bool work_journal_durable(std::string& why);
 // Strikes the path out: the entry is gone or has become its target.
 void drop_work_path(const std::string& path);
@@ -41,20 +50,28 @@ std::string journal_path_of(const std::string& path);
 
 // For the start of the program (and done by the first note of each run, so that no caller
 // can forget it): every entry that the journals of ended processes still name is erased
-// securely when it is still the entry made (same device and inode) and the user's own; a
-// name noted but never made is removed only when it is a work name and empty; an entry set
-// aside by a replace goes back or goes, as note_set_aside says; a merge cut off between its
-// moves is put back as it was before its private folder is erased. A file that has a second
-// name (a result given its name by a link) loses its work name only, never its content. The
-// journals are removed, except for the lines of entries that were found changed: those stay
-// for the next start. The number erased.
+// securely when it is still the entry made and the user's own; a name noted but never made is
+// removed only when it is a work name and empty; an entry set aside by a replace goes back or
+// goes, as note_set_aside says; a merge cut off between its moves is undone as far as the user
+// left it so (see merge_rollback.h) before its private folder is erased. A file that has a
+// second name (a result given its name by a link) loses its work name only, never its content.
+// The journals are removed, except for the lines whose disk or folder is away or that could
+// not be settled now: those stay for the next start. The number erased.
 int sweep_work_files();
 
 // A merge into a folder of the user's that a kill cut off between its moves, found by a sweep:
-// put back as it was, or left for a later start (a file could not be moved back).
+// put back, or left for a later start (its folder or disk is away, the folder there is not the
+// one merged into, a file could not be moved back), or of an earlier version and left alone.
 struct TInterruptedMerge {
+    enum class TState { PutBack, Away, NotFound, Stuck, Earlier };
     std::string folder;
+    std::string private_folder; // where what it replaced lies until it is back
     bool put_back = false;
+    TState state = TState::PutBack;
+    // Relative to the folder.
+    std::vector<std::string> restored;                       // back as before the decrypt
+    std::vector<std::string> kept_changed;                   // changed since the cut: as the user left it
+    std::vector<std::pair<std::string, std::string>> beside; // an original kept beside: name, its name now
 };
 // The merges the sweeps of this process found cut off since it was last asked.
 std::vector<TInterruptedMerge> take_interrupted_merges();

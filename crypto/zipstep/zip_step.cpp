@@ -505,6 +505,8 @@ char unpack_file(plat::zip::TZipFile& archive, const TString& zip, const TPlace&
 // Unpacks the open archive to the place; `zip` names the archive in messages.
 char unpack_to(plat::zip::TZipFile& archive, const TString& zip, const TPlace& place, const TReplacing& replacing,
                bool is_file, TString& err, TString& told) {
+    // What unpacks tells this journal of its work files, or writes nothing clear.
+    use_work_journal();
     if (is_file)
         return unpack_file(archive, zip, place, replacing, err, told);
     if (replacing.there && real_folder(place))

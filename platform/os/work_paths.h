@@ -5,7 +5,7 @@
 
 // Where the layer tells the program's journal of work files about a work folder it made (the
 // private folder of an unpacking) and when it is gone, so that a killed run's leftovers are
-// found by the next start. Without a journal set, nothing is told.
+// found by the next start. Without a journal set, nothing is told and nothing is durable.
 namespace plat::os {
 
 // Where the file system knows no exchange, a merge sets a replaced entry aside in its private
@@ -27,29 +27,34 @@ struct TMergeStepNote {
     uint64_t old_device = 0, old_inode = 0;
 };
 
-struct TWorkPathJournal {
+// The program's journal of work files, as the layer sees it. The program sets it at its start,
+// before any work; the layer never writes a clear byte under a work name without one.
+class TWorkPathJournal {
+public:
+    virtual ~TWorkPathJournal() = default;
     // The entry exists now and nothing has been written into it yet.
-    void (*made)(const std::string& path) = nullptr;
+    virtual void made(const std::string& path) = 0;
     // A file of that device and inode is about to be given the name path.
-    void (*named)(const std::string& path, uint64_t device, uint64_t inode) = nullptr;
-    void (*gone)(const std::string& path) = nullptr;
+    virtual void named(const std::string& path, uint64_t device, uint64_t inode) = 0;
+    virtual void gone(const std::string& path) = 0;
     // Nothing is there yet; the entry may be made under path next.
-    void (*noted)(const std::string& path) = nullptr;
+    virtual void noted(const std::string& path) = 0;
     // Whether what was told so far is on the disk (flushed now, once for all); why when not.
-    bool (*durable)(std::string& why) = nullptr;
+    virtual bool durable(std::string& why) = 0;
     // A move of a merge is about to be made; it is struck out by `gone` with its dest.
-    void (*merge_step)(const TMergeStepNote& step) = nullptr;
+    virtual void merge_step(const TMergeStepNote& step) = 0;
 };
 
-// Returns the journal that was set before.
-TWorkPathJournal set_work_path_journal(TWorkPathJournal journal);
+// Returns the journal that was set before; null for none.
+TWorkPathJournal* set_work_path_journal(TWorkPathJournal* journal);
+TWorkPathJournal* work_path_journal();
 void work_path_noted(const std::string& path);
 void work_path_made(const std::string& path);
 void work_path_named(const std::string& path, uint64_t device, uint64_t inode);
 void work_path_gone(const std::string& path);
 void work_merge_step(const TMergeStepNote& step);
 // Before the first clear byte goes under a work name: false, with why, when the journal cannot
-// be relied on to name it after a kill.
+// be relied on to name it after a kill, or when no journal was set.
 bool work_paths_durable(std::string& why);
 
 } // namespace plat::os

@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/startup/cut_off_merges.h"
 #include "crypto/workfile/merge_rollback.h"
@@ -39,16 +42,40 @@ protected:
         TAppTest::TearDown();
     }
 
-    // The journal a killed run left, naming one move of its merge into `root`.
+    // The journal a killed run left, naming one move of its merge, stamped before the move.
     void journal_of_a_killed_merge(const plat::os::TMergeStepNote& step) {
         fs::create_directories(work_journal_folder());
-        std::ofstream(work_journal_folder() + "/killed.list") << merge_step_line(step) << '\n';
+        std::ofstream(work_journal_folder() + "/killed.list") << merge_step_line(stamped_step(step)) << '\n';
     }
 
     static plat::os::TEntryId id_of(const fs::path& path) {
         struct stat st {};
         EXPECT_EQ(::lstat(path.c_str(), &st), 0);
         return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    }
+
+    // Album/notes.txt ("old") about to be exchanged for the unpacked one ("new"): journaled,
+    // then exchanged, as a merge killed right after that move leaves it.
+    plat::os::TMergeStepNote killed_after_exchange(const fs::path& album) {
+        const fs::path work = album / ".zelvane-unzip-KILLED";
+        fs::create_directories(work);
+        std::ofstream(album / "notes.txt") << "old";
+        std::ofstream(work / "notes.txt") << "new";
+        const plat::os::TEntryId fresh = id_of(work / "notes.txt"), old = id_of(album / "notes.txt");
+        const plat::os::TMergeStepNote step{(album / "notes.txt").string(),
+                                            (work / "notes.txt").string(),
+                                            album.string(),
+                                            work.string(),
+                                            fresh.device,
+                                            fresh.inode,
+                                            true,
+                                            old.device,
+                                            old.inode};
+        journal_of_a_killed_merge(step);
+        fs::rename(album / "notes.txt", work / "swap");
+        fs::rename(work / "notes.txt", album / "notes.txt");
+        fs::rename(work / "swap", work / "notes.txt");
+        return step;
     }
 
     std::string previous_state_;
@@ -61,52 +88,71 @@ std::string read(const fs::path& path) {
 }
 
 TEST_F(TCutOffMergesTest, ACutOffMergeIsToldWithItsFolder) {
-    // Killed after notes.txt was exchanged: the new copy has the name, the old one lies in the
-    // private folder.
-    const fs::path album = folder / "Album", work = album / ".zelvane-unzip-KILLED";
-    fs::create_directories(work);
-    std::ofstream(album / "notes.txt") << "new";
-    std::ofstream(work / "notes.txt") << "old";
-    const plat::os::TEntryId fresh = id_of(album / "notes.txt"), old = id_of(work / "notes.txt");
-    const plat::os::TMergeStepNote put_back{(album / "notes.txt").string(),
-                                            (work / "notes.txt").string(),
-                                            album.string(),
-                                            work.string(),
-                                            fresh.device,
-                                            fresh.inode,
-                                            true,
-                                            old.device,
-                                            old.inode};
-    plat::os::TMergeStepNote away = put_back;
-    for (std::string* path : {&away.dest, &away.work, &away.root, &away.private_folder})
-        path->replace(0, album.string().size(), (folder / "Stick").string());
+    const fs::path album = folder / "Album", stick = folder / "Stick", moved = folder / "Moved";
+    const std::u16string cut_off = u"\nwas cut off before it was complete.";
+    const auto shown = [](const fs::path& path) { return plat::os::from_utf8(path.string()); };
     struct TCase {
         const char* png;
-        plat::os::TMergeStepNote step;
+        std::function<void()> killed; // the journal and the folder a killed merge left
         std::u16string text;
+        std::vector<std::pair<fs::path, std::string>> files; // what each holds after the start
     };
     const TCase cases[] = {
-        {"cut_off_merge_put_back.png", put_back,
-         u"A decrypt into the folder:\n   " + plat::os::from_utf8(album.string()) +
-             u"\nwas cut off before it was complete.\n\nEvery file it had replaced is back as it was,\nand what it "
-             u"had added is gone. The encrypted\nfile was kept: you can decrypt it again."},
-        {"cut_off_merge_not_there.png", away,
-         u"A decrypt into the folder:\n   " + plat::os::from_utf8((folder / "Stick").string()) +
-             u"\nwas cut off before it was complete.\n\nWhat it had replaced cannot be put back now:\nis its disk "
-             u"there? This is tried again at the\nnext start."},
+        {"cut_off_merge_put_back.png",
+         [&] { (void)killed_after_exchange(album); },
+         u"A decrypt into the folder:\n   " + shown(album) + cut_off +
+             u"\n\nEvery file it had replaced is back as it was,\nand what it had added is gone. The encrypted\nfile "
+             u"was kept: you can decrypt it again.",
+         {{album / "notes.txt", "old"}}},
+        {"cut_off_merge_kept_changed.png",
+         [&] {
+             (void)killed_after_exchange(album);
+             std::ofstream(album / "notes.txt", std::ios::app) << ", and a line of mine";
+         },
+         u"A decrypt into the folder:\n   " + shown(album) + cut_off +
+             u"\n\nChanged after the decrypt was cut off, so kept\nas you left it:\n   notes.txt\n\nWhat the decrypt "
+             u"had replaced there is kept\nbeside it, under the name:\n   notes (before the cut-off decrypt).txt\n\n"
+             u"The encrypted file was kept: you can decrypt it again.",
+         {{album / "notes.txt", "new, and a line of mine"}, {album / "notes (before the cut-off decrypt).txt", "old"}}},
+        {"cut_off_merge_not_there.png",
+         [&] {
+             (void)killed_after_exchange(stick);
+             fs::remove_all(stick);
+         },
+         u"A decrypt into the folder:\n   " + shown(stick) + cut_off +
+             u"\n\nWhat it had replaced cannot be put back now:\nis its disk there? It is kept in the hidden folder:\n "
+             u"  " +
+             shown(stick / ".zelvane-unzip-KILLED") + u"\nThis is tried again at the next start.",
+         {}},
+        {"cut_off_merge_not_found.png",
+         [&] {
+             (void)killed_after_exchange(moved);
+             fs::rename(moved, folder / "Moved-aside");
+             fs::create_directories(moved);
+         },
+         u"A decrypt into the folder:\n   " + shown(moved) + cut_off +
+             u"\n\nThe folder there now is not the one it decrypted\ninto: it was moved or replaced. What the decrypt"
+             u"\nhad replaced is kept in its hidden folder:\n   " +
+             shown(moved / ".zelvane-unzip-KILLED") +
+             u"\nin the folder it decrypted into, wherever that is\nnow. This is tried again at the next start.",
+         {{folder / "Moved-aside" / ".zelvane-unzip-KILLED" / "notes.txt", "old"},
+          {folder / "Moved-aside" / "notes.txt", "new"}}},
     };
     const TRealBoxes real_boxes;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.png);
-        journal_of_a_killed_merge(c.step);
+        fs::remove_all(album);
+        c.killed();
         (void)sweep_work_files();
         TBoxAnswers boxes({{1, (build_folder / c.png).string()}});
         tell_cut_off_merges();
         ASSERT_EQ(boxes.seen().size(), 1u);
         EXPECT_EQ(boxes.seen()[0].title, u"Info:");
         EXPECT_EQ(boxes.seen()[0].text, c.text);
+        for (const auto& [path, bytes] : c.files)
+            EXPECT_EQ(read(path), bytes) << path;
+        fs::remove(work_journal_folder() + "/killed.list");
     }
-    EXPECT_EQ(read(album / "notes.txt"), "old");
 }
 
 } // namespace

@@ -16,9 +16,12 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "crypto/container/container.h"
+#include "crypto/workfile/work_journal.h"
+#include "platform/os/file_faults.h"
 #include "tests/crypto/work_journal_fixture.h"
 #include "tests/crypto/zve_support.h"
 
@@ -192,6 +195,92 @@ TEST_P(CarriedDisk, AFolderDecryptsNewAndMergesBack) {
     for (const auto& e : fs::recursive_directory_iterator(stick_))
         EXPECT_FALSE(is_work_entry(e.path().filename().string())) << e.path();
 }
+
+// The stick pulled out and put back, as another device: its mount is numbered anew, and on
+// exFAT so is every inode. The start after it erases the clear text a killed decrypt left
+// there, and puts back a merge it cut off.
+class CarriedDiskPutBack : public CarriedDisk {
+protected:
+    void PutBack() {
+        ASSERT_TRUE(run_tool({"umount", mount_point_}));
+        mounted_ = false;
+        // The old loop device stays a moment: the image comes back on another.
+        const std::string old_loop = loop_;
+        ASSERT_TRUE(run_tool({"losetup", "-f", "--show", image_}, &loop_));
+        (void)run_tool({"losetup", "-d", old_loop});
+        ASSERT_NE(loop_, old_loop);
+        const std::string options =
+            "uid=" + std::to_string(::getuid()) + ",gid=" + std::to_string(::getgid()) + ",umask=022";
+        ASSERT_TRUE(run_tool({GetParam().mount, "-o", options, loop_, mount_point_}));
+        mounted_ = true;
+    }
+    bool work_entries_left() const {
+        for (const auto& e : fs::recursive_directory_iterator(stick_))
+            if (is_work_entry(e.path().filename().string()))
+                return true;
+        return false;
+    }
+};
+
+// Ends the process as a kill would at the rename of a work entry into `to`'s name, or at the
+// nth move of a merge.
+class TKillAtRename : public plat::os::TFileFaults {
+public:
+    TKillAtRename(std::string to, int nth_move) : to_(std::move(to)), nth_move_(nth_move) {
+        plat::os::set_file_faults(this);
+    }
+    unsigned before_rename(const std::string& from, const std::string& to) override {
+        if ((!to_.empty() && to == to_) || (from.find(".zelvane-unzip-") != std::string::npos && ++moves_ == nth_move_))
+            ::_exit(0);
+        return 0;
+    }
+
+private:
+    std::string to_;
+    int nth_move_;
+    int moves_ = 0;
+};
+
+TEST_P(CarriedDiskPutBack, AKilledDecryptsClearTextAndAMergeAreSettledOnceTheStickIsBack) {
+    const std::string source = stick_ + "/data.bin", album = stick_ + "/Album";
+    const std::vector<unsigned char> bytes = noise(300000);
+    write_bytes(source, bytes);
+    fs::create_directories(album);
+    write_text(album + "/notes.txt", "the container's notes");
+    write_text(album + "/a.txt", "a");
+    TString file = wide(source), folder = wide(album), key(KEY), err, none;
+    ASSERT_TRUE(encrypt(file, key, 'S', false, err)) << narrow(err);
+    ASSERT_TRUE(encrypt_file(none, folder, key, 'S', true, err, true, nullptr)) << narrow(err);
+    fs::remove(album + "/a.txt");
+    write_text(album + "/notes.txt", "the user's notes");
+    run_child([&] {
+        TKillAtRename kill(source, 0);
+        TString target, p = file, k(KEY), e;
+        (void)decrypt_file(target, p, k, true, e, nullptr);
+    });
+    run_child([&] {
+        TKillAtRename kill({}, 2);
+        TString target, p = folder, k(KEY), e;
+        (void)decrypt_file(target, p, k, true, e, nullptr);
+    });
+    ASSERT_TRUE(work_entries_left()) << "the kills left clear text under work names";
+    ASSERT_EQ(names_in(album).size(), 3u) << "the merge was cut off half way";
+
+    PutBack();
+    (void)sweep_work_files();
+
+    EXPECT_FALSE(work_entries_left());
+    EXPECT_FALSE(exists(source));
+    EXPECT_EQ(names_in(album), std::vector<std::string>{"notes.txt"});
+    const std::vector<unsigned char> notes = read_bytes(album + "/notes.txt");
+    EXPECT_EQ(std::string(notes.begin(), notes.end()), "the user's notes");
+    const std::vector<TInterruptedMerge> told = take_interrupted_merges();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].put_back);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sticks, CarriedDiskPutBack, ::testing::ValuesIn(DISKS),
+                         [](const auto& row) { return std::string(row.param.what); });
 
 INSTANTIATE_TEST_SUITE_P(Sticks, CarriedDisk, ::testing::ValuesIn(DISKS),
                          [](const auto& row) { return std::string(row.param.what); });

@@ -198,24 +198,15 @@ TEST_F(WorkJournalTest, APlantedLinkLeadsTheSweepNowhere) {
     EXPECT_EQ(files_below(victim), before);
     EXPECT_EQ(entries_below(victim), (std::vector<std::string>{"letter.txt", "taxes", "taxes/2025.txt"}));
     EXPECT_TRUE(fs::is_symlink(unzip) && fs::is_symlink(work) && fs::is_symlink(noted));
-    // The ended run's journal keeps the lines of the entries it found changed, and only those,
-    // for the next start; once those are gone, so is the journal.
-    const auto journals = ended_journals();
-    ASSERT_EQ(journals.size(), 1u);
-    const auto kept = read_bytes(state_ / ("zelvane/work/" + journals[0]));
-    const std::string text(kept.begin(), kept.end());
-    EXPECT_NE(text.find(unzip), std::string::npos) << text;
-    EXPECT_NE(text.find(work), std::string::npos) << text;
-    EXPECT_EQ(text.find(noted), std::string::npos) << text;
-    fs::remove(unzip);
-    fs::remove(work);
-    EXPECT_EQ(sweep_work_files(), 0);
+    // What the lines named is not what was made: they are finished, nothing erased, and the
+    // journal of the ended run is gone, never kept for a later start to obey.
     EXPECT_TRUE(ended_journals().empty()) << "the journals of ended runs are gone";
 }
 
-// The sweep goes on past an entry it finds changed, and its line stays for the next start; a
-// work name that shares its file with a finished result loses the name, never the content.
-TEST_F(WorkJournalTest, AChangedEntryKeepsItsLineAndAResultsContentIsNeverErased) {
+// The sweep goes on past an entry it finds changed, and finishes its line: the entry is not
+// what was made. A work name that shares its file with a finished result loses the name, never
+// the content.
+TEST_F(WorkJournalTest, AChangedEntryFinishesItsLineAndAResultsContentIsNeverErased) {
     const std::string changed = dir_ / ".zve-00000000000D.tmp", plain = dir_ / ".zve-00000000000E.tmp",
                       linked = dir_ / ".zve-00000000000F.tmp", result = dir_ / "result.txt";
     run_child([&] {
@@ -236,10 +227,9 @@ TEST_F(WorkJournalTest, AChangedEntryKeepsItsLineAndAResultsContentIsNeverErased
     EXPECT_EQ(read_bytes(changed).size(), 10u) << "the user's file is left alone";
     const auto content = read_bytes(result);
     EXPECT_EQ(std::string(content.begin(), content.end()), "clear text") << "the result keeps its content";
-    ASSERT_EQ(ended_journals().size(), 1u) << "the line of the changed entry stays";
-    fs::remove(changed);
+    EXPECT_TRUE(ended_journals().empty()) << "the line of the changed entry is finished";
     EXPECT_EQ(sweep_work_files(), 0);
-    EXPECT_TRUE(ended_journals().empty());
+    EXPECT_EQ(read_bytes(changed).size(), 10u) << "the user's file is left alone by a later start";
 }
 
 TEST_F(WorkJournalTest, OnlyTheEntryThatWasMadeIsErased) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "crypto/workfile/work_journal.h"
 #include "foundation/diag/messages.h"
 #include "platform/os/file_faults.h"
+#include "tests/crypto/disk_seams.h"
 #include "tests/crypto/work_journal_fixture.h"
 #include "tests/crypto/zve_container_support.h"
 #include "tests/crypto/zve_support.h"
@@ -204,50 +206,67 @@ TEST_F(WorkPublishTest, AReplaceCutBetweenItsRenamesIsSettledByTheNextStart) {
         {"decrypt over a file, before the new one arrived", true, false},
         {"decrypt over a file, after the new one arrived", true, true},
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        TTempDir dir;
-        const std::string source = dir / "notes.bin", container = dir / "notes_bin.zve";
-        const auto fresh = noise(70000, 5), old = noise(5000, 6);
-        write_bytes(source, fresh);
-        if (c.decrypting) {
-            TString path = wide(source), key(KEY), err;
-            ASSERT_TRUE(encrypt(path, key, 'S', true, err)) << narrow(err);
-            ASSERT_EQ(narrow(path), container);
-        }
-        const std::string target = c.decrypting ? source : container;
-        write_bytes(target, old);
-        const auto new_container = c.decrypting ? read_bytes(container) : std::vector<unsigned char>{};
-        run_child([&] {
-            TEndAt end(target, c.after_new);
-            TString none, key(KEY), err;
+    // The start may see the disk under another number, or with its inodes numbered anew.
+    enum class TDisk { same, other_number, inodes_anew };
+    for (const TDisk disk : {TDisk::same, TDisk::other_number, TDisk::inodes_anew})
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (disk == TDisk::same           ? ""
+                                                : disk == TDisk::other_number ? ", another device number"
+                                                                              : ", inodes numbered anew"));
+            std::optional<TInodesNumberedAnew> no_lasting_inodes;
+            if (disk == TDisk::inodes_anew)
+                no_lasting_inodes.emplace(0);
+            TTempDir dir;
+            const std::string source = dir / "notes.bin", container = dir / "notes_bin.zve";
+            const auto fresh = noise(70000, 5), old = noise(5000, 6);
+            write_bytes(source, fresh);
             if (c.decrypting) {
-                ui_->answers.push_back(mb::IDYES); // the user agrees to replace it
-                TString enc = wide(container);
-                (void)decrypt_file(none, enc, key, true, err, nullptr);
-            } else {
-                TString from = wide(source);
-                (void)encrypt_file(none, from, key, 'S', true, err, true, nullptr);
+                TString path = wide(source), key(KEY), err;
+                ASSERT_TRUE(encrypt(path, key, 'S', true, err)) << narrow(err);
+                ASSERT_EQ(narrow(path), container);
             }
-        });
-        ASSERT_EQ(c.after_new, exists(target)) << "the kill came where it was meant to";
+            const std::string target = c.decrypting ? source : container;
+            write_bytes(target, old);
+            const auto new_container = c.decrypting ? read_bytes(container) : std::vector<unsigned char>{};
+            run_child([&] {
+                TEndAt end(target, c.after_new);
+                TString none, key(KEY), err;
+                if (c.decrypting) {
+                    ui_->answers.push_back(mb::IDYES); // the user agrees to replace it
+                    TString enc = wide(container);
+                    (void)decrypt_file(none, enc, key, true, err, nullptr);
+                } else {
+                    TString from = wide(source);
+                    (void)encrypt_file(none, from, key, 'S', true, err, true, nullptr);
+                }
+            });
+            ASSERT_EQ(c.after_new, exists(target)) << "the kill came where it was meant to";
 
-        (void)sweep_work_files(); // the next start
+            {
+                std::optional<TOtherDeviceNumber> other_number;
+                if (disk == TDisk::other_number)
+                    other_number.emplace();
+                if (disk == TDisk::inodes_anew) {
+                    no_lasting_inodes.reset();
+                    no_lasting_inodes.emplace(1000);
+                }
+                (void)sweep_work_files(); // the next start
+            }
 
-        ASSERT_TRUE(exists(target));
-        if (!c.after_new) {
-            EXPECT_EQ(read_bytes(target), old) << "the old version is back under its name";
-        } else if (c.decrypting) {
-            EXPECT_EQ(read_bytes(target), fresh) << "the new version stays";
-        } else {
-            EXPECT_NE(read_bytes(target), old) << "the new container stays";
+            ASSERT_TRUE(exists(target));
+            if (!c.after_new) {
+                EXPECT_EQ(read_bytes(target), old) << "the old version is back under its name";
+            } else if (c.decrypting) {
+                EXPECT_EQ(read_bytes(target), fresh) << "the new version stays";
+            } else {
+                EXPECT_NE(read_bytes(target), old) << "the new container stays";
+            }
+            for (const auto& name : names_in(dir.path()))
+                EXPECT_FALSE(is_work_entry(name)) << name;
+            if (c.decrypting) {
+                EXPECT_EQ(read_bytes(container), new_container);
+            }
         }
-        for (const auto& name : names_in(dir.path()))
-            EXPECT_FALSE(is_work_entry(name)) << name;
-        if (c.decrypting) {
-            EXPECT_EQ(read_bytes(container), new_container);
-        }
-    }
 }
 
 // A work file made from a folder given relatively is journaled by its full path, so that the

@@ -2,7 +2,8 @@
 # A user's journeys through the real program, from its start to its close: a new user's
 # first start, a change of the settings that the next start keeps, a backup and its help, a file
 # handed to the running program by a second start, and the balloons of the settings and the
-# decrypt dialog, which leave in sight what the user reads beside them.
+# decrypt dialog, which leave in sight what the user reads beside them, and the start after a
+# decrypt into a folder was cut off while the user went on working in it.
 #
 #   journey_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR PROBE     (through run_display.sh)
 
@@ -302,6 +303,40 @@ handover_decrypt)
     press "$dialog" Escape
     wait_gone "Decrypt A File:" 60
     kill -0 "$first" 2>/dev/null || fail "the first copy ended with the dialog"
+    ;;
+cut_off_merge)
+    e2e_setup cut_off_merge
+    first_start
+    kill "$ZV_PID"; wait "$ZV_PID" 2>/dev/null
+    # A folder encrypted, changed since, and decrypted back into by a run killed half way:
+    # a.txt and notes.txt are in, sub/ is not.
+    album="$E2E_RUN/files/Album"
+    mkdir -p "$album/sub"
+    printf 'new a' >"$album/a.txt"
+    printf 'new notes' >"$album/notes.txt"
+    printf 'a photo' >"$album/sub/photo.txt"
+    "$PROBE" encrypt "$album" 'Zq7#mK2p!Xw9' >/dev/null || fail "cannot encrypt the folder"
+    rm -r "$album/a.txt" "$album/sub"
+    printf 'my notes' >"$album/notes.txt"
+    "$PROBE" cut-merge "$album.zve" 'Zq7#mK2p!Xw9' 3 >/dev/null 2>&1
+    [ "$(cat "$album/notes.txt")" = "new notes" ] || fail "the merge was not cut off half way: $(ls -A "$album")"
+    # The user works on in the half-merged folder before the next start.
+    printf '\nmy line' >>"$album/a.txt"
+    # The start puts back what is as the decrypt left it, keeps what the user changed, and
+    # says which is which before it asks for the master password.
+    zv_start
+    box=$(wait_shown "Info:" "" 60) || fail "the start did not tell of the cut-off decrypt"
+    screenshot "$box" journey-cut-off-merge
+    press "$box" Return
+    w=$(wait_window "User Authorization:" 60) || fail "no login after the box"
+    log_in "$w"
+    wait_window "The Data Zelvane" 60 >/dev/null || fail "no main window after the login"
+    [ "$(cat "$album/a.txt")" = "$(printf 'new a\nmy line')" ] || fail "the user's line was lost: $(cat "$album/a.txt")"
+    [ "$(cat "$album/notes.txt")" = "my notes" ] || fail "the user's notes are not back: $(cat "$album/notes.txt")"
+    [ ! -e "$album/sub" ] || fail "what the decrypt had added is still there"
+    for f in "$album"/.zelvane-unzip-*; do
+        [ ! -e "$f" ] || fail "the private folder stays: $f"
+    done
     ;;
 *)
     fail "unknown scenario $SCENARIO"

@@ -148,9 +148,9 @@ grep -qF "damaged or incomplete: $ROOT/cut.run" "$ROOT/typescript" || fail "from
 [ ! -e "$ROOT/dialog.log" ] || fail "a window from a terminal: $(cat "$ROOT/dialog.log")"
 
 # Another user who may write to the temporary folder (one without the sticky bit) swaps the
-# package's folder, by its name, for a link to a folder of the user's own or for an open folder
-# holding a program of theirs: right after it was made, right after the stub entered it, or
-# right after it unpacked there. The stub refuses, or runs the installer it unpacked; nothing
+# package's folder, by its name, for a link to a folder of the user's own, for an open folder
+# holding a program of theirs, or for a private folder of the user's own renamed over it: right
+# after it was made, right after the stub entered it, or right after it unpacked there. The stub refuses, or runs the installer it unpacked; nothing
 # of the other folder is run, written or removed. Stand-ins of mktemp, stat (the stub's first
 # look at the folder it entered) and tar do the swap once their real tool has run.
 decoy="$ROOT/decoy"
@@ -167,6 +167,7 @@ cat >"$swap" <<SWAP
 $(command -v mv) -- "\$1" "\$1.aside"
 case \$SWAP_WITH in
 link) $(command -v ln) -s "$decoy" "\$1" ;;
+own) $(command -v mv) -T -- "$ROOT/own" "\$1" ;;
 *) $(command -v mkdir) -m "\$SWAP_WITH" "\$1" && $(command -v cp) "$decoy/setup" "\$1/setup" ;;
 esac
 SWAP
@@ -186,7 +187,7 @@ decoy_before=$(decoy_state)
 row=0
 # No swap ("none"), in a shared folder open to all, and in a group's shared folder, whose
 # set-group bit a folder made in it takes on.
-for c in made:link made:0750 made:0705 entered:link entered:0700 unpacked:link unpacked:0777 none:0777 none:2777; do
+for c in made:link made:0750 made:0705 made:own entered:link entered:0700 unpacked:link unpacked:0777 none:0777 none:2777; do
     at=${c%%:*} with=${c#*:}
     what="a swap for [$with] once the folder was $at"
     [ "$at" = none ] && what="no swap in a shared folder of mode $with"
@@ -195,6 +196,9 @@ for c in made:link made:0750 made:0705 entered:link entered:0700 unpacked:link u
     TMPDIR="$ROOT/shared-$((++row))"
     mkdir -m "$([ "$at" = none ] && echo "$with" || echo 0777)" "$TMPDIR"
     rm -f "$ROOT/swapped" "$ROOT/other.ran"
+    rm -rf "$ROOT/own"
+    mkdir -m 0700 "$ROOT/own"
+    echo "the user's private file" >"$ROOT/own/mine"
     start_without_terminal "$ROOT/ZV-Full.run" "$BIN" SWAP_AT="$at" SWAP_WITH="$with"
     left=$(cd "$TMPDIR" && ls -A)
     folder=""
@@ -224,6 +228,10 @@ for c in made:link made:0750 made:0705 entered:link entered:0700 unpacked:link u
         [ -z "$(ls -A "$folder.aside")" ] || fail "$what: the package's own folder was not emptied: $(ls -A "$folder.aside")"
         ;;
     unpacked:*) [ "$(ls -A "$folder")" = setup ] || fail "$what: the other user's folder changed: $(ls -A "$folder")" ;;
+    made:own)
+        [ "$(cat "$folder/mine" 2>/dev/null)" = "the user's private file" ] && [ "$(ls -A "$folder")" = mine ] ||
+            fail "$what: the user's own folder changed: $(ls -lA "$folder")"
+        ;;
     esac
 done
 

@@ -14,6 +14,7 @@
 #include "platform/os/folder_walk.h"
 #include "platform/os/work_paths.h"
 #include "platform/zip/zip_file.h"
+#include "tests/platform/zip/told_journal.h"
 #include "tests/support/work_folder.h"
 
 namespace {
@@ -42,18 +43,7 @@ class UnpackJournal : public testing::Test {
 protected:
     UnpackJournal() : root(make_work_folder("zip-journal")) {
         tolD.clear();
-        previous = plat::os::set_work_path_journal({[](const std::string& p) {
-                                                        tolD.push_back({"made", p, found_at(p)});
-                                                    },
-                                                    [](const std::string& p, uint64_t, uint64_t) {
-                                                        tolD.push_back({"named", p, found_at(p)});
-                                                    },
-                                                    [](const std::string& p) {
-                                                        tolD.push_back({"gone", p, found_at(p)});
-                                                    },
-                                                    [](const std::string& p) {
-                                                        tolD.push_back({"noted", p, found_at(p)});
-                                                    }});
+        previous = plat::os::set_work_path_journal(&journal);
     }
     ~UnpackJournal() override {
         (void)plat::os::set_work_path_journal(previous);
@@ -77,7 +67,19 @@ protected:
         return archive;
     }
     fs::path root;
-    plat::os::TWorkPathJournal previous;
+    TToldJournal journal{[](const std::string& p) {
+                             tolD.push_back({"made", p, found_at(p)});
+                         },
+                         [](const std::string& p) {
+                             tolD.push_back({"named", p, found_at(p)});
+                         },
+                         [](const std::string& p) {
+                             tolD.push_back({"gone", p, found_at(p)});
+                         },
+                         [](const std::string& p) {
+                             tolD.push_back({"noted", p, found_at(p)});
+                         }};
+    plat::os::TWorkPathJournal* previous = nullptr;
 };
 
 TEST_F(UnpackJournal, FolderUnpackingTellsItsPrivateFolderBeforeItIsMadeAndWhenGone) {
@@ -145,6 +147,21 @@ TEST_F(UnpackJournal, SingleFileIsWrittenUnderANameInsideThePrivateFolder) {
     EXPECT_EQ(fs::path(discarded[0]).parent_path(), fs::path(tolD.at(0).path));
     EXPECT_FALSE(fs::exists(target));
     EXPECT_FALSE(fs::exists(tolD.at(0).path));
+}
+
+// Without a journal of work files nothing clear is written under a work name: a kill could
+// leave it where no start finds it.
+TEST_F(UnpackJournal, WithoutAJournalNothingIsUnpacked) {
+    const fs::path archive = Archive({"a.txt", "b.txt"});
+    const fs::path dest = root / "dest";
+    fs::create_directories(dest);
+    (void)plat::os::set_work_path_journal(nullptr);
+    TZipFile zip;
+    ASSERT_TRUE(zip.Open(archive, TMode::Read));
+    const plat::zip::TZipResult r = zip.ExtractAll(dest);
+    EXPECT_FALSE(r);
+    EXPECT_NE(r.message.find("no journal of work files"), std::string::npos) << r.message;
+    EXPECT_TRUE(fs::is_empty(dest)) << "nothing is left in the folder";
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "platform/os/work_paths.h"
 #include "platform/zip/private_folder.h"
 #include "platform/zip/zip_file.h"
+#include "tests/platform/zip/told_journal.h"
 #include "tests/support/work_folder.h"
 
 namespace {
@@ -57,8 +58,7 @@ class ZipDepth : public testing::Test {
 protected:
     ZipDepth() : root(make_work_folder("zip-depth")) {
         madE.clear();
-        previous = plat::os::set_work_path_journal(
-            {[](const std::string& p) { madE.push_back(p); }, nullptr, [](const std::string&) {}});
+        previous = plat::os::set_work_path_journal(&journal);
     }
     ~ZipDepth() override {
         (void)plat::os::set_work_path_journal(previous);
@@ -66,7 +66,8 @@ protected:
         fs::remove_all(root, ec);
     }
     fs::path root;
-    plat::os::TWorkPathJournal previous;
+    TToldJournal journal{[](const std::string& p) { madE.push_back(p); }};
+    plat::os::TWorkPathJournal* previous = nullptr;
 };
 
 TEST_F(ZipDepth, PathTheSystemCannotTakeIsRefusedBeforeAnythingIsMade) {

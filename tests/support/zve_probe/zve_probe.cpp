@@ -4,19 +4,25 @@
 //                                                the plain file; prints the container's path
 //   zve_probe move-encrypt PLAIN KEY             the same, erasing the plain file or folder
 //   zve_probe move-decrypt ENCRYPTED KEY         decrypts beside it, erasing the container
+//   zve_probe cut-merge ENCRYPTED KEY N          decrypts into the folder of its name, agreeing to the
+//                                                merge, and ends as a kill would at its Nth move
 //   zve_probe sweep                              what a next start does with a killed run's work files
 //   zve_probe history HISTORY_FILE               prints each entry's action and path, one a line
 //   zve_probe setting RECORD_FILE FIELD          prints a number field of the file's first record
 //   zve_probe archive FILE                       prints "marked" or "clear": the file's archive mark
 // Exit code 0 on success, 1 on failure (with the reason on standard error).
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
 #include "crypto/container/container.h"
 #include "crypto/workfile/work_journal.h"
 #include "foundation/text/tstring.h"
+#include "platform/os/file_faults.h"
 #include "platform/os/file_ops.h"
 #include "records/physical_file.h"
 
@@ -58,6 +64,27 @@ int encrypt(const char* plain, const char* key_text, bool keep = true) {
     }
     std::cout << narrow(path) << "\n";
     return 0;
+}
+
+// Ends the process without a word at the nth move of a merge out of its private folder.
+class TKillAtMove : public plat::os::TFileFaults {
+public:
+    explicit TKillAtMove(int n) : n_(n) { (void)plat::os::set_file_faults(this); }
+    unsigned before_rename(const std::string& from, const std::string&) override {
+        if (from.find(".zelvane-unzip-") != std::string::npos && ++moves_ == n_)
+            ::_exit(0);
+        return 0;
+    }
+
+private:
+    int n_;
+    int moves_ = 0;
+};
+
+int cut_merge(const char* encrypted, const char* key_text, const char* nth) {
+    const TKillAtMove kill(std::atoi(nth));
+    // Without a window the merge's question takes its first answer: merge.
+    return decrypt(encrypted, key_text, "");
 }
 
 int history(const char* file) {
@@ -116,6 +143,8 @@ int main(int argc, char** argv) {
         return encrypt(argv[2], argv[3], false);
     if (command == "move-decrypt" && argc == 4)
         return decrypt(argv[2], argv[3], "", false);
+    if (command == "cut-merge" && argc == 5)
+        return cut_merge(argv[2], argv[3], argv[4]);
     if (command == "sweep" && argc == 2) {
         std::cout << sweep_work_files() << "\n";
         return 0;
@@ -127,7 +156,8 @@ int main(int argc, char** argv) {
     if (command == "archive" && argc == 3)
         return archive(argv[2]);
     std::cerr << "usage: zve_probe decrypt ENCRYPTED KEY OUT_FOLDER | encrypt PLAIN KEY | move-encrypt PLAIN KEY |"
-                 " move-decrypt ENCRYPTED KEY | sweep | history HISTORY_FILE | setting RECORD_FILE FIELD |"
+                 " move-decrypt ENCRYPTED KEY | cut-merge ENCRYPTED KEY N | sweep | history HISTORY_FILE | setting "
+                 "RECORD_FILE FIELD |"
                  " archive FILE\n";
     return 2;
 }
