@@ -1,6 +1,8 @@
 // The ZIP step of the encrypted-file container, over the ZIP archive class.
 #include "crypto/zipstep/zip_step.h"
 
+#include <cerrno>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "crypto/zipstep/erase_packed.h"
 #include "crypto/zipstep/namesake_question.h"
 #include "foundation/diag/debug_msg.h"
+#include "foundation/diag/failure.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
@@ -252,6 +255,28 @@ bool real_folder(const TPlace& place) {
            entry.kind == plat::os::TEntryKind::Folder;
 }
 
+// Opens the folder merged into as `into`; `agreed`, when given, is the folder the user agreed
+// to, which it must still be. When it cannot be used, err says why: another entry has its
+// name now, or the system's reason it cannot be opened.
+bool hold_merge_target(const TPlace& place, const plat::os::TEntryId* agreed, plat::os::TFolderHandle& into,
+                       TString& err) {
+    const plat::os::TOsResult r = into.open_in(place.folder.fd(), place.name, place.Shown(place.name));
+    // A link or a file under the name (a folder is opened only as itself) is another entry.
+    const int why = r ? 0 : plat::os::last_errno();
+    if (r ? agreed && into.id() != *agreed : why == ELOOP || why == ENOTDIR) {
+        err << u"The folder:\n   " << place.target
+            << u"\nis no longer the folder you agreed to merge into: nothing was decrypted into it.";
+        return false;
+    }
+    if (!r) {
+        err << u"The folder:\n   " << place.target << u"\ncannot be opened (";
+        append_message(err, system_words(r.message));
+        err << u"): nothing was decrypted into it.";
+        return false;
+    }
+    return true;
+}
+
 // Before a merge into a folder of the user's, the user learns what it replaces there, from the
 // open archive and the folder itself, and agrees to that folder: the one asked about is the
 // one merged into. A folder that cannot take the merge is told and left as it is. `agreed`:
@@ -259,12 +284,8 @@ bool real_folder(const TPlace& place) {
 TReplaceAnswer agree_to_merge(plat::zip::TZipFile& archive, const TPlace& place, const plat::os::TEntryId* agreed,
                               TReplacing& replacing, TString& err) {
     plat::os::TFolderHandle into;
-    if (plat::os::TOsResult r = into.open_in(place.folder.fd(), place.name, place.Shown(place.name));
-        !r || (agreed && into.id() != *agreed)) {
-        err << u"The folder:\n   " << place.target
-            << u"\nis no longer the folder you agreed to merge into: nothing was decrypted into it.";
+    if (!hold_merge_target(place, agreed, into, err))
         return TReplaceAnswer::Failed;
-    }
     std::vector<plat::zip::TNamesake> namesakes;
     if (plat::zip::TZipResult r = archive.PreviewMerge(into, namesakes); !r) {
         append_message(err, r.message);
@@ -351,8 +372,10 @@ TPlaced place_folder(const TPlace& place, const std::string& work_name, const pl
             << u"\nSomething else took its name while it was being decrypted.";
         return TPlaced::Refused;
     }
-    if (!place.folder.sync()) {
+    if (plat::os::TOsResult r = place.folder.sync(); !r) {
         not_flushed_text(err, place.target);
+        err << u"\n";
+        append_message(err, r.message);
         return TPlaced::NotFlushed;
     }
     return TPlaced::Placed;
@@ -382,10 +405,8 @@ char merge_into(plat::zip::TZipFile& archive, const TString& zip, const TPlace& 
     THourglass hourglass;
     plat::os::swap_point(plat::os::TSwapPoint::MergeTarget, place.Shown(place.name));
     plat::os::TFolderHandle into;
-    if (!into.open_in(place.folder.fd(), place.name, place.Shown(place.name)) || into.id() != replacing.asked) {
+    if (!hold_merge_target(place, &replacing.asked, into, err)) {
         (void)archive.Close();
-        err << u"The folder:\n   " << place.target
-            << u"\nis no longer the folder you agreed to merge into: nothing was decrypted into it.";
         return 'E';
     }
     const plat::zip::TZipResult r =
@@ -488,54 +509,25 @@ char unpack_file(plat::zip::TZipFile& archive, const TString& zip, const TPlace&
     return 'Y';
 }
 
-// Unpacks the open archive to the place; `zip` names the archive in messages.
+// Unpacks the open archive to the place; `zip` names the archive in messages. `merge`: the
+// place is a folder of the user's that the user agreed to merge into.
 char unpack_to(plat::zip::TZipFile& archive, const TString& zip, const TPlace& place, const TReplacing& replacing,
-               bool is_file, TString& err, TString& told) {
+               bool is_file, bool merge, TString& err, TString& told) {
     if (is_file)
         return unpack_file(archive, zip, place, replacing, err, told);
-    if (replacing.there && real_folder(place))
+    if (merge)
         return merge_into(archive, zip, place, replacing, err, told);
     return unpack_folder(archive, zip, place, replacing, err, told);
 }
 
-} // namespace
+// Opens the archive, from its file or from what a container deciphers.
+using TArchiveOpen = std::function<plat::zip::TZipResult(plat::zip::TZipFile&)>;
 
-char zip_decompress_to(TString& zip, const TString& target_in, bool is_file, TString& err) {
-    err = u"";
-    const TString target = without_slash(target_in);
-    if (!file_exists(zip.Str_ptr())) {
-        err << u"The file: " << zip << u"\ndoes not exist.";
-        return 'E';
-    }
-    TPlace place;
-    if (!hold_place(target, place, err))
-        return 'E';
-    TReplacing replacing;
-    const bool merge = merging(place, is_file);
-    if (!merge && agree_to_replace(place, is_file, replacing) == TReplaceAnswer::Declined)
-        return 'R';
-    plat::zip::TZipFile archive;
-    TString told;
-    // An archive that cannot be opened stays as it is: it may be no archive at all, and it is
-    // the caller's file.
-    if (!archive.Open(native_path(zip), plat::zip::TZipFile::TMode::Read)) {
-        err << u"Cannot open ZIP file: " << zip;
-        return 'E';
-    }
-    if (merge)
-        switch (agree_to_merge(archive, place, nullptr, replacing, err)) {
-        case TReplaceAnswer::GoOn: break;
-        case TReplaceAnswer::Declined: return 'R';
-        case TReplaceAnswer::Failed: return 'E';
-        }
-    const char r = unpack_to(archive, zip, place, replacing, is_file, err, told);
-    if (r == 'Y')
-        zip = target;
-    return r;
-}
-
-char zip_decompress_from(const plat::zip::TZipReadSource& source, const TString& label, const TString& target_in,
-                         bool is_file, TString& err, const plat::os::TEntryId* agreed) {
+// The one way an archive is unpacked to target: whether it is a merge is decided once, here,
+// and every question asked on that decision. `label` names the archive in messages; with
+// `agreed` the user has already said that the entry it names may be replaced.
+char unpack_archive(const TArchiveOpen& open_archive, const TString& label, const TString& target_in, bool is_file,
+                    TString& err, const plat::os::TEntryId* agreed) {
     err = u"";
     const TString target = without_slash(target_in);
     TPlace place;
@@ -549,8 +541,10 @@ char zip_decompress_from(const plat::zip::TZipReadSource& source, const TString&
     } else if (!merge && agree_to_replace(place, is_file, replacing) == TReplaceAnswer::Declined) {
         return 'R';
     }
+    // An archive that cannot be opened stays as it is: it may be no archive at all, and it is
+    // the caller's file.
     plat::zip::TZipFile archive;
-    if (plat::zip::TZipResult r = archive.Open(source, native_path(label)); !r) {
+    if (!open_archive(archive)) {
         err << u"Cannot open ZIP file: " << label;
         return 'E';
     }
@@ -563,5 +557,32 @@ char zip_decompress_from(const plat::zip::TZipReadSource& source, const TString&
         case TReplaceAnswer::Failed: return 'E';
         }
     TString told;
-    return unpack_to(archive, label, place, replacing, is_file, err, told);
+    return unpack_to(archive, label, place, replacing, is_file, merge, err, told);
+}
+
+} // namespace
+
+char zip_decompress_to(TString& zip, const TString& target_in, bool is_file, TString& err) {
+    err = u"";
+    if (!file_exists(zip.Str_ptr())) {
+        err << u"The file: " << zip << u"\ndoes not exist.";
+        return 'E';
+    }
+    const std::string archive_path = native_path(zip);
+    const char r = unpack_archive(
+        [&archive_path](plat::zip::TZipFile& archive) {
+            return archive.Open(archive_path, plat::zip::TZipFile::TMode::Read);
+        },
+        zip, target_in, is_file, err, nullptr);
+    if (r == 'Y')
+        zip = without_slash(target_in);
+    return r;
+}
+
+char zip_decompress_from(const plat::zip::TZipReadSource& source, const TString& label, const TString& target_in,
+                         bool is_file, TString& err, const plat::os::TEntryId* agreed) {
+    const std::string native_label = native_path(label);
+    return unpack_archive([&source, &native_label](
+                              plat::zip::TZipFile& archive) { return archive.Open(source, native_label); },
+                          label, target_in, is_file, err, agreed);
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/os/last_error.h"
+#include "platform/os/owned_fd.h"
 
 // One open file: a buffered stream over a descriptor with the C runtime's mode letters.
 //   r, w, a   read / create or empty for writing / create and append
@@ -41,11 +42,11 @@ public:
                       unsigned create_mode);
     TOsResult close();
 
-    bool is_open() const { return fd_ >= 0; }
+    bool is_open() const { return fd_.Valid(); }
     const std::string& path() const { return path_; }
     bool readable() const { return readable_; }
     bool writable() const { return writable_; }
-    int fd() const { return fd_; }
+    int fd() const { return fd_.Get(); }
 
     // 0 makes the stream unbuffered: every read and write goes to the descriptor.
     void set_buffer_size(size_t bytes);
@@ -82,7 +83,7 @@ private:
     void reset();
     char* buffer();
 
-    int fd_ = -1;
+    TOwnedFd fd_;
     std::string path_;
     bool readable_ = false;
     bool writable_ = false;
