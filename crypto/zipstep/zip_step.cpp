@@ -308,14 +308,20 @@ bool merging(const TPlace& place, bool is_file) { return !is_file && real_folder
 class TJournaled {
 public:
     explicit TJournaled(std::string path) : path_(std::move(path)) { note_work_path(path_); }
-    ~TJournaled() { drop_work_path(path_); }
+    ~TJournaled() {
+        if (!kept_)
+            drop_work_path(path_);
+    }
     TJournaled(const TJournaled&) = delete;
     TJournaled& operator=(const TJournaled&) = delete;
     // The folder exists now, made by this run.
     void Made(const plat::os::TEntryId& id) { note_work_entry(path_, id.device, id.inode); }
+    // What was made could not all be removed: it stays in the journal for the next start.
+    void Keep() { kept_ = true; }
 
 private:
     std::string path_;
+    bool kept_ = false;
 };
 
 // What a failed unpacking of a file left under its name goes through the secure erase; a name
@@ -331,11 +337,12 @@ void erase_made_file(const TPlace& place, const std::string& name, TString& told
 
 // What a failed unpacking of a folder made goes through the secure erase by the descriptor of
 // the folder made: wherever its name went meanwhile, nothing unpacked stays in it. The folder
-// itself goes while the work name is still that folder.
+// itself goes while the work name is still that folder; what stays is left in the journal.
 void erase_made_folder(const TPlace& place, const std::string& work_name, const plat::os::TFolderHandle& made,
-                       TString& told) {
-    if (plat::zip::discard_contents(made.fd(), made.path(), erase_discarded(told)))
-        (void)place.folder.remove_empty_known(work_name, made.id());
+                       TJournaled& journaled, TString& told) {
+    if (!plat::zip::discard_contents(made.fd(), made.path(), erase_discarded(told)) ||
+        !place.folder.remove_empty_known(work_name, made.id()))
+        journaled.Keep();
 }
 
 // The folder unpacked under its work name takes the target's name, over the entry the user
@@ -445,13 +452,13 @@ char unpack_folder(plat::zip::TZipFile& archive, const TString& zip, const TPlac
     const plat::zip::TZipResult r = archive.ExtractAll(made, erase_discarded(told));
     (void)archive.Close();
     if (!r) {
-        erase_made_folder(place, work_name, made, told);
+        erase_made_folder(place, work_name, made, journaled, told);
         return unpack_failed(r, zip, place.target, err, told);
     }
     switch (place_folder(place, work_name, made, replacing, err)) {
     case TPlaced::Placed: break;
     case TPlaced::Refused:
-        erase_made_folder(place, work_name, made, told);
+        erase_made_folder(place, work_name, made, journaled, told);
         add_told(err, told);
         return 'E';
     case TPlaced::NotFlushed: add_told(err, told); return 'E';

@@ -70,6 +70,7 @@ TFile& TFile::operator=(TFile&& other) noexcept {
         changed_ = other.changed_;
         eof_ = other.eof_;
         failed_ = other.failed_;
+        lost_code_ = other.lost_code_;
         capacity_ = other.capacity_;
         buffer_ = std::move(other.buffer_);
         buffer_size_ = std::exchange(other.buffer_size_, 0);
@@ -89,6 +90,7 @@ TFile& TFile::operator=(TFile&& other) noexcept {
 void TFile::reset() {
     path_.clear();
     readable_ = writable_ = append_ = text_ = changed_ = eof_ = failed_ = false;
+    lost_code_ = 0;
     pos_ = read_start_ = write_start_ = 0;
     behind_froM = behind_tO = 0;
     read_len_ = write_len_ = 0;
@@ -147,8 +149,8 @@ TOsResult TFile::open_in(int folder_fd, const std::string& name, const std::stri
         !(st.st_mode & S_IWUSR))
         return TOsResult::failure(ERROR_ACCESS_DENIED, "cannot open " + path + " for writing: the file is read-only");
     // Non-blocking only while opening, so that a FIFO cannot stall the program.
-    int fd = ::openat(folder_fd, name.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, create_mode);
-    if (fd < 0) {
+    TOwnedFd fd(::openat(folder_fd, name.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, create_mode));
+    if (!fd.Valid()) {
         int err = errno;
         TOsResult failed = TOsResult::from_errno(err, "cannot open " + path);
         // The system tells a missing folder (3) from a missing file (2).
@@ -161,21 +163,16 @@ TOsResult TFile::open_in(int folder_fd, const std::string& name, const std::stri
         }
         return failed;
     }
-    if (::fstat(fd, &st) != 0) {
-        int err = errno;
-        ::close(fd);
-        return TOsResult::from_errno(err, "cannot open " + path);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (::fstat(fd.Get(), &st) != 0)
+        return TOsResult::from_errno(errno, "cannot open " + path);
+    if (!S_ISREG(st.st_mode))
         return TOsResult::failure(ERROR_ACCESS_DENIED, "cannot open " + path + ": not a regular file");
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
     // Records are rewritten in place: one that a copy or an older version left readable to
     // others becomes the user's alone again at its next save.
     if (for_writing && (st.st_mode & 077) && st.st_uid == ::geteuid() && is_private_file_name(path))
-        (void)::fchmod(fd, st.st_mode & 07700);
-    fd_.Reset(fd);
+        (void)::fchmod(fd.Get(), st.st_mode & 07700);
+    fd_ = std::move(fd);
     path_ = path;
     readable_ = access != O_WRONLY;
     writable_ = access != O_RDONLY;
@@ -190,8 +187,13 @@ TOsResult TFile::open_in(int folder_fd, const std::string& name, const std::stri
     return TOsResult::success();
 }
 
+void TFile::flush_kept() {
+    if (TOsResult r = flush_pending(); !r && lost_code_ == 0)
+        lost_code_ = r.code;
+}
+
 void TFile::set_buffer_size(size_t bytes) {
-    (void)flush_pending();
+    flush_kept();
     read_len_ = 0;
     capacity_ = bytes;
     buffer_.reset();
@@ -409,7 +411,7 @@ TOsResult TFile::seek(int64_t offset, int whence) {
 int64_t TFile::size() {
     if (!fd_.Valid())
         return -1;
-    (void)flush_pending();
+    flush_kept();
     struct stat st {};
     if (::fstat(fd_.Get(), &st) != 0)
         return -1;
@@ -452,9 +454,13 @@ TOsResult TFile::close() {
     if (changed_)
         note_changed(fd_.Get(), path_);
     const int err = fd_.Close();
+    const unsigned lost = lost_code_;
+    const std::string path = path_;
     reset();
     if (!flushed)
         return flushed;
+    if (lost != 0)
+        return TOsResult::failure(lost, "cannot write " + path + ": " + last_error_text(lost));
     if (err != 0 && err != EINTR)
         return TOsResult::from_errno(err, "cannot close file");
     return TOsResult::success();

@@ -79,6 +79,9 @@ private:
     TOsResult open_in(int folder_fd, const std::string& name, const std::string& path, int flags, unsigned create_mode,
                       bool text);
     TOsResult flush_pending();
+    // The same where the caller has no result to give: a failure stays with the file, and its
+    // close tells it, for the bytes it lost are not on the disk.
+    void flush_kept();
     size_t raw_write(const char* data, size_t n);
     void reset();
     char* buffer();
@@ -92,6 +95,7 @@ private:
     bool changed_ = false;
     bool eof_ = false;
     bool failed_ = false;
+    unsigned lost_code_ = 0; // of pending bytes a flush without a caller to tell could not write
     size_t capacity_ = size_t{64} * 1024;
     // Made at the first read or write that needs it, and not cleared: only the bytes read or
     // copied into it are ever used, so a file read in a few small pieces touches little of it.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 #include <vector>
 
 #include "platform/os/file_faults.h"
@@ -18,33 +19,29 @@ TOsResult TLockedFile::make_new(const std::string& folder, const std::string& su
     const std::string pattern = folder + "/" + std::to_string(::getpid()) + "-XXXXXX" + suffix;
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
-    const int fd = ::mkostemps(buf.data(), static_cast<int>(suffix.size()), O_CLOEXEC | O_APPEND);
-    if (fd < 0)
+    TOwnedFd fd(::mkostemps(buf.data(), static_cast<int>(suffix.size()), O_CLOEXEC | O_APPEND));
+    if (!fd.Valid())
         return TOsResult::from_errno(errno, "cannot make a file in " + folder);
     struct stat mine {
     }, named{};
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &mine) != 0 || ::stat(buf.data(), &named) != 0 ||
+    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(fd.Get(), &mine) != 0 || ::stat(buf.data(), &named) != 0 ||
         mine.st_ino != named.st_ino || mine.st_dev != named.st_dev) {
         const int err = errno;
-        ::close(fd);
         return TOsResult::from_errno(err != 0 ? err : ENOENT, std::string("cannot lock ") + buf.data());
     }
-    fd_.Reset(fd);
+    fd_ = std::move(fd);
     path_ = buf.data();
     return TOsResult::success();
 }
 
 TOsResult TLockedFile::open_existing(const std::string& path) {
     close();
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
+    TOwnedFd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd.Valid())
         return TOsResult::from_errno(errno, "cannot open " + path);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return TOsResult::from_errno(err, "cannot lock " + path);
-    }
-    fd_.Reset(fd);
+    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0)
+        return TOsResult::from_errno(errno, "cannot lock " + path);
+    fd_ = std::move(fd);
     path_ = path;
     return TOsResult::success();
 }
