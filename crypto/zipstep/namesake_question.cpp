@@ -103,7 +103,8 @@ bool merge_can_take(const TString& target, const std::vector<TNamesake>& namesak
     if (folder_refused)
         msg << u", and you cannot write to it";
     if (!refused.empty()) {
-        msg << (folder_refused ? u";\nnor can what the encrypted folder holds\nreplace " : u", and what the encrypted folder holds\ncannot replace ")
+        msg << (folder_refused ? u";\nnor can what the encrypted folder holds\nreplace "
+                               : u", and what the encrypted folder holds\ncannot replace ")
             << (refused.size() == 1 ? u"this" : u"these") << u" in it:";
         append_names(msg, refused, true);
     } else {

@@ -589,7 +589,7 @@ char zip_decompress_to(TString& zip, const TString& target_in, bool is_file, TSt
 char zip_decompress_from(const plat::zip::TZipReadSource& source, const TString& label, const TString& target_in,
                          bool is_file, TString& err, const plat::os::TEntryId* agreed) {
     const std::string native_label = native_path(label);
-    return unpack_archive([&source, &native_label](
-                              plat::zip::TZipFile& archive) { return archive.Open(source, native_label); },
-                          label, target_in, is_file, err, agreed);
+    return unpack_archive(
+        [&source, &native_label](plat::zip::TZipFile& archive) { return archive.Open(source, native_label); }, label,
+        target_in, is_file, err, agreed);
 }

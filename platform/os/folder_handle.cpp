@@ -118,7 +118,8 @@ TOsResult TFolderHandle::remove_given_up(const std::string& name, const TEntryId
     if (!entry(name, now) || now != id)
         return TOsResult::failure(ERROR_ACCESS_DENIED,
                                   "cannot remove " + shown(name) + ": it is not the entry given up");
-    if (::unlinkat(fd_.Get(), name.c_str(), 0) == 0 || (errno == EISDIR && ::unlinkat(fd_.Get(), name.c_str(), AT_REMOVEDIR) == 0))
+    if (::unlinkat(fd_.Get(), name.c_str(), 0) == 0 ||
+        (errno == EISDIR && ::unlinkat(fd_.Get(), name.c_str(), AT_REMOVEDIR) == 0))
         return TOsResult::success();
     return TOsResult::from_errno(errno, "cannot remove " + shown(name));
 }

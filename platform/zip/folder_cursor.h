@@ -28,7 +28,7 @@ private:
 
     int root_fD;
     const TUnpackPlan& plaN;
-    std::vector<uint32_t> patH; // the nodes from the root's child down to the last folder opened
+    std::vector<uint32_t> patH;          // the nodes from the root's child down to the last folder opened
     std::vector<plat::os::TOwnedFd> fdS; // their descriptors, none for one let go
     size_t helD = 0;
 };

@@ -59,8 +59,8 @@ TZipResult preview_merge(const TUnpackPlan& plan, const std::vector<TZipEntry>& 
         if (!judged_writable[node.parent]) {
             judged_writable[node.parent] = true;
             if (::faccessat(parent, ".", W_OK | X_OK, AT_EACCESS) != 0)
-                found.push_back({node.parent == 0 ? std::string() : plan.PathOf(node.parent), false, false,
-                                 TRefusal::NotWritable});
+                found.push_back(
+                    {node.parent == 0 ? std::string() : plan.PathOf(node.parent), false, false, TRefusal::NotWritable});
         }
         if (there) {
             TNamesake n;

@@ -18,9 +18,9 @@ class TFolderHandle;
 namespace plat::zip {
 
 struct TNamesake {
-    std::string path;       // below the folder, parts parted by '/'; "" for the folder itself
-    bool newer = false;     // the folder's copy was changed after the archive's was stored
-    bool read_only = false; // the user's own file without write permission: replaced as well
+    std::string path;                  // below the folder, parts parted by '/'; "" for the folder itself
+    bool newer = false;                // the folder's copy was changed after the archive's was stored
+    bool read_only = false;            // the user's own file without write permission: replaced as well
     TRefusal refused = TRefusal::None; // why the merge cannot replace it, or take anything into it
 };
 

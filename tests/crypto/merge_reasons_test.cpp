@@ -121,25 +121,17 @@ TEST_F(MergeReasons, EachReasonReachesTheUser) {
                  write_text(path, "not a folder");
              };
          },
-         [](const fs::path& folder) {
-             return folder.string() + "\nis no longer the folder you agreed to merge into";
-         }},
+         [](const fs::path& folder) { return folder.string() + "\nis no longer the folder you agreed to merge into"; }},
         {"the process may open no more files", true,
-         [](TReasonFaults& f, const fs::path&) {
-             f.agreed = [&f](const std::string&) { f.NoMoreDescriptors(); };
-         },
-         [](const fs::path& folder) {
-             return folder.string() + "\ncannot be opened (" + std::strerror(EMFILE) + ")";
-         }},
+         [](TReasonFaults& f, const fs::path&) { f.agreed = [&f](const std::string&) { f.NoMoreDescriptors(); }; },
+         [](const fs::path& folder) { return folder.string() + "\ncannot be opened (" + std::strerror(EMFILE) + ")"; }},
         {"the folder it is in may not be entered", true,
          [](TReasonFaults& f, const fs::path& folder) {
              f.agreed = [parent = folder.parent_path()](const std::string&) {
                  fs::permissions(parent, fs::perms::owner_read | fs::perms::owner_write);
              };
          },
-         [](const fs::path& folder) {
-             return folder.string() + "\ncannot be opened (" + std::strerror(EACCES) + ")";
-         },
+         [](const fs::path& folder) { return folder.string() + "\ncannot be opened (" + std::strerror(EACCES) + ")"; },
          true},
         {"an empty folder where the container holds a file cannot be read", true,
          [](TReasonFaults& f, const fs::path& folder) {
@@ -155,8 +147,7 @@ TEST_F(MergeReasons, EachReasonReachesTheUser) {
          },
          [](const fs::path& folder) {
              return "may not survive a power cut. The encrypted file was kept.\ncannot flush " +
-                    folder.parent_path().string() + " to disk: " +
-                    plat::os::last_error_text(plat::os::ERROR_NOT_READY);
+                    folder.parent_path().string() + " to disk: " + plat::os::last_error_text(plat::os::ERROR_NOT_READY);
          }},
     };
     for (const TRow& row : rows) {

@@ -59,8 +59,9 @@ TEST_F(NamesakeQuestion, AMergeThatReplacesNothingAsksToAdd) {
     ui_->answers.push_back(mb::IDYES);
     EXPECT_TRUE(agree_to_merge_into(u"/home/u/Docs", {}));
     ASSERT_EQ(boxes(), 1u);
-    EXPECT_EQ(ui_->boxes[0].text, u"The folder: /home/u/Docs\nalready exists\n\nWhat the encrypted folder holds is added "
-                                  u"to it;\nnothing in it is replaced.\n\nDo you want to add it to the folder?");
+    EXPECT_EQ(ui_->boxes[0].text,
+              u"The folder: /home/u/Docs\nalready exists\n\nWhat the encrypted folder holds is added "
+              u"to it;\nnothing in it is replaced.\n\nDo you want to add it to the folder?");
     EXPECT_EQ(ui_->boxes[0].type & mb::DEFBUTTON2, mb::DEFBUTTON2);
 }
 

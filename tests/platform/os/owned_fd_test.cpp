@@ -70,8 +70,14 @@ TEST(OwnedFd, AFolderIsOpenedPartByPartAndNeverThroughALink) {
         int error; // 0: it opens (a link is no folder to O_DIRECTORY with O_NOFOLLOW)
     };
     const TRow rows[] = {
-        {"a", 0},       {"a/b/c", 0},         {"a/link", ENOTDIR}, {"a/link/c", ENOTDIR},
-        {"a/file", ENOTDIR}, {"a/missing/c", ENOENT}, {"a//b", ENOENT}, {"", ENOENT},
+        {"a", 0},
+        {"a/b/c", 0},
+        {"a/link", ENOTDIR},
+        {"a/link/c", ENOTDIR},
+        {"a/file", ENOTDIR},
+        {"a/missing/c", ENOENT},
+        {"a//b", ENOENT},
+        {"", ENOENT},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.relative);
