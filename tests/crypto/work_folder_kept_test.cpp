@@ -44,13 +44,7 @@ TEST_F(WorkFolderKept, AWorkFolderThatCannotBeEmptiedIsErasedByTheNextStart) {
     TString path = wide(album), key(KEY), err, none, stays;
     ASSERT_TRUE(encrypt_file(none, path, key, 'S', false, err, false, nullptr, &stays)) << narrow(err);
     ASSERT_FALSE(exists(album));
-    const auto leftover = [&] {
-        std::vector<std::string> left;
-        for (const auto& name : names_in(dir_.path()))
-            if (is_work_entry(name))
-                left.push_back(name);
-        return left;
-    };
+    const auto leftover = [&] { return work_entries_in(dir_.path()); };
     (void)run_child([&] {
         TFullThenUnlisted faults;
         faults.disk_full_after(1000, ".dir/");
