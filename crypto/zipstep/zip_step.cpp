@@ -261,9 +261,11 @@ bool real_folder(const TPlace& place) {
 bool hold_merge_target(const TPlace& place, const plat::os::TEntryId* agreed, plat::os::TFolderHandle& into,
                        TString& err) {
     const plat::os::TOsResult r = into.open_in(place.folder.fd(), place.name, place.Shown(place.name));
-    // A link or a file under the name (a folder is opened only as itself) is another entry.
+    // Another entry has the name: another folder, or a link or a file (a folder is opened only
+    // as itself, never through a link).
     const int why = r ? 0 : plat::os::last_errno();
-    if (r ? agreed && into.id() != *agreed : why == ELOOP || why == ENOTDIR) {
+    const bool another = r ? agreed && into.id() != *agreed : why == ELOOP || why == ENOTDIR;
+    if (another) {
         err << u"The folder:\n   " << place.target
             << u"\nis no longer the folder you agreed to merge into: nothing was decrypted into it.";
         return false;

@@ -17,7 +17,8 @@ enum class TRefusal {
     NotYours,    // another user's entry: never taken from them
     NotEmpty,    // a folder with something in it, where the archive holds a file
     Unreadable,  // a folder that cannot be read: whether it holds anything is not known
-    NotWritable, // a folder the merge cannot put anything into
+    NotWritable, // a folder the merge cannot put anything into (the preview tells it; the merge
+                 // finds it in its first rename there)
 };
 
 // Judges the namesake `name` of the folder open as parent_fd, whose lstat is `old`; `shown` is
