@@ -66,8 +66,14 @@ bool reencipher_history(TString& previous, std::string& why) {
         (void)plat::os::remove_file(keep);
         return true;
     }
-    const plat::os::TOsResult restored = plat::os::replace_file(keep, history);
-    if (!restored) {
+    bool in_place = false;
+    const plat::os::TOsResult restored = plat::os::replace_file(keep, history, &in_place);
+    if (!restored && in_place) {
+        TString text(u"The history was put back as it was:\n   ");
+        text << filE[2] << u"\nbut the disk did not confirm that it is saved, so it may not survive a power cut.\n";
+        append_native(text, restored.message);
+        info_box(text.Str_ptr(), nullptr);
+    } else if (!restored) {
         // The untouched copy stays beside it, so the user can still put it back.
         TString text(u"The history could not be put back as it was:\n   ");
         text << filE[2] << u"\nIts copy under the previous master password is:\n   " << HISTORY_KEEP << u"\n";

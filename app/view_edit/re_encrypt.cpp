@@ -43,7 +43,20 @@ bool encrypt_again() {
     }
     // One step, never delete-then-rename: whatever happens, the encrypted file is there.
     if (!(result == OPEN_file)) {
-        const plat::os::TOsResult moved = plat::os::replace_file(native_path(result), native_path(OPEN_file));
+        bool in_place = false;
+        const plat::os::TOsResult moved =
+            plat::os::replace_file(native_path(result), native_path(OPEN_file), &in_place);
+        if (!moved && in_place) {
+            // Saved, but not known to be on the disk: the run stays pending, with the copy it
+            // encrypts again at the next start, rather than told as done.
+            TString text(u"The edited file was encrypted to:\n   ");
+            text << OPEN_file
+                 << u"\nbut the disk did not confirm that it is saved, so it may not survive a power cut.\n"
+                 << u"The decrypted copy is kept, to be encrypted again at the next start.\n";
+            append_native(text, moved.message);
+            debug_msg(text.Str_ptr(), 1);
+            return false;
+        }
         if (!moved) {
             // The copy is gone now, its content safe in the new file: the run is over.
             TString text(u"The edited file was encrypted to:\n   ");

@@ -50,13 +50,13 @@ public:
         }
         const plat::os::TOsResult r = atomic_.commit();
         if (!r)
-            tell(r.message);
+            tell(r.message, atomic_.not_flushed());
         return r.ok();
     }
 
 private:
-    void tell(const std::string& why) {
-        TString msg(u"Cannot write the file: ");
+    void tell(const std::string& why, bool written = false) {
+        TString msg(written ? u"The disk did not confirm that it saved the file: " : u"Cannot write the file: ");
         msg << destination_ << u"\n   ";
         append_native(msg, why);
         info_box(msg.Str_ptr(), nullptr);

@@ -22,12 +22,16 @@ TString wide_path(const std::string& path) {
     return out;
 }
 
-// Removes the old version that a replace set aside: a file only while it is still the entry
-// that was set aside; a folder with everything in it.
+// Removes the old version that a replace set aside, only while it is still the entry that was
+// set aside: a file, a link (one that leads nowhere too: the link goes, never what it leads
+// to) or an empty folder by itself, a folder with files in it with everything in it.
 bool remove_aside(const plat::os::TFolderHandle& folder, const std::string& aside, const plat::os::TEntryId& old,
                   bool regular) {
     if (regular)
         return bool(folder.remove_known(aside, old));
+    const plat::os::TOsResult removed = folder.remove_given_up(aside, old);
+    if (removed || removed.code != plat::os::ERROR_DIR_NOT_EMPTY)
+        return removed.ok();
     return delete_file(wide_path(folder.shown(aside)).Str_ptr());
 }
 
@@ -69,8 +73,10 @@ TPlaced replace_existing(const plat::os::TFolderHandle& folder, const std::strin
     }
     if (fresh_id && !folder.names(target, *fresh_id))
         return TPlaced::Refused; // the old version stays aside, journaled: the next start settles it
-    if (!folder.sync())
+    if (plat::os::TOsResult r = folder.sync(); !r) {
+        (void)failed_with(r, why);
         return TPlaced::NotFlushed;
+    }
     // The user agreed to lose the old content; it is removed like any replaced file.
     if (!remove_aside(folder, aside, old, regular))
         return TPlaced::Placed;

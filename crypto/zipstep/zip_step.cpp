@@ -404,6 +404,17 @@ char unpack_failed(const plat::zip::TZipResult& r, const TString& zip, const TSt
     return 'E';
 }
 
+// Where the disk keeps no permissions (a FAT, exFAT or NTFS stick), the user hears once that what
+// was decrypted there is anybody's who holds the disk.
+void tell_open_to_all(const plat::zip::TZipResult& r, const TString& target, TString& told) {
+    if (!r.open_to_all)
+        return;
+    if (told.Length() > 0)
+        told << u"\n\n";
+    told << u"The disk that holds:\n   " << target
+         << u"\nkeeps no permissions: what was decrypted there can be read by whoever holds the disk.";
+}
+
 // Unpacks the open archive into the folder the user agreed to over-write: what the archive
 // holds replaces its namesakes there, and nothing else in the folder is touched. The folder
 // is opened once, after the question, and only while it is still the folder asked about; each
@@ -423,6 +434,7 @@ char merge_into(plat::zip::TZipFile& archive, const TString& zip, const TPlace& 
     (void)archive.Close();
     if (!r)
         return unpack_failed(r, zip, place.target, err, told);
+    tell_open_to_all(r, place.target, told);
     if (told.Length() > 0)
         info_box(told.Str_ptr(), nullptr);
     return 'Y';
@@ -465,6 +477,7 @@ char unpack_folder(plat::zip::TZipFile& archive, const TString& zip, const TPlac
         return 'E';
     case TPlaced::NotFlushed: add_told(err, told); return 'E';
     }
+    tell_open_to_all(r, place.target, told);
     if (told.Length() > 0)
         info_box(told.Str_ptr(), nullptr);
     return 'Y';
@@ -493,6 +506,7 @@ char unpack_file(plat::zip::TZipFile& archive, const TString& zip, const TPlace&
         erase_made_file(place, out_name, told);
         return unpack_failed(r, zip, place.target, err, told);
     }
+    tell_open_to_all(r, place.target, told);
     plat::os::TEntryId now;
     if (replacing.there && (!place.folder.entry(place.name, now) || now != replacing.asked)) {
         err << u"Cannot replace:\n   " << place.target << u"\nIt is no longer what you agreed to replace.";

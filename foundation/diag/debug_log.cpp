@@ -9,6 +9,8 @@
 #include "foundation/text/tstring.h"
 #include "foundation/text/utf_codec.h"
 #include "platform/os/append_file.h"
+#include "platform/os/layer_notes.h"
+#include "platform/os/utf.h"
 
 const char16_t* const DEBUG_TXT = u"Debug.txt";
 
@@ -23,6 +25,14 @@ void add_utf8(std::string& out, const char16_t* text, int n) {
 }
 
 void add_utf8(std::string& out, const TString& text) { add_utf8(out, text.Str_ptr(), text.Length()); }
+
+// What the platform layer notes of a disk (one that cannot flush a folder) goes to this log.
+void note_from_layer(const std::string& text) {
+    const std::u16string entry = plat::os::from_utf8(text);
+    append_debug(entry.c_str());
+}
+
+[[maybe_unused]] const bool layer_notes = (plat::os::set_layer_note_sink(note_from_layer), true);
 
 } // namespace
 

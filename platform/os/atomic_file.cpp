@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/os/file_faults.h"
+#include "platform/os/folder_at.h"
 #include "platform/os/path_parts.h"
 #include "platform/os/random_bytes.h"
 
@@ -67,17 +68,17 @@ bool link_target(const std::string& path, std::string& target_out) {
     return true;
 }
 
+// The failure of a save that took its place but whose folder the disk did not confirm.
+TOsResult not_confirmed(const std::string& destination, const TOsResult& flushed) {
+    return TOsResult::failure(flushed.code, destination +
+                                                " was saved, but the disk did not confirm it, so it may "
+                                                "not survive a power cut: " +
+                                                flushed.message);
+}
+
 TOsResult untrusted_link(const std::string& destination) {
     return TOsResult::failure(ERROR_ACCESS_DENIED,
                               "cannot replace " + destination + ": it is a link in a folder that others can write to");
-}
-
-void sync_folder(const std::string& destination) {
-    int fd = ::open(folder_part(destination).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 // The process's file-creation mask. Reading it through umask() changes it for a moment,
@@ -117,6 +118,7 @@ TOsResult TAtomicFile::begin(const std::string& destination, unsigned mode) {
     if (!link_target(destination, destination_))
         return untrusted_link(destination);
     rename_refused_ = false;
+    not_flushed_ = false;
     struct stat st {};
     bool exists = ::stat(destination_.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode))
@@ -126,14 +128,20 @@ TOsResult TAtomicFile::begin(const std::string& destination, unsigned mode) {
     if (mode == 0)
         mode = final_mode(is_private_file_name(destination) || is_private_file_name(destination_), exists, st);
     const std::string name = name_part(destination_);
+    dest_name_ = name;
+    // The folder is held from here to the flush after the rename: the temporary file is made,
+    // renamed and flushed in the very folder checked, whatever its path leads to meanwhile.
+    if (TOsResult r = folder_.open(folder_part(destination_)); !r)
+        return r;
     for (int attempt = 0; attempt < 8; ++attempt) {
         std::string suffix;
         if (!random_suffix(suffix))
             return TOsResult::failure(ERROR_ACCESS_DENIED,
                                       "cannot name a temporary file beside " + destination + ": no random source");
-        temp_ = beside(destination_, "." + name + "." + suffix + ".tmp");
+        temp_name_ = "." + name + "." + suffix + ".tmp";
+        temp_ = beside(destination_, temp_name_);
         // The temporary file is private while it fills; it gets its final mode before the rename.
-        TOsResult r = file_.open_flags(temp_, O_WRONLY | O_CREAT | O_EXCL, 0600);
+        TOsResult r = file_.open_at(folder_.fd(), temp_name_, temp_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
         if (r) {
             struct stat made {};
             (void)::fstat(file_.fd(), &made);
@@ -147,9 +155,12 @@ TOsResult TAtomicFile::begin(const std::string& destination, unsigned mode) {
             return TOsResult::success();
         }
         temp_.clear();
-        if (r.code != ERROR_ALREADY_EXISTS)
+        if (r.code != ERROR_ALREADY_EXISTS) {
+            folder_.close();
             return r;
+        }
     }
+    folder_.close();
     return TOsResult::failure(ERROR_ALREADY_EXISTS, "cannot make a temporary file beside " + destination);
 }
 
@@ -184,25 +195,28 @@ TOsResult TAtomicFile::commit() {
         rename_refused_ = true;
         return fail(std::move(r));
     };
-    if (TFileFaults* faults = file_faults())
-        if (unsigned code = faults->before_rename(temp_, destination_))
-            return refuse(TOsResult::failure(code, "cannot replace " + destination_ + ": " + last_error_text(code)));
     // The name must still be the file that was written: one swapped meanwhile is not moved
     // over the destination.
-    if (!temporary_is_made())
-        return refuse(TOsResult::failure(ERROR_ACCESS_DENIED,
-                                         "cannot replace " + destination_ + ": its temporary file was replaced"));
-    if (::rename(temp_.c_str(), destination_.c_str()) != 0)
-        return refuse(TOsResult::from_errno(errno, "cannot replace " + destination_));
+    if (TOsResult r = rename_over_at(folder_.fd(), temp_name_, folder_.fd(), dest_name_, temp_, destination_,
+                                     {made_device_, made_inode_});
+        !r)
+        return refuse(std::move(r));
     temp_.clear();
-    sync_folder(destination_);
+    // The new content is the destination now, whatever the flush says; a save that the disk
+    // did not confirm is told as such, never as done.
+    TOsResult flushed = folder_.sync();
+    folder_.close();
+    if (!flushed) {
+        not_flushed_ = true;
+        return fail(not_confirmed(destination_, flushed));
+    }
     return TOsResult::success();
 }
 
 bool TAtomicFile::temporary_is_made() const {
     struct stat st {};
-    return ::lstat(temp_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == made_device_ &&
-           st.st_ino == made_inode_;
+    return folder_.is_open() && ::fstatat(folder_.fd(), temp_name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(st.st_mode) && st.st_dev == made_device_ && st.st_ino == made_inode_;
 }
 
 void TAtomicFile::abandon() {
@@ -211,9 +225,10 @@ void TAtomicFile::abandon() {
     if (!temp_.empty()) {
         // Only the file made here goes; whatever took its name meanwhile is not ours.
         if (temporary_is_made())
-            ::unlink(temp_.c_str());
+            (void)remove_given_up_at(folder_.fd(), temp_name_, temp_, {made_device_, made_inode_});
         temp_.clear();
     }
+    folder_.close();
 }
 
 TOsResult atomic_write(const std::string& destination, std::string_view content, unsigned mode) {
@@ -225,7 +240,9 @@ TOsResult atomic_write(const std::string& destination, std::string_view content,
     return file.commit();
 }
 
-TOsResult replace_file(const std::string& from, const std::string& destination) {
+TOsResult replace_file(const std::string& from, const std::string& destination, bool* in_place) {
+    if (in_place)
+        *in_place = false;
     auto fail = [](TOsResult r) {
         set_last_error(r.code);
         return r;
@@ -248,20 +265,22 @@ TOsResult replace_file(const std::string& from, const std::string& destination) 
                 TOsResult::failure(ERROR_ACCESS_DENIED, "cannot replace " + destination + ": the file is read-only"));
     }
     // Within one folder the rename is a single step of one file system; elsewhere it would not be.
-    struct stat a {
-    }, b{};
-    if (::stat(folder_part(from).c_str(), &a) != 0 || ::stat(folder_part(target).c_str(), &b) != 0 ||
-        a.st_dev != b.st_dev || a.st_ino != b.st_ino)
+    TFolderHandle folder;
+    TFolderHandle target_folder;
+    if (!folder.open(folder_part(from)) || !target_folder.open(folder_part(target)) || folder.id().inode == 0 ||
+        folder.id() != target_folder.id())
         return fail(TOsResult::failure(ERROR_INVALID_PARAMETER,
                                        "cannot replace " + destination + ": " + from + " lies in another folder"));
     if ((source.st_mode & 077) && (is_private_file_name(destination) || is_private_file_name(target)))
         (void)::chmod(from.c_str(), source.st_mode & 07700);
-    if (TFileFaults* faults = file_faults())
-        if (unsigned code = faults->before_rename(from, target))
-            return fail(TOsResult::failure(code, "cannot replace " + destination + ": " + last_error_text(code)));
-    if (::rename(from.c_str(), target.c_str()) != 0)
-        return fail(TOsResult::from_errno(errno, "cannot replace " + destination));
-    sync_folder(target);
+    const TEntryId moved{static_cast<uint64_t>(source.st_dev), static_cast<uint64_t>(source.st_ino)};
+    if (TOsResult r = rename_over_at(folder.fd(), name_part(from), folder.fd(), name_part(target), from, target, moved);
+        !r)
+        return fail(std::move(r));
+    if (in_place)
+        *in_place = true;
+    if (TOsResult r = folder.sync(); !r)
+        return fail(not_confirmed(destination, r));
     set_last_error(ERROR_SUCCESS);
     return TOsResult::success();
 }

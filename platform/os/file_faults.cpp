@@ -19,6 +19,11 @@ TFileFaults* file_faults() { return faultS.load(std::memory_order_acquire); }
 
 TFileFaults* set_file_faults(TFileFaults* faults) { return faultS.exchange(faults, std::memory_order_acq_rel); }
 
+TDiskAnswers disk_answers(const std::string& path) {
+    TFileFaults* faults = file_faults();
+    return faults ? faults->disk_answers(path) : TDiskAnswers{};
+}
+
 void swap_point(TSwapPoint point, const std::string& path) {
     if (TFileFaults* faults = file_faults())
         faults->at_swap_point(point, path);
@@ -53,6 +58,15 @@ void TFailingFiles::fail_next_rename(unsigned code, std::string path_part) {
 void TFailingFiles::fail_next_listing(int err, std::string path_part) {
     listing_errno_ = err;
     listing_part_ = std::move(path_part);
+}
+
+void TFailingFiles::answer_as(const TDiskAnswers& disk, std::string path_part) {
+    disk_ = disk;
+    disk_answers_part_ = std::move(path_part);
+}
+
+TDiskAnswers TFailingFiles::disk_answers(const std::string& path) {
+    return applies(path, disk_answers_part_) ? disk_ : TDiskAnswers{};
 }
 
 unsigned TFailingFiles::before_open(const std::string& path, std::string_view) {

@@ -19,6 +19,15 @@ enum class TSwapPoint {
     PackBeforeWrite,  // a folder was listed for packing, its files not read yet (path: a file)
 };
 
+// How the disk that holds a path answers what not every file system can do: tests stand in
+// here for sticks, network and FUSE mounts. The default is a disk that can do everything.
+struct TDiskAnswers {
+    int folder_flush_errno = 0;   // a folder's flush fails with this errno (EINVAL: it has none)
+    bool no_rename_flags = false; // a rename that asks not to replace, or to exchange, is refused (EINVAL)
+    bool no_links = false;        // a hard link is refused (EPERM)
+    unsigned fixed_mode = 0;      // every entry shows this mode whatever is asked (0777), 0 for none
+};
+
 class TFileFaults {
 public:
     virtual ~TFileFaults() = default;
@@ -34,7 +43,12 @@ public:
     virtual int during_listing(const std::string& /*folder*/) { return 0; }
     // Whatever the test does to the names there; nothing by default.
     virtual void at_swap_point(TSwapPoint /*point*/, const std::string& /*path*/) {}
+    // How the disk that holds `path` answers.
+    virtual TDiskAnswers disk_answers(const std::string& /*path*/) { return {}; }
 };
+
+// How the disk that holds `path` answers, as the faults in force say.
+TDiskAnswers disk_answers(const std::string& path);
 
 // Tells the faults in force, if any, that the point has come.
 void swap_point(TSwapPoint point, const std::string& path);
@@ -61,6 +75,8 @@ public:
     void fail_next_rename(unsigned code = 5, std::string path_part = {});
     // The next listing of a folder whose path holds the part fails part way with errno `err`.
     void fail_next_listing(int err, std::string path_part = {});
+    // From now on the disk answers as given, for paths that hold the part.
+    void answer_as(const TDiskAnswers& disk, std::string path_part = {});
 
     int opens() const { return opens_; }
     int failed_opens() const { return failed_opens_; }
@@ -71,6 +87,7 @@ public:
     unsigned before_sync(const std::string& path) override;
     unsigned before_rename(const std::string& from, const std::string& to) override;
     int during_listing(const std::string& folder) override;
+    TDiskAnswers disk_answers(const std::string& path) override;
 
 private:
     TFileFaults* previous_ = nullptr;
@@ -86,6 +103,8 @@ private:
     std::string rename_part_;
     int listing_errno_ = 0;
     std::string listing_part_;
+    TDiskAnswers disk_;
+    std::string disk_answers_part_;
     int opens_ = 0;
     int failed_opens_ = 0;
     size_t written_ = 0;

@@ -11,6 +11,8 @@
 #include "platform/os/archive_mark.h"
 #include "platform/os/file.h"
 #include "platform/os/file_faults.h"
+#include "platform/os/folder_at.h"
+#include "platform/os/folder_handle.h"
 #include "platform/os/folder_walk.h"
 #include "platform/os/path_parts.h"
 
@@ -313,47 +315,35 @@ TOsResult copy_to_new_file(const std::string& from, const std::string& to) {
 }
 
 TOsResult rename_no_replace(const std::string& from, const std::string& to) {
-    if (TFileFaults* faults = file_faults())
-        if (unsigned code = faults->before_rename(from, to))
-            return TOsResult::failure(code, "cannot rename " + from + " to " + to + ": " + last_error_text(code));
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return TOsResult::success();
-    int err = errno;
+    // Each name is looked up in its folder, held open for the move, as every move of the layer is.
+    TFolderHandle from_folder;
+    TFolderHandle to_folder;
+    const std::string from_entry = without_slash(from);
+    const std::string to_entry = without_slash(to);
+    if (TOsResult r = from_folder.open(folder_part(from_entry)); !r)
+        return TOsResult::failure(r.code, "cannot rename " + from + " to " + to + ": " + last_error_text(r.code));
+    if (TOsResult r = to_folder.open(folder_part(to_entry)); !r)
+        return TOsResult::failure(r.code, "cannot rename " + from + " to " + to + ": " + last_error_text(r.code));
+    TOsResult moved = rename_between_no_replace(from_folder.fd(), name_part(from_entry), to_folder.fd(),
+                                                name_part(to_entry), from, to);
     struct stat st {};
-    if (err == EINVAL && ::lstat(from.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        // A file system without the no-replace flag: a hard link cannot replace either.
-        if (::link(from.c_str(), to.c_str()) == 0) {
-            ::unlink(from.c_str());
-            return TOsResult::success();
-        }
-        err = errno;
+    if (moved || last_errno() != EXDEV || ::lstat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return moved;
+    if (TOsResult r = copy_to_new_file(from, to); !r)
+        return r;
+    if (::unlink(from.c_str()) != 0) {
+        int unlink_err = errno;
+        ::unlink(to.c_str());
+        return TOsResult::from_errno(unlink_err, "cannot move " + from + " to " + to);
     }
-    if (err == EXDEV && ::lstat(from.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        if (TOsResult r = copy_to_new_file(from, to); !r)
-            return r;
-        if (::unlink(from.c_str()) != 0) {
-            int unlink_err = errno;
-            ::unlink(to.c_str());
-            return TOsResult::from_errno(unlink_err, "cannot move " + from + " to " + to);
-        }
-        return TOsResult::success();
-    }
-    return TOsResult::from_errno(err, "cannot rename " + from + " to " + to);
+    return TOsResult::success();
 }
 
 TOsResult sync_dir(const std::string& folder) {
-    if (TFileFaults* faults = file_faults())
-        if (unsigned code = faults->before_sync(folder))
-            return TOsResult::failure(code, "cannot flush the folder " + folder + " to disk: " + last_error_text(code));
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return TOsResult::from_errno(errno, "cannot open the folder " + folder);
-    const int synced = ::fsync(fd);
-    const int err = errno;
-    ::close(fd);
-    if (synced != 0)
-        return TOsResult::from_errno(err, "cannot flush the folder " + folder + " to disk");
-    return TOsResult::success();
+    TFolderHandle held;
+    if (TOsResult r = held.open(folder); !r)
+        return r;
+    return flush_folder(held.fd(), folder);
 }
 
 TOsResult sync_dir_of(const std::string& path) { return sync_dir(folder_part(path)); }

@@ -58,20 +58,54 @@ std::string TFolderHandle::shown(const std::string& name) const {
     return path_ == "/" ? "/" + name : path_ + "/" + name;
 }
 
-TOsResult TFolderHandle::make_own_folder(const std::string& name, TFolderHandle& made) const {
+namespace {
+
+// The folder's status as its file system shows it (a test may stand in for a disk that shows
+// every entry with one fixed mode).
+bool folder_status(int fd, const std::string& shown, struct stat& st) {
+    if (::fstat(fd, &st) != 0)
+        return false;
+    if (const unsigned fixed = disk_answers(shown).fixed_mode)
+        st.st_mode = (st.st_mode & ~07777u) | fixed;
+    return true;
+}
+
+// Whether the folder made, with bits for others that it was not made with, is on a file
+// system that stores no modes at all (FAT, exFAT, NTFS sticks show 0755 or 0777 whatever is
+// asked): asked by setting the owner's bits alone and looking again.
+bool stores_no_modes(int fd, const std::string& shown, struct stat& st) {
+    (void)::fchmod(fd, 0700);
+    return folder_status(fd, shown, st) && (st.st_mode & 077) != 0;
+}
+
+} // namespace
+
+TOsResult TFolderHandle::make_own_folder(const std::string& name, TFolderHandle& made, bool* modes_kept) const {
     made.close();
+    if (modes_kept)
+        *modes_kept = true;
     if (::mkdirat(fd_.Get(), name.c_str(), 0700) != 0)
         return TOsResult::from_errno(errno, "cannot create the folder " + shown(name));
     if (TOsResult r = made.open_in(fd_.Get(), name, shown(name)); !r)
         return r;
+    // The folder made is this user's, empty, and the very entry its name gives. Where the file
+    // system stores modes it is also closed to others; where it stores none, nobody's folder
+    // there is, and that is all it can be judged by.
     struct stat st {};
     std::vector<std::string> names;
-    if (::fstat(made.fd(), &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0 ||
-        !list_names_at(made.fd(), made.path(), names) || !names.empty()) {
+    TEntryId named;
+    bool kept = true;
+    bool ours = folder_status(made.fd(), made.path(), st) && st.st_uid == ::geteuid() && entry(name, named) &&
+                named == made.id() && list_names_at(made.fd(), made.path(), names) && names.empty();
+    if (ours && (st.st_mode & 077) != 0)
+        kept = !stores_no_modes(made.fd(), made.path(), st);
+    if (!ours || (kept && (st.st_mode & 077) != 0)) {
         made.close();
         return TOsResult::failure(ERROR_ACCESS_DENIED,
                                   "cannot use the folder " + shown(name) + ": it is no longer the folder made");
     }
+    if (modes_kept)
+        *modes_kept = kept;
     return TOsResult::success();
 }
 
@@ -114,34 +148,13 @@ TOsResult TFolderHandle::remove_known(const std::string& name, const TEntryId& i
 }
 
 TOsResult TFolderHandle::remove_given_up(const std::string& name, const TEntryId& id) const {
-    TEntryId now;
-    if (!entry(name, now) || now != id)
-        return TOsResult::failure(ERROR_ACCESS_DENIED,
-                                  "cannot remove " + shown(name) + ": it is not the entry given up");
-    if (::unlinkat(fd_.Get(), name.c_str(), 0) == 0 ||
-        (errno == EISDIR && ::unlinkat(fd_.Get(), name.c_str(), AT_REMOVEDIR) == 0))
-        return TOsResult::success();
-    return TOsResult::from_errno(errno, "cannot remove " + shown(name));
+    return remove_given_up_at(fd_.Get(), name, shown(name), id);
 }
 
 TOsResult TFolderHandle::remove_empty_known(const std::string& name, const TEntryId& id) const {
-    TEntryId now;
-    if (!entry(name, now) || now != id)
-        return TOsResult::failure(ERROR_ACCESS_DENIED, "cannot remove " + shown(name) + ": it is not the folder made");
-    if (::unlinkat(fd_.Get(), name.c_str(), AT_REMOVEDIR) != 0)
-        return TOsResult::from_errno(errno, "cannot remove " + shown(name));
-    return TOsResult::success();
+    return remove_empty_folder_at(fd_.Get(), name, shown(name), id);
 }
 
-TOsResult TFolderHandle::sync() const {
-    if (!fd_.Valid())
-        return TOsResult::failure(ERROR_INVALID_HANDLE, "cannot flush a folder that is not open");
-    if (TFileFaults* faults = file_faults())
-        if (unsigned code = faults->before_sync(path_))
-            return TOsResult::failure(code, "cannot flush " + path_ + " to disk: " + last_error_text(code));
-    if (::fsync(fd_.Get()) != 0 && errno != EINVAL)
-        return TOsResult::from_errno(errno, "cannot flush " + path_ + " to disk");
-    return TOsResult::success();
-}
+TOsResult TFolderHandle::sync() const { return flush_folder(fd_.Get(), path_); }
 
 } // namespace plat::os

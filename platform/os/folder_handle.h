@@ -45,8 +45,11 @@ public:
 
     // Makes the new folder `name` here (0700) and opens it as `made`, never through a link. It
     // must then be an empty folder of this user's that nobody else may enter, or it is not the
-    // one made (another user who may write here swapped the name) and the call fails.
-    TOsResult make_own_folder(const std::string& name, TFolderHandle& made) const;
+    // one made (another user who may write here swapped the name) and the call fails. On a
+    // file system that stores no modes (FAT, exFAT, NTFS sticks) nobody can be kept out: the
+    // folder is then judged by its owner, its emptiness and its entry, and `modes_kept` (when
+    // given) is false: whoever holds the disk can read what goes in.
+    TOsResult make_own_folder(const std::string& name, TFolderHandle& made, bool* modes_kept = nullptr) const;
     // The entry the open folder itself is.
     TEntryId id() const;
     // Makes the new file `name` here (mode `mode`), refusing a name that exists, even as a
@@ -61,11 +64,12 @@ public:
     // Removes the file `name` here when it is still the entry `id`.
     TOsResult remove_known(const std::string& name, const TEntryId& id) const;
     // Removes `name` here, a file of any mode, a link or an empty folder, when it is still the
-    // entry `id`: one the user agreed to give up (a namesake a merge replaced).
+    // entry `id`, never following a link: one the user agreed to give up (a namesake a merge
+    // replaced).
     TOsResult remove_given_up(const std::string& name, const TEntryId& id) const;
     // Removes the empty folder `name` here when it is still the entry `id`.
     TOsResult remove_empty_known(const std::string& name, const TEntryId& id) const;
-    // Flushes the folder's entries to the disk.
+    // Flushes the folder's entries to the disk, as flush_folder does.
     TOsResult sync() const;
 
 private:

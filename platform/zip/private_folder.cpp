@@ -73,7 +73,7 @@ size_t TPrivateFolder::PathLength(const std::string& parent) {
     return parent.size() + 1 + (sizeof PREFIX - 1) + RANDOM_LETTERS;
 }
 
-TZipResult TPrivateFolder::Make(const plat::os::TFolderHandle& parent) {
+TZipResult TPrivateFolder::Make(const plat::os::TFolderHandle& parent, bool* modes_kept) {
     Remove();
     // A descriptor of the parent's own: the folder made is removed through it, whatever becomes
     // of the caller's.
@@ -88,7 +88,7 @@ TZipResult TPrivateFolder::Make(const plat::os::TFolderHandle& parent) {
         // In the journal before it exists, and known by its device and inode before a byte
         // goes in: a kill at any moment leaves nothing the next start misses.
         plat::os::work_path_noted(shown);
-        const plat::os::TOsResult made = parent.make_own_folder(name, helD);
+        const plat::os::TOsResult made = parent.make_own_folder(name, helD, modes_kept);
         if (made) {
             namE = name;
             iD = helD.id();

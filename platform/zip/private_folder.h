@@ -21,8 +21,9 @@ public:
     TPrivateFolder& operator=(const TPrivateFolder&) = delete;
 
     // Makes the folder in parent, holding a descriptor of parent's of its own for as long as it
-    // holds the folder made.
-    TZipResult Make(const plat::os::TFolderHandle& parent);
+    // holds the folder made. `modes_kept` (when given) is false on a disk that keeps no
+    // permissions, where nobody can be kept out.
+    TZipResult Make(const plat::os::TFolderHandle& parent, bool* modes_kept = nullptr);
     // The length of the path that Make gives a folder made in parent.
     static size_t PathLength(const std::string& parent);
     const std::string& Path() const { return helD.path(); }

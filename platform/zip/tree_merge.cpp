@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/os/file_faults.h"
+#include "platform/os/folder_at.h"
 #include "platform/os/folder_handle.h"
 #include "platform/os/folder_listing.h"
 #include "platform/os/last_error.h"
@@ -149,41 +149,38 @@ TZipResult plan_folder(TMerge& merge, int from, int to, const std::string& shown
     return {};
 }
 
-bool rename_at(int from, const std::string& from_name, int to, const std::string& to_name, unsigned flags) {
-    return ::renameat2(from, from_name.c_str(), to, to_name.c_str(), flags) == 0;
+// The reason a move of the layer gave, in the system's own words, for a message that names
+// the entry itself.
+std::string reason(const os::TOsResult& r) {
+    const size_t colon = r.message.rfind(": ");
+    return colon == std::string::npos ? r.message : r.message.substr(colon + 2);
 }
 
-// A file system without the no-replace flag: a hard link cannot replace either.
-bool move_new(int from, const std::string& name, int to) {
-    if (rename_at(from, name, to, name, RENAME_NOREPLACE))
-        return true;
-    struct stat st {};
-    if (errno != EINVAL || ::fstatat(from, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    if (::linkat(from, name.c_str(), to, name.c_str(), 0) != 0)
-        return false;
-    (void)::unlinkat(from, name.c_str(), 0);
-    return true;
+// The path of the set-aside old entry, in its work folder.
+std::string aside_shown(const TStep& step) {
+    return step.work_shown.substr(0, step.work_shown.size() - step.name.size()) + step.aside;
 }
 
 // The old entry goes into work under a name of its own, then the new one takes its place.
-bool set_aside_and_move(TStep& step) {
+os::TOsResult set_aside_and_move(TStep& step) {
     step.aside = os::MERGE_ASIDE_PREFIX + step.name;
-    if (!rename_at(step.to, step.name, step.from, step.aside, RENAME_NOREPLACE))
-        return false;
-    if (rename_at(step.from, step.name, step.to, step.name, RENAME_NOREPLACE))
-        return true;
-    const int err = errno;
-    (void)rename_at(step.from, step.aside, step.to, step.name, RENAME_NOREPLACE);
-    errno = err;
-    return false;
+    if (os::TOsResult r =
+            os::rename_between_no_replace(step.to, step.name, step.from, step.aside, step.shown, aside_shown(step));
+        !r)
+        return r;
+    os::TOsResult moved =
+        os::rename_between_no_replace(step.from, step.name, step.to, step.name, step.work_shown, step.shown);
+    if (!moved)
+        (void)os::rename_between_no_replace(step.from, step.aside, step.to, step.name, aside_shown(step), step.shown);
+    return moved;
 }
 
-bool replace_old(TStep& step) {
-    if (rename_at(step.from, step.name, step.to, step.name, RENAME_EXCHANGE))
-        return true;
-    if (errno != EINVAL)
-        return false;
+os::TOsResult replace_old(TStep& step) {
+    bool unsupported = false;
+    os::TOsResult r =
+        os::exchange_between(step.from, step.name, step.to, step.name, step.work_shown, step.shown, &unsupported);
+    if (r || !unsupported)
+        return r;
     step.kind = TKind::Aside;
     return set_aside_and_move(step);
 }
@@ -191,32 +188,28 @@ bool replace_old(TStep& step) {
 // Where the old entry of a replacing step now is, in its work folder.
 const std::string& old_name(const TStep& step) { return step.kind == TKind::Aside ? step.aside : step.name; }
 
-// The failure the tests' file double arms for a rename, 0 for none.
-unsigned injected(const std::string& from, const std::string& to) {
-    os::TFileFaults* faults = os::file_faults();
-    return faults ? faults->before_rename(from, to) : 0;
-}
-
 // Whether the step is undone: the new entry back in work, the old one back under its name.
 bool undo(const TStep& step) {
-    if (injected(step.shown, step.work_shown) != 0)
-        return false;
     switch (step.kind) {
-    case TKind::Move: return rename_at(step.to, step.name, step.from, step.name, RENAME_NOREPLACE);
-    case TKind::Exchange: return rename_at(step.from, step.name, step.to, step.name, RENAME_EXCHANGE);
+    case TKind::Move:
+        return bool(
+            os::rename_between_no_replace(step.to, step.name, step.from, step.name, step.shown, step.work_shown));
+    case TKind::Exchange:
+        return bool(os::exchange_between(step.to, step.name, step.from, step.name, step.shown, step.work_shown));
     case TKind::Aside:
-        return rename_at(step.to, step.name, step.from, step.name, RENAME_NOREPLACE) &&
-               rename_at(step.from, step.aside, step.to, step.name, RENAME_NOREPLACE);
+        return os::rename_between_no_replace(step.to, step.name, step.from, step.name, step.shown, step.work_shown) &&
+               os::rename_between_no_replace(step.from, step.aside, step.to, step.name, aside_shown(step), step.shown);
     }
     return false;
 }
 
 TZipResult do_step(TStep& step) {
-    if (const unsigned code = injected(step.work_shown, step.shown))
-        return TZipResult::Fail("cannot move the unpacked " + step.shown + " into place: " + os::last_error_text(code));
-    const bool moved = step.kind == TKind::Move ? move_new(step.from, step.name, step.to) : replace_old(step);
+    const os::TOsResult moved =
+        step.kind == TKind::Move
+            ? os::rename_between_no_replace(step.from, step.name, step.to, step.name, step.work_shown, step.shown)
+            : replace_old(step);
     if (!moved)
-        return fail_errno("cannot move the unpacked " + step.shown + " into place", errno);
+        return TZipResult::Fail("cannot move the unpacked " + step.shown + " into place: " + reason(moved), moved.code);
     // An empty folder that gave way to a file may have been filled since it was judged: then it
     // goes back, for nothing of the user's is removed with it.
     if (step.old_folder && !os::empty_folder_at(step.from, old_name(step))) {
@@ -228,14 +221,9 @@ TZipResult do_step(TStep& step) {
 }
 
 TZipResult flush_received(const TMerge& merge) {
-    for (const auto& [fd, shown] : merge.received) {
-        if (os::TFileFaults* faults = os::file_faults())
-            if (const unsigned code = faults->before_sync(shown))
-                return TZipResult::Fail("cannot move the unpacked files into place: cannot flush the folder " + shown +
-                                        " to disk: " + os::last_error_text(code));
-        if (::fsync(fd) != 0)
-            return fail_errno("cannot move the unpacked files into place: cannot flush the folder " + shown, errno);
-    }
+    for (const auto& [fd, shown] : merge.received)
+        if (const os::TOsResult r = os::flush_folder(fd, shown); !r)
+            return TZipResult::Fail("cannot move the unpacked files into place: " + r.message, r.code);
     return {};
 }
 
@@ -269,7 +257,8 @@ TZipResult do_steps(TMerge& merge) {
 void remove_replaced(const TMerge& merge) {
     for (const TStep& step : merge.steps)
         if (step.kind != TKind::Move)
-            (void)::unlinkat(step.from, old_name(step).c_str(), step.old_folder ? AT_REMOVEDIR : 0);
+            (void)os::remove_given_up_at(step.from, old_name(step),
+                                         step.kind == TKind::Aside ? aside_shown(step) : step.work_shown, step.old);
 }
 
 // Every move of a merge is in the journal, on the disk, before the first is made: a run cut off

@@ -461,7 +461,8 @@ TZipResult TZipFile::ExtractAll(const plat::os::TFolderHandle& dest, const TDisc
     if (TZipResult r = room_for(dest, plat::os::folder_part(dest.path()), entrieS, archivE); !r)
         return r;
     TPrivateFolder work(discard);
-    if (TZipResult r = work.Make(dest); !r)
+    bool modes_kept = true;
+    if (TZipResult r = work.Make(dest, &modes_kept); !r)
         return r;
     if (TZipResult r = journal_kept(); !r)
         return r;
@@ -483,6 +484,7 @@ TZipResult TZipFile::ExtractAll(const plat::os::TFolderHandle& dest, const TDisc
     work.Remove();
     TZipResult r = give_folder_modes(dest, tree, modes);
     give_folder_time(dest, stored_folder_time(handlE->archive));
+    r.open_to_all = !modes_kept;
     return r;
 }
 
@@ -506,7 +508,8 @@ TZipResult TZipFile::ExtractSoleFile(const plat::os::TFolderHandle& folder, cons
     if (TZipResult r = room_for(folder, folder.path(), entrieS, archivE); !r)
         return r;
     TPrivateFolder work(discard);
-    if (TZipResult r = work.Make(folder); !r)
+    bool modes_kept = true;
+    if (TZipResult r = work.Make(folder, &modes_kept); !r)
         return r;
     if (TZipResult r = journal_kept(); !r)
         return r;
@@ -550,10 +553,13 @@ TZipResult TZipFile::ExtractSoleFile(const plat::os::TFolderHandle& folder, cons
         }
         TZipResult in_place = TZipResult::Fail("cannot flush the folder of " + target + " to disk: " + r.message);
         in_place.placed = true;
+        in_place.open_to_all = !modes_kept;
         return in_place;
     }
     work.Remove();
-    return {};
+    TZipResult done;
+    done.open_to_all = !modes_kept;
+    return done;
 }
 
 } // namespace plat::zip

@@ -50,6 +50,9 @@ struct [[nodiscard]] TZipResult {
     // A merge that failed could not put back all it had replaced: the private folder, which
     // holds it, stays with its journal lines for the next start to settle.
     bool left_for_next_start = false;
+    // What was written lies on a disk that keeps no permissions (a FAT, exFAT or NTFS stick):
+    // whoever holds the disk can read it.
+    bool open_to_all = false;
     explicit operator bool() const { return ok; }
     // `code`: the system's code for the cause, when one gave it.
     static TZipResult Fail(std::string text, unsigned code = 0) {

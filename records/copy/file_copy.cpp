@@ -111,7 +111,13 @@ TCopyEnd copy_blocks(const char16_t* dest, const char16_t* src, TCopyProgress pr
         // The finished copy was refused its place: the old file stays as it was.
         if (existed && out.rename_refused())
             return TCopyEnd::not_replaced;
-        error << u"Cannot write to file: " << to;
+        // The copy has its name, but the disk did not confirm it: it is not told as made, so
+        // nothing that relies on it (a move's removal of the original) goes on.
+        if (out.not_flushed())
+            error << u"The copy was written to: " << to
+                  << u"\nbut the disk did not confirm that it is saved, so it may not survive a power cut.";
+        else
+            error << u"Cannot write to file: " << to;
         append_reason(error, r.message);
         return TCopyEnd::failed;
     }

@@ -75,7 +75,15 @@ bool put_in_place(TPhysicalFile& made, plat::os::TAtomicFile& place, TString& de
     }
     const plat::os::TOsResult r = place.commit();
     if (!r) {
-        place_failed("Cannot replace file", dest, r.code);
+        if (!place.not_flushed()) {
+            place_failed("Cannot replace file", dest, r.code);
+            return false;
+        }
+        // The new file has dest's name, but it is not told as made: it may not survive a power cut.
+        TString text(u"The converted file:\n   ");
+        text << dest << u"\nwas written, but the disk did not confirm that it is saved.\n";
+        append_native(text, r.message);
+        info_box(text.Str_ptr(), nullptr);
         return false;
     }
     return true;

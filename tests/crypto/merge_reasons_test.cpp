@@ -146,7 +146,7 @@ TEST_F(MergeReasons, EachReasonReachesTheUser) {
              f.sync_code = plat::os::ERROR_NOT_READY;
          },
          [](const fs::path& folder) {
-             return "may not survive a power cut. The encrypted file was kept.\ncannot flush " +
+             return "may not survive a power cut. The encrypted file was kept.\ncannot flush the folder " +
                     folder.parent_path().string() + " to disk: " + plat::os::last_error_text(plat::os::ERROR_NOT_READY);
          }},
     };

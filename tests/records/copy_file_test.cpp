@@ -179,6 +179,31 @@ TEST_F(FileCopy, AFailureAtEveryStepLeavesTheDestinationIntact) {
     }
 }
 
+// A copy in place whose folder the disk did not confirm is not told as made (so a move keeps
+// its original); on a disk without a folder flush it is a copy like any.
+TEST_F(FileCopy, ACopyTheDiskDidNotConfirmIsToldWithItsReason) {
+    put("src.bin", pattern(5000));
+    for (const int err : {EINVAL, EIO}) {
+        std::filesystem::remove(path("dest.bin"));
+        forget();
+        bool copied = false;
+        {
+            plat::os::TFailingFiles disk;
+            disk.answer_as(plat::os::TDiskAnswers{err, false, false, 0});
+            copied = copy("dest.bin", "src.bin");
+        }
+        EXPECT_EQ(copied, err != EIO) << err;
+        EXPECT_EQ(get("dest.bin"), pattern(5000));
+        if (err == EIO) {
+            ASSERT_EQ(ui_->boxes.size(), 1u);
+            const std::u16string& told = ui_->boxes.back().text;
+            EXPECT_NE(told.find(u"but the disk did not confirm that it is saved"), std::u16string::npos)
+                << to_utf8(told);
+            EXPECT_TRUE(told.ends_with(u" to disk: Input/output error")) << to_utf8(told);
+        }
+    }
+}
+
 namespace {
 // Sees every block and accepts the copy only when the bytes add up to the expected sum.
 class TSumCheck : public TCopyCheck {

@@ -145,3 +145,34 @@ TEST_F(TreeMerge, AFolderWithContentIsNotReplacedByAFile) {
 }
 
 } // namespace
+
+namespace {
+
+// A disk without a rename that refuses to replace or exchanges, without links and without
+// modes (a FAT or exFAT stick): the namesakes are set aside and replaced, and a move that fails
+// puts everything back as well.
+TEST_F(TreeMerge, OnADiskWithoutRenameFlagsOrLinksTheMergeAndItsUndoWorkAlike) {
+    const plat::os::TDiskAnswers stick{0, true, true, 0777};
+    {
+        const auto before = tree(dest);
+        plat::os::TFailingFiles faults;
+        faults.answer_as(stick);
+        faults.fail_next_rename(5, "/z.txt");
+        EXPECT_FALSE(Extract(TExisting::Merge).ok);
+        EXPECT_EQ(tree(dest), before);
+    }
+    plat::os::TFailingFiles faults;
+    faults.answer_as(stick);
+    const auto merged = Extract(TExisting::Merge);
+    ASSERT_TRUE(merged) << merged.message;
+    EXPECT_TRUE(merged.open_to_all);
+    EXPECT_EQ(tree(dest), (std::map<std::string, std::string>{{"a.txt", "new a"},
+                                                              {"m", "/"},
+                                                              {"m/deep", "/"},
+                                                              {"m/deep/x.txt", "new x"},
+                                                              {"m/mine.txt", "mine"},
+                                                              {"to_a", "@a.txt"},
+                                                              {"z.txt", "new z"}}));
+}
+
+} // namespace
