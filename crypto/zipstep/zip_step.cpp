@@ -364,11 +364,12 @@ TPlaced place_folder(const TPlace& place, const std::string& work_name, const pl
             err << u"Cannot replace:\n   " << place.target << u"\nIt is no longer what you agreed to replace.";
             return TPlaced::Refused;
         }
-        const TPlaced placed = replace_target_in(place.folder, work_name, place.name);
+        std::string why;
+        const TPlaced placed = replace_target_in(place.folder, work_name, place.name, &why);
         if (placed == TPlaced::Refused)
             err << u"Cannot replace:\n   " << place.target;
         else if (placed == TPlaced::NotFlushed)
-            not_flushed_text(err, place.target);
+            not_flushed_text(err, place.target, why);
         return placed;
     }
     if (plat::os::TOsResult r = place.folder.rename_new(work_name, place.name); !r) {
@@ -382,9 +383,7 @@ TPlaced place_folder(const TPlace& place, const std::string& work_name, const pl
         return TPlaced::Refused;
     }
     if (plat::os::TOsResult r = place.folder.sync(); !r) {
-        not_flushed_text(err, place.target);
-        err << u"\n";
-        append_message(err, r.message);
+        not_flushed_text(err, place.target, r.message);
         return TPlaced::NotFlushed;
     }
     return TPlaced::Placed;
@@ -499,7 +498,7 @@ char unpack_file(plat::zip::TZipFile& archive, const TString& zip, const TPlace&
         archive.ExtractSoleFile(place.folder, out_name, erase_discarded(told), replacing.there);
     (void)archive.Close();
     if (!r && r.placed) {
-        not_flushed_text(err, place.target);
+        not_flushed_text(err, place.target, r.message);
         return 'E';
     }
     if (!r) {
@@ -515,9 +514,10 @@ char unpack_file(plat::zip::TZipFile& archive, const TString& zip, const TPlace&
         return 'E';
     }
     if (replacing.there) {
-        const TPlaced placed = replace_target_in(place.folder, out_name, place.name);
+        std::string why;
+        const TPlaced placed = replace_target_in(place.folder, out_name, place.name, &why);
         if (placed == TPlaced::NotFlushed) {
-            not_flushed_text(err, place.target);
+            not_flushed_text(err, place.target, why);
             return 'E';
         }
         if (placed == TPlaced::Refused) {
