@@ -2,11 +2,14 @@
 // on the disk when a source, a compressed file or a comparison file is missing or bad.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -384,6 +387,32 @@ TEST_F(CompressFileTest, AFullDiskKeepsTheSourceAndLeavesNoFile) {
     EXPECT_EQ(read_bytes(path), source);
     EXPECT_EQ(read_bytes(dir / "big_txt.zvc"), compressed);
     EXPECT_EQ(files(), (std::vector<std::string>{"big.txt", "big_txt.zvc"}));
+}
+
+// A compressed file whose folder the disk did not confirm is not told as done, and its source
+// stays; on a disk without a folder flush it is done as anywhere.
+TEST_F(CompressFileTest, AResultTheDiskDidNotConfirmKeepsTheSourceAndSaysWhy) {
+    const TBytes source = bytes_of(make_prose(20000));
+    for (const int err : {EINVAL, EIO}) {
+        const std::string path = put("notes.txt", source);
+        std::filesystem::remove(dir / "notes_txt.zvc");
+        ui_->boxes.clear();
+        char done = 0;
+        {
+            plat::os::TFailingFiles disk;
+            disk.answer_as(plat::os::TDiskAnswers{err, false, false, 0});
+            done = compress(path, 'F', nullptr, true);
+        }
+        if (err == EIO) {
+            EXPECT_EQ(done, 'E');
+            EXPECT_EQ(read_bytes(path), source) << "the source went";
+            EXPECT_TRUE(reported(u"The disk did not confirm that it saved the file")) << err;
+            EXPECT_TRUE(reported(u"Input/output error")) << err;
+        } else {
+            EXPECT_EQ(done, 'Y');
+            EXPECT_TRUE(std::filesystem::exists(dir / "notes_txt.zvc"));
+        }
+    }
 }
 
 // A compressed file stands in for its source only when it expands under the source's name.

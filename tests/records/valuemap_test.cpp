@@ -401,3 +401,32 @@ TEST_F(ValueMapTest, TheOldDestinationSurvivesEveryFailure) {
     EXPECT_FALSE(convert("Nowhere/New.phf", "Links.phf", "Links.phf", entries, keys));
     EXPECT_FALSE(texts().empty());
 }
+
+// A conversion in place whose folder the disk did not confirm is not told as done, and says why;
+// on a disk without a folder flush it is done.
+TEST_F(ValueMapTest, AConversionTheDiskDidNotConfirmIsToldWithItsReason) {
+    make_file("Links.phf", TLayout::links, {{"SMI  2", 2, "SMI  9", 9, 'b', "cab", 5}});
+    for (const int err : {EINVAL, EIO}) {
+        make_file("Old.phf", TLayout::links, {{"OLD  1", 1, "OLD  2", 2, 'o', "old", 1}});
+        const auto old_bytes = read_bytes(path("Old.phf"));
+        TListR<TConvInfo> entries("entries");
+        usual_entries(entries);
+        TKeyInfo keys("KEY", "REC#");
+        merged_keys(keys);
+        bool done = false;
+        {
+            plat::os::TFailingFiles disk;
+            disk.answer_as(plat::os::TDiskAnswers{err, false, false, 0});
+            done = convert("Old.phf", "Links.phf", "Links.phf", entries, keys);
+        }
+        const auto shown = texts();
+        EXPECT_EQ(done, err != EIO) << err;
+        EXPECT_NE(read_bytes(path("Old.phf")), old_bytes) << "the conversion is in place either way";
+        if (err == EIO) {
+            ASSERT_FALSE(shown.empty());
+            EXPECT_NE(shown.back().find(u"the disk did not confirm that it is saved"), std::u16string::npos)
+                << to_utf8(shown.back());
+            EXPECT_NE(shown.back().find(u"Input/output error"), std::u16string::npos) << to_utf8(shown.back());
+        }
+    }
+}
