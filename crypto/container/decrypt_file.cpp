@@ -398,7 +398,7 @@ bool TDecryptRun::WriteClear() {
         err_ << u"Cannot move the decrypted file into place";
         append_reason(err_, output_.Failure());
         return false;
-    case TPlaced::NotFlushed: not_flushed_text(err_, out_); return false;
+    case TPlaced::NotFlushed: not_flushed_text(err_, out_, output_.Failure()); return false;
     }
     return false;
 }

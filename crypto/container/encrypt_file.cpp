@@ -501,6 +501,7 @@ bool TEncryptRun::Publish() {
         err_ << u"The encrypted file is in place:\n   " << out_
              << u"\nbut the disk did not confirm that it is saved, so it may not survive a power cut. "
                 u"The original was kept.";
+        append_reason(err_, output_.Failure());
         return false;
     }
     rename_back_.Keep();

@@ -35,6 +35,14 @@ bool remove_aside(const plat::os::TFolderHandle& folder, const std::string& asid
     return delete_file(wide_path(folder.shown(aside)).Str_ptr());
 }
 
+// Keeps the whole failure of a folder's flush, for the caller's message: it names the folder,
+// the user's own, and says what the disk answered.
+bool not_flushed(const plat::os::TOsResult& r, std::string* why) {
+    if (why)
+        *why = r.message;
+    return false;
+}
+
 // Keeps the system's reason of a step that failed, for the caller's message: its own words
 // ("File name too long"), not the work file's name it was said of, which the user never
 // chose; the caller names the file.
@@ -74,7 +82,7 @@ TPlaced replace_existing(const plat::os::TFolderHandle& folder, const std::strin
     if (fresh_id && !folder.names(target, *fresh_id))
         return TPlaced::Refused; // the old version stays aside, journaled: the next start settles it
     if (plat::os::TOsResult r = folder.sync(); !r) {
-        (void)failed_with(r, why);
+        (void)not_flushed(r, why);
         return TPlaced::NotFlushed;
     }
     // The user agreed to lose the old content; it is removed like any replaced file.
@@ -87,7 +95,7 @@ TPlaced replace_existing(const plat::os::TFolderHandle& folder, const std::strin
 // Gives `fresh` (the file fresh_id, when given) the name `target` in the folder held open.
 // The folder's new entry is on the disk before Placed is told: the caller goes on to erase
 // the source, and a power cut must not take both. why (when given) gets the reason of a
-// rename the system refused (a name too long for the folder, say).
+// rename the system refused (a name too long for the folder, say), or of the flush that failed.
 TPlaced replace_in(const plat::os::TFolderHandle& folder, const std::string& fresh, const std::string& target,
                    const plat::os::TEntryId* fresh_id, std::string* why = nullptr) {
     plat::os::TEntryId there;
@@ -100,7 +108,7 @@ TPlaced replace_in(const plat::os::TFolderHandle& folder, const std::string& fre
     if (fresh_id && !folder.names(target, *fresh_id))
         return TPlaced::Refused;
     if (plat::os::TOsResult r = folder.sync(); !r) {
-        (void)failed_with(r, why);
+        (void)not_flushed(r, why);
         return TPlaced::NotFlushed;
     }
     return TPlaced::Placed;
@@ -120,8 +128,9 @@ bool replace_target(const TString& fresh, const TString& target) {
            TPlaced::Placed;
 }
 
-TPlaced replace_target_in(const plat::os::TFolderHandle& folder, const std::string& fresh, const std::string& target) {
-    return replace_in(folder, fresh, target, nullptr);
+TPlaced replace_target_in(const plat::os::TFolderHandle& folder, const std::string& fresh, const std::string& target,
+                          std::string* why) {
+    return replace_in(folder, fresh, target, nullptr, why);
 }
 
 void journal_failed_text(TString& err, const std::string& why) {
@@ -130,10 +139,14 @@ void journal_failed_text(TString& err, const std::string& why) {
     err << u"): nothing was decrypted.";
 }
 
-void not_flushed_text(TString& err, const TString& target) {
+void not_flushed_text(TString& err, const TString& target, const std::string& reason) {
     err << u"The result is in place:\n   " << target
         << u"\nbut the disk did not confirm that it is saved, so it may not survive a power cut. "
            u"The encrypted file was kept.";
+    if (!reason.empty()) {
+        err << u"\n";
+        append_native(err, reason);
+    }
 }
 
 bool TWorkFile::Create(const TString& target, const char* suffix, bool buffered) {

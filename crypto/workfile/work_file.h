@@ -53,7 +53,8 @@ public:
     // flush through Write, File() or Finish.
     bool OutOfRoom() const { return no_rooM || file_.Ran_out_of_room(); }
     // The system's words for why Create or Publish failed ("File name too long", "Permission
-    // denied"); empty when it gave none.
+    // denied"); for a file that took its name but whose folder the disk did not confirm, the
+    // flush's failure, which names the folder. Empty when it gave none.
     const std::string& Failure() const { return failure_; }
 
 private:
@@ -76,14 +77,18 @@ private:
 // it back when a kill came before the new one arrived) and removed only once the new one is
 // in place, and the folder's entries are flushed to the disk before it returns true.
 bool replace_target(const TString& fresh, const TString& target);
-// The same for two names of the folder held open, telling how it ended.
-TPlaced replace_target_in(const plat::os::TFolderHandle& folder, const std::string& fresh, const std::string& target);
+// The same for two names of the folder held open, telling how it ended; `why` (when given)
+// gets the reason: the system's words for a rename refused, the flush's failure (naming the
+// folder) for a result not flushed.
+TPlaced replace_target_in(const plat::os::TFolderHandle& folder, const std::string& fresh, const std::string& target,
+                          std::string* why = nullptr);
 
 // The text for a decrypt refused because the work journal cannot be written.
 void journal_failed_text(TString& err, const std::string& why);
 
-// The text for a result that took its name but whose folder's entry the disk did not confirm.
-void not_flushed_text(TString& err, const TString& target);
+// The text for a result that took its name but whose folder's entry the disk did not confirm,
+// followed by the disk's reason (when it gave one) on a line of its own.
+void not_flushed_text(TString& err, const TString& target, const std::string& reason);
 
 // The text for a file or folder the disk had no room for, naming it and the folder it was for.
 void out_of_room_text(TString& err, const TString& target);

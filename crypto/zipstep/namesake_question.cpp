@@ -20,13 +20,26 @@ bool yes_no_default(const TString& text, const char16_t* title) {
     return msg_box(text.Str_ptr(), title, mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2) == mb::IDYES;
 }
 
+// Why the merge cannot replace a namesake, as the user is told it.
+const char16_t* refusal_words(plat::zip::TRefusal refusal) {
+    switch (refusal) {
+    case plat::zip::TRefusal::NotYours: return u"not yours";
+    case plat::zip::TRefusal::NotEmpty: return u"a folder with files in it";
+    case plat::zip::TRefusal::Unreadable: return u"a folder you cannot read";
+    case plat::zip::TRefusal::NotWritable: return u"a folder you cannot write to";
+    case plat::zip::TRefusal::None: break;
+    }
+    return u"";
+}
+
+// The folder merged into itself, which the box names by its name, not as one of its entries.
+bool is_the_folder(const TNamesake& n) { return n.path.empty(); }
+
 void append_name(TString& text, const TNamesake& n, bool with_reason) {
     text << u"\n   ";
     append_native(text, n.path);
     if (with_reason) {
-        text << u"   (";
-        append_native(text, n.refused);
-        text << u")";
+        text << u"   (" << refusal_words(n.refused) << u")";
     } else if (n.newer || n.read_only) {
         text << u"   (" << (n.newer ? u"newer in the folder" : u"") << (n.newer && n.read_only ? u", " : u"")
              << (n.read_only ? u"read-only" : u"") << u")";
@@ -71,20 +84,32 @@ bool agree_to_merge_into(const TString& target, const std::vector<TNamesake>& na
             << u"; everything else in the folder is kept:";
         append_names(msg, names, false);
     }
-    msg << u"\n\nDo you want to over-write it?";
+    // Yes only adds when nothing is replaced: the question asks what it will do.
+    msg << (names.empty() ? u"\n\nDo you want to add it to the folder?" : u"\n\nDo you want to over-write it?");
     return yes_no_default(msg, u"Already Exists:");
 }
 
 bool merge_can_take(const TString& target, const std::vector<TNamesake>& namesakes) {
     std::vector<TNamesake> refused;
     std::copy_if(namesakes.begin(), namesakes.end(), std::back_inserter(refused),
-                 [](const TNamesake& n) { return !n.refused.empty(); });
-    if (refused.empty())
+                 [](const TNamesake& n) { return n.refused != plat::zip::TRefusal::None && !is_the_folder(n); });
+    const bool folder_refused = std::any_of(namesakes.begin(), namesakes.end(), [](const TNamesake& n) {
+        return n.refused != plat::zip::TRefusal::None && is_the_folder(n);
+    });
+    if (refused.empty() && !folder_refused)
         return true;
     TString msg(u"The folder: ");
-    msg << target << u"\nalready exists, and what the encrypted folder holds\ncannot replace "
-        << (refused.size() == 1 ? u"this" : u"these") << u" in it:";
-    append_names(msg, refused, true);
+    msg << target << u"\nalready exists";
+    if (folder_refused)
+        msg << u", and you cannot write to it";
+    if (!refused.empty()) {
+        msg << (folder_refused ? u";\nnor can what the encrypted folder holds\nreplace "
+                               : u", and what the encrypted folder holds\ncannot replace ")
+            << (refused.size() == 1 ? u"this" : u"these") << u" in it:";
+        append_names(msg, refused, true);
+    } else {
+        msg << u".";
+    }
     msg << u"\n\nNothing was decrypted into it.";
     (void)msg_box(msg.Str_ptr(), u"Already Exists:", mb::OK | mb::ICONSTOP);
     return false;

@@ -1,6 +1,8 @@
 // The ZIP step of the encrypted-file container, over the ZIP archive class.
 #include "crypto/zipstep/zip_step.h"
 
+#include <cerrno>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "crypto/zipstep/erase_packed.h"
 #include "crypto/zipstep/namesake_question.h"
 #include "foundation/diag/debug_msg.h"
+#include "foundation/diag/failure.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
@@ -252,6 +255,30 @@ bool real_folder(const TPlace& place) {
            entry.kind == plat::os::TEntryKind::Folder;
 }
 
+// Opens the folder merged into as `into`; `agreed`, when given, is the folder the user agreed
+// to, which it must still be. When it cannot be used, err says why: another entry has its
+// name now, or the system's reason it cannot be opened.
+bool hold_merge_target(const TPlace& place, const plat::os::TEntryId* agreed, plat::os::TFolderHandle& into,
+                       TString& err) {
+    const plat::os::TOsResult r = into.open_in(place.folder.fd(), place.name, place.Shown(place.name));
+    // Another entry has the name: another folder, or a link or a file (a folder is opened only
+    // as itself, never through a link).
+    const int why = r ? 0 : plat::os::last_errno();
+    const bool another = r ? agreed && into.id() != *agreed : why == ELOOP || why == ENOTDIR;
+    if (another) {
+        err << u"The folder:\n   " << place.target
+            << u"\nis no longer the folder you agreed to merge into: nothing was decrypted into it.";
+        return false;
+    }
+    if (!r) {
+        err << u"The folder:\n   " << place.target << u"\ncannot be opened (";
+        append_message(err, system_words(r.message));
+        err << u"): nothing was decrypted into it.";
+        return false;
+    }
+    return true;
+}
+
 // Before a merge into a folder of the user's, the user learns what it replaces there, from the
 // open archive and the folder itself, and agrees to that folder: the one asked about is the
 // one merged into. A folder that cannot take the merge is told and left as it is. `agreed`:
@@ -259,12 +286,8 @@ bool real_folder(const TPlace& place) {
 TReplaceAnswer agree_to_merge(plat::zip::TZipFile& archive, const TPlace& place, const plat::os::TEntryId* agreed,
                               TReplacing& replacing, TString& err) {
     plat::os::TFolderHandle into;
-    if (plat::os::TOsResult r = into.open_in(place.folder.fd(), place.name, place.Shown(place.name));
-        !r || (agreed && into.id() != *agreed)) {
-        err << u"The folder:\n   " << place.target
-            << u"\nis no longer the folder you agreed to merge into: nothing was decrypted into it.";
+    if (!hold_merge_target(place, agreed, into, err))
         return TReplaceAnswer::Failed;
-    }
     std::vector<plat::zip::TNamesake> namesakes;
     if (plat::zip::TZipResult r = archive.PreviewMerge(into, namesakes); !r) {
         append_message(err, r.message);
@@ -287,14 +310,20 @@ bool merging(const TPlace& place, bool is_file) { return !is_file && real_folder
 class TJournaled {
 public:
     explicit TJournaled(std::string path) : path_(std::move(path)) { note_work_path(path_); }
-    ~TJournaled() { drop_work_path(path_); }
+    ~TJournaled() {
+        if (!kept_)
+            drop_work_path(path_);
+    }
     TJournaled(const TJournaled&) = delete;
     TJournaled& operator=(const TJournaled&) = delete;
     // The folder exists now, made by this run.
     void Made(const plat::os::TEntryId& id) { note_work_entry(path_, id.device, id.inode); }
+    // What was made could not all be removed: it stays in the journal for the next start.
+    void Keep() { kept_ = true; }
 
 private:
     std::string path_;
+    bool kept_ = false;
 };
 
 // What a failed unpacking of a file left under its name goes through the secure erase; a name
@@ -310,11 +339,12 @@ void erase_made_file(const TPlace& place, const std::string& name, TString& told
 
 // What a failed unpacking of a folder made goes through the secure erase by the descriptor of
 // the folder made: wherever its name went meanwhile, nothing unpacked stays in it. The folder
-// itself goes while the work name is still that folder.
+// itself goes while the work name is still that folder; what stays is left in the journal.
 void erase_made_folder(const TPlace& place, const std::string& work_name, const plat::os::TFolderHandle& made,
-                       TString& told) {
-    if (plat::zip::discard_contents(made.fd(), made.path(), erase_discarded(told)))
-        (void)place.folder.remove_empty_known(work_name, made.id());
+                       TJournaled& journaled, TString& told) {
+    if (!plat::zip::discard_contents(made.fd(), made.path(), erase_discarded(told)) ||
+        !place.folder.remove_empty_known(work_name, made.id()))
+        journaled.Keep();
 }
 
 // The folder unpacked under its work name takes the target's name, over the entry the user
@@ -334,11 +364,12 @@ TPlaced place_folder(const TPlace& place, const std::string& work_name, const pl
             err << u"Cannot replace:\n   " << place.target << u"\nIt is no longer what you agreed to replace.";
             return TPlaced::Refused;
         }
-        const TPlaced placed = replace_target_in(place.folder, work_name, place.name);
+        std::string why;
+        const TPlaced placed = replace_target_in(place.folder, work_name, place.name, &why);
         if (placed == TPlaced::Refused)
             err << u"Cannot replace:\n   " << place.target;
         else if (placed == TPlaced::NotFlushed)
-            not_flushed_text(err, place.target);
+            not_flushed_text(err, place.target, why);
         return placed;
     }
     if (plat::os::TOsResult r = place.folder.rename_new(work_name, place.name); !r) {
@@ -351,8 +382,8 @@ TPlaced place_folder(const TPlace& place, const std::string& work_name, const pl
             << u"\nSomething else took its name while it was being decrypted.";
         return TPlaced::Refused;
     }
-    if (!place.folder.sync()) {
-        not_flushed_text(err, place.target);
+    if (plat::os::TOsResult r = place.folder.sync(); !r) {
+        not_flushed_text(err, place.target, r.message);
         return TPlaced::NotFlushed;
     }
     return TPlaced::Placed;
@@ -393,10 +424,8 @@ char merge_into(plat::zip::TZipFile& archive, const TString& zip, const TPlace& 
     THourglass hourglass;
     plat::os::swap_point(plat::os::TSwapPoint::MergeTarget, place.Shown(place.name));
     plat::os::TFolderHandle into;
-    if (!into.open_in(place.folder.fd(), place.name, place.Shown(place.name)) || into.id() != replacing.asked) {
+    if (!hold_merge_target(place, &replacing.asked, into, err)) {
         (void)archive.Close();
-        err << u"The folder:\n   " << place.target
-            << u"\nis no longer the folder you agreed to merge into: nothing was decrypted into it.";
         return 'E';
     }
     const plat::zip::TZipResult r =
@@ -436,13 +465,13 @@ char unpack_folder(plat::zip::TZipFile& archive, const TString& zip, const TPlac
     const plat::zip::TZipResult r = archive.ExtractAll(made, erase_discarded(told));
     (void)archive.Close();
     if (!r) {
-        erase_made_folder(place, work_name, made, told);
+        erase_made_folder(place, work_name, made, journaled, told);
         return unpack_failed(r, zip, place.target, err, told);
     }
     switch (place_folder(place, work_name, made, replacing, err)) {
     case TPlaced::Placed: break;
     case TPlaced::Refused:
-        erase_made_folder(place, work_name, made, told);
+        erase_made_folder(place, work_name, made, journaled, told);
         add_told(err, told);
         return 'E';
     case TPlaced::NotFlushed: add_told(err, told); return 'E';
@@ -469,7 +498,7 @@ char unpack_file(plat::zip::TZipFile& archive, const TString& zip, const TPlace&
         archive.ExtractSoleFile(place.folder, out_name, erase_discarded(told), replacing.there);
     (void)archive.Close();
     if (!r && r.placed) {
-        not_flushed_text(err, place.target);
+        not_flushed_text(err, place.target, r.message);
         return 'E';
     }
     if (!r) {
@@ -485,9 +514,10 @@ char unpack_file(plat::zip::TZipFile& archive, const TString& zip, const TPlace&
         return 'E';
     }
     if (replacing.there) {
-        const TPlaced placed = replace_target_in(place.folder, out_name, place.name);
+        std::string why;
+        const TPlaced placed = replace_target_in(place.folder, out_name, place.name, &why);
         if (placed == TPlaced::NotFlushed) {
-            not_flushed_text(err, place.target);
+            not_flushed_text(err, place.target, why);
             return 'E';
         }
         if (placed == TPlaced::Refused) {
@@ -502,56 +532,27 @@ char unpack_file(plat::zip::TZipFile& archive, const TString& zip, const TPlace&
     return 'Y';
 }
 
-// Unpacks the open archive to the place; `zip` names the archive in messages.
+// Unpacks the open archive to the place; `zip` names the archive in messages. `merge`: the
+// place is a folder of the user's that the user agreed to merge into.
 char unpack_to(plat::zip::TZipFile& archive, const TString& zip, const TPlace& place, const TReplacing& replacing,
-               bool is_file, TString& err, TString& told) {
+               bool is_file, bool merge, TString& err, TString& told) {
     // What unpacks tells this journal of its work files, or writes nothing clear.
     use_work_journal();
     if (is_file)
         return unpack_file(archive, zip, place, replacing, err, told);
-    if (replacing.there && real_folder(place))
+    if (merge)
         return merge_into(archive, zip, place, replacing, err, told);
     return unpack_folder(archive, zip, place, replacing, err, told);
 }
 
-} // namespace
+// Opens the archive, from its file or from what a container deciphers.
+using TArchiveOpen = std::function<plat::zip::TZipResult(plat::zip::TZipFile&)>;
 
-char zip_decompress_to(TString& zip, const TString& target_in, bool is_file, TString& err) {
-    err = u"";
-    const TString target = without_slash(target_in);
-    if (!file_exists(zip.Str_ptr())) {
-        err << u"The file: " << zip << u"\ndoes not exist.";
-        return 'E';
-    }
-    TPlace place;
-    if (!hold_place(target, place, err))
-        return 'E';
-    TReplacing replacing;
-    const bool merge = merging(place, is_file);
-    if (!merge && agree_to_replace(place, is_file, replacing) == TReplaceAnswer::Declined)
-        return 'R';
-    plat::zip::TZipFile archive;
-    TString told;
-    // An archive that cannot be opened stays as it is: it may be no archive at all, and it is
-    // the caller's file.
-    if (!archive.Open(native_path(zip), plat::zip::TZipFile::TMode::Read)) {
-        err << u"Cannot open ZIP file: " << zip;
-        return 'E';
-    }
-    if (merge)
-        switch (agree_to_merge(archive, place, nullptr, replacing, err)) {
-        case TReplaceAnswer::GoOn: break;
-        case TReplaceAnswer::Declined: return 'R';
-        case TReplaceAnswer::Failed: return 'E';
-        }
-    const char r = unpack_to(archive, zip, place, replacing, is_file, err, told);
-    if (r == 'Y')
-        zip = target;
-    return r;
-}
-
-char zip_decompress_from(const plat::zip::TZipReadSource& source, const TString& label, const TString& target_in,
-                         bool is_file, TString& err, const plat::os::TEntryId* agreed) {
+// The one way an archive is unpacked to target: whether it is a merge is decided once, here,
+// and every question asked on that decision. `label` names the archive in messages; with
+// `agreed` the user has already said that the entry it names may be replaced.
+char unpack_archive(const TArchiveOpen& open_archive, const TString& label, const TString& target_in, bool is_file,
+                    TString& err, const plat::os::TEntryId* agreed) {
     err = u"";
     const TString target = without_slash(target_in);
     TPlace place;
@@ -565,8 +566,10 @@ char zip_decompress_from(const plat::zip::TZipReadSource& source, const TString&
     } else if (!merge && agree_to_replace(place, is_file, replacing) == TReplaceAnswer::Declined) {
         return 'R';
     }
+    // An archive that cannot be opened stays as it is: it may be no archive at all, and it is
+    // the caller's file.
     plat::zip::TZipFile archive;
-    if (plat::zip::TZipResult r = archive.Open(source, native_path(label)); !r) {
+    if (!open_archive(archive)) {
         err << u"Cannot open ZIP file: " << label;
         return 'E';
     }
@@ -579,5 +582,32 @@ char zip_decompress_from(const plat::zip::TZipReadSource& source, const TString&
         case TReplaceAnswer::Failed: return 'E';
         }
     TString told;
-    return unpack_to(archive, label, place, replacing, is_file, err, told);
+    return unpack_to(archive, label, place, replacing, is_file, merge, err, told);
+}
+
+} // namespace
+
+char zip_decompress_to(TString& zip, const TString& target_in, bool is_file, TString& err) {
+    err = u"";
+    if (!file_exists(zip.Str_ptr())) {
+        err << u"The file: " << zip << u"\ndoes not exist.";
+        return 'E';
+    }
+    const std::string archive_path = native_path(zip);
+    const char r = unpack_archive(
+        [&archive_path](plat::zip::TZipFile& archive) {
+            return archive.Open(archive_path, plat::zip::TZipFile::TMode::Read);
+        },
+        zip, target_in, is_file, err, nullptr);
+    if (r == 'Y')
+        zip = without_slash(target_in);
+    return r;
+}
+
+char zip_decompress_from(const plat::zip::TZipReadSource& source, const TString& label, const TString& target_in,
+                         bool is_file, TString& err, const plat::os::TEntryId* agreed) {
+    const std::string native_label = native_path(label);
+    return unpack_archive(
+        [&source, &native_label](plat::zip::TZipFile& archive) { return archive.Open(source, native_label); }, label,
+        target_in, is_file, err, agreed);
 }

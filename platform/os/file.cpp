@@ -51,7 +51,7 @@ bool is_private_file_name(std::string_view path) {
 }
 
 TFile::~TFile() {
-    if (fd_ >= 0)
+    if (fd_.Valid())
         (void)close();
 }
 
@@ -59,9 +59,9 @@ TFile::TFile(TFile&& other) noexcept { *this = std::move(other); }
 
 TFile& TFile::operator=(TFile&& other) noexcept {
     if (this != &other) {
-        if (fd_ >= 0)
+        if (fd_.Valid())
             (void)close();
-        fd_ = other.fd_;
+        fd_ = std::move(other.fd_);
         path_ = std::move(other.path_);
         readable_ = other.readable_;
         writable_ = other.writable_;
@@ -70,6 +70,7 @@ TFile& TFile::operator=(TFile&& other) noexcept {
         changed_ = other.changed_;
         eof_ = other.eof_;
         failed_ = other.failed_;
+        lost_code_ = other.lost_code_;
         capacity_ = other.capacity_;
         buffer_ = std::move(other.buffer_);
         buffer_size_ = std::exchange(other.buffer_size_, 0);
@@ -81,7 +82,6 @@ TFile& TFile::operator=(TFile&& other) noexcept {
         write_behinD = other.write_behinD;
         behind_froM = other.behind_froM;
         behind_tO = other.behind_tO;
-        other.fd_ = -1;
         other.reset();
     }
     return *this;
@@ -90,6 +90,7 @@ TFile& TFile::operator=(TFile&& other) noexcept {
 void TFile::reset() {
     path_.clear();
     readable_ = writable_ = append_ = text_ = changed_ = eof_ = failed_ = false;
+    lost_code_ = 0;
     pos_ = read_start_ = write_start_ = 0;
     behind_froM = behind_tO = 0;
     read_len_ = write_len_ = 0;
@@ -133,7 +134,7 @@ TOsResult TFile::open_at(int folder_fd, const std::string& name, const std::stri
 
 TOsResult TFile::open_in(int folder_fd, const std::string& name, const std::string& path, int flags,
                          unsigned create_mode, bool text) {
-    if (fd_ >= 0)
+    if (fd_.Valid())
         (void)close();
     if (TFileFaults* faults = file_faults()) {
         if (unsigned code = faults->before_open(path, text ? "t" : "b"))
@@ -148,8 +149,8 @@ TOsResult TFile::open_in(int folder_fd, const std::string& name, const std::stri
         !(st.st_mode & S_IWUSR))
         return TOsResult::failure(ERROR_ACCESS_DENIED, "cannot open " + path + " for writing: the file is read-only");
     // Non-blocking only while opening, so that a FIFO cannot stall the program.
-    int fd = ::openat(folder_fd, name.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, create_mode);
-    if (fd < 0) {
+    TOwnedFd fd(::openat(folder_fd, name.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, create_mode));
+    if (!fd.Valid()) {
         int err = errno;
         TOsResult failed = TOsResult::from_errno(err, "cannot open " + path);
         // The system tells a missing folder (3) from a missing file (2).
@@ -162,21 +163,16 @@ TOsResult TFile::open_in(int folder_fd, const std::string& name, const std::stri
         }
         return failed;
     }
-    if (::fstat(fd, &st) != 0) {
-        int err = errno;
-        ::close(fd);
-        return TOsResult::from_errno(err, "cannot open " + path);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (::fstat(fd.Get(), &st) != 0)
+        return TOsResult::from_errno(errno, "cannot open " + path);
+    if (!S_ISREG(st.st_mode))
         return TOsResult::failure(ERROR_ACCESS_DENIED, "cannot open " + path + ": not a regular file");
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
     // Records are rewritten in place: one that a copy or an older version left readable to
     // others becomes the user's alone again at its next save.
     if (for_writing && (st.st_mode & 077) && st.st_uid == ::geteuid() && is_private_file_name(path))
-        (void)::fchmod(fd, st.st_mode & 07700);
-    fd_ = fd;
+        (void)::fchmod(fd.Get(), st.st_mode & 07700);
+    fd_ = std::move(fd);
     path_ = path;
     readable_ = access != O_WRONLY;
     writable_ = access != O_RDONLY;
@@ -191,8 +187,13 @@ TOsResult TFile::open_in(int folder_fd, const std::string& name, const std::stri
     return TOsResult::success();
 }
 
+void TFile::flush_kept() {
+    if (TOsResult r = flush_pending(); !r && lost_code_ == 0)
+        lost_code_ = r.code;
+}
+
 void TFile::set_buffer_size(size_t bytes) {
-    (void)flush_pending();
+    flush_kept();
     read_len_ = 0;
     capacity_ = bytes;
     buffer_.reset();
@@ -200,7 +201,7 @@ void TFile::set_buffer_size(size_t bytes) {
 }
 
 size_t TFile::read(void* out, size_t n) {
-    if (fd_ < 0 || !readable_) {
+    if (!fd_.Valid() || !readable_) {
         failed_ = true;
         set_last_error(ERROR_INVALID_HANDLE);
         return 0;
@@ -219,7 +220,7 @@ size_t TFile::read(void* out, size_t n) {
             continue;
         }
         if (capacity_ == 0 || n - done >= capacity_) {
-            ssize_t got = ::pread(fd_, dst + done, n - done, pos_);
+            ssize_t got = ::pread(fd_.Get(), dst + done, n - done, pos_);
             if (got < 0) {
                 if (errno == EINTR)
                     continue;
@@ -235,7 +236,7 @@ size_t TFile::read(void* out, size_t n) {
             pos_ += got;
             continue;
         }
-        ssize_t got = ::pread(fd_, buffer(), capacity_, pos_);
+        ssize_t got = ::pread(fd_.Get(), buffer(), capacity_, pos_);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -257,12 +258,12 @@ size_t TFile::read(void* out, size_t n) {
 }
 
 size_t TFile::read_at(int64_t offset, void* out, size_t n) const {
-    if (fd_ < 0 || !readable_ || offset < 0)
+    if (!fd_.Valid() || !readable_ || offset < 0)
         return 0;
     auto* dst = static_cast<char*>(out);
     size_t done = 0;
     while (done < n) {
-        const ssize_t got = ::pread(fd_, dst + done, n - done, offset + static_cast<int64_t>(done));
+        const ssize_t got = ::pread(fd_.Get(), dst + done, n - done, offset + static_cast<int64_t>(done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -292,15 +293,15 @@ void TFile::note_written(int64_t from, size_t n) {
     if (behind_tO - behind_froM < WRITE_BEHIND_BYTES)
         return;
     // Only a hint: a failure here shows again in the sync, which is checked.
-    (void)::sync_file_range(fd_, behind_froM, behind_tO - behind_froM, SYNC_FILE_RANGE_WRITE);
+    (void)::sync_file_range(fd_.Get(), behind_froM, behind_tO - behind_froM, SYNC_FILE_RANGE_WRITE);
     behind_froM = behind_tO;
 }
 
 size_t TFile::raw_write(const char* data, size_t n) {
     size_t done = 0;
     while (done < n) {
-        ssize_t put = append_ ? ::write(fd_, data + done, n - done)
-                              : ::pwrite(fd_, data + done, n - done, write_start_ + static_cast<int64_t>(done));
+        ssize_t put = append_ ? ::write(fd_.Get(), data + done, n - done)
+                              : ::pwrite(fd_.Get(), data + done, n - done, write_start_ + static_cast<int64_t>(done));
         if (put < 0) {
             if (errno == EINTR)
                 continue;
@@ -323,7 +324,7 @@ TOsResult TFile::flush_pending() {
     size_t put = raw_write(buffer_.get(), n);
     if (append_) {
         struct stat st {};
-        if (::fstat(fd_, &st) == 0)
+        if (::fstat(fd_.Get(), &st) == 0)
             pos_ = st.st_size;
     }
     if (put < n)
@@ -332,7 +333,7 @@ TOsResult TFile::flush_pending() {
 }
 
 size_t TFile::write(const void* data, size_t n) {
-    if (fd_ < 0 || !writable_) {
+    if (!fd_.Valid() || !writable_) {
         failed_ = true;
         set_last_error(ERROR_INVALID_HANDLE);
         return 0;
@@ -366,7 +367,7 @@ size_t TFile::write(const void* data, size_t n) {
             return 0;
         if (append_) {
             struct stat st {};
-            pos_ = ::fstat(fd_, &st) == 0 ? st.st_size : pos_ + static_cast<int64_t>(bytes);
+            pos_ = ::fstat(fd_.Get(), &st) == 0 ? st.st_size : pos_ + static_cast<int64_t>(bytes);
         } else {
             pos_ += static_cast<int64_t>(bytes);
         }
@@ -387,7 +388,7 @@ size_t TFile::write(const void* data, size_t n) {
 }
 
 TOsResult TFile::seek(int64_t offset, int whence) {
-    if (fd_ < 0)
+    if (!fd_.Valid())
         return TOsResult::failure(ERROR_INVALID_HANDLE, "cannot seek: file not open");
     if (TOsResult r = flush_pending(); !r)
         return r;
@@ -396,7 +397,7 @@ TOsResult TFile::seek(int64_t offset, int whence) {
         base = pos_;
     } else if (whence == SEEK_END) {
         struct stat st {};
-        if (::fstat(fd_, &st) != 0)
+        if (::fstat(fd_.Get(), &st) != 0)
             return TOsResult::from_errno(errno, "cannot seek in " + path_);
         base = st.st_size;
     }
@@ -408,17 +409,17 @@ TOsResult TFile::seek(int64_t offset, int whence) {
 }
 
 int64_t TFile::size() {
-    if (fd_ < 0)
+    if (!fd_.Valid())
         return -1;
-    (void)flush_pending();
+    flush_kept();
     struct stat st {};
-    if (::fstat(fd_, &st) != 0)
+    if (::fstat(fd_.Get(), &st) != 0)
         return -1;
     return st.st_size;
 }
 
 TOsResult TFile::flush() {
-    if (fd_ < 0)
+    if (!fd_.Valid())
         return TOsResult::failure(ERROR_INVALID_HANDLE, "cannot flush: file not open");
     return flush_pending();
 }
@@ -429,17 +430,17 @@ TOsResult TFile::sync() {
     if (TFileFaults* faults = file_faults())
         if (unsigned code = faults->before_sync(path_))
             return TOsResult::failure(code, "cannot flush " + path_ + " to disk: " + last_error_text(code));
-    if (::fsync(fd_) != 0)
+    if (::fsync(fd_.Get()) != 0)
         return TOsResult::from_errno(errno, "cannot flush " + path_ + " to disk");
     return TOsResult::success();
 }
 
 TOsResult TFile::truncate(int64_t length) {
-    if (fd_ < 0 || !writable_)
+    if (!fd_.Valid() || !writable_)
         return TOsResult::failure(ERROR_ACCESS_DENIED, "cannot truncate " + path_ + ": not open for writing");
     if (TOsResult r = flush_pending(); !r)
         return r;
-    if (::ftruncate(fd_, length) != 0)
+    if (::ftruncate(fd_.Get(), length) != 0)
         return TOsResult::from_errno(errno, "cannot truncate " + path_);
     read_len_ = 0;
     changed_ = true;
@@ -447,18 +448,20 @@ TOsResult TFile::truncate(int64_t length) {
 }
 
 TOsResult TFile::close() {
-    if (fd_ < 0)
+    if (!fd_.Valid())
         return TOsResult::failure(ERROR_INVALID_HANDLE, "cannot close: file not open");
     TOsResult flushed = flush_pending();
     if (changed_)
-        note_changed(fd_, path_);
-    int rc = ::close(fd_);
-    int err = errno;
-    fd_ = -1;
+        note_changed(fd_.Get(), path_);
+    const int err = fd_.Close();
+    const unsigned lost = lost_code_;
+    const std::string path = path_;
     reset();
     if (!flushed)
         return flushed;
-    if (rc != 0 && err != EINTR)
+    if (lost != 0)
+        return TOsResult::failure(lost, "cannot write " + path + ": " + last_error_text(lost));
+    if (err != 0 && err != EINTR)
         return TOsResult::from_errno(err, "cannot close file");
     return TOsResult::success();
 }

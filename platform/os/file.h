@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/os/last_error.h"
+#include "platform/os/owned_fd.h"
 
 // One open file: a buffered stream over a descriptor with the C runtime's mode letters.
 //   r, w, a   read / create or empty for writing / create and append
@@ -41,11 +42,11 @@ public:
                       unsigned create_mode);
     TOsResult close();
 
-    bool is_open() const { return fd_ >= 0; }
+    bool is_open() const { return fd_.Valid(); }
     const std::string& path() const { return path_; }
     bool readable() const { return readable_; }
     bool writable() const { return writable_; }
-    int fd() const { return fd_; }
+    int fd() const { return fd_.Get(); }
 
     // 0 makes the stream unbuffered: every read and write goes to the descriptor.
     void set_buffer_size(size_t bytes);
@@ -78,11 +79,14 @@ private:
     TOsResult open_in(int folder_fd, const std::string& name, const std::string& path, int flags, unsigned create_mode,
                       bool text);
     TOsResult flush_pending();
+    // The same where the caller has no result to give: a failure stays with the file, and its
+    // close tells it, for the bytes it lost are not on the disk.
+    void flush_kept();
     size_t raw_write(const char* data, size_t n);
     void reset();
     char* buffer();
 
-    int fd_ = -1;
+    TOwnedFd fd_;
     std::string path_;
     bool readable_ = false;
     bool writable_ = false;
@@ -91,6 +95,7 @@ private:
     bool changed_ = false;
     bool eof_ = false;
     bool failed_ = false;
+    unsigned lost_code_ = 0; // of pending bytes a flush without a caller to tell could not write
     size_t capacity_ = size_t{64} * 1024;
     // Made at the first read or write that needs it, and not cleared: only the bytes read or
     // copied into it are ever used, so a file read in a few small pieces touches little of it.

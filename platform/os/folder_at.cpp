@@ -10,6 +10,7 @@
 #include "platform/os/file_ops.h"
 #include "platform/os/folder_listing.h"
 #include "platform/os/layer_notes.h"
+#include "platform/os/owned_fd.h"
 
 namespace plat::os {
 
@@ -75,14 +76,9 @@ TOsResult reserve_and_move(int from_fd, const std::string& from, const struct st
         if (::mkdirat(to_fd, to.c_str(), 0700) != 0 || ::fstatat(to_fd, to.c_str(), &made, AT_SYMLINK_NOFOLLOW) != 0)
             return TOsResult::from_errno(errno, what);
     } else {
-        const int fd = ::openat(to_fd, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0)
+        const TOwnedFd held(::openat(to_fd, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!held.Valid() || ::fstat(held.Get(), &made) != 0)
             return TOsResult::from_errno(errno, what);
-        const int got = ::fstat(fd, &made);
-        const int err = errno;
-        ::close(fd);
-        if (got != 0)
-            return TOsResult::from_errno(err, what);
     }
     return move_over_reserved(from_fd, from, to_fd, to, made, what);
 }

@@ -10,6 +10,7 @@
 #include "platform/os/file_faults.h"
 #include "platform/os/folder_at.h"
 #include "platform/os/folder_listing.h"
+#include "platform/os/folder_parts.h"
 
 namespace plat::os {
 
@@ -20,12 +21,8 @@ TEntryId entry_of(const TFile& file) {
     return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
-TFolderHandle::~TFolderHandle() { close(); }
-
 void TFolderHandle::close() {
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
+    fd_.Reset();
     path_.clear();
 }
 
@@ -39,7 +36,7 @@ TOsResult TFolderHandle::open(const std::string& folder) {
             set_last_error(failed.code = ERROR_PATH_NOT_FOUND);
         return failed;
     }
-    fd_ = fd;
+    fd_.Reset(fd);
     path_ = given;
     while (path_.size() > 1 && path_.back() == '/')
         path_.pop_back();
@@ -48,10 +45,9 @@ TOsResult TFolderHandle::open(const std::string& folder) {
 
 TOsResult TFolderHandle::open_in(int folder_fd, const std::string& name, const std::string& shown) {
     close();
-    const int fd = ::openat(folder_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    fd_ = open_folder_parts(folder_fd, name);
+    if (!fd_.Valid())
         return TOsResult::from_errno(errno, "cannot open " + shown);
-    fd_ = fd;
     path_ = shown;
     while (path_.size() > 1 && path_.back() == '/')
         path_.pop_back();
@@ -88,9 +84,9 @@ TOsResult TFolderHandle::make_own_folder(const std::string& name, TFolderHandle&
     made.close();
     if (modes_kept)
         *modes_kept = true;
-    if (::mkdirat(fd_, name.c_str(), 0700) != 0)
+    if (::mkdirat(fd_.Get(), name.c_str(), 0700) != 0)
         return TOsResult::from_errno(errno, "cannot create the folder " + shown(name));
-    if (TOsResult r = made.open_in(fd_, name, shown(name)); !r)
+    if (TOsResult r = made.open_in(fd_.Get(), name, shown(name)); !r)
         return r;
     // The folder made is this user's, empty, and the very entry its name gives. Where the file
     // system stores modes it is also closed to others; where it stores none, nobody's folder
@@ -115,19 +111,19 @@ TOsResult TFolderHandle::make_own_folder(const std::string& name, TFolderHandle&
 
 TEntryId TFolderHandle::id() const {
     struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+    if (!fd_.Valid() || ::fstat(fd_.Get(), &st) != 0)
         return {};
     return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 TOsResult TFolderHandle::create_new(const std::string& name, TFile& file, unsigned mode) const {
     // O_EXCL refuses any existing name, a link above all; O_NOFOLLOW says so twice.
-    return file.open_at(fd_, name, shown(name), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+    return file.open_at(fd_.Get(), name, shown(name), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
 }
 
 bool TFolderHandle::entry(const std::string& name, TEntryId& id, bool* regular) const {
     struct stat st {};
-    if (fd_ < 0 || ::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (!fd_.Valid() || ::fstatat(fd_.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
     id = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
     if (regular)
@@ -142,23 +138,23 @@ bool TFolderHandle::names(const std::string& name, const TEntryId& id) const {
 }
 
 TOsResult TFolderHandle::rename_new(const std::string& from, const std::string& to) const {
-    return rename_at_no_replace(fd_, from, to, shown(from), shown(to));
+    return rename_at_no_replace(fd_.Get(), from, to, shown(from), shown(to));
 }
 
 TOsResult TFolderHandle::remove_known(const std::string& name, const TEntryId& id) const {
     if (!names(name, id))
         return TOsResult::failure(ERROR_ACCESS_DENIED, "cannot remove " + shown(name) + ": it is not the file made");
-    return remove_file_at(fd_, name, shown(name));
+    return remove_file_at(fd_.Get(), name, shown(name));
 }
 
 TOsResult TFolderHandle::remove_given_up(const std::string& name, const TEntryId& id) const {
-    return remove_given_up_at(fd_, name, shown(name), id);
+    return remove_given_up_at(fd_.Get(), name, shown(name), id);
 }
 
 TOsResult TFolderHandle::remove_empty_known(const std::string& name, const TEntryId& id) const {
-    return remove_empty_folder_at(fd_, name, shown(name), id);
+    return remove_empty_folder_at(fd_.Get(), name, shown(name), id);
 }
 
-TOsResult TFolderHandle::sync() const { return flush_folder(fd_, path_); }
+TOsResult TFolderHandle::sync() const { return flush_folder(fd_.Get(), path_); }
 
 } // namespace plat::os

@@ -5,6 +5,7 @@
 
 #include "platform/os/file.h"
 #include "platform/os/last_error.h"
+#include "platform/os/owned_fd.h"
 
 // A folder held open by its descriptor, for the work files made in it: they are made there
 // exclusively (never through a link), known by the device and inode of the descriptor that
@@ -25,17 +26,18 @@ TEntryId entry_of(const TFile& file);
 class TFolderHandle {
 public:
     TFolderHandle() = default;
-    ~TFolderHandle();
+    TFolderHandle(TFolderHandle&&) noexcept = default;
+    TFolderHandle& operator=(TFolderHandle&&) noexcept = default;
     TFolderHandle(const TFolderHandle&) = delete;
     TFolderHandle& operator=(const TFolderHandle&) = delete;
 
     TOsResult open(const std::string& folder);
-    // Opens the folder `name` of the folder open as folder_fd, never through a link; `shown` is
-    // its path.
+    // Opens the folder `name` of the folder open as folder_fd, never through a link (a name of
+    // several parts part by part); `shown` is its path.
     TOsResult open_in(int folder_fd, const std::string& name, const std::string& shown);
-    bool is_open() const { return fd_ >= 0; }
+    bool is_open() const { return fd_.Valid(); }
     void close();
-    int fd() const { return fd_; }
+    int fd() const { return fd_.Get(); }
     // The folder as given, without a trailing '/' ("." for none).
     const std::string& path() const { return path_; }
     // The path that messages and the test faults see for an entry of the folder.
@@ -71,7 +73,7 @@ public:
     TOsResult sync() const;
 
 private:
-    int fd_ = -1;
+    TOwnedFd fd_;
     std::string path_;
 };
 

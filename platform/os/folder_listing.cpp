@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "platform/os/file_faults.h"
+#include "platform/os/folder_parts.h"
+#include "platform/os/owned_fd.h"
 
 namespace plat::os {
 
@@ -54,22 +56,27 @@ TOsResult list_names_at(int folder_fd, const std::string& shown, std::vector<std
 
 TOsResult list_names(const std::string& folder, std::vector<std::string>& names) {
     names.clear();
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    const TOwnedFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.Valid())
         return TOsResult::from_errno(errno, "cannot list " + folder);
-    TOsResult r = list_names_at(fd, folder, names);
-    ::close(fd);
-    return r;
+    return list_names_at(fd.Get(), folder, names);
+}
+
+TOsResult folder_empty_at(int parent_fd, const std::string& name, const std::string& shown, bool& empty) {
+    empty = false;
+    const TOwnedFd folder = open_folder_parts(parent_fd, name);
+    if (!folder.Valid())
+        return TOsResult::from_errno(errno, "cannot open " + shown);
+    std::vector<std::string> names;
+    if (TOsResult r = list_names_at(folder.Get(), shown, names); !r)
+        return r;
+    empty = names.empty();
+    return TOsResult::success();
 }
 
 bool empty_folder_at(int parent_fd, const std::string& name) {
-    const int fd = ::openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    std::vector<std::string> names;
-    const bool read = bool(list_names_at(fd, name, names));
-    ::close(fd);
-    return read && names.empty();
+    bool empty = false;
+    return folder_empty_at(parent_fd, name, name, empty) && empty;
 }
 
 } // namespace plat::os

@@ -17,7 +17,10 @@ namespace plat::os {
 // The names in the folder at path (followed through links, as any path the caller chose).
 [[nodiscard]] TOsResult list_names(const std::string& folder, std::vector<std::string>& names);
 // Whether the folder `name` of the folder open as parent_fd (never through a link) has nothing
-// in it; false when it cannot be opened or read whole.
+// in it; a failure, with the system's reason and `shown` for its path, when it cannot be opened
+// or read whole (empty is then false).
+[[nodiscard]] TOsResult folder_empty_at(int parent_fd, const std::string& name, const std::string& shown, bool& empty);
+// The same where only "empty for sure" matters: false when it cannot be opened or read whole.
 bool empty_folder_at(int parent_fd, const std::string& name);
 
 } // namespace plat::os

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 #include <vector>
 
 #include "platform/os/file_faults.h"
@@ -18,33 +19,29 @@ TOsResult TLockedFile::make_new(const std::string& folder, const std::string& su
     const std::string pattern = folder + "/" + std::to_string(::getpid()) + "-XXXXXX" + suffix;
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
-    const int fd = ::mkostemps(buf.data(), static_cast<int>(suffix.size()), O_CLOEXEC | O_APPEND);
-    if (fd < 0)
+    TOwnedFd fd(::mkostemps(buf.data(), static_cast<int>(suffix.size()), O_CLOEXEC | O_APPEND));
+    if (!fd.Valid())
         return TOsResult::from_errno(errno, "cannot make a file in " + folder);
     struct stat mine {
     }, named{};
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &mine) != 0 || ::stat(buf.data(), &named) != 0 ||
+    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(fd.Get(), &mine) != 0 || ::stat(buf.data(), &named) != 0 ||
         mine.st_ino != named.st_ino || mine.st_dev != named.st_dev) {
         const int err = errno;
-        ::close(fd);
         return TOsResult::from_errno(err != 0 ? err : ENOENT, std::string("cannot lock ") + buf.data());
     }
-    fd_ = fd;
+    fd_ = std::move(fd);
     path_ = buf.data();
     return TOsResult::success();
 }
 
 TOsResult TLockedFile::open_existing(const std::string& path) {
     close();
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
+    TOwnedFd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd.Valid())
         return TOsResult::from_errno(errno, "cannot open " + path);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return TOsResult::from_errno(err, "cannot lock " + path);
-    }
-    fd_ = fd;
+    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0)
+        return TOsResult::from_errno(errno, "cannot lock " + path);
+    fd_ = std::move(fd);
     path_ = path;
     return TOsResult::success();
 }
@@ -53,7 +50,7 @@ TOsResult TLockedFile::append(const std::string& text) {
     if (TFileFaults* faults = file_faults(); faults && faults->before_write(path_, text.size()) < text.size())
         return TOsResult::from_errno(ENOSPC, "cannot write " + path_);
     errno = 0;
-    if (::write(fd_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+    if (::write(fd_.Get(), text.data(), text.size()) != static_cast<ssize_t>(text.size()))
         return TOsResult::from_errno(errno != 0 ? errno : ENOSPC, "cannot write " + path_);
     return TOsResult::success();
 }
@@ -62,7 +59,7 @@ TOsResult TLockedFile::sync() {
     if (TFileFaults* faults = file_faults())
         if (const unsigned code = faults->before_sync(path_))
             return TOsResult::failure(code, "cannot flush " + path_ + " to disk: " + last_error_text(code));
-    if (::fsync(fd_) != 0)
+    if (::fsync(fd_.Get()) != 0)
         return TOsResult::from_errno(errno, "cannot flush " + path_ + " to disk");
     return TOsResult::success();
 }
@@ -71,7 +68,7 @@ TOsResult TLockedFile::read_all(std::string& text) const {
     text.clear();
     char buf[4096];
     ssize_t n = 0;
-    while ((n = ::pread(fd_, buf, sizeof buf, static_cast<off_t>(text.size()))) > 0)
+    while ((n = ::pread(fd_.Get(), buf, sizeof buf, static_cast<off_t>(text.size()))) > 0)
         text.append(buf, static_cast<size_t>(n));
     if (n < 0)
         return TOsResult::from_errno(errno, "cannot read " + path_);
@@ -82,13 +79,13 @@ TOsResult TLockedFile::rewrite(const std::string& text) {
     if (TOsResult r = empty(); !r)
         return r;
     errno = 0;
-    if (::pwrite(fd_, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
+    if (::pwrite(fd_.Get(), text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
         return TOsResult::from_errno(errno != 0 ? errno : ENOSPC, "cannot write " + path_);
     return TOsResult::success();
 }
 
 TOsResult TLockedFile::empty() {
-    if (::ftruncate(fd_, 0) != 0)
+    if (::ftruncate(fd_.Get(), 0) != 0)
         return TOsResult::from_errno(errno, "cannot empty " + path_);
     return TOsResult::success();
 }
@@ -103,9 +100,7 @@ TOsResult TLockedFile::remove() {
 
 void TLockedFile::close() {
     // Only the descriptor: the lock belongs to the open file, which a forked parent still has.
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
+    fd_.Reset();
     path_.clear();
 }
 

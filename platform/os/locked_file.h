@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/os/last_error.h"
+#include "platform/os/owned_fd.h"
 
 // A file held under an exclusive lock for as long as its process has it open: a running
 // process's record that another process may settle only once the first is gone. The lock goes
@@ -25,7 +26,7 @@ public:
     // Opens the existing file at path, never through a link, for reading and writing, and
     // takes its lock without waiting: ERROR_SHARING_VIOLATION while a running process holds it.
     TOsResult open_existing(const std::string& path);
-    bool is_open() const { return fd_ >= 0; }
+    bool is_open() const { return fd_.Valid(); }
     const std::string& path() const { return path_; }
 
     // Writes the text at the end, whole.
@@ -45,7 +46,7 @@ public:
     void close();
 
 private:
-    int fd_ = -1;
+    TOwnedFd fd_;
     std::string path_;
 };
 

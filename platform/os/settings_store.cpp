@@ -11,6 +11,7 @@
 #include "platform/os/ascii_case.h"
 #include "platform/os/atomic_file.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/owned_fd.h"
 #include "platform/os/user_dirs.h"
 
 namespace plat::os {
@@ -120,19 +121,15 @@ public:
     TStoreLock() {
         std::string folder = config_home() + "/zelvane";
         (void)make_folders(folder, 0700);
-        fd_ = ::open((folder + "/registry.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ >= 0)
-            ::flock(fd_, LOCK_EX);
-    }
-    ~TStoreLock() {
-        if (fd_ >= 0)
-            ::close(fd_);
+        fd_.Reset(::open((folder + "/registry.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        if (fd_.Valid())
+            ::flock(fd_.Get(), LOCK_EX);
     }
     TStoreLock(const TStoreLock&) = delete;
     TStoreLock& operator=(const TStoreLock&) = delete;
 
 private:
-    int fd_ = -1;
+    TOwnedFd fd_;
 };
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include "platform/os/atomic_file.h"
 #include "platform/os/folder_listing.h"
+#include "platform/os/owned_fd.h"
 #include "platform/os/process.h"
 #include "platform/os/state_resets.h"
 #include "platform/os/user_dirs.h"
@@ -407,12 +408,6 @@ bool read_request(int fd, TWindowMessage& message) {
     return message.data.empty() || read_exact(fd, message.data.data(), message.data.size(), deadline);
 }
 
-// Closes the socket when the send ends, however it ends.
-struct TSocketCloser {
-    int fd;
-    ~TSocketCloser() { ::close(fd); }
-};
-
 // Connects to the receiver's socket. A receiver that does not take connections fills its
 // backlog; the send timeout bounds the wait for a place in it.
 TOsResult connect_to(int fd, const struct sockaddr_un& addr, const std::string& who, int timeout_ms) {
@@ -483,10 +478,11 @@ TOsResult send_window_message(const TWindowEntry& to, const TWindowMessage& mess
     std::string error;
     if (!socket_address(to.pid, addr, error))
         return TOsResult::failure(ERROR_ACCESS_DENIED, error);
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    // Closed when the send ends, however it ends.
+    const TOwnedFd held(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!held.Valid())
         return TOsResult::from_errno(errno, "cannot make a socket");
-    const TSocketCloser closer{fd};
+    const int fd = held.Get();
     if (TOsResult r = connect_to(fd, addr, who, timeout_ms); !r)
         return r;
     if (TOsResult r = send_request(fd, request_wire(message, to.id), who, deadline); !r)
@@ -513,15 +509,13 @@ int receive_window_messages(const TWindowMessageHandler& handler, int wait_ms) {
         if (wait > 0 && !wait_for(listener, POLLIN, wait))
             break;
         wait = 0;
-        int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0 && errno == EINTR)
+        // Closed when this request is done with, however that ends.
+        const TOwnedFd taken(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+        if (!taken.Valid() && errno == EINTR)
             continue;
-        if (fd < 0)
+        if (!taken.Valid())
             break;
-        struct TCloser {
-            int fd;
-            ~TCloser() { ::close(fd); }
-        } closer{fd};
+        const int fd = taken.Get();
         struct ucred cred {};
         socklen_t len = sizeof cred;
         ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/os/large_buffer.h"
+#include "platform/os/owned_fd.h"
 #include "platform/os/worker_pool.h"
 #include "platform/zip/crc32.h"
 #include "platform/zip/deflate_ahead.h"
@@ -38,7 +39,7 @@ struct TBlockDeflate {
     std::shared_ptr<std::string> failed_text;
     zip_error_t error{};
 
-    int fd = -1;
+    plat::os::TOwnedFd fd;
     uint64_t blocks = 0;  // in the whole file, at least one
     uint64_t read_in = 0; // blocks read and handed to a worker
     uint64_t handed = 0;  // blocks whose output went out completely
@@ -82,9 +83,7 @@ struct TBlockDeflate {
         slots.clear();
         taken.reset();
         arena.reset();
-        if (fd >= 0)
-            close(fd);
-        fd = -1;
+        fd.Reset();
     }
 
     void Reset() {
@@ -117,10 +116,10 @@ struct TBlockDeflate {
         Stop();
         if (ahead)
             return OpenAhead();
-        const TListedOpen opened = open_listed(file);
-        if (opened.fd < 0)
+        TListedOpen opened = open_listed(file);
+        if (!opened.fd.Valid())
             return Fail(opened.changed ? ZIP_ER_CHANGED : ZIP_ER_OPEN, opened.error, opened.what);
-        fd = opened.fd;
+        fd = std::move(opened.fd);
         Reset();
         // Two blocks per thread in flight keep every thread busy while this one hands out; a
         // small file starts no thread at all.
@@ -176,7 +175,7 @@ struct TBlockDeflate {
     TReadFault ReadBlock(TSlot& s, uint64_t at) const {
         size_t got = 0;
         while (got < s.in_size) {
-            const ssize_t n = pread(fd, s.in + got, s.in_size - got, static_cast<off_t>(at + got));
+            const ssize_t n = pread(fd.Get(), s.in + got, s.in_size - got, static_cast<off_t>(at + got));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
@@ -190,7 +189,7 @@ struct TBlockDeflate {
         unsigned char more;
         ssize_t n;
         do
-            n = pread(fd, &more, 1, static_cast<off_t>(size));
+            n = pread(fd.Get(), &more, 1, static_cast<off_t>(size));
         while (n < 0 && errno == EINTR);
         if (n < 0)
             return {ZIP_ER_READ, errno, "cannot read"};

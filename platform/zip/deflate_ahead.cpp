@@ -32,9 +32,9 @@ void read_whole(const TListedFile& file, TAheadFile& f) {
         f.at_open = at_open;
     };
     const TListedOpen opened = open_listed(file);
-    if (opened.fd < 0)
+    if (!opened.fd.Valid())
         return fault(opened.changed ? ZIP_ER_CHANGED : ZIP_ER_OPEN, opened.error, opened.what, true);
-    const int fd = opened.fd;
+    const int fd = opened.fd.Get();
     size_t got = 0;
     // One byte more than the file should hold tells whether it has grown.
     while (got <= size) {
@@ -44,19 +44,14 @@ void read_whole(const TListedFile& file, TAheadFile& f) {
         const ssize_t n = read(fd, to, want);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            close(fd);
+        if (n < 0)
             return fault(ZIP_ER_READ, errno, "cannot read", false);
-        }
-        if ((n == 0) != (got == size)) {
-            close(fd);
+        if ((n == 0) != (got == size))
             return fault(ZIP_ER_CHANGED, 0, "changed while it was packed:", false);
-        }
         if (n == 0)
             break;
         got += static_cast<size_t>(n);
     }
-    close(fd);
 }
 
 } // namespace

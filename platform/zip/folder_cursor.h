@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/owned_fd.h"
 #include "platform/zip/unpack_plan.h"
 
 namespace plat::zip {
@@ -17,21 +18,18 @@ namespace plat::zip {
 class TFolderCursor {
 public:
     TFolderCursor(int root_fd, const TUnpackPlan& plan);
-    ~TFolderCursor();
-    TFolderCursor(const TFolderCursor&) = delete;
-    TFolderCursor& operator=(const TFolderCursor&) = delete;
 
     // The descriptor of folder node (0: the root), or -1 with errno set.
     int Open(uint32_t node);
 
 private:
     int Level(size_t k);
-    void Hold(size_t k, int fd);
+    void Hold(size_t k, plat::os::TOwnedFd fd);
 
     int root_fD;
     const TUnpackPlan& plaN;
-    std::vector<uint32_t> patH; // the nodes from the root's child down to the last folder opened
-    std::vector<int> fdS;       // their descriptors, -1 for one let go
+    std::vector<uint32_t> patH;          // the nodes from the root's child down to the last folder opened
+    std::vector<plat::os::TOwnedFd> fdS; // their descriptors, none for one let go
     size_t helD = 0;
 };
 

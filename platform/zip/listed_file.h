@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/os/folder_handle.h"
+#include "platform/os/owned_fd.h"
 
 // A file that packing listed, opened again only when the archive is written. It is reached from
 // the folder packed, one part at a time and never through a link, and read only while it is the
@@ -25,7 +26,7 @@ struct TListedFile {
 // `error` is the system's errno (a link on the way is refused as too many levels of links), 0
 // when a file is there but no longer the one listed.
 struct TListedOpen {
-    int fd = -1;
+    plat::os::TOwnedFd fd; // the file, when it opened
     int error = 0;
     const char* what = "";
     bool changed = false; // the archive library's "changed" rather than "cannot open"

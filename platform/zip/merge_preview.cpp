@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "platform/os/folder_handle.h"
-#include "platform/os/folder_listing.h"
 #include "platform/zip/folder_cursor.h"
+#include "platform/zip/merge_judge.h"
 
 namespace plat::zip {
 
@@ -18,18 +18,16 @@ namespace {
 // A stored time has two seconds to the step: a copy no newer than that is the archive's own.
 constexpr time_t STORED_TIME_STEP = 1;
 
-// What the user is told of a namesake the merge would replace.
-TNamesake judged(int parent, const TUnpackNode& node, const std::string& path, const struct stat& old,
-                 const std::vector<TZipEntry>& entries) {
-    TNamesake n{path, false, false, {}};
-    if (old.st_uid != ::geteuid())
-        n.refused = "not yours";
-    else if (S_ISDIR(old.st_mode) && !os::empty_folder_at(parent, node.name))
-        n.refused = "a folder with files in it";
+// What the user is told of a namesake the merge would replace, judged as the merge judges it.
+TZipResult judged(int parent, const TUnpackNode& node, const std::string& path, const std::string& shown,
+                  const struct stat& old, const std::vector<TZipEntry>& entries, TNamesake& n) {
+    n = TNamesake{path, false, false, TRefusal::None};
+    if (TZipResult r = judge_namesake(parent, node.name, shown, old, n.refused); !r)
+        return r;
     n.read_only = S_ISREG(old.st_mode) && !(old.st_mode & S_IWUSR);
     n.newer = S_ISREG(old.st_mode) && node.entry >= 0 &&
               old.st_mtime > entries[static_cast<size_t>(node.entry)].mtime + STORED_TIME_STEP;
-    return n;
+    return {};
 }
 
 } // namespace
@@ -62,10 +60,14 @@ TZipResult preview_merge(const TUnpackPlan& plan, const std::vector<TZipEntry>& 
             judged_writable[node.parent] = true;
             if (::faccessat(parent, ".", W_OK | X_OK, AT_EACCESS) != 0)
                 found.push_back(
-                    {node.parent == 0 ? "." : plan.PathOf(node.parent), false, false, "a folder you cannot write to"});
+                    {node.parent == 0 ? std::string() : plan.PathOf(node.parent), false, false, TRefusal::NotWritable});
         }
-        if (there)
-            found.push_back(judged(parent, node, path, old, entries));
+        if (there) {
+            TNamesake n;
+            if (TZipResult r = judged(parent, node, path, dest.shown(path), old, entries, n); !r)
+                return r;
+            found.push_back(std::move(n));
+        }
     }
     return {};
 }

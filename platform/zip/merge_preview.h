@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/zip/merge_judge.h"
 #include "platform/zip/unpack_plan.h"
 #include "platform/zip/zip_file.h"
 
@@ -17,13 +18,15 @@ class TFolderHandle;
 namespace plat::zip {
 
 struct TNamesake {
-    std::string path;       // below the folder, parts parted by '/'
-    bool newer = false;     // the folder's copy was changed after the archive's was stored
-    bool read_only = false; // the user's own file without write permission: replaced as well
-    std::string refused;    // why the merge cannot replace it, or take anything into it; "" when it can
+    std::string path;                  // below the folder, parts parted by '/'; "" for the folder itself
+    bool newer = false;                // the folder's copy was changed after the archive's was stored
+    bool read_only = false;            // the user's own file without write permission: replaced as well
+    TRefusal refused = TRefusal::None; // why the merge cannot replace it, or take anything into it
 };
 
-// The namesakes in dest of what the plan unpacks, in the order of the plan.
+// The namesakes in dest of what the plan unpacks, in the order of the plan, and each folder of
+// dest that would take an entry but cannot be written to. A failure, with the system's reason,
+// when a part of dest cannot be looked at.
 TZipResult preview_merge(const TUnpackPlan& plan, const std::vector<TZipEntry>& entries,
                          const plat::os::TFolderHandle& dest, std::vector<TNamesake>& found);
 

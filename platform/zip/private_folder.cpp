@@ -74,6 +74,11 @@ size_t TPrivateFolder::PathLength(const std::string& parent) {
 }
 
 TZipResult TPrivateFolder::Make(const plat::os::TFolderHandle& parent, bool* modes_kept) {
+    Remove();
+    // A descriptor of the parent's own: the folder made is removed through it, whatever becomes
+    // of the caller's.
+    if (plat::os::TOsResult r = parenT.open_in(parent.fd(), ".", parent.path()); !r)
+        return TZipResult::Fail("cannot make a private folder in " + parent.path() + ": " + r.message);
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::string letters;
         if (!random_letters(letters))
@@ -85,7 +90,6 @@ TZipResult TPrivateFolder::Make(const plat::os::TFolderHandle& parent, bool* mod
         plat::os::work_path_noted(shown);
         const plat::os::TOsResult made = parent.make_own_folder(name, helD, modes_kept);
         if (made) {
-            parenT = &parent;
             namE = name;
             iD = helD.id();
             plat::os::work_path_named(shown, iD.device, iD.inode);
@@ -101,24 +105,26 @@ TZipResult TPrivateFolder::Make(const plat::os::TFolderHandle& parent, bool* mod
 
 void TPrivateFolder::Keep() {
     helD.close();
-    parenT = nullptr;
+    parenT.close();
 }
 
 void TPrivateFolder::Remove() {
-    if (!helD.is_open())
+    if (!helD.is_open()) {
+        parenT.close();
         return;
+    }
     const std::string shown = helD.path();
     const bool emptied = discard_contents(helD.fd(), shown, discarD);
     // Only the folder made goes: a name swapped meanwhile is left as it is, and what was
     // unpacked is gone from the folder all the same, wherever its name went.
     plat::os::TEntryId now;
-    const bool ours = parenT->entry(namE, now) && now == iD;
-    const bool removed = emptied && ours && parenT->remove_empty_known(namE, iD);
+    const bool ours = parenT.entry(namE, now) && now == iD;
+    const bool removed = emptied && ours && parenT.remove_empty_known(namE, iD);
     // Whatever stays under the name (a file the discard could not remove) stays in the journal.
     if (removed || (emptied && !ours))
         plat::os::work_path_gone(shown);
     helD.close();
-    parenT = nullptr;
+    parenT.close();
 }
 
 } // namespace plat::zip

@@ -20,8 +20,9 @@ public:
     TPrivateFolder(const TPrivateFolder&) = delete;
     TPrivateFolder& operator=(const TPrivateFolder&) = delete;
 
-    // Makes the folder in parent, which must stay open while this one is in use. `modes_kept`
-    // (when given) is false on a disk that keeps no permissions, where nobody can be kept out.
+    // Makes the folder in parent, holding a descriptor of parent's of its own for as long as it
+    // holds the folder made. `modes_kept` (when given) is false on a disk that keeps no
+    // permissions, where nobody can be kept out.
     TZipResult Make(const plat::os::TFolderHandle& parent, bool* modes_kept = nullptr);
     // The length of the path that Make gives a folder made in parent.
     static size_t PathLength(const std::string& parent);
@@ -37,7 +38,7 @@ public:
 
 private:
     TDiscardEntry discarD;
-    const plat::os::TFolderHandle* parenT = nullptr;
+    plat::os::TFolderHandle parenT;
     plat::os::TFolderHandle helD;
     std::string namE;
     plat::os::TEntryId iD;

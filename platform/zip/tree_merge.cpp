@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "platform/os/folder_at.h"
@@ -16,6 +15,7 @@
 #include "platform/os/folder_listing.h"
 #include "platform/os/last_error.h"
 #include "platform/os/work_paths.h"
+#include "platform/zip/merge_judge.h"
 
 namespace plat::zip {
 
@@ -47,7 +47,7 @@ struct TMerge {
     struct stat work_root {};
     // Every folder the moves go between, held by its descriptor: a name on the way that is
     // swapped for a link meanwhile leads nowhere.
-    std::vector<std::unique_ptr<os::TFolderHandle>> held;
+    std::vector<os::TFolderHandle> held;
     std::vector<TStep> steps;
     std::vector<std::pair<int, std::string>> received; // dest folders that get entries
 };
@@ -68,29 +68,38 @@ bool names_in(int fd, const std::string& shown, std::vector<std::string>& names,
     return true;
 }
 
-// Whether the namesake `old` may give way to the new entry; a folder in both is merged instead.
+// Whether the namesake `old` may give way to the new entry, as the question before the merge
+// told it; a folder in both is merged instead.
 TZipResult may_replace(const TMerge& merge, const TStep& step, const struct stat& old) {
-    if (S_ISDIR(old.st_mode) && !os::empty_folder_at(step.to, step.name))
+    TRefusal refusal = TRefusal::None;
+    if (TZipResult r = judge_namesake(step.to, step.name, step.shown, old, refusal); !r)
+        return TZipResult::Fail("cannot extract into " + merge.dest + ": " + r.message);
+    switch (refusal) {
+    case TRefusal::None: return {};
+    case TRefusal::NotYours:
+        return TZipResult::Fail("cannot extract into " + merge.dest + ": " + step.shown + " is not yours");
+    case TRefusal::NotEmpty:
         return TZipResult::Fail("cannot extract into " + merge.dest + ": the folder " + step.shown +
                                 " is not empty, and the archive holds a file of that name");
-    // A read-only file of the user's goes as any other (a rename in a folder the user may write
-    // to); one of another user's is never taken from them.
-    if (old.st_uid != ::geteuid())
-        return TZipResult::Fail("cannot extract into " + merge.dest + ": " + step.shown + " is not yours");
-    return {};
+    case TRefusal::Unreadable:
+    case TRefusal::NotWritable: break;
+    }
+    return TZipResult::Fail("cannot extract into " + merge.dest + ": the folder " + step.shown +
+                            " cannot be read, and the archive holds a file of that name");
 }
 
 TZipResult plan_folder(TMerge& merge, int from, int to, const std::string& shown, const std::string& work_shown);
 
 // Holds the folder `name` of both sides open and plans the merge of their entries.
 TZipResult plan_both_folders(TMerge& merge, const TStep& step) {
-    auto from = std::make_unique<os::TFolderHandle>();
-    auto to = std::make_unique<os::TFolderHandle>();
-    if (os::TOsResult r = from->open_in(step.from, step.name, step.work_shown); !r)
+    os::TFolderHandle from;
+    os::TFolderHandle to;
+    if (os::TOsResult r = from.open_in(step.from, step.name, step.work_shown); !r)
         return TZipResult::Fail("cannot merge the unpacked folder into " + step.shown + ": " + r.message);
-    if (os::TOsResult r = to->open_in(step.to, step.name, step.shown); !r)
+    if (os::TOsResult r = to.open_in(step.to, step.name, step.shown); !r)
         return TZipResult::Fail("cannot merge the unpacked folder into " + step.shown + ": " + r.message);
-    const int from_fd = from->fd(), to_fd = to->fd();
+    // The descriptors stay the same when the handles move into the list.
+    const int from_fd = from.fd(), to_fd = to.fd();
     merge.held.push_back(std::move(from));
     merge.held.push_back(std::move(to));
     return plan_folder(merge, from_fd, to_fd, step.shown, step.work_shown);

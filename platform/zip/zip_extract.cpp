@@ -551,7 +551,8 @@ TZipResult TZipFile::ExtractSoleFile(const plat::os::TFolderHandle& folder, cons
             (void)plat::os::rename_between_no_replace(folder.fd(), name, work.Held().fd(), "file", target, written);
             return TZipResult::Fail("cannot move the unpacked " + target + " into place: " + r.message);
         }
-        TZipResult in_place = TZipResult::Fail("cannot flush the folder of " + target + " to disk: " + r.message);
+        // The flush's failure names the folder and what the disk answered.
+        TZipResult in_place = TZipResult::Fail(r.message, r.code);
         in_place.placed = true;
         in_place.open_to_all = !modes_kept;
         return in_place;

@@ -1,7 +1,8 @@
 // Where a folder cannot be flushed (shared folders of virtual machines, some network and FUSE
 // mounts answer EINVAL or ENOTSUP), a file's encrypt, a new folder's decrypt and a merge back
-// into a folder work as on any disk; where the flush fails (EIO), each says so and loses
-// nothing: the source stays, the container stays, and no work entry is left.
+// into a folder work as on any disk; where the flush fails (EIO), each says so, with what the
+// disk answered, and loses nothing: the source stays, the container stays, and no work entry
+// is left.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -100,11 +101,9 @@ TEST_P(FolderFlushAnswers, WorksWithoutAFolderFlushAndLosesNothingWhenTheFlushFa
     }
     if (fails) {
         EXPECT_NE(told, "done");
-        // Either the step failed for the flush, and says why, or its result took its name and
-        // the user hears that it may not last.
-        EXPECT_TRUE(told.find(std::strerror(EIO)) != std::string::npos ||
-                    told.find("may not survive a power cut") != std::string::npos)
-            << told;
+        // Whether the step failed for the flush or its result took its name and may not last,
+        // the user reads what the disk answered.
+        EXPECT_NE(told.find(std::strerror(EIO)), std::string::npos) << told;
     } else {
         EXPECT_EQ(told, "done");
     }

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 class TWorkJournalTest : public ZveTest {
 protected:
@@ -54,6 +55,15 @@ protected:
     static bool is_work_entry(const std::string& name) {
         return name.rfind(".zve-", 0) == 0 || name.rfind(".zelvane-unzip-", 0) == 0 ||
                (name.size() > 4 && name.compare(name.size() - 4, 4, ".ZVX") == 0);
+    }
+
+    // The work entries in the folder, by the names the program gives them.
+    static std::vector<std::string> work_entries_in(const std::string& folder) {
+        std::vector<std::string> left;
+        for (const auto& name : names_in(folder))
+            if (is_work_entry(name))
+                left.push_back(name);
+        return left;
     }
 
     TTempDir state_;

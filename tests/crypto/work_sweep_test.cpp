@@ -117,13 +117,7 @@ TEST_F(WorkSweepTest, OverwrittenCopyThatCannotBeRemovedIsToldTrulyAndSweptNextS
         ~TBack() { (void)plat::os::change_folder(to); }
     } back{cwd};
     const std::string secret(40000, 'S');
-    const auto leftover = [&] {
-        std::vector<std::string> left;
-        for (const auto& name : names_in(dir_.path()))
-            if (is_work_entry(name))
-                left.push_back(name);
-        return left;
-    };
+    const auto leftover = [&] { return work_entries_in(dir_.path()); };
     const std::string file = dir_ / ".zve-000000000042.zip";
     write_text(file, secret);
     TString told;

@@ -1,6 +1,7 @@
 // A decrypt whose result has just taken its name when the disk refuses to flush the folder's
 // entry: the result is the user's file from then on, whole, never overwritten or removed as a
-// work file; the message says what happened; the container stays. An old version set aside by
+// work file; the message says what happened, with the folder and what the disk answered; the
+// container stays. An old version set aside by
 // a replace stays until a later start has seen the new one to the disk, and then goes.
 #include <gtest/gtest.h>
 
@@ -13,10 +14,13 @@
 #include "crypto/container/container.h"
 #include "crypto/workfile/work_journal.h"
 #include "platform/os/file_faults.h"
+#include "platform/os/last_error.h"
 #include "tests/crypto/work_journal_fixture.h"
 #include "tests/crypto/zve_support.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Fails the flush of exactly one folder, the time after `skip` flushes of it.
 class TFolderFlushFails : public plat::os::TFileFaults {
@@ -29,7 +33,7 @@ public:
     unsigned before_sync(const std::string& path) override {
         if (path != foldeR || skiP < 0)
             return 0;
-        return skiP-- == 0 ? 5 : 0;
+        return skiP-- == 0 ? unsigned{plat::os::ERROR_NOT_READY} : 0u;
     }
 
 private:
@@ -52,7 +56,7 @@ TEST_F(FlushAfterRenameTest, TheResultStaysWholeUnderItsNameAndTheContainerStays
     const TCase cases[] = {
         {"a new file", false, false, false, 0},       {"a file over an old one", false, false, true, 0},
         {"a new packed file", false, true, false, 0}, {"a packed file over an old one", false, true, true, 1},
-        {"a new folder", true, true, false, 0},
+        {"a new folder", true, true, false, 0},       {"a folder over an old file", true, true, true, 0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -63,8 +67,10 @@ TEST_F(FlushAfterRenameTest, TheResultStaysWholeUnderItsNameAndTheContainerStays
         ASSERT_TRUE(encrypt(path, key, 'S', false, err)) << narrow(err);
         const std::string container = narrow(path);
         const auto sealed = read_bytes(container);
-        if (c.replace)
+        if (c.replace) {
+            fs::remove_all(source);
             write_text(source, "the old version");
+        }
         run_child([&] {
             TFolderFlushFails faults(dir.path(), c.skip);
             TString none, p = wide(container), k(KEY), e;
@@ -75,6 +81,10 @@ TEST_F(FlushAfterRenameTest, TheResultStaysWholeUnderItsNameAndTheContainerStays
         const std::string told(told_bytes.begin(), told_bytes.end());
         EXPECT_NE(told.find("The result is in place:\n   " + source), std::string::npos) << told;
         EXPECT_NE(told.find("may not survive a power cut"), std::string::npos) << told;
+        EXPECT_NE(told.find("cannot flush the folder " + dir.path() +
+                            " to disk: " + plat::os::last_error_text(plat::os::ERROR_NOT_READY)),
+                  std::string::npos)
+            << told;
         EXPECT_EQ(read_bytes(c.folder ? source + "/data.bin" : source), bytes) << "the result was touched";
         EXPECT_EQ(read_bytes(container), sealed) << "the container went";
         // A later start settles what the cut-off run left: the old version goes only now, once

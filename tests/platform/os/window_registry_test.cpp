@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +25,14 @@ std::vector<TWindowEntry> windows(const std::string& class_name, const std::stri
     const TOsResult r = find_windows(class_name, title, found);
     EXPECT_TRUE(r) << r.message;
     return found;
+}
+
+// The descriptors the process holds now.
+size_t open_descriptors() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
 }
 
 enum class TPeerMode { answer, refuse, sleep_before_taking, sleep_in_handler };
@@ -270,6 +279,53 @@ TEST(ActivateRequest, CarriesTheActivationTokenInWholeBlocks) {
         EXPECT_EQ(request.data.size() % 8, 0u);
         EXPECT_EQ(plat::os::activation_token_of(request), token);
     }
+}
+
+// Each exchange closes its socket, however it ends: a send answered, told of no such window,
+// refused or finding nobody; a request taken and answered or refused.
+TEST_F(WindowRegistry, NoSocketOutlivesItsExchange) {
+    int64_t result = 0;
+    for (TPeerMode mode : {TPeerMode::answer, TPeerMode::refuse}) {
+        start_peer(mode, 1, 500);
+        const TWindowEntry peer = windows("TZVMainForm", "")[0];
+        TWindowEntry unknown = peer;
+        unknown.id = 99;
+        const size_t before = open_descriptors();
+        (void)send_window_message(peer, request("m"), result);
+        (void)send_window_message(unknown, request("m"), result);
+        EXPECT_EQ(open_descriptors(), before)
+            << "sending to a peer that does " << (mode == TPeerMode::answer ? "answer" : "refuse");
+        ::kill(child_, SIGKILL);
+        peer_report();
+        const size_t after_peer = open_descriptors();
+        EXPECT_EQ(send_window_message(peer, request("m"), result).code, ERROR_INVALID_WINDOW_HANDLE);
+        EXPECT_EQ(open_descriptors(), after_peer) << "sending to nobody";
+    }
+
+    ASSERT_TRUE(register_window(3, "TZVMainForm", "Data Zelvane"));
+    ASSERT_GE(window_message_socket(), 0);
+    const TWindowEntry self = windows("TZVMainForm", "")[0];
+    for (const bool refused : {false, true}) {
+        set_expected_peer_uid(refused ? ::getuid() + 1 : 0);
+        const size_t before = open_descriptors();
+        std::fflush(nullptr);
+        const pid_t sender = ::fork();
+        ASSERT_GE(sender, 0);
+        if (sender == 0) {
+            set_expected_peer_uid(0);
+            int64_t answer = 0;
+            const TOsResult sent = send_window_message(self, request("m"), answer);
+            ::_exit(sent.code == (refused ? unsigned{ERROR_ACCESS_DENIED} : 0u) ? 0 : 1);
+        }
+        int status = 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (::waitpid(sender, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < until)
+            (void)receive_window_messages([](const TWindowMessage&) { return std::optional<int64_t>(1); }, 50);
+        ASSERT_TRUE(WIFEXITED(status)) << "the sender did not end";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << (refused ? "the request was not refused" : "the request was not answered");
+        EXPECT_EQ(open_descriptors(), before) << (refused ? "refusing a request" : "answering a request");
+    }
+    set_expected_peer_uid(0);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/file_faults.h"
 #include "platform/os/folder_handle.h"
 #include "platform/zip/zip_file.h"
 #include "tests/support/work_folder.h"
@@ -24,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using plat::zip::TNamesake;
+using plat::zip::TRefusal;
 using plat::zip::TZipFile;
 
 void write(const fs::path& path, const std::string& data) { std::ofstream(path, std::ios::binary) << data; }
@@ -40,6 +44,8 @@ struct TCase {
     std::vector<TNamesake> told;
     bool merges;
     bool needs_other_user = false; // another user's file can be made only by the superuser
+    int listing_error = 0;         // the listing of dest/a.txt fails so, for the preview and the merge
+    const char* merge_says = "";   // in the failure of a merge that cannot go ahead
 };
 
 class MergePreview : public testing::Test {
@@ -71,7 +77,7 @@ void expect_told(const std::vector<TNamesake>& found, const std::vector<TNamesak
         EXPECT_EQ(found[i].path, told[i].path);
         EXPECT_EQ(found[i].newer, told[i].newer);
         EXPECT_EQ(found[i].read_only, told[i].read_only);
-        EXPECT_EQ(found[i].refused.empty(), told[i].refused.empty()) << found[i].refused;
+        EXPECT_EQ(static_cast<int>(found[i].refused), static_cast<int>(told[i].refused));
     }
 }
 
@@ -107,16 +113,43 @@ TEST_F(MergePreview, NamesWhatAMergeReplacesAndTheMergeDoesThat) {
              fs::create_directories(d / "a.txt");
              write(d / "a.txt/inside.txt", "kept");
          },
-         {{"a.txt", false, false, "refused"}},
-         false},
+         {{"a.txt", false, false, TRefusal::NotEmpty}},
+         false,
+         false,
+         0,
+         "is not empty"},
         {"another user's file",
          [](const fs::path& d) {
              write(d / "new.txt", "theirs");
              ASSERT_EQ(::chown((d / "new.txt").c_str(), 65534, 65534), 0);
          },
-         {{"new.txt", true, false, "refused"}},
+         {{"new.txt", true, false, TRefusal::NotYours}},
          false,
-         true},
+         true,
+         0,
+         "is not yours"},
+        // Whose it is comes first, for the question and the merge alike: another user's folder
+        // is not looked into.
+        {"another user's folder with files in it",
+         [](const fs::path& d) {
+             fs::create_directories(d / "new.txt");
+             write(d / "new.txt/theirs.txt", "theirs");
+             ASSERT_EQ(::chown((d / "new.txt").c_str(), 65534, 65534), 0);
+         },
+         {{"new.txt", false, false, TRefusal::NotYours}},
+         false,
+         true,
+         0,
+         "is not yours"},
+        // Whether it is empty is not known: it is never taken for a folder with files in it, nor
+        // for an empty one that may give way.
+        {"an empty folder that cannot be read",
+         [](const fs::path& d) { fs::create_directories(d / "a.txt"); },
+         {{"a.txt", false, false, TRefusal::Unreadable}},
+         false,
+         false,
+         EACCES,
+         "cannot be read"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -130,10 +163,17 @@ TEST_F(MergePreview, NamesWhatAMergeReplacesAndTheMergeDoesThat) {
         ASSERT_TRUE(zip.Open(root / "a.zip", TZipFile::TMode::Read));
         plat::os::TFolderHandle held;
         ASSERT_TRUE(held.open(dest.string()));
+        plat::os::TFailingFiles faults;
+        if (c.listing_error != 0)
+            faults.fail_next_listing(c.listing_error, "dest/a.txt");
         std::vector<TNamesake> found;
         ASSERT_TRUE(zip.PreviewMerge(held, found));
         expect_told(found, c.told);
-        EXPECT_EQ(bool(zip.ExtractAll(held, {}, TZipFile::TExisting::Merge)), c.merges);
+        if (c.listing_error != 0)
+            faults.fail_next_listing(c.listing_error, "dest/a.txt");
+        const plat::zip::TZipResult merged = zip.ExtractAll(held, {}, TZipFile::TExisting::Merge);
+        EXPECT_EQ(bool(merged), c.merges) << merged.message;
+        EXPECT_NE(merged.message.find(c.merge_says), std::string::npos) << merged.message;
         if (c.merges) {
             EXPECT_EQ(read(dest / "a.txt"), "archive's a.txt");
             EXPECT_EQ(read(dest / "m/deep/c.txt"), "archive's m/deep/c.txt");
@@ -141,6 +181,24 @@ TEST_F(MergePreview, NamesWhatAMergeReplacesAndTheMergeDoesThat) {
             EXPECT_FALSE(fs::exists(dest / "m")) << "half merged";
         }
     }
+}
+
+// A folder that cannot be looked into for another reason than being refused it stops the
+// preview with the system's reason and the folder's path: nothing is guessed about it.
+TEST_F(MergePreview, AFolderThatCannotBeReadForAnotherReasonIsToldWithTheReason) {
+    const fs::path dest = root / "dest";
+    fs::create_directories(dest / "a.txt");
+    TZipFile zip;
+    ASSERT_TRUE(zip.Open(root / "a.zip", TZipFile::TMode::Read));
+    plat::os::TFolderHandle held;
+    ASSERT_TRUE(held.open(dest.string()));
+    plat::os::TFailingFiles faults;
+    faults.fail_next_listing(EIO, "dest/a.txt");
+    std::vector<TNamesake> found;
+    const plat::zip::TZipResult r = zip.PreviewMerge(held, found);
+    EXPECT_FALSE(r);
+    EXPECT_NE(r.message.find((dest / "a.txt").string()), std::string::npos) << r.message;
+    EXPECT_NE(r.message.find(std::strerror(EIO)), std::string::npos) << r.message;
 }
 
 } // namespace
