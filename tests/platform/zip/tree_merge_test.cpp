@@ -45,6 +45,12 @@ std::map<std::string, std::string> tree(const fs::path& root) {
     return out;
 }
 
+// The folder after the archive merged into it: its namesakes replaced, the user's own kept.
+std::map<std::string, std::string> merged_tree() {
+    return {{"a.txt", "new a"},     {"m", "/"},         {"m/deep", "/"},   {"m/deep/x.txt", "new x"},
+            {"m/mine.txt", "mine"}, {"to_a", "@a.txt"}, {"z.txt", "new z"}};
+}
+
 class TreeMerge : public testing::Test {
 protected:
     TreeMerge() : root(make_work_folder("tree-merge")) {
@@ -71,13 +77,7 @@ protected:
 
 TEST_F(TreeMerge, NamesakesAreReplacedAndFoldersMerged) {
     ASSERT_TRUE(Extract(TExisting::Merge));
-    EXPECT_EQ(tree(dest), (std::map<std::string, std::string>{{"a.txt", "new a"},
-                                                              {"m", "/"},
-                                                              {"m/deep", "/"},
-                                                              {"m/deep/x.txt", "new x"},
-                                                              {"m/mine.txt", "mine"},
-                                                              {"to_a", "@a.txt"},
-                                                              {"z.txt", "new z"}}));
+    EXPECT_EQ(tree(dest), merged_tree());
 }
 
 TEST_F(TreeMerge, WithoutMergeAnExistingNameStopsEverything) {
@@ -166,13 +166,7 @@ TEST_F(TreeMerge, OnADiskWithoutRenameFlagsOrLinksTheMergeAndItsUndoWorkAlike) {
     const auto merged = Extract(TExisting::Merge);
     ASSERT_TRUE(merged) << merged.message;
     EXPECT_TRUE(merged.open_to_all);
-    EXPECT_EQ(tree(dest), (std::map<std::string, std::string>{{"a.txt", "new a"},
-                                                              {"m", "/"},
-                                                              {"m/deep", "/"},
-                                                              {"m/deep/x.txt", "new x"},
-                                                              {"m/mine.txt", "mine"},
-                                                              {"to_a", "@a.txt"},
-                                                              {"z.txt", "new z"}}));
+    EXPECT_EQ(tree(dest), merged_tree());
 }
 
 } // namespace
