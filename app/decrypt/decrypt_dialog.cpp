@@ -144,7 +144,7 @@ void TDecryptDialog::FormShow(TObject* sender) {
     bring_window_forward(Handle(), [this, serial = Serial(), told](bool came) {
         if (!came && object_alive(this, serial) && Showing())
             info_box(told.Str_ptr(), this);
-    });
+    }, HANDED_FORWARD_MS);
     // Only a convenience: the user can still press the default button.
     (void)post_message(pViewEdit->Handle(), BM_CLICK, 0, 0);
 }

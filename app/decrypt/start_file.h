@@ -11,6 +11,10 @@
 // emptied once the decrypt dialog has run for it.
 extern TString file_to_opeN;
 
+// How long a window that a handed file waits for may take to come forward before one box
+// says it is behind another: the user, who has just started the second copy, is told at once.
+inline constexpr int HANDED_FORWARD_MS = 1000;
+
 // A name handed over by a second copy: it becomes file_to_opeN when none waits, else it
 // waits behind the others, so that every file handed is opened, in the order handed.
 void hand_file(const TString& name);

@@ -28,10 +28,6 @@ const char16_t* const LOGIN_BEHIND_TEXT =
 
 namespace {
 
-// A hand-over's window that a desktop neither brings forward nor declines is told of
-// within this, so that the user, who has just started the second copy, reads why nothing came.
-constexpr int HANDED_FORWARD_MS = 1000;
-
 const char16_t* const kRecoverText =
     u"Sorry, but this function is not available yet!\n\nWhen its ready, you'll be able to recover,\na lost or "
     u"forgotten:\n   -master password\n   -secret key (for symmetric encryption)\n   -public/private key (for "

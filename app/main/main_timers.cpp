@@ -146,6 +146,12 @@ void TZVMainForm::MsgHandler(tagMSG& message, bool&) {
                        (message.message >= WM_MOUSEMOVE && message.message <= WM_MOUSEWHEEL);
     if (users && num_active_msG >= 0)
         last_msg_timE = plat::os::now();
+    // A user who types with the pointer still is not idle: the mouse watcher counts from the
+    // last key as well. The pointer's own events are left to it, which tells the user's moves
+    // from the program's.
+    const bool key = message.message >= WM_KEYDOWN && message.message <= WM_CHAR;
+    if (key && num_active_msG >= 0)
+        idle_counT = 0;
     if (++num_active_msG > 3) {
         idle_timE = plat::os::now();
         num_active_msG = 0;

@@ -183,7 +183,7 @@ TEST_F(TPermDialogTest, SavedSettingsAreReadAgainAndARefusedFileTimeSavesNothing
     set_times(d, u"0", u"30", u"0", u"30");
     control<TEdit>(d, u"pNumPasses")->SetCaption(u"9");
     d->pOkClick(control<TButton>(d, u"pOk"));
-    EXPECT_EQ(IDLE_time, 30) << "the new idle time stays in memory";
+    EXPECT_EQ(IDLE_time, 5) << "the idle close keeps the time that was saved";
     zelvane_perM.file.Close();
     reset_settings_vars();
     ASSERT_TRUE(read_perm());
@@ -212,6 +212,9 @@ TEST_F(TPermDialogTest, SaveChecksTheName) {
         d->pOkClick(control<TButton>(d, u"pOk"));
         EXPECT_EQ(balloon(d), id ? message_text(id) : u"");
         EXPECT_EQ(d->ModalResult(), id ? mrNone : mrOk);
+        if (id) {
+            EXPECT_EQ(str(profile_namE), u"John Smith") << "a refused name is not the profile's";
+        }
         destroy_object(d);
         profile_namE = u"John Smith";
     }

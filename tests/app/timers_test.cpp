@@ -247,7 +247,9 @@ TEST_F(TTimersTest, MouseWatcherCountsWhileTheMouseStaysWithinTwentyPixels) {
     }
 }
 
-TEST_F(TTimersTest, MouseWatcherClosesAfterIdleMinutesEvenWhileTheUserTypes) {
+// Typing with the pointer still keeps the program open: the mouse watcher counts from the
+// last key, and closes a whole idle time after it, never sooner.
+TEST_F(TTimersTest, MouseWatcherCountsFromTheLastKey) {
     move_mouse(300, 300);
     form->pIdleTimer(form);
     tagMSG key{form->Handle(), WM_KEYDOWN, 'A', 0};
@@ -257,6 +259,10 @@ TEST_F(TTimersTest, MouseWatcherClosesAfterIdleMinutesEvenWhileTheUserTypes) {
         form->pIdleTimer(form);
     }
     EXPECT_FALSE(shutting_dowN);
+    // The tick after the last key was its first second; 118 more make one short of two minutes.
+    for (int second = 1; second < 2 * 60 - 1; ++second)
+        form->pIdleTimer(form);
+    EXPECT_FALSE(shutting_dowN) << "closed before the idle time after the last key";
     form->pIdleTimer(form);
     EXPECT_TRUE(shutting_dowN);
     EXPECT_TRUE(closes());
