@@ -17,6 +17,7 @@
 #include "crypto/state/engine_state.h"
 #include "crypto/workfile/clear_output.h"
 #include "crypto/workfile/work_file.h"
+#include "crypto/container/room_check.h"
 #include "crypto/zipstep/namesake_question.h"
 #include "crypto/zipstep/zip_step.h"
 #include "foundation/diag/failure.h"
@@ -282,6 +283,10 @@ bool TDecryptRun::CheckOutputPlace() {
              << u"\nRename the encrypted file (to end in .zve) and decrypt it again.";
         return false;
     }
+    // A single file's clear content is never larger than its container: a disk without room
+    // for that is told before anything is written (an archive checks its own content).
+    if (!private_key_ && !packed_)
+        return room_for_file(out_, static_cast<long long>(in_.Size()), err_);
     return true;
 }
 
@@ -352,8 +357,10 @@ bool TDecryptRun::AgreeToReplace() {
 
 // The archive is read where it lies, deciphered run by run as it is asked for.
 bool TDecryptRun::Unpack() {
-    if (!is_a_folder(out_folder_.Str_ptr()))
-        return fail(err_, u"Cannot create the decrypted file");
+    if (!is_a_folder(out_folder_.Str_ptr())) {
+        err_ << u"Cannot create the decrypted file in the folder:\n   " << out_folder_ << u"\n   No such folder";
+        return false;
+    }
     TPackedBody body(in_, static_cast<long long>(in_.Get_pos()) - got_, file_blocK, block_leN);
     const plat::zip::TZipReadSource source{static_cast<uint64_t>(body.Size()),
                                            [&body](uint64_t at, void* to, size_t n) { return body.Read(at, to, n); },
@@ -381,7 +388,8 @@ bool TDecryptRun::WriteClear() {
             return fail(err_, output_.Why().Str_ptr());
         if (output_.OutOfRoom())
             return write_failed(err_, output_, out_);
-        err_ << u"Cannot create the decrypted file";
+        // The user must know which folder refused it, and why.
+        err_ << u"Cannot create the decrypted file:\n   " << out_;
         append_reason(err_, output_.Failure());
         return false;
     }

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "crypto/charset/character_sets.h"
+#include "crypto/container/room_check.h"
 #include "crypto/charset/scrub.h"
 #include "crypto/cipher/pair_table.h"
 #include "crypto/cipher/scramble.h"
@@ -263,7 +264,10 @@ bool TEncryptRun::CheckSource() {
     if (info.size > INT32_MAX)
         return fail(err_, u"The file is too large: files of 2 GB or more are not supported");
     source_size_ = static_cast<long long>(info.size);
-    return true;
+    // Packed or not, the container holds at most the file and its headers; a disk without
+    // room for that is told before the container is begun.
+    constexpr long long HEADROOM = 4096;
+    return room_for_file(out_, source_size_ + HEADROOM, err_);
 }
 
 // A stored name other than the source's own: the source takes it for the run, so that the
