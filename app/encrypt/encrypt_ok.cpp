@@ -179,10 +179,12 @@ void TEncryptDialog::pOkClick(TObject*) {
 
     TString error;
     if (!RunEngine(key, key_path, type, error)) {
+        // The engine's reason (a full disk, a folder that cannot be written) is read whole in
+        // a box: a balloon of its length would cover the very field the user must change.
         if (!error.IsEmpty()) {
             TString text(emsG[CANT_ENCRYPT_MSG]);
             text << error;
-            ShowBalloon(text.Str_ptr(), is_text ? static_cast<TControl*>(pText) : pFromName, true);
+            info_box(text.Str_ptr(), this);
         }
         return;
     }

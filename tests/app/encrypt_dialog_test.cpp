@@ -407,18 +407,23 @@ TEST_F(TEncryptTest, EngineRefusalsFollowTheCantEncryptMessage) {
     ENCRYPT_type = 'A';
     TEncryptDialog* d = open('f', write_file("plain.txt", CONTENT_TEXT));
     press_ok(d);
-    const std::u16string told = str(balloon(d).c_str());
+    // In a box, whole, with no balloon over the fields.
+    ASSERT_FALSE(ui_->boxes.empty());
+    const std::u16string told = ui_->boxes.back().text;
     EXPECT_EQ(told.rfind(msg(324), 0), 0u) << to_utf8(told);
     EXPECT_GT(told.size(), msg(324).size());
+    EXPECT_EQ(balloon(d), String());
     EXPECT_EQ(d->ModalResult(), mrNone);
     destroy_object(d);
+    ui_->boxes.clear();
 
     // A file that is not there.
     ENCRYPT_type = 'S';
     d = open_typed('f', (folder / "missing.txt").string());
     type_key(d, SECRET);
     press_ok(d);
-    EXPECT_EQ(str(balloon(d).c_str()).rfind(msg(324), 0), 0u);
+    ASSERT_EQ(ui_->boxes.size(), 1u) << shown();
+    EXPECT_EQ(ui_->boxes[0].text.rfind(msg(324), 0), 0u);
     EXPECT_EQ(d->ModalResult(), mrNone);
     EXPECT_EQ(history().size(), 1u);
     destroy_object(d);
