@@ -55,6 +55,8 @@ void TDecryptDialog::Create() {
     ++ignore_count;
     TBlinkMsgDialog::Create();
     ignore_count = std::max(0, ignore_count - 1);
+    // Its buttons lie below the key's balloon: they stay put when the balloon goes.
+    keep_balloon_room = true;
     FromHeading = find_component<TLabel>(this, u"FromHeading");
     pFromName = find_component<TEdit>(this, u"pFromName");
     pBrowse = find_component<TButton>(this, u"pBrowse");

@@ -150,7 +150,9 @@ void TEncryptDialog::pOkClick(TObject*) {
         if (!KEYS_backed_up) {
             TString text(emsG[BACKUP_FIRST_MSG]);
             text.Replace(u"*WHAT", KindNoun());
-            ShowBalloonFocus(text.Str_ptr(), pAsymmetricKey);
+            // In room of its own below the key's row: the folder to save to and the other
+            // key rows stay in sight beside it.
+            ShowBalloonFocusInRoom(text.Str_ptr(), pAsymmetricKey);
             return;
         }
         get_list_item(key_name, pPublicKeyDX);

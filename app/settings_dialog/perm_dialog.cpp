@@ -73,6 +73,9 @@ void TPermDialog::PublishHandlers() {
 
 void TPermDialog::Create() {
     TBlinkMsgDialog::Create();
+    // Its Save button lies below the rows its balloons make room under: it stays put when a
+    // balloon goes, so a second click lands on it.
+    keep_balloon_room = true;
     CloseProgIdle = find_component<TCheckBox>(this, u"CloseProgIdle");
     pHour = find_component<TEdit>(this, u"pHour");
     Minute = find_component<TLabel>(this, u"Minute");

@@ -325,9 +325,9 @@ TEST_F(TDecryptTest, AWrongKeyOrADamagedBodyWritesNothingAndKeepsTheContainer) {
 }
 
 // The key's balloons stand where they cover none of the dialog's lines (the kind of
-// decryption, the algorithms, the boxes), for a file and for a text, and give their room back
-// when they go: the wrong key's and the short key's.
-TEST_F(TDecryptTest, ItsKeyBalloonsCoverNoLineOfTheDialogAndGiveBackTheirRoom) {
+// decryption, the algorithms, the boxes), for a file and for a text, and keep their room
+// when they go, so that the buttons stay put: the wrong key's and the short key's.
+TEST_F(TDecryptTest, ItsKeyBalloonsCoverNoLineOfTheDialogAndKeepTheirRoom) {
     const std::string secret = encrypt_item('f', write_file("plain.txt", CONTENT_TEXT), 'S', SECRET);
     const std::string block = encrypt_item('T', TEXT_LINE, 'S', SECRET);
     const struct {
@@ -351,8 +351,14 @@ TEST_F(TDecryptTest, ItsKeyBalloonsCoverNoLineOfTheDialogAndGiveBackTheirRoom) {
         press_ok(d);
         ASSERT_EQ(str(balloon(d).c_str()), c.balloon);
         expect_nothing_covered(*d, before);
+        const TFormLook with_balloon = look_of(*d);
         d->BalloonClicked(nullptr);
-        expect_look_back(*d, before);
+        // The buttons stay where the user aims; a second try makes the same room again.
+        expect_room_kept(*d, with_balloon);
+        press_ok(d);
+        ASSERT_EQ(str(balloon(d).c_str()), c.balloon);
+        EXPECT_EQ(look_of(*d).tops, with_balloon.tops);
+        EXPECT_EQ(d->ClientHeight(), with_balloon.height);
         destroy_object(d);
     }
     EXPECT_TRUE(ui_->boxes.empty()) << shown();

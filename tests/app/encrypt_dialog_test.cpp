@@ -16,6 +16,7 @@
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
 #include "records/program/settings_record.h"
+#include "tests/support/balloon_room_check.h"
 #include "records/program/settings_vars.h"
 #include "tests/app/dialog_peers.h"
 #include "tests/app/encrypt_fixture.h"
@@ -345,8 +346,13 @@ TEST_F(TEncryptTest, EveryRefusalIsABalloonAndEncryptsNothing) {
             type_key(d, c.key);
         EXPECT_EQ(str(control<TLabel>(d, u"pMessage")->Caption().c_str()), c.method == 'A' ? u"" : msg(319) + note);
         ui_->boxes.clear();
+        const TFormLook before = look_of(*d);
         press_ok(d);
         EXPECT_EQ(balloon(d), c.expected);
+        // The backup reminder is long: it stands in room of its own, over no field or row.
+        if (c.method == 'A') {
+            expect_nothing_covered(*d, before);
+        }
         EXPECT_EQ(d->ModalResult(), mrNone);
         EXPECT_TRUE(ui_->boxes.empty()) << shown();
         EXPECT_EQ(history().size(), 1u);
