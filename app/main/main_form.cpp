@@ -247,9 +247,10 @@ TString TZVMainForm::BehindText(HWND window) const {
             text << form->Caption().c_str();
         text << u"\" is behind another window";
     }
-    // What was handed over waits for that window: the user is told what will open.
+    // What was handed over waits for that window: the user is told what will open. Behind the
+    // login the pending file waits too; behind a dialog it is the one being opened.
     std::vector<TString> waiting;
-    if (file_to_opeN.IsAny())
+    if (window && window == login_window && file_to_opeN.IsAny())
         waiting.push_back(file_to_opeN);
     for (const TString& name : handed_files())
         waiting.push_back(name);
