@@ -25,6 +25,7 @@
 #              maximised window: two more files handed to it; one box, at once, says what
 #              waits, none stacks on it, and each file opens in turn once the one before is
 #              closed (PROBE makes the files; the box is read from the accessibility bus)
+#   dialog_declined  the same under the window manager that declines: the box must come
 #   main_declined  under the window manager that declines, the main window beside another
 #              program's: a handed file's dialog that cannot come forward is there, and one
 #              box names the file it opened (PROBE, a fifth argument, makes the file; the
@@ -386,14 +387,14 @@ login_queue)
     dialogs_in_turn login-queue "${MADE[@]}"
     kill -0 "$first" 2>/dev/null || fail "the first copy ended"
     ;;
-dialog_covered)
-    e2e_setup dialog_covered
+dialog_covered | dialog_declined)
+    e2e_setup "$SCENARIO"
     [ -x "$PROBE" ] || fail "this run needs the container probe as its fifth argument"
     command -v xmessage >/dev/null || fail "xmessage (x11-utils) is needed for this run"
     /usr/bin/python3 -c 'import dbus; dbus.SessionBus().get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(dbus_interface="org.a11y.Bus")' ||
         fail "no accessibility bus"
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-    start_window_manager
+    if [ "$SCENARIO" = dialog_declined ]; then start_declining_wm; else start_window_manager; fi
     first_start_to_main
     first=$ZV_PID
     make_containers b1 letter third
@@ -403,8 +404,14 @@ dialog_covered)
     xmessage -title "Elsewhere" "another program, maximised over the decrypt dialog" >/dev/null 2>&1 &
     E2E_PIDS+=("$!")
     other=$(wait_shown "Elsewhere" "" 60) || fail "no other window"
-    cover_with "$other" "$dialog"
-    screen_shot dialog-covered
+    if [ "$SCENARIO" = dialog_declined ]; then
+        xdotool windowactivate "$other" 2>/dev/null
+        try_until 60 is_active "$other" || fail "the other window did not become active"
+        : >"$E2E_RUN/decline"
+    else
+        cover_with "$other" "$dialog"
+    fi
+    screen_shot "$SCENARIO"
     zv_start_in_files "${MADE[1]##*/}"
     zv_wait_exit "$ZV_PID" 60
     [ "$ZV_RC" = 0 ] || fail "the second copy ended with $ZV_RC"
@@ -419,8 +426,8 @@ dialog_covered)
         try_until 60 box_text || fail "the box is not on the accessibility bus"
         want="Data Zelvane is already started: its window \"Decrypt A File:\" is behind another window\n\nThis file opens once it is done:\n   ${MADE[1]}"
         [ "$TEXT" = "$want" ] || fail "the box says \"$TEXT\""
-        screenshot "$box" dialog-covered-box
-        screen_shot dialog-covered-told
+        screenshot "$box" "$SCENARIO-box"
+        screen_shot "$SCENARIO-told"
         # A third file while the box is open: it waits with the others, and no box stacks.
         zv_start "${MADE[2]}"
         zv_wait_exit "$ZV_PID" 60
@@ -429,11 +436,14 @@ dialog_covered)
         press "$box" Return
         try_until 60 window_gone_id "$box" || fail "the box stayed after Return"
     else
+        [ "$SCENARIO" = dialog_declined ] && fail "the declined dialog came forward after all"
         screen_shot dialog-covered-forward
         zv_start "${MADE[2]}"
         zv_wait_exit "$ZV_PID" 60
     fi
-    dialogs_in_turn dialog-covered "${MADE[@]}"
+    # The user goes back to the program: from now on the window manager lets its windows come.
+    rm -f "$E2E_RUN/decline"
+    dialogs_in_turn "$SCENARIO" "${MADE[@]}"
     kill -0 "$first" 2>/dev/null || fail "the first copy ended"
     ;;
 main_declined)
