@@ -3,7 +3,6 @@
 #include <cctype>
 
 #include "crypto/charset/character_sets.h"
-#include "crypto/container/room_check.h"
 #include "crypto/charset/scrub.h"
 #include "crypto/cipher/pair_table.h"
 #include "crypto/cipher/scramble.h"
@@ -14,6 +13,7 @@
 #include "crypto/container/early_runs.h"
 #include "crypto/container/key_block.h"
 #include "crypto/container/name_part.h"
+#include "crypto/container/room_check.h"
 #include "crypto/erase/secure_erase.h"
 #include "crypto/format/checksum.h"
 #include "crypto/format/header.h"

@@ -234,8 +234,7 @@ bool set_foreground_window(HWND window);
 // no answer comes for a window that has gone. BOUND_MS shortens the wait for a desktop that
 // says nothing, where the user is to be told sooner.
 inline constexpr int WINDOW_FORWARD_BOUND_MS = 1500;
-void bring_window_forward(HWND window, std::function<void(bool came)> answer,
-                          int bound_ms = WINDOW_FORWARD_BOUND_MS);
+void bring_window_forward(HWND window, std::function<void(bool came)> answer, int bound_ms = WINDOW_FORWARD_BOUND_MS);
 // The activation token another copy of ours handed over with its request to come forward;
 // the next bring_window_to_top or set_foreground_window asks with it.
 void hand_activation_token(std::string token);

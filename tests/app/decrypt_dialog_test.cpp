@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "forms/text/layout_measures.h"
+#include "foundation/diag/message_table.h"
 #include "platform/os/folder_space.h"
 #include "platform/os/utf.h"
-#include "foundation/diag/message_table.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/tscreen.h"
 #include "platform/vcl/vcl_testing.h"

@@ -16,10 +16,10 @@
 #include "platform/vcl/ttimer.h"
 #include "platform/vcl/vcl_testing.h"
 #include "records/program/settings_record.h"
-#include "tests/support/balloon_room_check.h"
 #include "records/program/settings_vars.h"
 #include "tests/app/dialog_peers.h"
 #include "tests/app/encrypt_fixture.h"
+#include "tests/support/balloon_room_check.h"
 #include "tests/support/form_control.h"
 
 namespace {

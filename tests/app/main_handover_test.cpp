@@ -231,8 +231,8 @@ TEST_F(THandoverTest, OneBoxAtATimeSaysWhatTheWindowThatCannotComeForwardWaitsFo
     };
     main->MoveToTop(login->Handle());
     ASSERT_EQ(ui_->boxes.size(), 2u) << shown();
-    EXPECT_EQ(ui_->boxes[1].text, std::u16string(LOGIN_BEHIND_TEXT) +
-                                      u"\n\nThese files open once it is done:\n   a.zve\n   /f/b.zve");
+    EXPECT_EQ(ui_->boxes[1].text,
+              std::u16string(LOGIN_BEHIND_TEXT) + u"\n\nThese files open once it is done:\n   a.zve\n   /f/b.zve");
     EXPECT_EQ(handed_files().size(), 2u);
     TMainFormPeer::set_login_window(*main, nullptr);
 }

@@ -70,9 +70,9 @@ TEST_F(TStartupTest, ARelativeNameIsMadeWholeAgainstTheStartFolder) {
         const char* whole;
     };
     const TCase cases[] = {
-        {"a.zve", "/home/u", "/home/u/a.zve"},     {"./a.zve", "/home/u/", "/home/u/a.zve"},
-        {".//./d/a.zve", "/", "/d/a.zve"},         {"../a.zve", "/home/u", "/home/u/../a.zve"},
-        {"/abs/a.zve", "/home/u", "/abs/a.zve"},   {"a.zve", "", "a.zve"},
+        {"a.zve", "/home/u", "/home/u/a.zve"},   {"./a.zve", "/home/u/", "/home/u/a.zve"},
+        {".//./d/a.zve", "/", "/d/a.zve"},       {"../a.zve", "/home/u", "/home/u/../a.zve"},
+        {"/abs/a.zve", "/home/u", "/abs/a.zve"}, {"a.zve", "", "a.zve"},
         {".hidden.zve", "/h", "/h/.hidden.zve"},
     };
     for (const TCase& c : cases)

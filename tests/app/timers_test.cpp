@@ -207,8 +207,8 @@ TEST_F(TTimersTest, PendingFileOpensTheDecryptDialogAndLaterHandOversEachWaitFor
     form->pVersionTimer(form);
     form->pVersionTimer(form);
     form->pVersionTimer(form);
-    EXPECT_EQ(stepS, (std::vector<std::string>{"decrypt f /tmp/a.zve", "decrypt f /tmp/b.zve",
-                                               "decrypt f /tmp/c.zve", "decrypt f /tmp/a.zve"}));
+    EXPECT_EQ(stepS, (std::vector<std::string>{"decrypt f /tmp/a.zve", "decrypt f /tmp/b.zve", "decrypt f /tmp/c.zve",
+                                               "decrypt f /tmp/a.zve"}));
     EXPECT_TRUE(file_to_opeN.IsEmpty());
     EXPECT_TRUE(handed_files().empty());
     EXPECT_TRUE(control<TTimer>(form, u"pVersion")->Enabled());

@@ -177,10 +177,10 @@ TEST_F(ContainerTest, DecryptIntoAMissingFolderNamesTheDecryptedFile) {
         EXPECT_FALSE(decrypt_file(missing, enc, key, false, err, nullptr));
         // Below it, the system's words.
         const std::string folder = dir_ / "no-such-folder";
-        EXPECT_EQ(narrow(err), compressible ? "Cannot create the decrypted file in the folder:\n   " + folder +
-                                                  "/\n   No such folder"
-                                            : "Cannot create the decrypted file:\n   " + folder +
-                                                  "/plan.txt\n   No such file or directory");
+        EXPECT_EQ(narrow(err),
+                  compressible
+                      ? "Cannot create the decrypted file in the folder:\n   " + folder + "/\n   No such folder"
+                      : "Cannot create the decrypted file:\n   " + folder + "/plan.txt\n   No such file or directory");
         EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"plan_txt.zve"});
         fs::remove(narrow(path));
     }
@@ -675,7 +675,9 @@ TEST_F(ContainerTest, ASingleFileWithoutRoomIsRefusedBeforeAByteIsWritten) {
         TString none, k(KEY);
         EXPECT_FALSE(decrypt_file(none, path, k, false, err, nullptr));
         plat::os::set_mounted_spaces(std::nullopt);
-        EXPECT_NE(narrow(err).find(compressible ? "not enough room on the disk" : "There is not enough room on the disk for:\n   " + (dir / "plan.txt")),
+        EXPECT_NE(narrow(err).find(compressible
+                                       ? "not enough room on the disk"
+                                       : "There is not enough room on the disk for:\n   " + (dir / "plan.txt")),
                   std::string::npos)
             << narrow(err);
         EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"plan_txt.zve"});
