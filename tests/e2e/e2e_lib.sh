@@ -484,6 +484,7 @@ first_run_settings() {
     wait_text "Settings:" pName "$name"
     xdotool key Return
     box=$(wait_shown "Info:" "$old" 60) || fail "no report of the key pair"
+    [ -z "${KEY_BOX_SHOT:-}" ] || screenshot "$box" "$KEY_BOX_SHOT"
     press "$box" Return
     wait_gone "Settings:" 60 "the settings dialog stayed open"
 }

@@ -395,6 +395,8 @@ dialog_covered | dialog_declined)
         fail "no accessibility bus"
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
     if [ "$SCENARIO" = dialog_declined ]; then start_declining_wm; else start_window_manager; fi
+    # The report of the key pair after the first Save, as the window manager shows it: painted.
+    KEY_BOX_SHOT="$SCENARIO-key-pair-box"
     first_start_to_main
     first=$ZV_PID
     make_containers b1 letter third
