@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# Ordinary failures of the real program, each told by its own cause in one plain box that
+# lies on the screen and is read whole (from the accessibility bus):
+#
+#   failures_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR PROBE   (through run_display.sh --session-bus)
+#
+#   erase_read_only  "Securely Erase the Original" of a read-only file: one plain box names
+#                    the file and the system's reason; no debugging report
+#   full_disk        a file encrypted, and a container decrypted, onto a disk of 2 MB that
+#                    cannot hold it: the room is told before anything is written, in MB, in
+#                    one box and without the key's balloon (the disk is a tmpfs the run
+#                    mounts; where it may not, the scenario is skipped)
+
+SCENARIO=$1
+shift
+# shellcheck source=e2e_lib.sh
+. "$(dirname "$0")/e2e_lib.sh"
+e2e_arguments "$@"
+
+listing() { ls -A "$1"; }
+
+box_text() { TEXT=$(/usr/bin/python3 "$E2E_DIR/box_text.py" "$1" 2>/dev/null); }
+
+# The shown box titled TITLE other than OLD: on the screen whole, its text in TEXT, a picture
+# named SHOT; BOX is its window.
+read_box() {
+    local title=$1 old=$2 shot=$3 X Y WIDTH HEIGHT SCREEN sw sh
+    BOX=$(wait_shown "$title" "$old" 60) || fail "no box \"$title\""
+    try_until 60 box_text "$title" || fail "the box \"$title\" is not on the accessibility bus"
+    eval "$(xdotool getwindowgeometry --shell "$BOX")"
+    read -r sw sh < <(xwininfo -root | awk '/^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print w, h}')
+    [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "$sw" ] && [ $((Y + HEIGHT)) -le "$sh" ] ||
+        fail "the box \"$title\" lies past the screen: ${X},${Y} ${WIDTH}x${HEIGHT} on ${sw}x${sh}"
+    screenshot "$BOX" "$shot"
+}
+
+/usr/bin/python3 -c 'import dbus; dbus.SessionBus().get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(dbus_interface="org.a11y.Bus")' ||
+    fail "no accessibility bus"
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+[ -x "$PROBE" ] || fail "this run needs the container probe as its last argument"
+
+case $SCENARIO in
+erase_read_only)
+    e2e_setup erase_read_only
+    first_start_to_main
+    warning=$WARNING
+    source_file="$E2E_RUN/files/kept.txt"
+    printf 'read-only\n' >"$source_file"
+    chmod 0444 "$source_file"
+    pick_from_main encrypt "$source_file"
+    dialog=$DIALOG
+    click_control "Encrypt A File:" pEraseOriginal
+    click_control "Encrypt A File:" pPassword
+    type_into "$dialog" "$SECRET"
+    xdotool key Return
+    read_box "Problem:" "" erase-read-only-box
+    window_shown "Debug:" && fail "a debugging report came"
+    case $TEXT in
+        "Cannot open file: $source_file"*) ;;
+        *) fail "the box says \"$TEXT\"" ;;
+    esac
+    echo "told: $TEXT"
+    press "$BOX" Return
+    try_until 60 window_gone_id "$BOX" || fail "the box stayed after Return"
+    # What follows says the original stays; never a debugging report.
+    box=$(wait_shown "Info:" "$warning" 60) || fail "no box after the erase failed"
+    window_shown "Debug:" && fail "a debugging report came"
+    screenshot "$box" erase-read-only-after
+    [ -f "$source_file" ] || fail "the read-only file went"
+    ;;
+full_disk)
+    e2e_setup full_disk
+    small="$E2E_RUN/small"
+    mkdir -m 700 "$small"
+    if ! mount -t tmpfs -o size=2m,mode=0700 zelvane-small "$small" 2>/dev/null; then
+        echo "SKIP: no small disk can be mounted here"
+        exit 77
+    fi
+    trap 'umount "$small" 2>/dev/null; e2e_stop_all' EXIT
+    head -c 3145728 /dev/urandom >"$E2E_RUN/files/noise.bin"
+    first_start_to_main
+    warning=$WARNING
+    # Encrypted onto the small disk: refused before the container is begun.
+    pick_from_main encrypt "$E2E_RUN/files/noise.bin"
+    dialog=$DIALOG
+    click_control "Encrypt A File:" pToFolder
+    type_into "$dialog" "$small/"
+    click_control "Encrypt A File:" pPassword
+    type_into "$dialog" "$SECRET"
+    xdotool key Return
+    read_box "Info:" "$warning" full-disk-encrypt-box
+    want="Can't encrypt this because:
+  There is not enough room on the disk for:
+   $small/noise_bin.zve
+in the folder:
+   $small
+It needs 4 MB, but only 2 MB are free there, of which 1 MB must stay free.
+Nothing of yours was changed. Make room on that disk, or choose another folder, and try again."
+    [ "$TEXT" = "${want//$'\n'/\\n}" ] || fail "the box says \"$TEXT\""
+    [ -z "$(listing "$small")" ] || fail "something was written: $(listing "$small")"
+    press "$BOX" Return
+    try_until 60 window_gone_id "$BOX" || fail "the box stayed after Return"
+    balloon_shown "Encrypt A File:" && fail "a balloon came with the box"
+    screenshot "$dialog" full-disk-encrypt-dialog
+    press "$dialog" Escape
+    wait_gone "Encrypt A File:" 60 "the encrypt dialog stayed open"
+    # A container decrypted onto it: the same words, no key's balloon.
+    container=$("$PROBE" encrypt "$E2E_RUN/files/noise.bin" "$SECRET") || fail "the engine cannot encrypt the noise"
+    pick_from_main decrypt "$container"
+    dialog=$DIALOG
+    # The folder to save to is chosen, as the dialog lets it be: with its folder picker.
+    for ((try = 0; try < 3; try++)); do
+        click_control "Decrypt A File:" pBrowseFolder
+        picker=$(wait_window "Choose a folder to save to:" 40 2>/dev/null) && break
+    done
+    [ -n "$picker" ] || fail "no folder picker after three clicks on pBrowseFolder"
+    type_into "$picker" "$small"
+    for ((i = 0; i < 3; i++)); do
+        xdotool windowfocus --sync "$picker" key Return 2>/dev/null || break
+        try_until 5 window_not_shown "Choose a folder to save to:" && break
+    done
+    wait_gone "Choose a folder to save to:" 60 "the folder picker stayed open"
+    try_until 60 text_is "Decrypt A File:" pToFolder "$small" || fail "the dialog does not save to $small"
+    click_control "Decrypt A File:" pPassword
+    type_into "$dialog" "$SECRET"
+    xdotool key Return
+    read_box "Info:" "$warning" full-disk-decrypt-box
+    case $TEXT in
+        "There is not enough room on the disk for:\n   $small/noise.bin\nin the folder:\n   $small\nIt needs "*" MB, but only 2 MB are free there"*) ;;
+        *) fail "the box says \"$TEXT\"" ;;
+    esac
+    [ -z "$(listing "$small")" ] || fail "something was written: $(listing "$small")"
+    press "$BOX" Return
+    try_until 60 window_gone_id "$BOX" || fail "the box stayed after Return"
+    balloon_shown "Decrypt A File:" && fail "the key was blamed in a balloon"
+    screenshot "$dialog" full-disk-decrypt-dialog
+    umount "$small" || fail "cannot unmount the small disk"
+    ;;
+*)
+    fail "unknown scenario $SCENARIO"
+    ;;
+esac
+pass
