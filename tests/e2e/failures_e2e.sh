@@ -10,6 +10,9 @@
 #                    cannot hold it: the room is told before anything is written, in MB, in
 #                    one box and without the key's balloon (the disk is a tmpfs the run
 #                    mounts; where it may not, the scenario is skipped)
+#   read_only_folder a container decrypted into a folder that cannot be written (on a disk
+#                    mounted read-only): one box names the file and the system's reason, and
+#                    the key is not blamed (skipped where no disk may be mounted)
 
 SCENARIO=$1
 shift
@@ -24,7 +27,7 @@ box_text() { TEXT=$(/usr/bin/python3 "$E2E_DIR/box_text.py" "$1" 2>/dev/null); }
 # The shown box titled TITLE other than OLD: on the screen whole, its text in TEXT, a picture
 # named SHOT; BOX is its window.
 read_box() {
-    local title=$1 old=$2 shot=$3 X Y WIDTH HEIGHT SCREEN sw sh
+    local title=$1 old=$2 shot=$3 X Y WIDTH HEIGHT sw sh
     BOX=$(wait_shown "$title" "$old" 60) || fail "no box \"$title\""
     try_until 60 box_text "$title" || fail "the box \"$title\" is not on the accessibility bus"
     eval "$(xdotool getwindowgeometry --shell "$BOX")"
@@ -32,6 +35,37 @@ read_box() {
     [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "$sw" ] && [ $((Y + HEIGHT)) -le "$sh" ] ||
         fail "the box \"$title\" lies past the screen: ${X},${Y} ${WIDTH}x${HEIGHT} on ${sw}x${sh}"
     screenshot "$BOX" "$shot"
+}
+
+
+# The decrypt dialog saves to FOLDER, chosen as the dialog lets it be: with its folder picker.
+save_decrypted_to() {
+    local folder=$1 picker="" try i
+    for ((try = 0; try < 3; try++)); do
+        click_control "Decrypt A File:" pBrowseFolder
+        picker=$(wait_window "Choose a folder to save to:" 40 2>/dev/null) && break
+    done
+    [ -n "$picker" ] || fail "no folder picker after three clicks on pBrowseFolder"
+    type_into "$picker" "$folder"
+    for ((i = 0; i < 3; i++)); do
+        xdotool windowfocus --sync "$picker" key Return 2>/dev/null || break
+        try_until 5 window_not_shown "Choose a folder to save to:" && break
+    done
+    wait_gone "Choose a folder to save to:" 60 "the folder picker stayed open"
+    try_until 60 text_is "Decrypt A File:" pToFolder "$folder" || fail "the dialog does not save to $folder"
+}
+
+# A disk mounted at FOLDER with the tmpfs OPTIONS (its size, ro), unmounted however the run
+# ends; the scenario is skipped where no disk may be mounted.
+MOUNTED=""
+mount_disk() {
+    MOUNTED=$1
+    mkdir -m 700 "$MOUNTED"
+    if ! mount -t tmpfs -o "$2,mode=0700" zelvane-disk "$MOUNTED" 2>/dev/null; then
+        echo "SKIP: no disk can be mounted here"
+        exit 77
+    fi
+    trap '[ -z "$MOUNTED" ] || umount "$MOUNTED" 2>/dev/null; e2e_stop_all' EXIT
 }
 
 /usr/bin/python3 -c 'import dbus; dbus.SessionBus().get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(dbus_interface="org.a11y.Bus")' ||
@@ -71,12 +105,7 @@ erase_read_only)
 full_disk)
     e2e_setup full_disk
     small="$E2E_RUN/small"
-    mkdir -m 700 "$small"
-    if ! mount -t tmpfs -o size=2m,mode=0700 zelvane-small "$small" 2>/dev/null; then
-        echo "SKIP: no small disk can be mounted here"
-        exit 77
-    fi
-    trap 'umount "$small" 2>/dev/null; e2e_stop_all' EXIT
+    mount_disk "$small" size=2m
     head -c 3145728 /dev/urandom >"$E2E_RUN/files/noise.bin"
     first_start_to_main
     warning=$WARNING
@@ -108,19 +137,7 @@ Nothing of yours was changed. Make room on that disk, or choose another folder, 
     container=$("$PROBE" encrypt "$E2E_RUN/files/noise.bin" "$SECRET") || fail "the engine cannot encrypt the noise"
     pick_from_main decrypt "$container"
     dialog=$DIALOG
-    # The folder to save to is chosen, as the dialog lets it be: with its folder picker.
-    for ((try = 0; try < 3; try++)); do
-        click_control "Decrypt A File:" pBrowseFolder
-        picker=$(wait_window "Choose a folder to save to:" 40 2>/dev/null) && break
-    done
-    [ -n "$picker" ] || fail "no folder picker after three clicks on pBrowseFolder"
-    type_into "$picker" "$small"
-    for ((i = 0; i < 3; i++)); do
-        xdotool windowfocus --sync "$picker" key Return 2>/dev/null || break
-        try_until 5 window_not_shown "Choose a folder to save to:" && break
-    done
-    wait_gone "Choose a folder to save to:" 60 "the folder picker stayed open"
-    try_until 60 text_is "Decrypt A File:" pToFolder "$small" || fail "the dialog does not save to $small"
+    save_decrypted_to "$small"
     click_control "Decrypt A File:" pPassword
     type_into "$dialog" "$SECRET"
     xdotool key Return
@@ -135,6 +152,31 @@ Nothing of yours was changed. Make room on that disk, or choose another folder, 
     balloon_shown "Decrypt A File:" && fail "the key was blamed in a balloon"
     screenshot "$dialog" full-disk-decrypt-dialog
     umount "$small" || fail "cannot unmount the small disk"
+    ;;
+read_only_folder)
+    e2e_setup read_only_folder
+    shut="$E2E_RUN/shut"
+    mount_disk "$shut" size=64m,ro
+    printf 'a letter\n' >"$E2E_RUN/files/letter.txt"
+    container=$("$PROBE" encrypt "$E2E_RUN/files/letter.txt" "$SECRET") || fail "the engine cannot encrypt the letter"
+    rm -f "$E2E_RUN/files/letter.txt"
+    first_start_to_main
+    warning=$WARNING
+    pick_from_main decrypt "$container"
+    dialog=$DIALOG
+    save_decrypted_to "$shut"
+    click_control "Decrypt A File:" pPassword
+    type_into "$dialog" "$SECRET"
+    xdotool key Return
+    read_box "Info:" "$warning" read-only-folder-box
+    [ "$TEXT" = "Cannot create the decrypted file:\n   $shut/letter.txt\n   Read-only file system" ] ||
+        fail "the box says \"$TEXT\""
+    press "$BOX" Return
+    try_until 60 window_gone_id "$BOX" || fail "the box stayed after Return"
+    balloon_shown "Decrypt A File:" && fail "the key was blamed in a balloon"
+    screenshot "$dialog" read-only-folder-dialog
+    [ -f "$container" ] || fail "the container went"
+    umount "$shut" || fail "cannot unmount the read-only disk"
     ;;
 *)
     fail "unknown scenario $SCENARIO"
