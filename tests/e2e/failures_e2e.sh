@@ -38,21 +38,17 @@ read_box() {
 }
 
 
-# The decrypt dialog saves to FOLDER, chosen as the dialog lets it be: with its folder picker.
-save_decrypted_to() {
-    local folder=$1 picker="" try i
-    for ((try = 0; try < 3; try++)); do
-        click_control "Decrypt A File:" pBrowseFolder
-        picker=$(wait_window "Choose a folder to save to:" 40 2>/dev/null) && break
-    done
-    [ -n "$picker" ] || fail "no folder picker after three clicks on pBrowseFolder"
-    type_into "$picker" "$folder"
-    for ((i = 0; i < 3; i++)); do
-        xdotool windowfocus --sync "$picker" key Return 2>/dev/null || break
-        try_until 5 window_not_shown "Choose a folder to save to:" && break
-    done
-    wait_gone "Choose a folder to save to:" 60 "the folder picker stayed open"
+# The CONTAINER decrypted under SECRET into FOLDER, chosen with the dialog's folder picker;
+# the box that follows read as read_box does (a picture named SHOT). DIALOG is the dialog.
+decrypt_into() {
+    local container=$1 folder=$2 shot=$3
+    pick_from_main decrypt "$container"
+    pick_folder_with "Decrypt A File:" pBrowseFolder "Choose a folder to save to:" "$folder"
     try_until 60 text_is "Decrypt A File:" pToFolder "$folder" || fail "the dialog does not save to $folder"
+    click_control "Decrypt A File:" pPassword
+    type_into "$DIALOG" "$SECRET"
+    xdotool key Return
+    read_box "Info:" "$warning" "$shot"
 }
 
 # A disk mounted at FOLDER with the tmpfs OPTIONS (its size, ro), unmounted however the run
@@ -135,13 +131,7 @@ Nothing of yours was changed. Make room on that disk, or choose another folder, 
     wait_gone "Encrypt A File:" 60 "the encrypt dialog stayed open"
     # A container decrypted onto it: the same words, no key's balloon.
     container=$("$PROBE" encrypt "$E2E_RUN/files/noise.bin" "$SECRET") || fail "the engine cannot encrypt the noise"
-    pick_from_main decrypt "$container"
-    dialog=$DIALOG
-    save_decrypted_to "$small"
-    click_control "Decrypt A File:" pPassword
-    type_into "$dialog" "$SECRET"
-    xdotool key Return
-    read_box "Info:" "$warning" full-disk-decrypt-box
+    decrypt_into "$container" "$small" full-disk-decrypt-box
     case $TEXT in
         "There is not enough room on the disk for:\n   $small/noise.bin\nin the folder:\n   $small\nIt needs "*" MB, but only 2 MB are free there"*) ;;
         *) fail "the box says \"$TEXT\"" ;;
@@ -150,7 +140,7 @@ Nothing of yours was changed. Make room on that disk, or choose another folder, 
     press "$BOX" Return
     try_until 60 window_gone_id "$BOX" || fail "the box stayed after Return"
     balloon_shown "Decrypt A File:" && fail "the key was blamed in a balloon"
-    screenshot "$dialog" full-disk-decrypt-dialog
+    screenshot "$DIALOG" full-disk-decrypt-dialog
     umount "$small" || fail "cannot unmount the small disk"
     ;;
 read_only_folder)
@@ -162,19 +152,13 @@ read_only_folder)
     rm -f "$E2E_RUN/files/letter.txt"
     first_start_to_main
     warning=$WARNING
-    pick_from_main decrypt "$container"
-    dialog=$DIALOG
-    save_decrypted_to "$shut"
-    click_control "Decrypt A File:" pPassword
-    type_into "$dialog" "$SECRET"
-    xdotool key Return
-    read_box "Info:" "$warning" read-only-folder-box
+    decrypt_into "$container" "$shut" read-only-folder-box
     [ "$TEXT" = "Cannot create the decrypted file:\n   $shut/letter.txt\n   Read-only file system" ] ||
         fail "the box says \"$TEXT\""
     press "$BOX" Return
     try_until 60 window_gone_id "$BOX" || fail "the box stayed after Return"
     balloon_shown "Decrypt A File:" && fail "the key was blamed in a balloon"
-    screenshot "$dialog" read-only-folder-dialog
+    screenshot "$DIALOG" read-only-folder-dialog
     [ -f "$container" ] || fail "the container went"
     umount "$shut" || fail "cannot unmount the read-only disk"
     ;;
