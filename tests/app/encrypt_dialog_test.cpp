@@ -508,8 +508,8 @@ TEST_F(TEncryptTest, PicturesOfEachKindUnderEachMethod) {
     screenshot(d, "encrypt_balloon", {u"A key must be at least 9 characters"});
     destroy_object(d);
 
-    // The backup reminder under a public key: a tall balloon over the rows above the keys,
-    // which keep what lies beside it in view.
+    // The backup reminder under a public key: a tall balloon in room of its own below the
+    // key's row, over no field or row.
     make_pair("Bob-1");
     ENCRYPT_type = 'A';
     KEYS_backed_up = false;
