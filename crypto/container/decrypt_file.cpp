@@ -477,6 +477,8 @@ char start_decrypt(TDiskFile& in, TString& name, TString& key, TString& file_key
 bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep, TString& err, TString* stored_out) {
     // Constructed first, so the clear content and the key go once the run has closed its files.
     TEngineClear clear;
+    // A full disk is told in err, with the folder: the file's own box would say it twice.
+    const TRoomToldByCaller room_told;
     const bool private_key = is_private_container(enc_path);
     TDecryptRun run(to_folder, enc_path, key, keep, err, stored_out);
     const bool ok = run.Run();

@@ -555,6 +555,8 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
                   TString* stored, TString* stays) {
     // Constructed first, so the clear content and the key go once the run has closed its files.
     const TEngineClear clear;
+    // A full disk is told in err, with the folder: the file's own box would say it twice.
+    const TRoomToldByCaller room_told;
     TEncryptRun run(to_folder, from, key, type, keep, err, silent, stored, stays);
     return run.Run();
 }
