@@ -5,7 +5,6 @@
 
 #include "platform/os/state_resets.h"
 #include "platform/vcl/event_call.h"
-#include "platform/vcl/vcl_testing.h"
 
 namespace {
 bool ticks_helD = false;

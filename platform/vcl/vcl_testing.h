@@ -12,10 +12,6 @@
 #include "platform/vcl/tcontrol.h"
 #include "platform/vcl/tscreen.h"
 
-// While held, no timer ticks by the clock: a test ticks the ones it means to (TTimer::Tick),
-// so that a state the next tick would end is seen however busy the machine is.
-void hold_timer_ticks(bool held);
-
 // Sends a key press and release to the control (or the focused control of its window
 // when it is a form), as typed by the user.
 void press_key(TWinControl* target, WORD vk, TShiftState shift = 0);
