@@ -55,6 +55,8 @@ void TDecryptDialog::Create() {
     ++ignore_count;
     TBlinkMsgDialog::Create();
     ignore_count = std::max(0, ignore_count - 1);
+    // Its buttons lie below the key's balloon: they stay put when the balloon goes.
+    keep_balloon_room = true;
     FromHeading = find_component<TLabel>(this, u"FromHeading");
     pFromName = find_component<TEdit>(this, u"pFromName");
     pBrowse = find_component<TButton>(this, u"pBrowse");
@@ -141,10 +143,13 @@ void TDecryptDialog::FormShow(TObject* sender) {
     TString told(u"Data Zelvane has opened ");
     told << name_startP(from_path.Str_ptr() ? from_path.Str_ptr() : u"") << u": its window \"" << Caption().c_str()
          << u"\" is behind another window";
-    bring_window_forward(Handle(), [this, serial = Serial(), told](bool came) {
-        if (!came && object_alive(this, serial) && Showing())
-            info_box(told.Str_ptr(), this);
-    });
+    bring_window_forward(
+        Handle(),
+        [this, serial = Serial(), told](bool came) {
+            if (!came && object_alive(this, serial) && Showing())
+                info_box(told.Str_ptr(), this);
+        },
+        HANDED_FORWARD_MS);
     // Only a convenience: the user can still press the default button.
     (void)post_message(pViewEdit->Handle(), BM_CLICK, 0, 0);
 }

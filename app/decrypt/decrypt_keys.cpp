@@ -6,6 +6,7 @@
 
 #include "app/decrypt/creation_private_key.h"
 #include "app/decrypt/decrypt_dialog.h"
+#include "app/decrypt/key_failure.h"
 #include "crypto/container/container.h"
 #include "crypto/erase/secure_erase.h"
 #include "foundation/diag/message_table.h"
@@ -165,6 +166,13 @@ char TDecryptDialog::DecryptPrivate(bool view_edit, TString& key_name, TString& 
                 pMessage->SetCaption(u"");
             key_name = name;
             return 'Y';
+        }
+        // What stood in the way was not the key (the output cannot be written): every other
+        // key would meet it too, and none of them is to blame.
+        if (!failed_for_key(error)) {
+            if (failure_shown)
+                pMessage->SetCaption(u"");
+            return 'E';
         }
         failure_shown = true;
         TString text(u"Failed with private key ");

@@ -2,6 +2,7 @@
 // control concerned, the output folder, the engine under the item's key, and the result.
 
 #include "app/decrypt/decrypt_dialog.h"
+#include "app/decrypt/key_failure.h"
 #include "app/dialog_helpers/dialog_helpers.h"
 #include "app/view_edit/view_edit.h"
 #include "crypto/container/container.h"
@@ -223,6 +224,12 @@ void TDecryptDialog::pOkClick(TObject* sender) {
 void TDecryptDialog::Failed(const TString& error, bool key_typed) {
     if (error.IsEmpty())
         return;
+    // A cause other than the key (a folder that cannot be written, a full disk) is read whole
+    // in a box of its own: the key is not to blame, and the message line would cut it off.
+    if (!failed_for_key(error)) {
+        info_box(error.Str_ptr(), this);
+        return;
+    }
     BlinkMsg(error.Str_ptr());
     // Over the dialog's own lines the balloon would hide what the user reads next to it (the
     // kind of decryption, the algorithms): it stands in room of its own.

@@ -150,7 +150,9 @@ void TEncryptDialog::pOkClick(TObject*) {
         if (!KEYS_backed_up) {
             TString text(emsG[BACKUP_FIRST_MSG]);
             text.Replace(u"*WHAT", KindNoun());
-            ShowBalloonFocus(text.Str_ptr(), pAsymmetricKey);
+            // In room of its own below the key's row: the folder to save to and the other
+            // key rows stay in sight beside it.
+            ShowBalloonFocusInRoom(text.Str_ptr(), pAsymmetricKey);
             return;
         }
         get_list_item(key_name, pPublicKeyDX);
@@ -179,10 +181,12 @@ void TEncryptDialog::pOkClick(TObject*) {
 
     TString error;
     if (!RunEngine(key, key_path, type, error)) {
+        // The engine's reason (a full disk, a folder that cannot be written) is read whole in
+        // a box: a balloon of its length would cover the very field the user must change.
         if (!error.IsEmpty()) {
             TString text(emsG[CANT_ENCRYPT_MSG]);
             text << error;
-            ShowBalloon(text.Str_ptr(), is_text ? static_cast<TControl*>(pText) : pFromName, true);
+            info_box(text.Str_ptr(), this);
         }
         return;
     }

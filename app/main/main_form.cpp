@@ -211,46 +211,80 @@ void TZVMainForm::ReceiveBlock(TMessage& message) {
     message.Result = taken == 'R' ? 0 : 1;
     if (taken != 'C')
         return;
-    told_not_forward = false;
-    // The sender waits for the answer: the login comes forward afterwards, from the loop,
-    // where a box saying it could not is free to show.
-    if (login_window)
-        after_window_request([this, serial = Serial()] {
-            if (object_alive(this, serial) && login_window)
-                MoveToTop(login_window);
-        });
-    file_to_opeN = text;
+    hand_file(text);
+    // The sender waits for the answer: the window the file waits for comes forward
+    // afterwards, from the loop, where a box saying it could not is free to show.
+    after_window_request([this, serial = Serial()] {
+        if (object_alive(this, serial))
+            BringHandedForward();
+    });
+}
+
+void TZVMainForm::BringHandedForward() {
+    // The login, or a dialog that runs: the handed file waits for it. With neither, the
+    // decrypt dialog opens at the next tick and comes forward itself (decrypt_dialog.cpp).
+    const HWND front = login_window ? login_window : last_active_popup(Handle());
+    if (front == Handle() || behind_box_open)
+        return;
+    bring_window_forward(
+        front,
+        [this, serial = Serial(), front](bool came) {
+            if (!came && object_alive(this, serial))
+                TellBehind(BehindText(front));
+        },
+        HANDED_FORWARD_MS);
 }
 
 void TZVMainForm::DeleteProgressMsg(TMessage&) { delete_progress_msg(); }
 
 TString TZVMainForm::BehindText(HWND window) const {
-    if (window && window == login_window)
-        return TString(LOGIN_BEHIND_TEXT);
-    TString text(u"Data Zelvane is already started: its window \"");
-    if (auto* form = dynamic_cast<TForm*>(find_handle(window)))
-        text << form->Caption().c_str();
-    text << u"\" is behind another window";
+    TString text;
+    if (window && window == login_window) {
+        text = LOGIN_BEHIND_TEXT;
+    } else {
+        text = u"Data Zelvane is already started: its window \"";
+        if (auto* form = dynamic_cast<TForm*>(find_handle(window)))
+            text << form->Caption().c_str();
+        text << u"\" is behind another window";
+    }
+    // What was handed over waits for that window: the user is told what will open. Behind the
+    // login the pending file waits too; behind a dialog it is the one being opened.
+    std::vector<TString> waiting;
+    if (window && window == login_window && file_to_opeN.IsAny())
+        waiting.push_back(file_to_opeN);
+    for (const TString& name : handed_files())
+        waiting.push_back(name);
+    if (waiting.empty())
+        return text;
+    text << (waiting.size() == 1 ? u"\n\nThis file opens once it is done:" : u"\n\nThese files open once it is done:");
+    for (const TString& name : waiting)
+        text << u"\n   " << name;
     return text;
 }
 
+void TZVMainForm::TellBehind(const TString& text) {
+    // One such box at a time: a hand-over while it is open waits with the others, and the
+    // box in front takes no key meant for the login.
+    if (behind_box_open)
+        return;
+    behind_box_open = true;
+    const std::uint64_t serial = Serial();
+    info_box(text.Str_ptr(), nullptr);
+    if (object_alive(this, serial))
+        behind_box_open = false;
+}
+
 void TZVMainForm::MoveToTop(HWND window) {
-    // A hand-over brings the login forward at once; where the desktop lets it not come
-    // (Wayland without a token, a window manager that declines or says nothing), one box
-    // says what the program waits for.
     if (bring_window_to_top(window) && set_foreground_window(window))
         return;
-    if (told_not_forward)
-        return;
-    told_not_forward = true;
-    info_box(BehindText(window).Str_ptr(), nullptr);
+    TellBehind(BehindText(window));
 }
 
 bool TZVMainForm::ToldNotForward(HWND front) {
     // Told from the loop once the other copy has its answer, which it waits for.
-    after_window_request([this, serial = Serial(), text = BehindText(front)] {
+    after_window_request([this, serial = Serial(), front] {
         if (object_alive(this, serial))
-            info_box(text.Str_ptr(), nullptr);
+            TellBehind(BehindText(front));
     });
     return true;
 }

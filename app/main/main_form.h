@@ -63,12 +63,18 @@ public:
     // Steps 1 to 10 of placing the buttons and links (the first show's step 7).
     void LayoutButtons();
     // Brings a window of ours to the top and into the foreground; where it cannot, one box
-    // for each hand-over says what the program waits for.
+    // says what the program waits for.
     void MoveToTop(HWND window);
+    // After a hand-over: the window the handed file waits for (the login, a dialog that
+    // runs) is asked forward, and where it does not come one box says what waits.
+    void BringHandedForward();
+    // Shows TEXT in the one box that says a window of ours is behind another; none while it
+    // is open already.
+    void TellBehind(const TString& text);
     // A second start asked for the window and FRONT did not come: a box says what is wanted.
     bool ToldNotForward(HWND front) override;
     // What the program waits for when the window cannot come forward: the master password
-    // at the login, else the window, by its caption.
+    // at the login, else the window, by its caption; then the files that wait for it.
     TString BehindText(HWND window) const;
 
     // Messages: the progress window's removal and the hand-over blocks; the rest goes on
@@ -112,7 +118,7 @@ private:
 
     std::string receive_buffer;     // the bytes of the hand-over being assembled
     HWND login_window = nullptr;    // the login dialog while it is open
-    bool told_not_forward = false;  // a box said a window could not come forward for this hand-over
+    bool behind_box_open = false;   // the box that says a window of ours is behind another is open
     int verse_number = 1;           // of the splash, 1-based
     std::int8_t startup_state = -1; // -1 until logged in, 1 during the splash, 0 afterwards
     TIButton EFileBtn, DFileBtn, EFolderBtn, DFolderBtn, ETextBtn, DTextBtn;

@@ -91,15 +91,12 @@ void TZVMainForm::pVersionTimer(TObject*) {
     if (!view_edit_waitinG && !shutting_dowN && file_to_opeN.IsAny()) {
         idle_timE = plat::os::now();
         // The dialog comes forward itself, as a new window does, and says so when it cannot
-        // (decrypt_dialog.cpp): a box here would hold it up until answered.
-        // A hand-over that arrives while the dialog is open replaces the name; it must
-        // survive the dialog to be opened at the next tick.
-        const TString taken = file_to_opeN;
+        // (decrypt_dialog.cpp): a box here would hold it up until answered. What is handed
+        // over while it is open waits behind this name and opens at the next ticks.
         start_stepS.decrypt(this, 'f');
         if (!object_alive(this, serial))
             return;
-        if (file_to_opeN == taken)
-            file_to_opeN = u"";
+        next_handed_file();
     }
     pVersion->SetEnabled(true);
 }
@@ -149,6 +146,12 @@ void TZVMainForm::MsgHandler(tagMSG& message, bool&) {
                        (message.message >= WM_MOUSEMOVE && message.message <= WM_MOUSEWHEEL);
     if (users && num_active_msG >= 0)
         last_msg_timE = plat::os::now();
+    // A user who types with the pointer still is not idle: the mouse watcher counts from the
+    // last key as well. The pointer's own events are left to it, which tells the user's moves
+    // from the program's.
+    const bool key = message.message >= WM_KEYDOWN && message.message <= WM_CHAR;
+    if (key && num_active_msG >= 0)
+        idle_counT = 0;
     if (++num_active_msG > 3) {
         idle_timE = plat::os::now();
         num_active_msG = 0;

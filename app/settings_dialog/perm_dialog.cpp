@@ -73,6 +73,9 @@ void TPermDialog::PublishHandlers() {
 
 void TPermDialog::Create() {
     TBlinkMsgDialog::Create();
+    // Its Save button lies below the rows its balloons make room under: it stays put when a
+    // balloon goes, so a second click lands on it.
+    keep_balloon_room = true;
     CloseProgIdle = find_component<TCheckBox>(this, u"CloseProgIdle");
     pHour = find_component<TEdit>(this, u"pHour");
     Minute = find_component<TLabel>(this, u"Minute");
@@ -177,29 +180,34 @@ void TPermDialog::pOkClick(TObject*) {
         ShowBalloonInRoom(313, pFileHour);
         return;
     }
-    IDLE_time = idle < 0 ? 0 : idle;
-    if (IDLE_time > 0 && IDLE_time <= file) {
+    // A refused time changes nothing: the idle close runs on the time that was saved.
+    const int idle_time = idle < 0 ? 0 : idle;
+    if (idle_time > 0 && idle_time <= file) {
         ShowBalloonInRoom(391, pFileHour);
         return;
     }
+    IDLE_time = idle_time;
     FILE_idle = file < 0 ? 0 : file;
     ERASE_passes = inrange(static_cast<int>(get_item(pNumPasses)), 1, 5);
     get_string_item(EXTRA_folder, pExtraFolder, false);
     (void)save_zelvane_perm(); // the store reports a failed write itself; the choices hold for this run
 
-    get_string_item(profile_namE, pName, false);
-    if (profile_namE.IsEmpty()) {
+    // The name, too, is taken only once it passes: a refused one is not the profile's.
+    TString name;
+    get_string_item(name, pName, false);
+    if (name.IsEmpty()) {
         ShowBalloonFocusInRoom(318, pName);
         return;
     }
-    if (!profile_namE.Contains(u" ")) {
+    if (!name.Contains(u" ")) {
         ShowBalloonFocusInRoom(345, pName);
         return;
     }
-    if (profile_namE.Contains(u"Ntru", 1)) {
+    if (name.Contains(u"Ntru", 1)) {
         ShowBalloonFocusInRoom(388, pName);
         return;
     }
+    profile_namE = name;
     // The first run's balloon asking for the name has been answered; the key reports that
     // follow would otherwise stand over it.
     BalloonClicked(nullptr);

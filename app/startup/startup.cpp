@@ -34,12 +34,29 @@ const char16_t* self_check_keY = SCRAMBLER_SELF_KEY;
 const char16_t* self_check_texT = SCRAMBLER_SELF_CHECK;
 [[maybe_unused]] const bool self_check_reset = plat::os::keep_initial(self_check_keY, self_check_texT);
 
+std::string whole_name_of(const std::string& name, const std::string& folder) {
+    if (name.empty() || name.front() == '/' || folder.empty())
+        return name;
+    size_t at = 0;
+    while (name.compare(at, 2, "./") == 0) {
+        at += 2;
+        while (at < name.size() && name[at] == '/')
+            ++at;
+    }
+    std::string whole = folder;
+    if (whole.back() != '/')
+        whole += '/';
+    return whole + name.substr(at);
+}
+
 TString start_file_of(const std::vector<std::string>& args) {
     TString file;
     if (args.size() != 1)
         return file;
+    // Taken before anything changes the working folder: the name the user gave is relative
+    // to the folder the program was started from, and a copy that runs has another.
     TString name;
-    append_native(name, args.front());
+    append_native(name, whole_name_of(args.front(), plat::os::current_folder()));
     if (file_exists(name.Str_ptr()) && !is_a_folder(name.Str_ptr()))
         file = name;
     return file;

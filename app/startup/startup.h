@@ -7,8 +7,11 @@
 
 #include "foundation/text/tstring.h"
 
-// The start file a command line names: its only argument, when that is an existing file
-// and not a folder; empty otherwise.
+// NAME made whole against FOLDER (the working folder at start), with its leading "./" taken
+// off; a whole name, or an empty folder, leaves it as it is.
+std::string whole_name_of(const std::string& name, const std::string& folder);
+// The start file a command line names: its only argument made whole against the working
+// folder, when that is an existing file and not a folder; empty otherwise.
 TString start_file_of(const std::vector<std::string>& args);
 // The program's own path with its first "/./" reduced to "/".
 TString program_name_of(const std::string& path);

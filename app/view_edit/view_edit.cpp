@@ -41,7 +41,7 @@ std::string extension_of(const std::string& path) {
 // The box of a copy that was not opened says which cause it met, since what the user can do
 // differs: choose an application for the type, or look at what the system said.
 void tell_not_opened(TForm* owner, const TString& copy, const TViewerOpen& open) {
-    TString text(u"Cannot open the temporary file:\n   ");
+    TString text(u"The file was decrypted, but its copy cannot be opened to view or edit:\n   ");
     text << copy << u"\n";
     switch (open.start) {
     case TViewerStart::Runnable:

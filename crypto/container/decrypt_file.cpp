@@ -8,6 +8,7 @@
 #include "crypto/container/key_block.h"
 #include "crypto/container/name_part.h"
 #include "crypto/container/packed_body.h"
+#include "crypto/container/room_check.h"
 #include "crypto/container/stored_name_check.h"
 #include "crypto/erase/secure_erase.h"
 #include "crypto/format/checksum.h"
@@ -282,6 +283,10 @@ bool TDecryptRun::CheckOutputPlace() {
              << u"\nRename the encrypted file (to end in .zve) and decrypt it again.";
         return false;
     }
+    // A single file's clear content is never larger than its container: a disk without room
+    // for that is told before anything is written (an archive checks its own content).
+    if (!private_key_ && !packed_)
+        return room_for_file(out_, static_cast<long long>(in_.Size()), err_);
     return true;
 }
 
@@ -352,8 +357,10 @@ bool TDecryptRun::AgreeToReplace() {
 
 // The archive is read where it lies, deciphered run by run as it is asked for.
 bool TDecryptRun::Unpack() {
-    if (!is_a_folder(out_folder_.Str_ptr()))
-        return fail(err_, u"Cannot create the decrypted file");
+    if (!is_a_folder(out_folder_.Str_ptr())) {
+        err_ << u"Cannot create the decrypted file in the folder:\n   " << out_folder_ << u"\n   No such folder";
+        return false;
+    }
     TPackedBody body(in_, static_cast<long long>(in_.Get_pos()) - got_, file_blocK, block_leN);
     const plat::zip::TZipReadSource source{static_cast<uint64_t>(body.Size()),
                                            [&body](uint64_t at, void* to, size_t n) { return body.Read(at, to, n); },
@@ -381,7 +388,8 @@ bool TDecryptRun::WriteClear() {
             return fail(err_, output_.Why().Str_ptr());
         if (output_.OutOfRoom())
             return write_failed(err_, output_, out_);
-        err_ << u"Cannot create the decrypted file";
+        // The user must know which folder refused it, and why.
+        err_ << u"Cannot create the decrypted file:\n   " << out_;
         append_reason(err_, output_.Failure());
         return false;
     }
@@ -469,6 +477,8 @@ char start_decrypt(TDiskFile& in, TString& name, TString& key, TString& file_key
 bool decrypt_file(TString& to_folder, TString& enc_path, TString& key, bool keep, TString& err, TString* stored_out) {
     // Constructed first, so the clear content and the key go once the run has closed its files.
     TEngineClear clear;
+    // A full disk is told in err, with the folder: the file's own box would say it twice.
+    const TRoomToldByCaller room_told;
     const bool private_key = is_private_container(enc_path);
     TDecryptRun run(to_folder, enc_path, key, keep, err, stored_out);
     const bool ok = run.Run();

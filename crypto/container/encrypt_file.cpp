@@ -13,6 +13,7 @@
 #include "crypto/container/early_runs.h"
 #include "crypto/container/key_block.h"
 #include "crypto/container/name_part.h"
+#include "crypto/container/room_check.h"
 #include "crypto/erase/secure_erase.h"
 #include "crypto/format/checksum.h"
 #include "crypto/format/header.h"
@@ -263,7 +264,10 @@ bool TEncryptRun::CheckSource() {
     if (info.size > INT32_MAX)
         return fail(err_, u"The file is too large: files of 2 GB or more are not supported");
     source_size_ = static_cast<long long>(info.size);
-    return true;
+    // Packed or not, the container holds at most the file and its headers; a disk without
+    // room for that is told before the container is begun.
+    constexpr long long HEADROOM = 4096;
+    return room_for_file(out_, source_size_ + HEADROOM, err_);
 }
 
 // A stored name other than the source's own: the source takes it for the run, so that the
@@ -552,6 +556,8 @@ bool encrypt_file(TString& to_folder, TString& from, TString& key, char type, bo
                   TString* stored, TString* stays) {
     // Constructed first, so the clear content and the key go once the run has closed its files.
     const TEngineClear clear;
+    // A full disk is told in err, with the folder: the file's own box would say it twice.
+    const TRoomToldByCaller room_told;
     TEncryptRun run(to_folder, from, key, type, keep, err, silent, stored, stays);
     return run.Run();
 }

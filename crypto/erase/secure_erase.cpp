@@ -7,8 +7,8 @@
 #include "crypto/charset/character_sets.h"
 #include "crypto/names/random_text.h"
 #include "crypto/workfile/work_journal.h"
-#include "foundation/diag/debug_msg.h"
 #include "foundation/diag/failure.h"
+#include "foundation/diag/messages.h"
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
 #include "foundation/ui/program_globals.h"
@@ -34,12 +34,13 @@ using plat::os::TWalkFailure;
 using TKeptFiles = std::set<std::pair<uint64_t, uint64_t>>;
 
 // The path by its own bytes: a name that is no UTF-8 is shown as it is, not as another. The
-// system's reason goes below it, so the user reads what actually stood in the way.
+// system's reason goes below it, so the user reads what actually stood in the way. A file
+// that is read-only, in use or not the user's is an ordinary condition: a plain box tells it.
 void report(const char16_t* what, const std::string& path, const std::string& reason) {
     TString msg(what);
     append_shown(msg, path);
     append_reason(msg, reason);
-    debug_msg(msg.Str_ptr(), 1);
+    (void)msg_box(msg.Str_ptr(), u"Problem:", mb::OK | mb::ICONSTOP);
 }
 
 // What the erase never goes into: a link is not followed, and a FIFO or a device has no

@@ -54,6 +54,10 @@ struct TBalloonPlacement {
     // text in the label: the rows below move down and the form grows; false, with nothing
     // moved, for a control inside another.
     static bool make_room_below(TBaseForm& form, TControl* control);
-    // The rows and the form's height back as they were.
+    // The balloon has gone: the rows and the form's height back as they were, unless the form
+    // keeps the room (then its buttons stay where the user aims, and the next balloon of the
+    // same row takes the room as it is).
     static void give_back_room(TBaseForm& form);
+    // The rows and the form's height back as they were, kept room or not.
+    static void release_room(TBaseForm& form);
 };

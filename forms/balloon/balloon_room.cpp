@@ -32,6 +32,9 @@ bool TBalloonPlacement::make_room_below(TBaseForm& form, TControl* control) {
     TLabel* label = form.balloon_label;
     if (!label || control->Parent() != &form)
         return false;
+    // Room kept from an earlier balloon is measured afresh: for the same row it comes out the
+    // same, and nothing on the form moves.
+    release_room(form);
     // The row ends below every control that reaches across its bottom (a button a pixel
     // taller than the box beside it).
     int line = bottom_of(control);
@@ -65,6 +68,11 @@ bool TBalloonPlacement::make_room_below(TBaseForm& form, TControl* control) {
 }
 
 void TBalloonPlacement::give_back_room(TBaseForm& form) {
+    if (!form.keep_balloon_room)
+        release_room(form);
+}
+
+void TBalloonPlacement::release_room(TBaseForm& form) {
     if (form.balloon_room == 0)
         return;
     for (const auto& [c, serial] : form.room_moved)
@@ -84,7 +92,7 @@ void TBaseForm::ShowBalloonInRoom(const char16_t* text, TControl* control) {
         TBalloonPlacement::show_placed(*this, text);
         return;
     }
-    TBalloonPlacement::give_back_room(*this);
+    TBalloonPlacement::release_room(*this);
     ShowBalloon(text, control, true);
 }
 

@@ -118,6 +118,9 @@ protected:
     bool delay_done = true;
     int ignore_count = 0;
     TLabel* balloon_label = nullptr;
+    // The room a balloon made below a row stays when the balloon goes: a dialog whose buttons
+    // lie below such a row does not move them under the user's pointer as balloons come and go.
+    bool keep_balloon_room = false;
 
 private:
     // The tests read the balloon and the automation state through this (tests/support).

@@ -641,7 +641,16 @@ void TDiskFile::DidArchive() {
     }
 }
 
+namespace {
+int room_told_by_calleR = 0;
+} // namespace
+
+TRoomToldByCaller::TRoomToldByCaller() { ++room_told_by_calleR; }
+TRoomToldByCaller::~TRoomToldByCaller() { --room_told_by_calleR; }
+
 void TDiskFile::Out_of_room(int saved, int wanted) {
+    if (ran_out_of_room_ && room_told_by_calleR > 0)
+        return;
     TString msg(u"Cannot save to file: ");
     msg << name_;
     // The volume of the user's home stands for drive C; any other is a disk or medium that may be full.

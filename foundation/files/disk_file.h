@@ -24,6 +24,17 @@ inline constexpr int LINE_BUFFER_MAX = 2501;
 extern unsigned char line_buffeR[LINE_BUFFER_MAX + 1];
 extern char16_t line16_buffeR[LINE_BUFFER_MAX + 1];
 
+// While one lives, a write the disk has no room for shows no box of the file's own: the
+// caller (a container's run) tells the user once, in its own words, with the folder and
+// what to do. Any other refused write is told as before.
+class TRoomToldByCaller {
+public:
+    TRoomToldByCaller();
+    ~TRoomToldByCaller();
+    TRoomToldByCaller(const TRoomToldByCaller&) = delete;
+    TRoomToldByCaller& operator=(const TRoomToldByCaller&) = delete;
+};
+
 class TDiskFile {
 public:
     TDiskFile();

@@ -853,7 +853,7 @@ bool native_wayland() { return QGuiApplication::platformName().startsWith("wayla
 // XWayland's in weston never does. The user, who waits to see the window, is to be told
 // within two seconds that it is behind another; a window manager that agrees answers in
 // milliseconds, even on a busy machine.
-constexpr int ACTIVE_BOUND_MS = 1500;
+constexpr int ACTIVE_BOUND_MS = WINDOW_FORWARD_BOUND_MS;
 constexpr int ACTIVE_POLL_MS = 25;
 
 // A Wayland compositor ignores a raise, and activates a window only with a token that
@@ -889,8 +889,8 @@ bool bring_window_to_top(HWND window) {
     return wait_window_reported_active(w, ACTIVE_BOUND_MS);
 }
 
-void bring_window_forward(HWND window, std::function<void(bool came)> answer) {
-    QTimer::singleShot(0, QCoreApplication::instance(), [window, answer = std::move(answer)] {
+void bring_window_forward(HWND window, std::function<void(bool came)> answer, int bound_ms) {
+    QTimer::singleShot(0, QCoreApplication::instance(), [window, answer = std::move(answer), bound_ms] {
         QWidget* w = shown_form_window(window);
         if (!w)
             return;
@@ -910,9 +910,9 @@ void bring_window_forward(HWND window, std::function<void(bool came)> answer) {
         poll->setInterval(ACTIVE_POLL_MS);
         QElapsedTimer clock;
         clock.start();
-        QObject::connect(poll, &QTimer::timeout, w, [poll, w, clock, answer] {
+        QObject::connect(poll, &QTimer::timeout, w, [poll, w, clock, answer, bound_ms] {
             const bool active = window_reported_active(w);
-            if (!active && !window_declined(w) && clock.elapsed() < ACTIVE_BOUND_MS)
+            if (!active && !window_declined(w) && clock.elapsed() < bound_ms)
                 return;
             poll->stop();
             poll->deleteLater();

@@ -231,8 +231,10 @@ bool set_foreground_window(HWND window);
 // out at the loop's next turn (a form shown from its show handler is on the screen by then)
 // and the answer comes once the desktop reports the window active (true), declines, or says
 // nothing for longer than a desktop that agrees takes (false). Nothing waits meanwhile, and
-// no answer comes for a window that has gone.
-void bring_window_forward(HWND window, std::function<void(bool came)> answer);
+// no answer comes for a window that has gone. BOUND_MS shortens the wait for a desktop that
+// says nothing, where the user is to be told sooner.
+inline constexpr int WINDOW_FORWARD_BOUND_MS = 1500;
+void bring_window_forward(HWND window, std::function<void(bool came)> answer, int bound_ms = WINDOW_FORWARD_BOUND_MS);
 // The activation token another copy of ours handed over with its request to come forward;
 // the next bring_window_to_top or set_foreground_window asks with it.
 void hand_activation_token(std::string token);

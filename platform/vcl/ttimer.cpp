@@ -3,7 +3,15 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include "platform/os/state_resets.h"
 #include "platform/vcl/event_call.h"
+
+namespace {
+bool ticks_helD = false;
+[[maybe_unused]] const bool ticks_reset = plat::os::keep_initial(ticks_helD);
+} // namespace
+
+void hold_timer_ticks(bool held) { ticks_helD = held; }
 
 class TTimerEngine : public QTimer {
 public:
@@ -11,7 +19,10 @@ public:
         // A coarse timer may fire a 200 ms interval after 189 ms; waits measured by the
         // system must not end early.
         setTimerType(Qt::PreciseTimer);
-        connect(this, &QTimer::timeout, this, [owner] { owner->Tick(); });
+        connect(this, &QTimer::timeout, this, [owner] {
+            if (!ticks_helD)
+                owner->Tick();
+        });
     }
 };
 

@@ -9,6 +9,10 @@
 
 class TTimerEngine;
 
+// Tests: while held, no timer ticks by the clock; a test ticks the ones it means to (Tick),
+// so that a state the next tick would end is seen however busy the machine is.
+void hold_timer_ticks(bool held);
+
 class TTimer : public TComponent {
 public:
     explicit TTimer(TComponent* owner);

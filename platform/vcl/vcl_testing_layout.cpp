@@ -68,14 +68,25 @@ QImage shown_window(QWidget* window) {
         return {};
     window->raise();
     wait_until([handle] { return handle->isExposed(); }, 60000);
-    window->repaint();
-    QApplication::processEvents();
-    QScreen* screen = handle->screen();
-    if (!screen || !handle->isExposed())
-        return {};
-    return screen->grabWindow(window->winId(), 0, 0, window->width(), window->height())
-        .toImage()
-        .convertToFormat(QImage::Format_ARGB32);
+    // The raise may make the window active a moment later, on a busy machine after the first
+    // picture: it repaints its focus frames then. The picture is the one that two passes in a
+    // row agree on, taken when the events so far have changed nothing more, so that what the
+    // controls draw next (with no event between) is drawn in the same state.
+    QImage last;
+    for (int pass = 0; pass < 50; ++pass) {
+        window->repaint();
+        QApplication::processEvents();
+        QScreen* screen = handle->screen();
+        if (!screen || !handle->isExposed())
+            return {};
+        QImage now = screen->grabWindow(window->winId(), 0, 0, window->width(), window->height())
+                         .toImage()
+                         .convertToFormat(QImage::Format_ARGB32);
+        if (now == last)
+            return now;
+        last = std::move(now);
+    }
+    return last;
 }
 
 // The screenshot as the user sees the form: from the X server where there is one.

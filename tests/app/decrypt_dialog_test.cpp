@@ -8,11 +8,16 @@
 
 #include "forms/text/layout_measures.h"
 #include "foundation/diag/message_table.h"
+#include "platform/os/folder_space.h"
+#include "platform/os/utf.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/tscreen.h"
 #include "platform/vcl/vcl_testing.h"
 #include "records/program/settings_vars.h"
 #include "tests/app/decrypt_fixture.h"
+
+#include "platform/os/folder_space.h"
+#include "platform/os/utf.h"
 #include "tests/app/dialog_peers.h"
 #include "tests/support/balloon_room_check.h"
 #include "tests/support/form_control.h"
@@ -320,9 +325,9 @@ TEST_F(TDecryptTest, AWrongKeyOrADamagedBodyWritesNothingAndKeepsTheContainer) {
 }
 
 // The key's balloons stand where they cover none of the dialog's lines (the kind of
-// decryption, the algorithms, the boxes), for a file and for a text, and give their room back
-// when they go: the wrong key's and the short key's.
-TEST_F(TDecryptTest, ItsKeyBalloonsCoverNoLineOfTheDialogAndGiveBackTheirRoom) {
+// decryption, the algorithms, the boxes), for a file and for a text, and keep their room
+// when they go, so that the buttons stay put: the wrong key's and the short key's.
+TEST_F(TDecryptTest, ItsKeyBalloonsCoverNoLineOfTheDialogAndKeepTheirRoom) {
     const std::string secret = encrypt_item('f', write_file("plain.txt", CONTENT_TEXT), 'S', SECRET);
     const std::string block = encrypt_item('T', TEXT_LINE, 'S', SECRET);
     const struct {
@@ -346,11 +351,40 @@ TEST_F(TDecryptTest, ItsKeyBalloonsCoverNoLineOfTheDialogAndGiveBackTheirRoom) {
         press_ok(d);
         ASSERT_EQ(str(balloon(d).c_str()), c.balloon);
         expect_nothing_covered(*d, before);
+        const TFormLook with_balloon = look_of(*d);
         d->BalloonClicked(nullptr);
-        expect_look_back(*d, before);
+        // The buttons stay where the user aims; a second try makes the same room again.
+        expect_room_kept(*d, with_balloon);
+        press_ok(d);
+        ASSERT_EQ(str(balloon(d).c_str()), c.balloon);
+        EXPECT_EQ(look_of(*d).tops, with_balloon.tops);
+        EXPECT_EQ(d->ClientHeight(), with_balloon.height);
         destroy_object(d);
     }
     EXPECT_TRUE(ui_->boxes.empty()) << shown();
+}
+
+// A failure that is not the key's (here a disk without room) is read whole in one box: the
+// key is not blamed, no balloon comes, and the container stays as it was.
+TEST_F(TDecryptTest, AFailureThatIsNotTheKeysIsToldWholeWithoutTheKeyBalloon) {
+    const std::string secret = encrypt_item('f', write_file("plain.txt", CONTENT_TEXT), 'S', SECRET);
+    std::filesystem::remove(folder / "plain.txt");
+    TDecryptDialog* d = open_decrypt('f', secret);
+    type_decrypt_key(d, SECRET);
+    plat::os::set_mounted_spaces(std::vector<plat::os::TMountedSpace>{{folder.string(), {1024, 100ULL << 20}}});
+    press_ok(d);
+    plat::os::set_mounted_spaces(std::nullopt);
+    EXPECT_EQ(balloon(d), u"");
+    ASSERT_EQ(ui_->boxes.size(), 1u) << shown();
+    EXPECT_EQ(ui_->boxes[0].text.rfind(u"There is not enough room on the disk for:\n   " +
+                                           plat::os::from_utf8((folder / "plain.txt").string()),
+                                       0),
+              0u)
+        << shown();
+    EXPECT_EQ(d->ModalResult(), mrNone);
+    EXPECT_TRUE(std::filesystem::exists(secret));
+    EXPECT_FALSE(std::filesystem::exists(folder / "plain.txt"));
+    destroy_object(d);
 }
 
 TEST_F(TDecryptTest, TheEraseBoxErasesTheContainerAfterACompleteDecryption) {

@@ -19,6 +19,7 @@
 #include "records/program/settings_vars.h"
 #include "tests/app/dialog_peers.h"
 #include "tests/app/encrypt_fixture.h"
+#include "tests/support/balloon_room_check.h"
 #include "tests/support/form_control.h"
 
 namespace {
@@ -345,8 +346,13 @@ TEST_F(TEncryptTest, EveryRefusalIsABalloonAndEncryptsNothing) {
             type_key(d, c.key);
         EXPECT_EQ(str(control<TLabel>(d, u"pMessage")->Caption().c_str()), c.method == 'A' ? u"" : msg(319) + note);
         ui_->boxes.clear();
+        const TFormLook before = look_of(*d);
         press_ok(d);
         EXPECT_EQ(balloon(d), c.expected);
+        // The backup reminder is long: it stands in room of its own, over no field or row.
+        if (c.method == 'A') {
+            expect_nothing_covered(*d, before);
+        }
         EXPECT_EQ(d->ModalResult(), mrNone);
         EXPECT_TRUE(ui_->boxes.empty()) << shown();
         EXPECT_EQ(history().size(), 1u);
@@ -407,18 +413,23 @@ TEST_F(TEncryptTest, EngineRefusalsFollowTheCantEncryptMessage) {
     ENCRYPT_type = 'A';
     TEncryptDialog* d = open('f', write_file("plain.txt", CONTENT_TEXT));
     press_ok(d);
-    const std::u16string told = str(balloon(d).c_str());
+    // In a box, whole, with no balloon over the fields.
+    ASSERT_FALSE(ui_->boxes.empty());
+    const std::u16string told = ui_->boxes.back().text;
     EXPECT_EQ(told.rfind(msg(324), 0), 0u) << to_utf8(told);
     EXPECT_GT(told.size(), msg(324).size());
+    EXPECT_EQ(balloon(d), String());
     EXPECT_EQ(d->ModalResult(), mrNone);
     destroy_object(d);
+    ui_->boxes.clear();
 
     // A file that is not there.
     ENCRYPT_type = 'S';
     d = open_typed('f', (folder / "missing.txt").string());
     type_key(d, SECRET);
     press_ok(d);
-    EXPECT_EQ(str(balloon(d).c_str()).rfind(msg(324), 0), 0u);
+    ASSERT_EQ(ui_->boxes.size(), 1u) << shown();
+    EXPECT_EQ(ui_->boxes[0].text.rfind(msg(324), 0), 0u);
     EXPECT_EQ(d->ModalResult(), mrNone);
     EXPECT_EQ(history().size(), 1u);
     destroy_object(d);
@@ -497,8 +508,8 @@ TEST_F(TEncryptTest, PicturesOfEachKindUnderEachMethod) {
     screenshot(d, "encrypt_balloon", {u"A key must be at least 9 characters"});
     destroy_object(d);
 
-    // The backup reminder under a public key: a tall balloon over the rows above the keys,
-    // which keep what lies beside it in view.
+    // The backup reminder under a public key: a tall balloon in room of its own below the
+    // key's row, over no field or row.
     make_pair("Bob-1");
     ENCRYPT_type = 'A';
     KEYS_backed_up = false;

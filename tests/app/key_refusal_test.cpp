@@ -120,12 +120,13 @@ TEST_F(TKeyRefusalTest, ADamagedPublicKeyIsToldAndNothingIsWritten) {
             control<TMemo>(d, u"pText")->SetCaption(u"a line to keep");
         ui_->boxes.clear();
         press_ok(d);
-        const std::u16string told = str(balloon(d).c_str());
+        ASSERT_EQ(ui_->boxes.size(), 1u) << shown();
+        const std::u16string told = ui_->boxes[0].text;
         EXPECT_EQ(told.rfind(str(emsG[324]) + u"The public key file:\n   Bob-1.bkey\nis damaged (", 0), 0u)
             << to_utf8(told);
         EXPECT_NE(told.find(u"nothing has been encrypted"), std::u16string::npos);
         EXPECT_EQ(d->ModalResult(), mrNone);
-        EXPECT_TRUE(ui_->boxes.empty()) << shown();
+        EXPECT_EQ(balloon(d), String());
         if (kind == 'T') {
             EXPECT_EQ(control<TMemo>(d, u"pText")->Caption(), u"a line to keep");
         }

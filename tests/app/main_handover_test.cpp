@@ -87,12 +87,17 @@ TEST_F(THandoverTest, ARefusedBlockStopsTheSenderWithItsReport) {
 
 TEST_F(THandoverTest, TheMainWindowReceivesNamesUnchanged) {
     TZVMainForm* form = make_main();
-    for (const std::u16string& name : {std::u16string(u"/home/u/\u00E4rger.zve"), std::u16string(u"\u0416.zve"),
-                                       std::u16string(u"/d/\U0001F512 keys.zve"), std::u16string(255, u'x')}) {
+    const std::vector<std::u16string> names{u"/home/u/\u00E4rger.zve", u"\u0416.zve", u"/d/\U0001F512 keys.zve",
+                                            std::u16string(255, u'x'), u"\u0416.zve"};
+    for (const std::u16string& name : names) {
         TString text(name.c_str());
         ASSERT_TRUE(send_msg_string(form->Handle(), text)) << shown();
-        EXPECT_EQ(str(file_to_opeN), name);
     }
+    // The first waits to be opened, the others behind it in the order handed, none lost.
+    std::vector<std::u16string> waiting{str(file_to_opeN)};
+    for (const TString& name : handed_files())
+        waiting.push_back(str(name));
+    EXPECT_EQ(waiting, names);
     EXPECT_TRUE(ui_->boxes.empty()) << shown();
 }
 
@@ -122,7 +127,9 @@ TEST_F(THandoverTest, TheMainWindowRefusesBlocksThatMakeNoName) {
     // The refusals leave no half text behind: the next name arrives whole.
     TString name(u"next.zve");
     EXPECT_TRUE(send_msg_string(form->Handle(), name));
-    EXPECT_EQ(str(file_to_opeN), u"next.zve");
+    EXPECT_EQ(str(file_to_opeN), u"kept.zve");
+    ASSERT_FALSE(handed_files().empty());
+    EXPECT_EQ(str(handed_files().back()), u"next.zve");
 }
 
 // A login whose dialog stands behind the main window while a second copy hands a name over.
@@ -192,12 +199,16 @@ TEST_F(THandoverTest, ReceiveMsgStringAssemblesIntoItsArgumentOnly) {
     EXPECT_EQ(str(file_to_opeN), u"kept.zve");
 }
 
-// Where the desktop lets no window of the program come forward, one hand-over says once what
-// the program waits for: the master password at the login, else the window, by its caption.
-// The next hand-over may say it again.
-TEST_F(THandoverTest, OneHandOverSaysOnceWhatTheWindowThatCannotComeForwardWaitsFor) {
+// Where the desktop lets no window of the program come forward, one box says what the
+// program waits for (the master password at the login, else the window, by its caption) and
+// what was handed over meanwhile; while it is open, further hand-overs add no second box.
+TEST_F(THandoverTest, OneBoxAtATimeSaysWhatTheWindowThatCannotComeForwardWaitsFor) {
     TZVMainForm* main = make_main(); // not shown: it cannot come forward
-    main->MoveToTop(main->Handle());
+    int nested = 0;
+    ui_->on_box = [&](const TShownBox&) {
+        if (nested++ == 0)
+            main->MoveToTop(main->Handle());
+    };
     main->MoveToTop(main->Handle());
     ASSERT_EQ(ui_->boxes.size(), 1u) << shown();
     EXPECT_EQ(ui_->boxes[0].text,
@@ -206,14 +217,24 @@ TEST_F(THandoverTest, OneHandOverSaysOnceWhatTheWindowThatCannotComeForwardWaits
     TMessage block{RG_SEND_BLOCK, 5, 0x65767A2E61, 0};
     main->ReceiveBlock(block);
     EXPECT_EQ(block.Result, 1);
-    EXPECT_EQ(file_to_opeN, u"a.zve");
+    hand_file(u"/f/b.zve");
     auto* login = create_form<TTestDialog>(nullptr); // nor can the login
     TMainFormPeer::set_login_window(*main, login->Handle());
+    nested = 0;
+    ui_->on_box = [&](const TShownBox&) {
+        if (nested++ == 0) {
+            hand_file(u"/f/c.zve");
+            main->MoveToTop(login->Handle());
+            EXPECT_TRUE(main->ToldNotForward(login->Handle()));
+            Application->ProcessMessages();
+        }
+    };
     main->MoveToTop(login->Handle());
     ASSERT_EQ(ui_->boxes.size(), 2u) << shown();
-    EXPECT_EQ(ui_->boxes[1].text, LOGIN_BEHIND_TEXT);
+    EXPECT_EQ(ui_->boxes[1].text,
+              std::u16string(LOGIN_BEHIND_TEXT) + u"\n\nThese files open once it is done:\n   a.zve\n   /f/b.zve");
+    EXPECT_EQ(handed_files().size(), 2u);
     TMainFormPeer::set_login_window(*main, nullptr);
-    file_to_opeN = u"";
 }
 
 // A second start asked for the window, which did not come: the running copy says what it

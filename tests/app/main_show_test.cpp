@@ -41,6 +41,8 @@ protected:
 };
 
 TEST_F(TMainShowTest, FirstShowStartsTheRunAndAsksForTheMasterPasswordOnce) {
+    // The splash lasts until the start timer's first tick, which only this test gives.
+    hold_timer_ticks(true);
     TZVMainForm* form = show_main();
     EXPECT_EQ(login_calls, 1);
     ASSERT_FALSE(closed(form));
@@ -63,6 +65,7 @@ TEST_F(TMainShowTest, FirstShowStartsTheRunAndAsksForTheMasterPasswordOnce) {
     EXPECT_TRUE(control<TTimer>(form, u"pVersion")->Enabled());
     EXPECT_EQ(main_forM, form);
     EXPECT_TRUE(ui_->boxes.empty()) << shown();
+    hold_timer_ticks(false);
 }
 
 TEST_F(TMainShowTest, AFailedProfileReadOrLoginQueuesTheCloseWithoutSplash) {

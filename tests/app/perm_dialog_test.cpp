@@ -97,8 +97,8 @@ TEST_F(TPermDialogTest, EmptyingTheMinutesLeavesTheHoursAsTheyAre) {
 }
 
 // Every balloon of the dialog leaves all its rows in view: the first run's, which asks for the
-// name, and those of a refused Save; once it goes, the dialog is as it was.
-TEST_F(TPermDialogTest, ItsBalloonsCoverNoControlAndGiveBackTheirRoom) {
+// name, and those of a refused Save; once it goes, the room it made stays, so Save does not move.
+TEST_F(TPermDialogTest, ItsBalloonsCoverNoControlAndKeepTheirRoom) {
     struct TCase {
         const char* what;
         const char16_t *hours, *minutes, *file_hours, *file_minutes, *name;
@@ -122,8 +122,10 @@ TEST_F(TPermDialogTest, ItsBalloonsCoverNoControlAndGiveBackTheirRoom) {
         d->pOkClick(control<TButton>(d, u"pOk"));
         ASSERT_EQ(balloon(d), message_text(c.balloon));
         expect_nothing_covered(*d, before);
+        const TFormLook with_balloon = look_of(*d);
         control<TTimer>(d, u"pDelay")->Tick();
-        expect_look_back(*d, before);
+        // Save stays where the user aims, for the click after the balloon.
+        expect_room_kept(*d, with_balloon);
         destroy_object(d);
         profile_namE = u"John Smith";
     }
@@ -141,8 +143,10 @@ TEST_F(TPermDialogTest, ItsBalloonsCoverNoControlAndGiveBackTheirRoom) {
         EXPECT_TRUE(c->Visible()) << to_utf8(c->Name());
         EXPECT_FALSE(d->Overlaps(c)) << to_utf8(c->Name());
     }
+    const int with_balloon = d->ClientHeight();
+    EXPECT_GT(with_balloon, height);
     control<TTimer>(d, u"pDelay")->Tick();
-    EXPECT_EQ(d->ClientHeight(), height);
+    EXPECT_EQ(d->ClientHeight(), with_balloon) << "the room stays for the next balloon of its row";
 }
 
 TEST_F(TPermDialogTest, SaveChecksTheTimes) {
@@ -183,7 +187,7 @@ TEST_F(TPermDialogTest, SavedSettingsAreReadAgainAndARefusedFileTimeSavesNothing
     set_times(d, u"0", u"30", u"0", u"30");
     control<TEdit>(d, u"pNumPasses")->SetCaption(u"9");
     d->pOkClick(control<TButton>(d, u"pOk"));
-    EXPECT_EQ(IDLE_time, 30) << "the new idle time stays in memory";
+    EXPECT_EQ(IDLE_time, 5) << "the idle close keeps the time that was saved";
     zelvane_perM.file.Close();
     reset_settings_vars();
     ASSERT_TRUE(read_perm());
@@ -212,6 +216,9 @@ TEST_F(TPermDialogTest, SaveChecksTheName) {
         d->pOkClick(control<TButton>(d, u"pOk"));
         EXPECT_EQ(balloon(d), id ? message_text(id) : u"");
         EXPECT_EQ(d->ModalResult(), id ? mrNone : mrOk);
+        if (id) {
+            EXPECT_EQ(str(profile_namE), u"John Smith") << "a refused name is not the profile's";
+        }
         destroy_object(d);
         profile_namE = u"John Smith";
     }

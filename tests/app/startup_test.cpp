@@ -63,6 +63,30 @@ TEST_F(TStartupTest, OnlyOneExistingFileBecomesTheStartFile) {
         EXPECT_EQ(str(start_file_of(c.args)), c.taken ? plat::os::from_utf8(c.args[0]) : u"") << c.what;
 }
 
+TEST_F(TStartupTest, ARelativeNameIsMadeWholeAgainstTheStartFolder) {
+    struct TCase {
+        const char* name;
+        const char* folder;
+        const char* whole;
+    };
+    const TCase cases[] = {
+        {"a.zve", "/home/u", "/home/u/a.zve"},   {"./a.zve", "/home/u/", "/home/u/a.zve"},
+        {".//./d/a.zve", "/", "/d/a.zve"},       {"../a.zve", "/home/u", "/home/u/../a.zve"},
+        {"/abs/a.zve", "/home/u", "/abs/a.zve"}, {"a.zve", "", "a.zve"},
+        {".hidden.zve", "/h", "/h/.hidden.zve"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(whole_name_of(c.name, c.folder), c.whole) << c.name << " in " << c.folder;
+
+    // Started in the file's folder: the name stays the file's when the program moves to its own.
+    ASSERT_TRUE(start_checks(program, {"a.zve"})) << shown();
+    EXPECT_EQ(std::filesystem::current_path(), program_folder);
+    EXPECT_EQ(str(file_to_opeN), plat::os::from_utf8(file("a.zve")));
+    std::filesystem::current_path(folder);
+    ASSERT_TRUE(start_checks(program, {"./b.zve"})) << shown();
+    EXPECT_EQ(str(file_to_opeN), plat::os::from_utf8(file("b.zve")));
+}
+
 TEST_F(TStartupTest, TheProgramPathLosesItsFirstDotFolder) {
     EXPECT_EQ(str(program_name_of("/opt/./zv/./zelvane")), u"/opt/zv/./zelvane");
     EXPECT_EQ(str(program_name_of("/opt/zv/zelvane")), u"/opt/zv/zelvane");

@@ -31,7 +31,7 @@ namespace {
 // What the start timer's dialogs were asked to do, in order.
 std::vector<std::string> stepS;
 TString name_after_settingS;
-TString handed_during_decrypT;
+std::vector<TString> handed_during_decrypT;
 
 class TTimersTest : public TAppTest {
 protected:
@@ -77,7 +77,7 @@ protected:
         stepS.clear();
         start_stepS.rekey = program_start_steps().rekey;
         name_after_settingS = u"";
-        handed_during_decrypT = u"";
+        handed_during_decrypT.clear();
         start_stepS.settings = [](TZVMainForm*) {
             stepS.push_back("settings");
             profile_namE = name_after_settingS;
@@ -85,9 +85,9 @@ protected:
         start_stepS.sample_keys = [](TZVMainForm*) { stepS.push_back("sample keys"); };
         start_stepS.decrypt = [](TZVMainForm*, char kind) {
             stepS.push_back(std::string("decrypt ") + kind + " " + to_utf8(file_to_opeN.Str_ptr()));
-            if (!handed_during_decrypT.IsEmpty())
-                file_to_opeN = handed_during_decrypT;
-            handed_during_decrypT = u"";
+            for (const TString& name : handed_during_decrypT)
+                hand_file(name);
+            handed_during_decrypT.clear();
         };
     }
     // Lets the queued close run.
@@ -191,28 +191,33 @@ TEST_F(TTimersTest, FirstStartTickRekeysEndsTheSplashAndRunsTheFirstRunSteps) {
     EXPECT_TRUE(ui_->boxes.empty()) << shown();
 }
 
-TEST_F(TTimersTest, PendingFileOpensTheDecryptDialogAndALaterHandOverWaitsForTheNextTick) {
+TEST_F(TTimersTest, PendingFileOpensTheDecryptDialogAndLaterHandOversEachWaitForATick) {
     inititializE = false;
     form->pVersionTimer(form);
     EXPECT_TRUE(stepS.empty());
 
     file_to_opeN = u"/tmp/a.zve";
-    handed_during_decrypT = u"/tmp/c.zve"; // b then c arrive while a's dialog is open
+    handed_during_decrypT = {u"/tmp/b.zve", u"/tmp/c.zve"}; // arrive while a's dialog is open
     plat::os::set_test_now(2'000'000);
     idle_timE = 0;
     form->pVersionTimer(form);
     EXPECT_EQ(idle_timE, 2'000'000);
-    EXPECT_EQ(file_to_opeN, u"/tmp/c.zve");
+    EXPECT_EQ(file_to_opeN, u"/tmp/b.zve");
+    handed_during_decrypT = {u"/tmp/a.zve"}; // the same file again, while b's is open
     form->pVersionTimer(form);
-    EXPECT_EQ(stepS, (std::vector<std::string>{"decrypt f /tmp/a.zve", "decrypt f /tmp/c.zve"}));
+    form->pVersionTimer(form);
+    form->pVersionTimer(form);
+    EXPECT_EQ(stepS, (std::vector<std::string>{"decrypt f /tmp/a.zve", "decrypt f /tmp/b.zve", "decrypt f /tmp/c.zve",
+                                               "decrypt f /tmp/a.zve"}));
     EXPECT_TRUE(file_to_opeN.IsEmpty());
+    EXPECT_TRUE(handed_files().empty());
     EXPECT_TRUE(control<TTimer>(form, u"pVersion")->Enabled());
 
     // During a view or edit the file waits.
     file_to_opeN = u"/tmp/d.zve";
     view_edit_waitinG = true;
     form->pVersionTimer(form);
-    EXPECT_EQ(stepS.size(), 2u);
+    EXPECT_EQ(stepS.size(), 4u);
     EXPECT_EQ(file_to_opeN, u"/tmp/d.zve");
     view_edit_waitinG = false;
     form->pVersionTimer(form);
@@ -242,7 +247,9 @@ TEST_F(TTimersTest, MouseWatcherCountsWhileTheMouseStaysWithinTwentyPixels) {
     }
 }
 
-TEST_F(TTimersTest, MouseWatcherClosesAfterIdleMinutesEvenWhileTheUserTypes) {
+// Typing with the pointer still keeps the program open: the mouse watcher counts from the
+// last key, and closes a whole idle time after it, never sooner.
+TEST_F(TTimersTest, MouseWatcherCountsFromTheLastKey) {
     move_mouse(300, 300);
     form->pIdleTimer(form);
     tagMSG key{form->Handle(), WM_KEYDOWN, 'A', 0};
@@ -252,6 +259,10 @@ TEST_F(TTimersTest, MouseWatcherClosesAfterIdleMinutesEvenWhileTheUserTypes) {
         form->pIdleTimer(form);
     }
     EXPECT_FALSE(shutting_dowN);
+    // The tick after the last key was its first second; 118 more make one short of two minutes.
+    for (int second = 1; second < 2 * 60 - 1; ++second)
+        form->pIdleTimer(form);
+    EXPECT_FALSE(shutting_dowN) << "closed before the idle time after the last key";
     form->pIdleTimer(form);
     EXPECT_TRUE(shutting_dowN);
     EXPECT_TRUE(closes());

@@ -197,7 +197,8 @@ TEST_F(TViewEditRunTest, ACopyThatCannotBeOpenedIsStillErasedAndTheBoxSaysWhy) {
         const std::string before = read_file(container);
         EXPECT_EQ(view(container), 'O');
         ASSERT_EQ(ui_->boxes.size(), 1u) << shown();
-        EXPECT_EQ(ui_->boxes[0].text, u"Cannot open the temporary file:\n   " + str(copy) + u"\n" + c.why);
+        EXPECT_EQ(ui_->boxes[0].text, u"The file was decrypted, but its copy cannot be opened to view or edit:\n   " +
+                                          str(copy) + u"\n" + c.why);
         EXPECT_FALSE(std::filesystem::exists(log_path));
         EXPECT_FALSE(std::filesystem::exists(str(copy)));
         EXPECT_TRUE(work_folders().empty());

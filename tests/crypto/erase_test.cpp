@@ -507,6 +507,8 @@ TEST_F(EraseTest, AFailureIsReportedWithTheSystemsReason) {
         EXPECT_EQ(erase_path(path), TEraseResult::Failed);
         ASSERT_EQ(boxes(), 1u);
         EXPECT_EQ(narrow(TString(ui_->boxes[0].text.c_str())), c.text(path));
+        // An ordinary condition: a plain box, never a debugging report.
+        EXPECT_EQ(ui_->boxes[0].title, u"Problem:");
     }
     {
         SCOPED_TRACE("a rename refused");

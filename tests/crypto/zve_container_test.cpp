@@ -176,8 +176,11 @@ TEST_F(ContainerTest, DecryptIntoAMissingFolderNamesTheDecryptedFile) {
         TString missing = wide(dir_ / "no-such-folder"), enc = path;
         EXPECT_FALSE(decrypt_file(missing, enc, key, false, err, nullptr));
         // Below it, the system's words.
-        EXPECT_EQ(narrow(err), compressible ? "Cannot create the decrypted file"
-                                            : "Cannot create the decrypted file\n   No such file or directory");
+        const std::string folder = dir_ / "no-such-folder";
+        EXPECT_EQ(narrow(err),
+                  compressible
+                      ? "Cannot create the decrypted file in the folder:\n   " + folder + "/\n   No such folder"
+                      : "Cannot create the decrypted file:\n   " + folder + "/plan.txt\n   No such file or directory");
         EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"plan_txt.zve"});
         fs::remove(narrow(path));
     }
@@ -643,6 +646,42 @@ TEST_F(ContainerTest, UnpackingKeepsAReserveOfTheVolumeFree) {
             << narrow(err);
         EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"log_txt.zve"});
         EXPECT_EQ(read_bytes(dir / "log_txt.zve"), container);
+    }
+}
+
+// A single file, packed or not, is measured against the disk before its container or its
+// clear copy is begun: a disk without room says so in MB, and nothing is written.
+TEST_F(ContainerTest, ASingleFileWithoutRoomIsRefusedBeforeAByteIsWritten) {
+    constexpr uint64_t MiB = 1 << 20;
+    for (const bool compressible : {false, true}) {
+        SCOPED_TRACE(compressible ? "compressible" : "noise");
+        TTempDir dir;
+        const auto content = compressible ? repetitive(3 * MiB) : noise(3 * MiB);
+        write_bytes(dir / "plan.txt", content);
+        TString path = wide(dir / "plan.txt"), key(KEY), err;
+        plat::os::set_mounted_spaces(disk_at(dir.path(), 20 * MiB, 2 * MiB));
+        EXPECT_FALSE(encrypt(path, key, 'S', true, err));
+        plat::os::set_mounted_spaces(std::nullopt);
+        const std::string want = "There is not enough room on the disk for:\n   " + (dir / "plan_txt.zve") +
+                                 "\nin the folder:\n   " + dir.path() + "\nIt needs 4 MB, but only 2 MB are free there";
+        EXPECT_EQ(narrow(err).substr(0, want.size()), want) << narrow(err);
+        EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"plan.txt"});
+
+        path = wide(dir / "plan.txt");
+        key = KEY;
+        ASSERT_TRUE(encrypt(path, key, 'S', false, err)) << narrow(err);
+        const auto container = read_bytes(narrow(path));
+        plat::os::set_mounted_spaces(disk_at(dir.path(), 20 * MiB, MiB));
+        TString none, k(KEY);
+        EXPECT_FALSE(decrypt_file(none, path, k, false, err, nullptr));
+        plat::os::set_mounted_spaces(std::nullopt);
+        EXPECT_NE(narrow(err).find(compressible
+                                       ? "not enough room on the disk"
+                                       : "There is not enough room on the disk for:\n   " + (dir / "plan.txt")),
+                  std::string::npos)
+            << narrow(err);
+        EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"plan_txt.zve"});
+        EXPECT_EQ(read_bytes(dir / "plan_txt.zve"), container);
     }
 }
 

@@ -113,6 +113,9 @@ TEST_F(ContainerFaultTest, EncryptLeavesTheSourceAndNothingElse) {
                     EXPECT_TRUE(starts_with(err, no_room_text(dir / "a_bin.zve"))) << narrow(err);
                 else
                     EXPECT_TRUE(starts_with(err, "Cannot create the encrypted file")) << narrow(err);
+                // A full disk is told once, in the run's words: no box of the file's own first.
+                EXPECT_FALSE(reported(u"Cannot save to file")) << narrow(err);
+                ui_->boxes.clear();
             }
         }
     }
@@ -146,6 +149,8 @@ TEST_F(ContainerFaultTest, DecryptLeavesTheContainerAndNoPlainText) {
                 EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a_bin.zve"});
                 if (out_of_room(c)) {
                     EXPECT_TRUE(starts_with(err, no_room_text(dir / "a.bin"))) << narrow(err);
+                    EXPECT_FALSE(reported(u"Cannot save to file")) << narrow(err);
+                    ui_->boxes.clear();
                     continue;
                 }
                 if (kind == 1) {

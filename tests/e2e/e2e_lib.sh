@@ -414,21 +414,25 @@ press() {
 }
 
 # Opens the folder picker with the main window's EFolder button and chooses FOLDER in it.
-pick_folder_to_encrypt() {
-    local folder=$1 picker="" try i
+pick_folder_to_encrypt() { pick_folder_with "The Data Zelvane" EFolder "Choose a folder to encrypt:" "$1"; }
+
+# Clicks BUTTON of the window TITLE until the folder picker PICKER opens (three tries) and
+# chooses FOLDER in it.
+pick_folder_with() {
+    local title=$1 button=$2 picker_title=$3 folder=$4 picker="" try i
     for ((try = 0; try < 3; try++)); do
-        click_control "The Data Zelvane" EFolder
-        picker=$(wait_window "Choose a folder to encrypt:" 40 2>/dev/null) && break
+        click_control "$title" "$button"
+        picker=$(wait_window "$picker_title" 40 2>/dev/null) && break
     done
-    [ -n "$picker" ] || fail "no folder picker after three clicks on EFolder"
+    [ -n "$picker" ] || fail "no folder picker after three clicks on $button"
     type_into "$picker" "$folder"
     # Enter opens the folder typed; the next Enter chooses the folder that is open. Each goes
     # to the picker itself: one that came after the picker closed would reach the dialog.
     for ((i = 0; i < 3; i++)); do
         xdotool windowfocus --sync "$picker" key Return 2>/dev/null || break
-        try_until 5 window_not_shown "Choose a folder to encrypt:" && break
+        try_until 5 window_not_shown "$picker_title" && break
     done
-    wait_gone "Choose a folder to encrypt:" 60 "the folder picker stayed open"
+    wait_gone "$picker_title" 60 "the folder picker stayed open"
 }
 
 # Types the run's master password ($PASSWORD, set by the scenario, 20 characters) into the
@@ -484,6 +488,7 @@ first_run_settings() {
     wait_text "Settings:" pName "$name"
     xdotool key Return
     box=$(wait_shown "Info:" "$old" 60) || fail "no report of the key pair"
+    [ -z "${KEY_BOX_SHOT:-}" ] || screenshot "$box" "$KEY_BOX_SHOT"
     press "$box" Return
     wait_gone "Settings:" 60 "the settings dialog stayed open"
 }

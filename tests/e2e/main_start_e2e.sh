@@ -16,6 +16,16 @@
 #   temp_space  the program started from a folder named temp, which counts as temporary space:
 #              the first setting it cannot save is told in a plain box, with where to start it
 #              instead, and no debugging report comes (through run_display.sh --session-bus)
+#   handover_relative  a start file named relative to the folder the copy was started from:
+#              the running copy is handed its whole name
+#   login_queue  a first copy started with a relative name, two more handed over while its
+#              login waits: after the login every one opens, in the order handed, by its
+#              whole name (PROBE, a fifth argument, makes the files)
+#   dialog_covered  under openbox, a handed file's decrypt dialog covered by another program's
+#              maximised window: two more files handed to it; one box, at once, says what
+#              waits, none stacks on it, and each file opens in turn once the one before is
+#              closed (PROBE makes the files; the box is read from the accessibility bus)
+#   dialog_declined  the same under the window manager that declines: the box must come
 #   main_declined  under the window manager that declines, the main window beside another
 #              program's: a handed file's dialog that cannot come forward is there, and one
 #              box names the file it opened (PROBE, a fifth argument, makes the file; the
@@ -159,6 +169,44 @@ typed_around_click() {
     click_control "User Authorization:" "$control"
     [ -z "$name" ] || screenshot "$w" "$name"
     xdotool type --delay 25 -- "$rest"
+}
+
+
+# Containers NAME... made by the engine under SECRET in the run's files folder; their
+# paths in MADE, in order.
+make_containers() {
+    local name plain
+    MADE=()
+    for name in "$@"; do
+        plain="$E2E_RUN/files/$name.txt"
+        printf '%s\n' "$name" >"$plain"
+        MADE+=("$("$PROBE" encrypt "$plain" 'Zq7#mK2p!Xw9')") || fail "the engine cannot encrypt $name"
+        rm -f "$plain"
+    done
+}
+
+# Starts a copy in the run's files folder with the start file NAME, as the user there would.
+zv_start_in_files() {
+    cd "$E2E_RUN/files" || fail "cannot enter $E2E_RUN/files"
+    zv_start "$1"
+    cd "$OLDPWD" || fail "cannot go back to $OLDPWD"
+}
+
+# The decrypt dialogs that follow, one for each of the files PATH..., in order: each shows
+# its file by its whole name, and closing it brings the next.
+dialogs_in_turn() {
+    local path dialog shot=$1
+    shift
+    for path in "$@"; do
+        dialog=$(wait_shown "Decrypt A File:" "" 60) || fail "no decrypt dialog for $path"
+        wait_text "Decrypt A File:" pFromName "$path"
+        screenshot "$dialog" "$shot-${path##*/}"
+        try_until 60 balloon_gone "Decrypt A File:" || true
+        press "$dialog" Escape
+        try_until 60 window_gone_id "$dialog" || fail "the dialog for $path stayed after Escape"
+    done
+    try_until 5 window_shown "Decrypt A File:" && fail "a decrypt dialog came for no file"
+    return 0
 }
 
 case $SCENARIO in
@@ -307,6 +355,98 @@ Copy the program's folder to a folder outside temporary space (in your home fold
     [ "${#SAID[@]}" = 2 ] && [ "${SAID[1]}" = "$not_taken" ] || fail "the boxes after the login said: ${SAID[*]:1}"
     zv_wait_exit "$ZV_PID" 60
     echo "the program ended with $ZV_RC"
+    ;;
+handover_relative)
+    e2e_setup handover_relative
+    printf 'x' >"$E2E_RUN/files/near.zve"
+    peer_start --class TZVMainForm --title "The Data Zelvane"
+    zv_start_in_files near.zve
+    never_shows "User Authorization:" "$ZV_PID" 60
+    zv_wait_exit "$ZV_PID" 60
+    [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
+    check_blocks "$E2E_RUN/files/near.zve"
+    ;;
+login_queue)
+    e2e_setup login_queue
+    [ -x "$PROBE" ] || fail "this run needs the container probe as its fifth argument"
+    make_containers first second third
+    zv_start_in_files "${MADE[0]##*/}"
+    first=$ZV_PID
+    login=$(wait_shown "User Authorization:" "" 60) || fail "no login in the first copy"
+    for path in "${MADE[1]}" "${MADE[2]##*/}"; do
+        if [ "${path#/}" = "$path" ]; then zv_start_in_files "$path"; else zv_start "$path"; fi
+        zv_wait_exit "$ZV_PID" 60
+        [ "$ZV_RC" = 0 ] || fail "the copy handing $path over ended with $ZV_RC"
+    done
+    [ "$(xdotool search --onlyvisible --name '^Info:$' 2>/dev/null | wc -l)" = 0 ] || fail "a box came at the login"
+    log_in "$login"
+    w=$(wait_other_window "User Authorization:" "$login" 60) || fail "no confirmation asked"
+    log_in "$w"
+    advice_then_main
+    first_run_settings "Ada Lovelace" "$ADVICE"
+    dialogs_in_turn login-queue "${MADE[@]}"
+    kill -0 "$first" 2>/dev/null || fail "the first copy ended"
+    ;;
+dialog_covered | dialog_declined)
+    e2e_setup "$SCENARIO"
+    [ -x "$PROBE" ] || fail "this run needs the container probe as its fifth argument"
+    command -v xmessage >/dev/null || fail "xmessage (x11-utils) is needed for this run"
+    /usr/bin/python3 -c 'import dbus; dbus.SessionBus().get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(dbus_interface="org.a11y.Bus")' ||
+        fail "no accessibility bus"
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    if [ "$SCENARIO" = dialog_declined ]; then start_declining_wm; else start_window_manager; fi
+    # The report of the key pair after the first Save, as the window manager shows it: painted.
+    KEY_BOX_SHOT="$SCENARIO-key-pair-box"
+    first_start_to_main
+    first=$ZV_PID
+    make_containers b1 letter third
+    zv_start "${MADE[0]}"
+    zv_wait_exit "$ZV_PID" 60
+    dialog=$(wait_shown "Decrypt A File:" "" 60) || fail "the handed file opened no decrypt dialog"
+    xmessage -title "Elsewhere" "another program, maximised over the decrypt dialog" >/dev/null 2>&1 &
+    E2E_PIDS+=("$!")
+    other=$(wait_shown "Elsewhere" "" 60) || fail "no other window"
+    if [ "$SCENARIO" = dialog_declined ]; then
+        xdotool windowactivate "$other" 2>/dev/null
+        try_until 60 is_active "$other" || fail "the other window did not become active"
+        : >"$E2E_RUN/decline"
+    else
+        cover_with "$other" "$dialog"
+    fi
+    screen_shot "$SCENARIO"
+    zv_start_in_files "${MADE[1]##*/}"
+    zv_wait_exit "$ZV_PID" 60
+    [ "$ZV_RC" = 0 ] || fail "the second copy ended with $ZV_RC"
+    ended_at=$(date +%s%N)
+    told() { window_other "Info:" "" --onlyvisible; }
+    forward_or_box() { is_active "$dialog" || told; }
+    try_until 60 forward_or_box || fail "the covered dialog neither came forward nor was the user told"
+    echo "answered $(( ($(date +%s%N) - ended_at) / 1000000 )) ms after the second copy ended"
+    if told; then
+        box=$FOUND
+        box_text() { TEXT=$(/usr/bin/python3 "$E2E_DIR/box_text.py" "Info:" 2>/dev/null); }
+        try_until 60 box_text || fail "the box is not on the accessibility bus"
+        want="Data Zelvane is already started: its window \"Decrypt A File:\" is behind another window\n\nThis file opens once it is done:\n   ${MADE[1]}"
+        [ "$TEXT" = "$want" ] || fail "the box says \"$TEXT\""
+        screenshot "$box" "$SCENARIO-box"
+        screen_shot "$SCENARIO-told"
+        # A third file while the box is open: it waits with the others, and no box stacks.
+        zv_start "${MADE[2]}"
+        zv_wait_exit "$ZV_PID" 60
+        try_until 3 eval '[ "$(xdotool search --onlyvisible --name "^Info:\$" 2>/dev/null | wc -l)" -gt 1 ]' &&
+            fail "a second box stacked on the first"
+        press "$box" Return
+        try_until 60 window_gone_id "$box" || fail "the box stayed after Return"
+    else
+        [ "$SCENARIO" = dialog_declined ] && fail "the declined dialog came forward after all"
+        screen_shot dialog-covered-forward
+        zv_start "${MADE[2]}"
+        zv_wait_exit "$ZV_PID" 60
+    fi
+    # The user goes back to the program: from now on the window manager lets its windows come.
+    rm -f "$E2E_RUN/decline"
+    dialogs_in_turn "$SCENARIO" "${MADE[@]}"
+    kill -0 "$first" 2>/dev/null || fail "the first copy ended"
     ;;
 main_declined)
     e2e_setup main_declined

@@ -70,7 +70,9 @@ saved() {
 }
 try_until 120 saved || fail "Save did not close the settings after 120 s"
 
-# A normal close: the offered backup is declined.
+# A normal close: the offered backup is declined. The backup is offered only once the start
+# has finished (the buttons shown, the splash gone): a close asked before would offer none.
+control_rect "The Data Zelvane" EFile 60
 python3 "$(dirname "$0")/close_window.py" "$MAIN" || fail "cannot ask the main window to close"
 offer=$(wait_shown "Confirm Backup:" "" 60) || fail "no backup offered on closing"
 press "$offer" Escape

@@ -37,7 +37,7 @@ if [ "$SCENARIO" = unopened ]; then
     box_text() { TEXT=$(/usr/bin/python3 "$E2E_DIR/box_text.py" "Info:" 2>/dev/null); }
     try_until 60 box_text || fail "the box is not on the accessibility bus"
     case $TEXT in
-        "Cannot open the temporary file:\n   "*".novel\nNo application is set to open files of the type:\n   application/x-novel (.novel)\nChoose one for this type in your file manager (Open With), then try again.") ;;
+        "The file was decrypted, but its copy cannot be opened to view or edit:\n   "*".novel\nNo application is set to open files of the type:\n   application/x-novel (.novel)\nChoose one for this type in your file manager (Open With), then try again.") ;;
         *) fail "the box says \"$TEXT\"" ;;
     esac
     screenshot "$box" view_edit_no_application

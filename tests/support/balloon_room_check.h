@@ -40,6 +40,15 @@ inline void expect_nothing_covered(const TBaseForm& form, const TFormLook& befor
     }
 }
 
+// A form that keeps the room its balloon made: once the balloon has gone, every control is
+// where it stood beside the balloon, and the form keeps its height.
+inline void expect_room_kept(const TBaseForm& form, const TFormLook& with_balloon) {
+    EXPECT_FALSE(form.BalloonShown());
+    EXPECT_EQ(form.ClientHeight(), with_balloon.height);
+    for (const auto& [c, top] : with_balloon.tops)
+        EXPECT_EQ(c->Top(), top) << to_utf8(c->Name());
+}
+
 inline void expect_look_back(const TBaseForm& form, const TFormLook& before) {
     EXPECT_FALSE(form.BalloonShown());
     EXPECT_EQ(form.ClientHeight(), before.height);

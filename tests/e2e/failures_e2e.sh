@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# Ordinary failures of the real program, each told by its own cause in one plain box that
+# lies on the screen and is read whole (from the accessibility bus):
+#
+#   failures_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR PROBE   (through run_display.sh --session-bus)
+#
+#   erase_read_only  "Securely Erase the Original" of a read-only file: one plain box names
+#                    the file and the system's reason; no debugging report
+#   full_disk        a file encrypted, and a container decrypted, onto a disk of 2 MB that
+#                    cannot hold it: the room is told before anything is written, in MB, in
+#                    one box and without the key's balloon (the disk is a tmpfs the run
+#                    mounts; where it may not, the scenario is skipped)
+#   read_only_folder a container decrypted into a folder that cannot be written (on a disk
+#                    mounted read-only): one box names the file and the system's reason, and
+#                    the key is not blamed (skipped where no disk may be mounted)
+
+SCENARIO=$1
+shift
+# shellcheck source=e2e_lib.sh
+. "$(dirname "$0")/e2e_lib.sh"
+e2e_arguments "$@"
+
+listing() { ls -A "$1"; }
+
+box_text() { TEXT=$(/usr/bin/python3 "$E2E_DIR/box_text.py" "$1" 2>/dev/null); }
+
+# The shown box titled TITLE other than OLD: on the screen whole, its text in TEXT, a picture
+# named SHOT; BOX is its window.
+read_box() {
+    local title=$1 old=$2 shot=$3 X Y WIDTH HEIGHT sw sh
+    BOX=$(wait_shown "$title" "$old" 60) || fail "no box \"$title\""
+    try_until 60 box_text "$title" || fail "the box \"$title\" is not on the accessibility bus"
+    eval "$(xdotool getwindowgeometry --shell "$BOX")"
+    read -r sw sh < <(xwininfo -root | awk '/^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print w, h}')
+    [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "$sw" ] && [ $((Y + HEIGHT)) -le "$sh" ] ||
+        fail "the box \"$title\" lies past the screen: ${X},${Y} ${WIDTH}x${HEIGHT} on ${sw}x${sh}"
+    screenshot "$BOX" "$shot"
+}
+
+
+# The CONTAINER decrypted under SECRET into FOLDER, chosen with the dialog's folder picker;
+# the box that follows read as read_box does (a picture named SHOT). DIALOG is the dialog.
+decrypt_into() {
+    local container=$1 folder=$2 shot=$3
+    pick_from_main decrypt "$container"
+    pick_folder_with "Decrypt A File:" pBrowseFolder "Choose a folder to save to:" "$folder"
+    try_until 60 text_is "Decrypt A File:" pToFolder "$folder" || fail "the dialog does not save to $folder"
+    click_control "Decrypt A File:" pPassword
+    type_into "$DIALOG" "$SECRET"
+    xdotool key Return
+    read_box "Info:" "$warning" "$shot"
+}
+
+# A disk mounted at FOLDER with the tmpfs OPTIONS (its size, ro), unmounted however the run
+# ends; the scenario is skipped where no disk may be mounted.
+MOUNTED=""
+mount_disk() {
+    MOUNTED=$1
+    mkdir -m 700 "$MOUNTED"
+    if ! mount -t tmpfs -o "$2,mode=0700" zelvane-disk "$MOUNTED" 2>/dev/null; then
+        echo "SKIP: no disk can be mounted here"
+        exit 77
+    fi
+    trap '[ -z "$MOUNTED" ] || umount "$MOUNTED" 2>/dev/null; e2e_stop_all' EXIT
+}
+
+/usr/bin/python3 -c 'import dbus; dbus.SessionBus().get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(dbus_interface="org.a11y.Bus")' ||
+    fail "no accessibility bus"
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+[ -x "$PROBE" ] || fail "this run needs the container probe as its last argument"
+
+case $SCENARIO in
+erase_read_only)
+    e2e_setup erase_read_only
+    first_start_to_main
+    warning=$WARNING
+    source_file="$E2E_RUN/files/kept.txt"
+    printf 'read-only\n' >"$source_file"
+    chmod 0444 "$source_file"
+    pick_from_main encrypt "$source_file"
+    dialog=$DIALOG
+    click_control "Encrypt A File:" pEraseOriginal
+    click_control "Encrypt A File:" pPassword
+    type_into "$dialog" "$SECRET"
+    xdotool key Return
+    read_box "Problem:" "" erase-read-only-box
+    window_shown "Debug:" && fail "a debugging report came"
+    case $TEXT in
+        "Cannot open file: $source_file"*) ;;
+        *) fail "the box says \"$TEXT\"" ;;
+    esac
+    echo "told: $TEXT"
+    press "$BOX" Return
+    try_until 60 window_gone_id "$BOX" || fail "the box stayed after Return"
+    # What follows says the original stays; never a debugging report.
+    box=$(wait_shown "Info:" "$warning" 60) || fail "no box after the erase failed"
+    window_shown "Debug:" && fail "a debugging report came"
+    screenshot "$box" erase-read-only-after
+    [ -f "$source_file" ] || fail "the read-only file went"
+    ;;
+full_disk)
+    e2e_setup full_disk
+    small="$E2E_RUN/small"
+    mount_disk "$small" size=2m
+    head -c 3145728 /dev/urandom >"$E2E_RUN/files/noise.bin"
+    first_start_to_main
+    warning=$WARNING
+    # Encrypted onto the small disk: refused before the container is begun.
+    pick_from_main encrypt "$E2E_RUN/files/noise.bin"
+    dialog=$DIALOG
+    click_control "Encrypt A File:" pToFolder
+    type_into "$dialog" "$small/"
+    click_control "Encrypt A File:" pPassword
+    type_into "$dialog" "$SECRET"
+    xdotool key Return
+    read_box "Info:" "$warning" full-disk-encrypt-box
+    want="Can't encrypt this because:
+  There is not enough room on the disk for:
+   $small/noise_bin.zve
+in the folder:
+   $small
+It needs 4 MB, but only 2 MB are free there, of which 1 MB must stay free.
+Nothing of yours was changed. Make room on that disk, or choose another folder, and try again."
+    [ "$TEXT" = "${want//$'\n'/\\n}" ] || fail "the box says \"$TEXT\""
+    [ -z "$(listing "$small")" ] || fail "something was written: $(listing "$small")"
+    press "$BOX" Return
+    try_until 60 window_gone_id "$BOX" || fail "the box stayed after Return"
+    balloon_shown "Encrypt A File:" && fail "a balloon came with the box"
+    screenshot "$dialog" full-disk-encrypt-dialog
+    press "$dialog" Escape
+    wait_gone "Encrypt A File:" 60 "the encrypt dialog stayed open"
+    # A container decrypted onto it: the same words, no key's balloon.
+    container=$("$PROBE" encrypt "$E2E_RUN/files/noise.bin" "$SECRET") || fail "the engine cannot encrypt the noise"
+    decrypt_into "$container" "$small" full-disk-decrypt-box
+    case $TEXT in
+        "There is not enough room on the disk for:\n   $small/noise.bin\nin the folder:\n   $small\nIt needs "*" MB, but only 2 MB are free there"*) ;;
+        *) fail "the box says \"$TEXT\"" ;;
+    esac
+    [ -z "$(listing "$small")" ] || fail "something was written: $(listing "$small")"
+    press "$BOX" Return
+    try_until 60 window_gone_id "$BOX" || fail "the box stayed after Return"
+    balloon_shown "Decrypt A File:" && fail "the key was blamed in a balloon"
+    screenshot "$DIALOG" full-disk-decrypt-dialog
+    umount "$small" || fail "cannot unmount the small disk"
+    ;;
+read_only_folder)
+    e2e_setup read_only_folder
+    shut="$E2E_RUN/shut"
+    mount_disk "$shut" size=64m,ro
+    printf 'a letter\n' >"$E2E_RUN/files/letter.txt"
+    container=$("$PROBE" encrypt "$E2E_RUN/files/letter.txt" "$SECRET") || fail "the engine cannot encrypt the letter"
+    rm -f "$E2E_RUN/files/letter.txt"
+    first_start_to_main
+    warning=$WARNING
+    decrypt_into "$container" "$shut" read-only-folder-box
+    [ "$TEXT" = "Cannot create the decrypted file:\n   $shut/letter.txt\n   Read-only file system" ] ||
+        fail "the box says \"$TEXT\""
+    press "$BOX" Return
+    try_until 60 window_gone_id "$BOX" || fail "the box stayed after Return"
+    balloon_shown "Decrypt A File:" && fail "the key was blamed in a balloon"
+    screenshot "$DIALOG" read-only-folder-dialog
+    [ -f "$container" ] || fail "the container went"
+    umount "$shut" || fail "cannot unmount the read-only disk"
+    ;;
+*)
+    fail "unknown scenario $SCENARIO"
+    ;;
+esac
+pass
