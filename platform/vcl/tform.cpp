@@ -903,6 +903,12 @@ void bring_window_forward(HWND window, std::function<void(bool came)> answer, in
                 return;
             }
         } else {
+            // A window that is in front already is asked nothing: a request would only give the
+            // window system a chance to answer late on a busy machine.
+            if (window_reported_active(w)) {
+                guarded([&answer] { answer(true); });
+                return;
+            }
             request_window_active(w);
         }
         // A compositor gives a new window the keyboard a moment after it shows, asked or not.
