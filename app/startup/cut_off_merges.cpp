@@ -16,9 +16,22 @@ void list_names(TString& text, const std::vector<std::string>& names) {
     }
 }
 
+// Where the hidden folder stays when it holds what the program did not make (a file the
+// user saved into it): it is theirs, so it is kept.
+void tell_private_kept(TString& text, const TInterruptedMerge& merge) {
+    if (!merge.private_kept)
+        return;
+    text << u"\n\nIts hidden folder holds something the program\ndid not make, so it was kept:\n   ";
+    append_native(text, merge.private_folder);
+}
+
 // What was put back, and what the user had changed since the cut, left as they left it, with
 // where each original it had replaced is now.
 void tell_put_back(TString& text, const TInterruptedMerge& merge) {
+    if (merge.complete) {
+        text << u"\n\nEverything it decrypted had been moved into place\nand stays there.";
+        return;
+    }
     if (merge.kept_changed.empty() && merge.beside.empty()) {
         text << u"\n\nEvery file it had replaced is back as it was,\nand what it had added is gone. The encrypted\n"
                 u"file was kept: you can decrypt it again.";
@@ -80,10 +93,12 @@ void tell_cut_off_merges() {
         TString text(u"A decrypt into the folder:\n   ");
         append_native(text, merge.folder);
         text << u"\nwas cut off before it was complete.";
-        if (merge.state == TState::PutBack)
+        if (merge.state == TState::PutBack) {
             tell_put_back(text, merge);
-        else
+            tell_private_kept(text, merge);
+        } else {
             tell_left(text, merge);
+        }
         info_box(text.Str_ptr(), nullptr);
     }
 }

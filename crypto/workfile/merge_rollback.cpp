@@ -3,12 +3,15 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "crypto/erase/erase_plain.h"
 #include "crypto/workfile/journal_escape.h"
 #include "foundation/text/tstring.h"
 #include "platform/os/folder_at.h"
 #include "platform/os/folder_handle.h"
+#include "platform/os/folder_listing.h"
+#include "platform/os/folder_walk.h"
 #include "platform/os/path_parts.h"
 #include "platform/zip/private_folder.h"
 
@@ -277,6 +280,86 @@ TEntryStamp stamp_of_folder(const TFolderHandle& folder) {
     return stamp;
 }
 
+// What the unpacking made in the private folder, by its path there: the new entry of each move
+// as its line tells it, and the folders the lines name on the way to them, which hold nothing
+// else the unpacking made.
+struct TMadeThere {
+    std::map<std::string, const TMergeStep*> entries;
+    std::set<std::string> folders;
+};
+
+TMadeThere made_there(const std::vector<TMergeStep>& steps) {
+    TMadeThere made;
+    const std::string top = steps.front().note.private_folder + "/";
+    for (const TMergeStep& step : steps) {
+        const std::string& work = step.note.work;
+        if (work.size() <= top.size() || work.compare(0, top.size(), top) != 0)
+            continue;
+        const std::string rel = work.substr(top.size());
+        made.entries[rel] = &step;
+        for (size_t slash = rel.find('/'); slash != std::string::npos; slash = rel.find('/', slash + 1))
+            made.folders.insert(rel.substr(0, slash));
+    }
+    return made;
+}
+
+// What is left in the private folder once the unpacking's own entries are gone from it.
+struct TLeft {
+    bool failed = false;  // an entry the unpacking made could not go now
+    bool foreign = false; // something the program did not make stays
+};
+
+// Whether the entry is a move's new entry as the unpacking left it: the same entry, nothing
+// written into it and, for a folder, nothing added, removed or changed below it.
+bool as_unpacked(const TMergeStep& step, const TFolderHandle& folder, const std::string& name, const TEntryStamp& now) {
+    uint64_t tree = 0;
+    return found(step.fresh, now) && plat::os::unchanged_entry(step.fresh, now) &&
+           (!now.is_folder || (plat::os::tree_digest_at(folder.fd(), name, tree) && tree == step.tree));
+}
+
+// Erases from the folder held (at `rel` in the private folder) what the unpacking made, and
+// nothing else; a folder the lines name goes once nothing is left in it.
+void clear_made(const TFolderHandle& folder, const std::string& rel, const TMadeThere& made, TLeft& left) {
+    std::vector<std::string> names;
+    if (!plat::os::list_names_at(folder.fd(), folder.path(), names)) {
+        left.failed = true;
+        return;
+    }
+    TString told;
+    const auto erase = [&told](const plat::os::TFolderEntry& entry) { (void)erase_plain_entry(entry, told); };
+    for (const std::string& name : names) {
+        const std::string path = rel.empty() ? name : rel + "/" + name;
+        TEntryStamp now;
+        if (!plat::os::stamp_at(folder.fd(), name, now)) {
+            left.failed = true;
+            continue;
+        }
+        if (!now.exists)
+            continue;
+        const plat::os::TEntryId id{now.device, now.number};
+        if (const auto step = made.entries.find(path);
+            step != made.entries.end() && as_unpacked(*step->second, folder, name, now)) {
+            plat::os::TFolderEntry entry;
+            if (!plat::os::entry_at(folder.fd(), name, folder.shown(name), entry) || !(entry.id == id) ||
+                !plat::zip::discard_entry(entry, erase))
+                left.failed = true;
+            continue;
+        }
+        TFolderHandle below;
+        if (made.folders.count(path) == 0 || !now.is_folder || !below.open_in(folder.fd(), name, folder.shown(name)) ||
+            !(below.id() == id)) {
+            left.foreign = true;
+            continue;
+        }
+        TLeft inside;
+        clear_made(below, path, made, inside);
+        left.failed = left.failed || inside.failed;
+        left.foreign = left.foreign || inside.foreign;
+        if (!inside.failed && !inside.foreign && !folder.remove_empty_known(name, id))
+            left.failed = true;
+    }
+}
+
 } // namespace
 
 bool is_merge_mark(char mark) { return mark == EARLIER_MARK || mark == STEP_MARK; }
@@ -383,34 +466,40 @@ TMergeSettled settle_merge(const std::vector<TMergeStep>& steps) {
         if (now[i].dest.folder && now[i].work.folder)
             judge(steps[i], now[i]);
     }
-    if (was_complete(steps, now)) {
-        remove_replaced(now);
-        return settled;
-    }
+    const bool complete = was_complete(steps, now);
     bool stuck = false;
-    for (size_t i = steps.size(); i-- > 0;) {
-        if (!now[i].dest.folder || !now[i].work.folder) {
-            // A folder of the user's that the merge moved into is gone: what it replaced there
-            // stays in the private folder for a later start.
-            stuck = stuck || steps[i].note.replaces;
-            continue;
+    if (complete) {
+        remove_replaced(now);
+    } else {
+        for (size_t i = steps.size(); i-- > 0;) {
+            if (!now[i].dest.folder || !now[i].work.folder) {
+                // A folder of the user's that the merge moved into is gone: what it replaced there
+                // stays in the private folder for a later start.
+                stuck = stuck || steps[i].note.replaces;
+                continue;
+            }
+            if (!undo(steps[i], now[i], rel[i], settled))
+                stuck = true;
         }
-        if (!undo(steps[i], now[i], rel[i], settled))
-            stuck = true;
+        dest_tree.sync();
     }
-    dest_tree.sync();
-    // Nothing of the user's is left in the private folder: what the merge unpacked there goes
-    // now, through the folder held (its name may lead elsewhere by now), and the folder with it.
+    // Nothing of the user's that the merge had moved is left in the private folder: what the
+    // unpacking made there goes now, through the folder held (its name may lead elsewhere by
+    // now), and the folder with it when nothing else is in it.
     if (!stuck) {
-        TString told;
-        const TEntryStamp made = stamp_of_folder(work);
-        const std::string name = plat::os::name_part(steps.front().note.private_folder);
-        if (plat::zip::discard_contents(work.fd(), work.path(), [&told](const plat::os::TFolderEntry& entry) {
-                (void)erase_plain_entry(entry, told);
-            }))
-            (void)root.remove_empty_known(name, {made.device, made.number});
+        TLeft left;
+        clear_made(work, {}, made_there(steps), left);
+        stuck = left.failed;
+        settled.private_kept = left.foreign;
+        if (!left.failed && !left.foreign) {
+            const TEntryStamp made = stamp_of_folder(work);
+            (void)root.remove_empty_known(plat::os::name_part(steps.front().note.private_folder),
+                                          {made.device, made.number});
+        }
     }
-    const bool changed = !settled.restored.empty() || !settled.kept_changed.empty() || !settled.beside.empty();
+    settled.complete = complete;
+    const bool changed =
+        !settled.restored.empty() || !settled.kept_changed.empty() || !settled.beside.empty() || settled.private_kept;
     settled.state = stuck ? TState::Stuck : changed ? TState::PutBack : TState::Untouched;
     return settled;
 }

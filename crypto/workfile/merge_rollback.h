@@ -9,7 +9,10 @@
 // changed, added or deleted since stays as the user left it, and what it had replaced goes
 // back under its name when that is free, else beside it under a name that says what it is.
 // The folder and its private folder are opened once, checked against the journal, and every
-// entry is reached from them.
+// entry is reached from them. Once all is settled, only what the unpacking made goes from the
+// private folder: each new entry still as its line tells it, and the folders the lines name on
+// the way to them once they are empty. Anything else there (a file the user saved into it
+// after the cut) stays, and so does the private folder, told.
 
 #include <cstdint>
 #include <string>
@@ -51,6 +54,8 @@ struct TMergeSettled {
     std::vector<std::string> restored;                       // back as before the decrypt
     std::vector<std::string> kept_changed;                   // changed after the cut: as the user left it
     std::vector<std::pair<std::string, std::string>> beside; // an original kept beside: name, its new name
+    bool complete = false;                                   // every move had been made: nothing was put back
+    bool private_kept = false; // the private folder holds what the program did not make, and stays
 };
 
 // Settles the moves of one merge, in the order they were told.

@@ -502,6 +502,8 @@ void tell_interrupted(const TMergeStep& first, TMergeSettled settled) {
     told.restored = std::move(settled.restored);
     told.kept_changed = std::move(settled.kept_changed);
     told.beside = std::move(settled.beside);
+    told.complete = settled.complete;
+    told.private_kept = settled.private_kept;
     std::lock_guard<std::mutex> lock(interrupteD_mutex);
     interrupteD.push_back(std::move(told));
 }
@@ -628,6 +630,8 @@ bool is_or_below(const std::string& path, const std::string& folder) {
 // Merges cut off between their moves are settled first: what they replaced lies in their
 // private folders until it is back. A merge left for a later start keeps its private folder
 // and its lines; one of an earlier version keeps its private folder (told) and drops its lines.
+// A merge settled has taken from its private folder what the unpacking made: what is left
+// there is not the program's, and the folder's own line is finished with it (`left_alone`).
 std::set<std::string> settle_merges(const std::vector<TMergeStep>& moves, std::string& kept,
                                     std::set<std::string>& left_alone) {
     std::set<std::string> held;
@@ -637,9 +641,7 @@ std::set<std::string> settle_merges(const std::vector<TMergeStep>& moves, std::s
         const bool earlier = settled.state == TMergeSettled::TState::Earlier;
         if (settled.state != TMergeSettled::TState::Untouched)
             tell_interrupted(steps.front(), std::move(settled));
-        if (settled_now && !earlier)
-            continue;
-        if (earlier) {
+        if (settled_now || earlier) {
             left_alone.insert(private_folder);
             continue;
         }
@@ -662,7 +664,7 @@ int settle_journal(plat::os::TLockedFile& journal) {
         return std::any_of(folders.begin(), folders.end(), [&at](const std::string& f) { return is_or_below(at, f); });
     };
     for (const auto& [path, named] : text.paths) {
-        // The private folder of a merge of an earlier version is left as it is, told.
+        // The private folder of a merge settled or of an earlier version is left as it is.
         if (below(path, left_alone))
             continue;
         if (below(path, held)) {

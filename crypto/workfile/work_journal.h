@@ -72,6 +72,8 @@ struct TInterruptedMerge {
     std::vector<std::string> restored;                       // back as before the decrypt
     std::vector<std::string> kept_changed;                   // changed since the cut: as the user left it
     std::vector<std::pair<std::string, std::string>> beside; // an original kept beside: name, its name now
+    bool complete = false;                                   // every move had been made: nothing was put back
+    bool private_kept = false; // its private folder holds what the program did not make, and stays
 };
 // The merges the sweeps of this process found cut off since it was last asked.
 std::vector<TInterruptedMerge> take_interrupted_merges();

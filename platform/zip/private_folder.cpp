@@ -69,6 +69,11 @@ bool discard_contents(int folder_fd, const std::string& shown, const TDiscardEnt
     return plat::os::walk_at(folder_fd, shown, walk) && walk.whole;
 }
 
+bool discard_entry(const plat::os::TFolderEntry& entry, const TDiscardEntry& discard) {
+    TDiscardWalk walk(discard);
+    return plat::os::walk_entry(entry, walk) && walk.whole;
+}
+
 size_t TPrivateFolder::PathLength(const std::string& parent) {
     return parent.size() + 1 + (sizeof PREFIX - 1) + RANDOM_LETTERS;
 }

@@ -48,5 +48,7 @@ private:
 // never following a link; regular files go through discard first when one is given, a read-only
 // one of this user's given back its write bit for it. False when something stays.
 bool discard_contents(int folder_fd, const std::string& shown, const TDiscardEntry& discard);
+// The same for one entry met in a folder held: a file, or a folder with everything in it.
+bool discard_entry(const plat::os::TFolderEntry& entry, const TDiscardEntry& discard);
 
 } // namespace plat::zip

@@ -114,6 +114,18 @@ TEST_F(TCutOffMergesTest, ACutOffMergeIsToldWithItsFolder) {
              u"had replaced there is kept\nbeside it, under the name:\n   notes (before the cut-off decrypt).txt\n\n"
              u"The encrypted file was kept: you can decrypt it again.",
          {{album / "notes.txt", "new, and a line of mine"}, {album / "notes (before the cut-off decrypt).txt", "old"}}},
+        {"cut_off_merge_hidden_kept.png",
+         [&] {
+             (void)killed_after_exchange(album);
+             std::ofstream(album / ".zelvane-unzip-KILLED" / "mine.txt") << "saved into the hidden folder";
+         },
+         u"A decrypt into the folder:\n   " + shown(album) + cut_off +
+             u"\n\nEvery file it had replaced is back as it was,\nand what it had added is gone. The encrypted\nfile "
+             u"was kept: you can decrypt it again.\n\nIts hidden folder holds something the program\ndid not make, "
+             u"so it was kept:\n   " +
+             shown(album / ".zelvane-unzip-KILLED"),
+         {{album / "notes.txt", "old"},
+          {album / ".zelvane-unzip-KILLED" / "mine.txt", "saved into the hidden folder"}}},
         {"cut_off_merge_not_there.png",
          [&] {
              (void)killed_after_exchange(stick);

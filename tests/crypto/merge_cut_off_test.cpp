@@ -157,17 +157,43 @@ TEST_F(MergeCutOffTest, AMergeKilledBetweenItsMovesIsPutBackAtTheNextStart) {
 }
 
 // Killed once every move was made and what they replaced was removed: the merge was complete,
-// and the next start leaves it so.
+// and the next start leaves it so. A file the user saved into its private folder since stays
+// there, and so does the folder, told.
 TEST_F(MergeCutOffTest, AMergeThatHadCompletedIsLeftComplete) {
-    decrypt_killed_at(4);
-    for (const std::string& name : names_in(album_))
-        if (name.rfind(UNZIP, 0) == 0)
-            fs::remove(album_ + "/" + name + "/notes.txt"); // as the merge removes it
-    (void)sweep_work_files();
-    EXPECT_EQ(snapshot(album_), (std::vector<std::string>{"a.txt = new a", "notes.txt = new notes", "old.txt = old",
-                                                          "sub/", "sub/photo.txt = a photo"}));
-    EXPECT_FALSE(work_folder_left());
-    EXPECT_TRUE(take_interrupted_merges().empty());
+    struct TCase {
+        const char* what;
+        std::vector<std::string> hidden; // the user's in the private folder
+    };
+    const TCase cases[] = {{"nothing of the user's", {}}, {"a file saved into the hidden folder", {"mine.txt = mine"}}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        decrypt_killed_at(4);
+        const std::string hidden = work_folder_in(album_);
+        ASSERT_FALSE(hidden.empty());
+        fs::remove(hidden + "/notes.txt"); // as the merge removes it
+        if (!c.hidden.empty())
+            write_text(hidden + "/mine.txt", "mine");
+
+        (void)sweep_work_files();
+
+        EXPECT_EQ(snapshot(album_), (std::vector<std::string>{"a.txt = new a", "notes.txt = new notes", "old.txt = old",
+                                                              "sub/", "sub/photo.txt = a photo"}));
+        const std::vector<TInterruptedMerge> told = take_interrupted_merges();
+        if (c.hidden.empty()) {
+            EXPECT_FALSE(work_folder_left());
+            EXPECT_TRUE(told.empty());
+        } else {
+            EXPECT_EQ(snapshot(hidden), c.hidden);
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_TRUE(told[0].complete);
+            EXPECT_TRUE(told[0].private_kept);
+            EXPECT_EQ(told[0].private_folder, hidden);
+        }
+        for (const std::string& name : names_in(album_))
+            fs::remove_all(album_ + "/" + name);
+        write_text(album_ + "/notes.txt", "old notes, newer than the container's");
+        write_text(album_ + "/old.txt", "old");
+    }
 }
 
 // The folder merged into is away at the first start after the kill, as a disk not mounted:
@@ -210,7 +236,9 @@ TEST_F(MergeCutOffTest, WhatTheUserDidAfterTheCutIsKeptAndNoOriginalIsLost) {
         std::vector<std::string> after;
         std::vector<std::string> restored, kept_changed;
         std::vector<std::pair<std::string, std::string>> beside;
+        std::vector<std::string> hidden = {}; // what stays in the private folder, which then stays
     };
+    const auto hidden_in = [](const std::string& album) { return work_folder_in(album); };
     const TCase cases[] = {
         {"nothing", [](const std::string&) {}, {OLD_NOTES, "old.txt = old"}, {"sub", "notes.txt", "a.txt"}, {}, {}},
         {"a line added to the new a.txt",
@@ -264,23 +292,54 @@ TEST_F(MergeCutOffTest, WhatTheUserDidAfterTheCutIsKeptAndNoOriginalIsLost) {
          {"notes.txt", "a.txt"},
          {"sub"},
          {}},
+        {"a file saved into the hidden folder",
+         [&](const std::string& a) { write_text(hidden_in(a) + "/mine.txt", "mine, saved there"); },
+         {OLD_NOTES, "old.txt = old"},
+         {"sub", "notes.txt", "a.txt"},
+         {},
+         {},
+         {"mine.txt = mine, saved there"}},
+        {"a folder made in the hidden folder, a file in it",
+         [&](const std::string& a) {
+             fs::create_directory(hidden_in(a) + "/mine");
+             write_text(hidden_in(a) + "/mine/letter.txt", "a letter of mine");
+         },
+         {OLD_NOTES, "old.txt = old"},
+         {"sub", "notes.txt", "a.txt"},
+         {},
+         {},
+         {"mine/", "mine/letter.txt = a letter of mine"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         decrypt_killed_at(4);
+        const std::string hidden = work_folder_in(album_);
+        ASSERT_FALSE(hidden.empty());
         c.user(album_);
 
         (void)sweep_work_files();
 
         EXPECT_EQ(snapshot(album_), c.after);
-        EXPECT_FALSE(work_folder_left()) << "the private folder holds nothing of the user's and is gone";
+        if (c.hidden.empty()) {
+            EXPECT_FALSE(work_folder_left()) << "the private folder holds nothing of the user's and is gone";
+        } else {
+            EXPECT_EQ(snapshot(hidden), c.hidden) << "only what the unpacking made went from the private folder";
+        }
         EXPECT_EQ(read_bytes(container_), container_bytes_);
         const std::vector<TInterruptedMerge> told = take_interrupted_merges();
         ASSERT_EQ(told.size(), 1u);
         EXPECT_EQ(told[0].state, TInterruptedMerge::TState::PutBack);
+        EXPECT_EQ(told[0].private_kept, !c.hidden.empty());
+        EXPECT_EQ(told[0].private_folder, hidden);
         EXPECT_EQ(told[0].restored, c.restored);
         EXPECT_EQ(told[0].kept_changed, c.kept_changed);
         EXPECT_EQ(told[0].beside, c.beside);
+        // The next start finds nothing left to settle, and leaves the user's where it is.
+        (void)sweep_work_files();
+        if (!c.hidden.empty()) {
+            EXPECT_EQ(snapshot(hidden), c.hidden) << "at the next start";
+        }
+        EXPECT_TRUE(take_interrupted_merges().empty());
         // The next row starts from the folder as it was before the merge.
         for (const std::string& name : names_in(album_))
             fs::remove_all(album_ + "/" + name);
