@@ -37,10 +37,9 @@ bool remove_aside(const plat::os::TFolderHandle& folder, const std::string& asid
 
 // Keeps the whole failure of a folder's flush, for the caller's message: it names the folder,
 // the user's own, and says what the disk answered.
-bool not_flushed(const plat::os::TOsResult& r, std::string* why) {
+void keep_flush_failure(const plat::os::TOsResult& r, std::string* why) {
     if (why)
         *why = r.message;
-    return false;
 }
 
 // Keeps the system's reason of a step that failed, for the caller's message: its own words
@@ -82,7 +81,7 @@ TPlaced replace_existing(const plat::os::TFolderHandle& folder, const std::strin
     if (fresh_id && !folder.names(target, *fresh_id))
         return TPlaced::Refused; // the old version stays aside, journaled: the next start settles it
     if (plat::os::TOsResult r = folder.sync(); !r) {
-        (void)not_flushed(r, why);
+        keep_flush_failure(r, why);
         return TPlaced::NotFlushed;
     }
     // The user agreed to lose the old content; it is removed like any replaced file.
@@ -108,7 +107,7 @@ TPlaced replace_in(const plat::os::TFolderHandle& folder, const std::string& fre
     if (fresh_id && !folder.names(target, *fresh_id))
         return TPlaced::Refused;
     if (plat::os::TOsResult r = folder.sync(); !r) {
-        (void)not_flushed(r, why);
+        keep_flush_failure(r, why);
         return TPlaced::NotFlushed;
     }
     return TPlaced::Placed;
