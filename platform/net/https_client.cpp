@@ -90,8 +90,8 @@ TReply failure(int code, const std::string& text) {
 
 // The settings every request shares. Returns false when the client refused one, which only
 // happens when it lacks a feature the checks depend on; the request is then not made.
-bool configure(CURL* curl, const std::string& url, const TRequestOptions& options, TBodySink& sink,
-               char* error_buffer, TDeadline& deadline) {
+bool configure(CURL* curl, const std::string& url, const TRequestOptions& options, TBodySink& sink, char* error_buffer,
+               TDeadline& deadline) {
     deadline.clock = options.clock ? options.clock : TRequestClock(monotonic_ms);
     deadline.limit = std::max<int64_t>(1, options.timeout.count());
     deadline.start = deadline.clock();
@@ -122,15 +122,13 @@ bool configure(CURL* curl, const std::string& url, const TRequestOptions& option
     return ok;
 }
 
-TReply run(CURL* curl, TBodySink& sink, char* error_buffer, const TRequestOptions& options,
-           const TDeadline& deadline) {
+TReply run(CURL* curl, TBodySink& sink, char* error_buffer, const TRequestOptions& options, const TDeadline& deadline) {
     const CURLcode rc = curl_easy_perform(curl);
     if (rc != CURLE_OK) {
         if (sink.overflow || rc == CURLE_FILESIZE_EXCEEDED)
             return failure(NET_FAILED, "The reply is larger than " + std::to_string(options.max_body) + " bytes");
         if (rc == CURLE_ABORTED_BY_CALLBACK && deadline.passed)
-            return failure(NET_FAILED,
-                           "Operation timed out after " + std::to_string(deadline.limit) + " milliseconds");
+            return failure(NET_FAILED, "Operation timed out after " + std::to_string(deadline.limit) + " milliseconds");
         const std::string text = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(rc);
         return failure(code_for_transfer_failure(rc), text);
     }

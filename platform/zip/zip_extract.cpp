@@ -89,11 +89,11 @@ TZipResult room_for(const plat::os::TFolderHandle& dest, const std::string& show
     const uint64_t reserve = std::min(RESERVE_CAP, space.size / RESERVE_PARTS);
     if (needed <= space.free && space.free - needed >= reserve)
         return {};
-    TZipResult r = TZipResult::Fail("not enough room on the disk to unpack " + archive + ": its content needs " +
-                                        std::to_string(needed) + " bytes, but only " + std::to_string(space.free) +
-                                        " are free in " + shown + ", of which " + std::to_string(reserve) +
-                                        " must stay free",
-                                    plat::os::ERROR_DISK_FULL);
+    TZipResult r =
+        TZipResult::Fail("not enough room on the disk to unpack " + archive + ": its content needs " +
+                             std::to_string(needed) + " bytes, but only " + std::to_string(space.free) +
+                             " are free in " + shown + ", of which " + std::to_string(reserve) + " must stay free",
+                         plat::os::ERROR_DISK_FULL);
     r.no_room = TNoRoom{needed, space.free, reserve, shown};
     return r;
 }

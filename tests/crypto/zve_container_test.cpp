@@ -775,8 +775,9 @@ TEST_F(ContainerTest, ADiskMountedBelowTheHomeFolderIsJudgedByItsOwnRoom) {
             EXPECT_EQ(read_bytes(folder + "/log.txt"), repetitive(20 * MiB));
             continue;
         }
-        EXPECT_NE(narrow(err).find("\nin the folder:\n   " + folder + "\nIt needs 20 MB, but only 10 MB are free there"),
-                  std::string::npos)
+        EXPECT_NE(
+            narrow(err).find("\nin the folder:\n   " + folder + "\nIt needs 20 MB, but only 10 MB are free there"),
+            std::string::npos)
             << narrow(err);
         EXPECT_FALSE(fs::exists(folder + "/log.txt"));
         EXPECT_TRUE(fs::exists(folder + "/log_txt.zve"));
