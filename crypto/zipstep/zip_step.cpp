@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "crypto/container/room_check.h"
 #include "crypto/erase/erase_plain.h"
 #include "crypto/erase/secure_erase.h"
 #include "crypto/names/derived_names.h"
@@ -392,6 +393,12 @@ TPlaced place_folder(const TPlace& place, const std::string& work_name, const pl
 // The extraction failed: its text, followed by what and from where.
 char unpack_failed(const plat::zip::TZipResult& r, const TString& zip, const TString& target, TString& err,
                    const TString& told) {
+    // Found before the first byte: told in the words, and the MB, of a single file's check.
+    if (r.no_room) {
+        room_text(err, target, r.no_room->needed, r.no_room->free, r.no_room->reserve);
+        add_told(err, told);
+        return 'E';
+    }
     if (r.out_of_room) {
         out_of_room_text(err, target);
         add_told(err, told);

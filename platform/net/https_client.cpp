@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -56,6 +57,30 @@ size_t write_body(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+// The request's time-out, measured on the caller's clock (or the monotonic one) in the
+// client's progress calls: one clock for the connection, the handshake and the wait for the
+// answer alike.
+struct TDeadline {
+    TRequestClock clock;
+    int64_t start = 0;
+    int64_t limit = 0;
+    bool passed = false;
+};
+
+int64_t monotonic_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Non-zero ends the transfer: the time is up.
+int check_deadline(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* deadline = static_cast<TDeadline*>(user);
+    if (deadline->clock() - deadline->start < deadline->limit)
+        return 0;
+    deadline->passed = true;
+    return 1;
+}
+
 TReply failure(int code, const std::string& text) {
     TReply reply;
     reply.code = code;
@@ -65,9 +90,11 @@ TReply failure(int code, const std::string& text) {
 
 // The settings every request shares. Returns false when the client refused one, which only
 // happens when it lacks a feature the checks depend on; the request is then not made.
-bool configure(CURL* curl, const std::string& url, const TRequestOptions& options, TBodySink& sink,
-               char* error_buffer) {
-    const long timeout_ms = static_cast<long>(std::max<std::chrono::milliseconds::rep>(1, options.timeout.count()));
+bool configure(CURL* curl, const std::string& url, const TRequestOptions& options, TBodySink& sink, char* error_buffer,
+               TDeadline& deadline) {
+    deadline.clock = options.clock ? options.clock : TRequestClock(monotonic_ms);
+    deadline.limit = std::max<int64_t>(1, options.timeout.count());
+    deadline.start = deadline.clock();
     bool ok = true;
     auto set = [&ok](CURLcode rc) { ok = ok && rc == CURLE_OK; };
     set(curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer));
@@ -83,8 +110,9 @@ bool configure(CURL* curl, const std::string& url, const TRequestOptions& option
         // Only the given authorities: the system's folder of certificates is not searched.
         set(curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr));
     }
-    set(curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeout_ms));
-    set(curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeout_ms));
+    set(curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, check_deadline));
+    set(curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &deadline));
+    set(curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L));
     // Signals for time-outs of the name look-up would disturb the rest of the program.
     set(curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L));
     set(curl_easy_setopt(curl, CURLOPT_USERAGENT, "Zelvane"));
@@ -94,11 +122,13 @@ bool configure(CURL* curl, const std::string& url, const TRequestOptions& option
     return ok;
 }
 
-TReply run(CURL* curl, TBodySink& sink, char* error_buffer, const TRequestOptions& options) {
+TReply run(CURL* curl, TBodySink& sink, char* error_buffer, const TRequestOptions& options, const TDeadline& deadline) {
     const CURLcode rc = curl_easy_perform(curl);
     if (rc != CURLE_OK) {
         if (sink.overflow || rc == CURLE_FILESIZE_EXCEEDED)
             return failure(NET_FAILED, "The reply is larger than " + std::to_string(options.max_body) + " bytes");
+        if (rc == CURLE_ABORTED_BY_CALLBACK && deadline.passed)
+            return failure(NET_FAILED, "Operation timed out after " + std::to_string(deadline.limit) + " milliseconds");
         const std::string text = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(rc);
         return failure(code_for_transfer_failure(rc), text);
     }
@@ -132,7 +162,8 @@ TReply request(const std::string& url, const TRequestOptions& options, const std
     char error_buffer[CURL_ERROR_SIZE] = {};
     TBodySink sink;
     sink.limit = options.max_body;
-    bool ok = configure(curl.get(), url, options, sink, error_buffer);
+    TDeadline deadline;
+    bool ok = configure(curl.get(), url, options, sink, error_buffer, deadline);
     std::unique_ptr<curl_slist, TListDeleter> headers;
     if (form_body) {
         // Without this the client waits for a "100 Continue" that many servers never send.
@@ -145,7 +176,7 @@ TReply request(const std::string& url, const TRequestOptions& options, const std
     }
     if (!ok)
         return failure(NET_FAILED, "The HTTPS client lacks a required security setting");
-    return run(curl.get(), sink, error_buffer, options);
+    return run(curl.get(), sink, error_buffer, options, deadline);
 }
 
 } // namespace

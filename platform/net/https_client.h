@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 // HTTPS requests of the system: the GET of the random-number service and the form post of the
@@ -22,9 +24,16 @@ enum TNetCode : int {
 inline constexpr std::chrono::milliseconds RANDOM_GET_TIMEOUT{10'000};
 inline constexpr std::chrono::milliseconds FORM_POST_TIMEOUT{90'000};
 
+// Milliseconds from any start, as a request's time-out is measured.
+using TRequestClock = std::function<int64_t()>;
+
 struct TRequestOptions {
     // The whole request, connection included, must finish within this time.
     std::chrono::milliseconds timeout{RANDOM_GET_TIMEOUT};
+    // What the time-out is measured by: empty, the monotonic clock. The request reads it
+    // while it waits, about once a second when nothing moves and at each step of the
+    // transfer, so that a test's clock can end the wait when what it waits for has happened.
+    TRequestClock clock;
     // A PEM file of the only certificate authorities to trust; empty: the system's store.
     std::string ca_file;
     // A reply body beyond this many bytes ends the request as a failure, so that a server

@@ -75,7 +75,8 @@ constexpr uint64_t RESERVE_PARTS = 20; // 5%
 
 // The sizes the archive gives its entries must fit in the free space of the file system that
 // holds `dest`, less the reserve, or the archive is refused before a byte is written. The
-// message names `shown`, the folder the user unpacks into.
+// message names `shown`, the folder the user unpacks into; the figures go up with it, for the
+// caller to tell its user in its own words.
 TZipResult room_for(const plat::os::TFolderHandle& dest, const std::string& shown,
                     const std::vector<TZipEntry>& entries, const std::string& archive) {
     uint64_t needed = 0;
@@ -88,9 +89,13 @@ TZipResult room_for(const plat::os::TFolderHandle& dest, const std::string& show
     const uint64_t reserve = std::min(RESERVE_CAP, space.size / RESERVE_PARTS);
     if (needed <= space.free && space.free - needed >= reserve)
         return {};
-    return TZipResult::Fail("not enough room on the disk to unpack " + archive + ": its content needs " +
-                            std::to_string(needed) + " bytes, but only " + std::to_string(space.free) +
-                            " are free in " + shown + ", of which " + std::to_string(reserve) + " must stay free");
+    TZipResult r =
+        TZipResult::Fail("not enough room on the disk to unpack " + archive + ": its content needs " +
+                             std::to_string(needed) + " bytes, but only " + std::to_string(space.free) +
+                             " are free in " + shown + ", of which " + std::to_string(reserve) + " must stay free",
+                         plat::os::ERROR_DISK_FULL);
+    r.no_room = TNoRoom{needed, space.free, reserve, shown};
+    return r;
 }
 
 // The stored permission bits of the files, given where they were unpacked, in the folder of

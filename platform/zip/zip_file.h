@@ -4,6 +4,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,16 @@ struct TPackReport;
 struct TListedFile;
 struct TNamesake;
 
+// A disk found without room for an unpacking before a byte was written: what the archive's
+// content needs, what is free, what must stay free there (all in bytes), and the folder it
+// was to go into, as the user knows it.
+struct TNoRoom {
+    uint64_t needed = 0;
+    uint64_t free = 0;
+    uint64_t reserve = 0;
+    std::string folder;
+};
+
 struct [[nodiscard]] TZipResult {
     bool ok = true;
     std::string message; // what failed, with the path concerned
@@ -53,10 +64,16 @@ struct [[nodiscard]] TZipResult {
     // What was written lies on a disk that keeps no permissions (a FAT, exFAT or NTFS stick):
     // whoever holds the disk can read it.
     bool open_to_all = false;
+    // The room that was lacking, when it was measured before the unpacking began.
+    std::optional<TNoRoom> no_room;
     explicit operator bool() const { return ok; }
     // `code`: the system's code for the cause, when one gave it.
     static TZipResult Fail(std::string text, unsigned code = 0) {
-        return {false, std::move(text), false, code == plat::os::ERROR_DISK_FULL, false};
+        TZipResult r;
+        r.ok = false;
+        r.message = std::move(text);
+        r.out_of_room = code == plat::os::ERROR_DISK_FULL;
+        return r;
     }
 };
 

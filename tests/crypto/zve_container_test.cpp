@@ -592,8 +592,11 @@ TEST_F(ContainerTest, PackedContentLargerThanTheFreeSpaceIsRefusedBeforeUnpackin
     TString none, k(KEY);
     EXPECT_FALSE(decrypt_file(none, path, k, false, err, nullptr));
     plat::os::set_mounted_spaces(std::nullopt);
-    EXPECT_NE(narrow(err).find("not enough room on the disk to unpack"), std::string::npos) << narrow(err);
-    EXPECT_NE(narrow(err).find("needs 20971520 bytes, but only 10485760 are free"), std::string::npos);
+    // Told as a single file's check tells it: the file, its folder, and the room in MB.
+    const std::string want = "There is not enough room on the disk for:\n   " + (dir_ / "log.txt") +
+                             "\nin the folder:\n   " + dir_.path() +
+                             "\nIt needs 20 MB, but only 10 MB are free there, of which 1024 MB must stay free.";
+    EXPECT_EQ(narrow(err).substr(0, want.size()), want) << narrow(err);
     EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"log_txt.zve"});
     EXPECT_EQ(read_bytes(dir_ / "log_txt.zve"), container);
 }
@@ -641,8 +644,8 @@ TEST_F(ContainerTest, UnpackingKeepsAReserveOfTheVolumeFree) {
             EXPECT_EQ(read_bytes(dir / "log.txt"), repetitive(content));
             continue;
         }
-        EXPECT_NE(narrow(err).find("not enough room on the disk to unpack"), std::string::npos) << narrow(err);
-        EXPECT_NE(narrow(err).find("of which " + std::to_string(c.free) + " must stay free"), std::string::npos)
+        EXPECT_NE(narrow(err).find("of which " + std::to_string(c.free / MiB) + " MB must stay free."),
+                  std::string::npos)
             << narrow(err);
         EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"log_txt.zve"});
         EXPECT_EQ(read_bytes(dir / "log_txt.zve"), container);
@@ -675,10 +678,11 @@ TEST_F(ContainerTest, ASingleFileWithoutRoomIsRefusedBeforeAByteIsWritten) {
         TString none, k(KEY);
         EXPECT_FALSE(decrypt_file(none, path, k, false, err, nullptr));
         plat::os::set_mounted_spaces(std::nullopt);
-        EXPECT_NE(narrow(err).find(compressible
-                                       ? "not enough room on the disk"
-                                       : "There is not enough room on the disk for:\n   " + (dir / "plan.txt")),
-                  std::string::npos)
+        // Packed or not, the same words: the archive's content is measured as the file is.
+        EXPECT_EQ(narrow(err).rfind("There is not enough room on the disk for:\n   " + (dir / "plan.txt") +
+                                        "\nin the folder:\n   " + dir.path() + "\nIt needs ",
+                                    0),
+                  0u)
             << narrow(err);
         EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"plan_txt.zve"});
         EXPECT_EQ(read_bytes(dir / "plan_txt.zve"), container);
@@ -729,8 +733,8 @@ TEST_F(ContainerTest, SmallContainerThatWouldFillTheDiskIsRefusedBeforeAByteIsWr
     plat::os::set_mounted_spaces(std::nullopt);
     EXPECT_FALSE(done);
     EXPECT_EQ(written, 0u);
-    EXPECT_NE(narrow(err).find("its content needs 2097152000 bytes, but only 2128609280 are free in " +
-                               std::string(dir_.path()) + ","),
+    EXPECT_NE(narrow(err).find("\nin the folder:\n   " + std::string(dir_.path()) +
+                               "\nIt needs 2000 MB, but only 2030 MB are free there, of which 102 MB must stay free."),
               std::string::npos)
         << narrow(err);
     // The folder named is the user's, never the work folder unpacked into inside it.
@@ -771,7 +775,10 @@ TEST_F(ContainerTest, ADiskMountedBelowTheHomeFolderIsJudgedByItsOwnRoom) {
             EXPECT_EQ(read_bytes(folder + "/log.txt"), repetitive(20 * MiB));
             continue;
         }
-        EXPECT_NE(narrow(err).find("but only 10485760 are free in " + folder + ","), std::string::npos) << narrow(err);
+        EXPECT_NE(
+            narrow(err).find("\nin the folder:\n   " + folder + "\nIt needs 20 MB, but only 10 MB are free there"),
+            std::string::npos)
+            << narrow(err);
         EXPECT_FALSE(fs::exists(folder + "/log.txt"));
         EXPECT_TRUE(fs::exists(folder + "/log_txt.zve"));
     }

@@ -397,10 +397,34 @@ screenshot() {
 }
 
 # A window is found by its title as soon as it exists; it takes the focus only once it is
-# mapped, which a slow program may not have done yet.
-window_focused() { xdotool windowfocus --sync "$1" 2>/dev/null; }
+# mapped, which a slow program may not have done yet, and a desktop still moving the focus
+# (to a window raised a moment before) may take it away again. So the focus is given once
+# the X server shows the window mapped, and again until the server says the window holds
+# it; a window that is gone meanwhile (a box made once off the screen, then again) fails at
+# once, naming it.
+window_exists() { xwininfo -id "$1" >/dev/null 2>&1; }
+window_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+# The focus lies on the window, or inside it on a window of its own (-f: the client's).
+holds_focus() {
+    local raw sane
+    raw=$(xdotool getwindowfocus 2>/dev/null) || raw=0
+    sane=$(xdotool getwindowfocus -f 2>/dev/null) || sane=0
+    [ "$((raw))" = "$(($1))" ] || [ "$((sane))" = "$(($1))" ]
+}
+window_focused() {
+    window_viewable "$1" || return 1
+    holds_focus "$1" && return 0
+    xdotool windowfocus --sync "$1" 2>/dev/null
+    holds_focus "$1"
+}
 focus_window() {
-    try_until 60 window_focused "$1" || fail "cannot focus window $1"
+    local end=$((SECONDS + 120))
+    until window_focused "$1"; do
+        window_exists "$1" || fail "window $1 went away before it took the focus"
+        [ "$SECONDS" -lt "$end" ] ||
+            fail "cannot focus window $1 within 120 s ($(window_viewable "$1" && echo shown || echo not shown), the focus on $(xdotool getwindowfocus 2>/dev/null))"
+        sleep 0.1
+    done
 }
 
 type_into() {

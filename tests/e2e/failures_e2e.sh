@@ -10,6 +10,9 @@
 #                    cannot hold it: the room is told before anything is written, in MB, in
 #                    one box and without the key's balloon (the disk is a tmpfs the run
 #                    mounts; where it may not, the scenario is skipped)
+#   full_disk_folder a folder's container decrypted onto a disk of 2 MB that cannot hold its
+#                    content: told before anything is written in the words and the MB of a
+#                    single file, in one box read whole (skipped where no disk may be mounted)
 #   read_only_folder a container decrypted into a folder that cannot be written (on a disk
 #                    mounted read-only): one box names the file and the system's reason, and
 #                    the key is not blamed (skipped where no disk may be mounted)
@@ -39,13 +42,14 @@ read_box() {
 
 
 # The CONTAINER decrypted under SECRET into FOLDER, chosen with the dialog's folder picker;
-# the box that follows read as read_box does (a picture named SHOT). DIALOG is the dialog.
+# the box that follows read as read_box does (a picture named SHOT). DIALOG is the dialog,
+# titled TITLE (that of a file's container unless given).
 decrypt_into() {
-    local container=$1 folder=$2 shot=$3
-    pick_from_main decrypt "$container"
-    pick_folder_with "Decrypt A File:" pBrowseFolder "Choose a folder to save to:" "$folder"
-    try_until 60 text_is "Decrypt A File:" pToFolder "$folder" || fail "the dialog does not save to $folder"
-    click_control "Decrypt A File:" pPassword
+    local container=$1 folder=$2 shot=$3 title=${4:-"Decrypt A File:"}
+    pick_from_main decrypt "$container" "$title"
+    pick_folder_with "$title" pBrowseFolder "Choose a folder to save to:" "$folder"
+    try_until 60 text_is "$title" pToFolder "$folder" || fail "the dialog does not save to $folder"
+    click_control "$title" pPassword
     type_into "$DIALOG" "$SECRET"
     xdotool key Return
     read_box "Info:" "$warning" "$shot"
@@ -141,6 +145,34 @@ Nothing of yours was changed. Make room on that disk, or choose another folder, 
     try_until 60 window_gone_id "$BOX" || fail "the box stayed after Return"
     balloon_shown "Decrypt A File:" && fail "the key was blamed in a balloon"
     screenshot "$DIALOG" full-disk-decrypt-dialog
+    umount "$small" || fail "cannot unmount the small disk"
+    ;;
+full_disk_folder)
+    e2e_setup full_disk_folder
+    small="$E2E_RUN/small"
+    mount_disk "$small" size=2m
+    # Letters that pack small: the container fits anywhere, its content (5.5 MiB) does not.
+    mkdir "$E2E_RUN/files/Letters"
+    yes "Dear reader, the harvest came in early this year." | head -c 3145728 >"$E2E_RUN/files/Letters/summer.txt"
+    yes "The roads were closed for a week in the snow." | head -c 2621440 >"$E2E_RUN/files/Letters/winter.txt"
+    container=$("$PROBE" encrypt "$E2E_RUN/files/Letters" "$SECRET") || fail "the engine cannot encrypt the letters"
+    rm -rf "$E2E_RUN/files/Letters"
+    first_start_to_main
+    warning=$WARNING
+    decrypt_into "$container" "$small" full-disk-folder-box "Decrypt A Folder:"
+    want="There is not enough room on the disk for:
+   $small/Letters
+in the folder:
+   $small
+It needs 6 MB, but only 2 MB are free there, of which 1 MB must stay free.
+Nothing of yours was changed. Make room on that disk, or choose another folder, and try again."
+    [ "$TEXT" = "${want//$'\n'/\\n}" ] || fail "the box says \"$TEXT\""
+    [ -z "$(listing "$small")" ] || fail "something was written: $(listing "$small")"
+    press "$BOX" Return
+    try_until 60 window_gone_id "$BOX" || fail "the box stayed after Return"
+    balloon_shown "Decrypt A Folder:" && fail "the key was blamed in a balloon"
+    screenshot "$DIALOG" full-disk-folder-dialog
+    [ -f "$container" ] || fail "the container went"
     umount "$small" || fail "cannot unmount the small disk"
     ;;
 read_only_folder)

@@ -142,11 +142,12 @@ running)
     cp "$E2E_RUN/SETUP.PHF" "$TMPDIR/unpacked/"
     peer_start --class TZVMainForm --title "The Data Zelvane"
     setup_start "$TMPDIR/unpacked" setup
-    # Every pass of the wait shows the box again; Return is Retry.
-    w=$(wait_window "Duplicate Program:" 60) || fail "no box while the main program runs"
+    # Every pass of the wait shows the box again; Return is Retry. A box is made once off
+    # the screen before it is shown: only a shown one is the box the user answers.
+    w=$(wait_shown "Duplicate Program:" "" 120) || fail "no box while the main program runs"
     screenshot "$w" setup-main-program-running
     press "$w" Return
-    w=$(wait_other_window "Duplicate Program:" "$w" 60) || fail "no second box while the main program runs"
+    w=$(wait_shown "Duplicate Program:" "$w" 120) || fail "no second box while the main program runs"
     kill "$PEER_PID"
     wait "$PEER_PID" 2>/dev/null
     press "$w" Return
@@ -159,10 +160,10 @@ running)
         if [ -n "$box" ] && xdotool windowfocus --sync "$box" key Return 2>/dev/null; then
             try_until 60 window_gone_id "$box"
         fi
-        w=$(find_window "Quenor Installer")
+        w=$(xdotool search --onlyvisible --name "^Quenor Installer\$" 2>/dev/null | head -1)
         [ -n "$w" ]
     }
-    try_until 60 wizard_after_boxes || fail "no wizard after the main program closed"
+    try_until 120 wizard_after_boxes || fail "no wizard after the main program closed"
     press "$w" Escape
     zv_wait_exit "$ZV_PID" 60
     [ "$ZV_RC" = 1 ] || fail "a rejected install ended with $ZV_RC"
@@ -176,7 +177,7 @@ running_cancel)
     cp "$E2E_RUN/stage/SETUP.PHF" "$TMPDIR/unpacked/"
     peer_start --class TZVMainForm --title "The Data Zelvane"
     setup_start "$TMPDIR/unpacked" setup
-    w=$(wait_window "Duplicate Program:" 60) || fail "no box while the main program runs"
+    w=$(wait_shown "Duplicate Program:" "" 120) || fail "no box while the main program runs"
     press "$w" Escape
     zv_wait_exit "$ZV_PID" 60
     [ "$ZV_RC" = 1 ] || fail "a cancelled install ended with $ZV_RC"

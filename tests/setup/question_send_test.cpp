@@ -124,12 +124,14 @@ TEST_F(QuestionSend, FailuresAreShownWithTheirStepThenTheContactText) {
         std::string error_start;
         size_t requests;
     } cases[] = {
+        // Each try's time runs out once the server holds its request, however long the
+        // handshake took: the clock moves on by far more than the time-out with each request.
         {"time-out",
          [&] {
              server_.Hang();
-             question_post_options().timeout = 300ms;
+             question_post_options().clock = [this] { return static_cast<int64_t>(server_.Requests().size()) << 30; };
          },
-         "999: ", 3},
+         "999: Operation timed out", 3},
         {"refused certificate", [&] { set_host("127.0.0.1:" + std::to_string(unverified.Port())); }, "999: ", 0},
         {"server error", [&] { server_.Reply(http_reply("503 Service Unavailable", "busy")); },
          "151: HTTP protocol error. 503 Service Unavailable", 3},
@@ -152,7 +154,7 @@ TEST_F(QuestionSend, FailuresAreShownWithTheirStepThenTheContactText) {
         EXPECT_EQ(server_.Requests().size() - before, c.requests);
         EXPECT_EQ(ui_->cursor, CURSOR_DEFAULT);
         destroy_object(d);
-        question_post_options().timeout = 2s;
+        question_post_options().clock = nullptr;
         set_host("127.0.0.1:" + std::to_string(server_.Port()));
     }
 }

@@ -4,6 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -106,19 +111,36 @@ TEST_F(HttpsClient, CertificateThatDoesNotVerifyIsRefusedBeforeAnyRequest) {
     }
 }
 
+// The time-out ends a request that has sent all it had: measured on a clock that moves on
+// only once the server holds the request, so that the wait for the answer is what runs out.
 TEST_F(HttpsClient, ServerThatNeverAnswersTimesOut) {
     serveR.Hang();
-    // Long enough for the handshake and the request on a loaded machine, so that what runs
-    // out is the wait for an answer.
-    optionS.timeout = 1500ms;
+    optionS.clock = [this] { return static_cast<int64_t>(serveR.Requests().size()) << 30; };
     for (const TReply& reply :
          {https_get(serveR.Url("/slow"), optionS), https_post_form(serveR.Url("/slow"), "answers", "text", optionS)}) {
         EXPECT_EQ(reply.code, NET_FAILED);
-        EXPECT_THAT(reply.error, StartsWith("999: "));
-        EXPECT_THAT(reply.error, HasSubstr("timed out"));
+        EXPECT_EQ(reply.error, "999: Operation timed out after 2000 milliseconds");
         EXPECT_EQ(reply.status, 0);
     }
     EXPECT_EQ(serveR.Requests().size(), 2u);
+}
+
+// A server that takes the connection and never answers the handshake is given up on by the
+// same time-out, on the real clock.
+TEST_F(HttpsClient, ServerThatNeverShakesHandsTimesOut) {
+    const int mute = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(mute, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(mute, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(mute, 4), 0); // the kernel completes the connection; nobody accepts it
+    socklen_t length = sizeof address;
+    ASSERT_EQ(getsockname(mute, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    optionS.timeout = 300ms;
+    const TReply reply = https_get("https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x", optionS);
+    close(mute);
+    EXPECT_EQ(reply.error, "999: Operation timed out after 300 milliseconds");
 }
 
 TEST_F(HttpsClient, RefusedConnectionIsAnErrorText) {

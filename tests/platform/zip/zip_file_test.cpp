@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/os/file_faults.h"
+#include "platform/os/folder_space.h"
 #include "platform/os/random_bytes.h"
 #include "platform/zip/entry_names.h"
 #include "platform/zip/zip_store.h"
@@ -195,6 +196,48 @@ TEST_F(ZipFile, SingleFileComesOutUnderTheTargetNameWhateverItsEntryIsCalled) {
         EXPECT_THAT(zip.ExtractSoleFile(target).message, HasSubstr("already exists"));
         EXPECT_EQ(read(target), "keep me");
         EXPECT_EQ(tree(root / "out").size(), 1u) << "no work folder may stay behind";
+    }
+}
+
+// A disk without room for the archive's content is found before a byte is written, and the
+// figures go up for the caller to tell: what is needed, what is free, what must stay free,
+// and the folder the user unpacks into (never the work folder inside it).
+TEST_F(ZipFile, ADiskWithoutRoomHandsUpItsFiguresBeforeAnythingIsWritten) {
+    constexpr uint64_t MiB = 1 << 20;
+    const fs::path src = Dir("src");
+    write(src / "a.txt", std::string(3 * MiB, 'a'));
+    write(src / "b.txt", std::string(MiB, 'b'));
+    ASSERT_TRUE(TZipFile::ZipDirectoryContents(root / "src.zip", src));
+    {
+        TZipFile single;
+        ASSERT_TRUE(single.Open(root / "a_txt.zip", TMode::Write));
+        ASSERT_TRUE(single.Add(src / "a.txt"));
+        ASSERT_TRUE(single.Close());
+    }
+    struct TCase {
+        const char* what;
+        const char* archive;
+        bool folder;
+        uint64_t needed;
+    } const cases[] = {{"a folder", "src.zip", true, 4 * MiB}, {"a single file", "a_txt.zip", false, 3 * MiB}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path out = Dir("out");
+        const fs::path made = Dir("out/made");
+        TZipFile zip;
+        ASSERT_TRUE(zip.Open(root / c.archive, TMode::Read));
+        plat::os::set_mounted_spaces(std::vector<plat::os::TMountedSpace>{{out.string(), {2 * MiB, 40 * MiB}}});
+        const plat::zip::TZipResult r = c.folder ? zip.ExtractAll(made) : zip.ExtractSoleFile(out / "a.txt");
+        plat::os::set_mounted_spaces(std::nullopt);
+        ASSERT_FALSE(r);
+        EXPECT_TRUE(r.out_of_room);
+        ASSERT_TRUE(r.no_room.has_value()) << r.message;
+        EXPECT_EQ(r.no_room->needed, c.needed);
+        EXPECT_EQ(r.no_room->free, 2 * MiB);
+        EXPECT_EQ(r.no_room->reserve, 2 * MiB);
+        EXPECT_EQ(r.no_room->folder, out.string());
+        EXPECT_EQ(tree(out), (std::map<std::string, std::string>{{"made", "/"}}));
+        fs::remove_all(out);
     }
 }
 
