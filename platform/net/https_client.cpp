@@ -110,6 +110,12 @@ bool configure(CURL* curl, const std::string& url, const TRequestOptions& option
         // Only the given authorities: the system's folder of certificates is not searched.
         set(curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr));
     }
+    // The client's own time-outs hold the real time to the millisecond; the progress calls,
+    // which come about once a second when nothing moves, end the wait on a caller's clock.
+    if (!options.clock) {
+        set(curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(deadline.limit)));
+        set(curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(deadline.limit)));
+    }
     set(curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, check_deadline));
     set(curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &deadline));
     set(curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L));

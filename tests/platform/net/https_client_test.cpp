@@ -140,7 +140,7 @@ TEST_F(HttpsClient, ServerThatNeverShakesHandsTimesOut) {
     optionS.timeout = 300ms;
     const TReply reply = https_get("https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x", optionS);
     close(mute);
-    EXPECT_EQ(reply.error, "999: Operation timed out after 300 milliseconds");
+    EXPECT_THAT(reply.error, testing::AllOf(StartsWith("999: "), HasSubstr("timed out after")));
 }
 
 TEST_F(HttpsClient, RefusedConnectionIsAnErrorText) {
