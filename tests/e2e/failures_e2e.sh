@@ -55,6 +55,15 @@ decrypt_into() {
     read_box "Info:" "$warning" "$shot"
 }
 
+# The box in front is closed with Return; it came alone, with no balloon over the dialog TITLE
+# (the key is not blamed), and the dialog WINDOW is pictured as SHOT.
+close_box_alone() {
+    press "$BOX" Return
+    try_until 60 window_gone_id "$BOX" || fail "the box stayed after Return"
+    balloon_shown "$1" && fail "a balloon came with the box over $1"
+    screenshot "$2" "$3"
+}
+
 # A disk mounted at FOLDER with the tmpfs OPTIONS (its size, ro), unmounted however the run
 # ends; the scenario is skipped where no disk may be mounted.
 MOUNTED=""
@@ -127,10 +136,7 @@ It needs 4 MB, but only 2 MB are free there, of which 1 MB must stay free.
 Nothing of yours was changed. Make room on that disk, or choose another folder, and try again."
     [ "$TEXT" = "${want//$'\n'/\\n}" ] || fail "the box says \"$TEXT\""
     [ -z "$(listing "$small")" ] || fail "something was written: $(listing "$small")"
-    press "$BOX" Return
-    try_until 60 window_gone_id "$BOX" || fail "the box stayed after Return"
-    balloon_shown "Encrypt A File:" && fail "a balloon came with the box"
-    screenshot "$dialog" full-disk-encrypt-dialog
+    close_box_alone "Encrypt A File:" "$dialog" full-disk-encrypt-dialog
     press "$dialog" Escape
     wait_gone "Encrypt A File:" 60 "the encrypt dialog stayed open"
     # A container decrypted onto it: the same words, no key's balloon.
@@ -141,10 +147,7 @@ Nothing of yours was changed. Make room on that disk, or choose another folder, 
         *) fail "the box says \"$TEXT\"" ;;
     esac
     [ -z "$(listing "$small")" ] || fail "something was written: $(listing "$small")"
-    press "$BOX" Return
-    try_until 60 window_gone_id "$BOX" || fail "the box stayed after Return"
-    balloon_shown "Decrypt A File:" && fail "the key was blamed in a balloon"
-    screenshot "$DIALOG" full-disk-decrypt-dialog
+    close_box_alone "Decrypt A File:" "$DIALOG" full-disk-decrypt-dialog
     umount "$small" || fail "cannot unmount the small disk"
     ;;
 full_disk_folder)
@@ -168,10 +171,7 @@ It needs 6 MB, but only 2 MB are free there, of which 1 MB must stay free.
 Nothing of yours was changed. Make room on that disk, or choose another folder, and try again."
     [ "$TEXT" = "${want//$'\n'/\\n}" ] || fail "the box says \"$TEXT\""
     [ -z "$(listing "$small")" ] || fail "something was written: $(listing "$small")"
-    press "$BOX" Return
-    try_until 60 window_gone_id "$BOX" || fail "the box stayed after Return"
-    balloon_shown "Decrypt A Folder:" && fail "the key was blamed in a balloon"
-    screenshot "$DIALOG" full-disk-folder-dialog
+    close_box_alone "Decrypt A Folder:" "$DIALOG" full-disk-folder-dialog
     [ -f "$container" ] || fail "the container went"
     umount "$small" || fail "cannot unmount the small disk"
     ;;
@@ -187,10 +187,7 @@ read_only_folder)
     decrypt_into "$container" "$shut" read-only-folder-box
     [ "$TEXT" = "Cannot create the decrypted file:\n   $shut/letter.txt\n   Read-only file system" ] ||
         fail "the box says \"$TEXT\""
-    press "$BOX" Return
-    try_until 60 window_gone_id "$BOX" || fail "the box stayed after Return"
-    balloon_shown "Decrypt A File:" && fail "the key was blamed in a balloon"
-    screenshot "$DIALOG" read-only-folder-dialog
+    close_box_alone "Decrypt A File:" "$DIALOG" read-only-folder-dialog
     [ -f "$container" ] || fail "the container went"
     umount "$shut" || fail "cannot unmount the read-only disk"
     ;;
