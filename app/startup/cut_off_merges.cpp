@@ -25,6 +25,14 @@ void tell_private_kept(TString& text, const TInterruptedMerge& merge) {
     append_native(text, merge.private_folder);
 }
 
+// A put-back the disk did not confirm may not survive a power cut: said, with the disk's words.
+void tell_not_flushed(TString& text, const TInterruptedMerge& merge) {
+    if (merge.not_flushed.empty())
+        return;
+    text << u"\n\nThe disk did not confirm that this is saved, so it\nmay not survive a power cut:\n   ";
+    append_native(text, merge.not_flushed);
+}
+
 // What was put back, and what the user had changed since the cut, left as they left it, with
 // where each original it had replaced is now.
 void tell_put_back(TString& text, const TInterruptedMerge& merge) {
@@ -95,6 +103,7 @@ void tell_cut_off_merges() {
         text << u"\nwas cut off before it was complete.";
         if (merge.state == TState::PutBack) {
             tell_put_back(text, merge);
+            tell_not_flushed(text, merge);
             tell_private_kept(text, merge);
         } else {
             tell_left(text, merge);

@@ -103,12 +103,19 @@ public:
         return slash == std::string::npos ? &top_ : folder(rel.substr(0, slash));
     }
 
-    // Flushes every folder held: what was put back is on the disk before the private folder goes.
-    void sync() const {
-        (void)top_.sync();
+    // Flushes every folder held: what was put back is on the disk before the private folder
+    // goes. Empty when all is flushed; else the first failure, with the disk's reason.
+    std::string sync() const {
+        std::string failed;
+        const auto flush = [&failed](const TFolderHandle& folder) {
+            if (plat::os::TOsResult r = folder.sync(); !r && failed.empty())
+                failed = r.message;
+        };
+        flush(top_);
         for (const auto& [rel, held] : held_)
             if (held->is_open())
-                (void)held->sync();
+                flush(*held);
+        return failed;
     }
 
 private:
@@ -481,7 +488,7 @@ TMergeSettled settle_merge(const std::vector<TMergeStep>& steps) {
             if (!undo(steps[i], now[i], rel[i], settled))
                 stuck = true;
         }
-        dest_tree.sync();
+        settled.not_flushed = dest_tree.sync();
     }
     // Nothing of the user's that the merge had moved is left in the private folder: what the
     // unpacking made there goes now, through the folder held (its name may lead elsewhere by

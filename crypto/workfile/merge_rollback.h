@@ -56,6 +56,7 @@ struct TMergeSettled {
     std::vector<std::pair<std::string, std::string>> beside; // an original kept beside: name, its new name
     bool complete = false;                                   // every move had been made: nothing was put back
     bool private_kept = false; // the private folder holds what the program did not make, and stays
+    std::string not_flushed;   // what was put back the disk did not confirm: its reason
 };
 
 // Settles the moves of one merge, in the order they were told.

@@ -504,6 +504,7 @@ void tell_interrupted(const TMergeStep& first, TMergeSettled settled) {
     told.beside = std::move(settled.beside);
     told.complete = settled.complete;
     told.private_kept = settled.private_kept;
+    told.not_flushed = std::move(settled.not_flushed);
     std::lock_guard<std::mutex> lock(interrupteD_mutex);
     interrupteD.push_back(std::move(told));
 }

@@ -74,6 +74,7 @@ struct TInterruptedMerge {
     std::vector<std::pair<std::string, std::string>> beside; // an original kept beside: name, its name now
     bool complete = false;                                   // every move had been made: nothing was put back
     bool private_kept = false; // its private folder holds what the program did not make, and stays
+    std::string not_flushed;   // what was put back the disk did not confirm: its reason
 };
 // The merges the sweeps of this process found cut off since it was last asked.
 std::vector<TInterruptedMerge> take_interrupted_merges();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "app/startup/cut_off_merges.h"
 #include "crypto/workfile/merge_rollback.h"
 #include "crypto/workfile/work_journal.h"
+#include "platform/os/file_faults.h"
 #include "platform/os/folder_handle.h"
 #include "platform/os/utf.h"
 #include "platform/vcl/vcl_testing.h"
@@ -96,6 +98,7 @@ TEST_F(TCutOffMergesTest, ACutOffMergeIsToldWithItsFolder) {
         std::function<void()> killed; // the journal and the folder a killed merge left
         std::u16string text;
         std::vector<std::pair<fs::path, std::string>> files; // what each holds after the start
+        int flush_errno = 0;                                 // the disk's answer to a folder's flush during the start
     };
     const TCase cases[] = {
         {"cut_off_merge_put_back.png",
@@ -126,6 +129,15 @@ TEST_F(TCutOffMergesTest, ACutOffMergeIsToldWithItsFolder) {
              shown(album / ".zelvane-unzip-KILLED"),
          {{album / "notes.txt", "old"},
           {album / ".zelvane-unzip-KILLED" / "mine.txt", "saved into the hidden folder"}}},
+        {"cut_off_merge_not_flushed.png",
+         [&] { (void)killed_after_exchange(album); },
+         u"A decrypt into the folder:\n   " + shown(album) + cut_off +
+             u"\n\nEvery file it had replaced is back as it was,\nand what it had added is gone. The encrypted\nfile "
+             u"was kept: you can decrypt it again.\n\nThe disk did not confirm that this is saved, so it\nmay not "
+             u"survive a power cut:\n   cannot flush the folder " +
+             shown(album) + u" to disk: Input/output error",
+         {{album / "notes.txt", "old"}},
+         EIO},
         {"cut_off_merge_not_there.png",
          [&] {
              (void)killed_after_exchange(stick);
@@ -155,7 +167,13 @@ TEST_F(TCutOffMergesTest, ACutOffMergeIsToldWithItsFolder) {
         SCOPED_TRACE(c.png);
         fs::remove_all(album);
         c.killed();
+        std::optional<plat::os::TFailingFiles> disk;
+        if (c.flush_errno != 0) {
+            disk.emplace();
+            disk->answer_as(plat::os::TDiskAnswers{c.flush_errno, false, false, 0}, album.string());
+        }
         (void)sweep_work_files();
+        disk.reset();
         TBoxAnswers boxes({{1, (build_folder / c.png).string()}});
         tell_cut_off_merges();
         ASSERT_EQ(boxes.seen().size(), 1u);
