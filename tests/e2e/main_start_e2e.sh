@@ -194,6 +194,15 @@ zv_start_in_files() {
 
 # The decrypt dialogs that follow, one for each of the files PATH..., in order: each shows
 # its file by its whole name, and closing it brings the next.
+# Whether the dialog WINDOW went with an Escape. A window manager that declines to bring
+# windows forward may take the keyboard back between the focus and the key, so the key is
+# given again, while the dialog is there and holds the focus, until it goes.
+escaped() {
+    window_gone_id "$1" && return 0
+    window_focused "$1" && xdotool key Escape
+    try_until 10 window_gone_id "$1"
+}
+
 dialogs_in_turn() {
     local path dialog shot=$1
     shift
@@ -202,8 +211,7 @@ dialogs_in_turn() {
         wait_text "Decrypt A File:" pFromName "$path"
         screenshot "$dialog" "$shot-${path##*/}"
         try_until 60 balloon_gone "Decrypt A File:" || true
-        press "$dialog" Escape
-        try_until 60 window_gone_id "$dialog" || fail "the dialog for $path stayed after Escape"
+        try_until 60 escaped "$dialog" || fail "the dialog for $path stayed after Escape"
     done
     try_until 5 window_shown "Decrypt A File:" && fail "a decrypt dialog came for no file"
     return 0
