@@ -6,6 +6,7 @@
 
 #include "forms/ui/vcl_ui_service.h"
 #include "foundation/build_variant.h"
+#include "foundation/diag/debug_log.h"
 #include "platform/os/secrets.h"
 #include "platform/os/user_dirs.h"
 #include "platform/vcl/platform_choice.h"
@@ -20,6 +21,7 @@
 int main(int argc, char** argv) {
     // The installer reads and rewrites the user's records, which hold paths and key names.
     (void)plat::os::refuse_core_dumps();
+    use_debug_log_for_layer_notes();
     // Before anything reads a record file: the installer's settings rules and renames.
     set_build_variant(TBuildVariant::installer);
     SPECIFIC_CONVERSION = SETUP_CONVERSION;

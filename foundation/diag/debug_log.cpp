@@ -26,13 +26,10 @@ void add_utf8(std::string& out, const char16_t* text, int n) {
 
 void add_utf8(std::string& out, const TString& text) { add_utf8(out, text.Str_ptr(), text.Length()); }
 
-// What the platform layer notes of a disk (one that cannot flush a folder) goes to this log.
 void note_from_layer(const std::string& text) {
     const std::u16string entry = plat::os::from_utf8(text);
     append_debug(entry.c_str());
 }
-
-[[maybe_unused]] const bool layer_notes = (plat::os::set_layer_note_sink(note_from_layer), true);
 
 } // namespace
 
@@ -58,3 +55,5 @@ void append_debug(const char16_t* text) {
     add_utf8(path, name.c_str(), static_cast<int>(name.size()));
     (void)plat::os::append_file(path, entry);
 }
+
+void use_debug_log_for_layer_notes() { (void)plat::os::set_layer_note_sink(note_from_layer); }

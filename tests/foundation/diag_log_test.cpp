@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/os/layer_notes.h"
 #include "tests/foundation/diag_test_support.h"
 
 namespace {
@@ -68,6 +69,25 @@ TEST_F(DiagLog, OverLongTextIsReportedFirstThenLoggedWhole) {
                              "Mar 10, 2026  02:07pm\n   " +
                              std::string(73001, 'a') + "\n";
     EXPECT_EQ(log(), want);
+}
+
+// The sink is no state the resets around a test know of: put back as it was found.
+class DiagLayerNotes : public DiagLog {
+protected:
+    void TearDown() override {
+        (void)plat::os::set_layer_note_sink(sink_before_);
+        DiagLog::TearDown();
+    }
+    plat::os::TLayerNoteSink sink_before_ = plat::os::set_layer_note_sink(nullptr);
+};
+
+TEST_F(DiagLayerNotes, ReachTheLogOnlyOnceTheProgramSaysSo) {
+    plat::os::layer_note_once("before", "nobody listens yet");
+    EXPECT_EQ(log(), "");
+    use_debug_log_for_layer_notes();
+    plat::os::layer_note_once("disk", "no folder flush on /media/stick");
+    plat::os::layer_note_once("disk", "no folder flush on /media/stick");
+    EXPECT_EQ(log(), "Mar 10, 2026  02:07pm\n   no folder flush on /media/stick\n");
 }
 
 } // namespace
