@@ -14,6 +14,7 @@
 #include "platform/os/folder_at.h"
 #include "platform/os/folder_handle.h"
 #include "platform/os/folder_walk.h"
+#include "platform/os/owned_fd.h"
 #include "platform/os/path_parts.h"
 
 namespace plat::os {
@@ -202,13 +203,13 @@ TOsResult remove_tree_with(const std::string& path, const TBeforeRemoval& before
             return TOsResult::from_errno(errno, "cannot remove " + path);
         return TOsResult::success();
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    TOwnedFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.Valid())
         return TOsResult::from_errno(errno, "cannot open " + path);
     const std::string shown = without_slash(path);
     TTreeRemoval removal(before_file);
-    TOsResult emptied = walk_at(fd, shown, removal);
-    ::close(fd);
+    TOsResult emptied = walk_at(fd.Get(), shown, removal);
+    fd.Reset();
     if (!emptied)
         return emptied;
     return remove_empty_folder(path);

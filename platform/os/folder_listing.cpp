@@ -29,15 +29,14 @@ TOsResult list_names_at(int folder_fd, const std::string& shown, std::vector<std
     names.clear();
     // A descriptor of its own, at the start: reading a folder moves the position of the
     // descriptor it reads, and the caller's may be read again.
-    const int own = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (own < 0)
+    TOwnedFd own(::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!own.Valid())
         return TOsResult::from_errno(errno, "cannot list " + shown);
-    TDirStream dir(::fdopendir(own));
-    if (!dir) {
-        const int err = errno;
-        ::close(own);
-        return TOsResult::from_errno(err, "cannot list " + shown);
-    }
+    TDirStream dir(::fdopendir(own.Get()));
+    if (!dir)
+        return TOsResult::from_errno(errno, "cannot list " + shown);
+    // The stream closes the descriptor with itself from here on.
+    (void)own.Release();
     const int injected = file_faults() ? file_faults()->during_listing(shown) : 0;
     for (;;) {
         errno = 0;

@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/os/owned_fd.h"
 #include "platform/os/spawn_setup.h"
 
 extern char** environ;
@@ -133,32 +134,23 @@ TOsResult wait_process(TProcess& process, int timeout_ms, int& exit_code) {
         return TOsResult::success();
     }
     // A process descriptor wakes the wait the moment the child ends; no polling with sleeps.
-    int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, process.pid, 0));
+    const TOwnedFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, process.pid, 0)));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
         pid_t got = ::waitpid(process.pid, &status, WNOHANG);
         if (got == process.pid) {
-            if (pidfd >= 0)
-                ::close(pidfd);
             exit_code = exit_code_of(status);
             process.pid = -1;
             return TOsResult::success();
         }
-        if (got < 0 && errno != EINTR) {
-            int err = errno;
-            if (pidfd >= 0)
-                ::close(pidfd);
-            return TOsResult::from_errno(err, "cannot wait for process " + std::to_string(process.pid));
-        }
+        if (got < 0 && errno != EINTR)
+            return TOsResult::from_errno(errno, "cannot wait for process " + std::to_string(process.pid));
         const int left = ms_until(deadline);
-        if (left <= 0) {
-            if (pidfd >= 0)
-                ::close(pidfd);
+        if (left <= 0)
             return TOsResult::failure(ERROR_WAIT_TIMEOUT, "process " + std::to_string(process.pid) + " still runs");
-        }
-        if (pidfd >= 0) {
+        if (pidfd.Valid()) {
             struct pollfd p {
-                pidfd, POLLIN, 0
+                pidfd.Get(), POLLIN, 0
             };
             ::poll(&p, 1, left);
         } else {

@@ -15,6 +15,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "platform/os/atomic_file.h"
 #include "platform/os/folder_listing.h"
 #include "platform/os/owned_fd.h"
@@ -32,7 +34,7 @@ constexpr int REQUEST_READ_MS = 1000;
 constexpr uint32_t MAX_NAME = 256;
 constexpr uint32_t MAX_BLOCKS = 8192;
 
-int listen_fD = -1;
+TOwnedFd listen_fD;
 pid_t listen_piD = 0;
 uid_t expected_uiD = 0;
 [[maybe_unused]] const bool uid_reset = keep_initial(expected_uiD);
@@ -185,7 +187,7 @@ TOsResult remove_own_entries(const std::string& folder) {
 
 // Only the process that made the socket removes; a forked child has made none.
 TOsResult remove_own_files() {
-    if (listen_fD < 0 || listen_piD != ::getpid())
+    if (!listen_fD.Valid() || listen_piD != ::getpid())
         return TOsResult::success();
     std::string folder, error;
     if (!runtime_folder(folder, error))
@@ -213,11 +215,9 @@ TOsResult leave_window_registry() {
 void set_expected_peer_uid(uid_t uid) { expected_uiD = uid; }
 
 void reset_window_registry() {
-    if (listen_fD >= 0) {
+    if (listen_fD.Valid())
         tell_watcher(-1);
-        ::close(listen_fD);
-    }
-    listen_fD = -1;
+    listen_fD.Reset();
     listen_piD = 0;
 }
 
@@ -227,18 +227,16 @@ namespace {
 
 void set_window_socket_watcher(std::function<void(int fd)> watcher) {
     socket_watcheR = std::move(watcher);
-    if (listen_fD >= 0 && listen_piD == ::getpid())
-        tell_watcher(listen_fD);
+    if (listen_fD.Valid() && listen_piD == ::getpid())
+        tell_watcher(listen_fD.Get());
 }
 
 int window_message_socket() {
-    if (listen_fD >= 0 && listen_piD == ::getpid())
-        return listen_fD;
-    if (listen_fD >= 0) { // inherited across fork: the parent's socket, not ours
+    if (listen_fD.Valid() && listen_piD == ::getpid())
+        return listen_fD.Get();
+    if (listen_fD.Valid()) // inherited across fork: the parent's socket, not ours
         tell_watcher(-1);
-        ::close(listen_fD);
-    }
-    listen_fD = -1;
+    listen_fD.Reset();
     std::string folder, error;
     if (!runtime_folder(folder, error)) {
         set_last_error(ERROR_ACCESS_DENIED);
@@ -252,15 +250,14 @@ int window_message_socket() {
         return -1;
     }
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) {
+    TOwnedFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd.Valid()) {
         set_last_error_from_errno(errno);
         return -1;
     }
     ::unlink(path.c_str()); // a leftover of an ended process with our id
-    if (::bind(fd, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0) {
+    if (::bind(fd.Get(), reinterpret_cast<struct sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd.Get(), 16) != 0) {
         set_last_error_from_errno(errno);
-        ::close(fd);
         return -1;
     }
     // The socket is made with the creation mask's mode; the folder keeps others out, and
@@ -268,10 +265,10 @@ int window_message_socket() {
     (void)::chmod(path.c_str(), 0600);
     static const bool leaves_at_exit = std::atexit(leave_at_exit) == 0;
     (void)leaves_at_exit;
-    listen_fD = fd;
+    listen_fD = std::move(fd);
     listen_piD = ::getpid();
-    tell_watcher(fd);
-    return fd;
+    tell_watcher(listen_fD.Get());
+    return listen_fD.Get();
 }
 
 TOsResult register_window(uint32_t id, const std::string& class_name, const std::string& title) {

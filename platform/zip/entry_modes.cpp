@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/os/owned_fd.h"
+
 namespace plat::zip {
 
 mode_t restored_mode(const TZipEntry& entry) {
@@ -20,14 +22,9 @@ mode_t restored_mode(const TZipEntry& entry) {
 
 TZipResult set_unpacked_mode(const std::string& path, mode_t mode, bool folder) {
     const int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | (folder ? O_DIRECTORY : 0);
-    const int fd = ::open(path.c_str(), flags);
-    if (fd < 0)
+    const plat::os::TOwnedFd fd(::open(path.c_str(), flags));
+    if (!fd.Valid() || ::fchmod(fd.Get(), mode) != 0)
         return TZipResult::Fail("cannot set the permissions of " + path + ": " + std::strerror(errno));
-    const bool set = ::fchmod(fd, mode) == 0;
-    const int err = errno;
-    ::close(fd);
-    if (!set)
-        return TZipResult::Fail("cannot set the permissions of " + path + ": " + std::strerror(err));
     return {};
 }
 
