@@ -1,7 +1,5 @@
 #include "platform/zip/piece_writer.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "platform/os/last_error.h"
@@ -9,10 +7,9 @@
 namespace plat::zip {
 
 TPieceWriter::TPieceWriter(plat::os::TFile& out, size_t most, size_t flush_every)
-    : ouT(out), mosT(std::max<size_t>(most, 1)), flush_everY(flush_every), writeR([this] { Write(); }) {
-    if (flush_everY > 0)
-        flusheR = std::thread([this] { Flush(); });
-}
+    : ouT(out), mosT(std::max<size_t>(most, 1)),
+      flusH(flush_every > 0 ? std::make_optional<plat::os::TFlushBehind>(out.fd(), flush_every) : std::nullopt),
+      writeR([this] { Write(); }) {}
 
 TPieceWriter::~TPieceWriter() {
     {
@@ -21,8 +18,6 @@ TPieceWriter::~TPieceWriter() {
     }
     changeD.notify_all();
     writeR.join();
-    if (flusheR.joinable())
-        flusheR.join();
 }
 
 void TPieceWriter::Write() {
@@ -42,9 +37,10 @@ void TPieceWriter::Write() {
                 failure = plat::os::TOsResult::failure(code, plat::os::last_error_text(code));
             }
         }
+        if (flusH)
+            flusH->Wrote(piece.n);
         lock.lock();
         pendinG.pop_front();
-        writteN += piece.n;
         if (!failure && !faileD) {
             faileD = true;
             failurE = std::move(failure);
@@ -53,19 +49,6 @@ void TPieceWriter::Write() {
         if (faileD)
             pendinG.clear();
         changeD.notify_all();
-    }
-}
-
-void TPieceWriter::Flush() {
-    std::unique_lock lock(locK);
-    for (;;) {
-        changeD.wait(lock, [this] { return writteN - flusheD >= flush_everY || closinG; });
-        if (closinG)
-            return;
-        flusheD = writteN;
-        lock.unlock();
-        (void)::fdatasync(ouT.fd());
-        lock.lock();
     }
 }
 

@@ -4,10 +4,12 @@
 #include <cstddef>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "platform/os/file.h"
+#include "platform/os/flush_behind.h"
 #include "platform/os/last_error.h"
 
 namespace plat::zip {
@@ -42,21 +44,17 @@ private:
     };
 
     void Write();
-    void Flush();
 
     plat::os::TFile& ouT;
     const size_t mosT;
-    const size_t flush_everY;
     std::mutex locK;
     std::condition_variable changeD;
     std::deque<TPiece> pendinG; // the front one is being written
     plat::os::TOsResult failurE;
     bool faileD = false;
     bool closinG = false;
-    size_t writteN = 0;  // bytes
-    size_t flusheD = 0;  // bytes written when the last flush began
-    std::thread writeR;  // last: started once the rest is there
-    std::thread flusheR; // only with flush_every
+    std::optional<plat::os::TFlushBehind> flusH; // only with flush_every; told by the writing thread
+    std::thread writeR;                          // last: started once the rest is there
 };
 
 } // namespace plat::zip
