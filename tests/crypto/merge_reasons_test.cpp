@@ -4,8 +4,10 @@
 // the user cannot read; a folder's entry the disk did not confirm says what the disk said.
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +15,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "crypto/container/container.h"
 #include "platform/os/file_faults.h"
@@ -25,6 +29,45 @@ namespace {
 
 namespace fs = std::filesystem;
 using plat::os::TSwapPoint;
+
+// The superuser passes every permission check by the two capabilities below; without them
+// in its effective set it is held to a folder's mode bits as its owner, as a plain user is.
+// The set is the calling thread's: the decrypt opens what it merges into on the thread that
+// called it, which is the test's.
+class TOwnerChecks {
+public:
+    TOwnerChecks() = default;
+    TOwnerChecks(const TOwnerChecks&) = delete;
+    TOwnerChecks& operator=(const TOwnerChecks&) = delete;
+    ~TOwnerChecks() { (void)Restore(); }
+
+    // False, with errno, when the set cannot be read or changed here.
+    bool Apply() {
+        if (!Read(savED))
+            return false;
+        __user_cap_data_struct lowered[2] = {savED[0], savED[1]};
+        for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+            lowered[cap / 32].effective &= ~(1u << (cap % 32));
+        if (!Write(lowered))
+            return false;
+        applieD = true;
+        return true;
+    }
+    bool Restore() { return !std::exchange(applieD, false) || Write(savED); }
+
+private:
+    static bool Read(__user_cap_data_struct (&data)[2]) {
+        __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
+        return ::syscall(SYS_capget, &head, data) == 0;
+    }
+    static bool Write(__user_cap_data_struct (&data)[2]) {
+        __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
+        return ::syscall(SYS_capset, &head, data) == 0;
+    }
+
+    __user_cap_data_struct savED[2]{};
+    bool applieD = false;
+};
 
 // The moments a row acts at: once the user agreed to the merge (the folder merged into is the
 // path), at the first flush of one folder, at the listing of one folder.
@@ -87,8 +130,6 @@ private:
     bool lowereD = false;
 };
 
-using MergeReasons = ZveTest;
-
 // Every text the user reads of the decrypt: its error and the boxes it showed.
 std::string told(const TString& err, const TUiDouble& ui) {
     std::string all = narrow(err);
@@ -97,63 +138,20 @@ std::string told(const TString& err, const TUiDouble& ui) {
     return all;
 }
 
-TEST_F(MergeReasons, EachReasonReachesTheUser) {
-    struct TRow {
-        const char* what;
-        bool merge; // the folder is there when decrypted, else it is decrypted anew
-        std::function<void(TReasonFaults&, const fs::path& folder)> arrange;
-        std::function<std::string(const fs::path& folder)> says;
-        bool needs_plain_user = false; // the superuser enters every folder
-    };
-    const auto folder_removed = [](TReasonFaults& f, const fs::path&) {
-        f.agreed = [](const std::string& path) { fs::remove_all(path); };
-    };
-    const TRow rows[] = {
-        {"the folder agreed to was removed", true, folder_removed,
-         [](const fs::path& folder) {
-             return folder.string() + "\ncannot be opened (" + std::strerror(ENOENT) +
-                    "): nothing was decrypted into it.";
-         }},
-        {"a file took the name of the folder agreed to", true,
-         [](TReasonFaults& f, const fs::path&) {
-             f.agreed = [](const std::string& path) {
-                 fs::remove_all(path);
-                 write_text(path, "not a folder");
-             };
-         },
-         [](const fs::path& folder) { return folder.string() + "\nis no longer the folder you agreed to merge into"; }},
-        {"the process may open no more files", true,
-         [](TReasonFaults& f, const fs::path&) { f.agreed = [&f](const std::string&) { f.NoMoreDescriptors(); }; },
-         [](const fs::path& folder) { return folder.string() + "\ncannot be opened (" + std::strerror(EMFILE) + ")"; }},
-        {"the folder it is in may not be entered", true,
-         [](TReasonFaults& f, const fs::path& folder) {
-             f.agreed = [parent = folder.parent_path()](const std::string&) {
-                 fs::permissions(parent, fs::perms::owner_read | fs::perms::owner_write);
-             };
-         },
-         [](const fs::path& folder) { return folder.string() + "\ncannot be opened (" + std::strerror(EACCES) + ")"; },
-         true},
-        {"an empty folder where the container holds a file cannot be read", true,
-         [](TReasonFaults& f, const fs::path& folder) {
-             fs::create_directories(folder / "a.txt");
-             f.listing_path = (folder / "a.txt").string();
-             f.listing_errno = EACCES;
-         },
-         [](const fs::path&) { return std::string("\n   a.txt   (a folder you cannot read)"); }},
-        {"the disk does not confirm the new folder's entry", false,
-         [](TReasonFaults& f, const fs::path& folder) {
-             f.sync_path = folder.parent_path().string();
-             f.sync_code = plat::os::ERROR_NOT_READY;
-         },
-         [](const fs::path& folder) {
-             return "may not survive a power cut. The encrypted file was kept.\ncannot flush the folder " +
-                    folder.parent_path().string() + " to disk: " + plat::os::last_error_text(plat::os::ERROR_NOT_READY);
-         }},
-    };
-    for (const TRow& row : rows) {
+struct TRow {
+    const char* what;
+    bool merge; // the folder is there when decrypted, else it is decrypted anew
+    std::function<void(TReasonFaults&, const fs::path& folder)> arrange;
+    std::function<std::string(const fs::path& folder)> says;
+};
+
+class MergeReasons : public ZveTest {
+protected:
+    // Encrypts a folder Docs, arranges the row's fault and decrypts: the decrypt fails, the
+    // user reads the row's reason, and the container stays. `owner_checks`, when given, is
+    // applied once the user agreed to the merge and let go of when the decrypt returns.
+    void Check(const TRow& row, TOwnerChecks* owner_checks = nullptr) {
         SCOPED_TRACE(row.what);
-        if (row.needs_plain_user && ::geteuid() == 0)
-            continue;
         TTempDir dir;
         const fs::path folder = fs::path(dir.path()) / "Docs";
         fs::create_directories(folder);
@@ -174,7 +172,18 @@ TEST_F(MergeReasons, EachReasonReachesTheUser) {
         {
             TReasonFaults faults;
             row.arrange(faults, folder);
+            if (owner_checks)
+                faults.agreed = [then = std::move(faults.agreed), owner_checks,
+                                 caller = std::this_thread::get_id()](const std::string& at) {
+                    then(at);
+                    // Only this thread's set is let go of below.
+                    ASSERT_EQ(std::this_thread::get_id(), caller);
+                    EXPECT_TRUE(owner_checks->Apply()) << std::strerror(errno);
+                };
             ok = decrypt_file(none, enc, key, false, err, nullptr);
+            if (owner_checks) {
+                EXPECT_TRUE(owner_checks->Restore()) << std::strerror(errno);
+            }
         }
         fs::permissions(dir.path(), fs::perms::owner_all);
         EXPECT_FALSE(ok);
@@ -182,6 +191,71 @@ TEST_F(MergeReasons, EachReasonReachesTheUser) {
         EXPECT_NE(all.find(row.says(folder)), std::string::npos) << all;
         EXPECT_TRUE(exists(dir / "Docs.zve")) << "the container went although the decrypt failed";
     }
+};
+
+TEST_F(MergeReasons, EachReasonReachesTheUser) {
+    const auto folder_removed = [](TReasonFaults& f, const fs::path&) {
+        f.agreed = [](const std::string& path) { fs::remove_all(path); };
+    };
+    const TRow rows[] = {
+        {"the folder agreed to was removed", true, folder_removed,
+         [](const fs::path& folder) {
+             return folder.string() + "\ncannot be opened (" + std::strerror(ENOENT) +
+                    "): nothing was decrypted into it.";
+         }},
+        {"a file took the name of the folder agreed to", true,
+         [](TReasonFaults& f, const fs::path&) {
+             f.agreed = [](const std::string& path) {
+                 fs::remove_all(path);
+                 write_text(path, "not a folder");
+             };
+         },
+         [](const fs::path& folder) { return folder.string() + "\nis no longer the folder you agreed to merge into"; }},
+        {"the process may open no more files", true,
+         [](TReasonFaults& f, const fs::path&) { f.agreed = [&f](const std::string&) { f.NoMoreDescriptors(); }; },
+         [](const fs::path& folder) { return folder.string() + "\ncannot be opened (" + std::strerror(EMFILE) + ")"; }},
+        {"an empty folder where the container holds a file cannot be read", true,
+         [](TReasonFaults& f, const fs::path& folder) {
+             fs::create_directories(folder / "a.txt");
+             f.listing_path = (folder / "a.txt").string();
+             f.listing_errno = EACCES;
+         },
+         [](const fs::path&) { return std::string("\n   a.txt   (a folder you cannot read)"); }},
+        {"the disk does not confirm the new folder's entry", false,
+         [](TReasonFaults& f, const fs::path& folder) {
+             f.sync_path = folder.parent_path().string();
+             f.sync_code = plat::os::ERROR_NOT_READY;
+         },
+         [](const fs::path& folder) {
+             return "may not survive a power cut. The encrypted file was kept.\ncannot flush the folder " +
+                    folder.parent_path().string() + " to disk: " + plat::os::last_error_text(plat::os::ERROR_NOT_READY);
+         }},
+    };
+    for (const TRow& row : rows)
+        Check(row);
+}
+
+// The folder that holds the one agreed to loses its search permission: the folder cannot be
+// opened, and the user reads the system's reason. The superuser would enter it anyway, so a
+// run as root does without the capabilities that let it, for as long as the decrypt runs.
+TEST_F(MergeReasons, FolderThatMayNotBeEnteredIsToldWhy) {
+    const TRow row{
+        "the folder it is in may not be entered", true,
+        [](TReasonFaults& f, const fs::path& folder) {
+            f.agreed = [parent = folder.parent_path()](const std::string&) {
+                fs::permissions(parent, fs::perms::owner_read | fs::perms::owner_write);
+            };
+        },
+        [](const fs::path& folder) { return folder.string() + "\ncannot be opened (" + std::strerror(EACCES) + ")"; }};
+    if (::geteuid() != 0) {
+        Check(row);
+        return;
+    }
+    TOwnerChecks owner_checks;
+    if (!owner_checks.Apply())
+        GTEST_SKIP() << "root here cannot set aside its permission capabilities: " << std::strerror(errno);
+    ASSERT_TRUE(owner_checks.Restore()) << std::strerror(errno);
+    Check(row, &owner_checks);
 }
 
 } // namespace
