@@ -16,7 +16,7 @@ class TRecord;
 
 // --- one field
 void CopyVarToScreen(TPhfField& field, TControl* control);
-// Null, "*SHOWN" after a shown report, or a message for the user to see.
+// Null when fine; "*SHOWN" when a box already told the user; else the text to show.
 const char16_t* CopyScreenToVar(TPhfField& field, TControl* control);
 // Through the bound variable, or a stand-in of the field's kind when there is none.
 void CopyFieldToScreen(TPhfField& field, TControl* control);

@@ -1,7 +1,7 @@
 #pragma once
 
-// TPhysicalFile: a record file as the rest of the system sees it. It opens a .phf file in
-// one of four modes, keeps the current record in its TRecord, moves forward, backward or to
+// TPhysicalFile: the handle every other module uses for a record file. Opening a .phf file
+// in one of four modes, it keeps the current record in its TRecord, moves forward, backward or to
 // a numbered record (re-synchronising with a file that gained or lost bytes), copies every
 // read record into the bound variables, and writes, deletes, inserts and undoes records
 // with the history ring of the file's header.

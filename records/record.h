@@ -1,6 +1,6 @@
 #pragma once
 
-// TRecord: the layout of one record file and one record of it in memory. It owns the
+// TRecord: in memory, how a record file is laid out and the record now read. It owns the
 // field list, the record buffer (whose first bytes are the record-number header) and the
 // old copy of the record as it was read; the fields point into the buffer.
 
@@ -104,8 +104,8 @@ public:
     void SetChanged(bool on) { changed = on; }
     void ClearFlags() { copy_saved = changed = false; }
 
-    // For a copy from another record file: entry i holds this record's field that has the
-    // name of the other file's field i, or 0.
+    // Used when copying from another record file: entry i is the field here named like the
+    // other file's field i, or 0 when this layout has none of that name.
     TListN<int> FNumber;
 
 private:

@@ -1,6 +1,6 @@
 #pragma once
 
-// TDecryptDialog: turns an encrypted file, folder or text block back into its plain form.
+// TDecryptDialog: gives back the plain form of an encrypted file, folder or block of text.
 // The item's header says how it was encrypted: a secret key is asked for; for a public key
 // the user's private keys are tried in turn, or a creation key makes the private key again.
 // The result goes beside the encrypted file, into the folder it came from, or into a chosen

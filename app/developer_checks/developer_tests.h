@@ -1,8 +1,8 @@
 #pragma once
 
 // Checks a developer runs by hand from a debugger or a test build; nothing in the program
-// calls them. Their results go to the test box, which shows only in the maker's test mode,
-// or onto the main window's canvas.
+// calls them. They print into the test box (visible only when the build is in its test
+// mode) or straight onto the main window.
 
 class TEdit;
 class TPolynomial;

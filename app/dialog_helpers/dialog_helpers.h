@@ -11,12 +11,12 @@ class TControl;
 class TEdit;
 class TLabel;
 
-// Fills the placeholders of a control's text (caption, text or form title): the first
-// "*What" becomes what, then the first "*A" becomes "Some" for "Text", else "A".
+// Puts `what` into a control's caption, text or form title where "*What" stands, and makes
+// the first "*A" read "Some" when `what` is "Text" ("A" otherwise), so one wording serves all.
 void set_caption(TControl* control, TString& what);
 // The same for one placeholder.
 void set_caption(TControl* control, const char* key, TString& value);
-// Makes room below a control that has just been enlarged and shows it.
+// Shows a control that just grew, pushing what lies under it down to make space.
 void shift_down(TBlinkMsgDialog* form, TControl* control);
 // Moves a heading so that it ends twice OBJ_GAP before the control it heads.
 void align_before(TLabel* heading, TControl* control);

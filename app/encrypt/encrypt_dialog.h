@@ -1,11 +1,10 @@
 #pragma once
 
-// TEncryptDialog: the program's main road. The user picks a file or a folder, or types a
-// block of text, chooses how to encrypt it (a secret key, a stored public key, or a public
-// key made from a creation key), and the dialog checks the choice, hands the work to the
-// engine, copies the result to the extra folder, writes a history entry and says what
-// happened. The method and the two flags live in the settings, so the next dialog starts
-// with the last choice.
+// TEncryptDialog: where most work of the program starts. It takes a file, a folder or typed
+// text and the way to lock it (secret key, stored public key, or one derived from a creation
+// key), refuses a choice that cannot work, runs the engine, then does the follow-up: the
+// extra copy, the history line and the closing report. The method and both flags are kept
+// in the settings so that the dialog opens as the user left it.
 
 #include "forms/dialogs/blink_dialog.h"
 #include "foundation/lists/tlistn.h"
@@ -17,7 +16,7 @@ class TEdit;
 class TMemo;
 class TRadioButton;
 
-// The lost-key warning has been shown in this run.
+// Set once this run has warned about losing the key, so the warning comes only once.
 extern bool lost_msg_showN;
 
 class TEncryptDialog : public TBlinkMsgDialog {

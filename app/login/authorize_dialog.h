@@ -1,8 +1,8 @@
 #pragma once
 
-// TpAuthorize: the password dialog. It knows nothing of master passwords: a check function
-// judges each typed text with a one-letter result and the dialog acts on the letter
-// (closes with OK, shows a message, counts a failed attempt or gives up).
+// TpAuthorize: the password dialog. It knows nothing of master passwords: the caller's
+// check function answers each entry with a letter, and the letter decides whether the
+// dialog closes with OK, shows a message, counts a miss or gives up.
 
 #include <memory>
 

@@ -24,5 +24,5 @@ void run_backup_link(TZVMainForm* owner);
 // The backup offered when the user closes the window (one or two targets); false keeps
 // the window open.
 bool offer_backup_on_close(TZVMainForm* owner);
-// Finishes a view or edit of an encrypted file that an earlier run left unfinished.
+// Completes what a killed or crashed run left of viewing or editing an encrypted file.
 void finish_interrupted_view();

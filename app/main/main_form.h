@@ -1,7 +1,7 @@
 #pragma once
 
-// TZVMainForm: the program's main window. A fixed panel of image buttons for encrypting
-// and decrypting a file, a folder or a block of text, the settings and key-pair buttons,
+// TZVMainForm: the program's main window. A fixed panel of picture buttons that start the
+// encrypting and decrypting of files, folders and texts, the settings and key-pair buttons,
 // three buttons of functions not offered yet and three links; it receives the hand-over of
 // a start file from a second copy and carries the program's timers.
 
@@ -130,5 +130,5 @@ private:
 // The box of a login that cannot come forward.
 extern const char16_t* const LOGIN_BEHIND_TEXT;
 
-// Sizes a picture to the frames of an image list.
+// Gives the picture the size of one frame of the image list.
 void same_size(TImage* image, TImageList* list);

@@ -1,13 +1,13 @@
 #pragma once
 
-// The verses of the start screen: one per run, in a random order that runs across program
-// starts and is kept in the settings record.
+// The verses of the start screen: each run shows the next one of a shuffled order, which the
+// settings record keeps from one start to the next.
 
 #include "foundation/lists/tlistr.h"
 #include "foundation/text/tstring.h"
 #include "platform/vcl/vcl_types.h"
 
-// The verse strings in pairs: entry 2k-1 is the text of verse k, entry 2k its reference.
+// Verse k is held as two entries: its words at 2k-1, where it comes from at 2k.
 extern TListR<TString> biblE;
 // The number of verses (pairs).
 extern int NUM_VERSES;
@@ -23,8 +23,8 @@ void load_verses();
 // The verse of this run: a new order when the stored one is used up, then the next of it.
 // The order is kept only where the settings record was read.
 void choose_verse(int& verse);
-// Picks the verse of this run and advances the cursor; a corrupt cursor or entry gives
-// verse 1 and a new order at the next start.
+// This run's verse, moving the cursor on by one. A damaged cursor or order falls back to
+// verse 1 and has the next start shuffle a fresh order.
 void next_verse(int& verse);
 // The text and the reference of verse k (1-based); empty for one that does not exist.
 TString verse_text(int k);

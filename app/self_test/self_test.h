@@ -3,8 +3,8 @@
 // The main window's hidden cipher test: a click into the window's bottom-left corner
 // encrypts a small test file of the working folder with a random secret key and then tries
 // every key that differs from it in one character, reporting each try in the window's
-// hidden label; a click into the bottom-right corner stops it. It stops by itself at the
-// first near-miss key that decrypts the file, which would be a fault of the cipher.
+// hidden label; a click into the bottom-right corner stops it. Should any such neighbour of
+// the key open the file, the cipher is at fault, and the run ends there.
 
 #include "platform/vcl/vcl_types.h" // the mouse handler's types
 

@@ -1,10 +1,10 @@
 #pragma once
 
-// TPermDialog: the settings the user may change (idle close, the close time of a viewed or
-// edited file, erase passes, the folder for extra copies), the user's full name and the
-// master password. It also does what follows from a change: a new name renames the key
-// files, a new master password re-enciphers the private keys and the history's keys, and
-// on the first run the sample key pair becomes the user's first pair.
+// TPermDialog: the user's own settings (when an idle program and a viewed or edited file
+// close, how often an erase overwrites, where extra copies go), name and master password.
+// A change carries through: the key files follow a new name, the private and history keys
+// are enciphered anew under a new master password, and a first run adopts the sample pair
+// as the user's own.
 
 #include "forms/dialogs/blink_dialog.h"
 #include "foundation/text/tstring.h"
@@ -28,8 +28,8 @@ public:
     void pOkClick(TObject* sender);
     void pCancelClick(TObject* sender);
 
-    // After a new master password or with the sample key pair: enciphers the private keys
-    // (again) under the master password and reports.
+    // Re-enciphers the private keys under the current master password (after it changed, or
+    // when the sample pair is adopted) and tells the user how that went.
     void UpdateKeys();
     // After a change of the user's name: the key files take the new name.
     void RenameKeys();

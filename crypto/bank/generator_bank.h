@@ -15,9 +15,9 @@ long long random(long long lo, long long hi);
 void setup_random();
 // Derives generator g from keY[g].
 void setup_random(int g);
-// Keys the bank from a key text of 0..45 characters (base 87, groups of 9 from the end).
+// Seeds the generators from a key text (up to 45 base-87 characters, read in nines from the right).
 bool create_keys_pw(TString& key);
-// Keys the bank from up to 70 hex digits (groups of 14 from the end).
+// Seeds the generators from a hex text of at most 70 digits, read in fourteens from the right.
 bool create_keys_hex(TString& hex);
 // The current generator keys written back as key text.
 void find_pw_keys(TString& out);

@@ -28,5 +28,6 @@ bool random_seq(TListN<int>& out, int n, TListN<int>& pool);
 void random_seq(TListN<int>& list, int n);
 // list[i] := i for every element.
 void consecutive(TListN<int>& list);
-// A random w-digit base-87 value congruent to x - lo modulo hi - lo + 1.
+// Widens x in [lo, hi] to a random w-digit base-87 number that reduces back to x - lo
+// (modulo the width of the range), so the range does not show in the digits.
 long long de_restrictx(long long x, long long lo, long long hi, int w);

@@ -55,7 +55,7 @@ void setup_replace_index();
 // Membership of the current set (a set must be current; byte mode has no characters).
 bool is_valid(unsigned c);
 bool are_valid(TString& text);
-// Drops every character that is not in the current set.
+// Removes from text whatever the character set in use cannot carry.
 void remove_ua(TString& text);
 
 // Index of a character in a set, or -1. Fast for the engine's own sets.

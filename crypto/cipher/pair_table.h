@@ -11,8 +11,8 @@
 
 class TString;
 
-// Keys the bank from the key and deals the encoding table for the current alphabet;
-// marks the decoding table for rebuilding.
+// Seeds the generators from the key and shuffles the encoding table of the alphabet in use;
+// the decoding table is rebuilt from it when next needed.
 bool init_sym_encoding(TString& key);
 // Builds the decoding table once after each keying.
 void init_sym_decoding();

@@ -1,8 +1,8 @@
 #pragma once
 
 // Enciphering and deciphering with the pair tables. Each run maps overlapping windows of
-// two symbols twice, backward then forward, so every output symbol depends on its
-// neighbours on both sides. There is no integrity check here: a wrong key gives wrong
+// two symbols twice, backward then forward, which spreads each symbol into the ones before
+// and after it. There is no integrity check here: a wrong key gives wrong
 // symbols of the same alphabet, which the checksums catch.
 
 #include <condition_variable>

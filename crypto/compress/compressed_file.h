@@ -7,8 +7,8 @@
 //   body      tokens to the end of the file:
 //               1..236             a one-byte id
 //               237..240, c        id 237 + (b - 237) * 256 + c
-//               literal 'A': 241..255 opens a run of b - 240 bytes (1..15)
-//               literal 'F': 241..255, c opens a run of (b - 241) * 256 + c bytes (1..3,839)
+//               literal 'A': b in 241..255, then b - 240 plain bytes (1..15)
+//               literal 'F': b in 241..255 and c, then (b - 241) * 256 + c plain bytes (1..3,839)
 // A run longer than a token can carry is written as several runs, so every run reads back.
 //
 // The results of the by-name calls replace nothing until they are complete and checked: a
@@ -70,7 +70,7 @@ bool decompress_file(TDiskFile& in, TDiskFile& out, const char16_t* compare);
 bool save_cf_header(TDiskFile& f);
 bool read_cf_header(TDiskFile& f);
 
-// An id in one or two bytes (n = bytes written); false below 0 or above P2MAX.
+// Writes id as one byte or two and sets n to how many; false for an id < 0 or > P2MAX.
 bool compress_id(unsigned char* out, int& n, int id);
 // The next token: 'Y' (a run when run > 0, else id), 'X' end of file, 'E' cut in two.
 char get_id(TDiskFile& f, int& id, int& run);

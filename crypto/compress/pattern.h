@@ -27,10 +27,10 @@ extern unsigned char pattern_gaP[PATTERN_BLOCK];
 
 enum TWhichPass { FIRST_PASS = 0, SECOND_PASS = 1, THIRD_PASS = 2 };
 
-// Symbols saved when a pattern of len bytes occurring freq times is replaced by ids of
-// id_len symbols, less its own index entry (its bytes and a length symbol).
+// What coding a pattern gains: each of its freq occurrences (len bytes) shrinks to an id of
+// id_len symbols, minus the cost of listing it in the index (its bytes plus a length).
 int bytes_saved(int len, int freq, int id_len);
-// Least frequency for which a pattern of this length is kept.
+// How often a pattern of this length must occur to be worth keeping.
 inline int min_freq(int len) { return freq_offseT + (len == 2 ? 4 : len == 3 ? 3 : 2); }
 // Highest id when the symbols P1MAX..size-1 open two-symbol ids with size2 + 1 seconds.
 int get_p2max(int size, int size2);

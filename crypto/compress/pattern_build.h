@@ -22,7 +22,7 @@ extern bool ALL_PATTERNS;
 // Builds pattern_indeX from a text (the low byte of each character).
 bool create_index(TString& text);
 
-// Counts the candidates of width w in the first n bytes of the block; -1 on failure.
+// How many w-byte candidates the block's first n bytes offer; -1 on failure.
 int add_patterns(int w, int n);
 // The pattern to code at pos of a block of n bytes, or null; stats = 100 * (found but not
 // saving) + (found but infrequent).

@@ -172,7 +172,7 @@ bool TFPIndex::Clean(char mode) {
     }
     int deleted = sweep(first, mode, quota, false);
     if (mode == 'C' || mode == 'I') {
-        // Each further sweep cuts the least frequent patterns under a threshold one higher.
+        // Every extra sweep raises the cut-off count by one and drops the rarer patterns.
         // Sorted by the counts of the first pass, those under it are the last ones, so in
         // that pass the sweep ends at the first pattern it keeps.
         while (deleted < quota && Num_ele() > 0) {

@@ -1,9 +1,9 @@
 #pragma once
 
-// The pattern index: the patterns of one compression in id order (the pattern at position i
-// has id i), with the counting, cleaning and ordering rules that decide which patterns get
-// ids and which ids are short. The system keeps one index, shared by the text and byte
-// compressors and their readers; every call rebuilds or rereads it from scratch.
+// The pattern index: one compression's patterns, position = id, and the counting, pruning
+// and ordering that choose which patterns are coded and which get the short ids. There is
+// a single index for both compressors (text and bytes) and both readers, rebuilt or read
+// anew by each call.
 
 #include <cstdint>
 

@@ -189,8 +189,8 @@ int free_overflow_entries() {
     return available;
 }
 
-// 131,071 random patterns of length len into hash_freQ: the first two bytes are the high
-// and low byte of a random arrangement of 1..131,071, the others drawn at random.
+// Fills hash_freQ with 131,071 random patterns of length len. Their leading byte pairs
+// spell a shuffled 1..131,071 (high byte first), so no two collide there; the rest is noise.
 void spread_random_patterns(int len) {
     TListN<int> twobyte("twobyte");
     twobyte.Stretch(HASH_MOD);

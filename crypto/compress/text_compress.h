@@ -12,11 +12,12 @@ class TString;
 // not be shorter (*saved = 0), or because the text holds characters that the form cannot
 // carry; 'E' the coder failed, the text is unchanged.
 char compress_text(TString& text, char type, int* saved);
-// Restores a compressed text; false, with the text unchanged, on an empty text or any error.
+// Expands a compressed text in place. An empty text or a damaged one gives false and is left as it
+// was.
 bool decompress_text(TString& text);
 
 bool compress_id(TString& out, int id);
-// 'Y' token read, 'X' end of text, 'M' second character missing, 'E' invalid.
+// 'Y' read a token, 'X' the text ended, 'M' a two-character token lost its second, 'E' bad token.
 char get_id(TString& s, int& pos, int& id, int& run);
 void save_as_is(TString& out, const unsigned char* in, int n);
 bool compress_text(TString& text, TString& out);

@@ -8,6 +8,6 @@ class TDiskFile;
 
 // Writes the key block; the number of bytes written, below 1 on failure.
 int append_key_block(TString& file_key, TDiskFile& out, TString& public_key_path);
-// Reads the key block and recovers the file key with the private key in the memory block;
-// 'Y' on success, another letter naming the failure.
+// Opens the key block with the private key held in memory and gives back the file key;
+// 'Y', or the letter of what went wrong.
 char read_key_block(TDiskFile& in, TString& file_key);

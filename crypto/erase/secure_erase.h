@@ -2,8 +2,8 @@
 
 // Secure erase: what must not stay readable on disk (a source after encryption, temporary
 // archives, plain private keys, decrypted copies opened for viewing) is overwritten in place
-// with random bytes, renamed to a random name of the same length and then deleted. A folder
-// is erased entry by entry, depth first, then removed.
+// with random bytes, renamed to a random name of the same length and then deleted. Folders
+// are emptied from the deepest entries up before they go themselves.
 //
 // Symbolic links, FIFOs and devices are never opened or followed: a link given as the path is
 // refused before anything else is looked at, and inside a folder such entries are left alone

@@ -15,7 +15,7 @@ char get_char_header(char a, char b, bool pick_a, bool lower, bool plus);
 // A 3-byte file header; unit 0 may be "0" (older files) or "1".
 bool get_header(const unsigned char* h, char& type, bool& lower1, bool& plus1, char& packing, bool& lower2,
                 bool& plus2);
-// The header at the start of a text block (unit 0 must be "1"); removed on success.
+// Reads and strips the header that opens a text block; only unit 0 = "1" is accepted there.
 bool get_header(TString& text, char& type, bool& lower1, char& packing, bool& lower2, bool& plus2);
 void save_header(unsigned char* h, char type, bool plus1, bool packed, bool lower2, bool plus2);
 void append_header(TString& text, char type, bool packed, bool lower2, bool plus2);

@@ -16,7 +16,7 @@ inline constexpr int MAX_KEY_SEQ = 999;
 // The prefix formed from name, kept in key_namE.
 const char16_t* format_key_name(TString& name);
 // Sets path to the next free key-file name of the user and returns its number; 0 (path
-// the bare prefix) when the user already has 999 or more such files; -1 (path empty, the
+// the bare prefix) once all MAX_KEY_SEQ numbers are used; -1 (path empty, the
 // reason shown) when the folder could not be read, so that no name is known to be free.
 int get_key_name(TString& path, const char* ext);
 // The sequence number in a key-file name; 0 without '-', -1 when the end of the number is

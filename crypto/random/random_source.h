@@ -27,6 +27,6 @@ std::string random_service_host();
 // digits are complete.
 void new_rng(bool no_wait);
 
-// Fetches 28 to 70 digits (an even count drawn from the bank) from the service into out.
-// True when out holds exactly the requested number of hexadecimal digits.
+// Asks the service for an even, randomly chosen count of 28..70 hex digits; true only when
+// out got all of them.
 bool get_web_random(TString& out);

@@ -23,9 +23,9 @@ public:
 
     // Fetches url. On failure err receives the error text in upper case and false comes back.
     bool Get(TString& url, TString& err);
-    // The reply body of the last request: with max 0 the whole body, refused (false, page
-    // unchanged) from MAX_WEB_PAGE characters on; with max > 0 a longer body contributes its
-    // first max characters appended to page, a shorter one replaces page.
+    // Hands over the last reply's body. max 0: all of it, unless it reaches MAX_WEB_PAGE
+    // characters (then false, page untouched). max > 0: a body over max adds its first max
+    // characters to page; a body up to max takes page's place.
     bool GetData(TString& page, int max) const;
     int BodyLength() const { return static_cast<int>(bodY.size()); }
 
@@ -34,9 +34,9 @@ private:
     std::string bodY;
 };
 
-// Fetches a page over HTTPS; page receives the reply body (at most max characters when
-// max > 0) and err the failure text (err must be empty on entry). True when a page came
-// back, or when page holds text and the failure was a redirect.
+// One HTTPS request: the body lands in page (cut to max characters when max > 0), the reason
+// of a failure in err, which the caller passes empty. A redirect that still left text in page
+// counts as a success, as does any page that came back.
 bool get_url(TString& page, TString& err, TString& url, int max);
 // Whether a URL answers at all (text, or a redirect); not used by the program itself.
 bool connection_ok(const char* url, TString* err);

@@ -13,7 +13,7 @@ long long xgcd(long long a, long long b, long long& x, long long& y);
 // a mod b in 0..b-1 (b > 0).
 long long mod(long long a, long long b);
 void set_ntru_q(int q);
-// Inverse of a modulo |m| in 1..|m|-1, or 0 when there is none.
+// The b in 1..|m|-1 with a * b = 1 (mod |m|); 0 when a and m share a factor.
 long long get_int_inverse(long long a, long long m);
 // Digits of v >= 0 in base 2..36, most significant first; "0" for 0.
 void convert_base(TString& s, long long v, int base);

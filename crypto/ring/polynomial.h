@@ -1,7 +1,7 @@
 #pragma once
 
-// TPolynomial: a polynomial with 64-bit integer coefficients, optionally reduced modulo an
-// integer m, with the arithmetic of Z_m[x]/(x^N - 1), N = RING_ORDER. The modulus belongs
+// TPolynomial: an element of Z_m[x]/(x^N - 1), N = RING_ORDER, its coefficients held in
+// 64-bit integers and reduced by m when m is set. The modulus belongs
 // to the object: m = 0 none, m > 0 residues 0..m-1, m < 0 balanced residues (for |m| = 3
 // the coefficients are -1, 0, +1). Copying, exchanging and comparing deal with the
 // coefficients only.
@@ -39,8 +39,8 @@ public:
     void Subtract(TPolynomial& a, TPolynomial& b);
     void AddTo(TPolynomial& p);
     void SubtractFrom(TPolynomial& p);
-    // this := a * b in the ring; this must be neither a nor b. a and b are reduced in place
-    // by their own moduli.
+    // this := a * b in the ring; this must be neither a nor b, and both factors come out
+    // reduced, each by its own modulus.
     void Multiply(TPolynomial& a, TPolynomial& b);
     // p := this * f * x^shift, then p's Mod(); not reduced modulo x^N - 1.
     void MultiplyBy(TPolynomial& p, int shift, long long f);

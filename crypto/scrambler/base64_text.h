@@ -1,7 +1,7 @@
 #pragma once
 
-// A base-64 reader (the RFC 4648 alphabet) and a rough measure of how mixed the characters
-// of a text file are. They travel with the settings scrambler.
+// A base-64 reader (the RFC 4648 alphabet) and a quick score of how varied a text file's
+// characters are. Both belong to the settings scrambler.
 
 class TString;
 class TDiskFile;

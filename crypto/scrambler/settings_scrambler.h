@@ -1,8 +1,8 @@
 #pragma once
 
 // The scrambler for passwords kept in the settings record: a keyed substitution over the
-// 96 codes 32..127 (a tab travels as 127) with a running shift per position, so a text
-// scrambles into printable characters of the same length. It is no cipher and protects
+// 96 codes 32..127 (a tab travels as 127) with a running shift per position: the result is
+// as long as the input and still printable, so it fits a text field. It is no cipher and protects
 // nothing of value; the program keys it once at start and checks the keying against a
 // built-in value before it reads its settings.
 

@@ -1,10 +1,9 @@
 #pragma once
 
-// The crypto engine's process-wide state, all in one place. The engine is used by one
-// caller at a time on the user-interface thread: every operation selects the character
-// set and keys the cipher it needs right before use, and a keying replaces the tables and
-// the generator bank for everybody. reset_engine_state() puts everything back as module
-// initialisation left it (tests start from there).
+// The crypto engine's process-wide state, all in one place. Only the GUI thread drives the engine,
+// one job after another, and each job picks its alphabet and keys its cipher just before it starts;
+// keying swaps the tables and the generator bank for all callers. reset_engine_state() puts
+// everything back as module initialisation left it (tests start from there).
 
 #include <cstdint>
 

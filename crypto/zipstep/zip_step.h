@@ -1,8 +1,8 @@
 #pragma once
 
 // Packing a file or folder into a standard ZIP archive (deflate) before it is enciphered,
-// and unpacking it after deciphering. A folder is always packed; a file's archive is kept
-// only when it is smaller than the file.
+// and unpacking it after deciphering. Folders always travel packed; a file is packed only
+// if that makes it smaller.
 //
 // The archive of /docs/report.pdf is /docs/report_pdf.zip, that of the folder /docs/Photos
 // is /docs/Photos.zip. Unpacking never lets a stored entry name choose where a file goes:

@@ -1,10 +1,9 @@
 #pragma once
 
-// TAttributeList: a coded list of choices for a record field shown in a list control. Each
-// choice has a display name and a one-character code, and the field stores codes: one code
-// in a combo or list box, several in a check-list box whose marks live in check states. It
-// also checks typed codes and names, writes a legend, and lets a collapsed check-list box
-// open while the mouse rests on it.
+// TAttributeList: the choices of a record field that the user picks from a list. The user
+// sees names, the record keeps one-letter codes: a single code from a combo or list box,
+// several from a check-list box (its ticks are the check states). It validates what is typed,
+// writes a legend, and unfolds a folded check-list box when the pointer stays over it.
 
 #include <cstdint>
 #include <memory>

@@ -1,11 +1,11 @@
 #pragma once
 
-// TAddCalendar: a small month calendar that pops up under (or above) the date boxes of a
-// form. Clicking into a box opens it on the box's date or today; clicking a day writes that
-// date into the box; leaving the box reads and tidies whatever was typed. A usage counter
-// decides whether the calendar also opens by itself when a box is tabbed into: it rises
-// when the user opens or uses the calendar and falls when the user types a date or closes
-// the calendar by clicking the box.
+// TAddCalendar: a small month calendar that pops up under (or above) the date boxes of a form. A
+// click into a box shows the month of the date there (or of today); picking a day puts it in the
+// box; when the box loses focus, what was typed is parsed and tidied. A usage counter decides
+// whether the calendar also opens by itself when a box is tabbed into: it rises when the user opens
+// or uses the calendar and falls when the user types a date or closes the calendar by clicking the
+// box.
 
 #include <cstdint>
 #include <vector>

@@ -35,7 +35,7 @@ extern const TListMessages CB_MSG;
 // unknown or dead window is reported and taken as a combo box.
 const TListMessages* list_type(HWND window);
 bool is_edit_box(HWND window);
-// Whether the handle's value, taken as an unsigned 32-bit number, is above 16000.
+// True for a handle whose low 32 bits, read unsigned, exceed 16000.
 bool BadHandle(HWND window);
 // The window's title: title, or "title: subtitle".
 void set_heading(HWND window, const char16_t* title, const char16_t* subtitle);

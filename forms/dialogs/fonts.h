@@ -6,10 +6,9 @@
 
 #include "platform/vcl/tfont.h"
 
-// A font that the caller owns: character set 1, pixels per inch when ppi is positive (it
-// governs the conversion of the point size), the name when given, the size and pitch, and
-// one style: -1 the default style, 0 bold, 1 italic, 2 underline, 3 strike-out, any other
-// value none.
+// A new font for the caller to keep: character set 1, the given size, pitch and (if any) name.
+// A positive ppi sets the resolution the point size is converted at. style picks one look:
+// 0 bold, 1 italic, 2 underline, 3 struck through, -1 the font's own, anything else plain.
 std::unique_ptr<TFont> get_font(int size, TFontPitch pitch, const char16_t* name, int style, int ppi);
 
 // The installed font of that name (letter case ignored), spelled as installed; empty when
@@ -19,7 +18,7 @@ String get_ok_font_name(const char16_t* name);
 // substitution tables when that one is installed. Empty when neither is.
 String get_font_name(const char16_t* name);
 
-// The substitution tables: a font that may be missing and the font to use instead, side by
-// side, each list ended by an entry that begins with "*".
+// The substitution tables: each wanted font beside its replacement, the lists closed by an
+// entry starting with "*".
 extern const char16_t* const* missing_fonT;
 extern const char16_t* const* replace_fonT;

@@ -1,7 +1,7 @@
 #pragma once
 
-// TOpenFile: the file-open dialog that closes itself when the user leaves it alone, so an
-// unattended dialog never keeps the program from closing itself when it is idle.
+// TOpenFile: a file-open dialog with an idle timer of its own: one forgotten on screen goes
+// away by itself instead of holding up the program's idle close.
 
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/ttimer.h"

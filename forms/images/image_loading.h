@@ -1,8 +1,8 @@
 #pragma once
 
 // Pictures for painting: a Windows bitmap or a JPEG file found under a few likely variants of
-// its name, loaded into a graphic that the caller owns and deletes. The user is told in plain
-// words when the file is missing, of the wrong type or unreadable. For a 24-bit bitmap the
+// its name, loaded into a graphic that the caller owns and deletes. A missing, unreadable or
+// foreign file gets a box that says which of these it was. For a 24-bit bitmap the
 // caller may ask how far down its dense dark marks reach (the marked area of a scan).
 
 #include "foundation/text/tstring.h"
@@ -16,9 +16,8 @@ struct RGBTRIPLE {
 };
 
 // The new graphic, or null once the user has been told why. context names what the program
-// was doing (quoted in the "does not exist" box); row_count, when given, receives the height
-// of the marked area of a 24-bit bitmap (0 for a JPEG or when the analysis fails; kept when
-// the bitmap has too few marks).
+// was doing (quoted in the "does not exist" box). With row_count, a 24-bit bitmap also tells
+// how many rows its marks cover: 0 for a JPEG or a failed count, unchanged when too few marks.
 TGraphic* load_graphic(const char16_t* file, const char* context, int* row_count);
 // True when the picture exists under one of its name variants, which then replaces file.
 bool image_exists(TString& file);

@@ -1,8 +1,8 @@
 #pragma once
 
 // Drawing the positioned-text layout: the page numbers the page command writes, the font
-// the font commands saved, and the small drawing helpers. A page is drawn in two passes over
-// its sorted items: the frames pass (boxes and grids collect their contents and draw their
+// the font commands saved, and the small drawing helpers. Drawing walks the sorted items of
+// a page twice: first the frames pass (boxes and grids collect their contents and draw their
 // frames), then the text pass. Modes: 'S' screen, 'P' printer, 'D' device canvas (layout
 // positions unshifted, picture sizes in printer units).
 

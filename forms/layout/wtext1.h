@@ -1,7 +1,7 @@
 #pragma once
 
-// TWtext1: one element of the positioned-text layout: a line of text or a layout command
-// written as text ("$NAME=arguments"), the rectangle it takes on the page in layout units
+// TWtext1: an item of a laid-out page, either text or a command in text form
+// ("$NAME=arguments"), with the rectangle it covers in layout units
 // (pixels of the measuring canvas), its alignment, its bracket role and display flags.
 // Pages are lists of these items, sorted by position and drawn in two passes: the frames
 // pass (boxes and grids collect their contents) and the text pass.
@@ -83,7 +83,7 @@ private:
     bool show_text(const TString& shown_text, long top, TCanvas* canvas, char16_t mode, long left, bool frames);
 };
 
-extern int y_shift_alL; // added to the top of every item built with a position
+extern int y_shift_alL; // vertical offset given to each positioned item as it is made
 extern bool previeW;    // preview mode: items not shown are not drawn
 // The digit scramble's multipliers; which one a text uses follows from its length.
 inline constexpr int PRIME_COUNT = 29;

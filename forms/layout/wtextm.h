@@ -1,6 +1,6 @@
 #pragma once
 
-// TWtextM: a block of text broken into lines of a given width, one layout item per line; and
+// TWtextM: wraps a text to a width and makes each resulting line a layout item; and
 // the operations on a page's list of items (preparing, removing empty bracket pairs, sorting
 // into reading order or onto rows, overlap of two items).
 

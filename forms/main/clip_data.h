@@ -6,8 +6,8 @@
 
 #include "foundation/text/tstring.h"
 
-// Appends the clipboard's data of the format: CF_TEXT and CF_OEMTEXT as 8-bit text (each
-// byte taken as Latin-1), any other format as UTF-16 text. False when the clipboard holds
+// Adds the clipboard's content in that format to out. CF_TEXT and CF_OEMTEXT are read byte
+// by byte as Latin-1; every other format is taken to be UTF-16. False when the clipboard holds
 // nothing of the format; true otherwise, also when the data could not be read (nothing is
 // appended) or reading it failed (the user is told).
 bool clip_data(TString& out, unsigned format);

@@ -1,9 +1,9 @@
 #pragma once
 
-// TBaseMain: the base of a program's main window. A base form with the main menu (File with
-// Exit on Escape, Help with Contents and About), a line under the menu, and a scrollable
-// virtual drawing area of a fixed design size that the window sizes and centres itself for
-// on its first show. Constructing it makes it the window that timed waits run on.
+// TBaseMain: what both programs' main windows are built on: a base form with the main menu (File
+// with Exit on Escape, Help with Contents and About), a rule under it, and a drawing area designed
+// at one fixed size, scrolled when the window is smaller, that the window sizes and centres itself
+// for on its first show. Constructing it makes it the window that timed waits run on.
 
 #include <cstdint>
 

@@ -13,7 +13,7 @@ int num_submenus(TMenuItem* item);
 // Items at the listed 1-based positions become visible, every other one hidden; 0 fills an
 // unused place.
 void set_menu(TForm* form, short m1, short m2, short m3, short m4, short m5, short m6, short m7, short m8);
-// Items at the listed positions become visible; the others keep their state.
+// Shows the items at the given positions and leaves the rest as they were.
 void add_menu(TForm* form, short m1, short m2, short m3, short m4, short m5, short m6);
 // The closed polygon through the first n points, each moved by the offset.
 void draw_poly(TCanvas* canvas, const TPoint* points, int n, TPoint offset);

@@ -1,7 +1,7 @@
 #pragma once
 
-// Monitors and window placement: the monitor under a point, sizing and centring a window on
-// its monitor, and centring one control over another.
+// Where windows go: which monitor holds a point, fitting and centring a window there, and
+// centring one control over another.
 
 #include "platform/os/window_handle.h"
 

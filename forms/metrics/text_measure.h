@@ -1,7 +1,7 @@
 #pragma once
 
 // Measuring texts for layout: the size of a multi-line text, the dialog font's character
-// size, the break point of a line that must fit a width, and the height of a wrapped text.
+// size, where to wrap a line to a given width, and the height of a wrapped text.
 // The shared measures (CHAR_W, LINE_HEIGHT ...) live with the layout measures.
 
 #include "forms/text/layout_measures.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 // The progress window: a small modeless window with a running commentary during long work.
-// Each text stays on screen for a minimum time; when the work ends the queue is flushed
-// quickly and the window hides itself and has itself deleted from outside its own timer.
+// Every line is shown long enough to be read; at the end the waiting lines run through fast,
+// the window hides, and it is deleted later, never from inside its own timer callback.
 
 #include "foundation/lists/tlistr.h"
 #include "foundation/text/tstring.h"

@@ -16,7 +16,7 @@ void load_string(TString& out, int first, int count);
 extern TString TLabel_namE, TEdit_namE, TMemo_namE, TButton_namE, TRadioButton_namE, TCheckBox_namE, TComboBox_namE;
 extern TString prevTLabel_namE, prevTEdit_namE, prevTMemo_namE, prevTButton_namE, prevTRadioButton_namE,
     prevTCheckBox_namE, prevTComboBox_namE;
-// -1 leaves a new control's TabStop as the class library sets it; otherwise TabStop := (value != 0).
+// -1: new controls keep the class library's TabStop; 0 or 1 overrides it.
 extern signed char tab_stoP;
 extern int cpu_bitS;
 

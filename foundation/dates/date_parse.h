@@ -23,7 +23,7 @@ extern TEdit* curr_edit_boXP;
 // The month (1..12) whose name begins with the letters at pos; pos ends past the last
 // letter of the text. 0 for none.
 int find_month(const char16_t* text, int& pos);
-// The month when the whole text is a month name, else 0.
+// 1..12 when text is nothing but a month's name, else 0.
 int find_month(const char16_t* text);
 // The next number of one or two digits from pos when it is 1..31, else 0.
 int find_day(const char16_t* text, int& pos);

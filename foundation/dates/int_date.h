@@ -26,8 +26,7 @@ int get_month(int32_t date); // clamped to 1..12
 int get_day(int32_t date);
 // True when the day is the last of its month by month_sizE (February always 28).
 bool is_last_day(int32_t date);
-// Whole years from a birth date to a second date (0 = today); 9999 for no birth date, 2000
-// for a birth date without a year.
+// Age in full years on date (0 means today). No birth date gives 9999, one without a year 2000.
 int age(int32_t birth, int32_t date = 0);
-// True when the date lies within the last n days (not after today, not before today - n).
+// True for a date from today - n up to today.
 bool is_ago(int32_t date, int n);

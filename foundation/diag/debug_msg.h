@@ -2,8 +2,8 @@
 
 // Reports of internal inconsistencies: each is appended to the diagnostic log and shown in
 // a "Debug:" dialog that lets the user carry on (true) or end the program (false).
-// Mode 1 offers OK and Cancel, mode 0 OK only. After a Cancel the quit message is posted
-// and the report returns false so that the caller can stop what it was doing.
+// With mode 1 the dialog has a Cancel button beside OK. Cancel posts the quit message and
+// makes the report return false, so the caller can abandon its work.
 
 // Set by every report and never cleared here: clear it before a piece of work and test it
 // afterwards to learn whether a problem was reported meanwhile.

@@ -1,8 +1,8 @@
 #pragma once
 
 // Walking folders by pattern and looking at drives. file_search is a resumable iterator
-// that each caller drives in a plain loop; a search started inside another's loop is kept
-// on a stack and ends without disturbing the outer one. Each level keeps its own history
+// that each caller drives in a plain loop; searches nest, each inner one pushed on a stack
+// and popped when done, so the outer loop carries on where it was. Each level keeps its own history
 // of the names it returned, so the same name in an inner folder is not taken for a repeat.
 
 #include "foundation/lists/tlistn.h"

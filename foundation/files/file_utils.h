@@ -1,9 +1,9 @@
 #pragma once
 
-// Paths and files by name: splitting a path into folder, name and extension, whether a
-// file or folder exists and how large it is, deleting and renaming with the read-only
-// prompt, the archive attribute, drive types, the current folder, repairing stored paths
-// that hold "%HOMEPATH%", and reading or writing a whole text file. Paths are native:
+// Files addressed by path: taking a path apart (folder, name, extension), existence and size
+// checks, delete and rename that ask before touching a read-only file, the archive attribute,
+// drive types, the current folder, mending stored paths that hold "%HOMEPATH%", and reading
+// or writing a whole text file. Paths are native:
 // '/' separates folders, a folder keeps its trailing '/', there is no drive prefix.
 
 #include <memory>

@@ -54,7 +54,7 @@ public:
     // 0 ascending among non-negative and descending among negative values, each within the
     // places that held values of that sign; any other order leaves the list as it is.
     void Sort(int order, int n = 0);
-    // The k-th element from the end (k = 1 is the last).
+    // Counts back from the end: Last() or Last(1) is the final element, Last(2) the one before.
     T& Last(int k = 1);
     void Swap(int i, int j);
     // Releases the storage; the list is empty afterwards.

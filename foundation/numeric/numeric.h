@@ -17,7 +17,7 @@ double inrange(double v, double lo, double hi);
 void swap(int& a, int& b);
 void swap(double& a, double& b);
 
-// Decimal digits of n; 1 for every n below 10, negative values included.
+// How many decimal digits n needs; anything under 10, negatives too, counts as 1.
 int digits_req(int n);
 // Decimal digits of |n|; 0 for 0.
 int num_int_digits(int n);
@@ -34,9 +34,9 @@ bool eq(float a, float b, int d);
 // x truncated toward zero and limited to -2,147,483,647..2,147,483,647 (NaN gives 0).
 int toint(double x);
 
-// The signed value of n little-endian bytes (n from 1 to 4); -1 when n is below 1.
+// Reads 1 to 4 bytes, least significant first, as a signed number; -1 for n < 1.
 int toint(const unsigned char* bytes, int n);
 int32_t tolong(const unsigned char* bytes, int n);
-// The unsigned value of n little-endian bytes (n from 1 to 4); 0 when n is below 1.
+// As toint, unsigned; 0 for n < 1.
 unsigned touint(const unsigned char* bytes, int n);
 uint32_t toulong(const unsigned char* bytes, int n);

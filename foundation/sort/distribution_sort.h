@@ -4,12 +4,12 @@
 // (T::Value()) places it in one of up to MAX_CLASSES classes of a value range; the objects
 // are permuted class by class, and a final insertion pass puts them into the exact order of
 // T::operator<. When the keys crowd into one class the range is moved toward that class, up
-// to sixteen times; the range a list of some name ended with is remembered, so the next
-// sort of a list of that name starts from it.
+// to sixteen times. The final range is kept per list name, because a list sorted once is
+// usually sorted again with much the same keys.
 //
 // The work arrays are made once (prepare_sort) and freed when the main window closes
-// (delete_sort); a sort without them sorts nothing. One sort at a time, on the
-// user-interface thread. Only pointers move; objects are never copied.
+// (delete_sort); a sort without them sorts nothing. The arrays are shared, so sorts never
+// overlap: they all run on the GUI thread. Only pointers move; objects are never copied.
 
 #include <algorithm>
 #include <cstdint>
@@ -109,8 +109,8 @@ template <class T> int count_pass(TListR<T>& list, int first, int n) {
 
 template <class T> int class_at(TListR<T>& list, int i) { return class_of(clamp_key(list[i].Value())); }
 
-// Puts every object into its class's stretch by following cycles: each step moves the object
-// at j to the top free place of its class and brings the object from there to j.
+// Moves the objects into their classes' stretches one cycle at a time: the object at j is
+// swapped into the highest slot its class still has open, and whatever was there comes to j.
 template <class T> void permute(TListR<T>& list, int first, int n, int count) {
     const int base = first - 1;
     int moved = 0;

@@ -1,8 +1,8 @@
 #pragma once
 
 // The system's own character classes (ASCII-based, never the platform's locale), tests over
-// whole texts, in-place edits of plain NUL-terminated wide buffers, the folding of accented
-// letters to plain ones, and the capitalisation of names and addresses.
+// whole texts, edits that work inside raw char16_t strings, accent stripping, and putting
+// capitals into names and addresses.
 //
 //   digit       '0'..'9'
 //   letter      'a'..'z', 'A'..'Z' and everything from U+00C0 up
@@ -30,7 +30,7 @@ bool islower(char16_t c);
 bool is_ws(char16_t c);
 bool is_blank(char16_t c);
 bool is_symbol(char16_t c);
-// A digit or one of '+', '-', '.', ','.
+// True for characters a typed number may hold: digits, signs, point and comma.
 bool isnumeric(char16_t c);
 bool is_vowel(char c);
 // The plain letter for an accented Latin or a Hebrew letter; 'X' for other characters from
@@ -48,7 +48,7 @@ bool isalpha(const char16_t* text, bool others);
 bool anyalpha(const char16_t* text);
 bool is_blank(const char16_t* text);
 int num_words(const char16_t* text);
-// The character n places before the end (0 = the last); 0 when n is outside the text.
+// Counting back from the final character (n = 0); 0 past either end.
 char16_t last_char(const char16_t* text, int n);
 // The character n places from the end (1 = the last) in 8 bits; the first character when n
 // exceeds the length, the NUL for n = 0 (and for a negative n).
@@ -67,7 +67,7 @@ int remove_ws(char16_t* text);
 int remove_ws(char* text);
 void no_control(char16_t* text);
 void insert(char16_t* text, char16_t c);
-// Exchanges s[i] and s[j] when both lie in 0..len-1; a negative len means the text's length.
+// Swaps two characters; an index outside the text (its length when len < 0) leaves it alone.
 void swap(char16_t* s, int i, int j, int len);
 
 // ---------------------------------------------------------------- names and addresses

@@ -6,22 +6,21 @@
 // steered by process-wide settings, and the readers and validators of typed numbers.
 // Nothing here follows the platform's locale.
 //
-// Texts are appended to caller-supplied buffers, which must have room for them (the integer
-// text with sign and grouping symbols, and for a floating-point text the decimal symbol and
-// |DECIMALS| digits).
+// The formatters append to a buffer the caller sizes: room for the sign, the digits and their
+// separators, and for floating point also the decimal point and |DECIMALS| decimals.
 
 #include <cstdint>
 
 class TString;
 
-// Decimals of a floating-point text are |DECIMALS|; a negative value drops a fraction that
-// comes out as all zeros, together with its decimal symbol.
+// Floating-point texts get |DECIMALS| decimals. When DECIMALS < 0, a value whose decimals
+// are all zero is written without them and without the decimal symbol.
 extern short DECIMALS;
 // Groups floating-point texts while DECIMALS is not 0.
 extern char16_t GROUPING_SYMBOL;
 // Groups integer texts, and floating-point texts while DECIMALS is 0; 0 means no grouping.
 extern char16_t GROUPING_SYMBOL_INT;
-// Written into floating-point texts; accepted besides '.' when numbers are read.
+// The decimal point this system writes; readers take it as well as '.'.
 extern char16_t DECIMAL_SYMBOL;
 // The decimal symbol of the clean number text that str_float reads.
 extern char16_t DECIMAL_SYMBOL_WTOF;

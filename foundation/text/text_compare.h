@@ -49,8 +49,8 @@ template <class A, class B> bool match_found(const A* needle, const B* text, sho
 // `length` characters; -1 when none.
 template <class U> int find_text(const char16_t* text, int length, int from, const U* needle, short flags);
 
-// Index (0-based) of the first entry of the list found in the text (only at position 0 when
-// at_start); the list ends at a null or empty entry; -1 when none.
+// 0-based position in list of the first entry that occurs in text (with at_start, only as
+// its opening); a null or "" entry closes the list; -1 when no entry occurs.
 int find_str(const char16_t* text, const char16_t* const* list, bool at_start, short flags);
 
 // Index (0-based) of the first entry equal to the text, ASCII case ignored. With `end` 0 the

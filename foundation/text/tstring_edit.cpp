@@ -1,5 +1,5 @@
-// TString: editing. Every search here is the comparison's search, so a numeric needle is
-// found by value unless bit 1 of the flags is set.
+// TString: editing. The searches compare as the text comparison does, which means a needle
+// of digits matches by its value unless flags bit 1 asks for the characters.
 #include <algorithm>
 #include <climits>
 #include <cstdlib>

@@ -9,7 +9,7 @@
 // Overwrite passes of the secure erase (settings field ERASE_PASSES); 0 until the settings
 // are read, then 1..5.
 extern int ERASE_passes;
-// The master password of the run, set by the login.
+// The master password the user logged in with.
 extern TString master_pW;
 // The master-password verifier (settings field EN_MASTER_PW).
 extern TString EN_master_pw;

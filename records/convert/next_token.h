@@ -4,8 +4,8 @@
 
 class TString;
 
-// The token that starts just behind `position` and ends before the next of the
-// delimiters or the text's end; `position` is left on that delimiter or end. False, with
-// an empty token, when `position` already stands on the end or the token would be empty.
+// Takes the characters after `position` up to the next delimiter (or the end) as token and
+// moves `position` onto whatever stopped it. Gives false and an empty token at the end of
+// the text, or when two delimiters meet.
 // Start with position -1.
 bool next_token(TString& token, const char* text, int& position, const char* delimiters);

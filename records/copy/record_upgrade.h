@@ -9,7 +9,7 @@
 
 class TPhysicalFile;
 
-// The part of every conversion that keeps the destination's own version number.
+// Run by each conversion so that the destination file keeps its own version number.
 extern const char* COMMON_CONVERSION;
 // The program's own field renames, appended after COMMON_CONVERSION (none in this program).
 extern const char* SPECIFIC_CONVERSION;

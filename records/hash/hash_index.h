@@ -1,8 +1,8 @@
 #pragma once
 
 // The record key hash index: for each record of one file, the values of some key fields
-// joined by "-", kept with the record number in an open-addressing table in memory. There
-// is one index for the whole program; building it for a file replaces the previous one.
+// joined by "-", kept with the record number in an open-addressing table in memory. The
+// program holds a single index, so indexing a second file discards the first one's.
 // The operations on a file are members of TPhysicalFile (InsertHash, FindHash, ReadHash,
 // HasRecord, HashDistr).
 

@@ -5,8 +5,8 @@
 // A key is three letters (the prefix, taken from a name) followed by a number from 1 to 999
 // written right-aligned in three characters and padded with blanks ("SMI  7"). When records
 // of one file are merged into another, a record whose key is taken there gets the next free
-// number of its prefix, or of the prefixes after it; every change of key or record number
-// is noted in a TKeyInfo so that files referring to those records can follow.
+// number of its prefix, or of the prefixes after it. A TKeyInfo records each new key and
+// record number, for the files that point at those records to be brought in line.
 
 #include "foundation/lists/tlistn.h"
 #include "foundation/text/tstring.h"

@@ -1,11 +1,10 @@
 #pragma once
 
-// Merging the records of one record file into another of the same kind. Records the
-// destination already holds (the same values in the key fields) stay as they are; the
-// others are appended. When keys.renumber is set the file is a keyed file: an appended
-// record gets the next free key of its prefix in the destination, and every record whose
-// key or record number differs there is noted in keys, so that files referring to these
-// records can be converted afterwards (copy_convert_file).
+// Adds what one record file has to another of its kind. A record whose key fields match one already
+// in the destination is left alone; the rest go on the end. When keys.renumber is set the file is a
+// keyed file: an appended record gets the next free key of its prefix in the destination, and every
+// record whose key or record number differs there is noted in keys, so that files referring to
+// these records can be converted afterwards (copy_convert_file).
 
 class TKeyInfo;
 

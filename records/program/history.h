@@ -18,7 +18,7 @@ bool history_key_enciphered(const char* action, const TString& path);
 // Appends an entry dated now. "KR" with the path "Ntru" starts the history of the parent
 // folder afresh instead.
 [[nodiscard]] bool add_history(const char* action, TString& path, TString& key);
-// Gives the sample key pair's entry the user's key base name and enciphers its key.
+// Renames the sample pair's history entry to the user's key base name and enciphers its key.
 [[nodiscard]] bool init_history(TString& keyBase);
 // Re-enciphers every enciphered key from the previous master password to master_pW.
 [[nodiscard]] bool update_history(TString& previousMasterPassword);

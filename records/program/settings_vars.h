@@ -44,8 +44,7 @@ extern long long START_view;  // START_VIEW: when the view began
 extern char RE_type;          // RE_TYPE: how it is encrypted again
 extern TString PW_bkey;       // PW_BKEY: the key (enciphered) or public key for that
 extern TString TEMP_file;     // TEMP_FILE: the decrypted temporary file
-// EXTRA_FOLDER: the folder that receives an extra copy of every encrypted file; empty =
-// none.
+// EXTRA_FOLDER: where a second copy of each encrypted result goes; empty for no copy.
 extern TString EXTRA_folder;
 
 // The program's record files: [0] the settings file's name (a buffer of 17 characters and

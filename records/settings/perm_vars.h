@@ -5,8 +5,8 @@
 // to that record's fields, and this class finds and opens the file, checks that it holds
 // exactly the expected fields and version, reads the record and writes it back.
 //
-// Beside it: the helpers that make settings-file names from a program path and tell
-// whether the program works on data of another drive.
+// Beside it: deriving the settings file's name from where the program lies, and telling
+// whether it runs on data from another drive.
 
 #include "foundation/text/tstring.h"
 #include "records/physical_file.h"

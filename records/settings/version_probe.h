@@ -1,7 +1,7 @@
 #pragma once
 
-// The version of an installed program: from the VERSION_NUM field of its settings record,
-// or from a version text stored in the program file behind a marker.
+// The version of an installed program: its settings record's VERSION_NUM, failing that the
+// version text that follows a marker inside the executable.
 
 class TDiskFile;
 

@@ -35,12 +35,12 @@ int get_block(TDiskFile& f, unsigned char* buf, int n);
 bool put_block(TDiskFile* f, const unsigned char* buf, int n);
 // 'L' when the source is exhausted, else 'Y'.
 char at_end(TDiskFile& f);
-// The first index i in 0..n-1 with a[i] == v, or -1.
+// Where v first occurs among a[0..n-1]; -1 if nowhere.
 int in_list(const int* a, int v, int n);
 
 // --- byte code
 bool compress(unsigned char* buf, int& len, int v, int m);
-// 'Y' with v; 'P' at the end byte (v = 255); 'F' when a byte is missing.
+// 'Y' and v; 'P' on the closing byte 255; 'F' when the source ran out.
 char decompress(TDiskFile& f, int& v, int m);
 
 // --- nibble code
@@ -49,7 +49,7 @@ bool save_nibble(unsigned char* buf, int& pos, int v);
 void prepare_nibble();
 // The next nibble of the source, -1 when no byte is left.
 int read_nibble(TDiskFile& f);
-// 'Y' with v; 'P' at the end nibble; 'F' when a nibble is missing.
+// 'Y' and v; 'P' on the closing nibble; 'F' when the source ran out.
 char decompress(TDiskFile& f, int& v);
 
 // --- text code (P1MAX and P2MAX set by the caller)

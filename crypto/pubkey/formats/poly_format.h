@@ -18,8 +18,8 @@
 
 class TString;
 
-// Method letter of the last header written or read, and the byte estimates of the last
-// choice between 'D' and 'E'.
+// The method letter last written or read, and the sizes guessed when 'D' and 'E' were last
+// weighed against each other.
 extern char methoD;
 extern int size_D;
 extern int size_E;
@@ -41,5 +41,5 @@ int expected_size(int n, int range, int t);
 char smallest_method(const TPolynomial& p, int t);
 // 'H' or 'I'; fills the list in value order and turns the values into differences.
 char choose_hi(const TPolynomial& p, TListR<TPolyItem>& list);
-// Diagnostic dump of a list of ints to a text file, "k: value" per line.
+// Writes the list to a text file for debugging, one "k: value" line each.
 bool save_array(const char16_t* path, TListN<int>& list);

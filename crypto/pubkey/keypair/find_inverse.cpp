@@ -1,4 +1,5 @@
-// FindInverse: extended Euclid over fractions modulo x^N - 1 and the modulus; width_ok.
+// FindInverse inverts a ring element by the extended Euclidean algorithm, with rational
+// coefficients, reducing by x^N - 1 and by the modulus as it goes; width_ok beside it.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>

@@ -1,9 +1,8 @@
 #pragma once
 
-// Fractions of 64-bit integers, numerator a over denominator b. In normal form the
-// denominator is positive and shares no factor with the numerator; zero is 0/1.
+// Fractions a/b of 64-bit integers. Kept reduced: b > 0, gcd(a, b) = 1, zero as 0/1.
 
-// Normal form; true when a common factor other than 1 was removed, false for b = 0.
+// Reduces a/b; true when it had to divide, false when b is 0.
 bool simplify(long long& a, long long& b);
 // Least common multiple of two denominators.
 long long common_denom(long long b, long long d);

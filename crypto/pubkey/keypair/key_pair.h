@@ -1,7 +1,7 @@
 #pragma once
 
-// A VAVI-2d2 key pair for the ring in force (RING_ORDER, NTRU_Q): public h1, h2 modulo q,
-// private P1 modulo 3 and f modulo q, as the key files store them.
+// A VAVI-2d2 key pair in the current ring (RING_ORDER, NTRU_Q), laid out as in the key files:
+// h1 and h2 (mod q) are public; P1 (mod 3) and f (mod q) are private.
 
 #include "crypto/ring/polynomial.h"
 
