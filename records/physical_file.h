@@ -24,8 +24,7 @@ public:
     static void CalcLimits();
 
     // --- opening and the header
-    // False, with the file closed again, when the file cannot be opened or its header is
-    // refused.
+    // False when opening fails or the header does not pass; the file is left closed.
     bool Open(const char16_t* name, char mode, const char* caller = nullptr);
     void Close(const char* caller = nullptr);
     bool Hold();

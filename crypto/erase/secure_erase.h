@@ -2,7 +2,7 @@
 
 // Secure erase: what must not stay readable on disk (a source after encryption, temporary
 // archives, plain private keys, decrypted copies opened for viewing) is overwritten in place
-// with random bytes, renamed to a random name of the same length and then deleted. Folders
+// with random bytes, given a random name as long as its own, and only then unlinked. Folders
 // are emptied from the deepest entries up before they go themselves.
 //
 // Symbolic links, FIFOs and devices are never opened or followed: a link given as the path is

@@ -6,8 +6,8 @@
 // the coefficients are -1, 0, +1). Copying, exchanging and comparing deal with the
 // coefficients only.
 //
-// The upper index is the last coefficient held (-1 = empty); coefficients between the
-// degree and the upper index are zero. Growing past the capacity allocates
+// The upper index is the last coefficient held (-1 = empty); any held above the degree are
+// zero. Growing past the capacity allocates
 // max(2N, n) + 5 slots, so one allocation serves every product of two ring elements.
 
 class TString;

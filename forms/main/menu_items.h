@@ -10,8 +10,8 @@ class TForm;
 class TMenuItem;
 
 int num_submenus(TMenuItem* item);
-// Items at the listed 1-based positions become visible, every other one hidden; 0 fills an
-// unused place.
+// Shows exactly the items at these 1-based positions and hides the rest; pass 0 for an
+// argument not needed.
 void set_menu(TForm* form, short m1, short m2, short m3, short m4, short m5, short m6, short m7, short m8);
 // Shows the items at the given positions and leaves the rest as they were.
 void add_menu(TForm* form, short m1, short m2, short m3, short m4, short m5, short m6);

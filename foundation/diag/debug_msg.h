@@ -5,8 +5,8 @@
 // With mode 1 the dialog has a Cancel button beside OK. Cancel posts the quit message and
 // makes the report return false, so the caller can abandon its work.
 
-// Set by every report and never cleared here: clear it before a piece of work and test it
-// afterwards to learn whether a problem was reported meanwhile.
+// Raised by each report and lowered only by callers: one that lowers it before a task and
+// reads it after knows whether the task ran into a problem.
 extern bool probleM;
 
 bool problem(const char16_t* text, unsigned mode);

@@ -11,7 +11,7 @@ namespace {
 bool ends_word(char16_t c) { return c == u' ' || c == u',' || c == u'-' || c == u'.' || c == u'/'; }
 
 // The entry of the list that the text at `at` begins with (ASCII case ignored), or null.
-// With `whole`, only an entry followed by the end of the text or a blank counts.
+// With `whole`, the entry must also be a word of its own: a blank or the end comes next.
 const char16_t* entry_at(const char16_t* const* list, const char16_t* at, bool whole) {
     for (int i = 0; list[i][0]; ++i) {
         if (!match_found(list[i], at, match_flag::no_case))

@@ -15,7 +15,7 @@ extern TString master_pW;
 extern TString EN_master_pw;
 // The user's name from the profile; the prefix of key-file names.
 extern TString profile_namE;
-// The longest password accepted: 10 until the master-password login raises it to 20.
+// The longest password accepted: 10 at first, 20 once the master-password login has run.
 extern short PASSWORD_LEN;
 
 // The day/month order setting for all-numeric typed dates lives with the date parser.

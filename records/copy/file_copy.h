@@ -39,8 +39,8 @@ enum class TCopyEnd : char {
 
 // Copies src to dest and gives dest the source's access and modification times. An
 // existing dest is replaced only by a complete copy; a failed or stopped copy leaves dest
-// as it was. Failures are shown to the user. A copy stopped by `progress` answers true
-// (the caller knows of the stop from its own function); naming the same file twice does
+// as it was. Failures are shown to the user. A copy stopped by `progress` answers true,
+// since that callback is the caller's and it already knows; naming the same file twice does
 // nothing and answers true. A mode other than 0 gives the copy those permissions.
 [[nodiscard]] bool copy_file(const char16_t* dest, const char16_t* src, TCopyProgress progress,
                              TCopyCheck* check = nullptr, unsigned mode = 0);

@@ -45,9 +45,8 @@ public:
 // appended; otherwise the last three characters become "phf" (paths of five characters
 // or more; shorter ones stay as they are).
 void set_perm_name(TString& name, const char16_t* program_path);
-// The settings file's name alone, first letter upper case and all others lower case,
-// written into a buffer of `capacity` characters (terminator included); a longer name is
-// cut.
+// The bare name of the settings file, capitalised (one upper-case letter, then lower case),
+// copied into a buffer of `capacity` characters counting the terminator; longer names are cut.
 void setup_perm(char16_t* buffer, const char16_t* program_path, int capacity = 18);
 
 bool is_client(const TString& settings_path, const TString& local_path);

@@ -199,8 +199,8 @@ TEST_F(TBackupTest, TheCaptionsLinesShareOneFontAndTheBoxMovesNothing) {
     EXPECT_EQ(do_backup(nullptr, 1), 'N');
 }
 
-// Without a drive but the program's own the drive list is empty, and says why; a stick
-// plugged in while the dialog is open is listed at the next tick.
+// With only the program's own drive the list is empty and says why; a stick that arrives
+// while the dialog is up shows in the list one tick later.
 TEST_F(TBackupTest, AnEmptyDriveListSaysWhy) {
     use_real_metrics();
     plat::os::TVolume own;
