@@ -2,7 +2,7 @@
 
 // The pair-table cipher ("RIDID"): a secret key keys the generator bank, and from it a
 // substitution table over ordered pairs of symbols is dealt, a permutation of all B * B
-// pairs (B = 256 in byte mode, the set's size in alphabet mode). The tables hold symbol
+// pairs (B is 256 for bytes, else the size of the character set in use). The tables hold symbol
 // indices; in byte mode a symbol's index is its byte value.
 
 #include <cstdint>

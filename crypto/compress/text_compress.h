@@ -7,13 +7,12 @@
 
 class TString;
 
-// 'Y' the text now holds its compressed form (*saved = characters saved, at least 1); '>'
-// the text is unchanged because no index could be built, because the compressed form would
-// not be shorter (*saved = 0), or because the text holds characters that the form cannot
-// carry; 'E' the coder failed, the text is unchanged.
+// 'Y': text was replaced by its compressed form, *saved > 0 telling by how much. '>': text
+// stays as it is, since no index came about, compressing gained nothing (*saved = 0), or the
+// text has characters the compressed form has no room for. 'E': the coder broke down; text
+// stays as it is.
 char compress_text(TString& text, char type, int* saved);
-// Expands a compressed text in place. An empty text or a damaged one gives false and is left as it
-// was.
+// Expands a compressed text in place. An empty or damaged text gives false, left as it was.
 bool decompress_text(TString& text);
 
 bool compress_id(TString& out, int id);

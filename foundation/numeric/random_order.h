@@ -23,6 +23,6 @@ void new_seed(unsigned seed);
 // The odd seed that new_seed(0) draws from a tick count t: 31..18,031.
 uint32_t seed_from_ticks(uint32_t t);
 
-// Fills elements 1..n of the list with base, base + 1, ..., base + n - 1 and shuffles them.
+// Puts the n consecutive values from base on into elements 1..n, in a random order.
 // An unseeded generator is reported and seeded from the tick count first.
 void random_order(TListN<int>& list, int base);

@@ -50,8 +50,8 @@ bool is_blank(const char16_t* text);
 int num_words(const char16_t* text);
 // Counting back from the final character (n = 0); 0 past either end.
 char16_t last_char(const char16_t* text, int n);
-// The character n places from the end (1 = the last) in 8 bits; the first character when n
-// exceeds the length, the NUL for n = 0 (and for a negative n).
+// As last_char but counting from 1 and cut to 8 bits; n past the start gives the first
+// character, n <= 0 the NUL.
 char get_last(const char16_t* text, int n);
 // Index of the last c (bit 0 of flags: ASCII case ignored); 0 for NUL, -1 when absent.
 int find_last(char16_t c, const char16_t* text, short flags);

@@ -16,8 +16,8 @@
 namespace match_code {
 inline constexpr short before = 0;
 inline constexpr short after = 1;
-inline constexpr short prefix = 2;  // the first text is a proper prefix of the second
-inline constexpr short extends = 3; // the second text is a proper prefix of the first
+inline constexpr short prefix = 2;  // the second text begins with the whole first and goes on
+inline constexpr short extends = 3; // the other way round: the first goes on past the second
 inline constexpr short equal = 4;
 } // namespace match_code
 
