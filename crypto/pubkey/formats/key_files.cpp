@@ -30,6 +30,24 @@ int save_poly(TPolynomial& p1, TPolynomial& p2, char16_t, char16_t, const char16
     return work.Finish() && work.Publish(target) == TPlaced::Placed ? size : 0;
 }
 
+char read_poly_pair(TPolynomial& p1, TPolynomial& p2, TDiskFile& source) {
+    const char r1 = p1.Read(source);
+    if (r1 == 'E')
+        return '1';
+    if (r1 == 'L' || r1 == 'S')
+        return 'Y';
+    // Both halves of a key belong to one ring, and the ring order is the engine's, not the
+    // polynomial's: a second header naming another order would leave the first half longer
+    // than the ring every later step works in, so such a file fails as a damaged second half.
+    const int ring = RING_ORDER;
+    const char r2 = p2.Read(source);
+    if (r2 == 'L')
+        return RING_ORDER == ring ? 'Y' : methoD;
+    if (r2 == 'E')
+        return methoD;
+    return '3';
+}
+
 char read_poly(TPolynomial& p1, TPolynomial& p2, char16_t, char16_t, const char16_t* path) {
     TDiskFile f;
     if (has_path(path)) {
@@ -38,17 +56,7 @@ char read_poly(TPolynomial& p1, TPolynomial& p2, char16_t, char16_t, const char1
     } else {
         block_poS = 0;
     }
-    const char r1 = p1.Read(f);
-    if (r1 == 'E')
-        return '1';
-    if (r1 == 'L' || r1 == 'S')
-        return 'Y';
-    const char r2 = p2.Read(f);
-    if (r2 == 'L')
-        return 'Y';
-    if (r2 == 'E')
-        return methoD;
-    return '3';
+    return read_poly_pair(p1, p2, f);
 }
 
 bool save_array(const char16_t* path, TListN<int>& list) {

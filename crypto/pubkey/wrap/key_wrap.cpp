@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "crypto/pubkey/formats/key_files.h"
 #include "crypto/pubkey/formats/poly_format.h"
 #include "crypto/pubkey/formats/public_key_check.h"
 #include "crypto/ring/polynomial.h"
@@ -20,21 +21,6 @@ constexpr int MAX_KEY = 45;
 
 bool has_path(const char16_t* path) { return path && path[0]; }
 
-// The read_poly rule over an open source, with the polynomials given.
-char read_two(TPolynomial& p1, TPolynomial& p2, TDiskFile& source) {
-    const char r1 = p1.Read(source);
-    if (r1 == 'E')
-        return '1';
-    if (r1 == 'L' || r1 == 'S')
-        return 'Y';
-    const char r2 = p2.Read(source);
-    if (r2 == 'L')
-        return 'Y';
-    if (r2 == 'E')
-        return methoD;
-    return '3';
-}
-
 // The public key: h1 and h2, both needed, and checked as every public key of this program
 // must be: a damaged key makes a block that no private key unwraps.
 char read_public(TPolynomial& h1, TPolynomial& h2, const char16_t* pub) {
@@ -50,10 +36,10 @@ char read_private(TPolynomial& P1, TPolynomial& f, const char16_t* priv) {
     if (has_path(priv)) {
         if (!file.Open(priv, u"rb", nullptr, true))
             return '1';
-        return read_two(P1, f, file);
+        return read_poly_pair(P1, f, file);
     }
     block_poS = 0;
-    const char r = read_two(P1, f, file);
+    const char r = read_poly_pair(P1, f, file);
     clear_memory_block();
     return r;
 }

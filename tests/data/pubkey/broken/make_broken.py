@@ -7,6 +7,9 @@ import pathlib
 here = pathlib.Path(__file__).resolve().parent
 pub = (here.parent / 'pair_821_4093.bkey').read_bytes()
 priv = (here.parent / 'pair_821_4093.vkey').read_bytes()
+# Where the second polynomial of each public key starts.
+pub_857 = (here.parent / 'pair_857_4283.bkey').read_bytes()
+SECOND_821, SECOND_857 = 1585, 1672
 
 files = {
     'empty.bkey': b'',
@@ -18,6 +21,7 @@ files = {
     'bad_modulus.bkey': pub[:1] + b'1p' + pub[3:],
     'cut_in_first.vkey': priv[:40],
     'data_after.vkey': priv + b'\x00\x01',
+    'other_ring.bkey': pub_857[:SECOND_857] + pub[SECOND_821:],
 }
 for name, data in files.items():
     (here / name).write_bytes(data)
