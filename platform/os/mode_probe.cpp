@@ -1,0 +1,28 @@
+#include "platform/os/mode_probe.h"
+
+#include <sys/stat.h>
+
+namespace plat::os {
+
+// Asked by taking the owner's write bit away for a moment, which shows nothing to anyone, and
+// looking again: a disk that keeps modes shows the change, one that keeps none shows what it
+// always shows. A disk that refuses the change keeps none either.
+bool keeps_no_modes(int fd, unsigned own_mode) {
+    const auto own = static_cast<mode_t>(own_mode & 0700);
+    const auto tighter = static_cast<mode_t>(own & 0500);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    if ((st.st_mode & 077) == 0 && (st.st_mode & 0700) == own) {
+        if (::fchmod(fd, tighter) != 0)
+            return true;
+        const bool changed = ::fstat(fd, &st) == 0 && (st.st_mode & 07777) == tighter;
+        (void)::fchmod(fd, own);
+        return !changed;
+    }
+    // Bits it was not made with: the disk's own, unless they go when the owner's alone are set.
+    (void)::fchmod(fd, own);
+    return ::fstat(fd, &st) == 0 && (st.st_mode & 07777) != own;
+}
+
+} // namespace plat::os
