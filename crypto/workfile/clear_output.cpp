@@ -1,5 +1,6 @@
 #include "crypto/workfile/clear_output.h"
 
+#include "foundation/files/native_path.h"
 #include "platform/os/mode_probe.h"
 
 // Unbuffered: a full disk is met by the write that meets it.
@@ -18,7 +19,7 @@ bool TClearOutput::OutOfRoom() const { return work_.OutOfRoom(); }
 // Made 0600: a disk that shows more keeps no modes at all.
 bool TClearOutput::OpenToAll() {
     const plat::os::TFile* file = work_.File().Stream();
-    return file && plat::os::keeps_no_modes(file->fd(), 0600);
+    return file && plat::os::keeps_no_modes(file->fd(), native_path(work_.Path()), 0600);
 }
 
 void open_to_all_text(TString& told, const TString& target) {

@@ -2,12 +2,17 @@
 
 #include <sys/stat.h>
 
+#include "platform/os/file_faults.h"
+
 namespace plat::os {
 
 // Asked by taking the owner's write bit away for a moment, which shows nothing to anyone, and
 // looking again: a disk that keeps modes shows the change, one that keeps none shows what it
 // always shows. A disk that refuses the change keeps none either.
-bool keeps_no_modes(int fd, unsigned own_mode) {
+bool keeps_no_modes(int fd, const std::string& shown, unsigned own_mode) {
+    // A disk the tests stand in for shows one mode for every entry.
+    if (disk_answers(shown).fixed_mode != 0)
+        return true;
     const auto own = static_cast<mode_t>(own_mode & 0700);
     const auto tighter = static_cast<mode_t>(own & 0500);
     struct stat st {};

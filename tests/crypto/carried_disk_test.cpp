@@ -136,6 +136,17 @@ protected:
         ASSERT_TRUE(fs::create_directory(stick_));
     }
 
+    // Mounted again with another umask, as a desktop may mount a stick: 077 shows every entry
+    // 0700, as private as it looks on a disk that keeps modes.
+    void Remount(const std::string& umask) {
+        ASSERT_TRUE(run_tool({"umount", mount_point_}));
+        mounted_ = false;
+        const std::string options =
+            "uid=" + std::to_string(::getuid()) + ",gid=" + std::to_string(::getgid()) + ",umask=" + umask;
+        ASSERT_TRUE(run_tool({GetParam().mount, "-o", options, loop_, mount_point_}));
+        mounted_ = true;
+    }
+
     // Unmounted whatever the test did: a mount left behind would outlive the run.
     void TearDown() override {
         if (mounted_ && !run_tool({"umount", mount_point_}))
@@ -324,7 +335,7 @@ TEST_P(CarriedDisk, NamesTheDiskCannotHoldAreLeftOutAndNamedOnce) {
 }
 
 // Every kind of output onto a disk that keeps no permissions is told once: a file packed or
-// not, a new folder and a merge into a folder of the user's.
+// not, a new folder and a merge into a folder of the user's; under either umask.
 TEST_P(CarriedDisk, EveryKindOfOutputTellsOnceThatTheDiskKeepsNoPermissions) {
     struct TKind {
         const char* what;
@@ -338,27 +349,32 @@ TEST_P(CarriedDisk, EveryKindOfOutputTellsOnceThatTheDiskKeepsNoPermissions) {
         {"a new folder", true, false, noise(3000)},
         {"a merge", true, true, noise(3000)},
     };
-    for (const TKind& kind : kinds) {
-        SCOPED_TRACE(kind.what);
-        const std::string source = stick_ + "/" + (kind.folder ? "Album" : "data.bin");
-        if (kind.folder) {
-            fs::create_directories(source);
-            write_bytes(source + "/photo.jpg", kind.bytes);
-        } else {
-            write_bytes(source, kind.bytes);
+    for (const char* umask : {"022", "077"}) {
+        SCOPED_TRACE(std::string("umask ") + umask);
+        if (std::string(umask) != "022")
+            Remount(umask);
+        for (const TKind& kind : kinds) {
+            SCOPED_TRACE(kind.what);
+            const std::string source = stick_ + "/" + (kind.folder ? "Album" : "data.bin");
+            if (kind.folder) {
+                fs::create_directories(source);
+                write_bytes(source + "/photo.jpg", kind.bytes);
+            } else {
+                write_bytes(source, kind.bytes);
+            }
+            TString path = wide(source), key(KEY), err, none;
+            ASSERT_TRUE(encrypt_file(none, path, key, 'S', false, err, true, nullptr)) << narrow(err);
+            if (kind.merge) {
+                fs::create_directories(source);
+                write_text(source + "/mine.txt", "mine");
+            }
+            ui_->boxes.clear();
+            TString target, p = path, k(KEY), e;
+            ASSERT_TRUE(decrypt_file(target, p, k, false, e, nullptr)) << narrow(e);
+            EXPECT_EQ(read_bytes(kind.folder ? source + "/photo.jpg" : source), kind.bytes);
+            EXPECT_EQ(boxes_with(*ui_, u"keeps no permissions").size(), 1u);
+            fs::remove_all(source);
         }
-        TString path = wide(source), key(KEY), err, none;
-        ASSERT_TRUE(encrypt_file(none, path, key, 'S', false, err, true, nullptr)) << narrow(err);
-        if (kind.merge) {
-            fs::create_directories(source);
-            write_text(source + "/mine.txt", "mine");
-        }
-        ui_->boxes.clear();
-        TString target, p = path, k(KEY), e;
-        ASSERT_TRUE(decrypt_file(target, p, k, false, e, nullptr)) << narrow(e);
-        EXPECT_EQ(read_bytes(kind.folder ? source + "/photo.jpg" : source), kind.bytes);
-        EXPECT_EQ(boxes_with(*ui_, u"keeps no permissions").size(), 1u);
-        fs::remove_all(source);
     }
 }
 
