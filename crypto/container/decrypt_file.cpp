@@ -407,6 +407,10 @@ bool TDecryptRun::WriteClear() {
     switch (output_.Publish(out_)) {
     case TPlaced::Placed: return true;
     case TPlaced::Refused:
+        if (output_.NameRefused()) {
+            err_ << u"Cannot decrypt to:\n   " << out_ << u"\nThe disk refuses a character in the name.";
+            return false;
+        }
         err_ << u"Cannot move the decrypted file into place";
         append_reason(err_, output_.Failure());
         return false;

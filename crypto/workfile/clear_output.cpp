@@ -1,7 +1,7 @@
 #include "crypto/workfile/clear_output.h"
 
 #include "foundation/files/native_path.h"
-#include "platform/os/mode_probe.h"
+#include "platform/os/disk_limits.h"
 
 // Unbuffered: a full disk is met by the write that meets it.
 bool TClearOutput::Create(const TString& target) { return work_.Create(target, "tmp", false); }

@@ -38,6 +38,8 @@ public:
     // Whether the output lies on a disk that keeps no permissions, where whoever holds the disk
     // reads it: asked of the file open after Create.
     bool OpenToAll();
+    // Whether Publish was refused because the disk cannot hold the target's name.
+    bool NameRefused() const { return work_.NameRefused(); }
     // The system's reason when Create or Publish failed; empty when it gave none.
     const std::string& Failure() const { return work_.Failure(); }
 

@@ -7,11 +7,11 @@
 
 #include <vector>
 
+#include "platform/os/disk_limits.h"
 #include "platform/os/file_faults.h"
 #include "platform/os/folder_at.h"
 #include "platform/os/folder_listing.h"
 #include "platform/os/folder_parts.h"
-#include "platform/os/mode_probe.h"
 
 namespace plat::os {
 

@@ -1,7 +1,5 @@
 #include "platform/zip/unheld_names.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <map>
@@ -29,14 +27,6 @@ char16_t folded(char16_t c) {
 }
 
 } // namespace
-
-bool name_refused(int parent, int err) {
-    if (err != EINVAL && err != EILSEQ && err != ENOENT)
-        return false;
-    // A folder removed meanwhile answers ENOENT too: that is no name's fault.
-    struct stat st {};
-    return ::fstat(parent, &st) == 0 && st.st_nlink > 0;
-}
 
 std::string folded_name(const std::string& name) {
     std::u16string text = plat::os::from_utf8(name);

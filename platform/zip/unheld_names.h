@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/disk_limits.h"
 #include "platform/zip/unpack_plan.h"
 #include "platform/zip/zip_file.h"
 
@@ -11,10 +12,7 @@
 // refused: what the disk can hold is unpacked all the same, and the rest named.
 namespace plat::zip {
 
-// Whether a create in the folder held as `parent` failed with `err` for the name itself: a
-// character the disk cannot store (exFAT through FUSE answers ENOENT, ntfs-3g EILSEQ, other
-// drivers EINVAL), while the folder is still there.
-bool name_refused(int parent, int err);
+using plat::os::name_refused;
 
 // The name as a disk that folds case takes it: the letters of the Latin, Greek and Cyrillic
 // alphabets in one case; a name that is not UTF-8 as it is.

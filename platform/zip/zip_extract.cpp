@@ -291,6 +291,20 @@ bool read_packed(zip_t* archive, uint64_t index, const TZipEntry& entry, std::ve
     return n >= 0 && static_cast<zip_uint64_t>(n) == st.comp_size;
 }
 
+// The unpacked file could not take its name: why, by that name alone (the private folder it
+// lies in is nothing the user knows of).
+TZipResult not_placed(const plat::os::TOsResult& r, int err, const plat::os::TFolderHandle& folder,
+                      const std::string& target) {
+    std::string why;
+    if (r.code == plat::os::ERROR_ALREADY_EXISTS)
+        why = "it already exists";
+    else if (name_refused(folder.fd(), err))
+        why = "the disk refuses a character in the name";
+    else
+        why = err != 0 ? std::strerror(err) : r.message;
+    return TZipResult::Fail("cannot move the unpacked " + target + " into place: " + why, r.code);
+}
+
 } // namespace
 
 TZipResult TZipFile::CheckApart() {
@@ -574,9 +588,7 @@ TZipResult TZipFile::ExtractSoleFile(const plat::os::TFolderHandle& folder, cons
     if (plat::os::TOsResult r =
             plat::os::rename_between_no_replace(work.Held().fd(), "file", folder.fd(), name, written, target);
         !r)
-        return TZipResult::Fail(
-            "cannot move the unpacked " + target + " into place: " +
-            (r.code == plat::os::ERROR_ALREADY_EXISTS ? std::string("it already exists") : r.message));
+        return not_placed(r, plat::os::last_errno(), folder, target);
     if (plat::os::TOsResult r = folder.sync(); !r) {
         // Under a work name it goes back to be erased with the rest. Under its own name it is
         // the user's file, whole: it stays, and the caller says it may not last a power cut.

@@ -94,8 +94,9 @@ const TDisk DISKS[] = {
     {"exFAT",
      {"mkfs.exfat"},
      "mount.exfat-fuse",
-     {"html/index.html", "\xC3\xA9t\xC3\xA9.txt", "Meeting: notes.txt", "question?.txt", "dir\xFDlatin1"}},
-    {"NTFS", {"mkntfs", "-F", "-Q"}, "ntfs-3g", {"dir\xFDlatin1"}},
+     {"html/index.html", "\xC3\xA9t\xC3\xA9.txt", "Meeting: notes.txt", "question?.txt", "dir\xFDlatin1",
+      "caf\xE9.txt"}},
+    {"NTFS", {"mkntfs", "-F", "-Q"}, "ntfs-3g", {"dir\xFDlatin1", "caf\xE9.txt"}},
 };
 
 class CarriedDisk : public TWorkJournalTest, public ::testing::WithParamInterface<TDisk> {
@@ -231,6 +232,7 @@ std::string write_odd_names(const std::string& parent) {
     write_text(site + "/Meeting: notes.txt", "notes");
     write_text(site + "/question?.txt", "question");
     write_text(site + "/dir\xFDlatin1/inside.txt", "inside");
+    write_text(site + "/caf\xE9.txt", "coffee");
     write_bytes(site + "/sub/deep.bin", noise(100000));
     write_bytes(site + "/photos/big.bin", noise(6 << 20, 7));
     return site;
@@ -375,6 +377,33 @@ TEST_P(CarriedDisk, EveryKindOfOutputTellsOnceThatTheDiskKeepsNoPermissions) {
             EXPECT_EQ(boxes_with(*ui_, u"keeps no permissions").size(), 1u);
             fs::remove_all(source);
         }
+    }
+}
+
+// A single file whose name the disk cannot hold, decrypted from the home disk onto the stick:
+// nothing is written there, and the user reads why, by the file's own name.
+TEST_P(CarriedDisk, ASingleFileTheDiskCannotNameIsRefusedWithTheReason) {
+    // A single file's name is UTF-8 (one that is not cannot be encrypted alone), and ntfs-3g
+    // holds every such name.
+    const std::string name = "question?.txt";
+    if (std::find(GetParam().refused.begin(), GetParam().refused.end(), name) == GetParam().refused.end())
+        GTEST_SKIP() << GetParam().what << " holds every name a single file can have";
+    for (const bool packed : {false, true}) {
+        SCOPED_TRACE(name + (packed ? ", packed" : ", not packed"));
+        const std::string source = dir_.path() + "/" + name;
+        write_bytes(source, packed ? repetitive(300000) : noise(300000));
+        TString path = wide(source), key(KEY), err;
+        ASSERT_TRUE(encrypt(path, key, 'S', false, err)) << narrow(err);
+        TString to = wide(stick_ + "/"), p = path, k(KEY), e;
+        ASSERT_FALSE(decrypt_file(to, p, k, false, e, nullptr));
+        const std::string told = narrow(e);
+        EXPECT_NE(std::u16string(e.Str_ptr()).find(shown(name)), std::u16string::npos) << told;
+        EXPECT_NE(told.find("refuses a character in the name"), std::string::npos) << told;
+        EXPECT_EQ(told.find(".zelvane-"), std::string::npos) << told;
+        EXPECT_EQ(told.find(".zve-"), std::string::npos) << told;
+        EXPECT_TRUE(exists(narrow(path))) << "the container went without its content anywhere";
+        EXPECT_EQ(names_in(stick_), std::vector<std::string>{});
+        fs::remove(narrow(path));
     }
 }
 

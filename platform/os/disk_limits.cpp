@@ -1,6 +1,8 @@
-#include "platform/os/mode_probe.h"
+#include "platform/os/disk_limits.h"
 
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include "platform/os/file_faults.h"
 
@@ -28,6 +30,14 @@ bool keeps_no_modes(int fd, const std::string& shown, unsigned own_mode) {
     // Bits it was not made with: the disk's own, unless they go when the owner's alone are set.
     (void)::fchmod(fd, own);
     return ::fstat(fd, &st) == 0 && (st.st_mode & 07777) != own;
+}
+
+bool name_refused(int parent, int err) {
+    if (err != EINVAL && err != EILSEQ && err != ENOENT)
+        return false;
+    // A folder removed meanwhile answers ENOENT too: that is no name's fault.
+    struct stat st {};
+    return ::fstat(parent, &st) == 0 && st.st_nlink > 0;
 }
 
 } // namespace plat::os
