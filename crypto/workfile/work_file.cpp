@@ -209,7 +209,7 @@ bool TWorkFile::Finish() { return file_.Stream() && file_.Sync(); }
 
 TPlaced TWorkFile::Publish(const TString& target) {
     failure_.clear();
-    name_refuseD = false;
+    name_refused_ = false;
     const std::string native_target = native_path(without_slash(target));
     // The work file and its target are entries of the folder held open since the work file
     // was made; a target elsewhere is not this work file's.
@@ -223,7 +223,7 @@ TPlaced TWorkFile::Publish(const TString& target) {
     // Refused leaves it to Discard: under its work name it is erased, taken elsewhere it is
     // overwritten through its descriptor.
     const TPlaced placed =
-        replace_in(folder_, name_, plat::os::name_part(native_target), &id_, &failure_, &name_refuseD);
+        replace_in(folder_, name_, plat::os::name_part(native_target), &id_, &failure_, &name_refused_);
     if (placed == TPlaced::Refused)
         return placed;
     // Under its name: the user's file from now on, never overwritten nor removed as a work
