@@ -207,6 +207,8 @@ private:
     bool replace_agreed_ = false;
     plat::os::TEntryId agreed_about_; // what had the output's name when the user agreed
     bool box_shown_ = false;
+    bool left_out_ = false;    // entries the disk could not hold stay in the container alone
+    bool open_to_all_ = false; // the single file written lies on a disk that keeps no permissions
 
     TClearOutput output_{&err_};
 };
@@ -365,8 +367,8 @@ bool TDecryptRun::Unpack() {
     const plat::zip::TZipReadSource source{static_cast<uint64_t>(body.Size()),
                                            [&body](uint64_t at, void* to, size_t n) { return body.Read(at, to, n); },
                                            body.Shared()};
-    const char r =
-        zip_decompress_from(source, container_path_, out_, !folder_, err_, replace_agreed_ ? &agreed_about_ : nullptr);
+    const char r = zip_decompress_from(source, container_path_, out_, !folder_, err_,
+                                       replace_agreed_ ? &agreed_about_ : nullptr, &left_out_);
     (void)in_.Close();
     if (r == 'Y' && err_.Length() > 0) {
         info_box(err_.Str_ptr(), nullptr);
@@ -400,9 +402,15 @@ bool TDecryptRun::WriteClear() {
     (void)in_.Close();
     if (!output_.Finish())
         return write_failed(err_, output_, out_);
+    // Asked while the file is still the work file held: its name then is the user's.
+    open_to_all_ = output_.OpenToAll();
     switch (output_.Publish(out_)) {
     case TPlaced::Placed: return true;
     case TPlaced::Refused:
+        if (output_.NameRefused()) {
+            err_ << u"Cannot decrypt to:\n   " << out_ << u"\nThe disk refuses a character in the name.";
+            return false;
+        }
         err_ << u"Cannot move the decrypted file into place";
         append_reason(err_, output_.Failure());
         return false;
@@ -433,13 +441,17 @@ bool TDecryptRun::WriteBody() {
 bool TDecryptRun::Finish() {
     enc_path_ = out_;
     key_ = file_key_;
-    if (!keep_) {
+    if (!keep_ && !left_out_) {
         TString container(container_path_);
         if (!erase_file(container))
             return fail(err_, u"Cannot erase the encrypted file");
     }
-    if (warning_.Length() > 0)
-        info_box(warning_.Str_ptr(), nullptr);
+    // One box after the decrypt says all there is to know of the result.
+    TString told(warning_);
+    if (open_to_all_)
+        open_to_all_text(told, out_);
+    if (told.Length() > 0)
+        info_box(told.Str_ptr(), nullptr);
     return true;
 }
 

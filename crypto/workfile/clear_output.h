@@ -35,9 +35,18 @@ public:
     const TString& Why() const { return work_.Why(); }
     // Whether a write failed because the disk had no room left.
     bool OutOfRoom() const;
+    // Whether the output lies on a disk that keeps no permissions, where whoever holds the disk
+    // reads it: asked of the file open after Create.
+    bool OpenToAll();
+    // Whether Publish was refused because the disk cannot hold the target's name.
+    bool NameRefused() const { return work_.NameRefused(); }
     // The system's reason when Create or Publish failed; empty when it gave none.
     const std::string& Failure() const { return work_.Failure(); }
 
 private:
     TWorkFile work_;
 };
+
+// What the user reads once of a decrypt onto a disk that keeps no permissions: that what it
+// wrote to target is anybody's who holds the disk; after what `told` already says.
+void open_to_all_text(TString& told, const TString& target);

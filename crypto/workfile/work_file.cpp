@@ -10,6 +10,7 @@
 #include "foundation/diag/messages.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
+#include "platform/os/disk_limits.h"
 #include "platform/os/file.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/path_parts.h"
@@ -96,11 +97,13 @@ TPlaced replace_existing(const plat::os::TFolderHandle& folder, const std::strin
 // the source, and a power cut must not take both. why (when given) gets the reason of a
 // rename the system refused (a name too long for the folder, say), or of the flush that failed.
 TPlaced replace_in(const plat::os::TFolderHandle& folder, const std::string& fresh, const std::string& target,
-                   const plat::os::TEntryId* fresh_id, std::string* why = nullptr) {
+                   const plat::os::TEntryId* fresh_id, std::string* why = nullptr, bool* name_refused = nullptr) {
     plat::os::TEntryId there;
     if (folder.entry(target, there))
         return replace_existing(folder, fresh, target, fresh_id, why);
     if (plat::os::TOsResult r = folder.rename_new(fresh, target); !r) {
+        if (name_refused)
+            *name_refused = plat::os::name_refused(folder.fd(), plat::os::last_errno());
         (void)failed_with(r, why);
         return TPlaced::Refused;
     }
@@ -206,6 +209,7 @@ bool TWorkFile::Finish() { return file_.Stream() && file_.Sync(); }
 
 TPlaced TWorkFile::Publish(const TString& target) {
     failure_.clear();
+    name_refused_ = false;
     const std::string native_target = native_path(without_slash(target));
     // The work file and its target are entries of the folder held open since the work file
     // was made; a target elsewhere is not this work file's.
@@ -218,7 +222,8 @@ TPlaced TWorkFile::Publish(const TString& target) {
         return TPlaced::Refused;
     // Refused leaves it to Discard: under its work name it is erased, taken elsewhere it is
     // overwritten through its descriptor.
-    const TPlaced placed = replace_in(folder_, name_, plat::os::name_part(native_target), &id_, &failure_);
+    const TPlaced placed =
+        replace_in(folder_, name_, plat::os::name_part(native_target), &id_, &failure_, &name_refused_);
     if (placed == TPlaced::Refused)
         return placed;
     // Under its name: the user's file from now on, never overwritten nor removed as a work

@@ -56,6 +56,8 @@ public:
     // denied"); for a file that took its name but whose folder the disk did not confirm, the
     // flush's failure, which names the folder. Empty when it gave none.
     const std::string& Failure() const { return failure_; }
+    // Whether Publish was refused because the disk cannot hold the target's name.
+    bool NameRefused() const { return name_refused_; }
 
 private:
     void OverwriteOrphan();
@@ -67,6 +69,7 @@ private:
     std::string name_; // in folder_
     TString why_;
     bool no_rooM = false; // when it was made
+    bool name_refused_ = false;
     plat::os::TFolderHandle folder_;
     plat::os::TEntryId id_;
     TDiskFile file_;

@@ -11,6 +11,7 @@
 #include "crypto/erase/secure_erase.h"
 #include "crypto/names/derived_names.h"
 #include "crypto/names/random_names.h"
+#include "crypto/workfile/clear_output.h"
 #include "crypto/workfile/work_file.h"
 #include "crypto/workfile/work_journal.h"
 #include "crypto/zipstep/erase_packed.h"
@@ -413,12 +414,42 @@ char unpack_failed(const plat::zip::TZipResult& r, const TString& zip, const TSt
 // Where the disk keeps no permissions (a FAT, exFAT or NTFS stick), the user hears once that what
 // was decrypted there is anybody's who holds the disk.
 void tell_open_to_all(const plat::zip::TZipResult& r, const TString& target, TString& told) {
-    if (!r.open_to_all)
+    if (r.open_to_all)
+        open_to_all_text(told, target);
+}
+
+// The names the disk could not hold, each by its path in the folder and why, as many as a box
+// can show; they stay in the archive, which the caller keeps.
+void tell_unheld(const plat::zip::TZipResult& r, const TString& target, const TString& zip, TString& told,
+                 bool& left_out) {
+    if (r.unheld.empty())
         return;
+    left_out = true;
     if (told.Length() > 0)
         told << u"\n\n";
-    told << u"The disk that holds:\n   " << target
-         << u"\nkeeps no permissions: what was decrypted there can be read by whoever holds the disk.";
+    // Said after the permissions of the same disk, it is named once.
+    if (r.open_to_all)
+        told << u"It cannot hold these names either";
+    else
+        told << u"The disk that holds:\n   " << target << u"\ncannot hold these names";
+    told << u", so they were not decrypted (everything else was):";
+    constexpr size_t MOST_SHOWN = 30;
+    for (size_t i = 0; i < r.unheld.size() && i < MOST_SHOWN; ++i) {
+        const plat::zip::TUnheldName& name = r.unheld[i];
+        told << u"\n   ";
+        append_shown(told, name.path);
+        if (name.path.ends_with('/'))
+            told << u" (a folder, with all it holds)";
+        if (name.twin.empty()) {
+            told << u": the disk refuses a character in the name";
+        } else {
+            told << u": differs only in case from ";
+            append_shown(told, name.twin);
+        }
+    }
+    if (r.unheld.size() > MOST_SHOWN)
+        told << u"\n   and " << static_cast<int>(r.unheld.size() - MOST_SHOWN) << u" more";
+    told << u"\nThey are still in the encrypted file, which is kept:\n   " << zip;
 }
 
 // Unpacks the open archive into the folder the user agreed to over-write: what the archive
@@ -427,7 +458,7 @@ void tell_open_to_all(const plat::zip::TZipResult& r, const TString& target, TSt
 // entry is complete and on the disk in a private folder inside it (journaled) before it takes
 // a name there.
 char merge_into(plat::zip::TZipFile& archive, const TString& zip, const TPlace& place, const TReplacing& replacing,
-                TString& err, TString& told) {
+                TString& err, TString& told, bool& left_out) {
     THourglass hourglass;
     plat::os::swap_point(plat::os::TSwapPoint::MergeTarget, place.Shown(place.name));
     plat::os::TFolderHandle into;
@@ -441,6 +472,7 @@ char merge_into(plat::zip::TZipFile& archive, const TString& zip, const TPlace& 
     if (!r)
         return unpack_failed(r, zip, place.target, err, told);
     tell_open_to_all(r, place.target, told);
+    tell_unheld(r, place.target, zip, told, left_out);
     if (told.Length() > 0)
         info_box(told.Str_ptr(), nullptr);
     return 'Y';
@@ -449,7 +481,7 @@ char merge_into(plat::zip::TZipFile& archive, const TString& zip, const TPlace& 
 // A folder is unpacked beside its target under a work name, then moved into place when
 // complete, so that a kill leaves only work names.
 char unpack_folder(plat::zip::TZipFile& archive, const TString& zip, const TPlace& place, const TReplacing& replacing,
-                   TString& err, TString& told) {
+                   TString& err, TString& told, bool& left_out) {
     THourglass hourglass;
     TString work;
     temp_file_name(work, place.target, "dir");
@@ -484,6 +516,7 @@ char unpack_folder(plat::zip::TZipFile& archive, const TString& zip, const TPlac
     case TPlaced::NotFlushed: add_told(err, told); return 'E';
     }
     tell_open_to_all(r, place.target, told);
+    tell_unheld(r, place.target, zip, told, left_out);
     if (told.Length() > 0)
         info_box(told.Str_ptr(), nullptr);
     return 'Y';
@@ -542,14 +575,14 @@ char unpack_file(plat::zip::TZipFile& archive, const TString& zip, const TPlace&
 // Unpacks the open archive to the place; `zip` names the archive in messages. `merge`: the
 // place is a folder of the user's that the user agreed to merge into.
 char unpack_to(plat::zip::TZipFile& archive, const TString& zip, const TPlace& place, const TReplacing& replacing,
-               bool is_file, bool merge, TString& err, TString& told) {
+               bool is_file, bool merge, TString& err, TString& told, bool& left_out) {
     // What unpacks tells this journal of its work files, or writes nothing clear.
     use_work_journal();
     if (is_file)
         return unpack_file(archive, zip, place, replacing, err, told);
     if (merge)
-        return merge_into(archive, zip, place, replacing, err, told);
-    return unpack_folder(archive, zip, place, replacing, err, told);
+        return merge_into(archive, zip, place, replacing, err, told, left_out);
+    return unpack_folder(archive, zip, place, replacing, err, told, left_out);
 }
 
 // Opens the archive, from its file or from what a container deciphers.
@@ -559,7 +592,7 @@ using TArchiveOpen = std::function<plat::zip::TZipResult(plat::zip::TZipFile&)>;
 // and every question asked on that decision. `label` names the archive in messages; with
 // `agreed` the user has already said that the entry it names may be replaced.
 char unpack_archive(const TArchiveOpen& open_archive, const TString& label, const TString& target_in, bool is_file,
-                    TString& err, const plat::os::TEntryId* agreed) {
+                    TString& err, const plat::os::TEntryId* agreed, bool& left_out) {
     err = u"";
     const TString target = without_slash(target_in);
     TPlace place;
@@ -589,7 +622,7 @@ char unpack_archive(const TArchiveOpen& open_archive, const TString& label, cons
         case TReplaceAnswer::Failed: return 'E';
         }
     TString told;
-    return unpack_to(archive, label, place, replacing, is_file, merge, err, told);
+    return unpack_to(archive, label, place, replacing, is_file, merge, err, told, left_out);
 }
 
 } // namespace
@@ -601,20 +634,25 @@ char zip_decompress_to(TString& zip, const TString& target_in, bool is_file, TSt
         return 'E';
     }
     const std::string archive_path = native_path(zip);
+    bool left_out = false;
     const char r = unpack_archive(
         [&archive_path](plat::zip::TZipFile& archive) {
             return archive.Open(archive_path, plat::zip::TZipFile::TMode::Read);
         },
-        zip, target_in, is_file, err, nullptr);
+        zip, target_in, is_file, err, nullptr, left_out);
     if (r == 'Y')
         zip = without_slash(target_in);
     return r;
 }
 
 char zip_decompress_from(const plat::zip::TZipReadSource& source, const TString& label, const TString& target_in,
-                         bool is_file, TString& err, const plat::os::TEntryId* agreed) {
+                         bool is_file, TString& err, const plat::os::TEntryId* agreed, bool* left_out) {
     const std::string native_label = native_path(label);
-    return unpack_archive(
+    bool some_left_out = false;
+    const char r = unpack_archive(
         [&source, &native_label](plat::zip::TZipFile& archive) { return archive.Open(source, native_label); }, label,
-        target_in, is_file, err, agreed);
+        target_in, is_file, err, agreed, some_left_out);
+    if (left_out)
+        *left_out = some_left_out;
+    return r;
 }

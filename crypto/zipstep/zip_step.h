@@ -44,8 +44,11 @@ char zip_decompress_to(TString& zip, const TString& target, bool is_file, TStrin
 // was packed and what was left out. zip_decompress_from unpacks the archive
 // the source delivers to target, as zip_decompress_to does; label names it in messages.
 // With agreed the user has already said that the entry it names, as it was when asked, may be
-// replaced; anything else under the target's name by then is not.
+// replaced; anything else under the target's name by then is not. left_out, when given, tells
+// whether entries whose names the disk cannot hold were left out of a folder (a box names them):
+// the archive is then the only place they are, and the caller keeps it.
 char zip_compress_into(const TString& path, plat::zip::TArchiveStore& store, plat::zip::TPackReport* report = nullptr,
                        TString* why = nullptr);
 char zip_decompress_from(const plat::zip::TZipReadSource& source, const TString& label, const TString& target,
-                         bool is_file, TString& err, const plat::os::TEntryId* agreed = nullptr);
+                         bool is_file, TString& err, const plat::os::TEntryId* agreed = nullptr,
+                         bool* left_out = nullptr);

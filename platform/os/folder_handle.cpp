@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "platform/os/disk_limits.h"
 #include "platform/os/file_faults.h"
 #include "platform/os/folder_at.h"
 #include "platform/os/folder_listing.h"
@@ -70,14 +71,6 @@ bool folder_status(int fd, const std::string& shown, struct stat& st) {
     return true;
 }
 
-// Whether the folder made, with bits for others that it was not made with, is on a file
-// system that stores no modes at all (FAT, exFAT, NTFS sticks show 0755 or 0777 whatever is
-// asked): asked by setting the owner's bits alone and looking again.
-bool stores_no_modes(int fd, const std::string& shown, struct stat& st) {
-    (void)::fchmod(fd, 0700);
-    return folder_status(fd, shown, st) && (st.st_mode & 077) != 0;
-}
-
 } // namespace
 
 TOsResult TFolderHandle::make_own_folder(const std::string& name, TFolderHandle& made, bool* modes_kept) const {
@@ -97,8 +90,12 @@ TOsResult TFolderHandle::make_own_folder(const std::string& name, TFolderHandle&
     bool kept = true;
     bool ours = folder_status(made.fd(), made.path(), st) && st.st_uid == ::geteuid() && entry(name, named) &&
                 named == made.id() && list_names_at(made.fd(), made.path(), names) && names.empty();
-    if (ours && (st.st_mode & 077) != 0)
-        kept = !stores_no_modes(made.fd(), made.path(), st);
+    // A stick mounted with a umask of 077 shows 0700 as readily as one of 022 shows 0755: the
+    // disk is asked, and what the folder shows after is what it is judged by.
+    if (ours) {
+        kept = !keeps_no_modes(made.fd(), made.path(), 0700);
+        ours = folder_status(made.fd(), made.path(), st);
+    }
     if (!ours || (kept && (st.st_mode & 077) != 0)) {
         made.close();
         return TOsResult::failure(ERROR_ACCESS_DENIED,

@@ -10,6 +10,7 @@
 #include "platform/os/folder_handle.h"
 #include "platform/zip/folder_cursor.h"
 #include "platform/zip/merge_judge.h"
+#include "platform/zip/unheld_names.h"
 
 namespace plat::zip {
 
@@ -49,8 +50,10 @@ TZipResult preview_merge(const TUnpackPlan& plan, const std::vector<TZipEntry>& 
         const std::string path = plan.PathOf(id);
         struct stat old {};
         const bool there = parent >= 0 && ::fstatat(parent, node.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-        if (!there && (parent < 0 || errno != ENOENT))
-            return TZipResult::Fail("cannot look at " + dest.shown(path) + ": " + std::strerror(errno));
+        const int err = there ? 0 : errno;
+        // A name the disk cannot hold is nowhere there: the unpacking leaves it out and says so.
+        if (!there && (parent < 0 || (err != ENOENT && !name_refused(parent, err))))
+            return TZipResult::Fail("cannot look at " + dest.shown(path) + ": " + std::strerror(err));
         if (there && node.folder && S_ISDIR(old.st_mode)) {
             merged[id] = true;
             continue;

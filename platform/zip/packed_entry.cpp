@@ -14,6 +14,7 @@
 #include "platform/os/last_error.h"
 #include "platform/zip/crc32.h"
 #include "platform/zip/entry_modes.h"
+#include "platform/zip/unheld_names.h"
 
 namespace plat::zip {
 
@@ -82,6 +83,10 @@ TZipResult write_packed_entry(TPackedEntry& job) {
         const plat::os::TOsResult made =
             job.out.open_at(job.folder.Get(), job.name, job.shown, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                             UNPACKED_FILE_MODE);
+        if (const int err = made ? 0 : plat::os::last_errno(); err != 0 && name_refused(job.folder.Get(), err)) {
+            job.refused = err;
+            return {};
+        }
         job.folder.Reset();
         if (!made)
             return TZipResult::Fail("cannot create the file of the entry " + entry.name + ": " + made.message,
@@ -147,6 +152,8 @@ void TWriteQueue::Post(TPackedEntry job) {
         const std::lock_guard<std::mutex> lock(locK);
         --jobS;
         byteS -= bytes;
+        if (shared->refused != 0)
+            refuseD.emplace_back(shared->node, shared->refused);
         if (!r && order < failed_aT) {
             failed_aT = order;
             failurE = std::move(r);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/os/file.h"
@@ -27,11 +28,14 @@ struct TPackedEntry {
     plat::os::TFile out;
     TOwnedFd folder;
     std::string name, shown; // shown: its path in messages
+    uint32_t node = 0;       // in the plan of the unpacking
+    int refused = 0;         // the errno of a create refused for the name, which is then not made
 };
 
 // Makes the file when it is not open yet, writes the content into it, checked against the
 // size and checksum the archive gives it, gives the file the entry's time and closes it; the
-// file is not flushed to the disk.
+// file is not flushed to the disk. A name the disk refuses (name_refused) is no failure: the
+// job's `refused` tells it.
 TZipResult write_packed_entry(TPackedEntry& job);
 
 // Writes packed entries on the threads of a pool while the caller reads the next ones from the
@@ -49,6 +53,8 @@ public:
     bool Failed();
     // Waits for every job posted; the failure of the first one posted that failed.
     TZipResult Finish();
+    // After Finish: the nodes whose names the disk refused, each with the errno of its create.
+    const std::vector<std::pair<uint32_t, int>>& Refused() const { return refuseD; }
 
 private:
     std::mutex locK;
@@ -59,6 +65,7 @@ private:
     size_t posteD = 0;
     size_t failed_aT = SIZE_MAX;
     TZipResult failurE;
+    std::vector<std::pair<uint32_t, int>> refuseD;
     plat::os::TWorkerPool pooL; // last: its threads are done before the rest goes
 };
 

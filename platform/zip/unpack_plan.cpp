@@ -60,7 +60,8 @@ std::vector<uint32_t> TUnpackPlan::PreOrder() const {
         children.clear();
         for (auto at = childreN.lower_bound({node, std::string()}); at != childreN.end() && at->first.first == node;
              ++at)
-            children.push_back(at->second);
+            if (!nodeS[at->second].left_out)
+                children.push_back(at->second);
         stack.insert(stack.end(), children.rbegin(), children.rend());
     }
     return order;

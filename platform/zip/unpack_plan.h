@@ -20,6 +20,7 @@ struct TUnpackNode {
     int64_t entry = -1;      // the entry that names it; -1 for a folder that only other paths imply
     uint64_t reached_by = 0; // the entry whose path first reached it
     size_t length = 0;       // bytes of its path below the root
+    bool left_out = false;   // the disk could not hold its name (or its folder's)
 };
 
 // The tree of everything an archive unpacks to, each folder once however many entries lie
@@ -37,8 +38,11 @@ public:
     std::string Add(uint64_t index, const TZipEntry& entry, const std::vector<std::string>& parts);
 
     const std::vector<TUnpackNode>& Nodes() const { return nodeS; }
-    // Every node but the root, each folder before what it holds, names in byte order.
+    // Every node but the root, each folder before what it holds, names in byte order; what
+    // was left out is not in it.
     std::vector<uint32_t> PreOrder() const;
+    // The node is not unpacked, and neither is anything below it.
+    void LeaveOut(uint32_t node) { nodeS[node].left_out = true; }
     // The node's path below the root.
     std::string PathOf(uint32_t node) const;
 

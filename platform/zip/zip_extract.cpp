@@ -33,6 +33,7 @@
 #include "platform/zip/piece_writer.h"
 #include "platform/zip/private_folder.h"
 #include "platform/zip/tree_merge.h"
+#include "platform/zip/unheld_names.h"
 #include "platform/zip/unpack_plan.h"
 #include "platform/zip/zip_file.h"
 #include "platform/zip/zip_handle.h"
@@ -234,23 +235,32 @@ const std::string& name_of(const TUnpackNode& node, const std::vector<TZipEntry>
     return entries[node.entry >= 0 ? static_cast<uint64_t>(node.entry) : node.reached_by].name;
 }
 
-TZipResult make_unpacked_folder(int parent, const TUnpackNode& node, const std::vector<TZipEntry>& entries) {
+// A folder whose name the disk cannot hold is left out, with all it holds.
+TZipResult make_unpacked_folder(int parent, uint32_t id, const TUnpackPlan& tree, const std::vector<TZipEntry>& entries,
+                                TUnheldTally& left) {
+    const TUnpackNode& node = tree.Nodes()[id];
     if (parent >= 0 && ::mkdirat(parent, node.name.c_str(), UNPACKED_FOLDER_MODE) == 0)
         return {};
     const int err = errno;
+    if (parent >= 0 && left.Take(id, parent, err))
+        return {};
     return TZipResult::Fail("cannot create the folder of the entry " + shown_name(name_of(node, entries)) + ": " +
                                 std::strerror(err),
                             plat::os::error_code_from_errno(err));
 }
 
-TZipResult open_unpacked_file(int parent, const TUnpackNode& node, const std::string& shown, const TZipEntry& entry,
-                              plat::os::TFile& out) {
+// A file whose name the disk cannot hold is left out: `out` then stays closed.
+TZipResult open_unpacked_file(int parent, uint32_t id, const TUnpackPlan& tree, const std::string& shown,
+                              const TZipEntry& entry, TUnheldTally& left, plat::os::TFile& out) {
     if (parent < 0)
         return TZipResult::Fail("cannot create the file of the entry " + entry.name + ": " + std::strerror(errno));
-    if (plat::os::TOsResult r = out.open_at(parent, node.name, shown,
+    if (plat::os::TOsResult r = out.open_at(parent, tree.Nodes()[id].name, shown,
                                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, UNPACKED_FILE_MODE);
-        !r)
+        !r) {
+        if (left.Take(id, parent, plat::os::last_errno()))
+            return {};
         return TZipResult::Fail("cannot create the file of the entry " + entry.name + ": " + r.message, r.code);
+    }
     return {};
 }
 
@@ -279,6 +289,20 @@ bool read_packed(zip_t* archive, uint64_t index, const TZipEntry& entry, std::ve
     const zip_int64_t n = packed.empty() ? 0 : zip_fread(file, packed.data(), packed.size());
     zip_fclose(file);
     return n >= 0 && static_cast<zip_uint64_t>(n) == st.comp_size;
+}
+
+// The unpacked file could not take its name: why, by that name alone (the private folder it
+// lies in is nothing the user knows of).
+TZipResult not_placed(const plat::os::TOsResult& r, int err, const plat::os::TFolderHandle& folder,
+                      const std::string& target) {
+    std::string why;
+    if (r.code == plat::os::ERROR_ALREADY_EXISTS)
+        why = "it already exists";
+    else if (name_refused(folder.fd(), err))
+        why = "the disk refuses a character in the name";
+    else
+        why = err != 0 ? std::strerror(err) : r.message;
+    return TZipResult::Fail("cannot move the unpacked " + target + " into place: " + why, r.code);
 }
 
 } // namespace
@@ -385,18 +409,20 @@ TZipResult TZipFile::Unpack(uint64_t index, const std::string& path, plat::os::T
 // Each folder made once, from its parent's descriptor, and each file made there, in the order
 // of the tree, which for an archive of ours is the order it was packed in. Small entries are
 // read here and written on every core; a large one is written here, its inflating shared out
-// by its reader where the archive allows.
-TZipResult TZipFile::UnpackTree(const TUnpackPlan& tree, const plat::os::TFolderHandle& root) {
+// by its reader where the archive allows. A name the disk cannot hold is left out (`left`).
+TZipResult TZipFile::UnpackTree(TUnpackPlan& tree, const plat::os::TFolderHandle& root, TUnheldTally& left) {
     TZipResult result;
     {
         TFolderCursor cursor(root.fd(), tree);
         // With test faults in force the writes come one after another, in the order they see.
         TWriteQueue writes(plat::os::file_faults() ? 1 : plat::os::worker_count());
         for (const uint32_t id : tree.PreOrder()) {
+            if (left.WithFolder(id))
+                continue;
             const TUnpackNode& node = tree.Nodes()[id];
             const int parent = cursor.Open(node.parent);
             if (node.folder) {
-                result = make_unpacked_folder(parent, node, entrieS);
+                result = make_unpacked_folder(parent, id, tree, entrieS, left);
             } else {
                 std::string shown = root.shown(tree.PathOf(id));
                 const auto index = static_cast<uint64_t>(node.entry);
@@ -404,32 +430,46 @@ TZipResult TZipFile::UnpackTree(const TUnpackPlan& tree, const plat::os::TFolder
                 const bool whole = parent >= 0 && read_packed(handlE->archive, index, entrieS[index], packed);
                 // A small file is made by the thread that writes it, from a descriptor of its
                 // folder of its own: the cursor moves on and lets go of the folders it leaves.
-                if (whole)
+                // One a folding disk may take for another is made here, in the tree's order.
+                if (whole && !left.InOrder(id))
                     if (TOwnedFd folder(::fcntl(parent, F_DUPFD_CLOEXEC, 0)); folder.Get() >= 0) {
-                        writes.Post(
-                            {&entrieS[index], std::move(packed), {}, std::move(folder), node.name, std::move(shown)});
+                        writes.Post({&entrieS[index],
+                                     std::move(packed),
+                                     {},
+                                     std::move(folder),
+                                     node.name,
+                                     std::move(shown),
+                                     id});
                         if (writes.Failed())
                             break;
                         continue;
                     }
                 plat::os::TFile out;
-                result = open_unpacked_file(parent, node, shown, entrieS[index], out);
-                if (result && whole) {
-                    writes.Post({&entrieS[index], std::move(packed), std::move(out), {}, {}, {}});
-                } else {
-                    if (result)
-                        result = Unpack(index, shown, &out, false);
-                    if (plat::os::TOsResult r = out.close(); !r && result)
-                        result = TZipResult::Fail("cannot extract the entry " + entrieS[index].name + ": " + r.message,
-                                                  r.code);
-                }
+                result = open_unpacked_file(parent, id, tree, shown, entrieS[index], left, out);
+                if (result && out.is_open())
+                    result = WriteUnpacked(index, out, whole, std::move(packed), writes);
             }
             if (!result || writes.Failed())
                 break;
         }
         if (TZipResult written = writes.Finish(); result)
             result = std::move(written);
+        for (const auto& [node, err] : writes.Refused())
+            left.Note(node, err);
     }
+    return result;
+}
+
+// The file made for the entry gets its content: a small one's on a thread of the queue.
+TZipResult TZipFile::WriteUnpacked(uint64_t index, plat::os::TFile& out, bool whole, std::vector<unsigned char> packed,
+                                   TWriteQueue& writes) {
+    if (whole) {
+        writes.Post({&entrieS[index], std::move(packed), std::move(out), {}, {}, {}});
+        return {};
+    }
+    TZipResult result = Unpack(index, {}, &out, false);
+    if (plat::os::TOsResult r = out.close(); !r && result)
+        result = TZipResult::Fail("cannot extract the entry " + entrieS[index].name + ": " + r.message, r.code);
     return result;
 }
 
@@ -472,7 +512,8 @@ TZipResult TZipFile::ExtractAll(const plat::os::TFolderHandle& dest, const TDisc
     if (TZipResult r = journal_kept(); !r)
         return r;
     plat::os::swap_point(plat::os::TSwapPoint::BeforeFirstEntry, work.Path());
-    if (TZipResult r = UnpackTree(tree, work.Held()); !r)
+    TUnheldTally left(tree);
+    if (TZipResult r = UnpackTree(tree, work.Held(), left); !r)
         return r;
     if (TZipResult r = give_file_modes(work.Held(), tree, entrieS); !r)
         return r;
@@ -490,6 +531,7 @@ TZipResult TZipFile::ExtractAll(const plat::os::TFolderHandle& dest, const TDisc
     TZipResult r = give_folder_modes(dest, tree, modes);
     give_folder_time(dest, stored_folder_time(handlE->archive));
     r.open_to_all = !modes_kept;
+    r.unheld = left.Names();
     return r;
 }
 
@@ -546,9 +588,7 @@ TZipResult TZipFile::ExtractSoleFile(const plat::os::TFolderHandle& folder, cons
     if (plat::os::TOsResult r =
             plat::os::rename_between_no_replace(work.Held().fd(), "file", folder.fd(), name, written, target);
         !r)
-        return TZipResult::Fail(
-            "cannot move the unpacked " + target + " into place: " +
-            (r.code == plat::os::ERROR_ALREADY_EXISTS ? std::string("it already exists") : r.message));
+        return not_placed(r, plat::os::last_errno(), folder, target);
     if (plat::os::TOsResult r = folder.sync(); !r) {
         // Under a work name it goes back to be erased with the rest. Under its own name it is
         // the user's file, whole: it stays, and the caller says it may not last a power cut.

@@ -27,7 +27,8 @@ typedef struct zip zip_t;
 // Extraction never writes outside its destination: an absolute name, a ".." part, a link or a
 // special file anywhere in the archive refuses the whole archive before anything is written,
 // and everything is unpacked into a private folder first and moved into place only when the
-// whole archive came out.
+// whole archive came out. An entry whose name the disk refuses (a character it cannot store, a
+// name it takes for one already made in the same folder) is left out, and named in the result.
 namespace plat::os {
 class TFile;
 class TFolderHandle;
@@ -50,6 +51,16 @@ struct TNoRoom {
     std::string folder;
 };
 
+// An entry that an unpacking left out because the disk cannot hold its name: its path in the
+// folder unpacked (a folder's ends with '/'; what it holds is left out with it), the errno of
+// the create the disk refused and, where the disk took the name for one made before it in the
+// same folder (a disk that folds case), that one's path.
+struct TUnheldName {
+    std::string path;
+    int error = 0;
+    std::string twin;
+};
+
 struct [[nodiscard]] TZipResult {
     bool ok = true;
     std::string message; // what failed, with the path concerned
@@ -66,6 +77,9 @@ struct [[nodiscard]] TZipResult {
     bool open_to_all = false;
     // The room that was lacking, when it was measured before the unpacking began.
     std::optional<TNoRoom> no_room;
+    // Of a folder unpacked, what the disk could not hold and so was not written; the rest is
+    // in place.
+    std::vector<TUnheldName> unheld;
     explicit operator bool() const { return ok; }
     // `code`: the system's code for the cause, when one gave it.
     static TZipResult Fail(std::string text, unsigned code = 0) {
@@ -105,6 +119,8 @@ class TArchiveStore;
 class TDeflateAhead;
 struct TZipReadSource;
 class TUnpackPlan;
+class TUnheldTally;
+class TWriteQueue;
 struct TEntryPlace;
 struct TSharedData;
 
@@ -189,7 +205,9 @@ private:
     // Where the entry's data lies for the threads that inflate its segments to read it
     // themselves; none when they cannot.
     TSharedData SharedData(uint64_t index);
-    TZipResult UnpackTree(const TUnpackPlan& tree, const plat::os::TFolderHandle& root);
+    TZipResult UnpackTree(TUnpackPlan& tree, const plat::os::TFolderHandle& root, TUnheldTally& left);
+    TZipResult WriteUnpacked(uint64_t index, plat::os::TFile& out, bool whole, std::vector<unsigned char> packed,
+                             TWriteQueue& writes);
     TZipResult CheckApart();
     TZipResult StoreMode(uint64_t index, unsigned type, unsigned mode);
     TZipResult KeepFolderTime(time_t mtime);

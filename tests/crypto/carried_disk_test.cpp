@@ -13,7 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -81,13 +83,20 @@ struct TDisk {
     const char* what;
     std::vector<std::string> make; // the image's path follows
     std::string mount;             // -o options, the device and the mount point follow
+    // Of the names in the folder of odd names below, those this disk cannot hold (measured:
+    // exFAT folds case and refuses ':' and '?', both refuse a name that is not UTF-8).
+    std::vector<std::string> refused;
 };
 
 void PrintTo(const TDisk& disk, std::ostream* out) { *out << disk.what; }
 
 const TDisk DISKS[] = {
-    {"exFAT", {"mkfs.exfat"}, "mount.exfat-fuse"},
-    {"NTFS", {"mkntfs", "-F", "-Q"}, "ntfs-3g"},
+    {"exFAT",
+     {"mkfs.exfat"},
+     "mount.exfat-fuse",
+     {"html/index.html", "\xC3\xA9t\xC3\xA9.txt", "Meeting: notes.txt", "question?.txt", "dir\xFDlatin1",
+      "caf\xE9.txt"}},
+    {"NTFS", {"mkntfs", "-F", "-Q"}, "ntfs-3g", {"dir\xFDlatin1", "caf\xE9.txt"}},
 };
 
 class CarriedDisk : public TWorkJournalTest, public ::testing::WithParamInterface<TDisk> {
@@ -126,6 +135,17 @@ protected:
         ASSERT_EQ(seen.f_type, FUSE_MAGIC) << "the image is not what is mounted there";
         stick_ = mount_point_ + "/work";
         ASSERT_TRUE(fs::create_directory(stick_));
+    }
+
+    // Mounted again with another umask, as a desktop may mount a stick: 077 shows every entry
+    // 0700, as private as it looks on a disk that keeps modes.
+    void Remount(const std::string& umask) {
+        ASSERT_TRUE(run_tool({"umount", mount_point_}));
+        mounted_ = false;
+        const std::string options =
+            "uid=" + std::to_string(::getuid()) + ",gid=" + std::to_string(::getgid()) + ",umask=" + umask;
+        ASSERT_TRUE(run_tool({GetParam().mount, "-o", options, loop_, mount_point_}));
+        mounted_ = true;
     }
 
     // Unmounted whatever the test did: a mount left behind would outlive the run.
@@ -194,6 +214,225 @@ TEST_P(CarriedDisk, AFolderDecryptsNewAndMergesBack) {
     EXPECT_EQ(read_bytes(album + "/sub/notes.txt"), std::vector<unsigned char>({'n', 'o', 't', 'e', 's'}));
     for (const auto& e : fs::recursive_directory_iterator(stick_))
         EXPECT_FALSE(is_work_entry(e.path().filename().string())) << e.path();
+}
+
+// A folder whose names a stick may not hold, made on the test's own disk: two names that differ
+// only in case, characters FAT-like disks refuse, a folder name that is not UTF-8, and
+// ordinary files around them (one large enough to be written apart from the small ones).
+std::string write_odd_names(const std::string& parent) {
+    const std::string site = parent + "/Site";
+    for (const char* folder : {"html", "sub", "photos", "dir\xFDlatin1"})
+        fs::create_directories(site + "/" + folder);
+    write_text(site + "/plain.txt", "plain");
+    write_text(site + "/html/Index.html", "the first of the two");
+    write_text(site + "/html/index.html", "the second of the two");
+    write_text(site + "/html/style.css", "css");
+    write_text(site + "/\xC3\x89t\xC3\xA9.txt", "summer"); // Été, é.t.é
+    write_text(site + "/\xC3\xA9t\xC3\xA9.txt", "summer, in lower case");
+    write_text(site + "/Meeting: notes.txt", "notes");
+    write_text(site + "/question?.txt", "question");
+    write_text(site + "/dir\xFDlatin1/inside.txt", "inside");
+    write_text(site + "/caf\xE9.txt", "coffee");
+    write_bytes(site + "/sub/deep.bin", noise(100000));
+    write_bytes(site + "/photos/big.bin", noise(6 << 20, 7));
+    return site;
+}
+
+// Every entry below root by its path there, a folder's with a '/' behind it, a file's with its
+// content.
+std::map<std::string, std::vector<unsigned char>> tree_of(const std::string& root) {
+    std::map<std::string, std::vector<unsigned char>> tree;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        const std::string rel = e.path().lexically_relative(root).string();
+        if (e.is_directory())
+            tree[rel + "/"];
+        else
+            tree[rel] = read_bytes(e.path().string());
+    }
+    return tree;
+}
+
+bool at_or_below(const std::string& path, const std::string& name) {
+    return path == name || path.rfind(name + "/", 0) == 0;
+}
+
+// The texts of the boxes shown that hold `part`.
+std::vector<std::u16string> boxes_with(const TUiDouble& ui, const std::u16string& part) {
+    std::vector<std::u16string> found;
+    for (const std::u16string& text : ui.texts())
+        if (text.find(part) != std::u16string::npos)
+            found.push_back(text);
+    return found;
+}
+
+// The name as a message shows it: UTF-8 as it is; in a name that is not, each byte above ASCII as
+// \xHH (the names here have no other).
+std::u16string shown(const std::string& name) {
+    if (narrow(wide(name)) == name)
+        return wide_u(name);
+    std::u16string out;
+    for (const char c : name) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out += static_cast<char16_t>(b);
+        } else {
+            static constexpr char16_t hex[] = u"0123456789ABCDEF";
+            out += u"\\x";
+            out += hex[b >> 4];
+            out += hex[b & 0xF];
+        }
+    }
+    return out;
+}
+
+// Decrypted onto the stick as a new folder and merged into one of the user's: what the disk can
+// hold comes back byte for byte, the rest is named in one box by its path in the folder, with
+// why, and the container, the one place the rest still is, stays.
+TEST_P(CarriedDisk, NamesTheDiskCannotHoldAreLeftOutAndNamedOnce) {
+    const std::string source = write_odd_names(dir_.path());
+    const auto wanted = tree_of(source);
+    TString path = wide(source), key(KEY), err, none;
+    ASSERT_TRUE(encrypt_file(none, path, key, 'S', true, err, true, nullptr)) << narrow(err);
+    const std::string sealed = stick_ + "/Site.zve";
+    fs::copy_file(narrow(path), sealed);
+    const std::vector<std::string>& refused = GetParam().refused;
+    for (const bool merge : {false, true}) {
+        SCOPED_TRACE(merge ? "merged into the user's folder" : "a new folder");
+        const std::string site = stick_ + "/Site";
+        fs::remove_all(site);
+        if (merge) {
+            fs::create_directories(site + "/html");
+            write_text(site + "/mine.txt", "mine");
+        }
+        ui_->boxes.clear();
+        TString target, p = wide(sealed), k(KEY), e;
+        ASSERT_TRUE(decrypt_file(target, p, k, false, e, nullptr)) << narrow(e);
+
+        auto expected = wanted;
+        std::erase_if(expected, [&](const auto& entry) {
+            return std::any_of(refused.begin(), refused.end(),
+                               [&](const std::string& r) { return at_or_below(entry.first, r); });
+        });
+        if (merge)
+            expected["mine.txt"] = {'m', 'i', 'n', 'e'};
+        EXPECT_EQ(tree_of(site), expected);
+
+        const std::vector<std::u16string> told = boxes_with(*ui_, u"cannot hold");
+        ASSERT_EQ(told.size(), 1u) << "the names left out are told in one box";
+        for (const std::string& name : refused)
+            EXPECT_NE(told[0].find(shown(name)), std::u16string::npos) << name;
+        for (const char* held : {"plain.txt", "style.css", "deep.bin", "big.bin", "inside.txt", "mine.txt"})
+            EXPECT_EQ(told[0].find(wide_u(held)), std::u16string::npos) << held << " is named but came back";
+        const bool clash = std::find(refused.begin(), refused.end(), "html/index.html") != refused.end();
+        EXPECT_EQ(told[0].find(u"differs only in case from html/Index.html") != std::u16string::npos, clash);
+        EXPECT_EQ(told[0].find(u"differs only in case from \u00C9t\u00E9.txt") != std::u16string::npos, clash);
+        for (const std::u16string& text : ui_->texts()) {
+            EXPECT_EQ(text.find(u".zve-"), std::u16string::npos) << "a work path is shown";
+            EXPECT_EQ(text.find(u".zelvane-"), std::u16string::npos) << "a work path is shown";
+        }
+        EXPECT_TRUE(exists(sealed)) << "the container, which still holds what was left out, is gone";
+        for (const auto& entry : fs::recursive_directory_iterator(mount_point_))
+            EXPECT_FALSE(is_work_entry(entry.path().filename().string())) << entry.path();
+    }
+}
+
+// Every kind of output onto a disk that keeps no permissions is told once: a file packed or
+// not, a new folder and a merge into a folder of the user's; under either umask.
+TEST_P(CarriedDisk, EveryKindOfOutputTellsOnceThatTheDiskKeepsNoPermissions) {
+    struct TKind {
+        const char* what;
+        bool folder;
+        bool merge;
+        std::vector<unsigned char> bytes;
+    };
+    const TKind kinds[] = {
+        {"a packed file", false, false, repetitive(300000)},
+        {"a file not packed", false, false, noise(300000)},
+        {"a new folder", true, false, noise(3000)},
+        {"a merge", true, true, noise(3000)},
+    };
+    for (const char* umask : {"022", "077"}) {
+        SCOPED_TRACE(std::string("umask ") + umask);
+        if (std::string(umask) != "022")
+            Remount(umask);
+        for (const TKind& kind : kinds) {
+            SCOPED_TRACE(kind.what);
+            const std::string source = stick_ + "/" + (kind.folder ? "Album" : "data.bin");
+            if (kind.folder) {
+                fs::create_directories(source);
+                write_bytes(source + "/photo.jpg", kind.bytes);
+            } else {
+                write_bytes(source, kind.bytes);
+            }
+            TString path = wide(source), key(KEY), err, none;
+            ASSERT_TRUE(encrypt_file(none, path, key, 'S', false, err, true, nullptr)) << narrow(err);
+            if (kind.merge) {
+                fs::create_directories(source);
+                write_text(source + "/mine.txt", "mine");
+            }
+            ui_->boxes.clear();
+            TString target, p = path, k(KEY), e;
+            ASSERT_TRUE(decrypt_file(target, p, k, false, e, nullptr)) << narrow(e);
+            EXPECT_EQ(read_bytes(kind.folder ? source + "/photo.jpg" : source), kind.bytes);
+            EXPECT_EQ(boxes_with(*ui_, u"keeps no permissions").size(), 1u);
+            fs::remove_all(source);
+        }
+    }
+}
+
+// A single file whose name the disk cannot hold, decrypted from the home disk onto the stick:
+// nothing is written there, and the user reads why, by the file's own name.
+TEST_P(CarriedDisk, ASingleFileTheDiskCannotNameIsRefusedWithTheReason) {
+    // A single file's name is UTF-8 (one that is not cannot be encrypted alone), and ntfs-3g
+    // holds every such name.
+    const std::string name = "question?.txt";
+    if (std::find(GetParam().refused.begin(), GetParam().refused.end(), name) == GetParam().refused.end())
+        GTEST_SKIP() << GetParam().what << " holds every name a single file can have";
+    for (const bool packed : {false, true}) {
+        SCOPED_TRACE(name + (packed ? ", packed" : ", not packed"));
+        const std::string source = dir_.path() + "/" + name;
+        write_bytes(source, packed ? repetitive(300000) : noise(300000));
+        TString path = wide(source), key(KEY), err;
+        ASSERT_TRUE(encrypt(path, key, 'S', false, err)) << narrow(err);
+        TString to = wide(stick_ + "/"), p = path, k(KEY), e;
+        ASSERT_FALSE(decrypt_file(to, p, k, false, e, nullptr));
+        const std::string told = narrow(e);
+        EXPECT_NE(std::u16string(e.Str_ptr()).find(shown(name)), std::u16string::npos) << told;
+        EXPECT_NE(told.find("refuses a character in the name"), std::string::npos) << told;
+        EXPECT_EQ(told.find(".zelvane-"), std::string::npos) << told;
+        EXPECT_EQ(told.find(".zve-"), std::string::npos) << told;
+        EXPECT_TRUE(exists(narrow(path))) << "the container went without its content anywhere";
+        EXPECT_EQ(names_in(stick_), std::vector<std::string>{});
+        fs::remove(narrow(path));
+    }
+}
+
+// On a disk that holds any name and keeps modes (the test's own), the same folder comes back
+// whole, the container goes, and no box is shown; a file not packed comes back the user's alone.
+class HomeDisk : public TWorkJournalTest {};
+
+TEST_F(HomeDisk, TheFolderOfOddNamesComesBackWholeWithoutABox) {
+    const std::string source = write_odd_names(dir_.path());
+    const auto wanted = tree_of(source);
+    TString path = wide(source), key(KEY), err, none;
+    ASSERT_TRUE(encrypt_file(none, path, key, 'S', false, err, true, nullptr)) << narrow(err);
+    ui_->boxes.clear();
+    TString target, p = path, k(KEY), e;
+    ASSERT_TRUE(decrypt_file(target, p, k, false, e, nullptr)) << narrow(e);
+    EXPECT_EQ(tree_of(source), wanted);
+    EXPECT_EQ(ui_->boxes.size(), 0u);
+    EXPECT_FALSE(exists(narrow(path)));
+
+    const std::string single = dir_.path() + "/data.bin";
+    write_bytes(single, noise(300000));
+    TString file = wide(single);
+    ASSERT_TRUE(encrypt(file, key, 'S', false, err)) << narrow(err);
+    TString q = file, k2(KEY);
+    ASSERT_TRUE(decrypt_file(none, q, k2, false, e, nullptr)) << narrow(e);
+    struct stat st {};
+    ASSERT_EQ(::stat(single.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(ui_->boxes.size(), 0u);
 }
 
 // The stick pulled out and put back, as another device: its mount is numbered anew, and on
