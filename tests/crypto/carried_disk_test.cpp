@@ -111,7 +111,7 @@ bool kernel_has(const std::string& type) {
 struct TDisk {
     const char* what;
     std::vector<std::string> make; // the image's path follows
-    std::string mount;             // -o options, the device and the mount point follow
+    std::string mount;             // -o options (-t kernel_type), the device and the mount point follow
     std::string kernel_type = {};  // mounted by the kernel as this type, not through FUSE
     long magic = FUSE_MAGIC;       // what statfs says of the mount
     off_t image_size = 64 << 20;   // sparse: only what the file system writes takes room
