@@ -346,6 +346,8 @@ protected:
 TEST_P(ArchiveMark, SetByWritesAndClearedByClearing) {
     TTempFolder tmp;
     TTempFolder state;
+    const char* before = std::getenv("XDG_STATE_HOME");
+    const std::string state_before = before ? before : "";
     ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);
     write_all(tmp / "f.phf", "one");
     bool marked = false;
@@ -375,7 +377,10 @@ TEST_P(ArchiveMark, SetByWritesAndClearedByClearing) {
     ASSERT_TRUE(atomic_write(tmp / "f.phf", "three"));
     ASSERT_TRUE(archive_marked(tmp / "f.phf", marked));
     EXPECT_TRUE(marked);
-    ::unsetenv("XDG_STATE_HOME");
+    if (state_before.empty())
+        ::unsetenv("XDG_STATE_HOME");
+    else
+        ::setenv("XDG_STATE_HOME", state_before.c_str(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ArchiveMark, ::testing::Values(false, true),

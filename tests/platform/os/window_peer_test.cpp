@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "platform/os/file.h"
@@ -25,6 +26,8 @@ bool wait_for_file(const std::string& path, int ms) {
 // told and writes down each request as it came.
 TEST(WindowPeer, AnswersAsToldAndWritesDownWhatItGot) {
     TTempFolder folder;
+    const char* before = std::getenv("XDG_RUNTIME_DIR");
+    const std::string runtime_before = before ? before : "";
     ::setenv("XDG_RUNTIME_DIR", folder.path().c_str(), 1);
     reset_window_registry();
     struct {
@@ -63,7 +66,10 @@ TEST(WindowPeer, AnswersAsToldAndWritesDownWhatItGot) {
         EXPECT_TRUE(found.empty());
     }
     reset_window_registry();
-    ::unsetenv("XDG_RUNTIME_DIR");
+    if (runtime_before.empty())
+        ::unsetenv("XDG_RUNTIME_DIR");
+    else
+        ::setenv("XDG_RUNTIME_DIR", runtime_before.c_str(), 1);
 }
 
 } // namespace

@@ -43,6 +43,8 @@ enum class TPeerMode { answer, refuse, sleep_before_taking, sleep_in_handler };
 class WindowRegistry : public ::testing::Test {
 protected:
     void SetUp() override {
+        const char* before = std::getenv("XDG_RUNTIME_DIR");
+        runtime_before_ = before ? before : "";
         ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
         reset_window_registry();
     }
@@ -52,8 +54,16 @@ protected:
             ::waitpid(child_, nullptr, 0);
         }
         reset_window_registry();
-        ::unsetenv("XDG_RUNTIME_DIR");
+        restore_runtime();
     }
+    // The run's own runtime folder comes back, not the user's.
+    void restore_runtime() const {
+        if (runtime_before_.empty())
+            ::unsetenv("XDG_RUNTIME_DIR");
+        else
+            ::setenv("XDG_RUNTIME_DIR", runtime_before_.c_str(), 1);
+    }
+    std::string runtime_before_;
 
     void start_peer(TPeerMode mode, int64_t answer = 1, int serve_ms = 1500) {
         ASSERT_EQ(::pipe(ready_), 0);
