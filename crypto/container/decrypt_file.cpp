@@ -28,6 +28,7 @@
 #include "foundation/text/tstring.h"
 #include "foundation/ui/program_globals.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/link_in_folder.h"
 #include "platform/zip/zip_store.h"
 
 namespace {
@@ -178,6 +179,7 @@ private:
     bool ProveKey();
     bool CheckStoredName();
     bool AgreeToReplace();
+    bool AgreeOverLink(bool& link);
     bool Unpack();
     bool WriteClear();
     bool WriteBody();
@@ -345,7 +347,14 @@ bool TDecryptRun::CheckStoredName() {
 // A file that exists is replaced only when the user says so (a folder's archive asks for
 // itself); a refusal hands the caller the output's path and no key.
 bool TDecryptRun::AgreeToReplace() {
-    if (private_key_ || packed_ || replace_agreed_ || !file_exists(out_.Str_ptr()))
+    if (private_key_ || packed_)
+        return true;
+    bool link = false;
+    if (!AgreeOverLink(link))
+        return false;
+    if (link)
+        return true;
+    if (replace_agreed_ || !file_exists(out_.Str_ptr()))
         return true;
     box_shown_ = true;
     if (agree_to_replace_decrypted(out_))
@@ -353,6 +362,31 @@ bool TDecryptRun::AgreeToReplace() {
     enc_path_ = out_;
     key_ = u"";
     return false;
+}
+
+// A link where the file goes is asked about as a link, and what takes the clear content is the
+// file it leads to in the same folder, never the link; one leading anywhere else is refused.
+bool TDecryptRun::AgreeOverLink(bool& link) {
+    const plat::os::TLinkTarget lead = plat::os::link_in_folder(native_path(without_slash(out_)));
+    link = lead.lead != plat::os::TLinkLead::NotALink;
+    if (!link)
+        return true;
+    if (lead.lead == plat::os::TLinkLead::Refused) {
+        err_ << u"Cannot decrypt over the file:\n   " << out_ << u"\n";
+        append_native(err_, lead.why);
+        err_ << u"\nNothing was changed.";
+        return false;
+    }
+    TString target;
+    append_native(target, lead.target);
+    box_shown_ = true;
+    if (!agree_to_replace_link_target(out_, target)) {
+        enc_path_ = out_;
+        key_ = u"";
+        return false;
+    }
+    out_ = target;
+    return true;
 }
 
 // The archive is read where it lies, deciphered run by run as it is asked for.

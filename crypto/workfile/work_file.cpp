@@ -283,3 +283,10 @@ bool agree_to_overwrite(const TString& path) {
     // No is the default: Enter alone never gives away the file that is there.
     return msg_box(msg.Str_ptr(), u"File Exists:", mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2) == mb::IDYES;
 }
+
+bool agree_to_replace_link_target(const TString& link, const TString& target) {
+    TString msg(u"The file: ");
+    msg << link << u"\nis a link to:\n   " << target
+        << u"\n\nDo you want to over-write the file it links to?\nThe link itself stays as it is.";
+    return msg_box(msg.Str_ptr(), u"File Exists:", mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2) == mb::IDYES;
+}

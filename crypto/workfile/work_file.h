@@ -96,3 +96,6 @@ void out_of_room_text(TString& err, const TString& target);
 // Asks whether the existing file at path may be over-written ("File Exists:"), with No the
 // default: true on yes.
 bool agree_to_overwrite(const TString& path);
+// Asks whether the file a link of the user's leads to may be over-written, naming both ("File
+// Exists:"), with No the default: true on yes.
+bool agree_to_replace_link_target(const TString& link, const TString& target);

@@ -463,8 +463,12 @@ char unpack_folder(plat::zip::TZipFile& archive, const TString& zip, const TPlac
             out_of_room_text(err, place.target);
             return 'E';
         }
-        err << u"Cannot create folder:\n " << place.target << u"\n";
-        append_message(err, r.message);
+        // The work folder's own name is the program's, never the user's: the folder the user
+        // chose is named, with the system's reason.
+        err << u"Cannot create the folder:\n   " << place.target << u"\nin the folder:\n   ";
+        append_native(err, place.folder.path());
+        err << u"\n";
+        append_native(err, system_words(r.message));
         return 'E';
     }
     journaled.Made(made.id());

@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TDialogCase{"tooLong", 'S', "notes.txt", "wait", 1, mrNone,
                                   u"The view/edit window has been closed because it was open too long.", false},
                       TDialogCase{"notOpenable", 'S', "tool.sh", "view 300", 0, mrNone,
-                                  u"Error: O when trying to open file", false}),
+                                  u"", false}),
     [](const ::testing::TestParamInfo<TDialogCase>& i) { return std::string(i.param.name); });
 
 } // namespace

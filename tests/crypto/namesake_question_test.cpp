@@ -34,13 +34,18 @@ TEST_F(NamesakeQuestion, WhatCannotTakeTheMergeIsSaidOfTheFolderOrOfItsEntries) 
          {{"", false, false, TRefusal::NotWritable}, {"a.txt", false, false, TRefusal::NotYours}},
          u"The folder: /home/u/Docs\nalready exists, and you cannot write to it;\nnor can what the encrypted folder "
          u"holds\nreplace this in it:\n   a.txt   (not yours)\n\nNothing was decrypted into it."},
-        {"a folder in it cannot be written to, another cannot be read",
+        // A folder merged into is not replaced: it is named as the folder the merge would write into.
+        {"a folder in it cannot be written to",
+         {{"sub", false, false, TRefusal::NotWritable}, {"b.txt", true, false, TRefusal::None}},
+         u"The folder: /home/u/Docs\nalready exists, and you cannot write to this folder in it,\nwhere the "
+         u"encrypted folder would put its files:\n   sub\n\nNothing was decrypted into it."},
+        {"two folders in it cannot be written to, a folder cannot be read",
          {{"sub", false, false, TRefusal::NotWritable},
           {"a.txt", false, false, TRefusal::Unreadable},
-          {"b.txt", true, false, TRefusal::None}},
-         u"The folder: /home/u/Docs\nalready exists, and what the encrypted folder holds\ncannot replace these in "
-         u"it:\n   sub   (a folder you cannot write to)\n   a.txt   (a folder you cannot read)\n\nNothing was "
-         u"decrypted into it."},
+          {"sub2/deep", false, false, TRefusal::NotWritable}},
+         u"The folder: /home/u/Docs\nalready exists, and you cannot write to these folders in it,\nwhere the "
+         u"encrypted folder would put its files:\n   sub\n   sub2/deep\nNor can what the encrypted folder "
+         u"holds\nreplace this in it:\n   a.txt   (a folder you cannot read)\n\nNothing was decrypted into it."},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.what);

@@ -434,7 +434,7 @@ dialog_covered | dialog_declined)
         box=$FOUND
         box_text() { TEXT=$(/usr/bin/python3 "$E2E_DIR/box_text.py" "Info:" 2>/dev/null); }
         try_until 60 box_text || fail "the box is not on the accessibility bus"
-        want="Data Zelvane is already started: its window \"Decrypt A File:\" is behind another window\n\nThis file opens once it is done:\n   ${MADE[1]}"
+        want="Data Zelvane is already started: its window \"Decrypt A File:\" is behind another window\n\nThis file opens once you are done with that window:\n   ${MADE[1]}"
         [ "$TEXT" = "$want" ] || fail "the box says \"$TEXT\""
         screenshot "$box" "$SCENARIO-box"
         screen_shot "$SCENARIO-told"

@@ -1,0 +1,73 @@
+#include "platform/os/link_in_folder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/os/path_parts.h"
+
+namespace plat::os {
+
+namespace {
+
+// As many links in a row as the kernel itself follows.
+constexpr int MOST_LINKS = 40;
+
+bool same_entry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+TLinkTarget refused(std::string why) { return {TLinkLead::Refused, {}, std::move(why)}; }
+
+// The link's folder is the user's own and only the user may write in it: no one else could
+// have put the link there.
+bool trusted(const struct stat& link, const struct stat& folder) {
+    const uid_t me = ::geteuid();
+    return link.st_uid == me && folder.st_uid == me && !(folder.st_mode & (S_IWGRP | S_IWOTH));
+}
+
+bool read_link(const std::string& path, std::string& to) {
+    std::string buffer(4096, '\0');
+    const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (n <= 0 || static_cast<size_t>(n) >= buffer.size())
+        return false;
+    buffer.resize(static_cast<size_t>(n));
+    to = buffer;
+    return true;
+}
+
+} // namespace
+
+TLinkTarget link_in_folder(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return {};
+    struct stat folder {};
+    if (::stat(folder_part(path).c_str(), &folder) != 0)
+        return refused(std::string("its folder cannot be looked at: ") + std::strerror(errno));
+    std::string current = path;
+    for (int hop = 0; hop < MOST_LINKS; ++hop) {
+        if (!trusted(st, folder))
+            return refused("it is a link that you did not make, or in a folder that others can write to");
+        std::string to;
+        if (!read_link(current, to))
+            return refused(std::string("it is a link that cannot be read: ") + std::strerror(errno));
+        const std::string next = to[0] == '/' ? to : beside(current, to);
+        // Where it leads is judged by the folder it names, as the system finds it, not by its spelling.
+        struct stat next_folder {};
+        if (::stat(folder_part(next).c_str(), &next_folder) != 0 || !same_entry(next_folder, folder))
+            return refused("it is a link to " + next + ", outside its folder");
+        current = beside(path, name_part(next));
+        if (::lstat(current.c_str(), &st) != 0)
+            return refused("it is a link to " + next + ", which " +
+                           (errno == ENOENT ? std::string("is not there")
+                                            : std::string("cannot be looked at: ") + std::strerror(errno)));
+        if (S_ISREG(st.st_mode))
+            return {TLinkLead::InFolder, current, {}};
+        if (!S_ISLNK(st.st_mode))
+            return refused("it is a link to " + next + ", which is not a file");
+    }
+    return refused("it is a link in a chain of more than 40 links");
+}
+
+} // namespace plat::os
