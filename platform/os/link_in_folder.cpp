@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/os/path_parts.h"
 
@@ -36,6 +37,12 @@ bool read_link(const std::string& path, std::string& to) {
     return true;
 }
 
+// Where a link leads, tidied for the reader ("notes/../x" read as "x"): the words name it, nothing
+// is reached by this spelling.
+std::string leads_to(const std::string& next) {
+    return "It is a link to:\n   " + std::filesystem::path(next).lexically_normal().string() + "\n";
+}
+
 } // namespace
 
 TLinkTarget link_in_folder(const std::string& path) {
@@ -48,26 +55,26 @@ TLinkTarget link_in_folder(const std::string& path) {
     std::string current = path;
     for (int hop = 0; hop < MOST_LINKS; ++hop) {
         if (!trusted(st, folder))
-            return refused("it is a link that you did not make, or in a folder that others can write to");
+            return refused("It is a link that you did not make, or in a folder that others can write to.");
         std::string to;
         if (!read_link(current, to))
-            return refused(std::string("it is a link that cannot be read: ") + std::strerror(errno));
+            return refused(std::string("It is a link that cannot be read: ") + std::strerror(errno));
         const std::string next = to[0] == '/' ? to : beside(current, to);
         // Where it leads is judged by the folder it names, as the system finds it, not by its spelling.
         struct stat next_folder {};
         if (::stat(folder_part(next).c_str(), &next_folder) != 0 || !same_entry(next_folder, folder))
-            return refused("it is a link to " + next + ", outside its folder");
+            return refused(leads_to(next) + "which lies outside its folder.");
         current = beside(path, name_part(next));
         if (::lstat(current.c_str(), &st) != 0)
-            return refused("it is a link to " + next + ", which " +
-                           (errno == ENOENT ? std::string("is not there")
-                                            : std::string("cannot be looked at: ") + std::strerror(errno)));
+            return refused(leads_to(next) + (errno == ENOENT ? std::string("which is not there.")
+                                                              : std::string("which cannot be looked at: ") +
+                                                                    std::strerror(errno)));
         if (S_ISREG(st.st_mode))
             return {TLinkLead::InFolder, current, {}};
         if (!S_ISLNK(st.st_mode))
-            return refused("it is a link to " + next + ", which is not a file");
+            return refused(leads_to(next) + "which is not a file.");
     }
-    return refused("it is a link in a chain of more than 40 links");
+    return refused("It is a link in a chain of more than 40 links.");
 }
 
 } // namespace plat::os

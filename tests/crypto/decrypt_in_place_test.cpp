@@ -265,17 +265,18 @@ TEST_F(DecryptInPlace, AFileDecryptedOverALinkReplacesOnlyTheFileItLeadsToInTheF
             ui_->answers.push_back(row.answer);
         TString enc = wide((in / "note_txt.zve").string());
         key = KEY;
-        const bool decrypted = decrypt_file(none, enc, key, false, err, nullptr);
+        const bool done = decrypt_file(none, enc, key, false, err, nullptr);
         ::chmod(in.c_str(), 0700);
-        EXPECT_EQ(decrypted, row.answer == mb::IDYES);
+        EXPECT_EQ(done, row.answer == mb::IDYES);
         ASSERT_EQ(boxes(), row.answer != 0 ? 1u : 0u);
-        if (row.answer != 0)
+        if (row.answer != 0) {
             EXPECT_EQ(ui_->boxes[0].text, u"The file: " + wide_u(note.string()) + u"\nis a link to:\n   " +
                                               wide_u((in / "real.txt").string()) +
                                               u"\n\nDo you want to over-write the file it links to?\nThe link "
                                               u"itself stays as it is.");
+        }
         EXPECT_NE(narrow(err).find(row.refusal), std::string::npos) << narrow(err);
-        if (!decrypted) {
+        if (!done) {
             EXPECT_EQ(entries(dir.path()), before) << "nothing changed";
             continue;
         }
