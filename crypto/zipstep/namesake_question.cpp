@@ -96,7 +96,7 @@ bool agree_to_merge_into(const TString& target, const std::vector<TNamesake>& na
         append_replaced(msg, names);
     }
     // Yes only adds when nothing is replaced: the question asks what it will do.
-    msg << (names.empty()          ? u"\n\nDo you want to add it to the folder?"
+    msg << (names.empty()       ? u"\n\nDo you want to add it to the folder?"
             : names.size() == 1 ? u"\n\nDo you want to replace this file?"
                                 : u"\n\nDo you want to replace these files?");
     return yes_no_default(msg, u"Already Exists:");

@@ -66,9 +66,9 @@ TLinkTarget link_in_folder(const std::string& path) {
             return refused(leads_to(next) + "which lies outside its folder.");
         current = beside(path, name_part(next));
         if (::lstat(current.c_str(), &st) != 0)
-            return refused(leads_to(next) + (errno == ENOENT ? std::string("which is not there.")
-                                                              : std::string("which cannot be looked at: ") +
-                                                                    std::strerror(errno)));
+            return refused(leads_to(next) + (errno == ENOENT
+                                                 ? std::string("which is not there.")
+                                                 : std::string("which cannot be looked at: ") + std::strerror(errno)));
         if (S_ISREG(st.st_mode))
             return {TLinkLead::InFolder, current, {}};
         if (!S_ISLNK(st.st_mode))

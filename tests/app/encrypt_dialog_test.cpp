@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "app/encrypt/original_told.h"
 #include "crypto/textblock/text_block.h"
 #include "foundation/diag/message_table.h"
 #include "foundation/passwords/password_checks.h"
@@ -17,7 +18,6 @@
 #include "platform/vcl/vcl_testing.h"
 #include "records/program/settings_record.h"
 #include "records/program/settings_vars.h"
-#include "app/encrypt/original_told.h"
 #include "tests/app/dialog_peers.h"
 #include "tests/app/encrypt_fixture.h"
 #include "tests/support/balloon_room_check.h"

@@ -232,10 +232,10 @@ TEST_F(DecryptInPlace, AFilesNamesakeQuestionHasNoAsItsDefault) {
 TEST_F(DecryptInPlace, AFileDecryptedOverALinkReplacesOnlyTheFileItLeadsToInTheFolder) {
     struct TRow {
         const char* what;
-        const char* link;      // what in/note.txt leads to
-        mode_t folder_mode;    // of in/
-        int answer;            // to the question, 0 when none is asked
-        const char* refusal;   // in the failure, "" when none
+        const char* link;    // what in/note.txt leads to
+        mode_t folder_mode;  // of in/
+        int answer;          // to the question, 0 when none is asked
+        const char* refusal; // in the failure, "" when none
     };
     const TRow rows[] = {
         {"a link to a file beside it", "real.txt", 0700, mb::IDYES, ""},

@@ -5,8 +5,8 @@
 // stops the merge before anything moves.
 #include "platform/zip/merge_preview.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -45,9 +45,9 @@ struct TCase {
     std::function<void(const fs::path& dest)> arrange;
     std::vector<TNamesake> told;
     bool merges;
-    bool needs_other_user = false; // another user's file can be made only by the superuser
-    int listing_error = 0;         // the listing of dest/a.txt fails so, for the preview and the merge
-    const char* merge_says = "";   // in the failure of a merge that cannot go ahead
+    bool needs_other_user = false;  // another user's file can be made only by the superuser
+    int listing_error = 0;          // the listing of dest/a.txt fails so, for the preview and the merge
+    const char* merge_says = "";    // in the failure of a merge that cannot go ahead
     bool needs_permissions = false; // the superuser writes into any folder
 };
 
