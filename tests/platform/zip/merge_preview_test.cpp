@@ -69,12 +69,16 @@ protected:
         const struct timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << std::strerror(errno);
     }
-    ~MergePreview() override {
-        // Read-only folders must be writable again to be removed.
-        for (const auto& e : fs::recursive_directory_iterator(root))
+    ~MergePreview() override { remove(root); }
+    // Read-only folders must be writable again to be removed.
+    static void remove(const fs::path& folder) {
+        if (!fs::exists(folder))
+            return;
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+        for (const auto& e : fs::recursive_directory_iterator(folder))
             if (e.is_directory() && !e.is_symlink())
                 fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(root);
+        fs::remove_all(folder);
     }
     fs::path root;
     const time_t stored = ::time(nullptr) - 3600;
@@ -205,7 +209,7 @@ TEST_F(MergePreview, NamesWhatAMergeReplacesAndTheMergeDoesThat) {
         if ((c.needs_other_user && ::geteuid() != 0) || (c.needs_permissions && ::geteuid() == 0))
             continue;
         const fs::path dest = root / "dest";
-        fs::remove_all(dest);
+        remove(dest);
         fs::create_directories(dest);
         c.arrange(dest);
         TZipFile zip;
