@@ -8,7 +8,8 @@
 #            (one a second after the encrypt) and made one read-only: the "Already Exists:"
 #            question names every one of the 15 before it counts the others; No writes nothing
 #   link     a single file decrypted where a link of the user's now stands, to a file in the
-#            same folder: the question says it is a link and to what; Yes puts the content into
+#            same folder (the dialog's labels, hidden ones too, read as they are true): the
+#            question says it is a link and to what; Yes puts the content into
 #            that file and leaves the link; a link out of the folder is refused in a
 #            "Decrypt Error:" box, and nothing changes
 
@@ -89,6 +90,9 @@ link)
     first_start_to_main
     pick_from_main decrypt "$encrypted"
     dialog=$DIALOG
+    # What a screen reader reads of the dialog, its hidden label too, is true.
+    try_until 60 box_text "Decrypt A File:" || fail "the dialog is not on the accessibility bus"
+    case $TEXT in *"*"*) fail "the dialog reads out a placeholder: $TEXT" ;; esac
     type_into "$dialog" "$SECRET"
     xdotool key Return
     read_box "File Exists:" "" merge-question-link

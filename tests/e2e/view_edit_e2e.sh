@@ -46,6 +46,13 @@ if [ "$SCENARIO" = unopened ]; then
     # The dialog stays open for another try, or closes; either way nothing is left.
     try_until 60 eval '[ -z "$(find "$XDG_RUNTIME_DIR" -mindepth 1 -maxdepth 1 ! -name zelvane)" ]' ||
         fail "a work folder is left: $(find "$XDG_RUNTIME_DIR" -mindepth 1 -maxdepth 1 ! -name zelvane)"
+    # The box told why; the dialog's line adds nothing, neither an error letter nor words.
+    if window_shown "Decrypt A File:"; then
+        wait_settled "Decrypt A File:" pMessage
+        control_text "Decrypt A File:" pMessage || fail "the dialog's line cannot be read"
+        [ -z "$TEXT" ] || fail "the dialog's line says \"$TEXT\" after the box"
+        screenshot "$(find_window "Decrypt A File:")" view_edit_no_application_dialog
+    fi
     [ "$(hex_of_file "$encrypted")" = "$before" ] || fail "the encrypted file was changed"
     [ ! -e "$viewer_log" ] || fail "an application was started: $(cat "$viewer_log")"
     [ "$(ls "$E2E_RUN/files")" = "$(basename "$encrypted")" ] || fail "files beside the encrypted one: $(ls "$E2E_RUN/files")"
