@@ -28,7 +28,6 @@
 #include "foundation/text/tstring.h"
 #include "foundation/ui/program_globals.h"
 #include "platform/os/file_ops.h"
-#include "platform/os/link_in_folder.h"
 #include "platform/zip/zip_store.h"
 
 namespace {
@@ -367,26 +366,14 @@ bool TDecryptRun::AgreeToReplace() {
 // A link where the file goes is asked about as a link, and what takes the clear content is the
 // file it leads to in the same folder, never the link; one leading anywhere else is refused.
 bool TDecryptRun::AgreeOverLink(bool& link) {
-    const plat::os::TLinkTarget lead = plat::os::link_in_folder(native_path(without_slash(out_)));
-    link = lead.lead != plat::os::TLinkLead::NotALink;
-    if (!link)
-        return true;
-    if (lead.lead == plat::os::TLinkLead::Refused) {
-        err_ << u"Cannot decrypt over the file:\n   " << out_ << u"\n";
-        append_native(err_, lead.why);
-        err_ << u"\nNothing was changed.";
-        return false;
-    }
-    TString target;
-    append_native(target, lead.target);
-    box_shown_ = true;
-    if (!agree_to_replace_link_target(out_, target)) {
+    const TOverLink over = agree_over_link(out_, err_);
+    link = over != TOverLink::NotALink;
+    box_shown_ = box_shown_ || over == TOverLink::Agreed || over == TOverLink::Declined;
+    if (over == TOverLink::Declined) {
         enc_path_ = out_;
         key_ = u"";
-        return false;
     }
-    out_ = target;
-    return true;
+    return over == TOverLink::NotALink || over == TOverLink::Agreed;
 }
 
 // The archive is read where it lies, deciphered run by run as it is asked for.

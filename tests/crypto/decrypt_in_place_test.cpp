@@ -245,46 +245,50 @@ TEST_F(DecryptInPlace, AFileDecryptedOverALinkReplacesOnlyTheFileItLeadsToInTheF
         {"a link to nothing", "gone.txt", 0700, 0, "is not there"},
         {"a link in a folder others can write to", "real.txt", 0777, 0, "others can write to"},
     };
-    for (const TRow& row : rows) {
-        SCOPED_TRACE(row.what);
-        TTempDir dir;
-        const fs::path in = fs::path(dir.path()) / "in";
-        fs::create_directories(in);
-        const fs::path note = in / "note.txt";
-        write_text(note, "short");
-        TString path = wide(note.string()), key(KEY), err, none;
-        ASSERT_TRUE(encrypt_file(none, path, key, 'S', true, err, false, nullptr)) << narrow(err);
-        fs::remove(note);
-        write_text(in / "real.txt", "old");
-        write_text(fs::path(dir.path()) / "elsewhere.txt", "not in the folder");
-        fs::create_symlink(row.link, note);
-        ::chmod(in.c_str(), row.folder_mode);
-        const TEntries before = entries(dir.path());
-        ui_->boxes.clear();
-        if (row.answer != 0)
-            ui_->answers.push_back(row.answer);
-        TString enc = wide((in / "note_txt.zve").string());
-        key = KEY;
-        const bool done = decrypt_file(none, enc, key, false, err, nullptr);
-        ::chmod(in.c_str(), 0700);
-        EXPECT_EQ(done, row.answer == mb::IDYES);
-        ASSERT_EQ(boxes(), row.answer != 0 ? 1u : 0u);
-        if (row.answer != 0) {
-            EXPECT_EQ(ui_->boxes[0].text, u"The file: " + wide_u(note.string()) + u"\nis a link to:\n   " +
-                                              wide_u((in / "real.txt").string()) +
-                                              u"\n\nDo you want to over-write the file it links to?\nThe link "
-                                              u"itself stays as it is.");
+    // The file's content stored as it is, and packed, which the archive's own step unpacks.
+    const std::string stored = "short", packed(60000, 'r');
+    for (const TRow& row : rows)
+        for (const std::string* content : {&stored, &packed}) {
+            SCOPED_TRACE(std::string(row.what) + (content == &packed ? ", packed" : ""));
+            TTempDir dir;
+            const fs::path in = fs::path(dir.path()) / "in";
+            fs::create_directories(in);
+            const fs::path note = in / "note.txt";
+            write_text(note, *content);
+            ::chmod(note.c_str(), 0600);
+            TString path = wide(note.string()), key(KEY), err, none;
+            ASSERT_TRUE(encrypt_file(none, path, key, 'S', true, err, false, nullptr)) << narrow(err);
+            fs::remove(note);
+            write_text(in / "real.txt", "old");
+            write_text(fs::path(dir.path()) / "elsewhere.txt", "not in the folder");
+            fs::create_symlink(row.link, note);
+            ::chmod(in.c_str(), row.folder_mode);
+            const TEntries before = entries(dir.path());
+            ui_->boxes.clear();
+            if (row.answer != 0)
+                ui_->answers.push_back(row.answer);
+            TString enc = wide((in / "note_txt.zve").string());
+            key = KEY;
+            const bool done = decrypt_file(none, enc, key, false, err, nullptr);
+            ::chmod(in.c_str(), 0700);
+            EXPECT_EQ(done, row.answer == mb::IDYES);
+            ASSERT_EQ(boxes(), row.answer != 0 ? 1u : 0u);
+            if (row.answer != 0) {
+                EXPECT_EQ(ui_->boxes[0].text, u"The file: " + wide_u(note.string()) + u"\nis a link to:\n   " +
+                                                  wide_u((in / "real.txt").string()) +
+                                                  u"\n\nDo you want to over-write the file it links to?\nThe link "
+                                                  u"itself stays as it is.");
+            }
+            EXPECT_NE(narrow(err).find(row.refusal), std::string::npos) << narrow(err);
+            if (!done) {
+                EXPECT_EQ(entries(dir.path()), before) << "nothing changed";
+                continue;
+            }
+            TEntries after = before;
+            after["in/real.txt"] = *content + " 600";
+            after.erase("in/note_txt.zve");
+            EXPECT_EQ(entries(dir.path()), after);
         }
-        EXPECT_NE(narrow(err).find(row.refusal), std::string::npos) << narrow(err);
-        if (!done) {
-            EXPECT_EQ(entries(dir.path()), before) << "nothing changed";
-            continue;
-        }
-        TEntries after = before;
-        after["in/real.txt"] = "short 600";
-        after.erase("in/note_txt.zve");
-        EXPECT_EQ(entries(dir.path()), after);
-    }
 }
 
 // Every copy a yes loses is named, however many: those newer in the folder first, then the
