@@ -77,9 +77,11 @@ void append_replaced(TString& text, std::vector<TNamesake> names) {
 bool agree_to_unpack_over(const TString& target, bool is_file) {
     TString msg(u"The ");
     msg << (is_file ? u"file" : u"folder") << u": " << target << u"\nalready exists\n\nDo you want to over-write it?";
+    // A folder of the user's is merged into and asked about as such; what this question is
+    // about is no folder, and goes whole.
     if (!is_file)
-        msg << u"\n\nWhat the encrypted folder holds replaces only what has the same name in it; "
-               u"everything else in the folder is kept as it is.";
+        msg << u"\n\nWhat is there is not a folder: the decrypted folder takes its place "
+               u"(a link goes itself, never what it leads to).";
     return yes_no_default(msg, u"Already Exists:");
 }
 

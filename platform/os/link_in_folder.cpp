@@ -27,9 +27,14 @@ bool trusted(const struct stat& link, const struct stat& folder) {
     return link.st_uid == me && folder.st_uid == me && !(folder.st_mode & (S_IWGRP | S_IWOTH));
 }
 
-bool read_link(const std::string& path, std::string& to) {
+// The link's text; false with why it cannot be had.
+bool read_link(const std::string& path, std::string& to, std::string& why) {
     std::string buffer(4096, '\0');
     const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (n < 0)
+        why = std::strerror(errno);
+    else if (n == 0 || static_cast<size_t>(n) >= buffer.size())
+        why = "what it leads to is too long";
     if (n <= 0 || static_cast<size_t>(n) >= buffer.size())
         return false;
     buffer.resize(static_cast<size_t>(n));
@@ -51,14 +56,14 @@ TLinkTarget link_in_folder(const std::string& path) {
         return {};
     struct stat folder {};
     if (::stat(folder_part(path).c_str(), &folder) != 0)
-        return refused(std::string("its folder cannot be looked at: ") + std::strerror(errno));
+        return refused(std::string("Its folder cannot be looked at: ") + std::strerror(errno));
     std::string current = path;
     for (int hop = 0; hop < MOST_LINKS; ++hop) {
         if (!trusted(st, folder))
             return refused("It is a link that you did not make, or in a folder that others can write to.");
-        std::string to;
-        if (!read_link(current, to))
-            return refused(std::string("It is a link that cannot be read: ") + std::strerror(errno));
+        std::string to, why;
+        if (!read_link(current, to, why))
+            return refused("It is a link that cannot be read: " + why);
         const std::string next = to[0] == '/' ? to : beside(current, to);
         // Where it leads is judged by the folder it names, as the system finds it, not by its spelling.
         struct stat next_folder {};

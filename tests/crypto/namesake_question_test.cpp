@@ -60,6 +60,27 @@ TEST_F(NamesakeQuestion, WhatCannotTakeTheMergeIsSaidOfTheFolderOrOfItsEntries) 
     EXPECT_EQ(boxes(), 0u) << "nothing to tell of a folder that can take the merge";
 }
 
+// A folder's target that is no folder (a file, a link) is replaced whole: the question never
+// says that anything of it is kept.
+TEST_F(NamesakeQuestion, ATargetThatIsNoFolderIsAskedAboutAsReplacedWhole) {
+    const struct {
+        bool is_file;
+        std::u16string text;
+    } rows[] = {
+        {true, u"The file: /home/u/Docs\nalready exists\n\nDo you want to over-write it?"},
+        {false, u"The folder: /home/u/Docs\nalready exists\n\nDo you want to over-write it?\n\nWhat is there is "
+                u"not a folder: the decrypted folder takes its place (a link goes itself, never what it leads to)."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.is_file);
+        ui_->boxes.clear();
+        ui_->answers.push_back(mb::IDNO);
+        EXPECT_FALSE(agree_to_unpack_over(u"/home/u/Docs", row.is_file));
+        ASSERT_EQ(boxes(), 1u);
+        EXPECT_EQ(ui_->boxes[0].text, row.text);
+    }
+}
+
 TEST_F(NamesakeQuestion, AMergeThatReplacesNothingAsksToAdd) {
     ui_->answers.push_back(mb::IDYES);
     EXPECT_TRUE(agree_to_merge_into(u"/home/u/Docs", {}));
