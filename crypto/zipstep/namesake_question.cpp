@@ -40,6 +40,8 @@ void append_name(TString& text, const TNamesake& n, bool with_reason) {
     append_native(text, n.path);
     if (with_reason) {
         text << u"   (" << refusal_words(n.refused) << u")";
+    } else if (n.link) {
+        text << u"   (a link: the link is replaced, not what it leads to)";
     } else if (n.newer || n.read_only) {
         text << u"   (" << (n.newer ? u"newer in the folder" : u"") << (n.newer && n.read_only ? u", " : u"")
              << (n.read_only ? u"read-only" : u"") << u")";
@@ -47,8 +49,9 @@ void append_name(TString& text, const TNamesake& n, bool with_reason) {
 }
 
 // What a yes loses that the user may not have in the encrypted folder: a copy changed since the
-// encrypt, or one the user had made read-only to keep.
-bool changed(const TNamesake& n) { return n.newer || n.read_only; }
+// encrypt, one the user had made read-only to keep, or a link the user made there (an archive
+// holds none).
+bool changed(const TNamesake& n) { return n.newer || n.read_only || n.link; }
 
 // The names, cut with a count when there are more than a box shows.
 void append_names(TString& text, const std::vector<TNamesake>& names, bool with_reason) {
@@ -69,7 +72,7 @@ void append_replaced(TString& text, std::vector<TNamesake> names) {
         append_name(text, names[i], false);
     if (shown < names.size())
         text << u"\n   ... and " << static_cast<int>(names.size() - shown)
-             << u" more, none of them newer in the folder or read-only";
+             << u" more, none of them newer in the folder, read-only or a link";
 }
 
 } // namespace

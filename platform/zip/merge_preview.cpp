@@ -31,6 +31,7 @@ TZipResult judged(int parent, const TUnpackNode& node, const std::string& path, 
     if (TZipResult r = judge_namesake(parent, node.name, shown, old, n.refused); !r)
         return r;
     n.read_only = S_ISREG(old.st_mode) && !(old.st_mode & S_IWUSR);
+    n.link = S_ISLNK(old.st_mode);
     n.newer = S_ISREG(old.st_mode) && node.entry >= 0 && changed_after(old, entries[static_cast<size_t>(node.entry)]);
     return {};
 }

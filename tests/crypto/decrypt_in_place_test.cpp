@@ -300,6 +300,7 @@ TEST_F(DecryptInPlace, EveryChangedCopyIsNamedAndOnlyTheUnchangedAreCounted) {
         std::function<bool(int)> newer;
         std::function<bool(int)> read_only;
         std::u16string names;
+        std::function<bool(int)> link = [](int) { return false; };
     };
     const auto none = [](int) { return false; };
     const TRow rows[] = {
@@ -308,7 +309,7 @@ TEST_F(DecryptInPlace, EveryChangedCopyIsNamedAndOnlyTheUnchangedAreCounted) {
          u"\n   f4.txt   (newer in the folder)\n   f9.txt   (newer in the folder)"
          u"\n   f14.txt   (newer in the folder)\n   f3.txt   (read-only)\n   f0.txt\n   f1.txt\n   f2.txt"
          u"\n   f5.txt\n   f6.txt\n   f7.txt\n   f8.txt\n   f10.txt"
-         u"\n   ... and 4 more, none of them newer in the folder or read-only"},
+         u"\n   ... and 4 more, none of them newer in the folder, read-only or a link"},
         {"more changed than the box shows of the others", 21, [](int i) { return i >= 1 && i <= 12; },
          [](int i) { return i == 0 || i == 20; },
          u"\n   f1.txt   (newer in the folder)\n   f2.txt   (newer in the folder)"
@@ -318,7 +319,12 @@ TEST_F(DecryptInPlace, EveryChangedCopyIsNamedAndOnlyTheUnchangedAreCounted) {
          u"\n   f9.txt   (newer in the folder)\n   f10.txt   (newer in the folder)"
          u"\n   f11.txt   (newer in the folder)\n   f12.txt   (newer in the folder)"
          u"\n   f0.txt   (read-only)\n   f20.txt   (read-only)"
-         u"\n   ... and 7 more, none of them newer in the folder or read-only"},
+         u"\n   ... and 7 more, none of them newer in the folder, read-only or a link"},
+        {"links the user made, among many others", 14, none, none,
+         u"\n   f13.txt   (a link: the link is replaced, not what it leads to)\n   f0.txt\n   f1.txt\n   f2.txt"
+         u"\n   f3.txt\n   f4.txt\n   f5.txt\n   f6.txt\n   f7.txt\n   f8.txt\n   f9.txt\n   f10.txt"
+         u"\n   ... and 2 more, none of them newer in the folder, read-only or a link",
+         [](int i) { return i == 13; }},
         {"no more than the box shows", 12, none, none,
          u"\n   f0.txt\n   f1.txt\n   f2.txt\n   f3.txt\n   f4.txt\n   f5.txt\n   f6.txt\n   f7.txt"
          u"\n   f8.txt\n   f9.txt\n   f10.txt\n   f11.txt"},
@@ -327,7 +333,7 @@ TEST_F(DecryptInPlace, EveryChangedCopyIsNamedAndOnlyTheUnchangedAreCounted) {
         SCOPED_TRACE(row.what);
         std::vector<plat::zip::TNamesake> namesakes;
         for (int i = 0; i < row.files; ++i)
-            namesakes.push_back({"f" + std::to_string(i) + ".txt", row.newer(i), row.read_only(i), {}});
+            namesakes.push_back({"f" + std::to_string(i) + ".txt", row.newer(i), row.read_only(i), {}, row.link(i)});
         ui_->boxes.clear();
         ui_->answers.push_back(mb::IDYES);
         EXPECT_TRUE(agree_to_merge_into(u"/home/u/Docs", namesakes));

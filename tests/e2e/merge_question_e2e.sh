@@ -66,7 +66,7 @@ changed)
     done
     case $TEXT in *"letter01.txt   (read-only)"*) ;; *) fail "the read-only letter01.txt is not named" ;; esac
     case $TEXT in
-        *"... and 6 more, none of them newer in the folder or read-only\n\nDo you want to replace these files?") ;;
+        *"... and 6 more, none of them newer in the folder, read-only or a link\n\nDo you want to replace these files?") ;;
         *) fail "the unchanged ones are not counted as such" ;;
     esac
     [ "$(state "$letters")" = "$before" ] || fail "something was written before the answer"

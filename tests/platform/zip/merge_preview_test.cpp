@@ -92,6 +92,7 @@ void expect_told(const std::vector<TNamesake>& found, const std::vector<TNamesak
         EXPECT_EQ(found[i].newer, told[i].newer);
         EXPECT_EQ(found[i].read_only, told[i].read_only);
         EXPECT_EQ(static_cast<int>(found[i].refused), static_cast<int>(told[i].refused));
+        EXPECT_EQ(found[i].link, told[i].link);
     }
 }
 
@@ -130,6 +131,14 @@ TEST_F(MergePreview, NamesWhatAMergeReplacesAndTheMergeDoesThat) {
              set_time(d / "a.txt", stored, 900'000'000);
          },
          {{"a.txt", false, false, {}}},
+         true},
+        // The link goes, never what it leads to.
+        {"a link of the user's where the archive holds a file",
+         [](const fs::path& d) {
+             write(d / "mine.txt", "mine");
+             fs::create_symlink("mine.txt", d / "a.txt");
+         },
+         {{"a.txt", false, false, {}, true}},
          true},
         {"a read-only file of the user's",
          [](const fs::path& d) {
@@ -228,6 +237,10 @@ TEST_F(MergePreview, NamesWhatAMergeReplacesAndTheMergeDoesThat) {
         EXPECT_EQ(bool(merged), c.merges) << merged.message;
         EXPECT_NE(merged.message.find(c.merge_says), std::string::npos) << merged.message;
         if (c.merges) {
+            EXPECT_FALSE(fs::is_symlink(dest / "a.txt"));
+            if (fs::exists(dest / "mine.txt")) {
+                EXPECT_EQ(read(dest / "mine.txt"), "mine") << "what a link led to was written";
+            }
             EXPECT_EQ(read(dest / "a.txt"), "archive's a.txt");
             EXPECT_EQ(read(dest / "m/deep/c.txt"), "archive's m/deep/c.txt");
         } else {
