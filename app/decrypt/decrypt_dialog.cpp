@@ -113,6 +113,8 @@ TString TDecryptDialog::KindWord() const { return kind_word(is_text, is_file); }
 
 void TDecryptDialog::FormShow(TObject* sender) {
     TBlinkMsgDialog::FormShow(sender);
+    // Hidden or shown, the label says what is true: a screen reader may read it either way.
+    NumPasses->SetCaption(passes_text(ERASE_passes).Str_ptr());
     pPassword->SetCaption(u"");
     ++ignore_count;
     pEraseOriginal->SetChecked(OVER_write_zve);

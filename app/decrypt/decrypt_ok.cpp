@@ -24,6 +24,8 @@
 
 namespace {
 
+// A decrypt that failed for another cause than the key is told in a box of this title.
+constexpr const char16_t* DECRYPT_ERROR_TITLE = u"Decrypt Error:";
 constexpr int CHECK_KEY_MSG = 327;
 constexpr int NO_PRIVATE_FITS_MSG = 328;
 constexpr int NOT_ENCRYPTED_MSG = 329;
@@ -103,7 +105,7 @@ bool TDecryptDialog::ChooseOutput(bool view_edit) {
             TString text(u"Cannot create a folder for the decrypted file:\n   ");
             text << folder;
             append_reason(text, why);
-            info_box(text.Str_ptr(), this);
+            error_box(text.Str_ptr(), DECRYPT_ERROR_TITLE, this);
             return false;
         }
         out_folder = folder;
@@ -227,7 +229,7 @@ void TDecryptDialog::Failed(const TString& error, bool key_typed) {
     // A cause other than the key (a folder that cannot be written, a full disk) is read whole
     // in a box of its own: the key is not to blame, and the message line would cut it off.
     if (!failed_for_key(error)) {
-        info_box(error.Str_ptr(), this);
+        error_box(error.Str_ptr(), DECRYPT_ERROR_TITLE, this);
         return;
     }
     BlinkMsg(error.Str_ptr());
@@ -245,6 +247,14 @@ void TDecryptDialog::ViewEditDone(TString& encrypted_path) {
     }
     if (result == 'T') {
         BlinkMsg(u"The view/edit window has been closed because it was open too long.");
+        return;
+    }
+    // A copy that could not be opened was told in a box of its own, with why: the line adds
+    // nothing to it.
+    if (result == 'O')
+        return;
+    if (result == 't') {
+        BlinkMsg(u"The view/edit window was open too long, and it could not be closed: close it yourself.");
         return;
     }
     TString text(u"Error: ");

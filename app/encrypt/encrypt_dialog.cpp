@@ -125,6 +125,8 @@ void TEncryptDialog::close_up_under(TControl* box, int gap) {
 
 void TEncryptDialog::FormShow(TObject* sender) {
     TBlinkMsgDialog::FormShow(sender);
+    // Hidden or shown, the label says what is true: a screen reader may read it either way.
+    NumPasses->SetCaption(passes_text(ERASE_passes).Str_ptr());
     for (TControl* c : std::initializer_list<TControl*>{FromHeading, ToHeading, pSymmetric, pAsymmetricKey,
                                                         pAsymmetricPw, pPassword, pRandomFFName, pEraseOriginal})
         c->Font()->SetSize(8);

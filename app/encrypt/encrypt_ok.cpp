@@ -186,7 +186,7 @@ void TEncryptDialog::pOkClick(TObject*) {
         if (!error.IsEmpty()) {
             TString text(emsG[CANT_ENCRYPT_MSG]);
             text << error;
-            info_box(text.Str_ptr(), this);
+            error_box(text.Str_ptr(), u"Encrypt Error:", this);
         }
         return;
     }
@@ -210,8 +210,10 @@ void TEncryptDialog::Succeeded(TString& original, TString& key, const TString& k
         msg << u"The " << (is_file ? u"file" : u"folder") << u":\n   " << original << u"\nhas been encrypted to:\n   "
             << from_path;
     show_how(msg, pSymmetric->Checked(), pAsymmetricKey->Checked() ? key_name.Str_ptr() : u"", "public");
-    if (!is_text && OVER_write)
+    if (!is_text && OVER_write) {
         tell_original(msg, original, left_behind, is_file);
+        tell_copy_on_write(msg, original);
+    }
     if (is_text) {
         pText->SetCaption(text_block.Str_ptr());
         Clipboard()->SetAsText(text_block.Str_ptr());

@@ -256,7 +256,8 @@ TString TZVMainForm::BehindText(HWND window) const {
         waiting.push_back(name);
     if (waiting.empty())
         return text;
-    text << (waiting.size() == 1 ? u"\n\nThis file opens once it is done:" : u"\n\nThese files open once it is done:");
+    text << (waiting.size() == 1 ? u"\n\nThis file opens once you are done with that window:"
+                                 : u"\n\nThese files open once you are done with that window:");
     for (const TString& name : waiting)
         text << u"\n   " << name;
     return text;

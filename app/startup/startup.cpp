@@ -1,5 +1,10 @@
 #include "app/startup/startup.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
 #include "app/main/main_form.h"
 #include "app/main/main_globals.h"
 #include "app/startup/cut_off_merges.h"
@@ -49,6 +54,34 @@ std::string whole_name_of(const std::string& name, const std::string& folder) {
     return whole + name.substr(at);
 }
 
+std::string tidy_name_of(const std::string& name) {
+    if (name.empty() || name.front() != '/')
+        return name;
+    std::vector<std::string> parts;
+    const auto so_far = [&parts] {
+        std::string path;
+        for (const std::string& p : parts)
+            path += "/" + p;
+        return path.empty() ? std::string("/") : path;
+    };
+    for (size_t at = 0; at <= name.size();) {
+        const size_t end = std::min(name.find('/', at), name.size());
+        const std::string part = name.substr(at, end - at);
+        at = end + 1;
+        if (part.empty() || part == ".")
+            continue;
+        // Only a real folder's ".." is its parent: past a link it is the parent of where the link leads.
+        std::error_code ec;
+        if (part == ".." && !parts.empty() && parts.back() != ".." &&
+            std::filesystem::symlink_status(so_far(), ec).type() == std::filesystem::file_type::directory) {
+            parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    return so_far();
+}
+
 TString start_file_of(const std::vector<std::string>& args) {
     TString file;
     if (args.size() != 1)
@@ -56,7 +89,7 @@ TString start_file_of(const std::vector<std::string>& args) {
     // Taken before anything changes the working folder: the name the user gave is relative
     // to the folder the program was started from, and a copy that runs has another.
     TString name;
-    append_native(name, whole_name_of(args.front(), plat::os::current_folder()));
+    append_native(name, tidy_name_of(whole_name_of(args.front(), plat::os::current_folder())));
     if (file_exists(name.Str_ptr()) && !is_a_folder(name.Str_ptr()))
         file = name;
     return file;

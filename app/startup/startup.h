@@ -10,6 +10,9 @@
 // NAME made whole against FOLDER (the working folder at start), with its leading "./" taken
 // off; a whole name, or an empty folder, leaves it as it is.
 std::string whole_name_of(const std::string& name, const std::string& folder);
+// A whole NAME without its "." parts and with each "sub/.." taken out where sub is a real
+// folder, not a link: it leads where NAME leads, and is the name the user reads.
+std::string tidy_name_of(const std::string& name);
 // The start file a command line names: its only argument made whole against the working
 // folder, when that is an existing file and not a folder; empty otherwise.
 TString start_file_of(const std::vector<std::string>& args);

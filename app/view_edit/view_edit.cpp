@@ -74,7 +74,7 @@ void tell_not_opened(TForm* owner, const TString& copy, const TViewerOpen& open)
         break;
     case TViewerStart::Started: break;
     }
-    info_box(text.Str_ptr(), owner);
+    error_box(text.Str_ptr(), u"View/Edit Error:", owner);
 }
 
 } // namespace

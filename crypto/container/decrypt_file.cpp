@@ -178,6 +178,7 @@ private:
     bool ProveKey();
     bool CheckStoredName();
     bool AgreeToReplace();
+    bool AgreeOverLink(bool& link);
     bool Unpack();
     bool WriteClear();
     bool WriteBody();
@@ -347,7 +348,14 @@ bool TDecryptRun::CheckStoredName() {
 // A file that exists is replaced only when the user says so (a folder's archive asks for
 // itself); a refusal hands the caller the output's path and no key.
 bool TDecryptRun::AgreeToReplace() {
-    if (private_key_ || packed_ || replace_agreed_ || !file_exists(out_.Str_ptr()))
+    if (private_key_ || packed_)
+        return true;
+    bool link = false;
+    if (!AgreeOverLink(link))
+        return false;
+    if (link)
+        return true;
+    if (replace_agreed_ || !file_exists(out_.Str_ptr()))
         return true;
     box_shown_ = true;
     if (agree_to_replace_decrypted(out_))
@@ -355,6 +363,19 @@ bool TDecryptRun::AgreeToReplace() {
     enc_path_ = out_;
     key_ = u"";
     return false;
+}
+
+// A link where the file goes is asked about as a link, and what takes the clear content is the
+// file it leads to in the same folder, never the link; one leading anywhere else is refused.
+bool TDecryptRun::AgreeOverLink(bool& link) {
+    const TOverLink over = agree_over_link(out_, err_);
+    link = over != TOverLink::NotALink;
+    box_shown_ = box_shown_ || over == TOverLink::Agreed || over == TOverLink::Declined;
+    if (over == TOverLink::Declined) {
+        enc_path_ = out_;
+        key_ = u"";
+    }
+    return over == TOverLink::NotALink || over == TOverLink::Agreed;
 }
 
 // The archive is read where it lies, deciphered run by run as it is asked for.

@@ -13,6 +13,7 @@
 #include "platform/os/disk_limits.h"
 #include "platform/os/file.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/link_in_folder.h"
 #include "platform/os/path_parts.h"
 
 namespace {
@@ -287,4 +288,29 @@ bool agree_to_overwrite(const TString& path) {
     msg << path << u"\nalready exists.\n\nDo you want to over-write it?";
     // No is the default: Enter alone never gives away the file that is there.
     return msg_box(msg.Str_ptr(), u"File Exists:", mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2) == mb::IDYES;
+}
+
+bool agree_to_replace_link_target(const TString& link, const TString& target) {
+    TString msg(u"The file: ");
+    msg << link << u"\nis a link to:\n   " << target
+        << u"\n\nDo you want to over-write the file it links to?\nThe link itself stays as it is.";
+    return msg_box(msg.Str_ptr(), u"File Exists:", mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2) == mb::IDYES;
+}
+
+TOverLink agree_over_link(TString& target, TString& err) {
+    const plat::os::TLinkTarget lead = plat::os::link_in_folder(native_path(without_slash(target)));
+    if (lead.lead == plat::os::TLinkLead::NotALink)
+        return TOverLink::NotALink;
+    if (lead.lead == plat::os::TLinkLead::Refused) {
+        err << u"Cannot decrypt over the file:\n   " << target << u"\n";
+        append_native(err, lead.why);
+        err << u"\nNothing was changed.";
+        return TOverLink::Refused;
+    }
+    TString file;
+    append_native(file, lead.target);
+    if (!agree_to_replace_link_target(target, file))
+        return TOverLink::Declined;
+    target = file;
+    return TOverLink::Agreed;
 }

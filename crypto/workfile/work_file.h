@@ -99,3 +99,16 @@ void out_of_room_text(TString& err, const TString& target);
 // Asks whether the existing file at path may be over-written ("File Exists:"), with No the
 // default: true on yes.
 bool agree_to_overwrite(const TString& path);
+// Asks whether the file a link of the user's leads to may be over-written, naming both ("File
+// Exists:"), with No the default: true on yes.
+bool agree_to_replace_link_target(const TString& link, const TString& target);
+
+enum class TOverLink {
+    NotALink, // target is what it names
+    Agreed,   // target is now the file the link leads to, which the user agreed to replace
+    Declined, // the user said no
+    Refused,  // a link that is not followed; err says why
+};
+// A single file's target where a link stands: the file it leads to in the same folder takes
+// the content once the user agrees, never the link; a link leading anywhere else is refused.
+TOverLink agree_over_link(TString& target, TString& err);

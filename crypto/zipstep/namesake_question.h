@@ -11,9 +11,9 @@ namespace plat::zip {
 struct TNamesake;
 } // namespace plat::zip
 
-// "Already Exists:" about the target of an unpacking: true on yes. For a folder the question
-// also says what yes does: only the namesakes of what the encrypted folder holds are replaced,
-// and everything else in the folder is kept.
+// "Already Exists:" about the target of an unpacking that is not merged into: true on yes. For
+// a folder the question also says what yes does: what is there, no folder of the user's, goes
+// whole (a link itself, never what it leads to).
 bool agree_to_unpack_over(const TString& target, bool is_file);
 
 // "Already Exists:" about a folder of the user's that an encrypted folder would be merged into,

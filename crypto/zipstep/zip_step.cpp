@@ -495,8 +495,12 @@ char unpack_folder(plat::zip::TZipFile& archive, const TString& zip, const TPlac
             out_of_room_text(err, place.target);
             return 'E';
         }
-        err << u"Cannot create folder:\n " << place.target << u"\n";
-        append_message(err, r.message);
+        // The work folder's own name is the program's, never the user's: the folder the user
+        // chose is named, with the system's reason.
+        err << u"Cannot create the folder:\n   " << place.target << u"\nin the folder:\n   ";
+        append_native(err, place.folder.path());
+        err << u"\n";
+        append_native(err, system_words(r.message));
         return 'E';
     }
     journaled.Made(made.id());
@@ -594,13 +598,22 @@ using TArchiveOpen = std::function<plat::zip::TZipResult(plat::zip::TZipFile&)>;
 char unpack_archive(const TArchiveOpen& open_archive, const TString& label, const TString& target_in, bool is_file,
                     TString& err, const plat::os::TEntryId* agreed, bool& left_out) {
     err = u"";
-    const TString target = without_slash(target_in);
+    TString target = without_slash(target_in);
+    // A file goes where a link of the user's leads in its folder, asked about as a link (a
+    // question about the link's name alone does not stand for the file it leads to).
+    const TOverLink over = is_file ? agree_over_link(target, err) : TOverLink::NotALink;
+    if (over == TOverLink::Refused)
+        return 'E';
+    if (over == TOverLink::Declined)
+        return 'R';
     TPlace place;
     if (!hold_place(target, place, err))
         return 'E';
     TReplacing replacing;
     const bool merge = merging(place, is_file);
-    if (agreed) {
+    if (over == TOverLink::Agreed) {
+        replacing.there = place.folder.entry(place.name, replacing.asked);
+    } else if (agreed) {
         replacing.there = place.folder.entry(place.name, replacing.asked);
         replacing.asked = *agreed;
     } else if (!merge && agree_to_replace(place, is_file, replacing) == TReplaceAnswer::Declined) {

@@ -95,6 +95,11 @@ short info_box(const char16_t* text, TForm* form) {
 
 short info_box(short id, TForm* form) { return info_box(emsG[id].Str_ptr(), form); }
 
+short error_box(const char16_t* text, const char16_t* title, TForm* form) {
+    const HWND owner = form ? ui().form_window(form) : nullptr;
+    return msg_box(owner, or_missing(text), title, mb::ICONSTOP);
+}
+
 void test_box(const char16_t* text) {
     if (!test_modE)
         return;

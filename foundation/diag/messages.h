@@ -45,6 +45,9 @@ short msg_box(const char16_t* text, const char16_t* title, unsigned type);
 // "Info:" with the information icon, owned by the form when it is enabled and visible.
 short info_box(const char16_t* text, TForm* form);
 short info_box(short id, TForm* form);
+// A failure told as one, titled by what failed ("Decrypt Error:") with the stop icon, owned as
+// an "Info:" box is.
+short error_box(const char16_t* text, const char16_t* title, TForm* form);
 
 // Shown in test mode only ("Testing:").
 void test_box(const char16_t* text);

@@ -40,16 +40,19 @@ bool store_entry_time(zip_t* archive, zip_uint64_t index, time_t mtime) {
                                     field.size(), ZIP_FL_LOCAL | ZIP_FL_CENTRAL) == 0;
 }
 
-time_t stored_entry_time(zip_t* archive, zip_uint64_t index, time_t fallback) {
+time_t stored_entry_time(zip_t* archive, zip_uint64_t index, time_t fallback, time_t& step) {
     // The central copy is read, as the rest of the entry's record; a maker that put the field
     // only in the local header is read there.
     for (const zip_flags_t where : {ZIP_FL_CENTRAL, ZIP_FL_LOCAL}) {
         zip_uint16_t length = 0;
         const zip_uint8_t* data =
             zip_file_extra_field_get_by_id(archive, index, EXTENDED_TIME_FIELD_ID, 0, &length, where);
-        if (const std::optional<time_t> t = read_time(data, length, true))
+        if (const std::optional<time_t> t = read_time(data, length, true)) {
+            step = EXTENDED_FIELD_TIME_STEP;
             return *t;
+        }
     }
+    step = OLD_FIELD_TIME_STEP;
     return fallback;
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -16,8 +17,13 @@ namespace plat::zip {
 
 namespace {
 
-// A stored time has two seconds to the step: a copy no newer than that is the archive's own.
-constexpr time_t STORED_TIME_STEP = 1;
+// The archive holds a time to its own step (a second, or two without the extended field), cut
+// down to it: a copy whose time falls in a later step than the stored one was changed after
+// the archive's was taken, and one in the same step cannot be told from the archive's own.
+bool changed_after(const struct stat& old, const TZipEntry& entry) {
+    const time_t step = std::max<time_t>(entry.mtime_step, 1);
+    return old.st_mtime - entry.mtime >= step;
+}
 
 // What the user is told of a namesake the merge would replace, judged as the merge judges it.
 TZipResult judged(int parent, const TUnpackNode& node, const std::string& path, const std::string& shown,
@@ -26,8 +32,8 @@ TZipResult judged(int parent, const TUnpackNode& node, const std::string& path, 
     if (TZipResult r = judge_namesake(parent, node.name, shown, old, n.refused); !r)
         return r;
     n.read_only = S_ISREG(old.st_mode) && !(old.st_mode & S_IWUSR);
-    n.newer = S_ISREG(old.st_mode) && node.entry >= 0 &&
-              old.st_mtime > entries[static_cast<size_t>(node.entry)].mtime + STORED_TIME_STEP;
+    n.link = S_ISLNK(old.st_mode);
+    n.newer = S_ISREG(old.st_mode) && node.entry >= 0 && changed_after(old, entries[static_cast<size_t>(node.entry)]);
     return {};
 }
 

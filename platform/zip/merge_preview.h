@@ -22,6 +22,7 @@ struct TNamesake {
     bool newer = false;                // the folder's copy was changed after the archive's was stored
     bool read_only = false;            // the user's own file without write permission: replaced as well
     TRefusal refused = TRefusal::None; // why the merge cannot replace it, or take anything into it
+    bool link = false; // a symbolic link of the user's: the merge replaces the link, not what it leads to
 };
 
 // The namesakes in dest of what the plan unpacks, in the order of the plan, and each folder of

@@ -357,7 +357,8 @@ TZipResult TZipFile::ReadEntries() {
         TZipEntry entry;
         entry.name = st.name;
         entry.size = st.valid & ZIP_STAT_SIZE ? st.size : 0;
-        entry.mtime = stored_entry_time(handlE->archive, index, st.valid & ZIP_STAT_MTIME ? st.mtime : 0);
+        entry.mtime =
+            stored_entry_time(handlE->archive, index, st.valid & ZIP_STAT_MTIME ? st.mtime : 0, entry.mtime_step);
         entry.method = st.valid & ZIP_STAT_COMP_METHOD ? st.comp_method : 0;
         entry.crc_known = st.valid & ZIP_STAT_CRC;
         entry.crc = entry.crc_known ? st.crc : 0;

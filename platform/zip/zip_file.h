@@ -99,8 +99,9 @@ struct TZipEntry {
     bool is_encrypted = false;
     uint64_t size = 0;
     time_t mtime = 0;
-    uint16_t method = 0; // ZIP compression method number (8 deflate)
-    uint32_t crc = 0;    // the checksum of the content, when crc_known
+    time_t mtime_step = 1; // the seconds between two times the archive can hold for the entry
+    uint16_t method = 0;   // ZIP compression method number (8 deflate)
+    uint32_t crc = 0;      // the checksum of the content, when crc_known
     bool crc_known = false;
     bool made_on_unix = false; // '\' is then part of a name, not a separator
     unsigned mode = 0;         // the permission bits a Unix maker stored (set-id too), 0 when none

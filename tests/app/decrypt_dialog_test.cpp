@@ -397,6 +397,7 @@ TEST_F(TDecryptTest, TheEraseBoxErasesTheContainerAfterACompleteDecryption) {
     const TLabel* passes = control<TLabel>(d, u"NumPasses");
     EXPECT_FALSE(control<TCheckBox>(d, u"pEraseOriginal")->Checked());
     EXPECT_FALSE(passes->Visible());
+    EXPECT_EQ(passes->Caption(), u"(with 2 passes)") << "hidden, it is read all the same";
     control<TCheckBox>(d, u"pEraseOriginal")->SetChecked(true);
     EXPECT_TRUE(OVER_write_zve);
     EXPECT_TRUE(passes->Visible());

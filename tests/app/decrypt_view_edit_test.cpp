@@ -86,8 +86,9 @@ TEST_F(TViewEditTest, TheViewersAnswerIsTold) {
         char answer;
         std::u16string told;
     } cases[] = {{'T', u"The view/edit window has been closed because it was open too long."},
-                 {'O', u"Error: O when trying to open file"},
-                 {'t', u"Error: t when trying to open file"}};
+                 // The box that told why the copy was not opened is not repeated, nor a letter added.
+                 {'O', u""},
+                 {'t', u"The view/edit window was open too long, and it could not be closed: close it yourself."}};
     const std::string encrypted = encrypt_item('f', write_file("plain.txt", CONTENT_TEXT), 'S', SECRET);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);

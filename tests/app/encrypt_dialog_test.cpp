@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "app/encrypt/original_told.h"
 #include "crypto/textblock/text_block.h"
 #include "foundation/diag/message_table.h"
 #include "foundation/passwords/password_checks.h"
@@ -127,6 +128,42 @@ TEST_F(TEncryptTest, TheLostKeyBoxComesOnlyAfterTheFirstSuccessOfARun) {
         }
         destroy_object(d);
     }
+}
+
+// Overwritten on a copy-on-write disk, the original's old blocks may stay: the result says so,
+// once in a run, of the folder the original was in.
+TEST_F(TEncryptTest, AnEraseOnACopyOnWriteDiskSaysOnceThatOldCopiesMayStay) {
+    ENCRYPT_type = 'S';
+    ERASE_passes = 2;
+    std::vector<std::string> asked;
+    bool copy_on_write = false;
+    copy_on_write_seam = [&](const std::string& path) {
+        asked.push_back(path);
+        return copy_on_write;
+    };
+    const std::u16string note = u"old copies of the original may stay on it";
+    const struct {
+        bool copy_on_write;
+        bool told;
+    } runs[] = {{false, false}, {true, true}, {true, false}};
+    int n = 0;
+    for (const auto& run : runs) {
+        SCOPED_TRACE(n);
+        copy_on_write = run.copy_on_write;
+        const std::string file = write_file("plain" + std::to_string(++n) + ".txt", CONTENT_TEXT);
+        TEncryptDialog* d = open('f', file);
+        EXPECT_EQ(control<TLabel>(d, u"NumPasses")->Caption(), u"(with 2 passes)") << "hidden, it is read as well";
+        control<TCheckBox>(d, u"pEraseOriginal")->SetChecked(true);
+        type_key(d, SECRET);
+        ui_->boxes.clear();
+        press_ok(d);
+        ASSERT_EQ(d->ModalResult(), mrOk) << to_utf8(balloon(d));
+        ASSERT_GE(ui_->boxes.size(), 1u);
+        EXPECT_EQ(ui_->boxes[0].text.find(note) != std::u16string::npos, run.told) << to_utf8(ui_->boxes[0].text);
+        destroy_object(d);
+    }
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked[0], folder.string());
 }
 
 TEST_F(TEncryptTest, TheFlagsGoToTheirOwnSettingAndTheEraseBoxErases) {

@@ -30,10 +30,11 @@
 #include "tests/support/form_control.h"
 #include "tests/support/work_folder.h"
 
-const std::pair<const char*, const char*> TAppTest::kDesktopFolders[4] = {{"XDG_CONFIG_HOME", "xdg/config"},
+const std::pair<const char*, const char*> TAppTest::kDesktopFolders[5] = {{"XDG_CONFIG_HOME", "xdg/config"},
                                                                           {"XDG_DATA_HOME", "xdg/data"},
                                                                           {"XDG_CONFIG_DIRS", "xdg/sysconfig"},
-                                                                          {"XDG_DATA_DIRS", "xdg/sysdata"}};
+                                                                          {"XDG_DATA_DIRS", "xdg/sysdata"},
+                                                                          {"XDG_STATE_HOME", "xdg/state"}};
 
 bool TAppTest::login_answer = true;
 int TAppTest::login_calls = 0;

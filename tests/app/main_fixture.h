@@ -66,8 +66,9 @@ protected:
     std::filesystem::path folder;       // the working folder of the test
     std::filesystem::path build_folder; // where the test started, for screenshots
     std::filesystem::path runtime;      // the private XDG_RUNTIME_DIR
-    // The desktop's folders, below folder/xdg.
-    static const std::pair<const char*, const char*> kDesktopFolders[4];
+    // The desktop's folders, below folder/xdg; the state folder too, whose work journal the
+    // start reads: one of another run of the tests beside this one is not this test's.
+    static const std::pair<const char*, const char*> kDesktopFolders[5];
 
     // A login that answers as told and counts its calls.
     static bool login_answer;

@@ -232,7 +232,8 @@ TEST_F(THandoverTest, OneBoxAtATimeSaysWhatTheWindowThatCannotComeForwardWaitsFo
     main->MoveToTop(login->Handle());
     ASSERT_EQ(ui_->boxes.size(), 2u) << shown();
     EXPECT_EQ(ui_->boxes[1].text,
-              std::u16string(LOGIN_BEHIND_TEXT) + u"\n\nThese files open once it is done:\n   a.zve\n   /f/b.zve");
+              std::u16string(LOGIN_BEHIND_TEXT) +
+                  u"\n\nThese files open once you are done with that window:\n   a.zve\n   /f/b.zve");
     EXPECT_EQ(handed_files().size(), 2u);
     TMainFormPeer::set_login_window(*main, nullptr);
 }

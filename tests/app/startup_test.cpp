@@ -87,6 +87,31 @@ TEST_F(TStartupTest, ARelativeNameIsMadeWholeAgainstTheStartFolder) {
     EXPECT_EQ(str(file_to_opeN), plat::os::from_utf8(file("b.zve")));
 }
 
+// A handed name is read tidied, and still leads to the same file: ".." goes with a real folder
+// before it, never with a link, whose ".." is the parent of where it leads.
+TEST_F(TStartupTest, AHandedNameIsTidiedWhereItLeadsToTheSameFile) {
+    std::filesystem::create_directories(folder / "sub");
+    std::filesystem::create_directories(folder / "far/away");
+    std::filesystem::create_directory_symlink(folder / "far/away", folder / "link");
+    std::ofstream(folder / "far/moved.zve") << "x";
+    const std::string f = folder.string();
+    const struct {
+        std::string name;
+        std::string tidy;
+    } cases[] = {
+        {f + "/sub/../a.zve", f + "/a.zve"},
+        {f + "/./sub/./../a.zve", f + "/a.zve"},
+        {f + "/link/../moved.zve", f + "/link/../moved.zve"},
+        {f + "/missing/../a.zve", f + "/missing/../a.zve"},
+        {"relative/../a.zve", "relative/../a.zve"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tidy_name_of(c.name), c.tidy) << c.name;
+    std::filesystem::current_path(folder / "sub");
+    ASSERT_TRUE(start_checks(program, {"../a.zve"})) << shown();
+    EXPECT_EQ(str(file_to_opeN), plat::os::from_utf8(file("a.zve")));
+}
+
 TEST_F(TStartupTest, TheProgramPathLosesItsFirstDotFolder) {
     EXPECT_EQ(str(program_name_of("/opt/./zv/./zelvane")), u"/opt/zv/./zelvane");
     EXPECT_EQ(str(program_name_of("/opt/zv/zelvane")), u"/opt/zv/zelvane");

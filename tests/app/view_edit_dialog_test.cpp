@@ -59,8 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TDialogCase{"editedPublicKey", 'A', "notes.txt", "edit 400 rewritten", 0, mrOk, nullptr, true},
                       TDialogCase{"tooLong", 'S', "notes.txt", "wait", 1, mrNone,
                                   u"The view/edit window has been closed because it was open too long.", false},
-                      TDialogCase{"notOpenable", 'S', "tool.sh", "view 300", 0, mrNone,
-                                  u"Error: O when trying to open file", false}),
+                      TDialogCase{"notOpenable", 'S', "tool.sh", "view 300", 0, mrNone, u"", false}),
     [](const ::testing::TestParamInfo<TDialogCase>& i) { return std::string(i.param.name); });
 
 } // namespace

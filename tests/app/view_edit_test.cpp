@@ -199,6 +199,7 @@ TEST_F(TViewEditRunTest, ACopyThatCannotBeOpenedIsStillErasedAndTheBoxSaysWhy) {
         ASSERT_EQ(ui_->boxes.size(), 1u) << shown();
         EXPECT_EQ(ui_->boxes[0].text, u"The file was decrypted, but its copy cannot be opened to view or edit:\n   " +
                                           str(copy) + u"\n" + c.why);
+        EXPECT_EQ(ui_->boxes[0].title, u"View/Edit Error:");
         EXPECT_FALSE(std::filesystem::exists(log_path));
         EXPECT_FALSE(std::filesystem::exists(str(copy)));
         EXPECT_TRUE(work_folders().empty());

@@ -184,7 +184,7 @@ TEST_F(DecryptInPlace, TheQuestionNamesWhatTheMergeReplacesAndNoIsItsDefault) {
     EXPECT_EQ(box.text, u"The folder: " + wide_u(f.folder.string()) +
                             u"\nalready exists\n\nWhat the encrypted folder holds replaces this file in it\nwith "
                             u"its own copy; everything else in the folder is kept:\n   a.txt   (newer in the "
-                            u"folder)\n\nDo you want to over-write it?");
+                            u"folder)\n\nDo you want to replace this file?");
     EXPECT_EQ(box.type & mb::DEFBUTTON2, mb::DEFBUTTON2);
     EXPECT_EQ(entries(f.folder), before);
     EXPECT_TRUE(exists(dir_ / "Docs.zve"));
@@ -225,22 +225,124 @@ TEST_F(DecryptInPlace, AFilesNamesakeQuestionHasNoAsItsDefault) {
     }
 }
 
-// A long list is cut with a count, the copies newer in the folder first, so that what a yes
-// loses is what the box shows; the count says how many of the rest are newer too.
-TEST_F(DecryptInPlace, ALongListOfReplacedFilesIsCutWithACountAndNewerCopiesFirst) {
-    std::vector<plat::zip::TNamesake> namesakes;
-    for (int i = 0; i < 16; ++i)
-        namesakes.push_back({"f" + std::to_string(i) + ".txt", i % 5 == 4, i == 3, {}});
-    ui_->answers.push_back(mb::IDYES);
-    EXPECT_TRUE(agree_to_merge_into(u"/home/u/Docs", namesakes));
-    ASSERT_EQ(boxes(), 1u);
-    EXPECT_EQ(ui_->boxes[0].text,
-              u"The folder: /home/u/Docs\nalready exists\n\nWhat the encrypted folder holds replaces these files in "
-              u"it\nwith its own copies; everything else in the folder is kept:"
-              u"\n   f4.txt   (newer in the folder)\n   f9.txt   (newer in the folder)"
-              u"\n   f14.txt   (newer in the folder)\n   f0.txt\n   f1.txt\n   f2.txt\n   f3.txt   (read-only)"
-              u"\n   f5.txt\n   f6.txt\n   f7.txt\n   f8.txt\n   f10.txt\n   ... and 4 more"
-              u"\n\nDo you want to over-write it?");
+// A single file decrypted where a link of the user's stands: the question says it is a link and
+// where to, and yes puts the content into the file it leads to in the same folder, the link kept.
+// A link that leads out of the folder, to nothing, or that others could have made is refused
+// with its reason, and nothing changes.
+TEST_F(DecryptInPlace, AFileDecryptedOverALinkReplacesOnlyTheFileItLeadsToInTheFolder) {
+    struct TRow {
+        const char* what;
+        const char* link;    // what in/note.txt leads to
+        mode_t folder_mode;  // of in/
+        int answer;          // to the question, 0 when none is asked
+        const char* refusal; // in the failure, "" when none
+    };
+    const TRow rows[] = {
+        {"a link to a file beside it", "real.txt", 0700, mb::IDYES, ""},
+        {"a link spelled through its own folder", "../in/./real.txt", 0700, mb::IDYES, ""},
+        {"a link whose question is declined", "real.txt", 0700, mb::IDNO, ""},
+        {"a link out of the folder", "../elsewhere.txt", 0700, 0, "outside its folder"},
+        {"a link to nothing", "gone.txt", 0700, 0, "is not there"},
+        {"a link in a folder others can write to", "real.txt", 0777, 0, "others can write to"},
+    };
+    // The file's content stored as it is, and packed, which the archive's own step unpacks.
+    const std::string stored = "short", packed(60000, 'r');
+    for (const TRow& row : rows)
+        for (const std::string* content : {&stored, &packed}) {
+            SCOPED_TRACE(std::string(row.what) + (content == &packed ? ", packed" : ""));
+            TTempDir dir;
+            const fs::path in = fs::path(dir.path()) / "in";
+            fs::create_directories(in);
+            const fs::path note = in / "note.txt";
+            write_text(note, *content);
+            ::chmod(note.c_str(), 0600);
+            TString path = wide(note.string()), key(KEY), err, none;
+            ASSERT_TRUE(encrypt_file(none, path, key, 'S', true, err, false, nullptr)) << narrow(err);
+            fs::remove(note);
+            write_text(in / "real.txt", "old");
+            write_text(fs::path(dir.path()) / "elsewhere.txt", "not in the folder");
+            fs::create_symlink(row.link, note);
+            ::chmod(in.c_str(), row.folder_mode);
+            const TEntries before = entries(dir.path());
+            ui_->boxes.clear();
+            if (row.answer != 0)
+                ui_->answers.push_back(row.answer);
+            TString enc = wide((in / "note_txt.zve").string());
+            key = KEY;
+            const bool done = decrypt_file(none, enc, key, false, err, nullptr);
+            ::chmod(in.c_str(), 0700);
+            EXPECT_EQ(done, row.answer == mb::IDYES);
+            ASSERT_EQ(boxes(), row.answer != 0 ? 1u : 0u);
+            if (row.answer != 0) {
+                EXPECT_EQ(ui_->boxes[0].text, u"The file: " + wide_u(note.string()) + u"\nis a link to:\n   " +
+                                                  wide_u((in / "real.txt").string()) +
+                                                  u"\n\nDo you want to over-write the file it links to?\nThe link "
+                                                  u"itself stays as it is.");
+            }
+            EXPECT_NE(narrow(err).find(row.refusal), std::string::npos) << narrow(err);
+            if (!done) {
+                EXPECT_EQ(entries(dir.path()), before) << "nothing changed";
+                continue;
+            }
+            TEntries after = before;
+            after["in/real.txt"] = *content + " 600";
+            after.erase("in/note_txt.zve");
+            EXPECT_EQ(entries(dir.path()), after);
+        }
+}
+
+// Every copy a yes loses is named, however many: those newer in the folder first, then the
+// read-only ones; only the copies nobody changed are cut with a count, once the box is full.
+TEST_F(DecryptInPlace, EveryChangedCopyIsNamedAndOnlyTheUnchangedAreCounted) {
+    struct TRow {
+        const char* what;
+        int files;
+        std::function<bool(int)> newer;
+        std::function<bool(int)> read_only;
+        std::u16string names;
+        std::function<bool(int)> link = [](int) { return false; };
+    };
+    const auto none = [](int) { return false; };
+    const TRow rows[] = {
+        {"a few changed, the box filled up with the others", 16, [](int i) { return i % 5 == 4; },
+         [](int i) { return i == 3; },
+         u"\n   f4.txt   (newer in the folder)\n   f9.txt   (newer in the folder)"
+         u"\n   f14.txt   (newer in the folder)\n   f3.txt   (read-only)\n   f0.txt\n   f1.txt\n   f2.txt"
+         u"\n   f5.txt\n   f6.txt\n   f7.txt\n   f8.txt\n   f10.txt"
+         u"\n   ... and 4 more, none of them newer in the folder, read-only or a link"},
+        {"more changed than the box shows of the others", 21, [](int i) { return i >= 1 && i <= 12; },
+         [](int i) { return i == 0 || i == 20; },
+         u"\n   f1.txt   (newer in the folder)\n   f2.txt   (newer in the folder)"
+         u"\n   f3.txt   (newer in the folder)\n   f4.txt   (newer in the folder)"
+         u"\n   f5.txt   (newer in the folder)\n   f6.txt   (newer in the folder)"
+         u"\n   f7.txt   (newer in the folder)\n   f8.txt   (newer in the folder)"
+         u"\n   f9.txt   (newer in the folder)\n   f10.txt   (newer in the folder)"
+         u"\n   f11.txt   (newer in the folder)\n   f12.txt   (newer in the folder)"
+         u"\n   f0.txt   (read-only)\n   f20.txt   (read-only)"
+         u"\n   ... and 7 more, none of them newer in the folder, read-only or a link"},
+        {"links the user made, among many others", 14, none, none,
+         u"\n   f13.txt   (a link: the link is replaced, not what it leads to)\n   f0.txt\n   f1.txt\n   f2.txt"
+         u"\n   f3.txt\n   f4.txt\n   f5.txt\n   f6.txt\n   f7.txt\n   f8.txt\n   f9.txt\n   f10.txt"
+         u"\n   ... and 2 more, none of them newer in the folder, read-only or a link",
+         [](int i) { return i == 13; }},
+        {"no more than the box shows", 12, none, none,
+         u"\n   f0.txt\n   f1.txt\n   f2.txt\n   f3.txt\n   f4.txt\n   f5.txt\n   f6.txt\n   f7.txt"
+         u"\n   f8.txt\n   f9.txt\n   f10.txt\n   f11.txt"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<plat::zip::TNamesake> namesakes;
+        for (int i = 0; i < row.files; ++i)
+            namesakes.push_back({"f" + std::to_string(i) + ".txt", row.newer(i), row.read_only(i), {}, row.link(i)});
+        ui_->boxes.clear();
+        ui_->answers.push_back(mb::IDYES);
+        EXPECT_TRUE(agree_to_merge_into(u"/home/u/Docs", namesakes));
+        ASSERT_EQ(boxes(), 1u);
+        EXPECT_EQ(ui_->boxes[0].text,
+                  u"The folder: /home/u/Docs\nalready exists\n\nWhat the encrypted folder holds replaces these files "
+                  u"in it\nwith its own copies; everything else in the folder is kept:" +
+                      row.names + u"\n\nDo you want to replace these files?");
+    }
 }
 
 } // namespace

@@ -34,13 +34,18 @@ TEST_F(NamesakeQuestion, WhatCannotTakeTheMergeIsSaidOfTheFolderOrOfItsEntries) 
          {{"", false, false, TRefusal::NotWritable}, {"a.txt", false, false, TRefusal::NotYours}},
          u"The folder: /home/u/Docs\nalready exists, and you cannot write to it;\nnor can what the encrypted folder "
          u"holds\nreplace this in it:\n   a.txt   (not yours)\n\nNothing was decrypted into it."},
-        {"a folder in it cannot be written to, another cannot be read",
+        // A folder merged into is not replaced: it is named as the folder the merge would write into.
+        {"a folder in it cannot be written to",
+         {{"sub", false, false, TRefusal::NotWritable}, {"b.txt", true, false, TRefusal::None}},
+         u"The folder: /home/u/Docs\nalready exists, and you cannot write to this folder in it,\nwhere the "
+         u"encrypted folder would put its files:\n   sub\n\nNothing was decrypted into it."},
+        {"two folders in it cannot be written to, a folder cannot be read",
          {{"sub", false, false, TRefusal::NotWritable},
           {"a.txt", false, false, TRefusal::Unreadable},
-          {"b.txt", true, false, TRefusal::None}},
-         u"The folder: /home/u/Docs\nalready exists, and what the encrypted folder holds\ncannot replace these in "
-         u"it:\n   sub   (a folder you cannot write to)\n   a.txt   (a folder you cannot read)\n\nNothing was "
-         u"decrypted into it."},
+          {"sub2/deep", false, false, TRefusal::NotWritable}},
+         u"The folder: /home/u/Docs\nalready exists, and you cannot write to these folders in it,\nwhere the "
+         u"encrypted folder would put its files:\n   sub\n   sub2/deep\nNor can what the encrypted folder "
+         u"holds\nreplace this in it:\n   a.txt   (a folder you cannot read)\n\nNothing was decrypted into it."},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.what);
@@ -53,6 +58,27 @@ TEST_F(NamesakeQuestion, WhatCannotTakeTheMergeIsSaidOfTheFolderOrOfItsEntries) 
     ui_->boxes.clear();
     EXPECT_TRUE(merge_can_take(u"/home/u/Docs", {{"a.txt", true, true, TRefusal::None}}));
     EXPECT_EQ(boxes(), 0u) << "nothing to tell of a folder that can take the merge";
+}
+
+// A folder's target that is no folder (a file, a link) is replaced whole: the question never
+// says that anything of it is kept.
+TEST_F(NamesakeQuestion, ATargetThatIsNoFolderIsAskedAboutAsReplacedWhole) {
+    const struct {
+        bool is_file;
+        std::u16string text;
+    } rows[] = {
+        {true, u"The file: /home/u/Docs\nalready exists\n\nDo you want to over-write it?"},
+        {false, u"The folder: /home/u/Docs\nalready exists\n\nDo you want to over-write it?\n\nWhat is there is "
+                u"not a folder: the decrypted folder takes its place (a link goes itself, never what it leads to)."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.is_file);
+        ui_->boxes.clear();
+        ui_->answers.push_back(mb::IDNO);
+        EXPECT_FALSE(agree_to_unpack_over(u"/home/u/Docs", row.is_file));
+        ASSERT_EQ(boxes(), 1u);
+        EXPECT_EQ(ui_->boxes[0].text, row.text);
+    }
 }
 
 TEST_F(NamesakeQuestion, AMergeThatReplacesNothingAsksToAdd) {

@@ -15,7 +15,8 @@
 #                    single file, in one box read whole (skipped where no disk may be mounted)
 #   read_only_folder a container decrypted into a folder that cannot be written (on a disk
 #                    mounted read-only): one box names the file and the system's reason, and
-#                    the key is not blamed (skipped where no disk may be mounted)
+#                    the key is not blamed; a folder's container there is told of the folder
+#                    chosen (skipped where no disk may be mounted)
 
 SCENARIO=$1
 shift
@@ -52,7 +53,7 @@ decrypt_into() {
     click_control "$title" pPassword
     type_into "$DIALOG" "$SECRET"
     xdotool key Return
-    read_box "Info:" "$warning" "$shot"
+    read_box "Decrypt Error:" "$warning" "$shot"
 }
 
 # The box in front is closed with Return; it came alone, with no balloon over the dialog TITLE
@@ -126,7 +127,7 @@ full_disk)
     click_control "Encrypt A File:" pPassword
     type_into "$dialog" "$SECRET"
     xdotool key Return
-    read_box "Info:" "$warning" full-disk-encrypt-box
+    read_box "Encrypt Error:" "$warning" full-disk-encrypt-box
     want="Can't encrypt this because:
   There is not enough room on the disk for:
    $small/noise_bin.zve
@@ -189,6 +190,19 @@ read_only_folder)
         fail "the box says \"$TEXT\""
     close_box_alone "Decrypt A File:" "$DIALOG" read-only-folder-dialog
     [ -f "$container" ] || fail "the container went"
+    # A folder's container there: the box names the folder chosen, never the work folder the
+    # program would have made in it.
+    mkdir "$E2E_RUN/files/Album"
+    printf 'a photo\n' >"$E2E_RUN/files/Album/photo.txt"
+    album=$("$PROBE" encrypt "$E2E_RUN/files/Album" "$SECRET") || fail "the engine cannot encrypt the album"
+    rm -rf "$E2E_RUN/files/Album"
+    press "$DIALOG" Escape
+    wait_gone "Decrypt A File:" 60 "the dialog stayed after Escape"
+    decrypt_into "$album" "$shut" read-only-folder-album-box "Decrypt A Folder:"
+    [ "$TEXT" = "Cannot create the folder:\n   $shut/Album\nin the folder:\n   $shut\nRead-only file system" ] ||
+        fail "the box says \"$TEXT\""
+    close_box_alone "Decrypt A Folder:" "$DIALOG" read-only-folder-album-dialog
+    [ -f "$album" ] || fail "the album's container went"
     umount "$shut" || fail "cannot unmount the read-only disk"
     ;;
 *)

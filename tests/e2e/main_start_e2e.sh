@@ -19,8 +19,8 @@
 #   handover_relative  a start file named relative to the folder the copy was started from:
 #              the running copy is handed its whole name
 #   login_queue  a first copy started with a relative name, two more handed over while its
-#              login waits: after the login every one opens, in the order handed, by its
-#              whole name (PROBE, a fifth argument, makes the files)
+#              login waits (one as "sub/../name"): after the login every one opens, in the
+#              order handed, by its tidy whole name (PROBE, a fifth argument, makes the files)
 #   dialog_covered  under openbox, a handed file's decrypt dialog covered by another program's
 #              maximised window: two more files handed to it; one box, at once, says what
 #              waits, none stacks on it, and each file opens in turn once the one before is
@@ -378,10 +378,12 @@ login_queue)
     e2e_setup login_queue
     [ -x "$PROBE" ] || fail "this run needs the container probe as its fifth argument"
     make_containers first second third
+    mkdir -p "$E2E_RUN/files/sub"
     zv_start_in_files "${MADE[0]##*/}"
     first=$ZV_PID
     login=$(wait_shown "User Authorization:" "" 60) || fail "no login in the first copy"
-    for path in "${MADE[1]}" "${MADE[2]##*/}"; do
+    # The third through a folder and back: it is opened, and shown, by its tidy whole name.
+    for path in "${MADE[1]}" "sub/../${MADE[2]##*/}"; do
         if [ "${path#/}" = "$path" ]; then zv_start_in_files "$path"; else zv_start "$path"; fi
         zv_wait_exit "$ZV_PID" 60
         [ "$ZV_RC" = 0 ] || fail "the copy handing $path over ended with $ZV_RC"
@@ -434,7 +436,7 @@ dialog_covered | dialog_declined)
         box=$FOUND
         box_text() { TEXT=$(/usr/bin/python3 "$E2E_DIR/box_text.py" "Info:" 2>/dev/null); }
         try_until 60 box_text || fail "the box is not on the accessibility bus"
-        want="Data Zelvane is already started: its window \"Decrypt A File:\" is behind another window\n\nThis file opens once it is done:\n   ${MADE[1]}"
+        want="Data Zelvane is already started: its window \"Decrypt A File:\" is behind another window\n\nThis file opens once you are done with that window:\n   ${MADE[1]}"
         [ "$TEXT" = "$want" ] || fail "the box says \"$TEXT\""
         screenshot "$box" "$SCENARIO-box"
         screen_shot "$SCENARIO-told"

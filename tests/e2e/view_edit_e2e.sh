@@ -33,8 +33,8 @@ if [ "$SCENARIO" = unopened ]; then
     rm -f "$E2E_RUN/files/draft.novel"
     before=$(hex_of_file "$encrypted")
     first_start_view_edit "$encrypted" "$SECRET"
-    box=$(wait_shown "Info:" "$WARNING" 60) || fail "no box for the copy that cannot be opened"
-    box_text() { TEXT=$(/usr/bin/python3 "$E2E_DIR/box_text.py" "Info:" 2>/dev/null); }
+    box=$(wait_shown "View/Edit Error:" "" 60) || fail "no box for the copy that cannot be opened"
+    box_text() { TEXT=$(/usr/bin/python3 "$E2E_DIR/box_text.py" "View/Edit Error:" 2>/dev/null); }
     try_until 60 box_text || fail "the box is not on the accessibility bus"
     case $TEXT in
         "The file was decrypted, but its copy cannot be opened to view or edit:\n   "*".novel\nNo application is set to open files of the type:\n   application/x-novel (.novel)\nChoose one for this type in your file manager (Open With), then try again.") ;;
@@ -42,10 +42,17 @@ if [ "$SCENARIO" = unopened ]; then
     esac
     screenshot "$box" view_edit_no_application
     click_ok "$box"
-    wait_gone "Info:" 60 "the box stayed after OK"
+    wait_gone "View/Edit Error:" 60 "the box stayed after OK"
     # The dialog stays open for another try, or closes; either way nothing is left.
     try_until 60 eval '[ -z "$(find "$XDG_RUNTIME_DIR" -mindepth 1 -maxdepth 1 ! -name zelvane)" ]' ||
         fail "a work folder is left: $(find "$XDG_RUNTIME_DIR" -mindepth 1 -maxdepth 1 ! -name zelvane)"
+    # The box told why; the dialog's line adds nothing, neither an error letter nor words.
+    if window_shown "Decrypt A File:"; then
+        wait_settled "Decrypt A File:" pMessage
+        control_text "Decrypt A File:" pMessage || fail "the dialog's line cannot be read"
+        [ -z "$TEXT" ] || fail "the dialog's line says \"$TEXT\" after the box"
+        screenshot "$(find_window "Decrypt A File:")" view_edit_no_application_dialog
+    fi
     [ "$(hex_of_file "$encrypted")" = "$before" ] || fail "the encrypted file was changed"
     [ ! -e "$viewer_log" ] || fail "an application was started: $(cat "$viewer_log")"
     [ "$(ls "$E2E_RUN/files")" = "$(basename "$encrypted")" ] || fail "files beside the encrypted one: $(ls "$E2E_RUN/files")"

@@ -469,7 +469,7 @@ behind)
     zv_wait_exit "$ZV_PID" 60
     [ "$ZV_RC" = 0 ] || fail "the second copy ended with $ZV_RC"
     one_box_says "$(date +%s%N)" "the second copy handed the file over and ended" \
-        "Data Zelvane is waiting for your master password: its login is behind another window\n\nThis file opens once it is done:\n   $handed" \
+        "Data Zelvane is waiting for your master password: its login is behind another window\n\nThis file opens once you are done with that window:\n   $handed" \
         login-behind-told
     kill -0 "$first" 2>/dev/null || fail "the first copy ended"
     # Logged in, the file handed over before opens once the settings are answered. The login
@@ -634,7 +634,7 @@ native)
     [ "$over" = "User Authorization:" ] || fail "the box stands over \"$over\", not over the login"
     box_text() { TEXT=$(/usr/bin/python3 "$E2E_DIR/box_text.py" "Info:" 2>/dev/null); }
     try_until 60 box_text || fail "the box is not on the accessibility bus"
-    [ "$TEXT" = "Data Zelvane is waiting for your master password: its login is behind another window\n\nThis file opens once it is done:\n   $handed" ] ||
+    [ "$TEXT" = "Data Zelvane is waiting for your master password: its login is behind another window\n\nThis file opens once you are done with that window:\n   $handed" ] ||
         fail "the box says \"$TEXT\""
     shot box
     compositor_key Return
