@@ -4,8 +4,8 @@
 // block of text, chooses how to encrypt it (a secret key, a stored public key, or a public
 // key made from a creation key), and the dialog checks the choice, hands the work to the
 // engine, copies the result to the extra folder, writes a history entry and says what
-// happened. The method and the two flags live in the settings, so the next dialog starts
-// with the last choice.
+// happened. The method and the random-name flags live in the settings, so the next dialog
+// starts with the last choice; the erase of the original is chosen afresh in each dialog.
 
 #include "forms/dialogs/blink_dialog.h"
 #include "foundation/lists/tlistn.h"
@@ -16,6 +16,9 @@ class TCheckBox;
 class TEdit;
 class TMemo;
 class TRadioButton;
+
+// The balloon that asks for a backup of the keys before a public key is used.
+inline constexpr int BACKUP_FIRST_MSG = 387;
 
 // The lost-key warning has been shown in this run.
 extern bool lost_msg_showN;

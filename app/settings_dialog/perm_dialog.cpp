@@ -126,10 +126,14 @@ void TPermDialog::FormShow(TObject* sender) {
     pName->SetCaption(profile_namE.Str_ptr());
     // The name is what the user comes to type: the first run's balloon asks for it, and from
     // the gear the name box is the first box to type into.
-    if (first_run)
+    if (first_run) {
         ShowBalloonFocusInRoom(318, pName);
-    else
+    } else {
+        // A refused Save points its balloon at the lowest time row: Save stands where that
+        // balloon leaves it from the start.
+        ReserveBalloonRoom(391, pFileHour);
         SetActiveControl(pName);
+    }
     pMasterPw->SetVisible(!first_run && !sample_keys);
 }
 

@@ -106,3 +106,16 @@ void TBaseForm::ShowBalloonFocusInRoom(const char16_t* text, TControl* control) 
 void TBaseForm::ShowBalloonFocusInRoom(int id, TControl* control) {
     ShowBalloonFocusInRoom(emsG[id].Str_ptr(), control);
 }
+
+void TBaseForm::ReserveBalloonRoom(const char16_t* text, TControl* control) {
+    // The room stays from now on: the first balloon finds it made, and nothing on the form
+    // moves under the user's pointer when it comes or goes.
+    keep_balloon_room = true;
+    if (BalloonShown() || !TBalloonPlacement::can_point_at(*this, control))
+        return;
+    if (!place_clear(*this, text, control, false) && TBalloonPlacement::make_room_below(*this, control) &&
+        !place_clear(*this, text, control, true))
+        TBalloonPlacement::release_room(*this); // no room helps: the balloon goes where it can
+}
+
+void TBaseForm::ReserveBalloonRoom(int id, TControl* control) { ReserveBalloonRoom(emsG[id].Str_ptr(), control); }

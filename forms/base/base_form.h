@@ -104,6 +104,11 @@ public:
     // The same for a shown and enabled control, which takes the focus first.
     void ShowBalloonFocusInRoom(const char16_t* text, TControl* control);
     void ShowBalloonFocusInRoom(int id, TControl* control);
+    // Makes, without showing anything, the room that the balloon of TEXT at CONTROL would take,
+    // and keeps it: a dialog that may show it lays it out from the first show, so its buttons
+    // stand where they will stay.
+    void ReserveBalloonRoom(const char16_t* text, TControl* control);
+    void ReserveBalloonRoom(int id, TControl* control);
     bool BalloonShown() const;
     // Whether the line (form coordinates) or the control's rectangle meets the balloon.
     bool Overlaps(int x1, int y1, int x2, int y2) const;

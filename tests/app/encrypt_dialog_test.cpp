@@ -9,6 +9,7 @@
 #include "foundation/diag/message_table.h"
 #include "foundation/passwords/password_checks.h"
 #include "foundation/ui/program_globals.h"
+#include "platform/vcl/tbuttons.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/tlabel.h"
 #include "platform/vcl/tlists.h"
@@ -171,6 +172,39 @@ TEST_F(TEncryptTest, TheFlagsGoToTheirOwnSettingAndTheEraseBoxErases) {
     EXPECT_TRUE(std::filesystem::exists(folder / "docs/a.txt"));
     EXPECT_EQ(std::filesystem::path(str(TDialogPeer::from_path(*d))).filename().string(), "docs.zve");
     destroy_object(d);
+}
+
+// Erasing the original is chosen for one encryption at a time: after a ticked erase, the next
+// dialog for a file or a folder opens with it cleared, and its original stays.
+TEST_F(TEncryptTest, ATickedEraseIsNotCarriedToTheNextDialog) {
+    ENCRYPT_type = 'S';
+    for (const char kind : {'f', 'F'}) {
+        SCOPED_TRACE(kind);
+        const std::string name = kind == 'f' ? "once.txt" : "once";
+        const auto item = [&] {
+            return kind == 'f' ? write_file(name, CONTENT_TEXT)
+                               : (write_file(name + "/a.txt", CONTENT_TEXT), (folder / name).string());
+        };
+        TEncryptDialog* d = open(kind, item());
+        control<TCheckBox>(d, u"pEraseOriginal")->SetChecked(true);
+        type_key(d, SECRET);
+        press_ok(d);
+        ASSERT_EQ(d->ModalResult(), mrOk) << to_utf8(balloon(d));
+        EXPECT_FALSE(std::filesystem::exists(folder / name));
+        std::filesystem::remove(std::filesystem::path(str(TDialogPeer::from_path(*d))));
+        destroy_object(d);
+
+        d = open(kind, item());
+        EXPECT_FALSE(control<TCheckBox>(d, u"pEraseOriginal")->Checked());
+        EXPECT_FALSE(control<TLabel>(d, u"NumPasses")->Visible());
+        type_key(d, SECRET);
+        press_ok(d);
+        ASSERT_EQ(d->ModalResult(), mrOk) << to_utf8(balloon(d));
+        EXPECT_TRUE(std::filesystem::exists(folder / name));
+        EXPECT_FALSE(OVER_write);
+        std::filesystem::remove(std::filesystem::path(str(TDialogPeer::from_path(*d))));
+        destroy_object(d);
+    }
 }
 
 TEST_F(TEncryptTest, TheResultIsCopiedToTheExtraFolder) {
@@ -362,6 +396,33 @@ TEST_F(TEncryptTest, EveryRefusalIsABalloonAndEncryptsNothing) {
     EXPECT_FALSE(std::filesystem::exists(folder / "plain.zve"));
 }
 
+// Until the keys are backed up, the dialog is laid out with the room of the balloon that asks
+// for the backup: the Encrypt button stands where it stood before that balloon, for each kind.
+TEST_F(TEncryptTest, TheBackupBalloonMovesNoButtonTheFirstTimeItShows) {
+    std::filesystem::create_directories(folder / "full");
+    write_file("full/a.txt", CONTENT_TEXT);
+    const std::string file = write_file("plain.txt", CONTENT_TEXT);
+    for (const char kind : {'f', 'F', 'T'}) {
+        SCOPED_TRACE(kind);
+        ENCRYPT_type = 'A';
+        KEYS_backed_up = false;
+        TEncryptDialog* d = open(kind, kind == 'f' ? file : kind == 'F' ? (folder / "full").string() : "");
+        if (kind == 'T')
+            control<TMemo>(d, u"pText")->SetCaption(u"text");
+        auto* ok = control<TButton>(d, u"pOk");
+        const int top = ok->Top(), height = d->ClientHeight();
+        const TFormLook before = look_of(*d);
+        press_ok(d);
+        ASSERT_NE(balloon(d), u"");
+        expect_nothing_covered(*d, before);
+        EXPECT_EQ(ok->Top(), top);
+        EXPECT_EQ(d->ClientHeight(), height);
+        control<TTimer>(d, u"pDelay")->Tick();
+        EXPECT_EQ(ok->Top(), top);
+        destroy_object(d);
+    }
+}
+
 // A file or folder given as a link is refused in plain words at the name box, not with a
 // diagnostic from the packing; the link and what it leads to stay as they were.
 TEST_F(TEncryptTest, ASourceGivenAsALinkIsRefusedInPlainWords) {
@@ -449,7 +510,9 @@ TEST_F(TEncryptTest, NoPublicKeysIsSaidOnceAndTwoKeysDropTheListDown) {
     EXPECT_EQ(caption, u"Use an 'Asymmetric' Public Key:    (No public keys)");
     EXPECT_EQ(public_key->Width(), 2 * width);
     EXPECT_FALSE(control<TEdit>(d, u"pPassword")->Visible());
-    screenshot(d, "encrypt_no_public_keys", {u"Encrypt A File:", u"(No public keys)"});
+    // Until the keys are backed up, the public-key method keeps the room of the balloon that
+    // asks for the backup.
+    screenshot(d, "encrypt_no_public_keys", {u"Encrypt A File:", u"(No public keys)"}, {u"pBalloonText"});
     destroy_object(d);
 
     make_pair("Bob-1");
@@ -498,7 +561,8 @@ TEST_F(TEncryptTest, PicturesOfEachKindUnderEachMethod) {
                                                        : u"Encrypt Some Text:";
             // The public-key list names the key; the other methods ask for a key to be typed.
             const std::u16string key = method == 'A' ? u"Bob-1" : u"Type a key of 9-45 characters";
-            screenshot(d, "encrypt_" + word + "_" + std::string(1, method), {title, key, u"Cancel"});
+            screenshot(d, "encrypt_" + word + "_" + std::string(1, method), {title, key, u"Cancel"},
+                       method == 'A' ? std::vector<String>{u"pBalloonText"} : std::vector<String>{});
             destroy_object(d);
         }
     ENCRYPT_type = 'S';

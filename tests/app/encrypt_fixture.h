@@ -47,7 +47,10 @@ protected:
     // Entries of the temporary folder that a creation-key run leaves.
     int creation_folders() const;
     // The build folder's PNG of the form, once it shows each of the texts.
-    void screenshot(TForm* form, const std::string& name, std::initializer_list<std::u16string> texts) const;
+    // RESERVED: controls whose room stays while they are hidden (the balloon's text, where the
+    // dialog is laid out with the room of a balloon it may show).
+    void screenshot(TForm* form, const std::string& name, std::initializer_list<std::u16string> texts,
+                    std::vector<String> reserved = {}) const;
 
 private:
     // The temporary folder is the test's own, so what it counts there is what this test left.

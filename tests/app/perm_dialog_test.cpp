@@ -96,6 +96,38 @@ TEST_F(TPermDialogTest, EmptyingTheMinutesLeavesTheHoursAsTheyAre) {
     EXPECT_EQ(control<TEdit>(d, u"pMinute")->Caption(), u"");
 }
 
+// A refused Save points at the file dialogs' time row, whose room the dialog is laid out with
+// from its first show: Save stands where it stood before the balloon, while it shows and after.
+TEST_F(TPermDialogTest, SaveStandsStillTheFirstTimeARefusedTimeShowsItsBalloon) {
+    struct TCase {
+        const char* what;
+        const char16_t *file_hours, *file_minutes;
+        int balloon;
+    } const cases[] = {
+        {"file time too long", u"12", u"1", 313},
+        {"file time not below the idle time", u"0", u"30", 391},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        IDLE_time = 5;
+        FILE_idle = 0;
+        profile_namE = u"John Smith";
+        TPermDialog* d = show_dialog();
+        set_times(d, u"0", u"30", c.file_hours, c.file_minutes);
+        auto* save = control<TButton>(d, u"pOk");
+        const int top = save->Top(), height = d->ClientHeight();
+        const TFormLook before = look_of(*d);
+        d->pOkClick(save);
+        ASSERT_EQ(balloon(d), message_text(c.balloon));
+        expect_nothing_covered(*d, before);
+        EXPECT_EQ(save->Top(), top);
+        EXPECT_EQ(d->ClientHeight(), height);
+        control<TTimer>(d, u"pDelay")->Tick();
+        EXPECT_EQ(save->Top(), top);
+        destroy_object(d);
+    }
+}
+
 // Every balloon of the dialog leaves all its rows in view: the first run's, which asks for the
 // name, and those of a refused Save; once it goes, the room it made stays, so Save does not move.
 TEST_F(TPermDialogTest, ItsBalloonsCoverNoControlAndKeepTheirRoom) {
@@ -285,7 +317,8 @@ TEST_F(TPermDialogTest, Screenshots) {
     TPermDialog* d = show_dialog();
     EXPECT_TRUE(shows(d, {u"Settings:", u"Close if idle for:", u"# of Passes to Erase a File:", u"John Smith",
                           u"When viewing/editing an encrypted file:"}));
-    expect_finished_look(d, "perm_dialog", (build_folder / "perm_dialog.png").string());
+    // The file row keeps the room of the balloon a refused Save shows there.
+    expect_finished_look(d, "perm_dialog", (build_folder / "perm_dialog.png").string(), {}, 40, {u"pBalloonText"});
     destroy_object(d);
     profile_namE = u"";
     d = show_dialog(true, true);
