@@ -26,6 +26,11 @@
 #              waits, none stacks on it, and each file opens in turn once the one before is
 #              closed (PROBE makes the files; the box is read from the accessibility bus)
 #   dialog_declined  the same under the window manager that declines: the box must come
+#   handover_missing  a second start given a file that is not there: its box names the file
+#              beside the words that a copy runs, and nothing is handed over
+#   settings_covered  under openbox, the settings dialog covered by another program's window:
+#              a handed file's decrypt dialog comes forward over it, and no box says that the
+#              settings wait behind another window (PROBE makes the file)
 #   main_declined  under the window manager that declines, the main window beside another
 #              program's: a handed file's dialog that cannot come forward is there, and one
 #              box names the file it opened (PROBE, a fifth argument, makes the file; the
@@ -258,6 +263,61 @@ handover_refused)
     [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
     grep -q "File name not sent to duplicate copy" "$E2E_RUN/prog/Debug.txt" || fail "no report of the refused block"
     [ "$(grep -c "name=RG_SEND_BLOCK" "$PEER_LOG")" = 1 ] || fail "the sender went on after a refused block"
+    ;;
+handover_missing)
+    e2e_setup handover_missing
+    # The box of the second start is read from the accessibility bus.
+    /usr/bin/python3 -c 'import dbus; dbus.SessionBus().get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(dbus_interface="org.a11y.Bus")' ||
+        fail "no accessibility bus"
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    peer_start --class TZVMainForm --title "The Data Zelvane"
+    gone="$E2E_RUN/files/gone away.zve"
+    zv_start "$gone"
+    box=$(wait_shown "Duplicate Program:" "" 60) || fail "the second start said nothing"
+    box_text() { TEXT=$(/usr/bin/python3 "$E2E_DIR/box_text.py" "Duplicate Program:" 2>/dev/null); }
+    try_until 60 box_text || fail "the box is not on the accessibility bus"
+    echo "the second start's box: $TEXT"
+    case $TEXT in
+    *"Data Zelvane   is   already   started !"*"The file given to open is not there:"*"$gone"*) ;;
+    *) fail "the box does not name the missing file: \"$TEXT\"" ;;
+    esac
+    screen_shot handover-missing-told
+    press "$box" Return
+    zv_wait_exit "$ZV_PID" 60
+    [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
+    grep -q "name=RG_SEND_BLOCK" "$PEER_LOG" && fail "a name that opens nothing was handed over"
+    ;;
+settings_covered)
+    e2e_setup settings_covered
+    [ -x "$PROBE" ] || fail "this run needs the container probe as its fifth argument"
+    command -v xmessage >/dev/null || fail "xmessage (x11-utils) is needed for this run"
+    /usr/bin/python3 -c 'import dbus; dbus.SessionBus().get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(dbus_interface="org.a11y.Bus")' ||
+        fail "no accessibility bus"
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    start_window_manager
+    KEY_BOX_SHOT="$SCENARIO-key-pair-box"
+    first_start_to_main
+    first=$ZV_PID
+    make_containers handed
+    click_control "The Data Zelvane" GearBtn
+    settings=$(wait_shown "Settings:" "" 60) || fail "the gear button opened no settings dialog"
+    xmessage -title "Elsewhere" "another program, maximised over the settings" >/dev/null 2>&1 &
+    E2E_PIDS+=("$!")
+    other=$(wait_shown "Elsewhere" "" 60) || fail "no other window"
+    cover_with "$other" "$settings"
+    zv_start "${MADE[0]}"
+    zv_wait_exit "$ZV_PID" 60
+    [ "$ZV_RC" = 0 ] || fail "the second copy ended with $ZV_RC"
+    dialog=$(wait_shown "Decrypt A File:" "" 60) || fail "the handed file opened no decrypt dialog"
+    try_until 60 is_active "$dialog" || fail "the handed file's dialog did not come forward"
+    screen_shot settings-covered-dialog-in-front
+    # The file waits for nothing: no box may say that the settings are behind another window,
+    # within three times the program's bound for a window to come forward.
+    try_until 3 window_shown "Info:" && fail "a box said the settings are behind, though the file opened"
+    press "$dialog" Escape
+    try_until 60 window_not_shown "Decrypt A File:" || fail "the decrypt dialog stayed after Escape"
+    window_shown "Settings:" || fail "the settings dialog went"
+    kill -0 "$first" 2>/dev/null || fail "the first copy ended"
     ;;
 first_login)
     e2e_setup first_login
