@@ -31,6 +31,8 @@
 #   settings_covered  under openbox, the settings dialog covered by another program's window:
 #              a handed file's decrypt dialog comes forward over it, and no box says that the
 #              settings wait behind another window (PROBE makes the file)
+#   settings_declined  the same under the window manager that declines: the one box names the
+#              handed file's dialog, never the settings
 #   main_declined  under the window manager that declines, the main window beside another
 #              program's: a handed file's dialog that cannot come forward is there, and one
 #              box names the file it opened (PROBE, a fifth argument, makes the file; the
@@ -287,35 +289,57 @@ handover_missing)
     [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
     grep -q "name=RG_SEND_BLOCK" "$PEER_LOG" && fail "a name that opens nothing was handed over"
     ;;
-settings_covered)
-    e2e_setup settings_covered
+settings_covered | settings_declined)
+    e2e_setup "$SCENARIO"
     [ -x "$PROBE" ] || fail "this run needs the container probe as its fifth argument"
     command -v xmessage >/dev/null || fail "xmessage (x11-utils) is needed for this run"
     /usr/bin/python3 -c 'import dbus; dbus.SessionBus().get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(dbus_interface="org.a11y.Bus")' ||
         fail "no accessibility bus"
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-    start_window_manager
+    if [ "$SCENARIO" = settings_declined ]; then start_declining_wm; else start_window_manager; fi
     KEY_BOX_SHOT="$SCENARIO-key-pair-box"
     first_start_to_main
     first=$ZV_PID
     make_containers handed
     click_control "The Data Zelvane" GearBtn
     settings=$(wait_shown "Settings:" "" 60) || fail "the gear button opened no settings dialog"
-    xmessage -title "Elsewhere" "another program, maximised over the settings" >/dev/null 2>&1 &
+    xmessage -title "Elsewhere" "another program, over the settings" >/dev/null 2>&1 &
     E2E_PIDS+=("$!")
     other=$(wait_shown "Elsewhere" "" 60) || fail "no other window"
-    cover_with "$other" "$settings"
+    if [ "$SCENARIO" = settings_declined ]; then
+        xdotool windowactivate "$other" 2>/dev/null
+        try_until 60 is_active "$other" || fail "the other window did not become active"
+        : >"$E2E_RUN/decline"
+    else
+        cover_with "$other" "$settings"
+    fi
     zv_start "${MADE[0]}"
     zv_wait_exit "$ZV_PID" 60
     [ "$ZV_RC" = 0 ] || fail "the second copy ended with $ZV_RC"
     dialog=$(wait_shown "Decrypt A File:" "" 60) || fail "the handed file opened no decrypt dialog"
-    try_until 60 is_active "$dialog" || fail "the handed file's dialog did not come forward"
-    screen_shot settings-covered-dialog-in-front
-    # The file waits for nothing: no box may say that the settings are behind another window,
-    # within three times the program's bound for a window to come forward.
-    try_until 3 window_shown "Info:" && fail "a box said the settings are behind, though the file opened"
-    press "$dialog" Escape
-    try_until 60 window_not_shown "Decrypt A File:" || fail "the decrypt dialog stayed after Escape"
+    # The file waits for the settings no longer: a box may say only that its own dialog is
+    # behind another window, naming the file, never that the settings are; within three times
+    # the program's bound for a window to come forward.
+    box_text() { TEXT=$(/usr/bin/python3 "$E2E_DIR/box_text.py" "Info:" 2>/dev/null); }
+    if try_until 3 window_shown "Info:"; then
+        try_until 60 box_text || fail "the box is not on the accessibility bus"
+        echo "the box: $TEXT"
+        screen_shot "$SCENARIO-box"
+        case $TEXT in
+        *Settings:*) fail "a box said the settings wait behind another window: \"$TEXT\"" ;;
+        *"${MADE[0]##*/}"*) ;;
+        *) fail "a box names no file: \"$TEXT\"" ;;
+        esac
+        [ "$SCENARIO" = settings_declined ] || fail "a box came, though the dialog came forward"
+        press "$(wait_shown "Info:" "" 60)" Return
+    else
+        [ "$SCENARIO" = settings_declined ] && fail "the declined dialog was not told"
+        try_until 60 is_active "$dialog" || fail "the handed file's dialog did not come forward"
+        screen_shot settings-covered-dialog-in-front
+    fi
+    rm -f "$E2E_RUN/decline"
+    try_until 3 eval '[ "$(xdotool search --onlyvisible --name "^Info:\$" 2>/dev/null | wc -l)" -gt 0 ]' &&
+        fail "a second box came"
     window_shown "Settings:" || fail "the settings dialog went"
     kill -0 "$first" 2>/dev/null || fail "the first copy ended"
     ;;
