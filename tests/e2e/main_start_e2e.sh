@@ -6,6 +6,9 @@
 #
 #   caps_lock  Caps Lock on before the start: the login's balloon says so as it shows,
 #              and again at the next key while the lock stays on
+#   first_login_return  a first start with a master password of the longest length, taken
+#              at its last character: the Return pressed after it, and one more, spend no try
+#              of the confirmation, which still asks for the password again
 #   login_covered  under openbox, the login covered by a maximised window: a second start
 #              brings it forward, or one box says it could not
 #   login_declined  under a window manager that declines to bring the login forward and
@@ -363,6 +366,25 @@ first_login)
     w=$(wait_window "User Authorization:" 60) || fail "no login at the next start"
     log_in "$w"
     wait_window "The Data Zelvane" 60 >/dev/null || fail "the stored master password was not accepted"
+    ;;
+first_login_return)
+    # A master password of the longest length is taken at its last character; the Return the
+    # user presses after it lands in the confirmation, which spends no try on it and keeps
+    # asking for the password again.
+    e2e_setup first_login_return
+    zv_start
+    w=$(wait_window "User Authorization:" 60) || fail "no login at the first start"
+    try_until 60 window_focused "$w" || fail "the login did not take the keyboard"
+    xdotool type --delay 25 -- "$PASSWORD"
+    xdotool key Return
+    confirm=$(wait_other_window "User Authorization:" "$w" 60) || fail "no confirmation asked"
+    try_until 60 window_focused "$confirm" || fail "the confirmation did not take the keyboard"
+    xdotool key Return
+    wait_settled "User Authorization:" pPassword
+    wait_text "User Authorization:" pMessage "Please re-enter your master password"
+    screenshot "$confirm" first-login-confirm-after-return
+    log_in "$confirm"
+    advice_then_main
     ;;
 login_handover)
     e2e_setup login_handover
