@@ -84,6 +84,10 @@ bool TWidgetHost::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove: {
+        // A disabled control takes no clicks: the toolkit hands them to its parent, and the
+        // control must not act on them first.
+        if (widget && !widget->isEnabled())
+            return false;
         auto* me = static_cast<QMouseEvent*>(event);
         // A client area leaves presses it does not take to its parents, so the same press
         // would reach the outer widget once more: the control has had it already.

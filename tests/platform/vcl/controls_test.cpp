@@ -158,6 +158,9 @@ TEST_F(TControlsTest, ADisabledFieldLooksDisabledAndTakesNoTyping) {
         EXPECT_EQ(middle(), qcolor_of(clBtnFace));
         EXPECT_NE(middle(), qcolor_of(clWindow));
 
+        field->OnClick = [&handled](TObject*) { ++handled; };
+        field->OnMouseDown = [&handled](TObject*, TMouseButton, TShiftState, int, int) { ++handled; };
+        click_at(field);
         type_text(field, u"/home/mary/out");
         press_key(field, 'D');
         EXPECT_EQ(field->Caption(), u"");
