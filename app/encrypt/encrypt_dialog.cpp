@@ -168,7 +168,7 @@ void TEncryptDialog::ShowSettings(bool store_first) {
     if (pAsymmetricKey->Checked() && !KEYS_backed_up) {
         TString text(emsG[BACKUP_FIRST_MSG]);
         text.Replace(u"*WHAT", KindNoun());
-        ReserveBalloonRoom(text.Str_ptr(), pAsymmetricKey);
+        ReserveBalloonRoom(text.Str_ptr(), pAsymmetricKey, pOk);
     }
     ignore_count = std::max(0, ignore_count - 1);
 }

@@ -126,14 +126,19 @@ void TPermDialog::FormShow(TObject* sender) {
     pName->SetCaption(profile_namE.Str_ptr());
     // The name is what the user comes to type: the first run's balloon asks for it, and from
     // the gear the name box is the first box to type into.
-    if (first_run) {
+    // The balloons of a refused Save, and the first run's: Save stands where they leave it
+    // from the start.
+    for (const auto& [id, box] : {std::pair<int, TControl*>{313, pHour},
+                                  {313, pFileHour},
+                                  {391, pFileHour},
+                                  {318, pName},
+                                  {345, pName},
+                                  {388, pName}})
+        ReserveBalloonRoom(id, box, pOk);
+    if (first_run)
         ShowBalloonFocusInRoom(318, pName);
-    } else {
-        // A refused Save points its balloon at the lowest time row: Save stands where that
-        // balloon leaves it from the start.
-        ReserveBalloonRoom(391, pFileHour);
+    else
         SetActiveControl(pName);
-    }
     pMasterPw->SetVisible(!first_run && !sample_keys);
 }
 

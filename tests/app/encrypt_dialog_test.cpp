@@ -510,9 +510,7 @@ TEST_F(TEncryptTest, NoPublicKeysIsSaidOnceAndTwoKeysDropTheListDown) {
     EXPECT_EQ(caption, u"Use an 'Asymmetric' Public Key:    (No public keys)");
     EXPECT_EQ(public_key->Width(), 2 * width);
     EXPECT_FALSE(control<TEdit>(d, u"pPassword")->Visible());
-    // Until the keys are backed up, the public-key method keeps the room of the balloon that
-    // asks for the backup.
-    screenshot(d, "encrypt_no_public_keys", {u"Encrypt A File:", u"(No public keys)"}, {u"pBalloonText"});
+    screenshot(d, "encrypt_no_public_keys", {u"Encrypt A File:", u"(No public keys)"});
     destroy_object(d);
 
     make_pair("Bob-1");
@@ -561,8 +559,7 @@ TEST_F(TEncryptTest, PicturesOfEachKindUnderEachMethod) {
                                                        : u"Encrypt Some Text:";
             // The public-key list names the key; the other methods ask for a key to be typed.
             const std::u16string key = method == 'A' ? u"Bob-1" : u"Type a key of 9-45 characters";
-            screenshot(d, "encrypt_" + word + "_" + std::string(1, method), {title, key, u"Cancel"},
-                       method == 'A' ? std::vector<String>{u"pBalloonText"} : std::vector<String>{});
+            screenshot(d, "encrypt_" + word + "_" + std::string(1, method), {title, key, u"Cancel"});
             destroy_object(d);
         }
     ENCRYPT_type = 'S';

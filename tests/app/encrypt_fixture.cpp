@@ -168,8 +168,7 @@ int TEncryptTest::creation_folders() const {
     return n;
 }
 
-void TEncryptTest::screenshot(TForm* form, const std::string& name, std::initializer_list<std::u16string> texts,
-                              std::vector<String> reserved) const {
+void TEncryptTest::screenshot(TForm* form, const std::string& name, std::initializer_list<std::u16string> texts) const {
     Application->ProcessMessages();
     // The picture is of the message as it stays once its blinking is over: a busy machine
     // would otherwise take it in whatever blink its timer was at.
@@ -178,5 +177,7 @@ void TEncryptTest::screenshot(TForm* form, const std::string& name, std::initial
              tick < 100 && control<TTimer>(blink, u"pTimer") && control<TTimer>(blink, u"pTimer")->Enabled(); ++tick)
             control<TTimer>(blink, u"pTimer")->Tick();
     EXPECT_TRUE(shows(form, texts)) << name;
-    expect_finished_look(form, name, (build_folder / (name + ".png")).string(), {}, 40, std::move(reserved));
+    const auto* base = dynamic_cast<TBaseForm*>(form);
+    expect_finished_look(form, name, (build_folder / (name + ".png")).string(), {},
+                         40 + (base ? TBaseFormPeer::floor_band(*base) : 0));
 }

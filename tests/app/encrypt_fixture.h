@@ -47,10 +47,8 @@ protected:
     // Entries of the temporary folder that a creation-key run leaves.
     int creation_folders() const;
     // The build folder's PNG of the form, once it shows each of the texts.
-    // RESERVED: controls whose room stays while they are hidden (the balloon's text, where the
-    // dialog is laid out with the room of a balloon it may show).
-    void screenshot(TForm* form, const std::string& name, std::initializer_list<std::u16string> texts,
-                    std::vector<String> reserved = {}) const;
+    // The band the dialog keeps above its buttons for a balloon it may show is no empty strip.
+    void screenshot(TForm* form, const std::string& name, std::initializer_list<std::u16string> texts) const;
 
 private:
     // The temporary folder is the test's own, so what it counts there is what this test left.
