@@ -26,3 +26,12 @@ void next_handed_file() {
 }
 
 const std::deque<TString>& handed_files() { return handed_fileS; }
+
+bool handed_file_waits(const TString& name, bool open_now) {
+    if (name == file_to_opeN)
+        return !open_now;
+    for (const TString& waiting : handed_fileS)
+        if (waiting == name)
+            return true;
+    return false;
+}

@@ -23,3 +23,6 @@ void hand_file(const TString& name);
 void next_handed_file();
 // The names waiting behind file_to_opeN, oldest first.
 const std::deque<TString>& handed_files();
+// Whether NAME, handed over, still waits to be opened: behind another, or as file_to_opeN
+// while its decrypt dialog is not open (OPEN_NOW: that dialog runs for file_to_opeN).
+bool handed_file_waits(const TString& name, bool open_now);

@@ -149,6 +149,10 @@ void TEncryptDialog::FormShow(TObject* sender) {
     set_caption(pOk, what);
     pPassword->SetCaption(u"");
     fix_hint(pPassword);
+    // Erasing the original destroys it: each dialog asks afresh, so a user who ticked it once
+    // does not erase the next original without having chosen to.
+    if (!is_text)
+        OVER_write = false;
     ShowSettings(false);
     if (is_text)
         SetActiveControl(pText);
@@ -160,6 +164,14 @@ void TEncryptDialog::ShowSettings(bool store_first) {
     if (store_first)
         ScreenToPerm();
     PermToScreen();
+    // Until the keys are backed up, an encryption to a public key is refused in a balloon
+    // below that key's row: with that method the dialog is laid out with the balloon's room,
+    // so the button the user aims at does not move when it shows.
+    if (pAsymmetricKey->Checked() && !KEYS_backed_up) {
+        TString text(emsG[BACKUP_FIRST_MSG]);
+        text.Replace(u"*WHAT", KindNoun());
+        ReserveBalloonRoom(text.Str_ptr(), pAsymmetricKey, pOk);
+    }
     ignore_count = std::max(0, ignore_count - 1);
 }
 

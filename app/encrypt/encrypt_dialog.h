@@ -3,8 +3,9 @@
 // TEncryptDialog: where most work of the program starts. It takes a file, a folder or typed
 // text and the way to lock it (secret key, stored public key, or one derived from a creation
 // key), refuses a choice that cannot work, runs the engine, then does the follow-up: the
-// extra copy, the history line and the closing report. The method and both flags are kept
-// in the settings so that the dialog opens as the user left it.
+// extra copy, the history line and the closing report. The method and the random-name flags
+// are kept in the settings so that the dialog opens as the user left it; the erase of the
+// original is chosen afresh in each dialog, since it destroys what it is ticked for.
 
 #include "forms/dialogs/blink_dialog.h"
 #include "foundation/lists/tlistn.h"
@@ -15,6 +16,9 @@ class TCheckBox;
 class TEdit;
 class TMemo;
 class TRadioButton;
+
+// The balloon that asks for a backup of the keys before a public key is used.
+inline constexpr int BACKUP_FIRST_MSG = 387;
 
 // Set once this run has warned about losing the key, so the warning comes only once.
 extern bool lost_msg_showN;

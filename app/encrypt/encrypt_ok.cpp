@@ -37,7 +37,6 @@ constexpr int EASY_KEY_MSG = 344;
 constexpr int LOST_PUBLIC_MSG = 350;
 constexpr int LOST_SECRET_MSG = 351;
 constexpr int ENCRYPTED_MSG = 359;
-constexpr int BACKUP_FIRST_MSG = 387;
 
 constexpr int MIN_STRENGTH = 6;
 

@@ -230,6 +230,11 @@ void TpAuthorize::PasswordOk(TString& typed, bool enter) {
     case 'I': SetMessage(u"Change the last character to something else"); return;
     case 'Q': Finish(mrCancel); return;
     default:
+        // An empty box is no password tried: a Return that the box before this one took its
+        // accepted password with (it takes one of the longest at its last character) lands
+        // here, and the question of this box stays.
+        if (typed.IsEmpty())
+            return;
         if (enter || typed.Length() >= LIVE_FAIL_LEN)
             FailedAttempt();
         return;

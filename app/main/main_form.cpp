@@ -214,22 +214,28 @@ void TZVMainForm::ReceiveBlock(TMessage& message) {
     hand_file(text);
     // The sender waits for the answer: the window the file waits for comes forward
     // afterwards, from the loop, where a box saying it could not is free to show.
-    after_window_request([this, serial = Serial()] {
+    after_window_request([this, serial = Serial(), text] {
         if (object_alive(this, serial))
-            BringHandedForward();
+            BringHandedForward(text);
     });
 }
 
-void TZVMainForm::BringHandedForward() {
-    // The login, or a dialog that runs: the handed file waits for it. With neither, the
-    // decrypt dialog opens at the next tick and comes forward itself (decrypt_dialog.cpp).
+void TZVMainForm::BringHandedForward(const TString& name) {
+    // At the login the handed file waits for it. Otherwise a file next to open waits for
+    // nothing: its decrypt dialog opens at the next tick, over a dialog that runs too, and
+    // comes forward itself (decrypt_dialog.cpp).
+    if (!login_window && name == file_to_opeN && !start_file_shown && pVersion->Enabled() && !view_edit_waitinG &&
+        !shutting_dowN)
+        return;
     const HWND front = login_window ? login_window : last_active_popup(Handle());
     if (front == Handle() || behind_box_open)
         return;
     bring_window_forward(
         front,
-        [this, serial = Serial(), front](bool came) {
-            if (!came && object_alive(this, serial))
+        [this, serial = Serial(), front, name](bool came) {
+            // A file whose dialog opened meanwhile waits for nothing: no box then.
+            if (!came && object_alive(this, serial) &&
+                (front == login_window || handed_file_waits(name, start_file_shown)))
                 TellBehind(BehindText(front));
         },
         HANDED_FORWARD_MS);
@@ -250,7 +256,7 @@ TString TZVMainForm::BehindText(HWND window) const {
     // What was handed over waits for that window: the user is told what will open. Behind the
     // login the pending file waits too; behind a dialog it is the one being opened.
     std::vector<TString> waiting;
-    if (window && window == login_window && file_to_opeN.IsAny())
+    if (file_to_opeN.IsAny() && ((window && window == login_window) || !start_file_shown))
         waiting.push_back(file_to_opeN);
     for (const TString& name : handed_files())
         waiting.push_back(name);

@@ -65,9 +65,9 @@ public:
     // Brings a window of ours to the top and into the foreground; where it cannot, one box
     // says what the program waits for.
     void MoveToTop(HWND window);
-    // After a hand-over: the window the handed file waits for (the login, a dialog that
-    // runs) is asked forward, and where it does not come one box says what waits.
-    void BringHandedForward();
+    // After the hand-over of NAME: the window it waits for (the login, a dialog that runs) is
+    // asked forward, and where that does not come while NAME still waits, one box says so.
+    void BringHandedForward(const TString& name);
     // Shows TEXT in the one box that says a window of ours is behind another; none while it
     // is open already.
     void TellBehind(const TString& text);
@@ -119,6 +119,7 @@ private:
     std::string receive_buffer;     // the bytes of the hand-over being assembled
     HWND login_window = nullptr;    // the login dialog while it is open
     bool behind_box_open = false;   // the box that says a window of ours is behind another is open
+    bool start_file_shown = false;  // the decrypt dialog runs for file_to_opeN
     int verse_number = 1;           // of the splash, 1-based
     std::int8_t startup_state = -1; // -1 until logged in, 1 during the splash, 0 afterwards
     TIButton EFileBtn, DFileBtn, EFolderBtn, DFolderBtn, ETextBtn, DTextBtn;

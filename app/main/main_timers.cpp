@@ -93,9 +93,11 @@ void TZVMainForm::pVersionTimer(TObject*) {
         // The dialog comes forward itself, as a new window does, and says so when it cannot
         // (decrypt_dialog.cpp): a box here would hold it up until answered. What is handed
         // over while it is open waits behind this name and opens at the next ticks.
+        start_file_shown = true;
         start_stepS.decrypt(this, 'f');
         if (!object_alive(this, serial))
             return;
+        start_file_shown = false;
         next_handed_file();
     }
     pVersion->SetEnabled(true);

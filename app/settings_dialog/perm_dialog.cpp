@@ -126,6 +126,15 @@ void TPermDialog::FormShow(TObject* sender) {
     pName->SetCaption(profile_namE.Str_ptr());
     // The name is what the user comes to type: the first run's balloon asks for it, and from
     // the gear the name box is the first box to type into.
+    // The balloons of a refused Save, and the first run's: Save stands where they leave it
+    // from the start.
+    for (const auto& [id, box] : {std::pair<int, TControl*>{313, pHour},
+                                  {313, pFileHour},
+                                  {391, pFileHour},
+                                  {318, pName},
+                                  {345, pName},
+                                  {388, pName}})
+        ReserveBalloonRoom(id, box, pOk);
     if (first_run)
         ShowBalloonFocusInRoom(318, pName);
     else

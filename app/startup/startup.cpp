@@ -19,6 +19,7 @@
 #include "foundation/files/native_path.h"
 #include "foundation/os/os_helpers.h"
 #include "foundation/sort/distribution_sort.h"
+#include "platform/os/last_error.h"
 #include "platform/os/state_resets.h"
 #include "platform/os/user_dirs.h"
 #include "platform/os/utf.h"
@@ -95,6 +96,26 @@ TString start_file_of(const std::vector<std::string>& args) {
     return file;
 }
 
+TString unopened_start_text(const std::vector<std::string>& args) {
+    TString text;
+    if (args.size() != 1)
+        return text;
+    TString name;
+    append_native(name, whole_name_of(args.front(), plat::os::current_folder()));
+    plat::os::set_last_error(0);
+    if (!file_exists(name.Str_ptr())) {
+        text << u"\n\nThe file given to open is not there:\n   " << name;
+        if (plat::os::last_error() != 0) {
+            text << u"\n(";
+            append_last_err(text);
+            text << u")";
+        }
+    } else if (is_a_folder(name.Str_ptr())) {
+        text << u"\n\nWhat was given to open is a folder, not a file:\n   " << name;
+    }
+    return text;
+}
+
 TString program_name_of(const std::string& path) {
     TString name;
     append_native(name, path);
@@ -121,9 +142,13 @@ bool start_checks(const std::string& program, const std::vector<std::string>& ar
             dup_handlE = found;
         }
     } else if (!may_run_twice(exe_namE)) {
-        if (is_prog_running(u"TZVMainForm", kAlreadyStarted, u"Duplicate Program:"))
+        // A name given that opens nothing is told with the copy that runs, or the user who
+        // asked for it learns only that the program is running.
+        TString already(kAlreadyStarted);
+        already << unopened_start_text(args);
+        if (is_prog_running(u"TZVMainForm", already.Str_ptr(), u"Duplicate Program:"))
             return false;
-        if (is_prog_running(u"TProgressMsgWindow", kAlreadyStarted, u"Duplicate Progress Window:"))
+        if (is_prog_running(u"TProgressMsgWindow", already.Str_ptr(), u"Duplicate Progress Window:"))
             return false;
     }
     // The program's files lie beside it.

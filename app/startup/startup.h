@@ -16,6 +16,9 @@ std::string tidy_name_of(const std::string& name);
 // The start file a command line names: its only argument made whole against the working
 // folder, when that is an existing file and not a folder; empty otherwise.
 TString start_file_of(const std::vector<std::string>& args);
+// What a second start tells of the one name it was given when that opens nothing (it is not
+// there, or is a folder): the name made whole, with the system's reason; empty otherwise.
+TString unopened_start_text(const std::vector<std::string>& args);
 // The program's own path with its first "/./" reduced to "/".
 TString program_name_of(const std::string& path);
 // The checks before the main window: the program's path, the sort arrays, the start file,

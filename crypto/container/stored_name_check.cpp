@@ -36,6 +36,19 @@ bool something_there(const TString& out, plat::os::TEntryId& id, bool& is_folder
     return true;
 }
 
+// Whether the container still has the name that encrypting the stored name gives it. Taken
+// both ways: a suffix longer than four characters ("story.novel" in "story_novel.zve") is not
+// restored from the container's name, yet the container was never renamed.
+bool own_name_matches(const TString& enc_path, const TString& name, bool folder) {
+    TString own;
+    last_part(own, enc_path);
+    TString derived(name);
+    change_suffix(derived, "zve");
+    if (own == derived)
+        return true;
+    return orig_suffix_quiet(own, !folder) && own == name;
+}
+
 } // namespace
 
 bool output_name(const TString& given, TString& name, bool& folder_part) {
@@ -89,12 +102,7 @@ bool check_stored_name(const TString& stored_name, const TString& name, const TS
                        bool random_name, bool folder, bool notice_wanted, TStoredNameCheck& check) {
     check.asked_existing = false;
     check.asked = false;
-    bool differs = random_name;
-    if (!random_name) {
-        TString own;
-        last_part(own, enc_path);
-        differs = !orig_suffix_quiet(own, !folder) || own != name;
-    }
+    const bool differs = random_name || !own_name_matches(enc_path, name, folder);
     // The container's own name, given back, is what the user chose to decrypt: replacing a
     // file of that name is the caller's ordinary question.
     bool there_folder = false;

@@ -57,12 +57,18 @@ bool TBalloonPlacement::make_room_below(TBaseForm& form, TControl* control) {
     const int room = needed - next_top;
     if (room <= 0)
         return true;
+    // Within the band kept above the buttons' row, only the rows above that row move.
+    const int floor =
+        form.room_floor && object_alive(form.room_floor, form.room_floor_serial) ? form.room_floor->Top() : -1;
+    const bool in_band = floor > line && room <= form.floor_band;
     for (int i = 0; i < form.ControlCount(); ++i)
-        if (TControl* c = form.Controls(i); c != label && c->Top() >= line) {
+        if (TControl* c = form.Controls(i); c != label && c->Top() >= line && (!in_band || c->Top() < floor)) {
             c->SetTop(c->Top() + room);
             form.room_moved.emplace_back(c, c->Serial());
         }
-    form.SetClientHeight(form.ClientHeight() + room);
+    if (!in_band)
+        form.SetClientHeight(form.ClientHeight() + room);
+    form.balloon_room_grew = !in_band;
     form.balloon_room = room;
     return true;
 }
@@ -79,8 +85,10 @@ void TBalloonPlacement::release_room(TBaseForm& form) {
         if (object_alive(c, serial))
             c->SetTop(c->Top() - form.balloon_room);
     form.room_moved.clear();
-    form.SetClientHeight(form.ClientHeight() - form.balloon_room);
+    if (form.balloon_room_grew)
+        form.SetClientHeight(form.ClientHeight() - form.balloon_room);
     form.balloon_room = 0;
+    form.balloon_room_grew = false;
 }
 
 void TBaseForm::ShowBalloonInRoom(const char16_t* text, TControl* control) {
@@ -105,4 +113,32 @@ void TBaseForm::ShowBalloonFocusInRoom(const char16_t* text, TControl* control) 
 
 void TBaseForm::ShowBalloonFocusInRoom(int id, TControl* control) {
     ShowBalloonFocusInRoom(emsG[id].Str_ptr(), control);
+}
+
+void TBaseForm::ReserveBalloonRoom(const char16_t* text, TControl* control, TControl* floor) {
+    // The room stays from now on: the first balloon finds it made, and nothing of the buttons'
+    // row moves under the user's pointer when it comes or goes.
+    keep_balloon_room = true;
+    if (BalloonShown() || !floor || !TBalloonPlacement::can_point_at(*this, control))
+        return;
+    // What the balloon would take below its row, measured as it would be made and given back.
+    int room = 0;
+    if (!place_clear(*this, text, control, false) && TBalloonPlacement::make_room_below(*this, control)) {
+        room = balloon_room;
+        TBalloonPlacement::release_room(*this);
+    }
+    if (room <= floor_band)
+        return;
+    const int top = floor->Top();
+    for (int i = 0; i < ControlCount(); ++i)
+        if (TControl* c = Controls(i); c != balloon_label && c->Top() >= top)
+            c->SetTop(c->Top() + room - floor_band);
+    SetClientHeight(ClientHeight() + room - floor_band);
+    floor_band = room;
+    room_floor = floor;
+    room_floor_serial = floor->Serial();
+}
+
+void TBaseForm::ReserveBalloonRoom(int id, TControl* control, TControl* floor) {
+    ReserveBalloonRoom(emsG[id].Str_ptr(), control, floor);
 }

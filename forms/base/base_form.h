@@ -104,6 +104,12 @@ public:
     // The same for a shown and enabled control, which takes the focus first.
     void ShowBalloonFocusInRoom(const char16_t* text, TControl* control);
     void ShowBalloonFocusInRoom(int id, TControl* control);
+    // Keeps, from the first show, a band above the row of FLOOR (the dialog's buttons) as high
+    // as the balloon of TEXT at CONTROL needs below the control's row; calls for several
+    // balloons keep the highest. When such a balloon shows, the rows between it and FLOOR move
+    // down into the band, and FLOOR's row stays where the user aims.
+    void ReserveBalloonRoom(const char16_t* text, TControl* control, TControl* floor);
+    void ReserveBalloonRoom(int id, TControl* control, TControl* floor);
     bool BalloonShown() const;
     // Whether the line (form coordinates) or the control's rectangle meets the balloon.
     bool Overlaps(int x1, int y1, int x2, int y2) const;
@@ -137,6 +143,11 @@ private:
     // moved down by it, each with its serial, so that a control gone meanwhile is left alone.
     int balloon_room = 0;
     std::vector<std::pair<TControl*, std::uint64_t>> room_moved;
+    bool balloon_room_grew = false; // the room made the form taller (it did not fit the band)
+    // The band kept above the buttons' row for the balloons the form may show.
+    TControl* room_floor = nullptr;
+    std::uint64_t room_floor_serial = 0;
+    int floor_band = 0;
     TTimer* auto_click_timer = nullptr;
     TButton* click_button = nullptr;
     std::unique_ptr<unsigned char[]> block_buffer;

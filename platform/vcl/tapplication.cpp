@@ -168,6 +168,10 @@ private:
         if (!event->isAutoRepeat())
             follow_caps_lock(carries_keyboard_state(*event), event->nativeModifiers(), event->key() == Qt::Key_CapsLock,
                              press);
+        // A disabled field takes no typing, and hands none on to its form or to the field
+        // that has the keyboard.
+        if (!w->isEnabled())
+            return true;
         TWinControl* target = windowed_control_of(w);
         if (!target)
             return false;

@@ -84,6 +84,10 @@ bool TWidgetHost::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove: {
+        // A disabled control takes no clicks: the toolkit hands them to its parent, and the
+        // control must not act on them first.
+        if (widget && !widget->isEnabled())
+            return false;
         auto* me = static_cast<QMouseEvent*>(event);
         // A client area leaves presses it does not take to its parents, so the same press
         // would reach the outer widget once more: the control has had it already.
@@ -359,9 +363,13 @@ void TControl::FontChanged() {
     if (QWidget* w = widget_of(this)) {
         w->setFont(qfont_of(*font_));
         QPalette p = w->palette();
-        p.setColor(QPalette::WindowText, qcolor_of(font_->Color()));
-        p.setColor(QPalette::Text, qcolor_of(font_->Color()));
-        p.setColor(QPalette::ButtonText, qcolor_of(font_->Color()));
+        // The font's colour is that of a control the user can use: a disabled one keeps the
+        // toolkit's grey, so it looks like what it is.
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            p.setColor(group, QPalette::WindowText, qcolor_of(font_->Color()));
+            p.setColor(group, QPalette::Text, qcolor_of(font_->Color()));
+            p.setColor(group, QPalette::ButtonText, qcolor_of(font_->Color()));
+        }
         w->setPalette(p);
     }
     AdjustSize();
@@ -374,7 +382,11 @@ void TControl::ColorChanged() {
     QPalette p = w->palette();
     const QColor c = qcolor_of(color_);
     if (ColorIsField()) {
-        p.setColor(QPalette::Base, c);
+        // A field that takes no typing is drawn in the dialog's face, not as a white box that
+        // invites it.
+        p.setColor(QPalette::Active, QPalette::Base, c);
+        p.setColor(QPalette::Inactive, QPalette::Base, c);
+        p.setColor(QPalette::Disabled, QPalette::Base, qcolor_of(clBtnFace));
     } else {
         // A control that takes its parent's colour draws on its parent, as on a themed desktop:
         // filling it would use the toolkit's button face (buttons and boxes fill with their

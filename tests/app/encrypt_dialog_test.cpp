@@ -10,6 +10,7 @@
 #include "foundation/diag/message_table.h"
 #include "foundation/passwords/password_checks.h"
 #include "foundation/ui/program_globals.h"
+#include "platform/vcl/tbuttons.h"
 #include "platform/vcl/tedit.h"
 #include "platform/vcl/tlabel.h"
 #include "platform/vcl/tlists.h"
@@ -210,6 +211,39 @@ TEST_F(TEncryptTest, TheFlagsGoToTheirOwnSettingAndTheEraseBoxErases) {
     destroy_object(d);
 }
 
+// Erasing the original is chosen for one encryption at a time: after a ticked erase, the next
+// dialog for a file or a folder opens with it cleared, and its original stays.
+TEST_F(TEncryptTest, ATickedEraseIsNotCarriedToTheNextDialog) {
+    ENCRYPT_type = 'S';
+    for (const char kind : {'f', 'F'}) {
+        SCOPED_TRACE(kind);
+        const std::string name = kind == 'f' ? "once.txt" : "once";
+        const auto item = [&] {
+            return kind == 'f' ? write_file(name, CONTENT_TEXT)
+                               : (write_file(name + "/a.txt", CONTENT_TEXT), (folder / name).string());
+        };
+        TEncryptDialog* d = open(kind, item());
+        control<TCheckBox>(d, u"pEraseOriginal")->SetChecked(true);
+        type_key(d, SECRET);
+        press_ok(d);
+        ASSERT_EQ(d->ModalResult(), mrOk) << to_utf8(balloon(d));
+        EXPECT_FALSE(std::filesystem::exists(folder / name));
+        std::filesystem::remove(std::filesystem::path(str(TDialogPeer::from_path(*d))));
+        destroy_object(d);
+
+        d = open(kind, item());
+        EXPECT_FALSE(control<TCheckBox>(d, u"pEraseOriginal")->Checked());
+        EXPECT_FALSE(control<TLabel>(d, u"NumPasses")->Visible());
+        type_key(d, SECRET);
+        press_ok(d);
+        ASSERT_EQ(d->ModalResult(), mrOk) << to_utf8(balloon(d));
+        EXPECT_TRUE(std::filesystem::exists(folder / name));
+        EXPECT_FALSE(OVER_write);
+        std::filesystem::remove(std::filesystem::path(str(TDialogPeer::from_path(*d))));
+        destroy_object(d);
+    }
+}
+
 TEST_F(TEncryptTest, TheResultIsCopiedToTheExtraFolder) {
     ENCRYPT_type = 'S';
     std::filesystem::create_directories(folder / "extra");
@@ -397,6 +431,33 @@ TEST_F(TEncryptTest, EveryRefusalIsABalloonAndEncryptsNothing) {
     }
     EXPECT_FALSE(std::filesystem::exists(file + ".zve"));
     EXPECT_FALSE(std::filesystem::exists(folder / "plain.zve"));
+}
+
+// Until the keys are backed up, the dialog is laid out with the room of the balloon that asks
+// for the backup: the Encrypt button stands where it stood before that balloon, for each kind.
+TEST_F(TEncryptTest, TheBackupBalloonMovesNoButtonTheFirstTimeItShows) {
+    std::filesystem::create_directories(folder / "full");
+    write_file("full/a.txt", CONTENT_TEXT);
+    const std::string file = write_file("plain.txt", CONTENT_TEXT);
+    for (const char kind : {'f', 'F', 'T'}) {
+        SCOPED_TRACE(kind);
+        ENCRYPT_type = 'A';
+        KEYS_backed_up = false;
+        TEncryptDialog* d = open(kind, kind == 'f' ? file : kind == 'F' ? (folder / "full").string() : "");
+        if (kind == 'T')
+            control<TMemo>(d, u"pText")->SetCaption(u"text");
+        auto* ok = control<TButton>(d, u"pOk");
+        const int top = ok->Top(), height = d->ClientHeight();
+        const TFormLook before = look_of(*d);
+        press_ok(d);
+        ASSERT_NE(balloon(d), u"");
+        expect_nothing_covered(*d, before);
+        EXPECT_EQ(ok->Top(), top);
+        EXPECT_EQ(d->ClientHeight(), height);
+        control<TTimer>(d, u"pDelay")->Tick();
+        EXPECT_EQ(ok->Top(), top);
+        destroy_object(d);
+    }
 }
 
 // A file or folder given as a link is refused in plain words at the name box, not with a

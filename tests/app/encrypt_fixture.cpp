@@ -177,5 +177,7 @@ void TEncryptTest::screenshot(TForm* form, const std::string& name, std::initial
              tick < 100 && control<TTimer>(blink, u"pTimer") && control<TTimer>(blink, u"pTimer")->Enabled(); ++tick)
             control<TTimer>(blink, u"pTimer")->Tick();
     EXPECT_TRUE(shows(form, texts)) << name;
-    expect_finished_look(form, name, (build_folder / (name + ".png")).string());
+    const auto* base = dynamic_cast<TBaseForm*>(form);
+    expect_finished_look(form, name, (build_folder / (name + ".png")).string(), {},
+                         40 + (base ? TBaseFormPeer::floor_band(*base) : 0));
 }

@@ -47,6 +47,7 @@ protected:
     // Entries of the temporary folder that a creation-key run leaves.
     int creation_folders() const;
     // The build folder's PNG of the form, once it shows each of the texts.
+    // The band the dialog keeps above its buttons for a balloon it may show is no empty strip.
     void screenshot(TForm* form, const std::string& name, std::initializer_list<std::u16string> texts) const;
 
 private:

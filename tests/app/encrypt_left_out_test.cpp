@@ -28,15 +28,17 @@ protected:
         fs::create_symlink("a.txt", folder / "docs/shortcut");
         EXPECT_EQ(::mkfifo((folder / "docs/pipe").c_str(), 0600), 0);
         ENCRYPT_type = 'S';
-        OVER_write = true;
         RANDOM_dir_name = false;
         fs::create_directories(folder / "extra");
         EXTRA_folder = (folder / "extra").u16string().c_str();
         EXPECT_TRUE(save_zelvane_perm()); // the dialog reads the settings again
         return (folder / "docs").string();
     }
+    // The user ticks the erase in each dialog: it is never carried over from the last one.
+    static void tick_erase(TEncryptDialog* d) { control<TCheckBox>(d, u"pEraseOriginal")->SetChecked(true); }
     TEncryptDialog* press(const std::string& item) {
         TEncryptDialog* d = open('F', item);
+        tick_erase(d);
         type_key(d, SECRET);
         ui_->boxes.clear();
         press_ok(d);
@@ -94,11 +96,11 @@ TEST_F(TEncryptLeftOutTest, AnOriginalThatCannotBeErasedStaysAndTheResultSaysSo)
     const std::string file = write_file("read-only.txt", CONTENT_TEXT);
     ASSERT_EQ(::chmod(file.c_str(), 0400), 0);
     ENCRYPT_type = 'S';
-    OVER_write = true;
     RANDOM_fname = false;
     ASSERT_TRUE(save_zelvane_perm());
     const size_t entries = history().size();
     TEncryptDialog* d = open('f', file);
+    tick_erase(d);
     type_key(d, SECRET);
     ui_->boxes.clear();
     press_ok(d);
@@ -122,7 +124,6 @@ TEST_F(TEncryptLeftOutTest, AFolderOfFilesIsNotAskedAbout) {
     write_file("plain/a.txt", CONTENT_TEXT);
     write_file("plain/b\\c.txt", CONTENT_TEXT);
     ENCRYPT_type = 'S';
-    OVER_write = true;
     ASSERT_TRUE(save_zelvane_perm());
     TEncryptDialog* d = press((folder / "plain").string());
     ASSERT_EQ(d->ModalResult(), mrOk) << to_utf8(balloon(d)) << shown();
@@ -185,7 +186,6 @@ TEST_F(TEncryptLeftOutTest, AFileWithAnotherNameIsToldAsSuch) {
           u"   sub/inside.txt (only this name was removed: its contents stay under another name of the same file)\n"}},
     };
     ENCRYPT_type = 'S';
-    OVER_write = true;
     RANDOM_fname = false;
     RANDOM_dir_name = false;
     ASSERT_TRUE(save_zelvane_perm());
@@ -198,6 +198,7 @@ TEST_F(TEncryptLeftOutTest, AFileWithAnotherNameIsToldAsSuch) {
             write_file(std::string(c.moved) + "/own.txt", CONTENT_TEXT);
         const fs::path moved = folder / c.moved;
         TEncryptDialog* d = open(c.kind, moved.string());
+        tick_erase(d);
         type_key(d, SECRET);
         ui_->boxes.clear();
         press_ok(d);

@@ -111,13 +111,14 @@ TEST_F(TKeyRefusalTest, ADamagedPublicKeyIsToldAndNothingIsWritten) {
     std::string bytes = read_file(pub);
     bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x01);
     std::ofstream(pub, std::ios::binary | std::ios::trunc) << bytes;
-    OVER_write = true;
     const std::string file = write_file("plain.txt", CONTENT_TEXT);
     for (const char kind : {'f', 'T'}) {
         SCOPED_TRACE(kind);
         TEncryptDialog* d = open(kind, kind == 'T' ? "" : file);
         if (kind == 'T')
             control<TMemo>(d, u"pText")->SetCaption(u"a line to keep");
+        else
+            control<TCheckBox>(d, u"pEraseOriginal")->SetChecked(true); // the original must stay all the same
         ui_->boxes.clear();
         press_ok(d);
         ASSERT_EQ(ui_->boxes.size(), 1u) << shown();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "app/login/login.h"
@@ -115,6 +116,29 @@ TEST_F(TLoginRoadTest, AFirstRunPicksConfirmsAndStoresOnlyTheVerifier) {
     EXPECT_FALSE(login());
     EXPECT_FALSE(EN_master_pw.IsEmpty()) << "a failed login keeps the stored verifier";
     EXPECT_TRUE(ui_->boxes.empty());
+}
+
+// A password of the longest length is taken at its last character: the Return the user then
+// presses lands in the confirmation, where it spends no try and leaves its question standing,
+// however often it comes.
+TEST_F(TLoginRoadTest, TheReturnAfterALongestPasswordSpendsNoTryInTheConfirmation) {
+    constexpr char16_t LONGEST[] = u"Zq7#mK2p!Wx4$vN8&rT3";
+    static_assert(std::char_traits<char16_t>::length(LONGEST) == 20);
+    install_settings();
+    std::vector<String> after_returns;
+    script({type(LONGEST), noting([&](TpAuthorize& d) {
+                for (int i = 0; i < MAX_ATTEMPTS; ++i) {
+                    press_key(control<TEdit>(&d, u"pPassword"), VK_RETURN);
+                    after_returns.push_back(message(d));
+                }
+                type(LONGEST)(d);
+            })});
+    ASSERT_TRUE(login());
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0], u"Please re-enter your master password");
+    EXPECT_EQ(after_returns, std::vector<String>(MAX_ATTEMPTS, u"Please re-enter your master password"));
+    EXPECT_EQ(str(master_pW), std::u16string(LONGEST));
+    EXPECT_EQ(ui_->texts(), std::vector<std::u16string>{msg(349) + msg(346)});
 }
 
 TEST_F(TLoginRoadTest, TheLoginWindowHandleNamesTheOpenDialog) {

@@ -238,6 +238,38 @@ TEST_F(THandoverTest, OneBoxAtATimeSaysWhatTheWindowThatCannotComeForwardWaitsFo
     TMainFormPeer::set_login_window(*main, nullptr);
 }
 
+// The box that a window is behind another is owed only while the handed file still waits: a
+// file whose decrypt dialog has opened (over a dialog that runs, such as the settings) waits for
+// nothing, one handed behind it does, and is named.
+TEST_F(THandoverTest, OnlyAFileThatStillWaitsIsToldAsWaiting) {
+    struct TWaitCase {
+        const char* what;
+        const char16_t* opening; // file_to_opeN
+        bool open_now;           // its decrypt dialog runs
+        const char16_t* behind;  // handed behind it, or nullptr
+        const char16_t* asked;
+        bool waits;
+    } const cases[] = {
+        {"its dialog is open", u"/f/a.zve", true, nullptr, u"/f/a.zve", false},
+        {"its dialog is yet to open", u"/f/a.zve", false, nullptr, u"/f/a.zve", true},
+        {"behind another's open dialog", u"/f/a.zve", true, u"/f/b.zve", u"/f/b.zve", true},
+        {"opened and done", u"/f/b.zve", true, nullptr, u"/f/a.zve", false},
+    };
+    for (const TWaitCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        file_to_opeN = u"";
+        while (!handed_files().empty())
+            next_handed_file();
+        hand_file(c.opening);
+        if (c.behind)
+            hand_file(c.behind);
+        EXPECT_EQ(handed_file_waits(c.asked, c.open_now), c.waits);
+    }
+    file_to_opeN = u"";
+    while (!handed_files().empty())
+        next_handed_file();
+}
+
 // A second start asked for the window, which did not come: the running copy says what it
 // waits for, from its loop once the other copy has its answer, and answers that it told.
 TEST_F(THandoverTest, ASecondStartsRequestThatCannotBeMetIsToldByTheRunningCopy) {

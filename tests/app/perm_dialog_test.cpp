@@ -96,6 +96,44 @@ TEST_F(TPermDialogTest, EmptyingTheMinutesLeavesTheHoursAsTheyAre) {
     EXPECT_EQ(control<TEdit>(d, u"pMinute")->Caption(), u"");
 }
 
+// Every balloon of a refused Save takes the band the dialog keeps above Save from its first
+// show: Save stands where it stood before the balloon, while it shows and after it.
+TEST_F(TPermDialogTest, SaveStandsStillTheFirstTimeARefusedSaveShowsItsBalloon) {
+    struct TCase {
+        const char* what;
+        const char16_t *hours, *minutes, *file_hours, *file_minutes, *name;
+        int balloon;
+    } const cases[] = {
+        {"idle time too long", u"12", u"1", u"0", u"0", u"John Smith", 313},
+        {"file time too long", u"0", u"30", u"12", u"1", u"John Smith", 313},
+        {"file time not below the idle time", u"0", u"30", u"0", u"30", u"John Smith", 391},
+        {"no name", u"0", u"30", u"0", u"0", u"", 318},
+        {"one word", u"0", u"30", u"0", u"0", u"John", 345},
+        {"the pattern in the name", u"0", u"30", u"0", u"0", u"John Ntru", 388},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        IDLE_time = 5;
+        FILE_idle = 0;
+        profile_namE = u"John Smith";
+        TPermDialog* d = show_dialog();
+        set_times(d, c.hours, c.minutes, c.file_hours, c.file_minutes);
+        control<TEdit>(d, u"pName")->SetCaption(c.name);
+        auto* save = control<TButton>(d, u"pOk");
+        const int top = save->Top(), height = d->ClientHeight();
+        const TFormLook before = look_of(*d);
+        d->pOkClick(save);
+        ASSERT_EQ(balloon(d), message_text(c.balloon));
+        expect_nothing_covered(*d, before);
+        EXPECT_EQ(save->Top(), top);
+        EXPECT_EQ(d->ClientHeight(), height);
+        control<TTimer>(d, u"pDelay")->Tick();
+        EXPECT_EQ(save->Top(), top);
+        destroy_object(d);
+    }
+    profile_namE = u"John Smith";
+}
+
 // Every balloon of the dialog leaves all its rows in view: the first run's, which asks for the
 // name, and those of a refused Save; once it goes, the room it made stays, so Save does not move.
 TEST_F(TPermDialogTest, ItsBalloonsCoverNoControlAndKeepTheirRoom) {
@@ -143,8 +181,10 @@ TEST_F(TPermDialogTest, ItsBalloonsCoverNoControlAndKeepTheirRoom) {
         EXPECT_TRUE(c->Visible()) << to_utf8(c->Name());
         EXPECT_FALSE(d->Overlaps(c)) << to_utf8(c->Name());
     }
+    // The dialog is laid out with its balloons' room from the first show: the first run's, with
+    // its balloon, is as high as any other.
     const int with_balloon = d->ClientHeight();
-    EXPECT_GT(with_balloon, height);
+    EXPECT_EQ(with_balloon, height);
     control<TTimer>(d, u"pDelay")->Tick();
     EXPECT_EQ(d->ClientHeight(), with_balloon) << "the room stays for the next balloon of its row";
 }
@@ -285,7 +325,10 @@ TEST_F(TPermDialogTest, Screenshots) {
     TPermDialog* d = show_dialog();
     EXPECT_TRUE(shows(d, {u"Settings:", u"Close if idle for:", u"# of Passes to Erase a File:", u"John Smith",
                           u"When viewing/editing an encrypted file:"}));
-    expect_finished_look(d, "perm_dialog", (build_folder / "perm_dialog.png").string());
+    // Above Save the dialog keeps the band its balloons take.
+    EXPECT_GT(TBaseFormPeer::floor_band(*d), 0);
+    expect_finished_look(d, "perm_dialog", (build_folder / "perm_dialog.png").string(), {},
+                         40 + TBaseFormPeer::floor_band(*d));
     destroy_object(d);
     profile_namE = u"";
     d = show_dialog(true, true);

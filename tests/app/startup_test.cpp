@@ -145,7 +145,10 @@ TEST_F(TStartupTest, OtherWindowsOfOursEndTheStartOrAreHandedTheFile) {
         {"a running copy", "TZVMainForm", {}, u"Duplicate Program:", false},
         {"its progress window", "TProgressMsgWindow", {}, u"Duplicate Progress Window:", false},
         {"a running copy, with a file", "TZVMainForm", {"a.zve"}, nullptr, true},
+        {"a running copy, with a file not there", "TZVMainForm", {"gone.zve"}, u"Duplicate Program:", false},
+        {"a running copy, with a folder", "TZVMainForm", {"docs"}, u"Duplicate Program:", false},
     };
+    std::filesystem::create_directories(folder / "docs");
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         other_window(c.window_class, "Installer");
@@ -158,9 +161,16 @@ TEST_F(TStartupTest, OtherWindowsOfOursEndTheStartOrAreHandedTheFile) {
         if (c.title) {
             ASSERT_EQ(ui_->boxes.size(), 1u) << shown();
             EXPECT_EQ(ui_->boxes[0].title, c.title);
-            const std::u16string expected = c.title == std::u16string(u"Active Program:")
-                                                ? u"Setup or Uninstall is still active!"
-                                                : u"Data Zelvane   is   already   started !";
+            std::u16string expected = c.title == std::u16string(u"Active Program:")
+                                          ? u"Setup or Uninstall is still active!"
+                                          : u"Data Zelvane   is   already   started !";
+            // A name that opens nothing is told by name, with the system's reason.
+            if (c.title == std::u16string(u"Duplicate Program:") && !c.args.empty())
+                expected +=
+                    c.args[0] == "docs"
+                        ? u"\n\nWhat was given to open is a folder, not a file:\n   " + plat::os::from_utf8(args[0])
+                        : u"\n\nThe file given to open is not there:\n   " + plat::os::from_utf8(args[0]) +
+                              u"\n(System error: No such file or directory\n   Err# 2)";
             EXPECT_EQ(ui_->boxes[0].text, expected) << shown();
         } else {
             EXPECT_TRUE(ui_->boxes.empty()) << shown();

@@ -653,7 +653,8 @@ TEST_F(ContainerTest, UnpackingKeepsAReserveOfTheVolumeFree) {
 }
 
 // A single file, packed or not, is measured against the disk before its container or its
-// clear copy is begun: a disk without room says so in MB, and nothing is written.
+// clear copy is begun: a disk without room says so, its 3 MiB and a little more rounded up to
+// a tenth of a MB, and nothing is written.
 TEST_F(ContainerTest, ASingleFileWithoutRoomIsRefusedBeforeAByteIsWritten) {
     constexpr uint64_t MiB = 1 << 20;
     for (const bool compressible : {false, true}) {
@@ -666,7 +667,8 @@ TEST_F(ContainerTest, ASingleFileWithoutRoomIsRefusedBeforeAByteIsWritten) {
         EXPECT_FALSE(encrypt(path, key, 'S', true, err));
         plat::os::set_mounted_spaces(std::nullopt);
         const std::string want = "There is not enough room on the disk for:\n   " + (dir / "plan_txt.zve") +
-                                 "\nin the folder:\n   " + dir.path() + "\nIt needs 4 MB, but only 2 MB are free there";
+                                 "\nin the folder:\n   " + dir.path() +
+                                 "\nIt needs 3.1 MB, but only 2 MB are free there";
         EXPECT_EQ(narrow(err).substr(0, want.size()), want) << narrow(err);
         EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"plan.txt"});
 

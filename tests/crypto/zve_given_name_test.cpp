@@ -192,4 +192,65 @@ TEST_F(GivenNameTest, AHiddenFolderedOrExistingNameIsAskedAndNothingIsWrittenOnN
     }
 }
 
+// The container's own name is held against the name its content gives as the encrypt step
+// would derive it: a suffix of five letters or more is not restored from "story_novel.zve",
+// yet that container was never renamed, and beside its original it gets the ordinary replace
+// question. A container that was renamed says so, naming both names.
+struct TOwnNameCase {
+    const char* what;
+    const char* sent;     // the container's name in the home folder
+    const char* stored;   // the path it holds
+    const char* output;   // the output's name in the home folder
+    bool existing;        // the original is there beside it
+    const char* title;    // the one box shown, or nullptr
+    const char* says;     // what that box says
+    const char* not_said; // what it must not say
+};
+
+const TOwnNameCase OWN_NAME_CASES[] = {
+    {"long suffix, beside its original", "story_novel.zve", "/elsewhere/story.novel", "story.novel", true,
+     "File Exists:", "already exists", "renamed"},
+    {"long suffix, alone", "story_novel.zve", "/elsewhere/story.novel", "story.novel", false, nullptr, "", ""},
+    {"short suffix, beside its original", "notes_txt.zve", "/elsewhere/notes.txt", "notes.txt", true,
+     "File Exists:", "already exists", "renamed"},
+    {"renamed, alone", "holiday_jpg.zve", "/elsewhere/story.novel", "story.novel", false,
+     "Info:", "story_novel.zve\nbut has been renamed to:", "Decrypt it as"},
+    {"renamed, beside the original", "holiday_jpg.zve", "/elsewhere/story.novel", "story.novel", true,
+     "Check the Name:", "story_novel.zve\nbut has been renamed to:", "starts with a dot"},
+};
+
+TEST_F(GivenNameTest, ANeverRenamedContainerIsNotToldAsRenamed) {
+    for (const TOwnNameCase& c : OWN_NAME_CASES) {
+        SCOPED_TRACE(c.what);
+        TString file_key;
+        const std::string made = engine_container('S', wide_u(c.stored), file_key);
+        const std::string sent = home_ / c.sent;
+        fs::rename(made, sent);
+        const std::string output = home_ / c.output;
+        if (c.existing)
+            write_text(output, "already here");
+        ui_->boxes.clear();
+        ui_->answers = {c.existing ? mb::IDNO : mb::IDOK};
+        TString none, enc = wide(sent), key(KEY), err;
+        const bool done = decrypt_file(none, enc, key, true, err, nullptr);
+        EXPECT_EQ(done, !c.existing) << narrow(err);
+        ASSERT_EQ(boxes(), c.title ? 1u : 0u);
+        if (c.title) {
+            const std::u16string& text = ui_->boxes[0].text;
+            EXPECT_EQ(ui_->boxes[0].title, wide_u(c.title));
+            EXPECT_NE(text.find(wide_u(c.says)), std::u16string::npos) << narrow(TString(text.c_str()));
+            EXPECT_EQ(text.find(wide_u(c.not_said)), std::u16string::npos) << narrow(TString(text.c_str()));
+        }
+        if (c.existing) {
+            const auto kept = read_bytes(output);
+            EXPECT_EQ(std::string(kept.begin(), kept.end()), "already here");
+        } else {
+            EXPECT_EQ(read_bytes(output), content_);
+        }
+        for (const TTempDir* d : {&home_, &work_})
+            for (const std::string& name : names_in(d->path()))
+                fs::remove_all(d->path() + "/" + name);
+    }
+}
+
 } // namespace

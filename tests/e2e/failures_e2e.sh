@@ -7,11 +7,11 @@
 #   erase_read_only  "Securely Erase the Original" of a read-only file: one plain box names
 #                    the file and the system's reason; no debugging report
 #   full_disk        a file encrypted, and a container decrypted, onto a disk of 2 MB that
-#                    cannot hold it: the room is told before anything is written, in MB, in
-#                    one box and without the key's balloon (the disk is a tmpfs the run
+#                    cannot hold it: the room is told before anything is written, the
+#                    reserve of that small disk in KB, in one box and without the key's balloon (the disk is a tmpfs the run
 #                    mounts; where it may not, the scenario is skipped)
 #   full_disk_folder a folder's container decrypted onto a disk of 2 MB that cannot hold its
-#                    content: told before anything is written in the words and the MB of a
+#                    content: told before anything is written in the words and the sizes of a
 #                    single file, in one box read whole (skipped where no disk may be mounted)
 #   read_only_folder a container decrypted into a folder that cannot be written (on a disk
 #                    mounted read-only): one box names the file and the system's reason, and
@@ -133,7 +133,7 @@ full_disk)
    $small/noise_bin.zve
 in the folder:
    $small
-It needs 4 MB, but only 2 MB are free there, of which 1 MB must stay free.
+It needs 3.1 MB, but only 2 MB are free there, of which 103 KB must stay free.
 Nothing of yours was changed. Make room on that disk, or choose another folder, and try again."
     [ "$TEXT" = "${want//$'\n'/\\n}" ] || fail "the box says \"$TEXT\""
     [ -z "$(listing "$small")" ] || fail "something was written: $(listing "$small")"
@@ -168,7 +168,7 @@ full_disk_folder)
    $small/Letters
 in the folder:
    $small
-It needs 6 MB, but only 2 MB are free there, of which 1 MB must stay free.
+It needs 5.5 MB, but only 2 MB are free there, of which 103 KB must stay free.
 Nothing of yours was changed. Make room on that disk, or choose another folder, and try again."
     [ "$TEXT" = "${want//$'\n'/\\n}" ] || fail "the box says \"$TEXT\""
     [ -z "$(listing "$small")" ] || fail "something was written: $(listing "$small")"

@@ -253,9 +253,15 @@ balloons)
     # The file dialogs' idle time as long as the program's: the balloon that refuses it leaves
     # the master password's row in sight.
     open_settings
+    # Save stands where it stood before the balloon, from the dialog's first show.
+    control_rect "Settings:" pOk
+    save_at=$RECT
     retype "$SETTINGS" "Settings:" pFileMinute 45
     press "$SETTINGS" Return
     wait_balloon "Settings:" 20000 || fail "no balloon refused the file dialogs' idle time"
+    control_rect "Settings:" pOk
+    [ "$RECT" = "$save_at" ] || fail "Save moved from $save_at to $RECT when the balloon showed"
+    echo "Save at $RECT before and with the balloon"
     control_text "Settings:" pBalloonText
     echo "the idle time's balloon: $TEXT"
     balloon_clear_of "$SETTINGS" "Settings:" journey-balloon-idle-time save_settings \
@@ -282,6 +288,23 @@ balloons)
     done
     press "$DIALOG" Escape
     wait_gone "Decrypt A File:" 60
+    # Encrypting to a public key before the keys are backed up: the balloon that asks for the
+    # backup shows in the room the dialog keeps for it, and Encrypt File stays where it was.
+    printf 'to a public key\n' >"$E2E_RUN/files/public.txt"
+    pick_from_main encrypt "$E2E_RUN/files/public.txt"
+    click_control "Encrypt A File:" pAsymmetricKey
+    wait_settled "Encrypt A File:" pOk
+    control_rect "Encrypt A File:" pOk
+    encrypt_at=$RECT
+    screenshot "$DIALOG" journey-encrypt-public-key
+    click_control "Encrypt A File:" pOk
+    wait_balloon "Encrypt A File:" 20000 || fail "no balloon asks for the backup"
+    control_rect "Encrypt A File:" pOk
+    [ "$RECT" = "$encrypt_at" ] || fail "Encrypt File moved from $encrypt_at to $RECT when the balloon showed"
+    echo "Encrypt File at $RECT before and with the balloon"
+    screenshot "$DIALOG" journey-encrypt-backup-balloon
+    press "$DIALOG" Escape
+    wait_gone "Encrypt A File:" 60
     ;;
 handover_decrypt)
     e2e_setup handover_decrypt

@@ -6,6 +6,9 @@
 #
 #   caps_lock  Caps Lock on before the start: the login's balloon says so as it shows,
 #              and again at the next key while the lock stays on
+#   first_login_return  a first start with a master password of the longest length, taken
+#              at its last character: the Return pressed after it, and one more, spend no try
+#              of the confirmation, which still asks for the password again
 #   login_covered  under openbox, the login covered by a maximised window: a second start
 #              brings it forward, or one box says it could not
 #   login_declined  under a window manager that declines to bring the login forward and
@@ -26,6 +29,13 @@
 #              waits, none stacks on it, and each file opens in turn once the one before is
 #              closed (PROBE makes the files; the box is read from the accessibility bus)
 #   dialog_declined  the same under the window manager that declines: the box must come
+#   handover_missing  a second start given a file that is not there: its box names the file
+#              beside the words that a copy runs, and nothing is handed over
+#   settings_covered  under openbox, the settings dialog covered by another program's window:
+#              a handed file's decrypt dialog comes forward over it, and no box says that the
+#              settings wait behind another window (PROBE makes the file)
+#   settings_declined  the same under the window manager that declines: the one box names the
+#              handed file's dialog, never the settings
 #   main_declined  under the window manager that declines, the main window beside another
 #              program's: a handed file's dialog that cannot come forward is there, and one
 #              box names the file it opened (PROBE, a fifth argument, makes the file; the
@@ -259,6 +269,83 @@ handover_refused)
     grep -q "File name not sent to duplicate copy" "$E2E_RUN/prog/Debug.txt" || fail "no report of the refused block"
     [ "$(grep -c "name=RG_SEND_BLOCK" "$PEER_LOG")" = 1 ] || fail "the sender went on after a refused block"
     ;;
+handover_missing)
+    e2e_setup handover_missing
+    # The box of the second start is read from the accessibility bus.
+    /usr/bin/python3 -c 'import dbus; dbus.SessionBus().get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(dbus_interface="org.a11y.Bus")' ||
+        fail "no accessibility bus"
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    peer_start --class TZVMainForm --title "The Data Zelvane"
+    gone="$E2E_RUN/files/gone away.zve"
+    zv_start "$gone"
+    box=$(wait_shown "Duplicate Program:" "" 60) || fail "the second start said nothing"
+    box_text() { TEXT=$(/usr/bin/python3 "$E2E_DIR/box_text.py" "Duplicate Program:" 2>/dev/null); }
+    try_until 60 box_text || fail "the box is not on the accessibility bus"
+    echo "the second start's box: $TEXT"
+    case $TEXT in
+    *"Data Zelvane   is   already   started !"*"The file given to open is not there:"*"$gone"*) ;;
+    *) fail "the box does not name the missing file: \"$TEXT\"" ;;
+    esac
+    screen_shot handover-missing-told
+    press "$box" Return
+    zv_wait_exit "$ZV_PID" 60
+    [ "$ZV_RC" = 0 ] || fail "ended with $ZV_RC"
+    grep -q "name=RG_SEND_BLOCK" "$PEER_LOG" && fail "a name that opens nothing was handed over"
+    ;;
+settings_covered | settings_declined)
+    e2e_setup "$SCENARIO"
+    [ -x "$PROBE" ] || fail "this run needs the container probe as its fifth argument"
+    command -v xmessage >/dev/null || fail "xmessage (x11-utils) is needed for this run"
+    /usr/bin/python3 -c 'import dbus; dbus.SessionBus().get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(dbus_interface="org.a11y.Bus")' ||
+        fail "no accessibility bus"
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    if [ "$SCENARIO" = settings_declined ]; then start_declining_wm; else start_window_manager; fi
+    KEY_BOX_SHOT="$SCENARIO-key-pair-box"
+    first_start_to_main
+    first=$ZV_PID
+    make_containers handed
+    click_control "The Data Zelvane" GearBtn
+    settings=$(wait_shown "Settings:" "" 60) || fail "the gear button opened no settings dialog"
+    xmessage -title "Elsewhere" "another program, over the settings" >/dev/null 2>&1 &
+    E2E_PIDS+=("$!")
+    other=$(wait_shown "Elsewhere" "" 60) || fail "no other window"
+    if [ "$SCENARIO" = settings_declined ]; then
+        xdotool windowactivate "$other" 2>/dev/null
+        try_until 60 is_active "$other" || fail "the other window did not become active"
+        : >"$E2E_RUN/decline"
+    else
+        cover_with "$other" "$settings"
+    fi
+    zv_start "${MADE[0]}"
+    zv_wait_exit "$ZV_PID" 60
+    [ "$ZV_RC" = 0 ] || fail "the second copy ended with $ZV_RC"
+    dialog=$(wait_shown "Decrypt A File:" "" 60) || fail "the handed file opened no decrypt dialog"
+    # The file waits for the settings no longer: a box may say only that its own dialog is
+    # behind another window, naming the file, never that the settings are; within three times
+    # the program's bound for a window to come forward.
+    box_text() { TEXT=$(/usr/bin/python3 "$E2E_DIR/box_text.py" "Info:" 2>/dev/null); }
+    if try_until 3 window_shown "Info:"; then
+        try_until 60 box_text || fail "the box is not on the accessibility bus"
+        echo "the box: $TEXT"
+        screen_shot "$SCENARIO-box"
+        case $TEXT in
+        *Settings:*) fail "a box said the settings wait behind another window: \"$TEXT\"" ;;
+        *"${MADE[0]##*/}"*) ;;
+        *) fail "a box names no file: \"$TEXT\"" ;;
+        esac
+        [ "$SCENARIO" = settings_declined ] || fail "a box came, though the dialog came forward"
+        press "$(wait_shown "Info:" "" 60)" Return
+    else
+        [ "$SCENARIO" = settings_declined ] && fail "the declined dialog was not told"
+        try_until 60 is_active "$dialog" || fail "the handed file's dialog did not come forward"
+        screen_shot settings-covered-dialog-in-front
+    fi
+    rm -f "$E2E_RUN/decline"
+    try_until 3 eval '[ "$(xdotool search --onlyvisible --name "^Info:\$" 2>/dev/null | wc -l)" -gt 0 ]' &&
+        fail "a second box came"
+    window_shown "Settings:" || fail "the settings dialog went"
+    kill -0 "$first" 2>/dev/null || fail "the first copy ended"
+    ;;
 first_login)
     e2e_setup first_login
     before=$(cksum <"$E2E_RUN/prog/Zelvane.phf")
@@ -279,6 +366,25 @@ first_login)
     w=$(wait_window "User Authorization:" 60) || fail "no login at the next start"
     log_in "$w"
     wait_window "The Data Zelvane" 60 >/dev/null || fail "the stored master password was not accepted"
+    ;;
+first_login_return)
+    # A master password of the longest length is taken at its last character; the Return the
+    # user presses after it lands in the confirmation, which spends no try on it and keeps
+    # asking for the password again.
+    e2e_setup first_login_return
+    zv_start
+    w=$(wait_window "User Authorization:" 60) || fail "no login at the first start"
+    try_until 60 window_focused "$w" || fail "the login did not take the keyboard"
+    xdotool type --delay 25 -- "$PASSWORD"
+    xdotool key Return
+    confirm=$(wait_other_window "User Authorization:" "$w" 60) || fail "no confirmation asked"
+    try_until 60 window_focused "$confirm" || fail "the confirmation did not take the keyboard"
+    xdotool key Return
+    wait_settled "User Authorization:" pPassword
+    wait_text "User Authorization:" pMessage "Please re-enter your master password"
+    screenshot "$confirm" first-login-confirm-after-return
+    log_in "$confirm"
+    advice_then_main
     ;;
 login_handover)
     e2e_setup login_handover

@@ -10,7 +10,8 @@
 #             "Duplicate Program:") are centred on the output as on X11, the key pair's report
 #             over the settings dialog; the first run's settings take the name as typed
 #   handover  with XWayland: a second start hands its file to the running copy, whose
-#             decrypt dialog comes forward with the keyboard
+#             decrypt dialog comes forward with the keyboard, also over the settings dialog,
+#             and no box says that the settings wait
 #   native    without XWayland: the program runs on Wayland itself; behind another
 #             program's window and asked to come forward without an activation token, it
 #             answers that it could not, and a second start handing it a file gets a box
@@ -594,6 +595,21 @@ handover)
     shot decrypt
     window_active "$dialog" || fail "the decrypt dialog did not get the keyboard"
     press "$dialog" Escape
+    try_until 60 window_not_shown "Decrypt A File:" || fail "the decrypt dialog stayed after Escape"
+    # With the settings open, a handed file's dialog comes over them, and no box says that the
+    # settings are behind another window.
+    click_control "The Data Zelvane" GearBtn
+    wait_shown "Settings:" "" 60 >/dev/null || fail "the gear button opened no settings dialog"
+    zv_start "$handed"
+    zv_wait_exit "$ZV_PID" 60
+    [ "$ZV_RC" = 0 ] || fail "the second copy ended with $ZV_RC"
+    dialog=$(wait_shown "Decrypt A File:" "" 60) || fail "the handed file opened no decrypt dialog over the settings"
+    try_until 60 window_active "$dialog" || fail "the decrypt dialog over the settings did not get the keyboard"
+    try_until 3 window_shown "Info:" && fail "a box said a window waits, though the file opened"
+    shot decrypt-over-settings
+    press "$dialog" Escape
+    try_until 60 window_not_shown "Decrypt A File:" || fail "the decrypt dialog stayed after Escape"
+    window_shown "Settings:" || fail "the settings went with the decrypt dialog"
     ;;
 native)
     e2e_setup wayland_native

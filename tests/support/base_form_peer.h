@@ -23,4 +23,6 @@ struct TBaseFormPeer {
         return hidden;
     }
     static int send_index(const TBaseForm& f) { return f.send_index; }
+    // The band kept above the buttons' row for the balloons the form may show (0: none).
+    static int floor_band(const TBaseForm& f) { return f.floor_band; }
 };

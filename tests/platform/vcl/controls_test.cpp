@@ -1,6 +1,9 @@
 #include "tests/platform/vcl/vcl_fixture.h"
 
+#include <functional>
+
 #include <QAction>
+#include <QImage>
 #include <QMenuBar>
 
 #include "platform/vcl/qt_bridge.h"
@@ -118,6 +121,58 @@ TEST_F(TControlsTest, EditsFireOnChangeForProgramChangesAndKeepModifiedForTyping
     edit->SetMaxLength(2);
     edit->SetText(u"xyz");
     EXPECT_EQ(edit->Text(), u"xy");
+}
+
+// A field that is disabled looks it, in the dialog's face and not as a white box that invites
+// typing, and what is typed at it goes nowhere: not into it, not to its handlers, not to the
+// field that has the keyboard.
+TEST_F(TControlsTest, ADisabledFieldLooksDisabledAndTakesNoTyping) {
+    struct TFieldCase {
+        const char* what;
+        std::function<TWinControl*(TForm*)> make;
+    } const cases[] = {
+        {"a line", [](TForm* f) { return static_cast<TWinControl*>(new TEdit(f)); }},
+        {"a memo", [](TForm* f) { return static_cast<TWinControl*>(new TMemo(f)); }},
+    };
+    for (const TFieldCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* form = create_form<TSampleForm>(nullptr);
+        auto* key = new TEdit(form);
+        key->SetParent(form);
+        key->SetPasswordChar(u'*');
+        TWinControl* field = c.make(form);
+        field->SetParent(form);
+        field->SetBounds(10, 40, 200, 60);
+        int handled = 0;
+        field->OnKeyDown = [&handled](TObject*, WORD&, TShiftState) { ++handled; };
+        field->OnKeyPress = [&handled](TObject*, char16_t&) { ++handled; };
+        form->Show();
+        key->SetFocus();
+        Application->ProcessMessages();
+        const auto middle = [field] {
+            const QImage image = widget_of(field)->grab().toImage();
+            return image.pixelColor(image.width() / 2, image.height() / 2);
+        };
+        EXPECT_EQ(middle(), qcolor_of(clWindow));
+        field->SetEnabled(false);
+        EXPECT_EQ(middle(), qcolor_of(clBtnFace));
+        EXPECT_NE(middle(), qcolor_of(clWindow));
+
+        field->OnClick = [&handled](TObject*) { ++handled; };
+        field->OnMouseDown = [&handled](TObject*, TMouseButton, TShiftState, int, int) { ++handled; };
+        click_at(field);
+        type_text(field, u"/home/mary/out");
+        press_key(field, 'D');
+        EXPECT_EQ(field->Caption(), u"");
+        EXPECT_EQ(handled, 0);
+        EXPECT_EQ(key->Text(), u"");
+        // Enabled again, it is the white box it was and takes what is typed.
+        field->SetEnabled(true);
+        EXPECT_EQ(middle(), qcolor_of(clWindow));
+        type_text(field, u"x");
+        EXPECT_EQ(field->Caption(), u"x");
+        destroy_object(form);
+    }
 }
 
 TEST_F(TControlsTest, ComboAndListItemsAreFoundIgnoringCase) {
