@@ -25,6 +25,7 @@ protected:
         ::setenv("HOME", home_.c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (home_ / ".config").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (home_ / ".local/share").c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (home_ / ".local/state").c_str(), 1);
         ::setenv("XDG_CONFIG_DIRS", (dir_ / "sysconfig").c_str(), 1);
         ::setenv("XDG_DATA_DIRS", (dir_ / "sysdata").c_str(), 1);
     }
@@ -44,8 +45,8 @@ protected:
         return t;
     }
 
-    static constexpr const char* VARS[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CONFIG_DIRS",
-                                           "XDG_DATA_DIRS"};
+    static constexpr const char* VARS[] = {"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                           "XDG_STATE_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_DIRS"};
     std::filesystem::path home_;
     std::optional<TSavedEnv> saved_env_;
 };
