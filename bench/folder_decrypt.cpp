@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -158,7 +159,11 @@ TRun timed(const std::function<bool()>& job) {
 
 bool decrypt_into(const std::string& container, const std::string& out) {
     TString target = wide(out), enc = wide(container), k(KEY), err;
-    return decrypt_file(target, enc, k, true, err, nullptr);
+    if (decrypt_file(target, enc, k, true, err, nullptr))
+        return true;
+    const std::string why = native_path(err);
+    std::fprintf(stderr, "the decrypt into %s failed: %s\n", out.c_str(), why.c_str());
+    return false;
 }
 
 // Started as `bench_folder_decrypt --decrypt-one <container> <folder>`, the program decrypts
@@ -374,6 +379,12 @@ BENCHMARK(BM_MergeTree)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillis
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == DECRYPT_ONE)
         return decrypt_into(argv[2], argv[3]) ? 0 : 1;
+    // `--encrypt-one <folder>` makes the container of a folder (kept), for a decrypt-one of its
+    // own to be looked at with other tools (strace -c, perf).
+    if (argc == 3 && std::string(argv[1]) == "--encrypt-one") {
+        TString none, path = wide(argv[2]), key(KEY), err;
+        return encrypt_file(none, path, key, 'S', true, err, true, nullptr) ? 0 : 1;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
