@@ -84,13 +84,16 @@ TOsResult reserve_and_move(int from_fd, const std::string& from, const struct st
 // Gives the regular file `from` the second name `to` (a link never replaces), then takes the
 // first name away: only on a disk whose links are seen to be one file, so the name left is the
 // whole file and no second name of it stays behind for an erase to overwrite through.
-TOsResult link_and_unlink(int from_fd, const std::string& from, int to_fd, const std::string& to,
-                          const std::string& shown_to, const std::string& what) {
+TOsResult link_and_unlink(int from_fd, const std::string& from, const struct stat& source, int to_fd,
+                          const std::string& to, const std::string& shown_to, const std::string& what) {
     if (hard_link(from_fd, from, to_fd, to, shown_to) != 0)
         return TOsResult::from_errno(errno, what);
     if (::unlinkat(from_fd, from.c_str(), 0) != 0) {
         const int err = errno;
-        (void)::unlinkat(to_fd, to.c_str(), 0);
+        // The new name goes again only while it is still a name of the file moved.
+        struct stat linked {};
+        if (::fstatat(to_fd, to.c_str(), &linked, AT_SYMLINK_NOFOLLOW) == 0 && same_entry(linked, source))
+            (void)::unlinkat(to_fd, to.c_str(), 0);
         return TOsResult::from_errno(err, what);
     }
     return TOsResult::success();
@@ -109,7 +112,7 @@ TOsResult move_without_flags(int from_fd, const std::string& from, int to_fd, co
         return TOsResult::from_errno(EINVAL, what);
     const TDiskAbilities disk = disk_abilities(to_fd, shown_to);
     if (S_ISREG(source.st_mode) && disk.links_one_file)
-        return link_and_unlink(from_fd, from, to_fd, to, shown_to, what);
+        return link_and_unlink(from_fd, from, source, to_fd, to, shown_to, what);
     if (disk.probed && !disk.rename_replaces) {
         if (::renameat(from_fd, from.c_str(), to_fd, to.c_str()) != 0)
             return TOsResult::from_errno(errno == ENOTEMPTY ? EEXIST : errno, what);
