@@ -14,6 +14,7 @@
 #include "platform/os/owned_fd.h"
 #include "platform/os/random_bytes.h"
 #include "platform/os/state_resets.h"
+#include "platform/os/work_paths.h"
 
 #ifndef STATX_MNT_ID_UNIQUE
 #define STATX_MNT_ID_UNIQUE 0x4000U
@@ -45,31 +46,45 @@ bool mount_of(int folder_fd, TMountKey& key) {
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// The private folder the trials run in, and every name they make there, gone with it.
+// The private folder the trials run in, and every name they make there, gone with it. It is
+// in the journal of work files from before it exists until it is gone, so that a kill during
+// the trials leaves nothing the next start does not remove.
 class TTrialFolder {
 public:
-    TTrialFolder(int parent_fd, std::string name) : parent_(parent_fd), name_(std::move(name)) {}
+    TTrialFolder(int parent_fd, std::string name, std::string shown)
+        : parent_(parent_fd), name_(std::move(name)), shown_(std::move(shown)) {}
     ~TTrialFolder() {
+        if (!noted_)
+            return;
         for (const char* made : {"a", "b", "c", "d", "e", "g", "x:y", "K", "k"})
             (void)::unlinkat(fd_.Get(), made, 0);
         fd_.Reset();
-        (void)::unlinkat(parent_, name_.c_str(), AT_REMOVEDIR);
+        if (!made_ || ::unlinkat(parent_, name_.c_str(), AT_REMOVEDIR) == 0)
+            work_path_gone(shown_);
     }
     TTrialFolder(const TTrialFolder&) = delete;
     TTrialFolder& operator=(const TTrialFolder&) = delete;
 
     bool Make() {
+        work_path_noted(shown_);
+        noted_ = true;
         if (::mkdirat(parent_, name_.c_str(), 0700) != 0)
             return false;
+        made_ = true;
         fd_.Reset(::openat(parent_, name_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        return fd_.Valid();
+        struct stat st {};
+        if (!fd_.Valid() || ::fstat(fd_.Get(), &st) != 0)
+            return false;
+        work_path_named(shown_, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
+        return true;
     }
     int fd() const { return fd_.Get(); }
 
 private:
     int parent_;
-    std::string name_;
+    std::string name_, shown_;
     TOwnedFd fd_;
+    bool noted_ = false, made_ = false;
 };
 
 TOwnedFd make_file(int in, const char* name) {
@@ -130,7 +145,8 @@ TDiskAbilities probe(int folder_fd, const std::string& shown) {
     std::string name = ".zve-";
     for (const unsigned char b : tag)
         name += "0123456789abcdef"[b >> 4], name += "0123456789abcdef"[b & 15];
-    TTrialFolder trial(folder_fd, name + ".probe");
+    name += ".probe";
+    TTrialFolder trial(folder_fd, name, shown == "/" ? "/" + name : shown + "/" + name);
     if (!trial.Make())
         return disk;
     try_names(trial.fd(), disk_answers(shown), disk);

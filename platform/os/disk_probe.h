@@ -30,12 +30,12 @@ struct TDiskAbilities {
 inline bool swaps_undetectable(const TDiskAbilities& disk) { return disk.probed && disk.numbers_by_path; }
 
 // The same for the folder open as folder_fd. Only a FUSE or network mount is tried: a disk of
-// this machine's own numbers its files, and is never given a trial folder a kill could leave.
+// this machine's own numbers its files, and needs no trial folder.
 bool swaps_undetectable_at(int folder_fd, const std::string& shown);
 
 // The abilities of the disk that holds the folder open as folder_fd (`shown` is its path, for
-// the test faults). Tried at the first call for each mount of the run, then kept. A folder
-// that cannot be tried gives `probed` false and no abilities, the most careful answer.
+// the test faults and the journal of work files). Tried at the first call for each mount of the run, then kept. A
+// folder that cannot be tried gives `probed` false and no abilities, the most careful answer.
 TDiskAbilities disk_abilities(int folder_fd, const std::string& shown);
 
 } // namespace plat::os

@@ -12,6 +12,7 @@
 #include "platform/os/folder_listing.h"
 #include "platform/os/layer_notes.h"
 #include "platform/os/owned_fd.h"
+#include "platform/os/path_parts.h"
 
 namespace plat::os {
 
@@ -110,7 +111,7 @@ TOsResult move_without_flags(int from_fd, const std::string& from, int to_fd, co
         return TOsResult::from_errno(errno, what);
     if (!S_ISREG(source.st_mode) && !S_ISDIR(source.st_mode))
         return TOsResult::from_errno(EINVAL, what);
-    const TDiskAbilities disk = disk_abilities(to_fd, shown_to);
+    const TDiskAbilities disk = disk_abilities(to_fd, folder_part(shown_to));
     if (S_ISREG(source.st_mode) && disk.links_one_file)
         return link_and_unlink(from_fd, from, source, to_fd, to, shown_to, what);
     if (disk.probed && !disk.rename_replaces) {

@@ -10,11 +10,13 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/os/disk_probe.h"
 #include "platform/os/file_faults.h"
 #include "platform/os/owned_fd.h"
 #include "tests/platform/os/temp_folder.h"
+#include "tests/platform/zip/told_journal.h"
 
 namespace fs = std::filesystem;
 using plat::os::TDiskAbilities;
@@ -57,6 +59,33 @@ TEST_P(DiskProbe, SeesWhatTheDiskLacksAndLeavesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, DiskProbe, ::testing::ValuesIn(PROBE_CASES),
                          [](const auto& row) { return std::string(row.param.what); });
+
+// The trial folder is in the journal of work files before it is made and while it holds the
+// trials, and struck out once it is gone: a kill during the trials leaves what the next start
+// removes.
+TEST(DiskProbeJournal, TheTrialFolderIsJournaledFromBeforeItExistsUntilItIsGone) {
+    TTempFolder tmp;
+    std::vector<std::string> told;
+    bool existed_when_named = false;
+    TToldJournal journal(
+        {},
+        [&](const std::string& path) { told.push_back("named " + path), existed_when_named = fs::is_directory(path); },
+        [&](const std::string& path) { told.push_back("gone " + path + (fs::exists(path) ? " (still there)" : "")); },
+        [&](const std::string& path) {
+            told.push_back("noted " + path + (fs::exists(path) ? " (already there)" : ""));
+        });
+    plat::os::TWorkPathJournal* previous = plat::os::set_work_path_journal(&journal);
+    plat::os::TFailingFiles faults; // tried each time, never kept
+    const plat::os::TOwnedFd folder = open_folder(tmp.path());
+    EXPECT_TRUE(plat::os::disk_abilities(folder.Get(), tmp.path()).probed);
+    (void)plat::os::set_work_path_journal(previous);
+    ASSERT_EQ(told.size(), 3u);
+    const std::string trial = told[0].substr(6);
+    EXPECT_EQ(fs::path(trial).parent_path(), fs::path(tmp.path()));
+    EXPECT_EQ(told, (std::vector<std::string>{"noted " + trial, "named " + trial, "gone " + trial}));
+    EXPECT_TRUE(existed_when_named);
+    EXPECT_EQ(listing(tmp.path()), "");
+}
 
 // Without faults, the disk's answer is kept for its mount: a second folder there is not tried
 // again, so its entries and its time of change stay as they were.
