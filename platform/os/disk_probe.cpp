@@ -24,8 +24,7 @@ namespace plat::os {
 
 namespace {
 
-// A mount of this run: its device, and the kernel's number of the mount (one never given
-// again where the kernel has such numbers).
+// A mount of this run: its device, and the kernel's number of the mount, one never given again.
 using TMountKey = std::tuple<uint32_t, uint32_t, uint64_t>;
 
 std::mutex knowN_lock;
@@ -37,8 +36,9 @@ std::map<TMountKey, TDiskAbilities> knowN;
 
 bool mount_of(int folder_fd, TMountKey& key) {
     struct statx st {};
-    if (::statx(folder_fd, "", AT_EMPTY_PATH, STATX_MNT_ID | STATX_MNT_ID_UNIQUE, &st) != 0 ||
-        !(st.stx_mask & (STATX_MNT_ID | STATX_MNT_ID_UNIQUE)))
+    // A number that a later mount may be given again (older kernels) keys nothing: a stick
+    // swapped for another would be taken for the first.
+    if (::statx(folder_fd, "", AT_EMPTY_PATH, STATX_MNT_ID_UNIQUE, &st) != 0 || !(st.stx_mask & STATX_MNT_ID_UNIQUE))
         return false;
     key = {st.stx_dev_major, st.stx_dev_minor, st.stx_mnt_id};
     return true;
