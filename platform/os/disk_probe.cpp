@@ -108,8 +108,8 @@ bool reads_through(int fd, int in, const char* other, char byte) {
 // The file `a`, renamed to `c` (and then linked as `d`), shows what renames and links do.
 void try_names(int in, const TDiskAnswers& answers, TDiskAbilities& disk) {
     const TOwnedFd held = make_file(in, "a");
-    struct stat made {
-    }, seen{};
+    struct stat made {};
+    struct stat seen {};
     if (!held.Valid() || ::fstat(held.Get(), &made) != 0)
         return;
     disk.probed = true;
