@@ -11,6 +11,8 @@
 // The tree is a copy of the machine's /usr/share/doc, regular files and folders only (links
 // left out); ZELVANE_BENCH_TREE names another folder to copy. The deep archives hold one file
 // 2,100 folders deep (which extraction must refuse at once) and 4,000 files 121 folders deep.
+// A merge of the tree over itself stands beside tar -xzf over its own extraction + sync
+// ("x_tar_sync" of BM_MergeTree). TMPDIR chooses the disk the work area is on.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -156,7 +159,11 @@ TRun timed(const std::function<bool()>& job) {
 
 bool decrypt_into(const std::string& container, const std::string& out) {
     TString target = wide(out), enc = wide(container), k(KEY), err;
-    return decrypt_file(target, enc, k, true, err, nullptr);
+    if (decrypt_file(target, enc, k, true, err, nullptr))
+        return true;
+    const std::string why = native_path(err);
+    std::fprintf(stderr, "the decrypt into %s failed: %s\n", out.c_str(), why.c_str());
+    return false;
 }
 
 // Started as `bench_folder_decrypt --decrypt-one <container> <folder>`, the program decrypts
@@ -238,6 +245,58 @@ void BM_DecryptTree(benchmark::State& state) {
     state.counters["load"] = load;
 }
 
+// A merge: the tree decrypted again over the tree already there, every file a namesake that is
+// replaced, beside tar -xzf over its own earlier extraction followed by sync. Both start from
+// the same folder, made untimed; TMPDIR puts the work area on the disk to be measured.
+TRun merge_tree(const TTree& tree) {
+    const std::string out = area().dir + "/merge";
+    fs::remove_all(out);
+    fs::create_directories(out);
+    if (!decrypt_into(tree.container, out))
+        return {};
+    const TRun r = timed([&] {
+        return run({fs::read_symlink("/proc/self/exe").string(), DECRYPT_ONE, tree.container, out});
+    });
+    fs::remove_all(out);
+    return r;
+}
+
+TRun tar_over_tar_and_sync(const TTree& tree) {
+    const std::string out = area().dir + "/tar-merge";
+    fs::remove_all(out);
+    fs::create_directories(out);
+    if (!run({"tar", "-xzf", tree.tarball, "-C", out}))
+        return {};
+    const TRun r = timed([&] { return run({"tar", "-xzf", tree.tarball, "-C", out}) && run({"sync"}); });
+    fs::remove_all(out);
+    return r;
+}
+
+void BM_MergeTree(benchmark::State& state) {
+    TTree& tree = doc_tree();
+    if (!tree.ok) {
+        state.SkipWithError("the tree could not be prepared");
+        return;
+    }
+    TSeries merge, tar;
+    for (auto _ : state) {
+        for (int i = 0; i < rounds(); ++i) {
+            const TRun m = merge_tree(tree);
+            const TRun y = tar_over_tar_and_sync(tree);
+            if (m.wall < 0 || y.wall < 0) {
+                state.SkipWithError("the merge or the yardstick failed");
+                return;
+            }
+            merge.Add(m, y), tar.Add(y, y);
+        }
+        state.SetIterationTime(median(merge.wall));
+    }
+    state.counters["files"] = static_cast<double>(tree.files);
+    state.counters["ours_s"] = median(merge.wall);
+    state.counters["tar_sync_s"] = median(tar.wall);
+    state.counters["x_tar_sync"] = median(merge.ratio);
+}
+
 std::string repeat(const std::string& part, size_t n) {
     std::string s;
     for (size_t i = 0; i < n; ++i)
@@ -315,10 +374,17 @@ void BM_DeepArchive(benchmark::State& state) {
 
 BENCHMARK(BM_DeepArchive)->Arg(2100)->Arg(121)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecryptTree)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeTree)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == DECRYPT_ONE)
         return decrypt_into(argv[2], argv[3]) ? 0 : 1;
+    // `--encrypt-one <folder>` makes the container of a folder (kept), for a decrypt-one of its
+    // own to be looked at with other tools (strace -c, perf).
+    if (argc == 3 && std::string(argv[1]) == "--encrypt-one") {
+        TString none, path = wide(argv[2]), key(KEY), err;
+        return encrypt_file(none, path, key, 'S', true, err, true, nullptr) ? 0 : 1;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

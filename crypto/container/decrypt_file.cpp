@@ -17,6 +17,7 @@
 #include "crypto/names/derived_names.h"
 #include "crypto/state/engine_state.h"
 #include "crypto/workfile/clear_output.h"
+#include "crypto/workfile/shared_disk_notice.h"
 #include "crypto/workfile/work_file.h"
 #include "crypto/zipstep/namesake_question.h"
 #include "crypto/zipstep/zip_step.h"
@@ -220,6 +221,10 @@ bool TDecryptRun::Run() {
     if (!OpenAndReadHeaders() || !ChooseOutput() || !CheckOutputPlace() || !key_body_cipher(file_key_, err_) ||
         !ProveKey() || !CheckStoredName() || !AgreeToReplace())
         return false;
+    // Before a byte is written: where a swap cannot be seen, the user must not take the result
+    // on trust.
+    if (!private_key_ && tell_swaps_undetectable(out_folder_))
+        box_shown_ = true;
     // A box runs the event loop, and what runs meanwhile may key the cipher for itself; the
     // tables follow from the key alone, so keying them again picks up where the run was.
     if (box_shown_ && !key_body_cipher(file_key_, err_))

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,12 +31,30 @@ TDiskFaults* faultS = nullptr;
 uint64_t device_seen(uint64_t device) { return faultS ? faultS->device_seen(device) : device; }
 
 // File systems whose inode numbers are made up at each mount.
-bool lasting_inodes_of(const struct statfs& fs) {
+bool lasting_type(const struct statfs& fs) {
     constexpr long MSDOS = 0x4d44, EXFAT = 0x2011BAB0, FUSE = 0x65735546;
     const long type = static_cast<long>(fs.f_type);
-    const bool lasting = type != MSDOS && type != EXFAT && type != FUSE;
+    return type != MSDOS && type != EXFAT && type != FUSE;
+}
+
+bool lasting_inodes_of(const struct statfs& fs) {
+    const bool lasting = lasting_type(fs);
     return faultS ? faultS->lasting_inodes(lasting) : lasting;
 }
+
+#ifndef STATX_MNT_ID_UNIQUE
+#define STATX_MNT_ID_UNIQUE 0x4000U
+#endif
+
+// Whether a mount's numbers last is asked of its file system once per mount (the kernel's
+// number of the mount is never given again), not once per entry stamped: on a FUSE mount each
+// question is a trip to the program behind it.
+std::mutex lastinG_lock;
+std::map<uint64_t, bool> lastinG_of_mount;
+[[maybe_unused]] const bool lasting_reset = add_state_reset([] {
+    const std::lock_guard<std::mutex> hold(lastinG_lock);
+    lastinG_of_mount.clear();
+});
 
 // The birth of an entry the file system keeps no birth time of: its generation, where the
 // file system has one. Only folders and regular files are opened for it.
@@ -59,10 +79,33 @@ bool file_system_of(int folder_fd, const std::string& name, struct statfs& fs) {
     return ::fstatfs(folder_fd, &fs) == 0;
 }
 
+// Whether the numbers of the mount that holds the entry `sx` (the entry `name` of folder_fd) last.
+bool lasting_at(int folder_fd, const std::string& name, const struct statx& sx) {
+    const bool known_mount = (sx.stx_mask & STATX_MNT_ID_UNIQUE) != 0;
+    bool lasting = false;
+    bool found = false;
+    if (known_mount) {
+        const std::lock_guard<std::mutex> hold(lastinG_lock);
+        if (auto it = lastinG_of_mount.find(sx.stx_mnt_id); it != lastinG_of_mount.end())
+            lasting = it->second, found = true;
+    }
+    if (!found) {
+        struct statfs fs {};
+        if (!file_system_of(folder_fd, name, fs))
+            return false;
+        lasting = lasting_type(fs);
+        if (known_mount) {
+            const std::lock_guard<std::mutex> hold(lastinG_lock);
+            lastinG_of_mount.emplace(sx.stx_mnt_id, lasting);
+        }
+    }
+    return faultS ? faultS->lasting_inodes(lasting) : lasting;
+}
+
 bool stamp_with(int folder_fd, const std::string& name, int flags, TEntryStamp& stamp) {
     stamp = {};
     struct statx sx {};
-    if (::statx(folder_fd, name.c_str(), flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+    if (::statx(folder_fd, name.c_str(), flags, STATX_BASIC_STATS | STATX_BTIME | STATX_MNT_ID_UNIQUE, &sx) != 0)
         return errno == ENOENT || errno == ENOTDIR;
     stamp.exists = true;
     stamp.is_folder = S_ISDIR(sx.stx_mode);
@@ -75,8 +118,7 @@ bool stamp_with(int folder_fd, const std::string& name, int flags, TEntryStamp& 
     stamp.number = sx.stx_ino;
     // Nothing is opened on a disk that makes its inode numbers up: a FUSE mount keeps a file
     // closed a moment ago as open, and hides it instead of removing it.
-    struct statfs fs {};
-    if (!file_system_of(folder_fd, name, fs) || !lasting_inodes_of(fs))
+    if (!lasting_at(folder_fd, name, sx))
         return true;
     stamp.inode = faultS ? faultS->inode_seen(sx.stx_ino) : sx.stx_ino;
     if ((sx.stx_mask & STATX_BTIME) != 0)
@@ -232,7 +274,52 @@ bool stamp_followed(const std::string& path, TEntryStamp& stamp) { return stamp_
 
 bool stamp_of_fd(int fd, TEntryStamp& stamp) { return stamp_with(fd, "", AT_EMPTY_PATH, stamp); }
 
+namespace {
+
+// What a mount's disk is does not change while it is mounted: it is found once per mount (by
+// the kernel's number of the mount, one never given again), not for every entry a merge
+// journals, which would read the mount table and the device's first sector each time.
+std::mutex disK_lock;
+std::map<uint64_t, TDiskId> disK_of_mount;
+[[maybe_unused]] const bool disks_reset = add_state_reset([] {
+    const std::lock_guard<std::mutex> hold(disK_lock);
+    disK_of_mount.clear();
+});
+
+bool unique_mount_of(int fd, uint64_t& mount) {
+    struct statx sx {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID_UNIQUE, &sx) != 0 || !(sx.stx_mask & STATX_MNT_ID_UNIQUE))
+        return false;
+    mount = sx.stx_mnt_id;
+    return true;
+}
+
+bool disk_of_fd_read(int fd, TDiskId& disk);
+
+} // namespace
+
 bool disk_of_fd(int fd, TDiskId& disk) {
+    // The test faults stand in for disks by what they answer each time: nothing is kept then.
+    uint64_t mount = 0;
+    if (faultS || !unique_mount_of(fd, mount))
+        return disk_of_fd_read(fd, disk);
+    {
+        const std::lock_guard<std::mutex> hold(disK_lock);
+        if (auto found = disK_of_mount.find(mount); found != disK_of_mount.end()) {
+            disk = found->second;
+            return true;
+        }
+    }
+    if (!disk_of_fd_read(fd, disk))
+        return false;
+    const std::lock_guard<std::mutex> hold(disK_lock);
+    disK_of_mount.emplace(mount, disk);
+    return true;
+}
+
+namespace {
+
+bool disk_of_fd_read(int fd, TDiskId& disk) {
     struct stat st {};
     struct statfs fs {};
     if (::fstat(fd, &st) != 0 || ::fstatfs(fd, &fs) != 0)
@@ -268,6 +355,8 @@ bool disk_of_fd(int fd, TDiskId& disk) {
     disk.key = source.empty() ? "dev:" + std::to_string(device_seen(st.st_dev)) : "source:" + source;
     return true;
 }
+
+} // namespace
 
 bool disk_of(const std::string& path, TDiskId& disk) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

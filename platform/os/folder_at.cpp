@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/os/disk_probe.h"
 #include "platform/os/file_faults.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/folder_listing.h"
 #include "platform/os/layer_notes.h"
 #include "platform/os/owned_fd.h"
+#include "platform/os/path_parts.h"
 
 namespace plat::os {
 
@@ -37,9 +39,6 @@ int hard_link(int from_fd, const std::string& from, int to_fd, const std::string
     }
     return ::linkat(from_fd, from.c_str(), to_fd, to.c_str(), 0);
 }
-
-// How a file system without hard links (FAT, exFAT, some FUSE mounts) refuses one.
-bool has_no_links(int err) { return err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK; }
 
 // Whether `to` is still the entry `made` that holds the name for the move: of its kind, its
 // size, and a folder still empty.
@@ -83,8 +82,28 @@ TOsResult reserve_and_move(int from_fd, const std::string& from, const struct st
     return move_over_reserved(from_fd, from, to_fd, to, made, what);
 }
 
-// A file system that knows no rename flag (EINVAL): a hard link cannot replace either, and
-// where there are none the name is reserved first.
+// Gives the regular file `from` the second name `to` (a link never replaces), then takes the
+// first name away: only on a disk whose links are seen to be one file, so the name left is the
+// whole file and no second name of it stays behind for an erase to overwrite through.
+TOsResult link_and_unlink(int from_fd, const std::string& from, const struct stat& source, int to_fd,
+                          const std::string& to, const std::string& shown_to, const std::string& what) {
+    if (hard_link(from_fd, from, to_fd, to, shown_to) != 0)
+        return TOsResult::from_errno(errno, what);
+    if (::unlinkat(from_fd, from.c_str(), 0) != 0) {
+        const int err = errno;
+        // The new name goes again only while it is still a name of the file moved.
+        struct stat linked {};
+        if (::fstatat(to_fd, to.c_str(), &linked, AT_SYMLINK_NOFOLLOW) == 0 && same_entry(linked, source))
+            (void)::unlinkat(to_fd, to.c_str(), 0);
+        return TOsResult::from_errno(err, what);
+    }
+    return TOsResult::success();
+}
+
+// A file system that knows no rename flag (EINVAL) is moved on as its probe found it: a real
+// hard link and the first name taken away; a plain rename where a rename never replaces; and
+// elsewhere the name reserved first. A rename onto another name of the same file is never
+// asked for: it is allowed to do nothing, and would leave both names.
 TOsResult move_without_flags(int from_fd, const std::string& from, int to_fd, const std::string& to,
                              const std::string& shown_to, const std::string& what) {
     struct stat source {};
@@ -92,19 +111,13 @@ TOsResult move_without_flags(int from_fd, const std::string& from, int to_fd, co
         return TOsResult::from_errno(errno, what);
     if (!S_ISREG(source.st_mode) && !S_ISDIR(source.st_mode))
         return TOsResult::from_errno(EINVAL, what);
-    if (S_ISREG(source.st_mode)) {
-        if (hard_link(from_fd, from, to_fd, to, shown_to) == 0) {
-            struct stat linked {};
-            if (::fstatat(to_fd, to.c_str(), &linked, AT_SYMLINK_NOFOLLOW) == 0 && same_entry(linked, source)) {
-                (void)::unlinkat(from_fd, from.c_str(), 0);
-                return TOsResult::success();
-            }
-            // A file system that gives each name a number of its own (a remote folder): the
-            // link holds the name, and the file itself is moved over it.
-            return move_over_reserved(from_fd, from, to_fd, to, linked, what);
-        }
-        if (!has_no_links(errno))
-            return TOsResult::from_errno(errno, what);
+    const TDiskAbilities disk = disk_abilities(to_fd, folder_part(shown_to));
+    if (S_ISREG(source.st_mode) && disk.links_one_file)
+        return link_and_unlink(from_fd, from, source, to_fd, to, shown_to, what);
+    if (disk.probed && !disk.rename_replaces) {
+        if (::renameat(from_fd, from.c_str(), to_fd, to.c_str()) != 0)
+            return TOsResult::from_errno(errno == ENOTEMPTY ? EEXIST : errno, what);
+        return TOsResult::success();
     }
     return reserve_and_move(from_fd, from, source, to_fd, to, what);
 }
