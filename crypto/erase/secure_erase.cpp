@@ -1,6 +1,7 @@
 // Overwriting, renaming and deleting files that must not stay readable.
 #include "crypto/erase/secure_erase.h"
 
+#include <map>
 #include <set>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "foundation/text/tstring.h"
 #include "foundation/ui/program_globals.h"
 #include "platform/os/file.h"
+#include "platform/os/file_system_sync.h"
 #include "platform/os/folder_at.h"
 #include "platform/os/folder_handle.h"
 #include "platform/os/folder_walk.h"
@@ -67,9 +69,24 @@ plat::os::TOsResult entry_of_path(const std::string& path, plat::os::TFolderHand
     return plat::os::entry_at(folder.fd(), name, path, entry);
 }
 
+// The disks a TEraseFlushBatch of this thread flushes once it ends, by a folder held on each.
+struct TFlushBatch {
+    std::map<uint64_t, plat::os::TFolderHandle> disks;
+    int depth = 0;
+};
+thread_local TFlushBatch flush_batcH;
+
+// The last pass of a file erased in a batch only waits for the disk to have it; its disk is
+// flushed when the batch ends.
+bool last_pass_out(plat::os::TFile& file, const TFolderEntry& entry) {
+    if (!flush_batcH.disks.count(entry.id.device))
+        (void)flush_batcH.disks[entry.id.device].open_in(entry.folder_fd, ".", plat::os::folder_part(entry.shown));
+    return bool(file.write_out());
+}
+
 // One pass over the whole file, block by block, each block replaced by as many random
 // bytes; the pass is flushed to the disk before the next one starts.
-bool overwrite_pass(plat::os::TFile& file, int64_t size) {
+bool overwrite_pass(plat::os::TFile& file, int64_t size, const TFolderEntry* batched = nullptr) {
     if (!file.seek(0))
         return false;
     for (int64_t at = 0; at < size;) {
@@ -80,7 +97,7 @@ bool overwrite_pass(plat::os::TFile& file, int64_t size) {
             return false;
         at += static_cast<int64_t>(n);
     }
-    return bool(file.sync());
+    return batched ? last_pass_out(file, *batched) : bool(file.sync());
 }
 
 // The random name that takes the place of `name`: as many characters as it has, less four,
@@ -120,14 +137,14 @@ plat::os::TOsResult random_rename(int folder_fd, const std::string& name, const 
 }
 
 // Overwrites the open file every pass; false when a pass failed.
-bool overwrite_all(plat::os::TFile& file) {
+bool overwrite_all(plat::os::TFile& file, const TFolderEntry& entry) {
     file.set_buffer_size(0);
     const int64_t size = file.size();
     // The settings have not been read while ERASE_passes is 0; one pass is still made so
     // that nothing is deleted unoverwritten.
     const int passes = ERASE_passes > 0 ? ERASE_passes : 1;
     for (int pass = 0; pass < passes; ++pass)
-        if (!overwrite_pass(file, size))
+        if (!overwrite_pass(file, size, pass + 1 == passes && flush_batcH.depth > 0 ? &entry : nullptr))
             return false;
     return true;
 }
@@ -163,7 +180,7 @@ plat::os::TOsResult erase_regular(const TFolderEntry& entry, std::string* left_o
         return r;
     }
     const bool other_names = names > 1;
-    if (!other_names && !overwrite_all(file)) {
+    if (!other_names && !overwrite_all(file, entry)) {
         const unsigned code = plat::os::last_error();
         (void)file.close();
         return plat::os::TOsResult::failure(code != 0 ? code : plat::os::ERROR_INVALID_DATA,
@@ -248,6 +265,17 @@ TEraseResult erase_at(std::string& path, std::string* left_over) {
 }
 
 } // namespace
+
+TEraseFlushBatch::TEraseFlushBatch() { ++flush_batcH.depth; }
+
+TEraseFlushBatch::~TEraseFlushBatch() {
+    if (--flush_batcH.depth > 0)
+        return;
+    for (auto& [device, folder] : std::exchange(flush_batcH.disks, {}))
+        if (folder.is_open())
+            if (plat::os::TOsResult r = plat::os::sync_file_system(folder.fd(), folder.path(), 0, nullptr); !r)
+                report(u"Cannot erase file: ", folder.path(), r.message);
+}
 
 TEraseResult erase_entry_in(const TFolderEntry& entry, std::string* left_over) {
     TKeptFiles kept;

@@ -55,6 +55,20 @@ enum class TEraseResult {
 // Erases every entry of the folder, then the folder; appends '/' to path when it has none.
 [[nodiscard]] bool erase_folder(TString& path);
 
+// While one lives, each file this thread erases waits only until the disk has its last
+// overwrite, not for a flush of the disk's own cache and the file's metadata, where the file
+// system overwrites in place under a journal (TFile::write_out): the cache is flushed by the
+// journal before the file's removal is on the disk, and once for all of them when the batch
+// ends. The erase of many small files (what a cut-off unpacking left) then waits for the disk
+// once, not once per file; each is still overwritten on the disk before its name goes.
+class TEraseFlushBatch {
+public:
+    TEraseFlushBatch();
+    ~TEraseFlushBatch();
+    TEraseFlushBatch(const TEraseFlushBatch&) = delete;
+    TEraseFlushBatch& operator=(const TEraseFlushBatch&) = delete;
+};
+
 // Erases the entry at path (not followed) only when it is the one the work journal knows: the
 // same device and inode, a file or a folder, and the user's own. Anything else at that name
 // (a link above all) is left alone.
