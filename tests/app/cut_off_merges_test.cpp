@@ -108,6 +108,9 @@ std::string read(const fs::path& path) {
 TEST_F(TCutOffMergesTest, ACutOffMergeIsToldWithItsFolder) {
     const fs::path album = folder / "Album", stick = folder / "Stick", moved = folder / "Moved",
                    mount = folder / "Mount";
+    // A name of 255 bytes: its kept original's name is shortened to fit.
+    const std::string longest = std::string(251, 'n') + ".txt",
+                      longest_kept = std::string(222, 'n') + " (before the cut-off decrypt).txt";
     const std::u16string cut_off = u"\nwas cut off before it was complete.";
     const auto shown = [](const fs::path& path) { return plat::os::from_utf8(path.string()); };
     struct TCase {
@@ -135,6 +138,16 @@ TEST_F(TCutOffMergesTest, ACutOffMergeIsToldWithItsFolder) {
              u"had replaced there is kept\nbeside it, under the name:\n   notes (before the cut-off decrypt).txt\n\n"
              u"The encrypted file was kept: you can decrypt it again.",
          {{album / "notes.txt", "new, and a line of mine"}, {album / "notes (before the cut-off decrypt).txt", "old"}}},
+        {"cut_off_merge_long_name.png",
+         [&] {
+             killed_after_exchanges(album, {longest});
+             std::ofstream(album / longest, std::ios::app) << ", and a line of mine";
+         },
+         u"A decrypt into the folder:\n   " + shown(album) + cut_off +
+             u"\n\nChanged after the decrypt was cut off, so kept\nas you left it:\n   " + shown(longest) +
+             u"\n\nWhat the decrypt had replaced there is kept\nbeside it, under the name:\n   " + shown(longest_kept) +
+             u"\n\nThe encrypted file was kept: you can decrypt it again.",
+         {{album / longest, "new, and a line of mine"}, {album / longest_kept, "old"}}},
         {"cut_off_merge_hidden_kept.png",
          [&] {
              killed_after_exchange(album);
