@@ -1,7 +1,6 @@
 // Overwriting, renaming and deleting files that must not stay readable.
 #include "crypto/erase/secure_erase.h"
 
-#include <map>
 #include <set>
 #include <utility>
 
@@ -13,6 +12,7 @@
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
 #include "foundation/ui/program_globals.h"
+#include "platform/os/entry_identity.h"
 #include "platform/os/file.h"
 #include "platform/os/file_system_sync.h"
 #include "platform/os/folder_at.h"
@@ -69,24 +69,13 @@ plat::os::TOsResult entry_of_path(const std::string& path, plat::os::TFolderHand
     return plat::os::entry_at(folder.fd(), name, path, entry);
 }
 
-// The disks a TEraseFlushBatch of this thread flushes once it ends, by a folder held on each.
-struct TFlushBatch {
-    std::map<uint64_t, plat::os::TFolderHandle> disks;
-    int depth = 0;
-};
-thread_local TFlushBatch flush_batcH;
-
-// The last pass of a file erased in a batch only waits for the disk to have it; its disk is
-// flushed when the batch ends.
-bool last_pass_out(plat::os::TFile& file, const TFolderEntry& entry) {
-    if (!flush_batcH.disks.count(entry.id.device))
-        (void)flush_batcH.disks[entry.id.device].open_in(entry.folder_fd, ".", plat::os::folder_part(entry.shown));
-    return bool(file.write_out());
-}
+// The batch this thread's erases hold their files for, if any.
+thread_local TEraseFlushBatch* batcH = nullptr;
 
 // One pass over the whole file, block by block, each block replaced by as many random
-// bytes; the pass is flushed to the disk before the next one starts.
-bool overwrite_pass(plat::os::TFile& file, int64_t size, const TFolderEntry* batched = nullptr) {
+// bytes; the pass is flushed to the disk before the next one starts (the last one, in a
+// batch, by the batch's flush).
+bool overwrite_pass(plat::os::TFile& file, int64_t size, bool flush = true) {
     if (!file.seek(0))
         return false;
     for (int64_t at = 0; at < size;) {
@@ -97,7 +86,7 @@ bool overwrite_pass(plat::os::TFile& file, int64_t size, const TFolderEntry* bat
             return false;
         at += static_cast<int64_t>(n);
     }
-    return batched ? last_pass_out(file, *batched) : bool(file.sync());
+    return !flush || bool(file.sync());
 }
 
 // The random name that takes the place of `name`: as many characters as it has, less four,
@@ -137,14 +126,14 @@ plat::os::TOsResult random_rename(int folder_fd, const std::string& name, const 
 }
 
 // Overwrites the open file every pass; false when a pass failed.
-bool overwrite_all(plat::os::TFile& file, const TFolderEntry& entry) {
+bool overwrite_all(plat::os::TFile& file) {
     file.set_buffer_size(0);
     const int64_t size = file.size();
     // The settings have not been read while ERASE_passes is 0; one pass is still made so
     // that nothing is deleted unoverwritten.
     const int passes = ERASE_passes > 0 ? ERASE_passes : 1;
     for (int pass = 0; pass < passes; ++pass)
-        if (!overwrite_pass(file, size, pass + 1 == passes && flush_batcH.depth > 0 ? &entry : nullptr))
+        if (!overwrite_pass(file, size, pass + 1 < passes || batcH == nullptr))
             return false;
     return true;
 }
@@ -180,7 +169,7 @@ plat::os::TOsResult erase_regular(const TFolderEntry& entry, std::string* left_o
         return r;
     }
     const bool other_names = names > 1;
-    if (!other_names && !overwrite_all(file, entry)) {
+    if (!other_names && !overwrite_all(file)) {
         const unsigned code = plat::os::last_error();
         (void)file.close();
         return plat::os::TOsResult::failure(code != 0 ? code : plat::os::ERROR_INVALID_DATA,
@@ -188,8 +177,12 @@ plat::os::TOsResult erase_regular(const TFolderEntry& entry, std::string* left_o
     }
     if (plat::os::TOsResult r = file.close(); !r)
         return r;
-    if (plat::os::TOsResult r = remove_name(entry, left_over); !r)
+    if (!other_names && batcH) {
+        if (!batcH->hold(entry))
+            return plat::os::TOsResult::failure(plat::os::last_error(), "cannot rename " + entry.shown);
+    } else if (plat::os::TOsResult r = remove_name(entry, left_over); !r) {
         return r;
+    }
     const auto id = std::make_pair(entry.id.device, entry.id.inode);
     if (other_names)
         kept.insert(id);
@@ -266,15 +259,60 @@ TEraseResult erase_at(std::string& path, std::string* left_over) {
 
 } // namespace
 
-TEraseFlushBatch::TEraseFlushBatch() { ++flush_batcH.depth; }
+TEraseFlushBatch::TEraseFlushBatch(const plat::os::TFolderHandle& holding)
+    : holding_(holding), outer_(std::exchange(batcH, this)) {}
 
 TEraseFlushBatch::~TEraseFlushBatch() {
-    if (--flush_batcH.depth > 0)
-        return;
-    for (auto& [device, folder] : std::exchange(flush_batcH.disks, {}))
-        if (folder.is_open())
-            if (plat::os::TOsResult r = plat::os::sync_file_system(folder.fd(), folder.path(), 0, nullptr); !r)
-                report(u"Cannot erase file: ", folder.path(), r.message);
+    (void)flush();
+    batcH = outer_;
+}
+
+bool TEraseFlushBatch::hold(const TFolderEntry& entry) {
+    plat::os::TOsResult last;
+    for (int attempt = 0; attempt < ERASE_RENAME_TRIES; ++attempt) {
+        std::string name;
+        if (!random_erase_name(entry.name, name))
+            break;
+        const std::string path = holding_.shown(name);
+        // Journaled before the name exists, as the file it must be.
+        note_work_entry(path, entry.id.device, entry.id.inode);
+        last = plat::os::rename_between_no_replace(entry.folder_fd, entry.name, holding_.fd(), name, entry.shown, path);
+        if (last) {
+            held_.push_back({name, {entry.id.device, entry.id.inode}});
+            return true;
+        }
+        drop_work_path(path);
+    }
+    // What is done with it then, its overwrite is on the disk first.
+    (void)plat::os::sync_file_system(holding_.fd(), holding_.path(), 0, nullptr);
+    report(u"Cannot rename file: ", entry.shown, last.message);
+    return false;
+}
+
+bool TEraseFlushBatch::flush() {
+    const auto held = std::exchange(held_, {});
+    if (held.empty())
+        return true;
+    if (plat::os::TOsResult r = plat::os::sync_file_system(holding_.fd(), holding_.path(), held.size(),
+                                                           [&](size_t i) { return holding_.shown(held[i].first); });
+        !r) {
+        report(u"Cannot erase file: ", holding_.shown(held.front().first), r.message);
+        return false;
+    }
+    bool all = true;
+    for (const auto& [name, id] : held) {
+        const std::string path = holding_.shown(name);
+        // Only while the name is still the file put there.
+        plat::os::TEntryStamp now;
+        if (plat::os::stamp_at(holding_.fd(), name, now) && now.exists && now.device == id.first &&
+            now.number == id.second && plat::os::remove_file_at(holding_.fd(), name, path)) {
+            drop_work_path(path);
+            continue;
+        }
+        report(u"Cannot delete file: ", path, "it is no longer the file the erase left there");
+        all = false;
+    }
+    return all;
 }
 
 TEraseResult erase_entry_in(const TFolderEntry& entry, std::string* left_over) {

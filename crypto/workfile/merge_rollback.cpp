@@ -505,9 +505,10 @@ TMergeSettled settle_merge(const std::vector<TMergeStep>& steps) {
     // now), and the folder with it when nothing else is in it.
     if (!stuck) {
         progress.erasing();
-        const TEraseFlushBatch flushed_together;
+        TEraseFlushBatch flushed_together(work);
         TLeft left;
         clear_made(work, {}, made_there(steps), left);
+        left.failed = !flushed_together.flush() || left.failed;
         stuck = left.failed;
         settled.private_kept = left.foreign;
         if (!left.failed && !left.foreign) {

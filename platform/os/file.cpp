@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 #include <utility>
 
@@ -431,24 +430,6 @@ TOsResult TFile::sync() {
     if (TFileFaults* faults = file_faults())
         if (unsigned code = faults->before_sync(path_))
             return TOsResult::failure(code, "cannot flush " + path_ + " to disk: " + last_error_text(code));
-    if (::fsync(fd_.Get()) != 0)
-        return TOsResult::from_errno(errno, "cannot flush " + path_ + " to disk");
-    return TOsResult::success();
-}
-
-TOsResult TFile::write_out() {
-    if (TOsResult r = flush(); !r)
-        return r;
-    if (TFileFaults* faults = file_faults())
-        if (unsigned code = faults->before_sync(path_))
-            return TOsResult::failure(code, "cannot flush " + path_ + " to disk: " + last_error_text(code));
-    constexpr long EXT4_MAGIC = 0xEF53, XFS_MAGIC = 0x58465342;
-    struct statfs disk {};
-    const bool in_place = ::fstatfs(fd_.Get(), &disk) == 0 && (disk.f_type == EXT4_MAGIC || disk.f_type == XFS_MAGIC);
-    if (in_place &&
-        ::sync_file_range(fd_.Get(), 0, 0,
-                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) == 0)
-        return TOsResult::success();
     if (::fsync(fd_.Get()) != 0)
         return TOsResult::from_errno(errno, "cannot flush " + path_ + " to disk");
     return TOsResult::success();

@@ -65,12 +65,6 @@ public:
     TOsResult flush();
     // Flushes to the disk itself (fsync).
     TOsResult sync();
-    // What was written goes to the blocks the file has, and the call waits until the disk took
-    // it, without flushing the file's metadata or the disk's own cache, where the file system
-    // writes a file's blocks in place under a journal (ext4, XFS): its next commit flushes that
-    // cache before any later change of the file (its removal) is on the disk. Elsewhere, and
-    // where the kernel refuses, as sync.
-    TOsResult write_out();
     // For a large file that will be flushed to the disk when complete: what is written goes on
     // its way to the disk every few MiB, so that the final sync waits for the last piece only
     // instead of the whole file, and the disk works while the program does.
