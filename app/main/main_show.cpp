@@ -1,6 +1,7 @@
 // The main window's first show: either this copy hands its start file to the copy that
 // runs and closes, or it starts the machinery of a run and asks for the master password.
 #include "app/login/login.h"
+#include "app/main/cut_off_merges.h"
 #include "app/main/handover.h"
 #include "app/main/later_steps.h"
 #include "app/main/main_form.h"
@@ -49,6 +50,8 @@ void TZVMainForm::FormShow(TObject*) {
     Application->OnIdle = [this](TObject* s, bool& done) { IdleHandler(s, done); };
     Application->OnMessage = [this](tagMSG& m, bool& handled) { MsgHandler(m, handled); };
     hooks_installed = true;
+    // The start's sweep found them before the login; they name the user's folders and files.
+    tell_cut_off_merges();
     finish_interrupted_view();
 
     startup_state = 1;

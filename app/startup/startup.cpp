@@ -7,7 +7,6 @@
 
 #include "app/main/main_form.h"
 #include "app/main/main_globals.h"
-#include "app/startup/cut_off_merges.h"
 #include "app/startup/main_hooks.h"
 #include "bound/screen_fields.h"
 #include "crypto/scrambler/settings_scrambler.h"
@@ -172,9 +171,9 @@ bool start_checks(const std::string& program, const std::vector<std::string>& ar
         return false;
     // The journal of work files before any work: without it nothing clear is written.
     use_work_journal();
-    // Clear text that a killed run left beside the user's files goes before any new work.
+    // Clear text that a killed run left beside the user's files goes before any new work; what
+    // it found names the user's folders, so it is told once the login has succeeded.
     (void)sweep_work_files(); // only a count; what stays is swept at the next start
-    tell_cut_off_merges();
     return true;
 }
 

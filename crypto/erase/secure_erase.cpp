@@ -12,7 +12,9 @@
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
 #include "foundation/ui/program_globals.h"
+#include "platform/os/entry_identity.h"
 #include "platform/os/file.h"
+#include "platform/os/file_system_sync.h"
 #include "platform/os/folder_at.h"
 #include "platform/os/folder_handle.h"
 #include "platform/os/folder_walk.h"
@@ -67,9 +69,13 @@ plat::os::TOsResult entry_of_path(const std::string& path, plat::os::TFolderHand
     return plat::os::entry_at(folder.fd(), name, path, entry);
 }
 
+// The batch this thread's erases hold their files for, if any.
+thread_local TEraseFlushBatch* batcH = nullptr;
+
 // One pass over the whole file, block by block, each block replaced by as many random
-// bytes; the pass is flushed to the disk before the next one starts.
-bool overwrite_pass(plat::os::TFile& file, int64_t size) {
+// bytes; the pass is flushed to the disk before the next one starts (the last one, in a
+// batch, by the batch's flush).
+bool overwrite_pass(plat::os::TFile& file, int64_t size, bool flush = true) {
     if (!file.seek(0))
         return false;
     for (int64_t at = 0; at < size;) {
@@ -80,7 +86,7 @@ bool overwrite_pass(plat::os::TFile& file, int64_t size) {
             return false;
         at += static_cast<int64_t>(n);
     }
-    return bool(file.sync());
+    return !flush || bool(file.sync());
 }
 
 // The random name that takes the place of `name`: as many characters as it has, less four,
@@ -127,7 +133,7 @@ bool overwrite_all(plat::os::TFile& file) {
     // that nothing is deleted unoverwritten.
     const int passes = ERASE_passes > 0 ? ERASE_passes : 1;
     for (int pass = 0; pass < passes; ++pass)
-        if (!overwrite_pass(file, size))
+        if (!overwrite_pass(file, size, pass + 1 < passes || batcH == nullptr))
             return false;
     return true;
 }
@@ -171,8 +177,12 @@ plat::os::TOsResult erase_regular(const TFolderEntry& entry, std::string* left_o
     }
     if (plat::os::TOsResult r = file.close(); !r)
         return r;
-    if (plat::os::TOsResult r = remove_name(entry, left_over); !r)
+    if (!other_names && batcH) {
+        if (!batcH->hold(entry))
+            return plat::os::TOsResult::failure(plat::os::last_error(), "cannot rename " + entry.shown);
+    } else if (plat::os::TOsResult r = remove_name(entry, left_over); !r) {
         return r;
+    }
     const auto id = std::make_pair(entry.id.device, entry.id.inode);
     if (other_names)
         kept.insert(id);
@@ -248,6 +258,62 @@ TEraseResult erase_at(std::string& path, std::string* left_over) {
 }
 
 } // namespace
+
+TEraseFlushBatch::TEraseFlushBatch(const plat::os::TFolderHandle& holding)
+    : holding_(holding), outer_(std::exchange(batcH, this)) {}
+
+TEraseFlushBatch::~TEraseFlushBatch() {
+    (void)flush();
+    batcH = outer_;
+}
+
+bool TEraseFlushBatch::hold(const TFolderEntry& entry) {
+    plat::os::TOsResult last;
+    for (int attempt = 0; attempt < ERASE_RENAME_TRIES; ++attempt) {
+        std::string name;
+        if (!random_erase_name(entry.name, name))
+            break;
+        const std::string path = holding_.shown(name);
+        // Journaled before the name exists, as the file it must be.
+        note_work_entry(path, entry.id.device, entry.id.inode);
+        last = plat::os::rename_between_no_replace(entry.folder_fd, entry.name, holding_.fd(), name, entry.shown, path);
+        if (last) {
+            held_.push_back({name, {entry.id.device, entry.id.inode}});
+            return true;
+        }
+        drop_work_path(path);
+    }
+    // What is done with it then, its overwrite is on the disk first.
+    (void)plat::os::sync_file_system(holding_.fd(), holding_.path(), 0, nullptr);
+    report(u"Cannot rename file: ", entry.shown, last.message);
+    return false;
+}
+
+bool TEraseFlushBatch::flush() {
+    const auto held = std::exchange(held_, {});
+    if (held.empty())
+        return true;
+    if (plat::os::TOsResult r = plat::os::sync_file_system(holding_.fd(), holding_.path(), held.size(),
+                                                           [&](size_t i) { return holding_.shown(held[i].first); });
+        !r) {
+        report(u"Cannot erase file: ", holding_.shown(held.front().first), r.message);
+        return false;
+    }
+    bool all = true;
+    for (const auto& [name, id] : held) {
+        const std::string path = holding_.shown(name);
+        // Only while the name is still the file put there.
+        plat::os::TEntryStamp now;
+        if (plat::os::stamp_at(holding_.fd(), name, now) && now.exists && now.device == id.first &&
+            now.number == id.second && plat::os::remove_file_at(holding_.fd(), name, path)) {
+            drop_work_path(path);
+            continue;
+        }
+        report(u"Cannot delete file: ", path, "it is no longer the file the erase left there");
+        all = false;
+    }
+    return all;
+}
 
 TEraseResult erase_entry_in(const TFolderEntry& entry, std::string* left_over) {
     TKeptFiles kept;

@@ -16,11 +16,14 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 class TString;
 
 namespace plat::os {
 struct TFolderEntry;
+class TFolderHandle;
 } // namespace plat::os
 
 // Overwrite blocks are this large, so memory use does not grow with the file.
@@ -54,6 +57,31 @@ enum class TEraseResult {
 [[nodiscard]] TEraseResult erase_entry_in(const plat::os::TFolderEntry& entry, std::string* left_over = nullptr);
 // Erases every entry of the folder, then the folder; appends '/' to path when it has none.
 [[nodiscard]] bool erase_folder(TString& path);
+
+// While one lives, a file this thread erases does not wait for the disk on its own: once
+// overwritten it goes, under a random name noted in the work journal as any erase's, into the
+// holding folder (a folder of its disk that stays until the flush), and waits there. The flush
+// has the disk take every overwrite at once; only then do their names go. A kill before it
+// leaves each of them to the next start, which erases it again. The erase of many small files
+// (what a cut-off unpacking left) waits for the disk once instead of once per file.
+class TEraseFlushBatch {
+public:
+    explicit TEraseFlushBatch(const plat::os::TFolderHandle& holding);
+    ~TEraseFlushBatch(); // flushes what it still holds
+    TEraseFlushBatch(const TEraseFlushBatch&) = delete;
+    TEraseFlushBatch& operator=(const TEraseFlushBatch&) = delete;
+
+    // The one flush, then the names go. False when the disk did not confirm the flush, or a
+    // name could not go: what is left stays, in the journal, for the next start (reported).
+    bool flush();
+    // For the erase itself: the overwritten file `entry` names goes into the holding folder.
+    [[nodiscard]] bool hold(const plat::os::TFolderEntry& entry);
+
+private:
+    const plat::os::TFolderHandle& holding_;
+    std::vector<std::pair<std::string, std::pair<uint64_t, uint64_t>>> held_; // its name there, its identity
+    TEraseFlushBatch* outer_;
+};
 
 // Erases the entry at path (not followed) only when it is the one the work journal knows: the
 // same device and inode, a file or a folder, and the user's own. Anything else at that name

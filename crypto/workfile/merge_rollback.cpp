@@ -6,7 +6,9 @@
 #include <set>
 
 #include "crypto/erase/erase_plain.h"
+#include "crypto/erase/secure_erase.h"
 #include "crypto/workfile/journal_escape.h"
+#include "crypto/workfile/settle_progress.h"
 #include "foundation/text/tstring.h"
 #include "platform/os/folder_at.h"
 #include "platform/os/folder_handle.h"
@@ -213,10 +215,13 @@ bool undo(const TMergeStep& step, TStepNow& now, const std::string& rel, TMergeS
     }
     if (now.fresh_as_placed) {
         if (now.old_in_work) {
+            // Told as put back only once it is.
+            if (!plat::os::exchange_between(now.work.folder->fd(), now.work.name, now.dest.folder->fd(), now.dest.name,
+                                            now.work.folder->shown(now.work.name),
+                                            now.dest.folder->shown(now.dest.name)))
+                return false;
             settled.restored.push_back(rel);
-            return bool(plat::os::exchange_between(now.work.folder->fd(), now.work.name, now.dest.folder->fd(),
-                                                   now.dest.name, now.work.folder->shown(now.work.name),
-                                                   now.dest.folder->shown(now.dest.name)));
+            return true;
         }
         if (!move(now.dest, now.work, now.work.name))
             return false;
@@ -258,10 +263,21 @@ void remove_replaced(const std::vector<TStepNow>& now) {
                 (void)at->folder->remove_given_up(at->name, {at->now.device, at->now.number});
 }
 
+// Nothing is at the folder's name while the folder above it is there, on the disk the merge
+// was on: the folder was moved away or deleted, its private folder with it; no disk is away.
+bool moved_away(const TMergeStep& first) {
+    const std::string above = plat::os::folder_part(first.note.root);
+    TEntryStamp now, holder;
+    plat::os::TDiskId disk;
+    return plat::os::stamp_of(first.note.root, now) && !now.exists && plat::os::stamp_of(above, holder) &&
+           holder.exists && holder.is_folder && plat::os::disk_of(above, disk) &&
+           plat::os::same_disk(first.disk, disk, holder.device);
+}
+
 // The folder merged into and its private folder, as the journal knows them.
 TState open_folders(const TMergeStep& first, TFolderHandle& root, TFolderHandle& work) {
     if (!root.open(first.note.root))
-        return TState::Away;
+        return moved_away(first) ? TState::Moved : TState::Away;
     TEntryStamp now;
     plat::os::TDiskId disk;
     if (!plat::os::stamp_of_fd(root.fd(), now) || !plat::os::disk_of_fd(root.fd(), disk))
@@ -335,6 +351,7 @@ void clear_made(const TFolderHandle& folder, const std::string& rel, const TMade
     TString told;
     const auto erase = [&told](const plat::os::TFolderEntry& entry) { (void)erase_plain_entry(entry, told); };
     for (const std::string& name : names) {
+        settle_progress_step();
         const std::string path = rel.empty() ? name : rel + "/" + name;
         TEntryStamp now;
         if (!plat::os::stamp_at(folder.fd(), name, now)) {
@@ -436,15 +453,6 @@ bool parse_merge_step(char mark, const std::string& rest, TMergeStep& step) {
     return true;
 }
 
-std::string kept_original_name(const std::string& name, int attempt) {
-    const size_t dot = name.rfind('.');
-    const size_t stem = dot == std::string::npos || dot == 0 ? name.size() : dot;
-    std::string kept = name.substr(0, stem) + " (before the cut-off decrypt)";
-    if (attempt > 0)
-        kept += " " + std::to_string(attempt + 1);
-    return kept + name.substr(stem);
-}
-
 TMergeSettled settle_merge(const std::vector<TMergeStep>& steps) {
     TMergeSettled settled;
     if (steps.empty())
@@ -475,6 +483,7 @@ TMergeSettled settle_merge(const std::vector<TMergeStep>& steps) {
     }
     const bool complete = was_complete(steps, now);
     bool stuck = false;
+    TSettleProgress progress(steps.size());
     if (complete) {
         remove_replaced(now);
     } else {
@@ -487,6 +496,7 @@ TMergeSettled settle_merge(const std::vector<TMergeStep>& steps) {
             }
             if (!undo(steps[i], now[i], rel[i], settled))
                 stuck = true;
+            progress.step();
         }
         settled.not_flushed = dest_tree.sync();
     }
@@ -494,8 +504,11 @@ TMergeSettled settle_merge(const std::vector<TMergeStep>& steps) {
     // unpacking made there goes now, through the folder held (its name may lead elsewhere by
     // now), and the folder with it when nothing else is in it.
     if (!stuck) {
+        progress.erasing();
+        TEraseFlushBatch flushed_together(work);
         TLeft left;
         clear_made(work, {}, made_there(steps), left);
+        left.failed = !flushed_together.flush() || left.failed;
         stuck = left.failed;
         settled.private_kept = left.foreign;
         if (!left.failed && !left.foreign) {

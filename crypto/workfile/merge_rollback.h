@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "crypto/workfile/kept_original_name.h"
 #include "platform/os/entry_identity.h"
 #include "platform/os/work_paths.h"
 
@@ -44,6 +45,7 @@ struct TMergeSettled {
         Untouched, // nothing had moved: nothing to tell
         PutBack,   // every move is undone or kept as the user left it
         Away,      // the folder or its disk is not there now: tried again later
+        Moved,     // nothing is at the folder's name on a disk that is there: moved away or deleted
         NotFound,  // a folder is there, but not the one merged into (moved, replaced)
         Stuck,     // something it replaced could not be put back now: tried again later
         Earlier,   // a line of an earlier version: nothing moved, the private folder kept
@@ -61,7 +63,3 @@ struct TMergeSettled {
 
 // Settles the moves of one merge, in the order they were told.
 TMergeSettled settle_merge(const std::vector<TMergeStep>& steps);
-
-// The name an original that cannot have its name back is kept under, beside it: "f00.txt"
-// gives "f00 (before the cut-off decrypt).txt", then " 2" and on while that is taken.
-std::string kept_original_name(const std::string& name, int attempt);

@@ -493,6 +493,7 @@ void tell_interrupted(const TMergeStep& first, TMergeSettled settled) {
     told.private_folder = first.note.private_folder;
     switch (settled.state) {
     case TMergeSettled::TState::Away: told.state = TState::Away; break;
+    case TMergeSettled::TState::Moved: told.state = TState::Moved; break;
     case TMergeSettled::TState::NotFound: told.state = TState::NotFound; break;
     case TMergeSettled::TState::Stuck: told.state = TState::Stuck; break;
     case TMergeSettled::TState::Earlier: told.state = TState::Earlier; break;
@@ -714,4 +715,13 @@ int sweep_work_files() {
             erased += settle_journal(ended);
     }
     return erased;
+}
+
+bool end_work_journal() {
+    std::lock_guard<std::mutex> lock(journal_mutex);
+    if (!journaL.is_open())
+        return true;
+    if (!live_paths.empty() || !journal_faileD.empty())
+        return false;
+    return journaL.remove().ok();
 }

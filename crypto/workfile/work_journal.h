@@ -63,7 +63,7 @@ int sweep_work_files();
 // put back, or left for a later start (its folder or disk is away, the folder there is not the
 // one merged into, a file could not be moved back), or of an earlier version and left alone.
 struct TInterruptedMerge {
-    enum class TState { PutBack, Away, NotFound, Stuck, Earlier };
+    enum class TState { PutBack, Away, Moved, NotFound, Stuck, Earlier };
     std::string folder;
     std::string private_folder; // where what it replaced lies until it is back
     bool put_back = false;
@@ -78,6 +78,11 @@ struct TInterruptedMerge {
 };
 // The merges the sweeps of this process found cut off since it was last asked.
 std::vector<TInterruptedMerge> take_interrupted_merges();
+
+// For a program that will not start again (the uninstaller): its own journal goes when it names
+// nothing outstanding, so that none is left behind for a start that never comes; a journal of
+// another process is never touched. True when this process holds no journal now.
+bool end_work_journal();
 
 // The folder of the journals: $XDG_STATE_HOME/zelvane/work (made 0700 when missing).
 std::string work_journal_folder();

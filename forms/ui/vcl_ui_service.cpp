@@ -118,6 +118,7 @@ public:
         ::get_string_item(result, control, no_cr);
     }
     void progress_msg(const char16_t* text, int ms, bool stay) override { show_progress_msg(text, ms, stay, nullptr); }
+    void progress_end() override { end_progress_msg(); }
     int progress_min_visible() override { return MIN_VISIBLE; }
     int screen_font_count() override { return Screen ? static_cast<int>(Screen->Fonts().size()) : 0; }
     bool screen_font_name(int number, TString& name) override {

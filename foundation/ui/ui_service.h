@@ -75,6 +75,8 @@ public:
     // milliseconds (below 1: it replaces the text on screen and is not queued); stay keeps
     // the window up until the work says it has ended. Without a window system, nothing.
     virtual void progress_msg(const char16_t* /*text*/, int /*ms*/, bool /*stay*/) {}
+    // The long work has ended: the window goes once its last text has had its time.
+    virtual void progress_end() {}
     // The shortest time a progress text stays on screen, in ms, as the window has tuned it.
     virtual int progress_min_visible() { return 100; }
     // The installed screen fonts in the system's order, counted from 1; a number outside

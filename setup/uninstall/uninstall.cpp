@@ -19,6 +19,7 @@
 #include "setup/questionnaire/questionnaire_seam.h"
 #include "setup/shortcuts/shortcuts.h"
 #include "setup/shortcuts/zve_icon.h"
+#include "setup/uninstall/cut_off_told.h"
 #include "setup/uninstall/name_lists.h"
 #include "setup/uninstall/program_files.h"
 #include "setup/uninstall/remove_files.h"
@@ -362,6 +363,9 @@ void remove_work_folders() {
     // The journals that ended runs of the program and of the install left there are settled
     // first, as the program's next start would; one of a program still running stays.
     (void)sweep_work_files(); // only a count
+    tell_settled_merges();
+    // Its own journal, made by the erases of this run, goes too once it names nothing.
+    (void)end_work_journal();
     const std::string own = plat::os::state_home() + "/zelvane";
     for (const std::string& folder : {own + "/work", own}) {
         plat::os::TFileInfo info;

@@ -345,15 +345,18 @@ cut_off_merge)
     [ "$(cat "$album/notes.txt")" = "new notes" ] || fail "the merge was not cut off half way: $(ls -A "$album")"
     # The user works on in the half-merged folder before the next start.
     printf '\nmy line' >>"$album/a.txt"
-    # The start puts back what is as the decrypt left it, keeps what the user changed, and
-    # says which is which before it asks for the master password.
+    # The start puts back what is as the decrypt left it and keeps what the user changed
+    # before it asks for the master password; it says which is which, naming the user's
+    # folder and files, only once the password was given.
     zv_start
-    box=$(wait_shown "Info:" "" 60) || fail "the start did not tell of the cut-off decrypt"
+    w=$(wait_window "User Authorization:" 60) || fail "no login"
+    no_window "Info:"
+    [ "$(cat "$album/notes.txt")" = "my notes" ] || fail "not put back before the login: $(cat "$album/notes.txt")"
+    log_in "$w"
+    box=$(wait_shown "Info:" "" 60) || fail "the start did not tell of the cut-off decrypt after the login"
     screenshot "$box" journey-cut-off-merge
     press "$box" Return
-    w=$(wait_window "User Authorization:" 60) || fail "no login after the box"
-    log_in "$w"
-    wait_window "The Data Zelvane" 60 >/dev/null || fail "no main window after the login"
+    wait_window "The Data Zelvane" 60 >/dev/null || fail "no main window after the box"
     [ "$(cat "$album/a.txt")" = "$(printf 'new a\nmy line')" ] || fail "the user's line was lost: $(cat "$album/a.txt")"
     [ "$(cat "$album/notes.txt")" = "my notes" ] || fail "the user's notes are not back: $(cat "$album/notes.txt")"
     [ ! -e "$album/sub" ] || fail "what the decrypt had added is still there"

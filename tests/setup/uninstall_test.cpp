@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "crypto/workfile/merge_rollback.h"
 #include "foundation/files/native_path.h"
 #include "foundation/ui/ui_service.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/settings_store.h"
+#include "platform/os/utf.h"
 #include "platform/os/xdg_assoc.h"
 #include "setup/questionnaire/questionnaire_seam.h"
 #include "setup/shortcuts/shortcuts.h"
@@ -441,6 +443,44 @@ TEST_F(UninstallRun, NoEmptyFolderTheInstallOrTheProgramMadeStays) {
         EXPECT_TRUE(std::filesystem::is_directory(state));
         EXPECT_TRUE(std::filesystem::is_directory(home(".local/share")));
     }
+}
+
+// A decrypt into a folder of the user's that a kill cut off: the uninstall puts it back as the
+// program's next start would, names the folder in a box of its own, and leaves no journal of
+// its own behind (the work files it erased were noted in one).
+TEST_F(UninstallRun, ACutOffMergeIsPutBackAndNamedAndNoJournalStays) {
+    const std::string album = home("Album"), work = album + "/.zelvane-unzip-KILLED";
+    const std::string state = home(".local/state");
+    std::filesystem::create_directories(work);
+    write_bytes(album + "/notes.txt", "old");
+    write_bytes(work + "/notes.txt", "new");
+    struct stat fresh {
+    }, old{};
+    ASSERT_EQ(::lstat((work + "/notes.txt").c_str(), &fresh), 0);
+    ASSERT_EQ(::lstat((album + "/notes.txt").c_str(), &old), 0);
+    const plat::os::TMergeStepNote step{
+        album + "/notes.txt", work + "/notes.txt", album, work, fresh.st_dev, fresh.st_ino, true,
+        old.st_dev,           old.st_ino};
+    std::filesystem::create_directories(state + "/zelvane/work");
+    ASSERT_EQ(::chmod((state + "/zelvane/work").c_str(), 0700), 0);
+    write_bytes(state + "/zelvane/work/4242-Ab12Cd.list", merge_step_line(stamped_step(step)) + "\n");
+    std::filesystem::rename(album + "/notes.txt", work + "/swap");
+    std::filesystem::rename(work + "/notes.txt", album + "/notes.txt");
+    std::filesystem::rename(work + "/swap", work + "/notes.txt");
+    install();
+    ui_->answers = {mb::IDYES, mb::IDYES};
+    run();
+    EXPECT_EQ(read_all(album + "/notes.txt"), "old");
+    EXPECT_FALSE(std::filesystem::exists(work));
+    const std::vector<std::u16string> told = texts();
+    ASSERT_GE(told.size(), 2u);
+    EXPECT_EQ(told[told.size() - 2],
+              u"Decrypts into these folders had been cut off before\nthey were complete:\n\n   " +
+                  plat::os::from_utf8(album) +
+                  u"\n      put back as it was before the decrypt\n\nThe encrypted files were "
+                  u"kept: you can decrypt them again.");
+    EXPECT_EQ(told.back(), ALL_DELETED);
+    EXPECT_FALSE(std::filesystem::exists(state + "/zelvane"));
 }
 
 TEST_F(UninstallRun, TheUsersFilesAreNamedFirstAndKeptWithTheirFolder) {

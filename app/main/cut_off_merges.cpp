@@ -1,9 +1,10 @@
-#include "app/startup/cut_off_merges.h"
+#include "app/main/cut_off_merges.h"
 
 #include "crypto/workfile/work_journal.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/native_path.h"
 #include "foundation/text/tstring.h"
+#include "platform/os/path_parts.h"
 
 namespace {
 
@@ -34,17 +35,9 @@ void tell_not_flushed(TString& text, const TInterruptedMerge& merge) {
 }
 
 // What was put back, and what the user had changed since the cut, left as they left it, with
-// where each original it had replaced is now.
-void tell_put_back(TString& text, const TInterruptedMerge& merge) {
-    if (merge.complete) {
-        text << u"\n\nEverything it decrypted had been moved into place\nand stays there.";
-        return;
-    }
-    if (merge.kept_changed.empty() && merge.beside.empty()) {
-        text << u"\n\nEvery file it had replaced is back as it was,\nand what it had added is gone. The encrypted\n"
-                u"file was kept: you can decrypt it again.";
-        return;
-    }
+// where each original it had replaced is now: also when the rest could not be put back, for
+// a name the user never made is among them.
+void tell_done(TString& text, const TInterruptedMerge& merge) {
     if (!merge.restored.empty()) {
         text << u"\n\nPut back as it was before the decrypt:";
         list_names(text, merge.restored);
@@ -60,7 +53,29 @@ void tell_put_back(TString& text, const TInterruptedMerge& merge) {
             append_native(text, kept);
         }
     }
+}
+
+void tell_put_back(TString& text, const TInterruptedMerge& merge) {
+    if (merge.complete) {
+        text << u"\n\nEverything it decrypted had been moved into place\nand stays there.";
+        return;
+    }
+    if (merge.kept_changed.empty() && merge.beside.empty()) {
+        text << u"\n\nEvery file it had replaced is back as it was,\nand what it had added is gone. The encrypted\n"
+                u"file was kept: you can decrypt it again.";
+        return;
+    }
+    tell_done(text, merge);
     text << u"\n\nThe encrypted file was kept: you can decrypt it again.";
+}
+
+// The folder is not at its name, where its disk is: its private folder lies inside it, so no
+// path to it is true now; only its name is.
+void tell_moved(TString& text, const TInterruptedMerge& merge) {
+    text << u"\n\nNothing is at that name now: the folder was moved\naway or deleted, and its hidden work folder\n   ";
+    append_native(text, plat::os::name_part(merge.private_folder));
+    text << u"\nwent with it. What the decrypt had replaced is kept\nthere, inside the folder, wherever that is now.\n"
+            u"If the folder comes back to its name, the next\nstart puts it back.";
 }
 
 // What was not put back, and where it lies meanwhile: the words before and after the path of
@@ -69,6 +84,7 @@ void tell_left(TString& text, const TInterruptedMerge& merge) {
     const char16_t* before = u"";
     const char16_t* after = u"\nThis is tried again at the next start.";
     switch (merge.state) {
+    case TState::Moved: tell_moved(text, merge); return;
     case TState::Away:
         before = u"\n\nWhat it had replaced cannot be put back now:\nis its disk there? It is kept in the hidden "
                  u"folder:\n   ";
@@ -106,7 +122,11 @@ void tell_cut_off_merges() {
             tell_not_flushed(text, merge);
             tell_private_kept(text, merge);
         } else {
+            if (merge.state == TState::Stuck)
+                tell_done(text, merge);
             tell_left(text, merge);
+            if (merge.state == TState::Stuck)
+                tell_not_flushed(text, merge);
         }
         info_box(text.Str_ptr(), nullptr);
     }
