@@ -91,7 +91,9 @@ bool is_installed_help_page(const TString& name) {
 bool made_in_inner_folder(const TString& folder_name, const TString& name) {
     if (folder_name.Eq(u"Help", 0))
         return is_installed_help_page(name);
+    // A key file there is a key file like any other, a private one (".vkey") too: its copy
+    // may come from an earlier version that kept its keys so.
     if (folder_name.Eq(u"OldVersion", 0))
-        return is_backup_copy_name(name);
+        return is_backup_copy_name(name) || is_key_file_name(name);
     return false;
 }

@@ -147,15 +147,17 @@ TEST_F(UninstallRun, OnlyWhatTheInstallOrTheProgramMadeGoes) {
         EXPECT_EQ(CanDelete(TString(c.name)), c.expected) << native_path(TString(c.name));
 }
 
-// In OldVersion the backup's copies go by their exact endings; a name that merely holds
-// one of them is the user's file, kept and named.
+// In OldVersion the backup's copies and the program's key files of every kind go by their
+// exact endings; a name that merely holds one of them is the user's file, kept and named.
 TEST_F(UninstallRun, OldVersionLosesOnlyNamesWithTheBackupsEndings) {
     struct TCase {
         const char* name;
         bool ours;
+        bool backup_copy = ours; // a private key in the clear is no backup's copy, but a key
     };
     const TCase cases[] = {{"Profile.phf", true},        {"ZELVANE.PHF", true},
                            {"Ntru.bkey", true},          {"Ada-Tester-1_vkey.zve", true},
+                           {"Ntru.vkey", true, false},   {"Alice.vkey.txt", false},
                            {"Alice.bkey.pdf", false},    {"notes.phf.txt", false},
                            {"team_vkey.zve.csv", false}, {"plan.phfx", false},
                            {"x.bkey~", false},           {"photo.jpg", false}};
@@ -163,7 +165,7 @@ TEST_F(UninstallRun, OldVersionLosesOnlyNamesWithTheBackupsEndings) {
     std::filesystem::current_path(dir_ / "visit");
     for (const TCase& c : cases) {
         write_bytes(path("visit/OldVersion/") + c.name, c.name);
-        EXPECT_EQ(is_backup_copy_name(wide(c.name)), c.ours) << c.name;
+        EXPECT_EQ(is_backup_copy_name(wide(c.name)), c.backup_copy) << c.name;
         EXPECT_EQ(made_in_inner_folder(TString(u"OldVersion"), wide(c.name)), c.ours) << c.name;
     }
     std::vector<TString> kept;
@@ -587,13 +589,13 @@ TEST_F(UninstallRun, TheFolderItIsStartedFromIsNeverTheDataFolder) {
 }
 
 // The data question names every key file that goes, in the program folder, its OldVersion
-// and the data folder; a private key left in the clear in OldVersion is the user's and stays
-// unnamed, and so is a link that merely has a key's name.
+// and the data folder, a private key left in the clear in OldVersion too; a link that merely
+// has a key's name stays unnamed.
 TEST_F(UninstallRun, TheDataQuestionNamesTheKeyFilesThatGo) {
     const std::string folder = install();
     write_bytes(folder + "/OldVersion/Ntru.bkey", "old public");
     write_bytes(folder + "/OldVersion/Ada_vkey.zve", "old private");
-    write_bytes(folder + "/OldVersion/Ada.vkey", "the user's own");
+    write_bytes(folder + "/OldVersion/Ada.vkey", "an earlier version's private key");
     write_bytes(home("elsewhere.bkey"), "not a key of the installation");
     ASSERT_EQ(::symlink(home("elsewhere.bkey").c_str(), (folder + "/Linked.bkey").c_str()), 0);
     std::filesystem::create_directories(home("Data/OldVersion"));
@@ -608,8 +610,8 @@ TEST_F(UninstallRun, TheDataQuestionNamesTheKeyFilesThatGo) {
     EXPECT_EQ(t[1], u"Are you sure you want to delete all your Data Zelvane data?\n\nYour key files will be deleted "
                     u"with it:\n   " +
                         std::u16string(wide(folder).Str_ptr()) +
-                        u"/\n      Ntru.bkey\n      Ntru_vkey.zve\n      OldVersion/Ada_vkey.zve\n      "
-                        u"OldVersion/Ntru.bkey\n   " +
+                        u"/\n      Ntru.bkey\n      Ntru_vkey.zve\n      OldVersion/Ada.vkey\n      "
+                        u"OldVersion/Ada_vkey.zve\n      OldVersion/Ntru.bkey\n   " +
                         wide(home("Data")).Str_ptr() +
                         u"/\n      Ada-1_vkey.zve\n\nFiles encrypted for these keys can then no\nlonger be "
                         u"decrypted, unless you have a backup\nof the key files.");
