@@ -18,6 +18,7 @@
 #include "records/settings/perm_vars.h"
 #include "setup/common/setup_globals.h"
 #include "setup/wizard/backup_restore.h"
+#include "setup/wizard/folder_write.h"
 #include "setup/wizard/items.h"
 #include "setup/wizard/own_folder.h"
 #include "setup/wizard/setup_form.h"
@@ -53,17 +54,6 @@ std::optional<plat::os::TVolume> volume_holding(const TString& folder) {
     if (path.empty())
         return std::nullopt;
     return plat::os::volume_of_path(path.string());
-}
-
-// A missing folder can be made when the nearest folder above it that exists lets the user
-// write into it; "/" itself is never made.
-bool can_be_made(const TString& folder) {
-    std::filesystem::path path(native_path(folder));
-    if (path.empty() || path == path.root_path())
-        return false;
-    while (!path.empty() && !plat::os::path_exists(path.string()))
-        path = path.parent_path();
-    return !path.empty() && plat::os::may_add_entries(path.string());
 }
 
 bool accepted_drive(unsigned type) {
@@ -143,6 +133,11 @@ void TpSetupForm::ChooseRestore() {
         if (file_search(found, pattern.Str_ptr(), false)) {
             stop_file_search();
             drop_trailing_slash(folder);
+            // The package kept in the installation it is run over: that is an update.
+            if (restores_onto_itself(folder, run_.install_folder)) {
+                OfferNoRestore();
+                return;
+            }
             run_.restore_folder = folder;
             pRestoreFolder->SetText(folder.Str_ptr());
             ShowRestoreSource();
@@ -157,13 +152,19 @@ void TpSetupForm::ChooseRestore() {
     pMessage->SetCaption(u"Searching for backup folders...");
     for (int i = 0; i < 15; ++i)
         tslice();
-    TListN<TString> folders("Backups");
-    find_phf_folders(folders, false);
+    TListN<TString> found("Backups");
+    find_phf_folders(found, false);
     pMessage->SetCaption(u"");
+    // The install folder is found too, under any name that reaches it: never its own backup.
+    TListN<TString> folders("Backups");
+    for (int i = 1; i <= found.Num_ele(); ++i) {
+        TString folder(found[i]);
+        drop_trailing_slash(folder);
+        if (!restores_onto_itself(folder, run_.install_folder))
+            folders.Add(found[i]);
+    }
     if (folders.Num_ele() < 1) {
-        run_.restore_folder = u"";
-        pRestoreFolder->SetText(u"");
-        pDontRestore->SetVisible(false);
+        OfferNoRestore();
         return;
     }
     new_list_box(pRestoreDX, folders, nullptr);
@@ -172,6 +173,12 @@ void TpSetupForm::ChooseRestore() {
     pRestoreFolder->SetVisible(false);
     pRestoreDX->SetVisible(true);
     ShowRestoreSource();
+}
+
+void TpSetupForm::OfferNoRestore() {
+    run_.restore_folder = u"";
+    pRestoreFolder->SetText(u"");
+    pDontRestore->SetVisible(false);
 }
 
 void TpSetupForm::ShowRestoreSource() {
@@ -214,11 +221,10 @@ bool TpSetupForm::NewFolder(bool browse) {
             error << run_.install_folder;
         }
         // The folder is made by Install, not by choosing it: a choice the user changes or
-        // cancels must leave nothing behind. Here it is only checked that it can be made.
-        if (error.IsEmpty() && !is_a_folder(run_.install_folder.Str_ptr()) && !can_be_made(run_.install_folder)) {
-            error = u"Cannot create folder: ";
-            error << run_.install_folder;
-        }
+        // cancels must leave nothing behind. Here it is tried that it can be made, or that a
+        // folder there takes files.
+        if (error.IsEmpty())
+            error = folder_write_refusal(run_.install_folder);
         if (error.IsEmpty()) {
             drop_trailing_slash(run_.install_folder);
             pInstallFolder->SetText(run_.install_folder.Str_ptr());
