@@ -12,6 +12,7 @@
 #include "foundation/files/native_path.h"
 #include "foundation/files/temp_space.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/folder_search.h"
 #include "platform/os/user_dirs.h"
 #include "platform/os/xdg_assoc.h"
 #include "records/settings/version_probe.h"
@@ -332,6 +333,26 @@ TRemoved remove_program(const TUninstallFields& f, const std::string& program_fo
     return removed;
 }
 
+// A folder the uninstall emptied but could not remove: the user hears which, why, and what
+// it still holds, in the system's words.
+void tell_folder_stays(const std::string& folder, const plat::os::TOsResult& why) {
+    TString text(u"The folder\n   ");
+    append_native(text, folder);
+    text << u"\ncould not be removed:\n   ";
+    append_native(text, why.message);
+    std::vector<std::string> names;
+    if (plat::os::folder_names(folder, names) && !names.empty()) {
+        std::sort(names.begin(), names.end());
+        text << u"\nIt still holds:";
+        for (const std::string& n : names) {
+            text << u"\n   ";
+            append_native(text, n);
+        }
+    }
+    text << u"\n\nDelete it with your file manager.";
+    info_box(text.Str_ptr(), nullptr);
+}
+
 // Out of the folders, so that they can go; into the uninstaller's own folder, which goes
 // when it ends, so that a report written from now on leaves nothing behind. A folder that
 // holds kept files stays.
@@ -340,8 +361,8 @@ void remove_folders(const std::string& program_folder, bool program_kept, bool d
         debug_msg(u"Unable to change the current folder\n  to the temporary folder", 1);
     if (program_kept) {
         tell_kept_folder(program_folder);
-    } else if (!plat::os::remove_empty_folder(program_folder)) {
-        debug_msg(u"Program directory not deleted", 1);
+    } else if (const plat::os::TOsResult gone = plat::os::remove_empty_folder(program_folder); !gone) {
+        tell_folder_stays(program_folder, gone);
         removed.program = false;
     }
     if (arg_data_foldeR.IsEmpty())
@@ -349,8 +370,8 @@ void remove_folders(const std::string& program_folder, bool program_kept, bool d
     const std::string data_folder = native_path(arg_data_foldeR);
     if (data_kept) {
         tell_kept_folder(data_folder);
-    } else if (!plat::os::remove_empty_folder(data_folder)) {
-        debug_msg(u"Data directory not deleted", 1);
+    } else if (const plat::os::TOsResult gone = plat::os::remove_empty_folder(data_folder); !gone) {
+        tell_folder_stays(data_folder, gone);
         removed.data = false;
     }
 }

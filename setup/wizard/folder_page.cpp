@@ -201,17 +201,9 @@ bool TpSetupForm::NewFolder(bool browse) {
         // folder of the program's own, whatever disk it is on.
         TString error = install_folder_refusal(run_.install_folder);
         const std::optional<plat::os::TVolume> volume = volume_holding(run_.install_folder);
-        if (error.IsAny()) {
-            // told below
-        } else if (!volume) {
-            TString text(u"There seems to be a problem with the\nfolder you are trying to install to:\n   ");
-            text << run_.install_folder << u"\nOn the next window, please look for it and open it.";
-            info_box(text.Str_ptr(), this);
-            TString found(run_.install_folder);
-            if (pick_folderP(found, this, u"Please find the folder to install to:")) {
-                run_.install_folder = found;
-                pInstallFolder->SetText(run_.install_folder.Str_ptr());
-            }
+        if (error.IsAny() || !volume) {
+            // Told below; a disk the volume table does not list (a stick mounted by hand) is
+            // judged like any other folder, by the rules above and by writing into it.
         } else if (volume->drive_type == plat::os::DRIVE_CDROM) {
             // Discs are mounted read-only; the program could never write its records there.
             error = u"Cannot install to a CD or DVD, which cannot be written:\n   ";

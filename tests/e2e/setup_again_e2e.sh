@@ -12,6 +12,9 @@
 #              it are refused on the folder page with the system's reason; nothing is made
 #   busy       a second installer into the folder the first is at work on is told so and
 #              changes nothing; once the first has ended it updates the installation
+#   stick      an exFAT stick (an image mounted through FUSE where the disk is not in the
+#              system's list of disks): its top folder is refused as any disk's is, a folder
+#              on it installs, and the uninstaller removes it all, the folder too
 #   display    DISPLAY naming a server that is not there, and WAYLAND_DISPLAY naming a
 #              compositor that has gone: the package and the program each say so in one
 #              line and end with 1
@@ -232,6 +235,51 @@ busy)
     [ "$ZV_RC" = 0 ] || fail "the second installer ended with $ZV_RC: $(cat "$BOX_LOG")"
     grep -q "^$DONE_BOX " "$BOX_LOG" || fail "no closing box: $(cat "$BOX_LOG")"
     check_installed "$INST"
+    tmp_empty
+    ;;
+stick)
+    for tool in mkfs.exfat mount.exfat-fuse losetup; do
+        command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/setup installs it)"; exit 77; }
+    done
+    [ "$(id -u)" = 0 ] && [ -w /dev/fuse ] || { echo "SKIP: mounting a disk image needs root and /dev/fuse"; exit 77; }
+    fresh_home stick
+    STICK="$E2E_RUN/stick" IMAGE="$E2E_RUN/stick.img"
+    truncate -s 1G "$IMAGE" && mkfs.exfat "$IMAGE" >/dev/null || fail "cannot make the exFAT image"
+    LOOP=$(losetup -f --show "$IMAGE") || { echo "SKIP: no loop device could be set up"; exit 77; }
+    mkdir "$STICK"
+    trap 'umount "$STICK" 2>/dev/null || umount -l "$STICK" 2>/dev/null; losetup -d "$LOOP" 2>/dev/null; e2e_stop_all' EXIT
+    mount.exfat-fuse -o "uid=$(id -u),gid=$(id -g),umask=022" "$LOOP" "$STICK" >/dev/null 2>&1 ||
+        { echo "SKIP: mount.exfat-fuse could not mount the image"; exit 77; }
+    before=$(home_files)
+    INST="$STICK/Zel" GROUP="$XDG_DATA_HOME/applications/Zel"
+    : >"$BOX_LOG"
+    start_package "$E2E_RUN/ZV-Full.run"
+    turn_wizard_page
+    type_install_folder "$STICK"
+    install_until_box "Install Folder:" setup-folder-stick-top
+    box_said "Install Folder:" "Cannot install into:\n   $STICK\nThis is the top folder of a disk: the\nprogram's files would lie among everything\nelse on it.\n\nChoose a folder of its own, which the install makes.$REFUSED_END"
+    press "$BOX" alt+n
+    try_until 60 window_gone_id "$BOX" || fail "the box stayed after No"
+    [ -z "$(ls -A "$STICK")" ] || fail "the stick holds: $(ls -A "$STICK")"
+    type_install_folder "$INST"
+    click_control "Quenor Installer" pAccept
+    answer_wizard_boxes "$ZV_PID" "$DONE_BOX"
+    zv_wait_exit "$ZV_PID" 60
+    [ "$ZV_RC" = 0 ] || fail "the install onto the stick ended with $ZV_RC: $(cat "$BOX_LOG")"
+    [ -z "$(grep -v -e '^Install Folder: ' -e "^$DONE_BOX " "$BOX_LOG")" ] || fail "other boxes came: $(cat "$BOX_LOG")"
+    check_installed "$INST"
+    [ "$(python3 "$ENTRY_EXEC" "$GROUP/$ENTRY" Exec | head -1)" = "$INST/zelvane" ] || fail "the menu does not start $INST/zelvane"
+    : >"$BOX_LOG"
+    SHOT_OF="Confirm Uninstall:" SHOT_NAME=uninstall-stick-first-question
+    start_entry "$GROUP/$UNINSTALL_ENTRY"
+    answer_uninstall "Confirm Uninstall:|Confirm Deleting of Data:|Info:"
+    zv_wait_exit "$ENTRY_PID" 60
+    [ "$ZV_RC" = 0 ] || fail "the uninstall ended with $ZV_RC: $(cat "$BOX_LOG")"
+    box_said "Info:" "All program components have been deleted."
+    [ ! -e "$INST" ] || fail "the install folder stays on the stick: $(ls -A "$INST")"
+    [ -z "$(ls -A "$STICK")" ] || fail "the stick holds: $(ls -A "$STICK")"
+    [ ! -e "$GROUP" ] || fail "the menu entries stay"
+    [ "$(home_files | grep -v ' ./Desktop/')" = "$(grep -v ' ./Desktop/' <<<"$before")" ] || fail "the home folder changed"
     tmp_empty
     ;;
 display)
