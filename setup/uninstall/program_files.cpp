@@ -14,8 +14,9 @@ const char16_t* const INSTALLED[] = {
     u"zelvane", u"uninstall", u"un-install", u"Zelvane.phf", u"Profile.phf", u"History.phf",
     // the conversion's work file, the maker's logo and the shortcuts' icon
     u"NEWFILE.PHF", u"quenor.jpg", u"zelvane.png",
-    // what the program itself writes beside its settings
-    u"Debug.txt", u"too_long.txt", u"Files.txt"};
+    // what the program itself writes beside its settings, and the install's note of the
+    // folders it made above its own
+    u"Debug.txt", u"too_long.txt", u"Files.txt", u"zelvane-folders.txt"};
 // The program's key files, whatever the key pair is called.
 const char16_t* const KEY_ENDINGS[] = {u".bkey", u".vkey", u"_vkey.zve"};
 const char16_t* const INNER_FOLDERS[] = {u"OldVersion", u"Help"};

@@ -20,6 +20,7 @@
 #include "setup/questionnaire/questionnaire_seam.h"
 #include "setup/shortcuts/shortcuts.h"
 #include "setup/shortcuts/zve_icon.h"
+#include "setup/uninstall/made_folders.h"
 #include "setup/uninstall/name_lists.h"
 #include "setup/uninstall/program_files.h"
 #include "setup/uninstall/remove_files.h"
@@ -430,8 +431,12 @@ bool Uninstall(TUninstallFields& f) {
         uninstalL = false;
         return false;
     }
+    // Read before the note goes with the program's files.
+    const std::vector<std::string> made_above = noted_made_folders(program_folder);
     TRemoved removed = remove_program(f, program_folder);
     remove_folders(program_folder, kept_in_program > 0, kept.size() > kept_in_program, removed);
+    if (removed.program && kept_in_program == 0)
+        remove_made_folders(made_above);
     remove_work_folders();
     return report(f, removed);
 }

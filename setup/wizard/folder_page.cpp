@@ -122,6 +122,8 @@ void TpSetupForm::TurnPage() {
 }
 
 void TpSetupForm::ChooseRestore() {
+    found_backups_.clear();
+    backups_listed_ = false;
     if (SFXPath.IsAny()) {
         TString folder;
         get_dir(folder, SFXPath.Str_ptr());
@@ -133,14 +135,8 @@ void TpSetupForm::ChooseRestore() {
         if (file_search(found, pattern.Str_ptr(), false)) {
             stop_file_search();
             drop_trailing_slash(folder);
-            // The package kept in the installation it is run over: that is an update.
-            if (restores_onto_itself(folder, run_.install_folder)) {
-                OfferNoRestore();
-                return;
-            }
-            run_.restore_folder = folder;
-            pRestoreFolder->SetText(folder.Str_ptr());
-            ShowRestoreSource();
+            found_backups_.push_back(folder);
+            OfferRestore();
             return;
         }
     }
@@ -155,29 +151,51 @@ void TpSetupForm::ChooseRestore() {
     TListN<TString> found("Backups");
     find_phf_folders(found, false);
     pMessage->SetCaption(u"");
-    // The install folder is found too, under any name that reaches it: never its own backup.
+    for (int i = 1; i <= found.Num_ele(); ++i)
+        found_backups_.push_back(found[i]);
+    backups_listed_ = true;
+    OfferRestore();
+}
+
+// The backups found, less the install folder itself under any name that reaches it: a
+// folder is never its own backup. Offered again whenever the install folder changes, until
+// the user chooses a backup (or none) of their own.
+void TpSetupForm::OfferRestore() {
+    if (restore_by_user_)
+        return;
+    TString install(pInstallFolder->Text().c_str());
+    drop_trailing_slash(install);
     TListN<TString> folders("Backups");
-    for (int i = 1; i <= found.Num_ele(); ++i) {
-        TString folder(found[i]);
+    for (const TString& f : found_backups_) {
+        TString folder(f);
         drop_trailing_slash(folder);
-        if (!restores_onto_itself(folder, run_.install_folder))
-            folders.Add(found[i]);
+        if (!restores_onto_itself(folder, install))
+            folders.Add(f);
     }
     if (folders.Num_ele() < 1) {
         OfferNoRestore();
-        return;
+    } else if (!backups_listed_) {
+        run_.restore_folder = folders[1];
+        pRestoreFolder->SetText(folders[1].Str_ptr());
+        pDontRestore->SetVisible(true);
+    } else {
+        offering_ = true;
+        new_list_box(pRestoreDX, folders, nullptr);
+        select_item(pRestoreDX, 1);
+        offering_ = false;
+        run_.restore_folder = folders[1];
+        pRestoreFolder->SetVisible(false);
+        pRestoreDX->SetVisible(true);
+        pDontRestore->SetVisible(true);
     }
-    new_list_box(pRestoreDX, folders, nullptr);
-    select_item(pRestoreDX, 1);
-    run_.restore_folder = folders[1];
-    pRestoreFolder->SetVisible(false);
-    pRestoreDX->SetVisible(true);
     ShowRestoreSource();
 }
 
 void TpSetupForm::OfferNoRestore() {
     run_.restore_folder = u"";
+    pRestoreDX->SetVisible(false);
     pRestoreFolder->SetText(u"");
+    pRestoreFolder->SetVisible(true);
     pDontRestore->SetVisible(false);
 }
 
@@ -265,6 +283,7 @@ bool TpSetupForm::FindRestoreFolder() {
 void TpSetupForm::pBrowseInstallClick(TObject*) { (void)NewFolder(true); }
 
 void TpSetupForm::pBrowseRestoreClick(TObject*) {
+    restore_by_user_ = true;
     (void)FindRestoreFolder(); // none found leaves the page as it was
     pRestoreDX->SetVisible(false);
     pRestoreFolder->SetVisible(true);
@@ -274,6 +293,7 @@ void TpSetupForm::pBrowseRestoreClick(TObject*) {
 }
 
 void TpSetupForm::pDontRestoreClick(TObject*) {
+    restore_by_user_ = true;
     pRestoreDX->SetVisible(false);
     pDontRestore->SetVisible(false);
     run_.restore_folder = u"";

@@ -13,6 +13,7 @@
 #include "foundation/files/native_path.h"
 #include "platform/os/last_error.h"
 #include "platform/os/user_dirs.h"
+#include "setup/uninstall/made_folders.h"
 #include "setup/wizard/backup_restore.h"
 #include "setup/wizard/copy_entry.h"
 #include "setup/wizard/entries_elsewhere.h"
@@ -129,6 +130,7 @@ void TpSetupForm::ReadRestoreFolder() {
 }
 
 bool TpSetupForm::MakeInstallFolder() {
+    const std::vector<std::string> above = missing_folders_above(native_path(run_.install_folder));
     if (make_private_foldersP(run_.install_folder)) {
         // Another installer may have made it meanwhile; it holds the folder then.
         if (lock_.Take(run_.install_folder) == TInstallLock::TTake::busy) {
@@ -139,6 +141,8 @@ bool TpSetupForm::MakeInstallFolder() {
             return false;
         }
         run_.folder_created = true;
+        // Without the note the uninstall leaves those folders, as it leaves the user's.
+        (void)note_made_folders(native_path(run_.install_folder), above);
         return true;
     }
     // Checked on the folder page, but the disk may have changed since: nothing is copied

@@ -11,6 +11,7 @@
 // like the controls.
 
 #include <cstdint>
+#include <vector>
 
 #include "forms/base/base_form.h"
 #include "foundation/text/tstring.h"
@@ -112,6 +113,9 @@ private:
     // The install folder made where it was not; false, after saying that nothing was
     // installed, when it could not be.
     bool MakeInstallFolder();
+    // The backups found offered, less the install folder itself; again whenever the install
+    // folder changes, until the user chooses one (or none) of their own.
+    void OfferRestore();
     // The page without a backup to restore from.
     void OfferNoRestore();
     // The first show in install mode: the heading, the versions, the notice and the agreement.
@@ -125,6 +129,10 @@ private:
 
     TSetupRun run_;
     TInstallLock lock_;
+    std::vector<TString> found_backups_; // the backup folders the page found
+    bool backups_listed_ = false;        // found by the search (a list), not beside the package
+    bool restore_by_user_ = false;       // the user chose a backup, or none, of their own
+    bool offering_ = false;              // the page is filling the list itself
 
     // ---- controls
     TLabel* pVersionMsg = nullptr;

@@ -15,6 +15,11 @@
 #   stick      an exFAT stick (an image mounted through FUSE where the disk is not in the
 #              system's list of disks): its top folder is refused as any disk's is, a folder
 #              on it installs, and the uninstaller removes it all, the folder too
+#   above      installed into ~/Apps/Tools/Zel, neither folder there before: the uninstall
+#              removes both with the installation, and keeps ~/Apps once it holds a file of
+#              the user's; with the user's files left in the installation, their question
+#              counts every file (a folder of ten as ten), and a private key in OldVersion
+#              goes with the other key files
 #   display    DISPLAY naming a server that is not there, and WAYLAND_DISPLAY naming a
 #              compositor that has gone: the package and the program each say so in one
 #              line and end with 1
@@ -162,18 +167,22 @@ unwritable)
     box_said "Install Folder:" "Cannot create folder: $HOME/ZelLink\\nIt is a link to a folder that cannot be reached:\\n   $HOME/Apps/Missing\\nNo such file or directory$REFUSED_END"
     press "$BOX" alt+n
     try_until 60 window_gone_id "$BOX" || fail "the box stayed after No"
+    # A disk that has become read-only, with a folder on it from before.
     mkdir -m 700 "$HOME/Stick"
-    if mount -t tmpfs -o ro,size=1m,mode=0700 zelvane-stick "$HOME/Stick" 2>/dev/null; then
+    if mount -t tmpfs -o size=1m,mode=0700 zelvane-stick "$HOME/Stick" 2>/dev/null; then
         MOUNTED="$HOME/Stick"
         trap 'umount "$MOUNTED" 2>/dev/null; e2e_stop_all' EXIT
-        for typed in "$HOME/Stick" "$HOME/Stick/Zel"; do
+        mkdir "$HOME/Stick/Zel"
+        mount -o remount,ro "$HOME/Stick" || fail "cannot make the disk read-only"
+        for typed in "$HOME/Stick/Zel" "$HOME/Stick/New"; do
             type_install_folder "$typed"
             install_until_box "Install Folder:" "setup-folder-read-only-$(basename "$typed")"
             press "$BOX" alt+n
             try_until 60 window_gone_id "$BOX" || fail "the box stayed after No"
         done
-        box_said "Install Folder:" "Cannot write into folder: $HOME/Stick\\ncannot write into the folder $HOME/Stick: Read-only file system$REFUSED_END"
-        box_said "Install Folder:" "Cannot create folder: $HOME/Stick/Zel\\nRead-only file system\\n   ($HOME/Stick)$REFUSED_END"
+        box_said "Install Folder:" "Cannot write into folder: $HOME/Stick/Zel\\ncannot write into the folder $HOME/Stick/Zel: Read-only file system$REFUSED_END"
+        box_said "Install Folder:" "Cannot create folder: $HOME/Stick/New\\nRead-only file system\\n   ($HOME/Stick)$REFUSED_END"
+        [ "$(ls -A "$HOME/Stick")" = Zel ] && [ -z "$(ls -A "$HOME/Stick/Zel")" ] || fail "the disk holds: $(find "$HOME/Stick")"
     else
         echo "skipped the read-only disk: no disk can be mounted here"
     fi
@@ -280,6 +289,57 @@ stick)
     [ -z "$(ls -A "$STICK")" ] || fail "the stick holds: $(ls -A "$STICK")"
     [ ! -e "$GROUP" ] || fail "the menu entries stay"
     [ "$(home_files | grep -v ' ./Desktop/')" = "$(grep -v ' ./Desktop/' <<<"$before")" ] || fail "the home folder changed"
+    tmp_empty
+    ;;
+above)
+    fresh_home above
+    before=$(home_files)
+    INST="$HOME/Apps/Tools/Zel" GROUP="$XDG_DATA_HOME/applications/Zel"
+    UNINSTALL_BOXES="Confirm Uninstall:|Confirm Deleting of Data:|Data File Found:|Info:"
+    # shellcheck disable=SC2088 # typed as the user types it, for the installer to expand
+    install_typed() {
+        start_package "$E2E_RUN/ZV-Full.run"
+        turn_wizard_page
+        type_install_folder "~/Apps/Tools/Zel"
+        click_control "Quenor Installer" pAccept
+        answer_wizard_boxes "$ZV_PID" "$DONE_BOX"
+        zv_wait_exit "$ZV_PID" 60
+        [ "$ZV_RC" = 0 ] || fail "the install ended with $ZV_RC"
+    }
+    uninstall_all() {
+        : >"$BOX_LOG"
+        start_entry "$GROUP/$UNINSTALL_ENTRY"
+        answer_uninstall "$UNINSTALL_BOXES" alt+y
+        zv_wait_exit "$ENTRY_PID" 60
+        [ "$ZV_RC" = 0 ] || fail "the uninstall ended with $ZV_RC: $(cat "$BOX_LOG")"
+        box_said "Info:" "All program components have been deleted."
+    }
+    install_typed
+    uninstall_all
+    [ ! -e "$HOME/Apps" ] || fail "the folders the install made stay: $(find "$HOME/Apps")"
+    [ "$(home_files | grep -v ' ./Desktop/')" = "$(grep -v ' ./Desktop/' <<<"$before")" ] || fail "the home folder changed"
+    # ~/Apps holds a file of the user's by the time of the uninstall: it stays, with it.
+    install_typed
+    echo "my list" >"$HOME/Apps/list.txt"
+    uninstall_all
+    [ "$(cd "$HOME/Apps" && find . | sort | tr '\n' ' ')" = ". ./list.txt " ] || fail "~/Apps holds: $(find "$HOME/Apps")"
+    rm "$HOME/Apps/list.txt"
+    # The user's files left in the installation: 62 files and a folder of ten letters.
+    install_typed
+    for i in $(seq -w 1 62); do echo "file $i" >"$INST/file$i.txt"; done
+    mkdir "$INST/Letters"
+    for i in $(seq -w 1 10); do echo "letter $i" >"$INST/Letters/letter$i.txt"; done
+    mkdir -p "$INST/OldVersion"
+    cp "$E2E_RUN/prog/Ntru.bkey" "$E2E_RUN/prog/Ntru.vkey" "$INST/OldVersion/"
+    SHOT_OF="Data File Found:" SHOT_NAME=uninstall-data-file-found-counted
+    uninstall_all
+    grep -q "^Data File Found: .*may contain data so they will not be deleted (72 in all)" "$BOX_LOG" ||
+        fail "the question does not count 72 files: $(grep '^Data File Found: ' "$BOX_LOG")"
+    grep "^Confirm Deleting of Data: " "$BOX_LOG" | grep -qF 'OldVersion/Ntru.bkey\n      OldVersion/Ntru.vkey' ||
+        fail "the private key in OldVersion is not named with the key files: $(grep '^Confirm Deleting' "$BOX_LOG")"
+    ! grep "^Data File Found: " "$BOX_LOG" | grep -q "Ntru.vkey" || fail "the private key was counted as the user's"
+    [ ! -e "$INST/OldVersion" ] || fail "OldVersion stays: $(ls -A "$INST/OldVersion")"
+    [ "$(find "$INST" -type f | wc -l)" = 72 ] || fail "the user's 72 files are not all kept: $(find "$INST" -type f | wc -l)"
     tmp_empty
     ;;
 display)

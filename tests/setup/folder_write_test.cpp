@@ -15,6 +15,7 @@
 #include "setup/wizard/backup_restore.h"
 #include "setup/wizard/folder_write.h"
 #include "setup/wizard/install_lock.h"
+#include "setup/wizard/own_folder.h"
 #include "tests/setup/desktop_fixture.h"
 
 namespace {
@@ -54,14 +55,18 @@ TEST_F(FolderWrite, AFolderIsTakenOnlyWhereTheInstallCanWrite) {
     EXPECT_FALSE(fs::exists(home("Apps/New")));
 }
 
-// A read-only disk refuses the folder on it and a folder to be made there, with its reason.
+// A read-only disk refuses the folder on it and a folder to be made there, with its reason;
+// the top folder of a disk mounted by hand, which no list of disks names, is refused as the
+// top of any disk is.
 TEST_F(FolderWrite, AReadOnlyDiskIsRefusedWithItsReason) {
     fs::create_directories(home("Stick"));
     if (::mount("zelvane-ro", home("Stick").c_str(), "tmpfs", MS_RDONLY, "size=64k,mode=0700") != 0)
         GTEST_SKIP() << "no disk can be mounted here (it needs root): " << std::strerror(errno);
     const std::u16string folder_said = refusal(home("Stick"));
     const std::u16string below_said = refusal(home("Stick/Zel"));
+    const std::u16string top_said = str(install_folder_refusal(wide(home("Stick"))));
     ::umount(home("Stick").c_str());
+    EXPECT_NE(top_said.find(u"This is the top folder of a disk"), std::u16string::npos) << to_utf8(top_said);
     EXPECT_EQ(folder_said, u"Cannot write into folder: " + widen(home("Stick")) + u"\ncannot write into the folder " +
                                widen(home("Stick")) + u": Read-only file system");
     EXPECT_EQ(below_said, u"Cannot create folder: " + widen(home("Stick/Zel")) + u"\nRead-only file system\n   (" +
