@@ -322,7 +322,7 @@ above)
     install_typed
     echo "my list" >"$HOME/Apps/list.txt"
     uninstall_all
-    [ "$(cd "$HOME/Apps" && find . | sort | tr '\n' ' ')" = ". ./list.txt " ] || fail "~/Apps holds: $(find "$HOME/Apps")"
+    [ "$(cd "$HOME/Apps" && find . | sort | tr '\n' ' ')" = ". ./list.txt " ] || fail "$HOME/Apps holds: $(find "$HOME/Apps")"
     rm "$HOME/Apps/list.txt"
     # The user's files left in the installation: 62 files and a folder of ten letters.
     install_typed
