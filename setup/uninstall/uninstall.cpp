@@ -128,6 +128,7 @@ struct TRemoved {
     bool items = true;
     bool program = true;
     bool data = true;
+    TString zve_moved_to; // the installation that opens encrypted files now; empty: none
 };
 
 // The program folder is the working folder; false, with uninstall mode off, when it is
@@ -205,6 +206,7 @@ TString entry_places(const TUninstallFields& f) {
     const std::vector<TString> in_menu = menu_entries_of(f.install_folder);
     const std::vector<TString> on_desktop = desktop_entries_of(f.install_folder);
     const bool handler = !zve_handler_elsewhere(f.install_folder);
+    const std::vector<TString> others = other_installations(f.install_folder);
     if (in_menu.empty() && on_desktop.empty() && !handler)
         return {};
     TString text(u"\n\nThese entries will be removed too:");
@@ -216,7 +218,9 @@ TString entry_places(const TUninstallFields& f) {
         text << u"\n   the desktop entries:";
         add_entry_folders(on_desktop, text);
     }
-    if (handler) {
+    if (handler && !others.empty()) {
+        text << u"\n\nThe opening of encrypted files (.zve) moves to the\ninstallation in:\n   " << others.front();
+    } else if (handler) {
         text << u"\n   the icon of encrypted files (.zve):\n      " << data << u"/icons/hicolor/";
         text << u"\n   the opening of encrypted files with " << first_item() << u":\n      " << data
              << u"/applications/\n      " << data << u"/mime/packages/\n      " << config << u"/mimeapps.list";
@@ -310,11 +314,20 @@ bool users_files(const TUninstallFields& f, std::vector<TString>& kept, size_t& 
 TRemoved remove_program(const TUninstallFields& f, const std::string& program_folder) {
     TRemoved removed;
     removed.items = RemoveItems(f.install_folder);
+    const std::vector<TString> others = other_installations(f.install_folder);
+    // The one installation left in the menu needs no folder in its entries' names.
+    if (others.size() == 1)
+        (void)rename_entries(others.front(), false); // a longer name only
     // The handler of encrypted files named the program that is going now, and their icon
     // was the program's; the type itself was the install's too: without it the desktop
     // would still name encrypted files after the program, with an icon that is gone. All
-    // three stay when another installation has taken the handler over.
-    if (!zve_handler_elsewhere(f.install_folder)) {
+    // three stay when another installation has taken the handler over, and go over to one
+    // that remains.
+    if (!zve_handler_elsewhere(f.install_folder) && !others.empty()) {
+        removed.zve_moved_to = others.front();
+        if (!take_zve_association(others.front()))
+            removed.program = false;
+    } else if (!zve_handler_elsewhere(f.install_folder)) {
         const bool handler_gone = static_cast<bool>(plat::os::unregister_file_handler("zve", ZVE_HANDLER_ID));
         const bool type_gone = static_cast<bool>(plat::os::remove_file_type("zve"));
         if (!remove_zve_icon() || !handler_gone || !type_gone)
@@ -394,6 +407,11 @@ void remove_work_folders() {
 
 // True when everything went that was to go.
 bool report(const TUninstallFields& f, const TRemoved& removed) {
+    if (removed.zve_moved_to.IsAny()) {
+        TString text(u"Encrypted files (.zve) now open with the\ninstallation in:\n   ");
+        text << removed.zve_moved_to;
+        info_box(text.Str_ptr(), nullptr);
+    }
     const bool items_ok = removed.items;
     if (items_ok && removed.program && removed.data) {
         info_box(u"All program components have been deleted.", nullptr);

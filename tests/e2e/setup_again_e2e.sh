@@ -20,6 +20,10 @@
 #              the user's; with the user's files left in the installation, their question
 #              counts every file (a folder of ten as ten), and a private key in OldVersion
 #              goes with the other key files
+#   two        two installations, ~/zv2 and ~/zv3: every entry of each names its folder;
+#              uninstalling ~/zv3, which opens encrypted files, moves their opening, type
+#              and icon to ~/zv2, says so before and after, and leaves ~/zv2 whole, its
+#              entries named as before the second install
 #   display    DISPLAY naming a server that is not there, and WAYLAND_DISPLAY naming a
 #              compositor that has gone: the package and the program each say so in one
 #              line and end with 1
@@ -340,6 +344,57 @@ above)
     ! grep "^Data File Found: " "$BOX_LOG" | grep -q "Ntru.vkey" || fail "the private key was counted as the user's"
     [ ! -e "$INST/OldVersion" ] || fail "OldVersion stays: $(ls -A "$INST/OldVersion")"
     [ "$(find "$INST" -type f | wc -l)" = 72 ] || fail "the user's 72 files are not all kept: $(find "$INST" -type f | wc -l)"
+    tmp_empty
+    ;;
+two)
+    fresh_home two
+    ZV2="$HOME/zv2" ZV3="$HOME/zv3" APPS="$XDG_DATA_HOME/applications"
+    name_of() { python3 "$ENTRY_EXEC" "$1" Name | head -1; }
+    names_of() { echo "$(name_of "$APPS/$1/$ENTRY")|$(name_of "$APPS/$1/$UNINSTALL_ENTRY")"; }
+    # The second is asked about the first ("Installed Elsewhere:"), and Yes moves the
+    # desktop's entries and the opening of encrypted files to it.
+    install_into() {
+        start_package "$E2E_RUN/ZV-Full.run"
+        turn_wizard_page
+        type_install_folder "$1"
+        if [ "$2" = elsewhere ]; then
+            install_until_box "Installed Elsewhere:" setup-second-installation-asked
+            press "$BOX" alt+y
+            try_until 60 window_gone_id "$BOX" || fail "the question stayed after Yes"
+        else
+            click_control "Quenor Installer" pAccept
+        fi
+        answer_wizard_boxes "$ZV_PID" "$DONE_BOX|Info:"
+        zv_wait_exit "$ZV_PID" 60
+        [ "$ZV_RC" = 0 ] || fail "the install into $1 ended with $ZV_RC"
+    }
+    install_into "$ZV2" first
+    [ "$(names_of zv2)" = "Data Zelvane|Uninstall Data Zelvane" ] || fail "one installation is named $(names_of zv2)"
+    alone=$(cd "$APPS/zv2" && md5sum -- *.desktop)
+    install_into "$ZV3" elsewhere
+    [ "$(names_of zv2)" = "Data Zelvane (~/zv2)|Uninstall Data Zelvane (~/zv2)" ] || fail "the first is named $(names_of zv2)"
+    [ "$(names_of zv3)" = "Data Zelvane (~/zv3)|Uninstall Data Zelvane (~/zv3)" ] || fail "the second is named $(names_of zv3)"
+    [ "$(name_of "$HOME/Desktop/$ENTRY")" = "Data Zelvane (~/zv3)" ] || fail "the desktop entry is named $(name_of "$HOME/Desktop/$ENTRY")"
+    [ "$(python3 "$ENTRY_EXEC" "$APPS/$HANDLER" Exec | head -1)" = "$ZV3/zelvane" ] || fail "encrypted files do not open with zv3"
+    zv2_files=$(cd "$ZV2" && find . -type f -print0 | sort -z | xargs -0 md5sum)
+    : >"$BOX_LOG"
+    SHOT_OF="Confirm Uninstall:" SHOT_NAME=uninstall-two-installations-first-question
+    start_entry "$APPS/zv3/$UNINSTALL_ENTRY"
+    answer_uninstall "Confirm Uninstall:|Confirm Deleting of Data:|Info:"
+    zv_wait_exit "$ENTRY_PID" 60
+    [ "$ZV_RC" = 0 ] || fail "the uninstall ended with $ZV_RC: $(cat "$BOX_LOG")"
+    grep "^Confirm Uninstall: " "$BOX_LOG" | grep -qF "The opening of encrypted files (.zve) moves to the\ninstallation in:\n   $ZV2" ||
+        fail "the first question does not say where the opening of .zve files goes: $(grep '^Confirm Uninstall: ' "$BOX_LOG")"
+    box_said "Info:" "Encrypted files (.zve) now open with the\ninstallation in:\n   $ZV2"
+    box_said "Info:" "All program components have been deleted."
+    [ ! -e "$ZV3" ] && [ ! -e "$APPS/zv3" ] || fail "the second installation stays"
+    [ "$(python3 "$ENTRY_EXEC" "$APPS/$HANDLER" Exec | head -1)" = "$ZV2/zelvane" ] || fail "encrypted files do not open with zv2"
+    grep -q "$HANDLER" "$XDG_CONFIG_HOME/mimeapps.list" || fail "no default application for encrypted files"
+    ls "$XDG_DATA_HOME"/mime/packages/* >/dev/null 2>&1 || fail "the type of encrypted files went"
+    [ -n "$(find "$XDG_DATA_HOME/icons" -name '*zve*' 2>/dev/null)" ] || fail "the icon of encrypted files went"
+    [ "$(names_of zv2)" = "Data Zelvane|Uninstall Data Zelvane" ] || fail "the one left is named $(names_of zv2)"
+    [ "$(cd "$APPS/zv2" && md5sum -- *.desktop)" = "$alone" ] || fail "the entries left differ from before the second install"
+    [ "$(cd "$ZV2" && find . -type f -print0 | sort -z | xargs -0 md5sum)" = "$zv2_files" ] || fail "zv2 changed"
     tmp_empty
     ;;
 display)
