@@ -187,7 +187,10 @@ bool keep_and_continue(const std::vector<TString>& kept) {
         sizes.reserve(groups.size());
         for (const TKeptGroup& g : groups)
             sizes.push_back(g.names.size());
-        const std::vector<size_t> shown = named_shares(sizes, names_on_screen());
+        // Each folder takes a line for its name and one for what is left out of its list.
+        const size_t lines = names_on_screen();
+        const size_t room = std::max(MAX_NAMED, lines > 2 * groups.size() ? lines - 2 * groups.size() : 0);
+        const std::vector<size_t> shown = named_shares(sizes, room);
         bool cut = false;
         for (size_t g = 0; g < groups.size(); ++g) {
             if (groups[g].folder.IsAny())

@@ -155,16 +155,17 @@ again)
     tmp_empty
     ;;
 many)
-    # More than a 1024-pixel screen holds (43 names): the program folder's list is cut with
-    # its count, the others are named whole, each under its folder, and the whole count said.
+    # More than a 1024-pixel screen holds (54 names in the boxes' lines, a line for each
+    # folder's name and for its count aside): the program folder's list is cut with its count,
+    # the others are named whole, each under its folder, and the whole count said.
     mkdir -p "$INST/OldVersion"
     for i in $(seq -w 1 60); do echo "file $i" >"$INST/file$i.txt"; done
     for i in $(seq -w 1 10); do printf '\377\330\377photo %s' "$i" >"$INST/OldVersion/photo$i.jpg"; done
     for i in 1 2; do echo "my help $i" >"$INST/Help/mine$i.txt"; done
     before=$(files_of "$INST")
     question="Files:\\n   $INST/"
-    for i in $(seq -f %02g 1 31); do question="$question\\n      file$i.txt"; done
-    question="$question\\n      ... and 29 more\\n   $INST/Help/\\n      mine1.txt\\n      mine2.txt\\n   $INST/OldVersion/"
+    for i in $(seq -f %02g 1 42); do question="$question\\n      file$i.txt"; done
+    question="$question\\n      ... and 18 more\\n   $INST/Help/\\n      mine1.txt\\n      mine2.txt\\n   $INST/OldVersion/"
     for i in $(seq -f %02g 1 10); do question="$question\\n      photo$i.jpg"; done
     question="$question\\nmay contain data so they will not be deleted (72 in all)\\n\\n      Continue uninstalling?"
     : >"$BOX_LOG"

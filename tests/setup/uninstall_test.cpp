@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "foundation/files/native_path.h"
 #include "foundation/ui/ui_service.h"
 #include "platform/os/file_ops.h"
@@ -216,14 +218,19 @@ TEST_F(UninstallRun, KeptEntriesAreNamedInOneQuestionAndTheRestGoes) {
         ASSERT_EQ(t.size(), 1u);
         EXPECT_EQ(t[0], q.question);
     }
-    // A list longer than the screen holds is cut with a count, and the whole count is said;
-    // an empty one asks nothing.
+    // A list longer than the screen holds is cut with a count, the folder's line and the
+    // count's among the lines the screen holds, and the whole count is said; an empty one
+    // asks nothing.
     ui_->answers = {mb::IDYES};
     const size_t many = names_on_screen() + 40;
     EXPECT_TRUE(keep_and_continue(std::vector<TString>(many, TString(u"/docs/x.odt"))));
     const std::u16string cut = texts().at(0);
-    EXPECT_NE(cut.find(u"\n      x.odt\n      ... and 40 more\nmay contain data so they will not be deleted (" +
-                       widen(std::to_string(many)) + u" in all)"),
+    const size_t named =
+        static_cast<size_t>(std::count(cut.begin(), cut.end(), u'\n')) - 5; // the box's own lines aside
+    EXPECT_LE(named + 2, std::max(names_on_screen(), MAX_NAMED + 2)) << to_utf8(cut);
+    EXPECT_NE(cut.find(u"\n      x.odt\n      ... and " + widen(std::to_string(many - named)) +
+                       u" more\nmay contain data so they will not be deleted (" + widen(std::to_string(many)) +
+                       u" in all)"),
               std::u16string::npos)
         << to_utf8(cut);
     EXPECT_TRUE(keep_and_continue({}));
@@ -638,9 +645,10 @@ TEST_F(UninstallRun, ALongListOfKeptFilesNamesSomeOfEachFolder) {
     };
     for (const TCase& c : cases)
         EXPECT_EQ(named_shares(c.sizes), c.shown) << c.name;
-    // More names than the screen holds: each folder under its whole path, cut with a count.
+    // More names than the screen holds: each folder under its whole path, cut with a count;
+    // each folder's name and count take a line of the screen's.
     const size_t photos = names_on_screen() + 10;
-    const std::vector<size_t> shares = named_shares({photos, 12, 1}, names_on_screen());
+    const std::vector<size_t> shares = named_shares({photos, 12, 1}, std::max(MAX_NAMED, names_on_screen() - 6));
     std::vector<TString> kept;
     for (size_t i = 0; i < photos; ++i)
         kept.push_back(wide("/f/photo" + std::to_string(100 + i) + ".jpg"));
