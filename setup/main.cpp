@@ -31,9 +31,12 @@ int main(int argc, char** argv) {
         run_questionnaire(dynamic_cast<TBaseForm*>(start.owner), start.version, name);
     };
     // The boxes need the window system, and other installers must see our windows. Started
-    // from a terminal without a desktop, the installer says so and ends as a failed install.
-    if (!display_at_hand(session_facts())) {
-        std::fputs("setup: the installer of Data Zelvane needs a desktop session: no display was found\n", stderr);
+    // from a terminal without a desktop, or with a display that is gone, the installer says
+    // so and ends as a failed install.
+    if (const TSessionFacts facts = session_facts(); !display_at_hand(facts)) {
+        const std::string line =
+            "setup: the installer of Data Zelvane needs a desktop session: " + missing_display(facts) + "\n";
+        std::fputs(line.c_str(), stderr);
         return SETUP_NOT_DONE;
     }
     start_application();

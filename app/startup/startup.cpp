@@ -1,7 +1,9 @@
 #include "app/startup/startup.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "platform/os/state_resets.h"
 #include "platform/os/user_dirs.h"
 #include "platform/os/utf.h"
+#include "platform/vcl/platform_choice.h"
 #include "platform/vcl/tapplication.h"
 #include "platform/vcl/tform.h"
 #include "records/program/settings_record.h"
@@ -191,6 +194,12 @@ int wWinMain(int argc, char** argv) {
     install_main_program_hooks();
     install_screen_fields();
     // The checks' boxes need the window system, and other copies must see our windows.
+    // Without a display that answers the toolkit would abort: one line says why instead.
+    if (const TSessionFacts facts = session_facts(); !display_at_hand(facts)) {
+        const std::string line = "zelvane: Data Zelvane needs a desktop session: " + missing_display(facts) + "\n";
+        std::fputs(line.c_str(), stderr);
+        return 1;
+    }
     start_application();
     install_vcl_ui_service();
     install_user_window_directory();

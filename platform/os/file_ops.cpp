@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -261,6 +262,24 @@ TOsResult make_private_file(const std::string& path) {
     if (TOsResult r = file.open_flags(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600); !r)
         return r;
     return file.close();
+}
+
+TOsResult try_writing_into(const std::string& folder) {
+    const TOwnedFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.Valid())
+        return TOsResult::from_errno(errno, "cannot open the folder " + folder);
+    if (const TOwnedFd nameless(::openat(dir.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)); nameless.Valid())
+        return TOsResult::success();
+    // A disk without nameless files says so; any other answer is the disk's own.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        return TOsResult::from_errno(errno, "cannot write into the folder " + folder);
+    const std::string name = ".zelvane-write-check-" + std::to_string(::getpid());
+    const TOwnedFd named(::openat(dir.Get(), name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!named.Valid())
+        return TOsResult::from_errno(errno, "cannot write into the folder " + folder);
+    if (::unlinkat(dir.Get(), name.c_str(), 0) != 0)
+        return TOsResult::from_errno(errno, "cannot remove " + folder + "/" + name);
+    return TOsResult::success();
 }
 
 TOsResult make_private_folder(const std::string& parent, const std::string& prefix, std::string& made) {

@@ -81,6 +81,11 @@ TOsResult make_private_folder(const std::string& parent, const std::string& pref
 // name before it gets its own; fails with ERROR_ALREADY_EXISTS when the name is taken.
 TOsResult make_private_file(const std::string& path);
 
+// Whether this user can write into the folder, as the disk itself answers (a read-only
+// mount, a full disk, a folder of another user): a nameless file made there and dropped, or,
+// on a disk that makes none, a file of the program's own name removed at once.
+TOsResult try_writing_into(const std::string& folder);
+
 // Never replaces `to`: fails with ERROR_ALREADY_EXISTS when it exists. Across file systems
 // the file is copied (then flushed) and the original removed.
 TOsResult rename_no_replace(const std::string& from, const std::string& to);

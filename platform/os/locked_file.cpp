@@ -46,6 +46,16 @@ TOsResult TLockedFile::open_existing(const std::string& path) {
     return TOsResult::success();
 }
 
+TOsResult lock_folder(const std::string& folder, TOwnedFd& held) {
+    TOwnedFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd.Valid())
+        return TOsResult::from_errno(errno, "cannot open the folder " + folder);
+    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0)
+        return TOsResult::from_errno(errno, "cannot lock the folder " + folder);
+    held = std::move(fd);
+    return TOsResult::success();
+}
+
 TOsResult TLockedFile::append(const std::string& text) {
     if (TFileFaults* faults = file_faults(); faults && faults->before_write(path_, text.size()) < text.size())
         return TOsResult::from_errno(ENOSPC, "cannot write " + path_);

@@ -50,6 +50,11 @@ private:
     std::string path_;
 };
 
+// Takes the exclusive lock of the folder itself (its inode, whatever name reaches it) without
+// waiting, held by `held` for as long as the process keeps it: ERROR_SHARING_VIOLATION while
+// another process holds it. A link is not followed.
+TOsResult lock_folder(const std::string& folder, TOwnedFd& held);
+
 // Has `forget` run in every child this process makes by fork from now on, so that the child
 // lets go of what is the parent's (its locked files above all).
 [[nodiscard]] bool on_fork_child(void (*forget)());

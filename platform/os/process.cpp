@@ -119,6 +119,22 @@ TOsResult start_process(const std::string& program, const std::vector<std::strin
     return TOsResult::success();
 }
 
+TOsResult replace_process(const std::string& program, const std::vector<std::string>& args, const std::string& folder) {
+    if (program.empty() || program[0] != '/')
+        return TOsResult::failure(ERROR_FILE_NOT_FOUND, "cannot run a program without its whole path: " + program);
+    std::vector<std::string> words{program};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    if (!folder.empty() && ::chdir(folder.c_str()) != 0)
+        return TOsResult::from_errno(errno, "cannot change to the folder " + folder);
+    ::execv(program.c_str(), argv.data());
+    return TOsResult::from_errno(errno, "cannot run " + program);
+}
+
 TOsResult wait_process(TProcess& process, int timeout_ms, int& exit_code) {
     if (process.pid <= 0)
         return TOsResult::failure(ERROR_INVALID_HANDLE, "no process to wait for");

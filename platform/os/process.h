@@ -26,6 +26,10 @@ struct TProcess {
 // program's name. An empty folder keeps the caller's current folder.
 TOsResult start_process(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
                         TProcess& process, bool own_group = false);
+// Runs `program` in this process's place (same process id, so whoever waits for this
+// process gets that program's exit code), in `folder` when one is given; arguments as for
+// start_process. Returns only when it could not, with the reason.
+TOsResult replace_process(const std::string& program, const std::vector<std::string>& args, const std::string& folder);
 // Waits for the end; timeout_ms < 0 waits without limit. ERROR_WAIT_TIMEOUT when the time ran
 // out (the process goes on). A process ended by a signal gives 128 + the signal's number.
 TOsResult wait_process(TProcess& process, int timeout_ms, int& exit_code);

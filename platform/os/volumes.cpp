@@ -290,6 +290,14 @@ std::optional<TVolume> volume_of_path(const std::string& path) {
     return std::nullopt;
 }
 
+bool is_mount_top(const std::string& folder) {
+    struct stat own {
+    }, above{};
+    if (::stat(folder.c_str(), &own) != 0 || !S_ISDIR(own.st_mode) || ::stat((folder + "/..").c_str(), &above) != 0)
+        return false;
+    return own.st_dev != above.st_dev || own.st_ino == above.st_ino;
+}
+
 TOsResult volume_free_space(const TVolume& volume, uint64_t& free_bytes) {
     free_bytes = 0;
     if (!volume.ready)

@@ -66,6 +66,9 @@ void set_volume_table(std::optional<std::vector<TVolume>> table);
 // The volume of a drive letter (any case), or of the one holding a path (by device).
 std::optional<TVolume> volume_of_letter(char letter);
 std::optional<TVolume> volume_of_path(const std::string& path);
+// Whether the folder is the top folder of a mounted file system (its own device differs from
+// the folder above it, or it is "/"), whether or not the volume table lists that mount.
+bool is_mount_top(const std::string& folder);
 
 // Bytes the user may still write on the volume.
 TOsResult volume_free_space(const TVolume& volume, uint64_t& free_bytes);

@@ -10,10 +10,11 @@
 struct TSessionFacts {
     std::string requested;        // the platform the environment asks for (QT_QPA_PLATFORM), may be empty
     bool wayland_session = false; // WAYLAND_DISPLAY set, or XDG_SESSION_TYPE "wayland"
-    bool x_display = false;       // DISPLAY set: an X server (XWayland on a Wayland session)
+    bool x_display = false;       // DISPLAY names an X server that answers (XWayland on a Wayland session)
     bool xcb_plugin = false;      // the toolkit's X11 platform is installed
     bool wayland_plugin = false;  // the toolkit's Wayland platform is installed
-    bool wayland_display = false; // WAYLAND_DISPLAY set: a compositor to reach
+    bool wayland_display = false; // WAYLAND_DISPLAY names a compositor that answers
+    std::string unreached{};      // the displays named that did not answer, with the reasons
 };
 
 // The platform to ask the toolkit for; empty leaves the toolkit's own choice. A request for
@@ -24,6 +25,10 @@ std::string chosen_platform(const TSessionFacts& facts);
 // Whether the toolkit can show the program's windows: a platform without a desktop was asked
 // for, or a display is named. Without one the toolkit would end the process at its start.
 bool display_at_hand(const TSessionFacts& facts);
+
+// What the programs say after "needs a desktop session: " when no display is at hand: that
+// none is named, or which did not answer and why.
+std::string missing_display(const TSessionFacts& facts);
 
 // The facts of this process: its environment and the toolkit's installed platforms.
 TSessionFacts session_facts();

@@ -255,9 +255,13 @@ bool CreateItems(TShortcutFields& f, const std::function<void(const TString&)>& 
     // Without a desktop folder the menu's entries are the way to start the program; a
     // folder of the user's is not made for them.
     f.on_desktop = desktop_exists(desktop);
+    // Two installations in one menu are told apart by their folders, this one's and the others'.
+    const std::vector<TString> others = other_installations(f.install_folder);
+    for (const TString& other : others)
+        (void)rename_entries(other, true); // a name left as it was only looks like the other
     bool saved = true;
     for (int i = 0; !TString(item_nameS[i]).Eq(u"*", 0); ++i) {
-        const TString name(item_nameS[i]);
+        const TString name = entry_name(i, f.install_folder, !others.empty());
         const TString target = shortcut_target_for(i, f);
         const TString& work = shortcut_work_folder(target, f.install_folder, f.server_data_folder, f.data_folder);
         if (i == 0) {
@@ -265,7 +269,7 @@ bool CreateItems(TShortcutFields& f, const std::function<void(const TString&)>& 
             f.start_folder = work;
         }
         const std::string entry = shortcut_text(name, target, work, f.install_folder);
-        const TString file = shortcut_file_name(name.Str_ptr());
+        const TString file = shortcut_file_name(item_nameS[i]);
         // Every target is a program, so each shortcut goes onto the desktop as well.
         const TString in_group = in_folder(group, file);
         if (const plat::os::TOsResult r = save_shortcut(in_group, entry, MENU_ENTRY_MODE); !r)
@@ -282,14 +286,81 @@ bool CreateItems(TShortcutFields& f, const std::function<void(const TString&)>& 
     // A fresh desktop opens encrypted files with nothing else: the installed program
     // becomes their handler. A failure is reported with the rest but leaves the
     // shortcuts' result alone.
-    const TString program = in_folder(f.install_folder, TString(secure_exE[0]));
-    const TString icon = in_folder(f.install_folder, TString(SHORTCUT_ICON));
+    (void)take_zve_association(f.install_folder);
+    return saved;
+}
+
+bool take_zve_association(const TString& install_folder) {
+    const TString program = in_folder(install_folder, TString(secure_exE[0]));
+    const TString icon = in_folder(install_folder, TString(SHORTCUT_ICON));
+    bool ok = true;
     if (const plat::os::TOsResult r = plat::os::register_file_handler(
             "zve", ZVE_HANDLER_ID, native_path(program), native_path(TString(window_titlE)), native_path(icon));
         !r)
-        (void)show_error(u"File association: ", static_cast<int>(r.code)); // the box's answer only
-    if (const plat::os::TOsResult r = install_zve_icon(f.install_folder); !r)
-        (void)show_error(u"File type icon: ", static_cast<int>(r.code)); // the box's answer only
+        ok = show_error(u"File association: ", static_cast<int>(r.code)); // false, after the box
+    if (const plat::os::TOsResult r = install_zve_icon(install_folder); !r)
+        ok = show_error(u"File type icon: ", static_cast<int>(r.code)); // false, after the box
+    return ok;
+}
+
+std::vector<TString> other_installations(const TString& install_folder) {
+    std::vector<std::string> entries;
+    collect_entries(menu_folder(), 1, entries);
+    const TString first = shortcut_file_name(item_nameS[0]);
+    std::vector<TString> folders;
+    for (const std::string& e : entries) {
+        TString path, target, folder;
+        append_native(path, e);
+        if (!TString(name_startP(path.Str_ptr())).Eq(first, 0) || !shortcut_target(path, target) ||
+            !installed_copy(target) || program_in(target, install_folder))
+            continue;
+        get_dir(folder, target.Str_ptr());
+        fix_directory(folder);
+        if (std::none_of(folders.begin(), folders.end(),
+                         [&](const TString& f) { return plat::os::same_file(native_path(f), native_path(folder)); }))
+            folders.push_back(folder);
+    }
+    return folders;
+}
+
+TString entry_name(int item, const TString& install_folder, bool another) {
+    TString name(item_nameS[item]);
+    if (!another)
+        return name;
+    // Below the home folder as the user writes it.
+    const std::string home = plat::os::home_folder();
+    const std::string folder = native_path(install_folder);
+    name << u" (";
+    if (!home.empty() && folder.size() > home.size() && folder.compare(0, home.size(), home) == 0 &&
+        folder[home.size()] == '/') {
+        name << u'~';
+        append_native(name, folder.substr(home.size()));
+    } else {
+        append_native(name, folder);
+    }
+    name << u')';
+    return name;
+}
+
+bool rename_entries(const TString& install_folder, bool another) {
+    std::vector<TString> entries = menu_entries_of(install_folder);
+    for (const TString& e : desktop_entries_of(install_folder))
+        entries.push_back(e);
+    bool saved = true;
+    for (const TString& entry : entries)
+        for (int i = 0; !TString(item_nameS[i]).Eq(u"*", 0); ++i) {
+            TString target, work;
+            if (!TString(name_startP(entry.Str_ptr())).Eq(shortcut_file_name(item_nameS[i]), 0) ||
+                !shortcut_target(entry, target) || !shortcut_folder(entry, work))
+                continue;
+            plat::os::TFileInfo info;
+            const unsigned mode =
+                plat::os::file_info(native_path(entry), info) && info.owner_exec ? DESKTOP_ENTRY_MODE : MENU_ENTRY_MODE;
+            const std::string text =
+                shortcut_text(entry_name(i, install_folder, another), target, work, install_folder);
+            if (!save_shortcut(entry, text, mode))
+                saved = false;
+        }
     return saved;
 }
 

@@ -56,6 +56,19 @@ std::vector<TString> desktop_entries_of(const TString& install_folder);
 // so does its group. A group entry that is missing or cannot be removed, or a group that
 // cannot be removed, makes it false; a desktop entry does not count.
 bool RemoveItems(const TString& install_folder);
+// The other installations the menu starts (each folder once, by what it is): the folders of
+// the programs that the install's own entries of other installations start.
+std::vector<TString> other_installations(const TString& install_folder);
+// The name of the install's entry `item` (an index into item_nameS) for the installation in
+// the folder: with the folder ("Data Zelvane (~/Apps/Zel)") while the menu has another, so
+// that the two can be told apart.
+TString entry_name(int item, const TString& install_folder, bool another);
+// Gives the install's entries of the installation in the folder their names as entry_name
+// says; true when every one was saved.
+bool rename_entries(const TString& install_folder, bool another);
+// Makes the installation in the folder the one that opens encrypted files: their handler,
+// type and icon.
+bool take_zve_association(const TString& install_folder);
 // Whether the handler of encrypted files starts the program of another installation than
 // the one in `install_folder`: the opening of encrypted files, their type and icon are that
 // installation's then.

@@ -31,15 +31,14 @@
 
 namespace {
 
-// The user waits on the copy's questions for as long as they like: no time limit. Whoever
-// started the uninstaller (a terminal, a script) learns from its end how the removal went.
-plat::os::TOsResult run_to_end(const std::string& program, const std::vector<std::string>& args,
-                               const std::string& folder, int& exit_code) {
-    plat::os::TProcess process;
-    plat::os::TOsResult r = plat::os::start_process(program, args, folder, process);
-    if (!r)
-        return r;
-    return plat::os::wait_process(process, -1, exit_code);
+// This process becomes the copy: whoever started the uninstaller (a terminal, a script)
+// learns from its end how the removal went, and nothing keeps the uninstaller's file in the
+// program folder open. A disk through FUSE (an exFAT stick) keeps a file removed while open
+// as a hidden file of its own, and the folder holding it could not go.
+plat::os::TOsResult become_copy(const std::string& program, const std::vector<std::string>& args,
+                                const std::string& folder, int& exit_code) {
+    exit_code = SETUP_NOT_DONE;
+    return plat::os::replace_process(program, args, folder);
 }
 
 TString with_slash(TString folder) {
@@ -86,7 +85,7 @@ void remove_own_temp_folder() {
 
 } // namespace
 
-TStartCopy start_copyP = run_to_end;
+TStartCopy start_copyP = become_copy;
 [[maybe_unused]] const bool start_reset = plat::os::keep_initial(start_copyP);
 const char* const UNINSTALL_FOLDER_PREFIX = "zelvane-uninstall-";
 

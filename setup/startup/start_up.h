@@ -11,8 +11,9 @@
 #include "foundation/text/tstring.h"
 #include "platform/os/last_error.h"
 
-// How the uninstaller runs its temporary copy: started, and waited for until it ends, its
-// exit code in `exit_code`; tests put a recorder in.
+// How the uninstaller runs its temporary copy: this process becomes it and never returns,
+// unless it could not (the reason given); tests put a recorder in, which gives the copy's
+// exit code in `exit_code`.
 using TStartCopy = plat::os::TOsResult (*)(const std::string& program, const std::vector<std::string>& args,
                                            const std::string& folder, int& exit_code);
 extern TStartCopy start_copyP;
@@ -28,7 +29,8 @@ void take_arguments(const std::vector<TString>& args);
 // The installed main program beside its settings file: `name` gets its file name.
 bool find_exe(TString& name);
 // Mode 'U': copies the uninstaller into a new private temporary folder and runs the copy
-// there until it ends; true when the copy was started, its exit code then in `copy_code`.
+// there in this process's place; true (from a test's recorder) when the copy ran, its exit
+// code then in `copy_code`.
 // Every failure is reported; the caller ends either way.
 bool run_in_temp(char mode, int& copy_code);
 bool run_in_temp(char mode);

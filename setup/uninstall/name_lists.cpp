@@ -3,19 +3,28 @@
 #include <algorithm>
 #include <numeric>
 
+#include "platform/vcl/text_metrics.h"
+#include "platform/vcl/tfont.h"
 #include "platform/vcl/tscreen.h"
 
 namespace {
 
-// A line of a box's text, and what its caption, buttons and other lines take, in pixels.
-constexpr int LINE_HEIGHT = 18;
+// What a box's caption, buttons, margins and other lines take, in pixels.
 constexpr int BOX_FRAME = 240;
+
+// How far apart the boxes set their lines, in the font their texts are shown in.
+int box_line_spacing() {
+    TFont font;
+    font.SetName(u"Tahoma");
+    font.SetHeight(-11);
+    return std::max(1, text_metrics().LineSpacing(font));
+}
 
 } // namespace
 
 size_t names_on_screen() {
     const int height = Screen ? Screen->Height() : 0;
-    return std::max(MAX_NAMED, static_cast<size_t>(std::max(0, height - BOX_FRAME) / LINE_HEIGHT));
+    return std::max(MAX_NAMED, static_cast<size_t>(std::max(0, height - BOX_FRAME) / box_line_spacing()));
 }
 
 std::vector<size_t> named_shares(const std::vector<size_t>& sizes, size_t room) {

@@ -1,8 +1,8 @@
 #pragma once
 
-// The lists of files the uninstaller's questions name. A box has room for some fifteen
-// names; a longer list is cut, each folder's part with a count of what it leaves out, so
-// that no folder's files go unmentioned however many another folder holds.
+// The lists of files the uninstaller's questions name. A box has room for as many names as
+// the screen's height holds in the boxes' font (fifteen at least); a longer list is cut, each folder's part with a
+// count of what it leaves out, so that no folder's files go unmentioned however many another folder holds.
 
 #include <cstddef>
 #include <vector>

@@ -14,8 +14,9 @@ const char16_t* const INSTALLED[] = {
     u"zelvane", u"uninstall", u"un-install", u"Zelvane.phf", u"Profile.phf", u"History.phf",
     // the conversion's work file, the maker's logo and the shortcuts' icon
     u"NEWFILE.PHF", u"quenor.jpg", u"zelvane.png",
-    // what the program itself writes beside its settings
-    u"Debug.txt", u"too_long.txt", u"Files.txt"};
+    // what the program itself writes beside its settings, and the install's note of the
+    // folders it made above its own
+    u"Debug.txt", u"too_long.txt", u"Files.txt", u"zelvane-folders.txt"};
 // The program's key files, whatever the key pair is called.
 const char16_t* const KEY_ENDINGS[] = {u".bkey", u".vkey", u"_vkey.zve"};
 const char16_t* const INNER_FOLDERS[] = {u"OldVersion", u"Help"};
@@ -91,7 +92,9 @@ bool is_installed_help_page(const TString& name) {
 bool made_in_inner_folder(const TString& folder_name, const TString& name) {
     if (folder_name.Eq(u"Help", 0))
         return is_installed_help_page(name);
+    // A key file there is a key file like any other, a private one (".vkey") too: its copy
+    // may come from an earlier version that kept its keys so.
     if (folder_name.Eq(u"OldVersion", 0))
-        return is_backup_copy_name(name);
+        return is_backup_copy_name(name) || is_key_file_name(name);
     return false;
 }

@@ -27,5 +27,6 @@ bool is_backup_copy_name(const TString& name);
 // One of the help pages the package brings, exactly as named: the pages of the help this
 // installer was built with, which the package's help folder holds.
 bool is_installed_help_page(const TString& name);
-// Whether the install put a file of that name into the inner folder folder_name.
+// Whether the install put a file of that name into the inner folder folder_name; the
+// program's key files count so in OldVersion, whatever their kind.
 bool made_in_inner_folder(const TString& folder_name, const TString& name);

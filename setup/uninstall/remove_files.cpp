@@ -1,7 +1,9 @@
 #include "setup/uninstall/remove_files.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "foundation/diag/debug_msg.h"
 #include "foundation/diag/messages.h"
@@ -136,6 +138,27 @@ struct TKeptGroup {
     std::vector<TString> names;
 };
 
+// What the kept entries hold in files: a folder of the user's counts by the files in it (a
+// folder with none as one entry), never by following a link.
+size_t files_kept(const std::vector<TString>& kept) {
+    size_t count = 0;
+    for (const TString& name : kept) {
+        const int n = name.Length();
+        if (n == 0 || name.Str_ptr()[n - 1] != u'/') {
+            ++count;
+            continue;
+        }
+        size_t inside = 0;
+        std::error_code error;
+        for (std::filesystem::recursive_directory_iterator it(native_path(name), error), end; !error && it != end;
+             it.increment(error))
+            if (!it->is_directory(error) || it->is_symlink(error))
+                ++inside;
+        count += std::max<size_t>(inside, 1);
+    }
+    return count;
+}
+
 std::vector<TKeptGroup> by_folder(const std::vector<TString>& kept) {
     std::vector<TKeptGroup> groups;
     for (const TString& name : kept) {
@@ -164,7 +187,10 @@ bool keep_and_continue(const std::vector<TString>& kept) {
         sizes.reserve(groups.size());
         for (const TKeptGroup& g : groups)
             sizes.push_back(g.names.size());
-        const std::vector<size_t> shown = named_shares(sizes, names_on_screen());
+        // Each folder takes a line for its name and one for what is left out of its list.
+        const size_t lines = names_on_screen();
+        const size_t room = std::max(MAX_NAMED, lines > 2 * groups.size() ? lines - 2 * groups.size() : 0);
+        const std::vector<size_t> shown = named_shares(sizes, room);
         bool cut = false;
         for (size_t g = 0; g < groups.size(); ++g) {
             if (groups[g].folder.IsAny())
@@ -178,7 +204,7 @@ bool keep_and_continue(const std::vector<TString>& kept) {
         }
         question << u"\nmay contain data so they will not be deleted";
         if (cut)
-            question << u" (" << static_cast<int>(kept.size()) << u" in all)";
+            question << u" (" << static_cast<int>(files_kept(kept)) << u" in all)";
     }
     question << u"\n\n      Continue uninstalling?";
     // No, the default, leaves the whole installation in place.

@@ -25,6 +25,9 @@ bool is_home_or_above(const std::string& folder) {
 bool unfit_program_folder(const std::string& folder) {
     if (folder.empty() || is_home_or_above(folder))
         return true;
+    // A disk the table does not list (a stick mounted by hand) has a top folder too.
+    if (plat::os::is_mount_top(folder))
+        return true;
     for (const plat::os::TVolume& volume : plat::os::volume_table())
         if (plat::os::same_file(folder, volume.mount_point) || plat::os::same_file(folder, volume.root))
             return true;

@@ -12,6 +12,7 @@
 #include "foundation/files/native_path.h"
 #include "foundation/files/temp_space.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/folder_search.h"
 #include "platform/os/user_dirs.h"
 #include "platform/os/xdg_assoc.h"
 #include "records/settings/version_probe.h"
@@ -20,6 +21,7 @@
 #include "setup/shortcuts/shortcuts.h"
 #include "setup/shortcuts/zve_icon.h"
 #include "setup/uninstall/cut_off_told.h"
+#include "setup/uninstall/made_folders.h"
 #include "setup/uninstall/name_lists.h"
 #include "setup/uninstall/program_files.h"
 #include "setup/uninstall/remove_files.h"
@@ -127,6 +129,7 @@ struct TRemoved {
     bool items = true;
     bool program = true;
     bool data = true;
+    TString zve_moved_to; // the installation that opens encrypted files now; empty: none
 };
 
 // The program folder is the working folder; false, with uninstall mode off, when it is
@@ -204,6 +207,7 @@ TString entry_places(const TUninstallFields& f) {
     const std::vector<TString> in_menu = menu_entries_of(f.install_folder);
     const std::vector<TString> on_desktop = desktop_entries_of(f.install_folder);
     const bool handler = !zve_handler_elsewhere(f.install_folder);
+    const std::vector<TString> others = other_installations(f.install_folder);
     if (in_menu.empty() && on_desktop.empty() && !handler)
         return {};
     TString text(u"\n\nThese entries will be removed too:");
@@ -215,7 +219,9 @@ TString entry_places(const TUninstallFields& f) {
         text << u"\n   the desktop entries:";
         add_entry_folders(on_desktop, text);
     }
-    if (handler) {
+    if (handler && !others.empty()) {
+        text << u"\n\nThe opening of encrypted files (.zve) moves to the\ninstallation in:\n   " << others.front();
+    } else if (handler) {
         text << u"\n   the icon of encrypted files (.zve):\n      " << data << u"/icons/hicolor/";
         text << u"\n   the opening of encrypted files with " << first_item() << u":\n      " << data
              << u"/applications/\n      " << data << u"/mime/packages/\n      " << config << u"/mimeapps.list";
@@ -309,11 +315,20 @@ bool users_files(const TUninstallFields& f, std::vector<TString>& kept, size_t& 
 TRemoved remove_program(const TUninstallFields& f, const std::string& program_folder) {
     TRemoved removed;
     removed.items = RemoveItems(f.install_folder);
+    const std::vector<TString> others = other_installations(f.install_folder);
+    // The one installation left in the menu needs no folder in its entries' names.
+    if (others.size() == 1)
+        (void)rename_entries(others.front(), false); // a longer name only
     // The handler of encrypted files named the program that is going now, and their icon
     // was the program's; the type itself was the install's too: without it the desktop
     // would still name encrypted files after the program, with an icon that is gone. All
-    // three stay when another installation has taken the handler over.
-    if (!zve_handler_elsewhere(f.install_folder)) {
+    // three stay when another installation has taken the handler over, and go over to one
+    // that remains.
+    if (!zve_handler_elsewhere(f.install_folder) && !others.empty()) {
+        removed.zve_moved_to = others.front();
+        if (!take_zve_association(others.front()))
+            removed.program = false;
+    } else if (!zve_handler_elsewhere(f.install_folder)) {
         const bool handler_gone = static_cast<bool>(plat::os::unregister_file_handler("zve", ZVE_HANDLER_ID));
         const bool type_gone = static_cast<bool>(plat::os::remove_file_type("zve"));
         if (!remove_zve_icon() || !handler_gone || !type_gone)
@@ -333,6 +348,26 @@ TRemoved remove_program(const TUninstallFields& f, const std::string& program_fo
     return removed;
 }
 
+// A folder the uninstall emptied but could not remove: the user hears which, why, and what
+// it still holds, in the system's words.
+void tell_folder_stays(const std::string& folder, const plat::os::TOsResult& why) {
+    TString text(u"The folder\n   ");
+    append_native(text, folder);
+    text << u"\ncould not be removed:\n   ";
+    append_native(text, why.message);
+    std::vector<std::string> names;
+    if (plat::os::folder_names(folder, names) && !names.empty()) {
+        std::sort(names.begin(), names.end());
+        text << u"\nIt still holds:";
+        for (const std::string& n : names) {
+            text << u"\n   ";
+            append_native(text, n);
+        }
+    }
+    text << u"\n\nDelete it with your file manager.";
+    info_box(text.Str_ptr(), nullptr);
+}
+
 // Out of the folders, so that they can go; into the uninstaller's own folder, which goes
 // when it ends, so that a report written from now on leaves nothing behind. A folder that
 // holds kept files stays.
@@ -341,8 +376,8 @@ void remove_folders(const std::string& program_folder, bool program_kept, bool d
         debug_msg(u"Unable to change the current folder\n  to the temporary folder", 1);
     if (program_kept) {
         tell_kept_folder(program_folder);
-    } else if (!plat::os::remove_empty_folder(program_folder)) {
-        debug_msg(u"Program directory not deleted", 1);
+    } else if (const plat::os::TOsResult gone = plat::os::remove_empty_folder(program_folder); !gone) {
+        tell_folder_stays(program_folder, gone);
         removed.program = false;
     }
     if (arg_data_foldeR.IsEmpty())
@@ -350,8 +385,8 @@ void remove_folders(const std::string& program_folder, bool program_kept, bool d
     const std::string data_folder = native_path(arg_data_foldeR);
     if (data_kept) {
         tell_kept_folder(data_folder);
-    } else if (!plat::os::remove_empty_folder(data_folder)) {
-        debug_msg(u"Data directory not deleted", 1);
+    } else if (const plat::os::TOsResult gone = plat::os::remove_empty_folder(data_folder); !gone) {
+        tell_folder_stays(data_folder, gone);
         removed.data = false;
     }
 }
@@ -376,6 +411,11 @@ void remove_work_folders() {
 
 // True when everything went that was to go.
 bool report(const TUninstallFields& f, const TRemoved& removed) {
+    if (removed.zve_moved_to.IsAny()) {
+        TString text(u"Encrypted files (.zve) now open with the\ninstallation in:\n   ");
+        text << removed.zve_moved_to;
+        info_box(text.Str_ptr(), nullptr);
+    }
     const bool items_ok = removed.items;
     if (items_ok && removed.program && removed.data) {
         info_box(u"All program components have been deleted.", nullptr);
@@ -413,8 +453,12 @@ bool Uninstall(TUninstallFields& f) {
         uninstalL = false;
         return false;
     }
+    // Read before the note goes with the program's files.
+    const std::vector<std::string> made_above = noted_made_folders(program_folder);
     TRemoved removed = remove_program(f, program_folder);
     remove_folders(program_folder, kept_in_program > 0, kept.size() > kept_in_program, removed);
+    if (removed.program && kept_in_program == 0)
+        remove_made_folders(made_above);
     remove_work_folders();
     return report(f, removed);
 }

@@ -244,7 +244,15 @@ bool restores_installation(const TString& folder) {
     return file_exists(program.Str_ptr());
 }
 
+bool restores_onto_itself(const TString& restore_folder, const TString& install_folder) {
+    return restore_folder.IsAny() && install_folder.IsAny() &&
+           plat::os::same_file(native_path(restore_folder), native_path(install_folder));
+}
+
 bool restore_backup(const TSetupRun& run, const TSetupView& view) {
+    // Its files would be deleted to make room for themselves.
+    if (restores_onto_itself(run.restore_folder, run.install_folder))
+        return true;
     const bool installation = restores_installation(run.restore_folder);
     std::vector<plat::os::TSearchRec> restored;
     for (plat::os::TSearchRec& entry : entries_of(run.restore_folder))

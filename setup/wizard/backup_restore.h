@@ -23,6 +23,11 @@ bool restores_installation(const TString& folder);
 // What the folder page says then.
 inline constexpr const char16_t* RESTORE_FROM_INSTALLATION = u"Restores the keys and records of that installation.";
 
+// Whether the restore folder is the install folder itself, whatever names reach the two (a
+// link, "..", a second mount): a restore from it would take the installation's place with
+// less than it has. Such a run is an update in place, which keeps everything.
+bool restores_onto_itself(const TString& restore_folder, const TString& install_folder);
+
 // The restore folder's files copied into the install folder (its folders, links and other
 // special files are not restored). Over an existing installation
 // it first makes room for them and names the files it did not make; false when a file could

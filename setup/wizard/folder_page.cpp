@@ -18,6 +18,7 @@
 #include "records/settings/perm_vars.h"
 #include "setup/common/setup_globals.h"
 #include "setup/wizard/backup_restore.h"
+#include "setup/wizard/folder_write.h"
 #include "setup/wizard/items.h"
 #include "setup/wizard/own_folder.h"
 #include "setup/wizard/setup_form.h"
@@ -53,17 +54,6 @@ std::optional<plat::os::TVolume> volume_holding(const TString& folder) {
     if (path.empty())
         return std::nullopt;
     return plat::os::volume_of_path(path.string());
-}
-
-// A missing folder can be made when the nearest folder above it that exists lets the user
-// write into it; "/" itself is never made.
-bool can_be_made(const TString& folder) {
-    std::filesystem::path path(native_path(folder));
-    if (path.empty() || path == path.root_path())
-        return false;
-    while (!path.empty() && !plat::os::path_exists(path.string()))
-        path = path.parent_path();
-    return !path.empty() && plat::os::may_add_entries(path.string());
 }
 
 bool accepted_drive(unsigned type) {
@@ -132,6 +122,8 @@ void TpSetupForm::TurnPage() {
 }
 
 void TpSetupForm::ChooseRestore() {
+    found_backups_.clear();
+    backups_listed_ = false;
     if (SFXPath.IsAny()) {
         TString folder;
         get_dir(folder, SFXPath.Str_ptr());
@@ -143,9 +135,8 @@ void TpSetupForm::ChooseRestore() {
         if (file_search(found, pattern.Str_ptr(), false)) {
             stop_file_search();
             drop_trailing_slash(folder);
-            run_.restore_folder = folder;
-            pRestoreFolder->SetText(folder.Str_ptr());
-            ShowRestoreSource();
+            found_backups_.push_back(folder);
+            OfferRestore();
             return;
         }
     }
@@ -157,21 +148,55 @@ void TpSetupForm::ChooseRestore() {
     pMessage->SetCaption(u"Searching for backup folders...");
     for (int i = 0; i < 15; ++i)
         tslice();
-    TListN<TString> folders("Backups");
-    find_phf_folders(folders, false);
+    TListN<TString> found("Backups");
+    find_phf_folders(found, false);
     pMessage->SetCaption(u"");
-    if (folders.Num_ele() < 1) {
-        run_.restore_folder = u"";
-        pRestoreFolder->SetText(u"");
-        pDontRestore->SetVisible(false);
+    for (int i = 1; i <= found.Num_ele(); ++i)
+        found_backups_.push_back(found[i]);
+    backups_listed_ = true;
+    OfferRestore();
+}
+
+// The backups found, less the install folder itself under any name that reaches it: a
+// folder is never its own backup. Offered again whenever the install folder changes, until
+// the user chooses a backup (or none) of their own.
+void TpSetupForm::OfferRestore() {
+    if (restore_by_user_)
         return;
+    TString install(pInstallFolder->Text().c_str());
+    drop_trailing_slash(install);
+    TListN<TString> folders("Backups");
+    for (const TString& f : found_backups_) {
+        TString folder(f);
+        drop_trailing_slash(folder);
+        if (!restores_onto_itself(folder, install))
+            folders.Add(f);
     }
-    new_list_box(pRestoreDX, folders, nullptr);
-    select_item(pRestoreDX, 1);
-    run_.restore_folder = folders[1];
-    pRestoreFolder->SetVisible(false);
-    pRestoreDX->SetVisible(true);
+    if (folders.Num_ele() < 1) {
+        OfferNoRestore();
+    } else if (!backups_listed_) {
+        run_.restore_folder = folders[1];
+        pRestoreFolder->SetText(folders[1].Str_ptr());
+        pDontRestore->SetVisible(true);
+    } else {
+        offering_ = true;
+        new_list_box(pRestoreDX, folders, nullptr);
+        select_item(pRestoreDX, 1);
+        offering_ = false;
+        run_.restore_folder = folders[1];
+        pRestoreFolder->SetVisible(false);
+        pRestoreDX->SetVisible(true);
+        pDontRestore->SetVisible(true);
+    }
     ShowRestoreSource();
+}
+
+void TpSetupForm::OfferNoRestore() {
+    run_.restore_folder = u"";
+    pRestoreDX->SetVisible(false);
+    pRestoreFolder->SetText(u"");
+    pRestoreFolder->SetVisible(true);
+    pDontRestore->SetVisible(false);
 }
 
 void TpSetupForm::ShowRestoreSource() {
@@ -194,17 +219,9 @@ bool TpSetupForm::NewFolder(bool browse) {
         // folder of the program's own, whatever disk it is on.
         TString error = install_folder_refusal(run_.install_folder);
         const std::optional<plat::os::TVolume> volume = volume_holding(run_.install_folder);
-        if (error.IsAny()) {
-            // told below
-        } else if (!volume) {
-            TString text(u"There seems to be a problem with the\nfolder you are trying to install to:\n   ");
-            text << run_.install_folder << u"\nOn the next window, please look for it and open it.";
-            info_box(text.Str_ptr(), this);
-            TString found(run_.install_folder);
-            if (pick_folderP(found, this, u"Please find the folder to install to:")) {
-                run_.install_folder = found;
-                pInstallFolder->SetText(run_.install_folder.Str_ptr());
-            }
+        if (error.IsAny() || !volume) {
+            // Told below; a disk the volume table does not list (a stick mounted by hand) is
+            // judged like any other folder, by the rules above and by writing into it.
         } else if (volume->drive_type == plat::os::DRIVE_CDROM) {
             // Discs are mounted read-only; the program could never write its records there.
             error = u"Cannot install to a CD or DVD, which cannot be written:\n   ";
@@ -214,11 +231,10 @@ bool TpSetupForm::NewFolder(bool browse) {
             error << run_.install_folder;
         }
         // The folder is made by Install, not by choosing it: a choice the user changes or
-        // cancels must leave nothing behind. Here it is only checked that it can be made.
-        if (error.IsEmpty() && !is_a_folder(run_.install_folder.Str_ptr()) && !can_be_made(run_.install_folder)) {
-            error = u"Cannot create folder: ";
-            error << run_.install_folder;
-        }
+        // cancels must leave nothing behind. Here it is tried that it can be made, or that a
+        // folder there takes files.
+        if (error.IsEmpty())
+            error = folder_write_refusal(run_.install_folder);
         if (error.IsEmpty()) {
             drop_trailing_slash(run_.install_folder);
             pInstallFolder->SetText(run_.install_folder.Str_ptr());
@@ -267,6 +283,7 @@ bool TpSetupForm::FindRestoreFolder() {
 void TpSetupForm::pBrowseInstallClick(TObject*) { (void)NewFolder(true); }
 
 void TpSetupForm::pBrowseRestoreClick(TObject*) {
+    restore_by_user_ = true;
     (void)FindRestoreFolder(); // none found leaves the page as it was
     pRestoreDX->SetVisible(false);
     pRestoreFolder->SetVisible(true);
@@ -276,6 +293,7 @@ void TpSetupForm::pBrowseRestoreClick(TObject*) {
 }
 
 void TpSetupForm::pDontRestoreClick(TObject*) {
+    restore_by_user_ = true;
     pRestoreDX->SetVisible(false);
     pDontRestore->SetVisible(false);
     run_.restore_folder = u"";

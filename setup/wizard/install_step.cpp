@@ -4,13 +4,16 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "forms/controls/list_items.h"
 #include "foundation/diag/messages.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
+#include "platform/os/last_error.h"
 #include "platform/os/user_dirs.h"
+#include "setup/uninstall/made_folders.h"
 #include "setup/wizard/backup_restore.h"
 #include "setup/wizard/copy_entry.h"
 #include "setup/wizard/entries_elsewhere.h"
@@ -54,7 +57,16 @@ bool TpSetupForm::TakeTypedFolder() {
     run_.install_folder = u"";
     append_native(run_.install_folder, normal);
     pInstallFolder->SetText(run_.install_folder.Str_ptr());
-    return NewFolder(false) && FolderIsOurs();
+    return NewFolder(false) && FolderIsFree() && FolderIsOurs();
+}
+
+bool TpSetupForm::FolderIsFree() {
+    if (lock_.Take(run_.install_folder) == TInstallLock::TTake::taken)
+        return true;
+    info_box(install_busy_text(run_.install_folder).Str_ptr(), this);
+    pMessage->SetCaption(u"Nothing was changed. Choose a folder, then click Install.");
+    SetActiveControl(pInstallFolder);
+    return false;
 }
 
 bool TpSetupForm::FolderIsOurs() {
@@ -117,11 +129,44 @@ void TpSetupForm::ReadRestoreFolder() {
         run_.restore_folder.Truncate(n - 1);
 }
 
+bool TpSetupForm::MakeInstallFolder() {
+    const std::vector<std::string> above = missing_folders_above(native_path(run_.install_folder));
+    if (make_private_foldersP(run_.install_folder)) {
+        // Another installer may have made it meanwhile; it holds the folder then.
+        if (lock_.Take(run_.install_folder) == TInstallLock::TTake::busy) {
+            TString text = install_busy_text(run_.install_folder);
+            text << u"\n\nNothing was installed.";
+            info_box(text.Str_ptr(), this);
+            CloseWizard();
+            return false;
+        }
+        run_.folder_created = true;
+        // Without the note the uninstall leaves those folders, as it leaves the user's.
+        (void)note_made_folders(native_path(run_.install_folder), above);
+        return true;
+    }
+    // Checked on the folder page, but the disk may have changed since: nothing is copied
+    // into a folder that is not there.
+    TString text(u"Cannot create folder: ");
+    text << run_.install_folder << u"\n";
+    const int code = plat::os::last_errno();
+    append_native(text, code != 0 ? std::error_code(code, std::generic_category()).message()
+                                  : plat::os::last_error_text(plat::os::last_error()));
+    text << u"\n\nNothing was installed.";
+    info_box(text.Str_ptr(), this);
+    CloseWizard();
+    return false;
+}
+
 void TpSetupForm::Install() {
     // What the user typed counts as much as what was browsed to; nothing changes before the
     // folders are settled and the questions (which name them) answered.
     ReadRestoreFolder();
-    if (!TakeTypedFolder() || !InstallAgreed())
+    if (!TakeTypedFolder())
+        return;
+    if (restores_onto_itself(run_.restore_folder, run_.install_folder))
+        run_.restore_folder = u"";
+    if (!InstallAgreed())
         return;
     // All or nothing: a package with one bad file must not leave a mix of old and new files.
     if (!PackageIsWhole()) {
@@ -140,8 +185,8 @@ void TpSetupForm::Install() {
         CloseWizard();
         return;
     }
-    if (!run_.folder_existed && make_private_foldersP(run_.install_folder))
-        run_.folder_created = true;
+    if (!run_.folder_existed && !MakeInstallFolder())
+        return;
     if (run_.restore_folder.IsAny() && restore_readable(run_.restore_folder, this))
         (void)restore_backup(run_, view()); // it has told the user what it could not restore
     else if (run_.folder_created)

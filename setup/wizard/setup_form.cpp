@@ -181,6 +181,13 @@ void TpSetupForm::pAcceptClick(TObject*) {
     }
     TurnPage();
     ChooseRestore();
+    // The backups offered follow the install folder, which must never be its own backup; a
+    // backup the user picks from the list is theirs, and stays.
+    pInstallFolder->OnChange = [this](TObject*) { OfferRestore(); };
+    pRestoreDX->OnChange = [this](TObject*) {
+        if (!offering_)
+            restore_by_user_ = true;
+    };
 }
 
 void TpSetupForm::pRejectClick(TObject*) {

@@ -11,6 +11,7 @@
 // like the controls.
 
 #include <cstdint>
+#include <vector>
 
 #include "forms/base/base_form.h"
 #include "foundation/text/tstring.h"
@@ -19,6 +20,7 @@
 #include "platform/vcl/tmenus.h"
 #include "platform/vcl/tprogressbar.h"
 #include "platform/vcl/tshapes.h"
+#include "setup/wizard/install_lock.h"
 #include "setup/wizard/setup_run.h"
 #include "setup/wizard/setup_view.h"
 #include "setup/wizard/step_seams.h"
@@ -94,6 +96,9 @@ private:
     // A folder that holds the user's files is installed into only after the question that
     // names them; false leaves the page for another choice.
     bool FolderIsOurs();
+    // The folder's lock taken; false, after telling the user, while another installer is at
+    // work on it.
+    bool FolderIsFree();
     // The questions before anything changes: the versions, and entries that would move from
     // an installation elsewhere. False when the install does not go on (the form closes
     // after a cancel; otherwise the page stays for another folder).
@@ -105,6 +110,14 @@ private:
     // The status line says when the restore folder is another installation, whose keys and
     // records the restore takes.
     void ShowRestoreSource();
+    // The install folder made where it was not; false, after saying that nothing was
+    // installed, when it could not be.
+    bool MakeInstallFolder();
+    // The backups found offered, less the install folder itself; again whenever the install
+    // folder changes, until the user chooses one (or none) of their own.
+    void OfferRestore();
+    // The page without a backup to restore from.
+    void OfferNoRestore();
     // The first show in install mode: the heading, the versions, the notice and the agreement.
     void ShowAgreement();
     bool on_agreement_page() const;
@@ -115,6 +128,11 @@ private:
     TSetupView view();
 
     TSetupRun run_;
+    TInstallLock lock_;
+    std::vector<TString> found_backups_; // the backup folders the page found
+    bool backups_listed_ = false;        // found by the search (a list), not beside the package
+    bool restore_by_user_ = false;       // the user chose a backup, or none, of their own
+    bool offering_ = false;              // the page is filling the list itself
 
     // ---- controls
     TLabel* pVersionMsg = nullptr;

@@ -12,9 +12,10 @@
 #   no_desktop    without a desktop folder: a second install into another folder finds the
 #                 first through its menu entries and asks; each keeps a menu group of its
 #                 own, and a third start proposes the installation that opens .zve files
-#   restore_other the package kept in one installation, started again: the page offers that
-#                 installation to restore from and says so; installing into another folder
-#                 copies its keys and records and nothing false is told
+#   restore_other the package kept in one installation, started again: the page proposes
+#                 that installation and offers no backup; another folder typed, it offers
+#                 that installation to restore from and says so; installing there copies
+#                 its keys and records and nothing false is told
 #   no_display    the package started without a display: one line on the terminal, exit 1
 #
 #   setup_folders_e2e.sh SCENARIO PROGRAM_DIR WINDOW_PEER BUILD_DIR SOURCE_DIR
@@ -217,14 +218,19 @@ restore_other)
     before=$(home_files)
     install_typed "$ZV2"
     [ -f "$ZV2/ZV-Full.run" ] || fail "no package kept in $ZV2"
-    # The package the installation kept, started again, offers that installation.
+    # The package the installation kept, started again, proposes that installation to
+    # install into, and so offers no backup: a folder is never its own. Another folder
+    # typed, it offers that installation to restore from.
     : >"$BOX_LOG"
     start_package "$ZV2/ZV-Full.run"
     turn_wizard_page
+    control_text "Quenor Installer" pInstallFolder
+    [ "$TEXT" = "$ZV2" ] || fail "the page proposes \"$TEXT\", not the installation $ZV2"
     control_text "Quenor Installer" pRestoreFolder
-    [ "$TEXT" = "$ZV2" ] || fail "the page offers \"$TEXT\" to restore from"
-    wait_text "Quenor Installer" pMessage "Restores the keys and records of that installation." 60
+    [ -z "$TEXT" ] || fail "the page offers \"$TEXT\", the install folder itself, to restore from"
     type_install_folder "$ZV3"
+    wait_text "Quenor Installer" pRestoreFolder "$ZV2" 60
+    wait_text "Quenor Installer" pMessage "Restores the keys and records of that installation." 60
     screenshot "$WIZARD" setup-restore-from-installation
     install_until_box "Installed Elsewhere:" setup-restore-other-elsewhere
     press "$BOX" alt+y

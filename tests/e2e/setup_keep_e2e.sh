@@ -38,41 +38,11 @@ MINE=(notes.txt report.odt photo.jpg copy.zve)
 # The boxes an uninstall among the user's files shows; a problem report ("Debug:") is none.
 UNINSTALL_BOXES="Confirm Uninstall:|Confirm Deleting of Data:|Data File Found:|Info:"
 
-# The installed program's first start from its menu entry, up to a file encrypted with a
-# secret key; then the program is ended, as the uninstall needs.
-encrypt_with_installed() {
-    local w result_box box
-    start_entry "$GROUP/Data-Zelvane.desktop"
-    w=$(wait_window "User Authorization:" 60) || fail "the entry started no program"
-    log_in "$w"
-    w=$(wait_other_window "User Authorization:" "$w" 60) || fail "no confirmation asked"
-    log_in "$w"
-    advice_then_main
-    WARNING=$ADVICE
-    first_run_settings "Ada Lovelace" "$WARNING"
-    printf 'a letter\n' >"$E2E_RUN/files/letter.txt"
-    pick_from_main encrypt "$E2E_RUN/files/letter.txt"
-    type_into "$DIALOG" "$SECRET"
-    xdotool key Return
-    result_box=$(wait_shown "Info:" "$WARNING" 60) || fail "no result box"
-    click_ok "$result_box"
-    box=$(wait_shown "Info:" "$result_box" 60) || fail "no lost-key box"
-    click_ok "$box"
-    ENCRYPTED="$E2E_RUN/files/letter_txt.zve"
-    try_until 60 test -f "$ENCRYPTED" || fail "nothing was encrypted: $(ls "$E2E_RUN/files")"
-    local pid
-    pid=$(xdotool getwindowpid "$MAIN") || fail "no process for the main window"
-    kill "$pid"
-    try_until 60 program_gone "$pid" || fail "the program did not end"
-}
-
 # Every file below the install folder with its checksum, the user's four left out.
 installed_files() {
     (cd "$INST" && find . -type f ! -name notes.txt ! -name report.odt ! -name photo.jpg ! -name copy.zve -print0 |
         sort -z | xargs -0 md5sum)
 }
-
-program_gone() { ! kill -0 "$1" 2>/dev/null; }
 
 e2e_setup "keep_$SCENARIO"
 user_home "$E2E_RUN/home"
@@ -84,7 +54,7 @@ GROUP="$XDG_DATA_HOME/applications/Zelvane"
 install_package "$E2E_RUN/ZV-Full.run" "$DONE_BOX"
 [ -x "$INST/zelvane" ] || fail "nothing installed in $INST"
 for f in zelvane.png quenor.jpg; do [ -f "$INST/$f" ] || fail "no $f installed"; done
-encrypt_with_installed
+encrypt_with_installed "$GROUP"
 # The files below a folder with their checksums.
 files_of() { (cd "$1" && find . -type f -print0 | sort -z | xargs -0 md5sum); }
 
@@ -185,16 +155,17 @@ again)
     tmp_empty
     ;;
 many)
-    # More than a 1024-pixel screen holds (43 names): the program folder's list is cut with
-    # its count, the others are named whole, each under its folder, and the whole count said.
+    # More than a 1024-pixel screen holds (54 names in the boxes' lines, a line for each
+    # folder's name and for its count aside): the program folder's list is cut with its count,
+    # the others are named whole, each under its folder, and the whole count said.
     mkdir -p "$INST/OldVersion"
     for i in $(seq -w 1 60); do echo "file $i" >"$INST/file$i.txt"; done
     for i in $(seq -w 1 10); do printf '\377\330\377photo %s' "$i" >"$INST/OldVersion/photo$i.jpg"; done
     for i in 1 2; do echo "my help $i" >"$INST/Help/mine$i.txt"; done
     before=$(files_of "$INST")
     question="Files:\\n   $INST/"
-    for i in $(seq -f %02g 1 31); do question="$question\\n      file$i.txt"; done
-    question="$question\\n      ... and 29 more\\n   $INST/Help/\\n      mine1.txt\\n      mine2.txt\\n   $INST/OldVersion/"
+    for i in $(seq -f %02g 1 42); do question="$question\\n      file$i.txt"; done
+    question="$question\\n      ... and 18 more\\n   $INST/Help/\\n      mine1.txt\\n      mine2.txt\\n   $INST/OldVersion/"
     for i in $(seq -f %02g 1 10); do question="$question\\n      photo$i.jpg"; done
     question="$question\\nmay contain data so they will not be deleted (72 in all)\\n\\n      Continue uninstalling?"
     : >"$BOX_LOG"

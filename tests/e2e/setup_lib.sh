@@ -274,6 +274,37 @@ start_entry() {
     E2E_PIDS+=("$ENTRY_PID")
 }
 
+# The installed program's first start from the menu entry in GROUP, up to a file encrypted
+# with a secret key (ENCRYPTED); then the program is ended, as the uninstall needs.
+encrypt_with_installed() {
+    local w result_box box
+    start_entry "$1/Data-Zelvane.desktop"
+    w=$(wait_window "User Authorization:" 60) || fail "the entry started no program"
+    log_in "$w"
+    w=$(wait_other_window "User Authorization:" "$w" 60) || fail "no confirmation asked"
+    log_in "$w"
+    advice_then_main
+    WARNING=$ADVICE
+    first_run_settings "Ada Lovelace" "$WARNING"
+    mkdir -p "$E2E_RUN/files"
+    printf 'a letter\n' >"$E2E_RUN/files/letter.txt"
+    pick_from_main encrypt "$E2E_RUN/files/letter.txt"
+    type_into "$DIALOG" "$SECRET"
+    xdotool key Return
+    result_box=$(wait_shown "Info:" "$WARNING" 60) || fail "no result box"
+    click_ok "$result_box"
+    box=$(wait_shown "Info:" "$result_box" 60) || fail "no lost-key box"
+    click_ok "$box"
+    ENCRYPTED="$E2E_RUN/files/letter_txt.zve"
+    try_until 60 test -f "$ENCRYPTED" || fail "nothing was encrypted: $(ls "$E2E_RUN/files")"
+    local pid
+    pid=$(xdotool getwindowpid "$MAIN") || fail "no process for the main window"
+    kill "$pid"
+    try_until 60 program_gone "$pid" || fail "the program did not end"
+}
+
+program_gone() { ! kill -0 "$1" 2>/dev/null; }
+
 # The uninstall's questions: each has No as its default, so Yes is given with Alt+Y.
 UNINSTALL_QUESTIONS="|Confirm Uninstall:|Confirm Deleting of Data:|Data File Found:|"
 

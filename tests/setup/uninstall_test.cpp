@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "crypto/workfile/merge_rollback.h"
 #include "foundation/files/native_path.h"
 #include "foundation/ui/ui_service.h"
@@ -149,15 +151,17 @@ TEST_F(UninstallRun, OnlyWhatTheInstallOrTheProgramMadeGoes) {
         EXPECT_EQ(CanDelete(TString(c.name)), c.expected) << native_path(TString(c.name));
 }
 
-// In OldVersion the backup's copies go by their exact endings; a name that merely holds
-// one of them is the user's file, kept and named.
+// In OldVersion the backup's copies and the program's key files of every kind go by their
+// exact endings; a name that merely holds one of them is the user's file, kept and named.
 TEST_F(UninstallRun, OldVersionLosesOnlyNamesWithTheBackupsEndings) {
     struct TCase {
         const char* name;
         bool ours;
+        bool backup_copy = ours; // a private key in the clear is no backup's copy, but a key
     };
     const TCase cases[] = {{"Profile.phf", true},        {"ZELVANE.PHF", true},
                            {"Ntru.bkey", true},          {"Ada-Tester-1_vkey.zve", true},
+                           {"Ntru.vkey", true, false},   {"Alice.vkey.txt", false},
                            {"Alice.bkey.pdf", false},    {"notes.phf.txt", false},
                            {"team_vkey.zve.csv", false}, {"plan.phfx", false},
                            {"x.bkey~", false},           {"photo.jpg", false}};
@@ -165,7 +169,7 @@ TEST_F(UninstallRun, OldVersionLosesOnlyNamesWithTheBackupsEndings) {
     std::filesystem::current_path(dir_ / "visit");
     for (const TCase& c : cases) {
         write_bytes(path("visit/OldVersion/") + c.name, c.name);
-        EXPECT_EQ(is_backup_copy_name(wide(c.name)), c.ours) << c.name;
+        EXPECT_EQ(is_backup_copy_name(wide(c.name)), c.backup_copy) << c.name;
         EXPECT_EQ(made_in_inner_folder(TString(u"OldVersion"), wide(c.name)), c.ours) << c.name;
     }
     std::vector<TString> kept;
@@ -216,14 +220,19 @@ TEST_F(UninstallRun, KeptEntriesAreNamedInOneQuestionAndTheRestGoes) {
         ASSERT_EQ(t.size(), 1u);
         EXPECT_EQ(t[0], q.question);
     }
-    // A list longer than the screen holds is cut with a count, and the whole count is said;
-    // an empty one asks nothing.
+    // A list longer than the screen holds is cut with a count, the folder's line and the
+    // count's among the lines the screen holds, and the whole count is said; an empty one
+    // asks nothing.
     ui_->answers = {mb::IDYES};
     const size_t many = names_on_screen() + 40;
     EXPECT_TRUE(keep_and_continue(std::vector<TString>(many, TString(u"/docs/x.odt"))));
     const std::u16string cut = texts().at(0);
-    EXPECT_NE(cut.find(u"\n      x.odt\n      ... and 40 more\nmay contain data so they will not be deleted (" +
-                       widen(std::to_string(many)) + u" in all)"),
+    const size_t named =
+        static_cast<size_t>(std::count(cut.begin(), cut.end(), u'\n')) - 5; // the box's own lines aside
+    EXPECT_LE(named + 2, std::max(names_on_screen(), MAX_NAMED + 2)) << to_utf8(cut);
+    EXPECT_NE(cut.find(u"\n      x.odt\n      ... and " + widen(std::to_string(many - named)) +
+                       u" more\nmay contain data so they will not be deleted (" + widen(std::to_string(many)) +
+                       u" in all)"),
               std::u16string::npos)
         << to_utf8(cut);
     EXPECT_TRUE(keep_and_continue({}));
@@ -627,13 +636,13 @@ TEST_F(UninstallRun, TheFolderItIsStartedFromIsNeverTheDataFolder) {
 }
 
 // The data question names every key file that goes, in the program folder, its OldVersion
-// and the data folder; a private key left in the clear in OldVersion is the user's and stays
-// unnamed, and so is a link that merely has a key's name.
+// and the data folder, a private key left in the clear in OldVersion too; a link that merely
+// has a key's name stays unnamed.
 TEST_F(UninstallRun, TheDataQuestionNamesTheKeyFilesThatGo) {
     const std::string folder = install();
     write_bytes(folder + "/OldVersion/Ntru.bkey", "old public");
     write_bytes(folder + "/OldVersion/Ada_vkey.zve", "old private");
-    write_bytes(folder + "/OldVersion/Ada.vkey", "the user's own");
+    write_bytes(folder + "/OldVersion/Ada.vkey", "an earlier version's private key");
     write_bytes(home("elsewhere.bkey"), "not a key of the installation");
     ASSERT_EQ(::symlink(home("elsewhere.bkey").c_str(), (folder + "/Linked.bkey").c_str()), 0);
     std::filesystem::create_directories(home("Data/OldVersion"));
@@ -648,8 +657,8 @@ TEST_F(UninstallRun, TheDataQuestionNamesTheKeyFilesThatGo) {
     EXPECT_EQ(t[1], u"Are you sure you want to delete all your Data Zelvane data?\n\nYour key files will be deleted "
                     u"with it:\n   " +
                         std::u16string(wide(folder).Str_ptr()) +
-                        u"/\n      Ntru.bkey\n      Ntru_vkey.zve\n      OldVersion/Ada_vkey.zve\n      "
-                        u"OldVersion/Ntru.bkey\n   " +
+                        u"/\n      Ntru.bkey\n      Ntru_vkey.zve\n      OldVersion/Ada.vkey\n      "
+                        u"OldVersion/Ada_vkey.zve\n      OldVersion/Ntru.bkey\n   " +
                         wide(home("Data")).Str_ptr() +
                         u"/\n      Ada-1_vkey.zve\n\nFiles encrypted for these keys can then no\nlonger be "
                         u"decrypted, unless you have a backup\nof the key files.");
@@ -676,9 +685,10 @@ TEST_F(UninstallRun, ALongListOfKeptFilesNamesSomeOfEachFolder) {
     };
     for (const TCase& c : cases)
         EXPECT_EQ(named_shares(c.sizes), c.shown) << c.name;
-    // More names than the screen holds: each folder under its whole path, cut with a count.
+    // More names than the screen holds: each folder under its whole path, cut with a count;
+    // each folder's name and count take a line of the screen's.
     const size_t photos = names_on_screen() + 10;
-    const std::vector<size_t> shares = named_shares({photos, 12, 1}, names_on_screen());
+    const std::vector<size_t> shares = named_shares({photos, 12, 1}, std::max(MAX_NAMED, names_on_screen() - 6));
     std::vector<TString> kept;
     for (size_t i = 0; i < photos; ++i)
         kept.push_back(wide("/f/photo" + std::to_string(100 + i) + ".jpg"));

@@ -273,12 +273,9 @@ TEST_F(WizardTest, NewFolderChecksTheChosenFolder) {
          {mb::IDYES, mb::IDNO},
          false,
          u"Cannot create folder: "},
-        {"unknown volume",
-         0,
-         false,
-         {},
-         true,
-         u"There seems to be a problem with the\nfolder you are trying to install to:\n   "},
+        // A disk the volume table does not list (a stick mounted by hand) is judged like any
+        // other: no box, and no picker that would take the folder whatever the user does.
+        {"unknown volume", 0, false, {}, true, nullptr},
     };
     add_settings(1.05f);
     show_form();
@@ -305,10 +302,9 @@ TEST_F(WizardTest, NewFolderChecksTheChosenFolder) {
             EXPECT_TRUE(t.empty()) << c.name;
         }
         EXPECT_EQ(t.size(), c.first_box ? std::max<size_t>(1, c.answers.size()) : 0u) << c.name;
-        EXPECT_EQ(picked_titles_.front(), u"Select a folder to install to:") << c.name;
-        if (!c.volume) {
-            EXPECT_EQ(picked_titles_.back(), u"Please find the folder to install to:") << c.name;
-        }
+        EXPECT_EQ(picked_titles_, std::vector<std::u16string>(c.answers.empty() ? 1 : c.answers.size(),
+                                                              u"Select a folder to install to:"))
+            << c.name;
         // Nothing is made before Install, whatever the answer.
         EXPECT_FALSE(fs::exists(target)) << c.name;
         if (c.result) {
