@@ -565,6 +565,29 @@ bool undo_moves(const std::vector<TMergeStep>& steps, TMovesNow& moves, TUndoPro
     return !stuck;
 }
 
+// Nothing of the user's that the merge had moved is left in the private folder: what the
+// unpacking made there goes now, through the folder held (its name may lead elsewhere by now),
+// and the folder with it when nothing else is in it. A start cut off from here on leaves the
+// next one only this to do. False when something the unpacking made could not go now.
+bool clear_private(const TFolderHandle& root, const TFolderHandle& work, const std::vector<TMergeStep>& steps,
+                   TUndoProgress& progress, TMergeSettled& settled) {
+    const std::string& private_folder = steps.front().note.private_folder;
+    TMadeThere unpacked_there = made_there(steps);
+    unpacked_there.resumed = progress.clearing;
+    if (!progress.clearing) {
+        progress.clearing = true;
+        tell_progress(progress, std::string(1, CLEARING_MARK) + " " + journal_escaped(private_folder), true);
+    }
+    TLeft left;
+    clear_made(work, {}, unpacked_there, left);
+    settled.private_kept = left.foreign;
+    if (!left.failed && !left.foreign) {
+        const TEntryStamp made = stamp_of_folder(work);
+        (void)root.remove_empty_known(plat::os::name_part(private_folder), {made.device, made.number});
+    }
+    return !left.failed;
+}
+
 } // namespace
 
 TMergeSettled settle_merge(const std::vector<TMergeStep>& steps, uint64_t unpacked) {
@@ -621,26 +644,8 @@ TMergeSettled settle_merge(const std::vector<TMergeStep>& steps, uint64_t unpack
         stuck = !undo_moves(steps, moves, progress, settled);
         settled.not_flushed = moves.dest_tree.sync();
     }
-    // Nothing of the user's that the merge had moved is left in the private folder: what the
-    // unpacking made there goes now, through the folder held (its name may lead elsewhere by
-    // now), and the folder with it when nothing else is in it. A start cut off from here on
-    // leaves the next one only this to do.
-    if (!stuck) {
-        TMadeThere unpacked_there = made_there(steps);
-        unpacked_there.resumed = progress.clearing;
-        if (!progress.clearing) {
-            progress.clearing = true;
-            tell_progress(progress, std::string(1, CLEARING_MARK) + " " + journal_escaped(private_folder), true);
-        }
-        TLeft left;
-        clear_made(work, {}, unpacked_there, left);
-        stuck = left.failed;
-        settled.private_kept = left.foreign;
-        if (!left.failed && !left.foreign) {
-            const TEntryStamp made = stamp_of_folder(work);
-            (void)root.remove_empty_known(plat::os::name_part(private_folder), {made.device, made.number});
-        }
-    }
+    if (!stuck)
+        stuck = !clear_private(root, work, steps, progress, settled);
     settled.complete = complete;
     const bool changed =
         !settled.restored.empty() || !settled.kept_changed.empty() || !settled.beside.empty() || settled.private_kept;
