@@ -162,6 +162,39 @@ TEST_F(MergeEveryCutTest, AMergeCutAtAnyOperationIsSettledByTheNextStart) {
     }
 }
 
+// The folder not there at all: the decrypt makes it new, in a work folder of its own. Cut at
+// any operation, the next start leaves the folder whole as the container holds it, or nothing
+// of it and no work entry beside it.
+TEST_F(MergeEveryCutTest, ANewFolderDecryptCutAtAnyOperationLeavesItWholeOrNothing) {
+    const auto remove_album = [this] {
+        user_folder(false);
+        for (auto e = fs::recursive_directory_iterator(album_); e != fs::recursive_directory_iterator(); ++e)
+            fs::permissions(e->path(), fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(album_);
+    };
+    remove_album();
+    TSharedCount whole;
+    decrypt_cut_at(0, whole);
+    const std::vector<std::string> made = snapshot(album_);
+    ASSERT_FALSE(made.empty());
+    for (long n = 1; n <= *whole.get(); ++n) {
+        SCOPED_TRACE("the decrypt cut at operation " + std::to_string(n) + " of " + std::to_string(*whole.get()));
+        remove_album();
+        TSharedCount seen;
+        decrypt_cut_at(n, seen);
+        (void)sweep_work_files();
+        if (fs::exists(album_)) {
+            EXPECT_EQ(snapshot(album_), made);
+        }
+        for (const std::string& name : names_in(dir_.path()))
+            EXPECT_FALSE(is_work_entry(name)) << name;
+        for (const std::string& left : names_in(work_journal_folder()))
+            if (const std::vector<unsigned char> text = read_bytes(work_journal_folder() + "/" + left); !text.empty())
+                ADD_FAILURE() << "a journal is left: " << std::string(text.begin(), text.end());
+        EXPECT_TRUE(take_interrupted_merges().empty());
+    }
+}
+
 // The undo a start makes of a cut-off merge is itself cut at each of its operations; the next
 // start goes on from there, and tells what the two of them put back.
 TEST_F(MergeUndoEveryCutTest, AnUndoCutAtAnyOperationIsFinishedByTheNextStart) {
