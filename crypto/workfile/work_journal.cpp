@@ -20,6 +20,7 @@
 #include "platform/os/entry_identity.h"
 #include "platform/os/file.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/folder_at.h"
 #include "platform/os/folder_handle.h"
 #include "platform/os/folder_search.h"
 #include "platform/os/locked_file.h"
@@ -33,6 +34,8 @@ constexpr const char* WORK_PREFIX = ".zve-";
 constexpr const char* UNZIP_PREFIX = ".zelvane-unzip-";
 constexpr const char* ERASED_SUFFIX = ".ZVX";
 constexpr const char* JOURNAL_SUFFIX = ".list";
+// The lines a settled journal keeps, until they take its name.
+constexpr const char* NEXT_SUFFIX = ".next";
 
 std::mutex journal_mutex;
 // Its path tells when the folder was pointed elsewhere.
@@ -737,21 +740,26 @@ std::set<std::string> settle_merges(plat::os::TLockedFile& journal, const TJourn
     return held;
 }
 
-// The ended journal gives way to one of the lines left, or goes when none is. The new one is on
-// the disk, under its own name, before the old one goes: a start cut off here leaves one or both,
-// never neither, and what both say is true. Where no new one can be made, the old one stays.
+// The ended journal gives way to one of the lines left, or goes when none is. The lines left are
+// on the disk in a file of their own before it takes the journal's name in one step: a start cut
+// off here leaves the old journal or the new one, never neither. Where no new one can be made,
+// the old one stays as it is, and all it says is still true.
 void replace_journal(plat::os::TLockedFile& journal, const std::string& kept) {
-    if (!kept.empty()) {
-        plat::os::TLockedFile fresh;
-        plat::os::TFolderHandle folder;
-        if (!fresh.make_new(work_journal_folder(), JOURNAL_SUFFIX) || !fresh.append(kept) || !fresh.sync() ||
-            !folder.open(work_journal_folder()) || !folder.sync()) {
-            if (fresh.is_open())
-                (void)fresh.remove();
-            return;
-        }
+    if (kept.empty()) {
+        (void)journal.remove();
+        return;
     }
-    (void)journal.remove();
+    plat::os::TLockedFile fresh;
+    plat::os::TFolderHandle folder;
+    plat::os::TEntryStamp made;
+    const bool replaced =
+        fresh.make_new(work_journal_folder(), NEXT_SUFFIX) && fresh.append(kept) && fresh.sync() &&
+        folder.open(work_journal_folder()) && plat::os::stamp_of(fresh.path(), made) &&
+        plat::os::rename_over_at(folder.fd(), name_of(fresh.path()), folder.fd(), name_of(journal.path()), fresh.path(),
+                                 journal.path(), {made.device, made.number}) &&
+        folder.sync();
+    if (!replaced && fresh.is_open() && plat::os::stamp_of(fresh.path(), made) && made.exists)
+        (void)fresh.remove();
 }
 
 // Settles every line of the ended process's journal; the journal goes when nothing is left to
@@ -799,6 +807,14 @@ int sweep_work_files() {
     if (!plat::os::folder_names(folder, names))
         return 0;
     std::vector<std::string> journals;
+    for (const std::string& name : names)
+        if (name.size() > std::strlen(NEXT_SUFFIX) &&
+            name.compare(name.size() - std::strlen(NEXT_SUFFIX), std::string::npos, NEXT_SUFFIX) == 0) {
+            // Left by a start cut off before they took the journal's name, which still says it all.
+            plat::os::TLockedFile abandoned;
+            if (abandoned.open_existing(folder + "/" + name))
+                (void)abandoned.remove();
+        }
     for (const std::string& name : names)
         if (name.size() > std::strlen(JOURNAL_SUFFIX) &&
             name.compare(name.size() - std::strlen(JOURNAL_SUFFIX), std::string::npos, JOURNAL_SUFFIX) == 0)
