@@ -12,7 +12,10 @@
 // entry is reached from them. Once all is settled, only what the unpacking made goes from the
 // private folder: each new entry still as its line tells it, and the folders the lines name on
 // the way to them once they are empty. Anything else there (a file the user saved into it
-// after the cut) stays, and so does the private folder, told.
+// after the cut) stays, and so does the private folder, told. A private folder still as the
+// unpacking left it (its digest, told before the first move was noted) holds nothing else:
+// nothing had moved, and it goes whole. The undo itself tells the journal what it did as it
+// goes, so that a start cut off inside it leaves the next one where to go on from.
 
 #include <cstdint>
 #include <functional>
