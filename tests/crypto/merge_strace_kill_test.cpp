@@ -37,6 +37,14 @@ TEST_F(KilledMergeDriver, DISABLED_DecryptsTheContainerItIsGiven) {
     EXPECT_TRUE(decrypt_file(target, path, key, true, err, nullptr)) << narrow(err);
 }
 
+// The path as one word of a shell's command line, whatever spaces it holds.
+std::string quoted(const std::string& path) {
+    std::string word = "'";
+    for (const char c : path)
+        word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
+}
+
 std::vector<std::string> contents(const std::string& top) {
     std::vector<std::string> seen;
     for (auto e = fs::recursive_directory_iterator(top); e != fs::recursive_directory_iterator(); ++e) {
@@ -86,7 +94,9 @@ protected:
     // calls of that kind it made.
     long run_driver(const std::string& call, long n) {
         const std::string trace = dir_ / "trace.txt";
-        std::string command = "strace -f -qq -o " + trace + " -e trace=" + call;
+        // What a killed driver leaves of its own work folder goes with this test's.
+        std::string command =
+            "ZELVANE_TEST_ROOT=" + quoted(dir_.path()) + " strace -f -qq -o " + quoted(trace) + " -e trace=" + call;
         if (n > 0)
             command += " -e inject=" + call + ":signal=KILL:when=" + std::to_string(n);
         command += " /proc/" + std::to_string(::getpid()) +
