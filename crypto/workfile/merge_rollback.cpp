@@ -26,6 +26,10 @@ using TState = TMergeSettled::TState;
 
 constexpr char EARLIER_MARK = 'm';
 constexpr char STEP_MARK = 'M';
+constexpr char DONE_MARK = 'P';     // "P private\tdest\twhat became of it"
+constexpr char JUDGED_MARK = 'J';   // "J 1|0 private": judged complete, or its moves to be undone
+constexpr char CLEARING_MARK = 'C'; // "C private": every move settled, the private folder cleared next
+constexpr char WHOLE_MARK = 'W';    // "W private": nothing moved, all in the private folder erased next
 
 bool read_number(const std::string& text, size_t& at, uint64_t& value) {
     char* end = nullptr;
@@ -73,7 +77,8 @@ bool parse_earlier(const std::string& rest, TMergeStepNote& step) {
 }
 
 // The entry the merge found at `path`, when it is still the one told (the kernel's numbers);
-// otherwise only its number, and a size that no entry has, so that it is never taken as unchanged.
+// otherwise only its number, and a size and time that no entry has, so that it is never taken
+// as unchanged.
 TEntryStamp stamp_told(const std::string& path, uint64_t device, uint64_t inode) {
     TEntryStamp stamp;
     if (plat::os::stamp_of(path, stamp) && stamp.exists && stamp.device == device && stamp.number == inode)
@@ -82,6 +87,7 @@ TEntryStamp stamp_told(const std::string& path, uint64_t device, uint64_t inode)
     stamp.exists = true;
     stamp.inode = inode;
     stamp.size = UINT64_MAX;
+    stamp.mtime_ns = INT64_MIN;
     return stamp;
 }
 
@@ -152,10 +158,11 @@ struct TAt {
 };
 
 // Whether `now` is the entry `made` stood for: by identity where the disk keeps inode numbers,
-// by its size and modification time under its random name where it does not.
+// by its modification time (and a file's size) under its name where it does not; never by the
+// size a disk gives a folder, which NTFS changes across a remount.
 bool found(const TEntryStamp& made, const TEntryStamp& now) {
     return plat::os::same_entry(made, now) && made.is_folder == now.is_folder &&
-           (made.inode != 0 || (made.size == now.size && made.mtime_ns == now.mtime_ns));
+           (made.inode != 0 || ((now.is_folder || made.size == now.size) && made.mtime_ns == now.mtime_ns));
 }
 
 // One move, as it stands now: where the new entry was to go, where it came from, and where
@@ -244,8 +251,12 @@ bool undo(const TMergeStep& step, TStepNow& now, const std::string& rel, TMergeS
 }
 
 // The merge was complete when a replaced entry is gone while its new one has its name: the
-// replaced entries go only once every move is made and on the disk.
-bool was_complete(const std::vector<TMergeStep>& steps, const std::vector<TStepNow>& now) {
+// replaced entries go only once every move is made and on the disk. An earlier start that was
+// cut off had judged it already: a move it undid says nothing of the merge any more.
+bool was_complete(const std::vector<TMergeStep>& steps, const std::vector<TStepNow>& now,
+                  const TUndoProgress& progress) {
+    if (progress.judged)
+        return progress.complete;
     for (size_t i = 0; i < steps.size(); ++i)
         if (steps[i].note.replaces && now[i].fresh_at_dest && !now[i].old_in_work && !now[i].old_aside)
             return true;
@@ -309,6 +320,9 @@ TEntryStamp stamp_of_folder(const TFolderHandle& folder) {
 struct TMadeThere {
     std::map<std::string, const TMergeStep*> entries;
     std::set<std::string> folders;
+    // A start cut off while it erased them had found them as unpacked: what its erase changed
+    // in them since does not make them another's.
+    bool resumed = false;
 };
 
 TMadeThere made_there(const std::vector<TMergeStep>& steps) {
@@ -362,7 +376,8 @@ void clear_made(const TFolderHandle& folder, const std::string& rel, const TMade
             continue;
         const plat::os::TEntryId id{now.device, now.number};
         if (const auto step = made.entries.find(path);
-            step != made.entries.end() && as_unpacked(*step->second, folder, name, now)) {
+            step != made.entries.end() &&
+            (made.resumed ? found(step->second->fresh, now) : as_unpacked(*step->second, folder, name, now))) {
             plat::os::TFolderEntry entry;
             if (!plat::os::entry_at(folder.fd(), name, folder.shown(name), entry) || !(entry.id == id) ||
                 !plat::zip::discard_entry(entry, erase))
@@ -384,6 +399,22 @@ void clear_made(const TFolderHandle& folder, const std::string& rel, const TMade
     }
 }
 
+// The private folder is still as the unpacking left it: nothing moved, nothing added since.
+bool as_unpacked_whole(const TFolderHandle& work, uint64_t unpacked) {
+    uint64_t now = 0;
+    return unpacked != 0 && plat::os::tree_digest_at(work.fd(), ".", now) && now == unpacked;
+}
+
+// Erases all that the private folder holds, and the folder with it; false when something stays.
+bool clear_whole(const TFolderHandle& root, const TFolderHandle& work, const std::string& private_folder) {
+    TString told;
+    const auto erase = [&told](const plat::os::TFolderEntry& entry) { (void)erase_plain_entry(entry, told); };
+    if (!plat::zip::discard_contents(work.fd(), work.path(), erase))
+        return false;
+    const TEntryStamp made = stamp_of_folder(work);
+    return bool(root.remove_empty_known(plat::os::name_part(private_folder), {made.device, made.number}));
+}
+
 } // namespace
 
 bool is_merge_mark(char mark) { return mark == EARLIER_MARK || mark == STEP_MARK; }
@@ -402,7 +433,7 @@ TMergeStep stamped_step(const TMergeStepNote& note) {
     (void)plat::os::stamp_of(note.private_folder, step.private_folder);
     step.fresh = stamp_told(note.work, note.fresh_device, note.fresh_inode);
     if (step.fresh.is_folder && !plat::os::tree_digest_of(note.work, step.tree))
-        step.fresh.size = UINT64_MAX;
+        step.fresh.mtime_ns = INT64_MIN; // what is below it is not known: never taken as unchanged
     if (note.replaces)
         step.old = stamp_told(note.dest, note.old_device, note.old_inode);
     return step;
@@ -453,7 +484,129 @@ bool parse_merge_step(char mark, const std::string& rest, TMergeStep& step) {
     return true;
 }
 
-TMergeSettled settle_merge(const std::vector<TMergeStep>& steps) {
+namespace {
+
+// The held folders of every move, each judged as it stands now.
+struct TMovesNow {
+    TMovesNow(const TFolderHandle& root, const TFolderHandle& work, const std::vector<TMergeStep>& steps)
+        : dest_tree(root, steps.front().note.root), work_tree(work, steps.front().note.private_folder),
+          now(steps.size()), rel(steps.size()) {
+        for (size_t i = 0; i < steps.size(); ++i) {
+            now[i].dest.folder = dest_tree.holder(steps[i].note.dest, now[i].dest.name);
+            now[i].work.folder = work_tree.holder(steps[i].note.work, now[i].work.name);
+            now[i].aside.folder = now[i].work.folder;
+            now[i].aside.name = plat::os::MERGE_ASIDE_PREFIX + now[i].work.name;
+            rel[i] = steps[i].note.dest.substr(std::min(steps[i].note.dest.size(), steps[i].note.root.size() + 1));
+            if (now[i].dest.folder && now[i].work.folder)
+                judge(steps[i], now[i]);
+        }
+    }
+    TFolderTree dest_tree, work_tree;
+    std::vector<TStepNow> now;
+    std::vector<std::string> rel;
+};
+
+void tell_progress(TUndoProgress& progress, const std::string& line, bool flush) {
+    progress.lines.push_back(line);
+    if (progress.record)
+        progress.record(line, flush);
+}
+
+std::string done_line(const std::string& private_folder, const std::string& dest, const std::string& what) {
+    return std::string(1, DONE_MARK) + " " + journal_escaped(private_folder) + "\t" + journal_escaped(dest) + "\t" +
+           what;
+}
+
+// What the undo of one move added to what is told, as its lines say it ("-" for nothing).
+std::vector<std::string> told_since(const TMergeSettled& settled, size_t restored, size_t kept, size_t beside) {
+    std::vector<std::string> told;
+    for (size_t i = restored; i < settled.restored.size(); ++i)
+        told.emplace_back("R");
+    for (size_t i = kept; i < settled.kept_changed.size(); ++i)
+        told.emplace_back("K");
+    for (size_t i = beside; i < settled.beside.size(); ++i)
+        told.push_back("B\t" + journal_escaped(settled.beside[i].second));
+    if (told.empty())
+        told.emplace_back("-");
+    return told;
+}
+
+// What an earlier start did to the move, told again.
+void tell_done(const std::vector<std::string>& done, const std::string& rel, TMergeSettled& settled) {
+    for (const std::string& what : done) {
+        if (what == "R")
+            settled.restored.push_back(rel);
+        else if (what == "K")
+            settled.kept_changed.push_back(rel);
+        else if (what.rfind("B\t", 0) == 0)
+            settled.beside.emplace_back(rel, journal_unescaped(what.substr(2)));
+    }
+}
+
+// Undoes, in reverse, every move not undone yet; each one's outcome goes into the journal once
+// it is made. False when something could not be put back now.
+bool undo_moves(const std::vector<TMergeStep>& steps, TMovesNow& moves, TUndoProgress& progress,
+                TMergeSettled& settled, TSettleProgress& shown) {
+    bool stuck = false;
+    const std::string& private_folder = steps.front().note.private_folder;
+    for (size_t i = steps.size(); i-- > 0;) {
+        if (const auto done = progress.done.find(steps[i].note.dest); done != progress.done.end()) {
+            tell_done(done->second, moves.rel[i], settled);
+            continue;
+        }
+        TStepNow& now = moves.now[i];
+        if (!now.dest.folder || !now.work.folder) {
+            // A folder of the user's that the merge moved into is gone: what it replaced there
+            // stays in the private folder for a later start.
+            stuck = stuck || steps[i].note.replaces;
+            continue;
+        }
+        const size_t restored = settled.restored.size(), kept = settled.kept_changed.size(),
+                     beside = settled.beside.size();
+        if (!undo(steps[i], now, moves.rel[i], settled)) {
+            stuck = true;
+            continue;
+        }
+        for (const std::string& what : told_since(settled, restored, kept, beside))
+            tell_progress(progress, done_line(private_folder, steps[i].note.dest, what), false);
+        shown.step();
+    }
+    return !stuck;
+}
+
+// Nothing of the user's that the merge had moved is left in the private folder: what the
+// unpacking made there goes now, through the folder held (its name may lead elsewhere by now),
+// and the folder with it when nothing else is in it. A start cut off from here on leaves the
+// next one only this to do. False when something the unpacking made could not go now.
+bool clear_private(const TFolderHandle& root, const TFolderHandle& work, const std::vector<TMergeStep>& steps,
+                   TUndoProgress& progress, TMergeSettled& settled) {
+    const std::string& private_folder = steps.front().note.private_folder;
+    TMadeThere unpacked_there = made_there(steps);
+    unpacked_there.resumed = progress.clearing;
+    if (!progress.clearing) {
+        progress.clearing = true;
+        tell_progress(progress, std::string(1, CLEARING_MARK) + " " + journal_escaped(private_folder), true);
+    }
+    TEraseFlushBatch flushed_together(work);
+    TLeft left;
+    clear_made(work, {}, unpacked_there, left);
+    left.failed = !flushed_together.flush() || left.failed;
+    settled.private_kept = left.foreign;
+    if (!left.failed && !left.foreign) {
+        const TEntryStamp made = stamp_of_folder(work);
+        (void)root.remove_empty_known(plat::os::name_part(private_folder), {made.device, made.number});
+    }
+    return !left.failed;
+}
+
+} // namespace
+
+TMergeSettled settle_merge(const std::vector<TMergeStep>& steps, uint64_t unpacked) {
+    TUndoProgress none;
+    return settle_merge(steps, unpacked, none);
+}
+
+TMergeSettled settle_merge(const std::vector<TMergeStep>& steps, uint64_t unpacked, TUndoProgress& progress) {
     TMergeSettled settled;
     if (steps.empty())
         return settled;
@@ -469,57 +622,78 @@ TMergeSettled settle_merge(const std::vector<TMergeStep>& steps) {
         settled.state = opened;
         return settled;
     }
-    TFolderTree dest_tree(root, steps.front().note.root), work_tree(work, steps.front().note.private_folder);
-    std::vector<TStepNow> now(steps.size());
-    std::vector<std::string> rel(steps.size());
-    for (size_t i = 0; i < steps.size(); ++i) {
-        now[i].dest.folder = dest_tree.holder(steps[i].note.dest, now[i].dest.name);
-        now[i].work.folder = work_tree.holder(steps[i].note.work, now[i].work.name);
-        now[i].aside.folder = now[i].work.folder;
-        now[i].aside.name = plat::os::MERGE_ASIDE_PREFIX + now[i].work.name;
-        rel[i] = steps[i].note.dest.substr(std::min(steps[i].note.dest.size(), steps[i].note.root.size() + 1));
-        if (now[i].dest.folder && now[i].work.folder)
-            judge(steps[i], now[i]);
+    const std::string& private_folder = steps.front().note.private_folder;
+    // Cut off while it noted its moves, or before the first: nothing to put back or tell. A start
+    // cut off while it erases leaves the next one the same to do.
+    if (progress.whole || (!progress.judged && as_unpacked_whole(work, unpacked))) {
+        if (!progress.whole) {
+            progress.whole = true;
+            tell_progress(progress, std::string(1, WHOLE_MARK) + " " + journal_escaped(private_folder), true);
+        }
+        if (!clear_whole(root, work, private_folder))
+            settled.state = TState::Stuck;
+        return settled;
     }
-    const bool complete = was_complete(steps, now);
+    TMovesNow moves(root, work, steps);
+    const bool complete = was_complete(steps, moves.now, progress);
+    if (!progress.judged) {
+        // Judged once: what the undo then does says nothing of the merge at a later start.
+        progress.judged = true;
+        progress.complete = complete;
+        tell_progress(progress,
+                      std::string(1, JUDGED_MARK) + " " + (complete ? "1 " : "0 ") + journal_escaped(private_folder),
+                      true);
+    }
     bool stuck = false;
-    TSettleProgress progress(steps.size());
-    if (complete) {
-        remove_replaced(now);
+    TSettleProgress shown(steps.size());
+    if (progress.clearing) {
+        for (size_t i = 0; i < steps.size(); ++i)
+            if (const auto done = progress.done.find(steps[i].note.dest); done != progress.done.end())
+                tell_done(done->second, moves.rel[i], settled);
+    } else if (complete) {
+        remove_replaced(moves.now);
     } else {
-        for (size_t i = steps.size(); i-- > 0;) {
-            if (!now[i].dest.folder || !now[i].work.folder) {
-                // A folder of the user's that the merge moved into is gone: what it replaced there
-                // stays in the private folder for a later start.
-                stuck = stuck || steps[i].note.replaces;
-                continue;
-            }
-            if (!undo(steps[i], now[i], rel[i], settled))
-                stuck = true;
-            progress.step();
-        }
-        settled.not_flushed = dest_tree.sync();
+        stuck = !undo_moves(steps, moves, progress, settled, shown);
+        settled.not_flushed = moves.dest_tree.sync();
     }
-    // Nothing of the user's that the merge had moved is left in the private folder: what the
-    // unpacking made there goes now, through the folder held (its name may lead elsewhere by
-    // now), and the folder with it when nothing else is in it.
     if (!stuck) {
-        progress.erasing();
-        TEraseFlushBatch flushed_together(work);
-        TLeft left;
-        clear_made(work, {}, made_there(steps), left);
-        left.failed = !flushed_together.flush() || left.failed;
-        stuck = left.failed;
-        settled.private_kept = left.foreign;
-        if (!left.failed && !left.foreign) {
-            const TEntryStamp made = stamp_of_folder(work);
-            (void)root.remove_empty_known(plat::os::name_part(steps.front().note.private_folder),
-                                          {made.device, made.number});
-        }
+        shown.erasing();
+        stuck = !clear_private(root, work, steps, progress, settled);
     }
     settled.complete = complete;
     const bool changed =
         !settled.restored.empty() || !settled.kept_changed.empty() || !settled.beside.empty() || settled.private_kept;
     settled.state = stuck ? TState::Stuck : changed ? TState::PutBack : TState::Untouched;
     return settled;
+}
+
+std::string merge_done_line(const std::string& private_folder) {
+    return std::string(1, JUDGED_MARK) + " 1 " + journal_escaped(private_folder);
+}
+
+bool is_progress_mark(char mark) {
+    return mark == DONE_MARK || mark == JUDGED_MARK || mark == CLEARING_MARK || mark == WHOLE_MARK;
+}
+
+bool parse_progress(char mark, const std::string& rest, std::string& private_folder, TUndoProgress& progress) {
+    size_t at = 0;
+    if (mark == DONE_MARK) {
+        std::string dest;
+        if (!read_field(rest, at, private_folder, false) || !read_field(rest, at, dest, false) || at >= rest.size())
+            return false;
+        progress.done[dest].push_back(rest.substr(at));
+    } else if (mark == JUDGED_MARK) {
+        if (rest.size() < 3 || (rest[0] != '0' && rest[0] != '1') || rest[1] != ' ')
+            return false;
+        progress.judged = true;
+        progress.complete = rest[0] == '1';
+        private_folder = journal_unescaped(rest.substr(2));
+    } else if (mark == CLEARING_MARK || mark == WHOLE_MARK) {
+        (mark == CLEARING_MARK ? progress.clearing : progress.whole) = true;
+        private_folder = journal_unescaped(rest);
+    } else {
+        return false;
+    }
+    progress.lines.push_back(std::string(1, mark) + " " + rest);
+    return !private_folder.empty();
 }

@@ -12,9 +12,14 @@
 // entry is reached from them. Once all is settled, only what the unpacking made goes from the
 // private folder: each new entry still as its line tells it, and the folders the lines name on
 // the way to them once they are empty. Anything else there (a file the user saved into it
-// after the cut) stays, and so does the private folder, told.
+// after the cut) stays, and so does the private folder, told. A private folder still as the
+// unpacking left it (its digest, told before the first move was noted) holds nothing else:
+// nothing had moved, and it goes whole. The undo itself tells the journal what it did as it
+// goes, so that a start cut off inside it leaves the next one where to go on from.
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,5 +66,29 @@ struct TMergeSettled {
     std::string not_flushed;   // what was put back the disk did not confirm: its reason
 };
 
-// Settles the moves of one merge, in the order they were told.
-TMergeSettled settle_merge(const std::vector<TMergeStep>& steps);
+// What the undo of one merge has done so far, as it tells its journal line by line: a start cut
+// off inside it leaves the next one what it needs to go on from there, and to tell what the two
+// of them did, without taking what the first one erased for something the user deleted.
+struct TUndoProgress {
+    std::map<std::string, std::vector<std::string>> done; // by the move's dest: what became of it
+    bool judged = false; // a start had judged the merge: complete, or its moves to be undone
+    bool complete = false;
+    bool clearing = false;          // every move was settled: only the private folder was left to clear
+    bool whole = false;             // nothing had moved: all in the private folder is the unpacking's
+    std::vector<std::string> lines; // the lines told so far, as the journal keeps them
+    // Appends a line to the journal of the merge; flush, when true, puts it on the disk.
+    std::function<void(const std::string& line, bool flush)> record;
+};
+// The line a complete merge tells its journal: the next start removes what it replaced.
+std::string merge_done_line(const std::string& private_folder);
+// Whether the line's mark is the undo's progress, and reads it into `progress` of the merge
+// whose private folder it names.
+bool is_progress_mark(char mark);
+bool parse_progress(char mark, const std::string& rest, std::string& private_folder, TUndoProgress& progress);
+
+// Settles the moves of one merge, in the order they were told. `unpacked` is the digest of its
+// private folder as the unpacking left it (0 when the journal has none): while the folder is
+// still so, no move was made and all in it is the unpacking's, to erase whole.
+TMergeSettled settle_merge(const std::vector<TMergeStep>& steps, uint64_t unpacked = 0);
+TMergeSettled settle_merge(const std::vector<TMergeStep>& steps, uint64_t unpacked, TUndoProgress& progress);
+

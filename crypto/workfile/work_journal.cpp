@@ -20,6 +20,7 @@
 #include "platform/os/entry_identity.h"
 #include "platform/os/file.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/folder_at.h"
 #include "platform/os/folder_handle.h"
 #include "platform/os/folder_search.h"
 #include "platform/os/locked_file.h"
@@ -33,6 +34,8 @@ constexpr const char* WORK_PREFIX = ".zve-";
 constexpr const char* UNZIP_PREFIX = ".zelvane-unzip-";
 constexpr const char* ERASED_SUFFIX = ".ZVX";
 constexpr const char* JOURNAL_SUFFIX = ".list";
+// The lines a settled journal keeps, until they take its name.
+constexpr const char* NEXT_SUFFIX = ".next";
 
 std::mutex journal_mutex;
 // Its path tells when the folder was pointed elsewhere.
@@ -194,11 +197,32 @@ bool parse_aside(const std::string& rest, bool earlier, TNamed& named, std::stri
 }
 
 // The paths a journal still names, and what it knows of each; the moves of merges not struck
-// out, in the order they were told ('m').
+// out, in the order they were told ('m'); what each private folder of a merge held as unpacked ('U').
 struct TJournalText {
     std::map<std::string, TNamed> paths;
     std::vector<TMergeStep> moves;
+    std::map<std::string, uint64_t> unpacked;
+    std::map<std::string, TUndoProgress> progress; // by private folder: what a cut-off start did
 };
+
+void merge_progress(TUndoProgress& into, TUndoProgress& line) {
+    for (auto& [dest, done] : line.done)
+        into.done[dest].insert(into.done[dest].end(), done.begin(), done.end());
+    into.judged = into.judged || line.judged;
+    into.complete = into.complete || line.complete;
+    into.clearing = into.clearing || line.clearing;
+    into.whole = into.whole || line.whole;
+    into.lines.insert(into.lines.end(), line.lines.begin(), line.lines.end());
+}
+
+// "tree path" of a 'U' line.
+bool parse_unpacked(const std::string& rest, uint64_t& tree, std::string& path) {
+    size_t at = 0;
+    if (!read_number(rest, at, tree))
+        return false;
+    path = journal_unescaped(rest.substr(at));
+    return !path.empty();
+}
 
 TJournalText named_in(const plat::os::TLockedFile& journal) {
     std::string text;
@@ -236,11 +260,28 @@ TJournalText named_in(const plat::os::TLockedFile& journal) {
             if (TMergeStep move; rest.size() > 1 && rest[0] == ' ' && parse_merge_step(mark, rest.substr(1), move))
                 named_text.moves.push_back(std::move(move));
             break;
+        case 'U':
+            if (uint64_t tree = 0; rest.size() > 1 && rest[0] == ' ' && parse_unpacked(rest.substr(1), tree, path))
+                named_text.unpacked[path] = tree;
+            break;
+        case 'P':
+        case 'J':
+        case 'C':
+        case 'W':
+            if (TUndoProgress told;
+                rest.size() > 1 && rest[0] == ' ' && parse_progress(mark, rest.substr(1), path, told))
+                merge_progress(named_text.progress[path], told);
+            break;
         case 'd':
             if (rest.size() > 1 && rest[0] == ' ') {
                 path = journal_unescaped(rest.substr(1));
                 paths.erase(path);
-                std::erase_if(named_text.moves, [&path](const TMergeStep& m) { return m.note.dest == path; });
+                named_text.unpacked.erase(path);
+                named_text.progress.erase(path);
+                // A move is struck out by its dest; every move of a merge, by its private folder.
+                std::erase_if(named_text.moves, [&path](const TMergeStep& m) {
+                    return m.note.dest == path || m.note.private_folder == path;
+                });
             }
             break;
         case '+':
@@ -335,6 +376,14 @@ bool disk_there(const std::string& path, const TNamed& named) {
            (!named.identified || (plat::os::disk_of(folder, disk) && plat::os::same_disk(named.disk, disk, at.device)));
 }
 
+// The entry lay in a work folder of the program's (a secure erase's name in an unpacking's
+// private folder) that is gone from a folder that is there: nothing can come back under it. A
+// folder of the user's that is not there may be away; a work folder is never brought back.
+bool work_folder_gone(const std::string& path, const TNamed& named) {
+    const std::string folder = plat::os::folder_part(path);
+    return is_work_name(name_of(folder)) && !something_at(folder) && disk_there(folder, named);
+}
+
 // The new version that took the name, flushed to the disk with its folder's entry: only then
 // may the old one it replaced go.
 bool seen_to_disk(const std::string& path) {
@@ -408,7 +457,7 @@ TSettled settle(const std::string& path, const TNamed& named) {
         return {};
     }
     if (!disk_there(path, named))
-        return {0, true};
+        return {0, !work_folder_gone(path, named)};
     if (!named.restore_to.empty())
         return settle_aside(path, named);
     if (!named.identified)
@@ -459,12 +508,32 @@ bool journal_durable(std::string& why) {
     return true;
 }
 
+// What the private folder of a merge holds as the unpacking left it, before the first move is noted.
+void note_unpacked(const std::string& given, uint64_t tree) {
+    const std::string path = journal_path_of(given);
+    note_line(path, "U " + std::to_string(tree) + " " + journal_escaped(path));
+}
+
 // What the merge found where it moves, with what no one can reuse, for the undo at the next start.
 void note_merge_step(const plat::os::TMergeStepNote& given) {
     plat::os::TMergeStepNote step = given;
     for (std::string* path : {&step.dest, &step.work, &step.root, &step.private_folder})
         *path = journal_path_of(*path);
     note_line(step.dest, merge_step_line(stamped_step(step)));
+}
+
+// Every move of the merge is made and on the disk: one line says so, and the next start, should
+// the private folder still be there, removes what they replaced from it as the merge would have.
+void note_merge_done(const std::string& given, const std::vector<std::string>& dests) {
+    const std::string path = journal_path_of(given);
+    note_line(path, merge_done_line(path));
+    std::lock_guard<std::mutex> lock(journal_mutex);
+    for (const std::string& dest : dests) {
+        const std::string struck = journal_path_of(dest);
+        made_here.erase(struck);
+        journal_faileD.erase(struck);
+        live_paths.erase(struck);
+    }
 }
 
 // Unpacking in the layer below tells the journal of the folders it makes and of the moves of
@@ -479,6 +548,10 @@ public:
     void noted(const std::string& path) override { note_work_path(path); }
     bool durable(std::string& why) override { return work_journal_durable(why); }
     void merge_step(const plat::os::TMergeStepNote& step) override { note_merge_step(step); }
+    void unpacked(const std::string& path, uint64_t tree) override { note_unpacked(path, tree); }
+    void merge_done(const std::string& path, const std::vector<std::string>& dests) override {
+        note_merge_done(path, dests);
+    }
 };
 
 TProgramJournal program_journaL;
@@ -634,11 +707,21 @@ bool is_or_below(const std::string& path, const std::string& folder) {
 // and its lines; one of an earlier version keeps its private folder (told) and drops its lines.
 // A merge settled has taken from its private folder what the unpacking made: what is left
 // there is not the program's, and the folder's own line is finished with it (`left_alone`).
-std::set<std::string> settle_merges(const std::vector<TMergeStep>& moves, std::string& kept,
+// The undo tells the journal of the ended process what it did as it goes: a start cut off inside
+// it leaves the next one that to go on from.
+std::set<std::string> settle_merges(plat::os::TLockedFile& journal, const TJournalText& text, std::string& kept,
                                     std::set<std::string>& left_alone) {
     std::set<std::string> held;
-    for (const auto& [private_folder, steps] : merges_of(moves)) {
-        TMergeSettled settled = settle_merge(steps);
+    for (const auto& [private_folder, steps] : merges_of(text.moves)) {
+        const auto unpacked = text.unpacked.find(private_folder);
+        const uint64_t tree = unpacked == text.unpacked.end() ? 0 : unpacked->second;
+        const auto told = text.progress.find(private_folder);
+        TUndoProgress progress = told == text.progress.end() ? TUndoProgress{} : told->second;
+        progress.record = [&journal](const std::string& line, bool flush) {
+            if (journal.append(line + '\n') && flush)
+                (void)journal.sync();
+        };
+        TMergeSettled settled = settle_merge(steps, tree, progress);
         const bool settled_now = settled.settled();
         const bool earlier = settled.state == TMergeSettled::TState::Earlier;
         if (settled.state != TMergeSettled::TState::Untouched)
@@ -648,10 +731,36 @@ std::set<std::string> settle_merges(const std::vector<TMergeStep>& moves, std::s
             continue;
         }
         held.insert(private_folder);
+        if (tree != 0)
+            kept += "U " + std::to_string(tree) + " " + journal_escaped(private_folder) + '\n';
         for (const TMergeStep& step : steps)
             kept += merge_step_line(step) + '\n';
+        for (const std::string& line : progress.lines)
+            kept += line + '\n';
     }
     return held;
+}
+
+// The ended journal gives way to one of the lines left, or goes when none is. The lines left are
+// on the disk in a file of their own before it takes the journal's name in one step: a start cut
+// off here leaves the old journal or the new one, never neither. Where no new one can be made,
+// the old one stays as it is, and all it says is still true.
+void replace_journal(plat::os::TLockedFile& journal, const std::string& kept) {
+    if (kept.empty()) {
+        (void)journal.remove();
+        return;
+    }
+    plat::os::TLockedFile fresh;
+    plat::os::TFolderHandle folder;
+    plat::os::TEntryStamp made;
+    const bool replaced =
+        fresh.make_new(work_journal_folder(), NEXT_SUFFIX) && fresh.append(kept) && fresh.sync() &&
+        folder.open(work_journal_folder()) && plat::os::stamp_of(fresh.path(), made) &&
+        plat::os::rename_over_at(folder.fd(), name_of(fresh.path()), folder.fd(), name_of(journal.path()), fresh.path(),
+                                 journal.path(), {made.device, made.number}) &&
+        folder.sync();
+    if (!replaced && fresh.is_open() && plat::os::stamp_of(fresh.path(), made) && made.exists)
+        (void)fresh.remove();
 }
 
 // Settles every line of the ended process's journal; the journal goes when nothing is left to
@@ -661,7 +770,7 @@ int settle_journal(plat::os::TLockedFile& journal) {
     std::string kept;
     const TJournalText text = named_in(journal);
     std::set<std::string> left_alone;
-    const std::set<std::string> held = settle_merges(text.moves, kept, left_alone);
+    const std::set<std::string> held = settle_merges(journal, text, kept, left_alone);
     const auto below = [](const std::string& at, const std::set<std::string>& folders) {
         return std::any_of(folders.begin(), folders.end(), [&at](const std::string& f) { return is_or_below(at, f); });
     };
@@ -678,10 +787,11 @@ int settle_journal(plat::os::TLockedFile& journal) {
         if (settled.keep)
             kept += line_of(path, named) + '\n';
     }
-    if (kept.empty() || !journal.rewrite(kept))
-        (void)journal.remove();
+    replace_journal(journal, kept);
     return erased;
 }
+
+bool names_merges(const plat::os::TLockedFile& journal) { return !named_in(journal).moves.empty(); }
 
 } // namespace
 
@@ -699,21 +809,32 @@ int sweep_work_files() {
         return 0;
     std::vector<std::string> journals;
     for (const std::string& name : names)
+        if (name.size() > std::strlen(NEXT_SUFFIX) &&
+            name.compare(name.size() - std::strlen(NEXT_SUFFIX), std::string::npos, NEXT_SUFFIX) == 0) {
+            // Left by a start cut off before they took the journal's name, which still says it all.
+            plat::os::TLockedFile abandoned;
+            if (abandoned.open_existing(folder + "/" + name))
+                (void)abandoned.remove();
+        }
+    for (const std::string& name : names)
         if (name.size() > std::strlen(JOURNAL_SUFFIX) &&
             name.compare(name.size() - std::strlen(JOURNAL_SUFFIX), std::string::npos, JOURNAL_SUFFIX) == 0)
             journals.push_back(folder + "/" + name);
     int erased = 0;
-    for (const std::string& journal : journals) {
-        {
-            std::lock_guard<std::mutex> lock(journal_mutex);
-            if (journaL.is_open() && journal == journaL.path())
-                continue;
+    // Journals without merges first: what an undo cut off inside its private folder had begun to
+    // erase is named there, and is gone before that undo goes on.
+    for (const bool merges : {false, true})
+        for (const std::string& journal : journals) {
+            {
+                std::lock_guard<std::mutex> lock(journal_mutex);
+                if (journaL.is_open() && journal == journaL.path())
+                    continue;
+            }
+            // A journal whose lock is held belongs to a program that still runs.
+            plat::os::TLockedFile ended;
+            if (ended.open_existing(journal) && names_merges(ended) == merges)
+                erased += settle_journal(ended);
         }
-        // A journal whose lock is held belongs to a program that still runs.
-        plat::os::TLockedFile ended;
-        if (ended.open_existing(journal))
-            erased += settle_journal(ended);
-    }
     return erased;
 }
 

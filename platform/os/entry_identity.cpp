@@ -25,6 +25,18 @@ namespace plat::os {
 
 namespace {
 
+// The file system's own UUID, asked of the open folder (kernels from 6.5 on); older headers lack it.
+struct TFsUuid {
+    uint8_t len;
+    uint8_t uuid[16];
+};
+#ifdef FS_IOC_GETFSUUID
+static_assert(FS_IOC_GETFSUUID == _IOR(0x15, 0, TFsUuid));
+constexpr unsigned long GET_FS_UUID = FS_IOC_GETFSUUID;
+#else
+constexpr unsigned long GET_FS_UUID = _IOR(0x15, 0, TFsUuid);
+#endif
+
 TDiskFaults* faultS = nullptr;
 [[maybe_unused]] const bool faults_reset = add_state_reset([] { faultS = nullptr; });
 
@@ -126,6 +138,25 @@ bool stamp_with(int folder_fd, const std::string& name, int flags, TEntryStamp& 
     else
         stamp.birth = generation_at(folder_fd, name, stamp.is_folder || stamp.is_regular);
     return true;
+}
+
+// The UUID the file system that holds fd keeps in its superblock, as udev names it ("" where the
+// kernel or the file system has none): ext4, XFS and btrfs answer without udev or the device.
+std::string own_uuid_of(int fd) {
+    TFsUuid got{};
+    // A file system without one (tmpfs, overlay) may answer with zeros.
+    if (::ioctl(fd, GET_FS_UUID, &got) != 0 || got.len == 0 || got.len > sizeof got.uuid ||
+        std::all_of(got.uuid, got.uuid + got.len, [](uint8_t b) { return b == 0; }))
+        return {};
+    std::string text;
+    char digits[3];
+    for (size_t i = 0; i < got.len; ++i) {
+        if (got.len == 16 && (i == 4 || i == 6 || i == 8 || i == 10))
+            text += '-';
+        std::snprintf(digits, sizeof digits, "%02x", got.uuid[i]);
+        text += digits;
+    }
+    return text;
 }
 
 // The block device numbered `device`, by the UUID of its file system.
@@ -235,7 +266,9 @@ bool digest_folder(int fd, uint64_t& digest, int depth) {
             return false;
         feed(digest, name.data(), name.size() + 1);
         feed_number(digest, (stamp.is_folder ? 1U : 0U) | (stamp.is_regular ? 2U : 0U));
-        for (const uint64_t value : {stamp.inode, stamp.birth, stamp.size, static_cast<uint64_t>(stamp.mtime_ns)})
+        // A folder's size is the file system's own business: NTFS gives another after a remount.
+        const uint64_t size = stamp.is_folder ? 0 : stamp.size;
+        for (const uint64_t value : {stamp.inode, stamp.birth, size, static_cast<uint64_t>(stamp.mtime_ns)})
             feed_number(digest, value);
         if (!stamp.is_folder)
             continue;
@@ -259,7 +292,8 @@ bool same_entry(const TEntryStamp& made, const TEntryStamp& now) {
 }
 
 bool unchanged_entry(const TEntryStamp& made, const TEntryStamp& now) {
-    return same_entry(made, now) && made.size == now.size && made.mtime_ns == now.mtime_ns;
+    // What is below a folder is judged by its digest, never by the size the disk gives it.
+    return same_entry(made, now) && (now.is_folder || made.size == now.size) && made.mtime_ns == now.mtime_ns;
 }
 
 bool stamp_at(int folder_fd, const std::string& name, TEntryStamp& stamp) {
@@ -325,17 +359,22 @@ bool disk_of_fd_read(int fd, TDiskId& disk) {
     if (::fstat(fd, &st) != 0 || ::fstatfs(fd, &fs) != 0)
         return false;
     disk.lasting_inodes = lasting_inodes_of(fs);
+    if (const std::string uuid = own_uuid_of(fd); !uuid.empty()) {
+        disk.key = "uuid:" + uuid;
+        return true;
+    }
     if (const std::string uuid = uuid_of_device(st.st_dev); !uuid.empty()) {
         disk.key = "uuid:" + uuid;
         return true;
     }
-    // The file system's own id, where it is made from what the disk carries; FAT's and exFAT's
-    // are the device's number, and a FUSE mount has none.
+    // The file system's own id, where it is made from what the disk carries; FAT's, exFAT's and
+    // XFS's are the device's number, and a FUSE mount has none.
+    constexpr long XFS = 0x58465342;
     unsigned words[2] = {};
     static_assert(sizeof words == sizeof fs.f_fsid);
     std::copy_n(reinterpret_cast<const unsigned char*>(&fs.f_fsid), sizeof words,
                 reinterpret_cast<unsigned char*>(words));
-    if (lasting_inodes_of(fs) && (words[0] != 0 || words[1] != 0)) {
+    if (lasting_inodes_of(fs) && static_cast<long>(fs.f_type) != XFS && (words[0] != 0 || words[1] != 0)) {
         char text[32];
         std::snprintf(text, sizeof text, "fsid:%08x%08x", words[0], words[1]);
         disk.key = text;
@@ -365,6 +404,8 @@ bool disk_of(const std::string& path, TDiskId& disk) {
     const TOwnedFd held(fd);
     return disk_of_fd(fd, disk);
 }
+
+bool weak_disk_key(const std::string& key) { return key.rfind("dev:", 0) == 0 || key.rfind("source:", 0) == 0; }
 
 bool same_disk(const std::string& stored, const TDiskId& now, uint64_t device_now) {
     if (stored.rfind("dev:", 0) == 0)

@@ -28,7 +28,7 @@ struct TEntryStamp {
 // Whether `now` is the entry `made` was taken of: the same inode, born at the same moment when
 // both know it. On a disk without lasting inode numbers (inode 0) any entry under the name is.
 bool same_entry(const TEntryStamp& made, const TEntryStamp& now);
-// Whether it is also as it was then: same size and modification time.
+// Whether it is also as it was then: same modification time and, for a file, size.
 bool unchanged_entry(const TEntryStamp& made, const TEntryStamp& now);
 
 // The entry `name` of the folder open as folder_fd (or a path, with folder_fd AT_FDCWD), not
@@ -40,8 +40,9 @@ bool stamp_followed(const std::string& path, TEntryStamp& stamp);
 // The folder open as fd itself.
 bool stamp_of_fd(int fd, TEntryStamp& stamp);
 
-// What the disk carries that holds the open folder fd (or the path): "uuid:…" or "fsid:…",
-// else "dev:N" (the kernel's number, as seen this time). `lasting_inodes` is false on a disk
+// What the disk carries that holds the open folder fd (or the path): "uuid:…" (the file system's
+// own, asked of it, else udev's name of its device), "fsid:…" or "serial:…", else "source:…" or
+// "dev:N" (the device mounted, or the kernel's number, as seen this time). `lasting_inodes` is false on a disk
 // whose inode numbers are given anew at each mount.
 struct TDiskId {
     std::string key;
@@ -49,11 +50,15 @@ struct TDiskId {
 };
 bool disk_of_fd(int fd, TDiskId& disk);
 bool disk_of(const std::string& path, TDiskId& disk);
+// Whether the key names the disk only by what the kernel gave it this time (its number, or the
+// device it was mounted from): another disk may come under the same key, and an entry not
+// found under it says nothing of the disk the key was taken of.
+bool weak_disk_key(const std::string& key);
 // Whether a key the journal stored names this disk: a "dev:" key is the kernel's number.
 bool same_disk(const std::string& stored, const TDiskId& now, uint64_t device_now);
 
 // A digest of everything below the folder `name` of folder_fd: the names, kinds, inodes,
-// sizes and modification times of its entries, at every depth. Whatever is added, removed,
+// modification times and (of files) sizes of its entries, at every depth. Whatever is added, removed,
 // renamed or written below it changes it.
 bool tree_digest_at(int folder_fd, const std::string& name, uint64_t& digest);
 bool tree_digest_of(const std::string& path, uint64_t& digest);

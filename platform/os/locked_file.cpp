@@ -36,7 +36,8 @@ TOsResult TLockedFile::make_new(const std::string& folder, const std::string& su
 
 TOsResult TLockedFile::open_existing(const std::string& path) {
     close();
-    TOwnedFd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+    // Appended to at its end, as its own process did: a line never overwrites what is there.
+    TOwnedFd fd(::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW));
     if (!fd.Valid())
         return TOsResult::from_errno(errno, "cannot open " + path);
     if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0)

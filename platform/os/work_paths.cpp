@@ -39,6 +39,16 @@ void work_merge_step(const TMergeStepNote& step) {
         journaL->merge_step(step);
 }
 
+void work_unpacked(const std::string& private_folder, uint64_t tree) {
+    if (journaL)
+        journaL->unpacked(private_folder, tree);
+}
+
+void work_merge_done(const std::string& private_folder, const std::vector<std::string>& dests) {
+    if (journaL)
+        journaL->merge_done(private_folder, dests);
+}
+
 bool work_paths_durable(std::string& why) {
     if (journaL)
         return journaL->durable(why);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Where the layer tells the program's journal of work files about a work folder it made (the
 // private folder of an unpacking) and when it is gone, so that a killed run's leftovers are
@@ -43,6 +44,14 @@ public:
     virtual bool durable(std::string& why) = 0;
     // A move of a merge is about to be made; it is struck out by `gone` with its dest.
     virtual void merge_step(const TMergeStepNote& step) = 0;
+    // The unpacking into the private folder is complete and nothing of it has moved yet: `tree`
+    // is the digest of everything in it (see tree_digest_at). Told before the first move of a
+    // merge is: while the folder is still so, all in it is the unpacking's own.
+    virtual void unpacked(const std::string& private_folder, uint64_t tree) = 0;
+    // Every move of the merge into `dests` was made and is on the disk: in one line, so that a
+    // kill never leaves the journal naming a part of the moves of a complete merge, whose next
+    // start would undo that part alone. The private folder's own line stays until it is gone.
+    virtual void merge_done(const std::string& private_folder, const std::vector<std::string>& dests) = 0;
 };
 
 // Returns the journal that was set before; null for none.
@@ -53,6 +62,8 @@ void work_path_made(const std::string& path);
 void work_path_named(const std::string& path, uint64_t device, uint64_t inode);
 void work_path_gone(const std::string& path);
 void work_merge_step(const TMergeStepNote& step);
+void work_unpacked(const std::string& private_folder, uint64_t tree);
+void work_merge_done(const std::string& private_folder, const std::vector<std::string>& dests);
 // Before the first clear byte goes under a work name: false, with why, when the journal cannot
 // be relied on to name it after a kill, or when no journal was set.
 bool work_paths_durable(std::string& why);

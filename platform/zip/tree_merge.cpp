@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/os/entry_identity.h"
 #include "platform/os/folder_at.h"
 #include "platform/os/folder_handle.h"
 #include "platform/os/folder_listing.h"
@@ -262,8 +263,13 @@ void remove_replaced(const TMerge& merge) {
 }
 
 // Every move of a merge is in the journal, on the disk, before the first is made: a run cut off
-// between them leaves the next start what it needs to put every replaced entry back.
-TZipResult journal_steps(const TMerge& merge) {
+// between them leaves the next start what it needs to put every replaced entry back. Before the
+// first is noted, the journal hears what the private folder holds as the unpacking left it: a
+// run cut off while it notes them has moved nothing, and the next start knows all that is there
+// for its own by that alone, however few of the moves made it into the journal.
+TZipResult journal_steps(const TMerge& merge, const os::TFolderHandle& work) {
+    if (uint64_t tree = 0; os::tree_digest_at(work.fd(), ".", tree))
+        os::work_unpacked(merge.work, tree);
     for (const TStep& step : merge.steps)
         os::work_merge_step({step.shown, step.work_shown, merge.dest, merge.work, step.fresh.device, step.fresh.inode,
                              step.kind != TKind::Move, step.old.device, step.old.inode});
@@ -277,8 +283,16 @@ TZipResult journal_steps(const TMerge& merge) {
 // (the caller's container goes once the decrypt is complete). Struck out but not on the disk,
 // the next start could take a power cut for a cut-off merge: the caller then keeps its source.
 TZipResult strike_steps(const TMerge& merge, bool complete) {
-    for (const TStep& step : merge.steps)
-        os::work_path_gone(step.shown);
+    if (complete) {
+        std::vector<std::string> dests;
+        for (const TStep& step : merge.steps)
+            dests.push_back(step.shown);
+        os::work_merge_done(merge.work, dests);
+    } else {
+        // Every move made was undone: a part of them left in the journal undoes nothing more.
+        for (const TStep& step : merge.steps)
+            os::work_path_gone(step.shown);
+    }
     if (std::string why; complete && !os::work_paths_durable(why)) {
         TZipResult r = TZipResult::Fail("everything decrypted is in " + merge.dest +
                                         ", but the program cannot keep its list of work files (" + why + ")");
@@ -303,7 +317,7 @@ TZipResult move_unpacked(const os::TFolderHandle& work, const os::TFolderHandle&
     // go into a work folder of their own, which the journal names already.
     const bool journaled = existing == TZipFile::TExisting::Merge && !merge.steps.empty();
     if (journaled)
-        if (TZipResult r = journal_steps(merge); !r) {
+        if (TZipResult r = journal_steps(merge, work); !r) {
             (void)strike_steps(merge, false);
             return r;
         }

@@ -31,6 +31,7 @@
 #include "crypto/container/container.h"
 #include "crypto/workfile/work_journal.h"
 #include "platform/os/file_faults.h"
+#include "tests/crypto/cut_at_operation.h"
 #include "tests/crypto/work_journal_fixture.h"
 #include "tests/crypto/zve_support.h"
 
@@ -545,17 +546,6 @@ private:
 // there, and puts back a merge it cut off.
 class CarriedDiskPutBack : public CarriedDisk {
 protected:
-    void SetUp() override {
-        CarriedDisk::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        // XFS's f_fsid is its device number; with no /dev/disk/by-uuid (no udev, as in
-        // containers and minimal installs) nothing else names the disk yet.
-        if (GetParam().magic == XFS_SUPER_MAGIC && ::access("/dev/disk/by-uuid", F_OK) != 0)
-            GTEST_SKIP() << "XFS without /dev/disk/by-uuid: the journal names the disk by its device number, "
-                            "so the cut-off merge is told away (is its disk there?) and nothing settles once "
-                            "the disk is back on another loop device (being mended: the disk named by its UUID)";
-    }
     void PutBack() {
         struct stat before {};
         ASSERT_EQ(::stat(mount_point_.c_str(), &before), 0);
@@ -646,6 +636,72 @@ TEST_P(CarriedDiskPutBack, AKilledDecryptsClearTextAndAMergeAreSettledOnceTheSti
     const std::vector<TInterruptedMerge> told = take_interrupted_merges();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_TRUE(told[0].put_back) << told[0].folder << ": state " << static_cast<int>(told[0].state);
+}
+
+// Every name below the folder with its content: what the next start must give back.
+std::vector<std::string> contents(const std::string& top) {
+    std::vector<std::string> seen;
+    for (auto e = fs::recursive_directory_iterator(top); e != fs::recursive_directory_iterator(); ++e) {
+        const std::vector<unsigned char> bytes =
+            e->is_regular_file() ? read_bytes(e->path().string()) : std::vector<unsigned char>{'/'};
+        seen.push_back(fs::relative(e->path(), top).string() + " = " + std::string(bytes.begin(), bytes.end()));
+    }
+    std::sort(seen.begin(), seen.end());
+    return seen;
+}
+
+// A merge cut at each operation of its whole run, the stick put back on another loop
+// device before the next start: the folder is as it was or as merged, no clear entry is left,
+// no line waits in the journal, and what is told is only what happened.
+TEST_P(CarriedDiskPutBack, AMergeCutAnywhereIsSettledOnceTheStickIsBack) {
+    const std::string album = stick_ + "/Album";
+    const auto user_folder = [&](bool container) {
+        fs::remove_all(album);
+        fs::create_directories(album + "/docs");
+        for (int i = 0; i < 8; ++i)
+            if (container || i % 3 != 0)
+                write_text(album + (i < 4 ? "/f" : "/docs/d") + std::to_string(i) + ".txt",
+                           (container || i % 3 == 2 ? "the container's " : "the user's ") + std::to_string(i));
+        if (container) {
+            fs::create_directories(album + "/newsub/deep");
+            write_text(album + "/newsub/deep/n.bin", "new");
+        }
+    };
+    user_folder(true);
+    TString folder = wide(album), key(KEY), err, none;
+    ASSERT_TRUE(encrypt_file(none, folder, key, 'S', true, err, true, nullptr)) << narrow(err);
+    const auto decrypt_cut_at = [&](long n, TSharedCount& seen) {
+        run_child([&] {
+            TKillAtOperation kill(n, seen.get());
+            TString target, p = folder, k(KEY), e;
+            (void)decrypt_file(target, p, k, true, e, nullptr);
+        });
+    };
+    user_folder(false);
+    const std::vector<std::string> before = contents(album);
+    TSharedCount whole;
+    decrypt_cut_at(0, whole);
+    const std::vector<std::string> merged = contents(album);
+    const long total = *whole.get();
+    ASSERT_GT(total, 20);
+    for (long n = 1; n <= total; ++n) {
+        SCOPED_TRACE("cut at operation " + std::to_string(n) + " of " + std::to_string(total));
+        user_folder(false);
+        TSharedCount seen;
+        decrypt_cut_at(n, seen);
+        PutBack();
+        (void)sweep_work_files();
+        const std::vector<std::string> now = contents(album);
+        EXPECT_TRUE(now == before || now == merged) << ::testing::PrintToString(now);
+        EXPECT_FALSE(work_entries_left());
+        for (const std::string& left : names_in(work_journal_folder()))
+            EXPECT_TRUE(read_bytes(work_journal_folder() + "/" + left).empty()) << "a line waits in " << left;
+        for (const TInterruptedMerge& merge : take_interrupted_merges()) {
+            EXPECT_TRUE(merge.put_back);
+            EXPECT_TRUE(merge.kept_changed.empty()) << "nobody changed anything";
+            EXPECT_FALSE(merge.private_kept);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sticks, CarriedDiskPutBack, ::testing::ValuesIn(DISKS),

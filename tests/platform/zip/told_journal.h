@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/os/work_paths.h"
 
@@ -21,6 +22,8 @@ public:
     void noted(const std::string& path) override { tell(noted_, path); }
     bool durable(std::string&) override { return true; }
     void merge_step(const plat::os::TMergeStepNote&) override {}
+    void unpacked(const std::string&, uint64_t) override {}
+    void merge_done(const std::string&, const std::vector<std::string>&) override {}
 
 private:
     static void tell(const TTold& told, const std::string& path) {
