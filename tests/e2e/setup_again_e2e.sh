@@ -341,8 +341,9 @@ above)
     mkdir -p "$INST/OldVersion"
     cp "$E2E_RUN/prog/Ntru.bkey" "$E2E_RUN/prog/Ntru.vkey" "$INST/OldVersion/"
     SHOT_OF="Data File Found:" SHOT_NAME=uninstall-data-file-found-counted
-    # The folders the install made hold the kept installation: both stay, named.
-    uninstall_all "\\n\\nThe folders the program was installed in stay:\\n   $HOME/Apps/Tools$made\\n   $HOME/Apps$made"
+    # Both hold the kept installation and stay, named: ~/Apps/Tools, made by this install, and
+    # ~/Apps, which the previous uninstall left with the user's list.
+    uninstall_all "\\n\\nThe folders the program was installed in stay:\\n   $HOME/Apps/Tools$made\\n   $HOME/Apps\\n      it was there before the install"
     grep -q "^Data File Found: .*may contain data so they will not be deleted (72 in all)" "$BOX_LOG" ||
         fail "the question does not count 72 files: $(grep '^Data File Found: ' "$BOX_LOG")"
     grep "^Confirm Deleting of Data: " "$BOX_LOG" | grep -qF 'OldVersion/Ntru.bkey\n      OldVersion/Ntru.vkey' ||
