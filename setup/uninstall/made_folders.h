@@ -21,3 +21,14 @@ std::vector<std::string> noted_made_folders(const std::string& install_folder);
 // Removes each of them that is still an empty folder of its own (never through a link), the
 // lowest first, and stops at the first that stays.
 void remove_made_folders(const std::vector<std::string>& folders);
+
+// A folder above the installation that is still there once it has gone.
+struct TStayingFolder {
+    std::string path;
+    bool made = false; // by the install: it stays for what else it holds
+};
+// Those between the install folder and the home folder, the lowest first, the home folder
+// never among them, nor the desktop's own folders in it (~/.local/share and those above it);
+// for an installation outside the home folder, only those `made` names (the lowest first),
+// as everything above them is the system's or the disk's.
+std::vector<TStayingFolder> folders_that_stay(const std::string& install_folder, const std::vector<std::string>& made);

@@ -130,7 +130,25 @@ struct TRemoved {
     bool program = true;
     bool data = true;
     TString zve_moved_to; // the installation that opens encrypted files now; empty: none
+    TString folders_stay; // the closing box's lines on the folders above that stay
 };
+
+// The folders the installation lay in that stay, each with why: the user may have expected
+// them gone with it, or may look for files of theirs in them.
+TString folders_stay_text(const std::vector<TStayingFolder>& folders) {
+    TString text;
+    if (folders.empty())
+        return text;
+    text << (folders.size() == 1 ? u"\n\nThe folder the program was installed in stays:"
+                                 : u"\n\nThe folders the program was installed in stay:");
+    for (const TStayingFolder& folder : folders) {
+        text << u"\n   ";
+        append_native(text, folder.path);
+        text << (folder.made ? u"\n      it holds files that are not the program's"
+                             : u"\n      it was there before the install");
+    }
+    return text;
+}
 
 // The program folder is the working folder; false, with uninstall mode off, when it is
 // no folder to clean or the uninstaller runs from where it was unpacked.
@@ -418,7 +436,9 @@ bool report(const TUninstallFields& f, const TRemoved& removed) {
     }
     const bool items_ok = removed.items;
     if (items_ok && removed.program && removed.data) {
-        info_box(u"All program components have been deleted.", nullptr);
+        TString text(u"All program components have been deleted.");
+        text << removed.folders_stay;
+        info_box(text.Str_ptr(), nullptr);
         return true;
     }
     if (!items_ok) {
@@ -459,6 +479,7 @@ bool Uninstall(TUninstallFields& f) {
     remove_folders(program_folder, kept_in_program > 0, kept.size() > kept_in_program, removed);
     if (removed.program && kept_in_program == 0)
         remove_made_folders(made_above);
+    removed.folders_stay = folders_stay_text(folders_that_stay(program_folder, made_above));
     remove_work_folders();
     return report(f, removed);
 }

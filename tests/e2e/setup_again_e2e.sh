@@ -17,9 +17,10 @@
 #              on it installs, and the uninstaller removes it all, the folder too
 #   above      installed into ~/Apps/Tools/Zel, neither folder there before: the uninstall
 #              removes both with the installation, and keeps ~/Apps once it holds a file of
-#              the user's; with the user's files left in the installation, their question
-#              counts every file (a folder of ten as ten), and a private key in OldVersion
-#              goes with the other key files
+#              the user's, naming it in its closing box, as it names both folders when they
+#              hold the installation it keeps; with the user's files left in the installation,
+#              their question counts every file (a folder of ten as ten), and a private key in
+#              OldVersion goes with the other key files
 #   two        two installations, ~/zv2 and ~/zv3: every entry of each names its folder;
 #              uninstalling ~/zv3, which opens encrypted files, moves their opening, type
 #              and icon to ~/zv2, says so before and after, and leaves ~/zv2 whole, its
@@ -316,8 +317,9 @@ above)
         answer_uninstall "$UNINSTALL_BOXES" alt+y
         zv_wait_exit "$ENTRY_PID" 60
         [ "$ZV_RC" = 0 ] || fail "the uninstall ended with $ZV_RC: $(cat "$BOX_LOG")"
-        box_said "Info:" "All program components have been deleted."
+        box_said "Info:" "All program components have been deleted.${1:-}"
     }
+    made="\\n      it holds files that are not the program's"
     install_typed
     uninstall_all
     [ ! -e "$HOME/Apps" ] || fail "the folders the install made stay: $(find "$HOME/Apps")"
@@ -325,7 +327,10 @@ above)
     # ~/Apps holds a file of the user's by the time of the uninstall: it stays, with it.
     install_typed
     echo "my list" >"$HOME/Apps/list.txt"
-    uninstall_all
+    SHOT_OF="Info:" SHOT_NAME=uninstall-folder-above-stays
+    uninstall_all "\\n\\nThe folder the program was installed in stays:\\n   $HOME/Apps$made"
+    unset SHOT_OF
+    [ ! -e "$HOME/Apps/Tools" ] || fail "the empty folder the install made stays"
     [ "$(cd "$HOME/Apps" && find . | sort | tr '\n' ' ')" = ". ./list.txt " ] || fail "$HOME/Apps holds: $(find "$HOME/Apps")"
     rm "$HOME/Apps/list.txt"
     # The user's files left in the installation: 62 files and a folder of ten letters.
@@ -336,7 +341,9 @@ above)
     mkdir -p "$INST/OldVersion"
     cp "$E2E_RUN/prog/Ntru.bkey" "$E2E_RUN/prog/Ntru.vkey" "$INST/OldVersion/"
     SHOT_OF="Data File Found:" SHOT_NAME=uninstall-data-file-found-counted
-    uninstall_all
+    # Both hold the kept installation and stay, named: ~/Apps/Tools, made by this install, and
+    # ~/Apps, which the previous uninstall left with the user's list.
+    uninstall_all "\\n\\nThe folders the program was installed in stay:\\n   $HOME/Apps/Tools$made\\n   $HOME/Apps\\n      it was there before the install"
     grep -q "^Data File Found: .*may contain data so they will not be deleted (72 in all)" "$BOX_LOG" ||
         fail "the question does not count 72 files: $(grep '^Data File Found: ' "$BOX_LOG")"
     grep "^Confirm Deleting of Data: " "$BOX_LOG" | grep -qF 'OldVersion/Ntru.bkey\n      OldVersion/Ntru.vkey' ||

@@ -41,6 +41,11 @@ protected:
         std::filesystem::current_path(folder);
         return folder;
     }
+    // The closing box: ~/Apps, made here with no note of the install's, was there before it.
+    std::u16string all_deleted() const {
+        return u"All program components have been deleted.\n\nThe folder the program was installed in stays:\n   " +
+               widen(home("Apps")) + u"\n      it was there before the install";
+    }
     void run() {
         TUninstallFields f;
         f.host_name = u"LX";
@@ -70,7 +75,7 @@ TEST_F(UninstallBoxes, TheQuestionsTheKeptFolderAndTheReport) {
                                 u"report.odt\n"),
               String::npos);
     EXPECT_EQ(seen[3].text.rfind(u"The folder\n", 0), 0u);
-    EXPECT_EQ(seen[4].text, u"All program components have been deleted.");
+    EXPECT_EQ(seen[4].text, all_deleted());
     for (const TSeenBox& box : seen)
         EXPECT_NE(box.title, u"Debug:");
     for (const char* s : shots)
@@ -98,7 +103,7 @@ TEST_F(UninstallBoxes, TheReportOfAWholeRun) {
     TBoxAnswers boxes({{6, {}}, {6, {}}, {1, png("uninstall_report_done.png")}});
     run();
     ASSERT_EQ(boxes.seen().size(), 3u);
-    EXPECT_EQ(boxes.seen()[2].text, u"All program components have been deleted.");
+    EXPECT_EQ(boxes.seen()[2].text, all_deleted());
     EXPECT_TRUE(std::filesystem::exists(png("uninstall_report_done.png")));
     EXPECT_FALSE(std::filesystem::exists(folder));
 }

@@ -17,6 +17,7 @@
 #include "setup/shortcuts/shortcuts.h"
 #include "setup/shortcuts/zve_icon.h"
 #include "setup/startup/start_up.h"
+#include "setup/uninstall/made_folders.h"
 #include "setup/uninstall/name_lists.h"
 #include "setup/uninstall/program_files.h"
 #include "setup/uninstall/remove_files.h"
@@ -53,11 +54,13 @@ protected:
         uninstalL = true;
     }
     // An installed product in ~/Apps/Zelvane with its shortcuts and association, as the
-    // install leaves it; the working folder is the program folder, as the temporary
-    // uninstaller finds it.
+    // install leaves it, the folders it made above noted; the working folder is the program
+    // folder, as the temporary uninstaller finds it.
     std::string install(const std::string& below = "Apps/Zelvane") {
         const std::string folder = home(below);
+        const std::vector<std::string> made = missing_folders_above(folder);
         std::filesystem::create_directories(folder + "/Help");
+        EXPECT_TRUE(note_made_folders(folder, made));
         std::filesystem::create_directories(folder + "/OldVersion");
         make_program(folder + "/zelvane");
         make_program(folder + "/uninstall");
@@ -91,6 +94,11 @@ protected:
         f.host_name = u"LX";
         Uninstall(f);
         fields_ = f;
+    }
+    // The closing box when ~/Apps stays, for the reason given.
+    std::u16string all_deleted_but_apps(const char16_t* why) const {
+        return std::u16string(ALL_DELETED) + u"\n\nThe folder the program was installed in stays:\n   " +
+               widen(home("Apps")) + u"\n      " + why;
     }
     TUninstallFields fields_;
 };
@@ -386,7 +394,7 @@ TEST_F(UninstallRun, AWholeRunRemovesTheProductAndNothingElse) {
     run();
     const auto t = texts();
     ASSERT_EQ(t.size(), 3u);
-    EXPECT_EQ(t.back(), ALL_DELETED);
+    EXPECT_EQ(t.back(), all_deleted_but_apps(u"it was there before the install")); // it holds Sibling
     EXPECT_FALSE(std::filesystem::exists(folder));
     EXPECT_FALSE(std::filesystem::exists(group("Zelvane", "")));
     EXPECT_FALSE(std::filesystem::exists(desktop("Data-Zelvane.desktop")));
@@ -451,6 +459,73 @@ TEST_F(UninstallRun, NoEmptyFolderTheInstallOrTheProgramMadeStays) {
         }
         EXPECT_TRUE(std::filesystem::is_directory(state));
         EXPECT_TRUE(std::filesystem::is_directory(home(".local/share")));
+    }
+}
+
+// The folders the installation lay in: those the install made go once they are empty; the
+// closing box names each that stays and why, from the installation up to the home folder or
+// the desktop's own folder in it, which are never named; outside the home folder only those
+// the install made are.
+TEST_F(UninstallRun, TheFoldersAboveThatStayAreNamed) {
+    const std::string disk = path("disk");
+    struct TCase {
+        const char* name;
+        std::string folder;        // the installation
+        std::string before;        // a folder there before the install; empty: none
+        std::string user_file;     // written before the uninstall; empty: none
+        std::u16string stays_told; // the closing box's lines after its first
+        std::vector<std::string> gone, kept;
+    };
+    const std::string apps = home("Apps"), tools = home("Apps/Tools");
+    const std::u16string made = u"\n      it holds files that are not the program's";
+    const std::u16string before = u"\n      it was there before the install";
+    const std::u16string one = u"\n\nThe folder the program was installed in stays:\n   ";
+    const TCase cases[] = {
+        {"made and empty", tools + "/Zel", "", "", u"", {apps}, {}},
+        {"made, holding a file of the user's",
+         tools + "/Zel",
+         "",
+         apps + "/list.txt",
+         one + widen(apps) + made,
+         {tools},
+         {apps + "/list.txt"}},
+        {"there before", tools + "/Zel", apps, "", one + widen(apps) + before, {tools}, {apps}},
+        {"both, the lower made and kept",
+         tools + "/Zel",
+         apps,
+         tools + "/plan.odt",
+         u"\n\nThe folders the program was installed in stay:\n   " + widen(tools) + made + u"\n   " + widen(apps) +
+             before,
+         {},
+         {tools + "/plan.odt"}},
+        {"nothing above", home("Zel"), "", "", u"", {}, {}},
+        {"the default place", home(".local/share/Zelvane"), "", "", u"", {}, {home(".local/share")}},
+        {"outside the home folder",
+         disk + "/Apps/Zel",
+         disk,
+         disk + "/Apps/list.txt",
+         one + widen(disk + "/Apps") + made,
+         {},
+         {disk + "/Apps/list.txt"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(apps);
+        std::filesystem::remove_all(disk);
+        if (!c.before.empty())
+            std::filesystem::create_directories(c.before);
+        const std::string folder = install(c.folder); // an absolute path stays itself below home()
+        if (!c.user_file.empty())
+            write_bytes(c.user_file, "mine");
+        uninstalL = true;
+        ui_->answers = {mb::IDYES, mb::IDYES};
+        run();
+        EXPECT_EQ(texts().back(), ALL_DELETED + c.stays_told);
+        EXPECT_FALSE(std::filesystem::exists(folder));
+        for (const std::string& f : c.gone)
+            EXPECT_FALSE(std::filesystem::exists(f)) << f;
+        for (const std::string& f : c.kept)
+            EXPECT_TRUE(std::filesystem::exists(f)) << f;
     }
 }
 
@@ -523,7 +598,8 @@ TEST_F(UninstallRun, TheUsersFilesAreNamedFirstAndKeptWithTheirFolder) {
     EXPECT_EQ(t[2], question);
     EXPECT_EQ(t[3], u"The folder\n   " + std::u16string(wide(folder).Str_ptr()) +
                         u"\nhas been kept: it holds files that may contain data.");
-    EXPECT_EQ(t[4], ALL_DELETED);
+    // ~/Apps, which the install made, holds the kept folder.
+    EXPECT_EQ(t[4], all_deleted_but_apps(u"it holds files that are not the program's"));
     EXPECT_EQ(listing(folder), "copy.zve notes.txt photo.jpg report.odt");
     for (const char* f : mine)
         EXPECT_EQ(read_all(folder + "/" + f), std::string("mine: ") + f);
@@ -577,7 +653,7 @@ TEST_F(UninstallRun, TheDataFolderRule) {
         ui_->answers = {mb::IDYES, mb::IDYES, mb::IDYES};
         run();
         const auto t = texts();
-        EXPECT_EQ(t.back(), ALL_DELETED) << c.name;
+        EXPECT_EQ(t.back(), all_deleted_but_apps(u"it was there before the install")) << c.name;
         EXPECT_FALSE(std::filesystem::exists(folder)) << c.name;
         if (c.data != home("")) {
             EXPECT_EQ(std::filesystem::exists(home("Data")), !c.data_removed) << c.name;
