@@ -649,6 +649,19 @@ void note_work_entry(const std::string& given, uint64_t device, uint64_t inode) 
     note_line(path, line_of(path, identity_of(path, device, inode)));
 }
 
+bool note_fresh_work_entry(const std::string& given, uint64_t device, uint64_t inode) {
+    const std::string path = journal_path_of(given);
+    {
+        // Taken under the lock, so that two threads drawing the same name do not both note it.
+        std::lock_guard<std::mutex> lock(journal_mutex);
+        if (made_here.count(path) != 0 || live_paths.count(path) != 0)
+            return false;
+        made_here[path] = {device, inode};
+    }
+    note_line(path, line_of(path, identity_of(path, device, inode)));
+    return true;
+}
+
 void note_made_path(const std::string& given) {
     const std::string path = journal_path_of(given);
     if (const plat::os::TFileInfo now = entry_now(path); now.exists)
