@@ -545,8 +545,8 @@ void tell_done(const std::vector<std::string>& done, const std::string& rel, TMe
 
 // Undoes, in reverse, every move not undone yet; each one's outcome goes into the journal once
 // it is made. False when something could not be put back now.
-bool undo_moves(const std::vector<TMergeStep>& steps, TMovesNow& moves, TUndoProgress& progress,
-                TMergeSettled& settled, TSettleProgress& shown) {
+bool undo_moves(const std::vector<TMergeStep>& steps, TMovesNow& moves, TUndoProgress& progress, TMergeSettled& settled,
+                TSettleProgress& shown) {
     bool stuck = false;
     const std::string& private_folder = steps.front().note.private_folder;
     for (size_t i = steps.size(); i-- > 0;) {

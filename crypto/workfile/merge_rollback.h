@@ -91,4 +91,3 @@ bool parse_progress(char mark, const std::string& rest, std::string& private_fol
 // still so, no move was made and all in it is the unpacking's, to erase whole.
 TMergeSettled settle_merge(const std::vector<TMergeStep>& steps, uint64_t unpacked = 0);
 TMergeSettled settle_merge(const std::vector<TMergeStep>& steps, uint64_t unpacked, TUndoProgress& progress);
-
