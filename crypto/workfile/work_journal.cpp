@@ -792,7 +792,9 @@ int settle_work_inside_merges(const TJournalText& text, std::string& kept, std::
         if (move.earlier)
             private_folders.erase(move.note.private_folder);
     int erased = 0;
-    for (const auto& [path, named] : text.paths) {
+    for (const auto& line : text.paths) {
+        const std::string& path = line.first;
+        const TNamed& named = line.second;
         const bool inside = std::any_of(private_folders.begin(), private_folders.end(),
                                         [&path](const std::string& f) { return path != f && is_or_below(path, f); });
         if (!inside || moved.count(path) != 0 || !is_work_name(name_of(path)))
