@@ -115,8 +115,12 @@ plat::os::TOsResult random_rename(int folder_fd, const std::string& name, const 
             return plat::os::TOsResult::failure(plat::os::ERROR_INVALID_DATA, "no random name could be drawn");
         renamed = plat::os::beside(path, renamed_name);
         // Journaled before the name exists: a kill or a refused removal leaves a name the
-        // next start knows, and the file it must be.
-        note_work_entry(renamed, id.device, id.inode);
+        // next start knows, and the file it must be. A name the journal gives another file
+        // still is not drawn again.
+        if (!note_fresh_work_entry(renamed, id.device, id.inode)) {
+            last = plat::os::TOsResult::failure(plat::os::ERROR_ALREADY_EXISTS, "the name is taken: " + renamed);
+            continue;
+        }
         last = plat::os::rename_at_no_replace(folder_fd, name, renamed_name, path, renamed);
         if (last)
             return last;
@@ -177,12 +181,11 @@ plat::os::TOsResult erase_regular(const TFolderEntry& entry, std::string* left_o
     }
     if (plat::os::TOsResult r = file.close(); !r)
         return r;
-    if (!other_names && batcH) {
-        if (!batcH->hold(entry))
-            return plat::os::TOsResult::failure(plat::os::last_error(), "cannot rename " + entry.shown);
-    } else if (plat::os::TOsResult r = remove_name(entry, left_over); !r) {
-        return r;
-    }
+    // A file the batch cannot hold (every short name it could take there is held already)
+    // goes at once, as without a batch: its overwrite is on the disk by then.
+    if (other_names || !batcH || !batcH->hold(entry))
+        if (plat::os::TOsResult r = remove_name(entry, left_over); !r)
+            return r;
     const auto id = std::make_pair(entry.id.device, entry.id.inode);
     if (other_names)
         kept.insert(id);
@@ -268,16 +271,16 @@ TEraseFlushBatch::~TEraseFlushBatch() {
 }
 
 bool TEraseFlushBatch::hold(const TFolderEntry& entry) {
-    plat::os::TOsResult last;
     for (int attempt = 0; attempt < ERASE_RENAME_TRIES; ++attempt) {
         std::string name;
         if (!random_erase_name(entry.name, name))
             break;
         const std::string path = holding_.shown(name);
-        // Journaled before the name exists, as the file it must be.
-        note_work_entry(path, entry.id.device, entry.id.inode);
-        last = plat::os::rename_between_no_replace(entry.folder_fd, entry.name, holding_.fd(), name, entry.shown, path);
-        if (last) {
+        // Journaled before the name exists, as the file it must be; never a name the journal
+        // gives a file held already (few characters make the same name likely).
+        if (!note_fresh_work_entry(path, entry.id.device, entry.id.inode))
+            continue;
+        if (plat::os::rename_between_no_replace(entry.folder_fd, entry.name, holding_.fd(), name, entry.shown, path)) {
             held_.push_back({name, {entry.id.device, entry.id.inode}});
             return true;
         }
@@ -285,7 +288,6 @@ bool TEraseFlushBatch::hold(const TFolderEntry& entry) {
     }
     // What is done with it then, its overwrite is on the disk first.
     (void)plat::os::sync_file_system(holding_.fd(), holding_.path(), 0, nullptr);
-    report(u"Cannot rename file: ", entry.shown, last.message);
     return false;
 }
 

@@ -75,6 +75,8 @@ public:
     // name could not go: what is left stays, in the journal, for the next start (reported).
     bool flush();
     // For the erase itself: the overwritten file `entry` names goes into the holding folder.
+    // False when no name there could be had for it (another disk, every short name it could
+    // take held already): its overwrite is on the disk then, and the erase removes it at once.
     [[nodiscard]] bool hold(const plat::os::TFolderEntry& entry);
 
 private:

@@ -649,6 +649,19 @@ void note_work_entry(const std::string& given, uint64_t device, uint64_t inode) 
     note_line(path, line_of(path, identity_of(path, device, inode)));
 }
 
+bool note_fresh_work_entry(const std::string& given, uint64_t device, uint64_t inode) {
+    const std::string path = journal_path_of(given);
+    {
+        // Taken under the lock, so that two threads drawing the same name do not both note it.
+        std::lock_guard<std::mutex> lock(journal_mutex);
+        if (made_here.count(path) != 0 || live_paths.count(path) != 0)
+            return false;
+        made_here[path] = {device, inode};
+    }
+    note_line(path, line_of(path, identity_of(path, device, inode)));
+    return true;
+}
+
 void note_made_path(const std::string& given) {
     const std::string path = journal_path_of(given);
     if (const plat::os::TFileInfo now = entry_now(path); now.exists)
@@ -763,12 +776,46 @@ void replace_journal(plat::os::TLockedFile& journal, const std::string& kept) {
         (void)fresh.remove();
 }
 
+// A work entry of the run's own inside a merge's private folder (the trial folder of a disk's
+// probe, cut off with the run) is not the unpacking's, and the undo would keep the folder for
+// it: it is settled before the undo, as its own line says. What the moves name is left to the
+// undo. The paths settled here, in `settled_now`.
+int settle_work_inside_merges(const TJournalText& text, std::string& kept, std::set<std::string>& settled_now) {
+    std::set<std::string> private_folders, moved;
+    for (const TMergeStep& move : text.moves) {
+        moved.insert(move.note.work);
+        // One of an earlier version keeps its private folder as it is, told.
+        if (!move.earlier)
+            private_folders.insert(move.note.private_folder);
+    }
+    for (const TMergeStep& move : text.moves)
+        if (move.earlier)
+            private_folders.erase(move.note.private_folder);
+    int erased = 0;
+    for (const auto& line : text.paths) {
+        const std::string& path = line.first;
+        const TNamed& named = line.second;
+        const bool inside = std::any_of(private_folders.begin(), private_folders.end(),
+                                        [&path](const std::string& f) { return path != f && is_or_below(path, f); });
+        if (!inside || moved.count(path) != 0 || !is_work_name(name_of(path)))
+            continue;
+        const TSettled settled = settle(path, named);
+        erased += settled.erased;
+        if (settled.keep)
+            kept += line_of(path, named) + '\n';
+        settled_now.insert(path);
+    }
+    return erased;
+}
+
 // Settles every line of the ended process's journal; the journal goes when nothing is left to
 // settle, and keeps only what is left otherwise.
 int settle_journal(plat::os::TLockedFile& journal) {
     int erased = 0;
     std::string kept;
     const TJournalText text = named_in(journal);
+    std::set<std::string> first;
+    erased += settle_work_inside_merges(text, kept, first);
     std::set<std::string> left_alone;
     const std::set<std::string> held = settle_merges(journal, text, kept, left_alone);
     const auto below = [](const std::string& at, const std::set<std::string>& folders) {
@@ -776,7 +823,7 @@ int settle_journal(plat::os::TLockedFile& journal) {
     };
     for (const auto& [path, named] : text.paths) {
         // The private folder of a merge settled or of an earlier version is left as it is.
-        if (below(path, left_alone))
+        if (first.count(path) != 0 || below(path, left_alone))
             continue;
         if (below(path, held)) {
             kept += line_of(path, named) + '\n';

@@ -29,6 +29,12 @@ void note_work_path(const std::string& path);
 // entry has its name already, on its disk known by what the disk carries; on a disk without
 // lasting inode numbers, its random name alone. Only such entries are erased by the next start.
 void note_work_entry(const std::string& path, uint64_t device, uint64_t inode);
+// As note_work_entry, for a name drawn at random: false, and nothing noted, while this run's
+// journal still names an entry at that path (a file an erase holds or left there, or one about
+// to be given the name). The journal knows an entry by its path: a second line would take the
+// first one's place, and the strike-out of a rename refused for the name taken would take the
+// first entry's line with it, leaving that file to no one.
+[[nodiscard]] bool note_fresh_work_entry(const std::string& path, uint64_t device, uint64_t inode);
 // Notes the entry that path names now, not following a link; nothing when there is none.
 void note_made_path(const std::string& path);
 // Whether the entry at path (not followed) is the one this run noted as made there.

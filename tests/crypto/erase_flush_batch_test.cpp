@@ -35,24 +35,39 @@ protected:
 };
 
 TEST_F(EraseFlushBatchTest, TheNamesGoOnlyAfterTheFlushAndAKillLeavesThemToTheNextStart) {
+    // Names of five characters leave one random one: thirty files must draw names another
+    // held file has, and one of four characters or fewer can only be held as ".ZVX".
+    std::vector<std::string> crowded, short_names;
+    for (int i = 0; i < 30; ++i)
+        crowded.push_back("f" + std::to_string(100 + i) + "t");
+    for (const char* name : {"a", "bb", "ccc", "dddd"})
+        short_names.emplace_back(name);
     struct TCase {
         const char* what;
+        std::vector<std::string> names;
         bool killed; // the run ends before the batch's flush
+        size_t held; // what waits in the holding folder then
     };
-    const TCase cases[] = {{"flushed", false}, {"killed before the flush", true}};
+    const TCase cases[] = {
+        {"flushed", {"a.txt", "b.txt", "c.txt"}, false, 0},
+        {"killed before the flush", {"a.txt", "b.txt", "c.txt"}, true, 3},
+        {"killed, names drawn twice", crowded, true, crowded.size()},
+        {"killed, one name for all", short_names, true, 1},
+        {"flushed, one name for all", short_names, false, 0},
+    };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string hold = dir_.path() + "/hold", in = hold + "/in";
         fs::remove_all(hold);
         fs::create_directories(in);
-        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        for (const std::string& name : c.names)
             write_text(in + "/" + name, CLEAR);
         run_child([&] {
             plat::os::TFolderHandle holding, folder;
             if (!holding.open(hold) || !folder.open(in))
                 return;
             TEraseFlushBatch batch(holding);
-            for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+            for (const std::string& name : c.names) {
                 plat::os::TFolderEntry entry;
                 if (!plat::os::entry_at(folder.fd(), name, folder.shown(name), entry) ||
                     erase_entry_in(entry) != TEraseResult::Erased)
@@ -63,16 +78,13 @@ TEST_F(EraseFlushBatchTest, TheNamesGoOnlyAfterTheFlushAndAKillLeavesThemToTheNe
         });
         // The folder they were in is empty at once, whatever came after.
         EXPECT_TRUE(fs::is_empty(in));
-        if (c.killed) {
-            const std::vector<std::string> waiting = work_entries_in(hold);
-            EXPECT_EQ(waiting.size(), 3u);
-            for (const std::string& bytes : contents_below(hold))
-                EXPECT_EQ(bytes.find(CLEAR), std::string::npos) << "overwritten before it waits";
-        } else {
-            EXPECT_TRUE(work_entries_in(hold).empty()) << "gone with the flush";
-        }
+        // Every name there but the folder's own (".ZVX" alone is no name the sweep's tests know).
+        EXPECT_EQ(names_in(hold).size(), c.held + 1);
+        for (const std::string& bytes : contents_below(hold))
+            EXPECT_EQ(bytes.find(CLEAR), std::string::npos) << "overwritten before it waits";
         (void)sweep_work_files(); // the next start
-        EXPECT_TRUE(work_entries_in(hold).empty());
+        EXPECT_EQ(names_in(hold), std::vector<std::string>{"in"})
+            << "each held file is the journal's to the next start";
         EXPECT_TRUE(contents_below(hold).empty());
     }
 }

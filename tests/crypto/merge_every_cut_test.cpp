@@ -43,6 +43,48 @@ std::vector<std::string> snapshot(const std::string& top) {
     return seen;
 }
 
+// The name of the trial folder a disk's probe makes, as the probe gives it.
+constexpr const char* TRIAL = ".zve-0123456789ab.probe";
+
+// Cuts the run as a kill at its nth write, flush, rename or removal, but first leaves in each
+// hidden folder in `folder` a work folder of the run's own, journaled as a disk's probe
+// journals its trial folder (tried in the folder a move goes to): as a probe cut off there.
+class TKillLeavingWork : public plat::os::TFileFaults {
+public:
+    TKillLeavingWork(long n, std::string folder) : n_(n), folder_(std::move(folder)) {
+        plat::os::set_file_faults(this);
+    }
+    size_t before_write(const std::string& path, size_t n) override {
+        count(path);
+        return n;
+    }
+    unsigned before_sync(const std::string& path) override { return count(path); }
+    unsigned before_rename(const std::string& from, const std::string&) override { return count(from); }
+    unsigned before_remove(const std::string& path) override { return count(path); }
+
+private:
+    unsigned count(const std::string& path) {
+        // Not at a line of the journal, which is written with the journal held: the trial
+        // folder's own lines wait for it.
+        if (leaving_ || ++seen_ < n_ || path.rfind(work_journal_folder(), 0) == 0)
+            return 0;
+        leaving_ = true;
+        for (const std::string& name : names_in(folder_))
+            if (name.rfind(UNZIP, 0) == 0) {
+                const std::string trial = folder_ + "/" + name + "/" + TRIAL;
+                note_work_path(trial);
+                fs::create_directory(trial);
+                note_made_path(trial);
+                write_text(trial + "/c", "tried");
+            }
+        ::_exit(0);
+    }
+    long n_;
+    long seen_ = 0;
+    bool leaving_ = false;
+    std::string folder_;
+};
+
 class MergeEveryCutTest : public TWorkJournalTest {
 protected:
     void SetUp() override {
@@ -158,6 +200,26 @@ TEST_F(MergeEveryCutTest, AMergeCutAtAnyOperationIsSettledByTheNextStart) {
         (void)sweep_work_files();
         judge("the merge cut at operation " + std::to_string(n) + " of " + std::to_string(total_),
               take_interrupted_merges());
+        user_folder(false);
+    }
+}
+
+// A work folder of the run's own that the kill left in the hidden folder goes with the
+// hidden folder: it is none of the user's, and no reason to keep the hidden folder.
+TEST_F(MergeEveryCutTest, AWorkFolderOfTheRunLeftInTheHiddenFolderGoesWithIt) {
+    // Cut while the merge notes its moves, while it moves, and once every move was made.
+    for (const long cut : {total_ / 2, total_ - total_ / 4, total_ - 2}) {
+        run_child([&] {
+            TKillLeavingWork kill(cut, album_);
+            TString target, path = wide(container_), key(KEY), err;
+            (void)decrypt_file(target, path, key, true, err, nullptr);
+        });
+        bool left = false;
+        for (const std::string& name : names_in(album_))
+            left = left || (name.rfind(UNZIP, 0) == 0 && fs::exists(album_ + "/" + name + "/" + TRIAL));
+        EXPECT_TRUE(left) << "the cut lands inside the merge";
+        (void)sweep_work_files();
+        judge("the merge cut at " + std::to_string(cut) + " of " + std::to_string(total_), take_interrupted_merges());
         user_folder(false);
     }
 }
