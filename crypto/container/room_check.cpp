@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "crypto/workfile/work_file.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/native_path.h"
 #include "platform/os/folder_handle.h"
@@ -9,10 +10,6 @@
 
 namespace {
 
-// As much as an unpacking leaves free: a disk filled to the last byte fails the user's other
-// programs, and a file system's own records.
-constexpr unsigned long long RESERVE_CAP = 1ULL << 30;
-constexpr unsigned long long RESERVE_PARTS = 20;
 constexpr unsigned long long KB = 1024;
 constexpr unsigned long long MB = KB * KB;
 
@@ -43,17 +40,14 @@ void append_size(TString& text, unsigned long long bytes, bool up) {
 
 void room_text(TString& err, const TString& target, unsigned long long needed, unsigned long long free_bytes,
                unsigned long long reserve) {
-    TString folder;
-    get_dir(folder, without_slash(target).Str_ptr());
-    err << u"There is not enough room on the disk for:\n   " << target << u"\nin the folder:\n   "
-        << without_slash(folder) << u"\nIt needs ";
-    append_size(err, needed, true);
-    err << u", but only ";
-    append_size(err, free_bytes, false);
-    err << u" are free there, of which ";
-    append_size(err, reserve, true);
-    err << u" must stay free."
-        << u"\nNothing of yours was changed. Make room on that disk, or choose another folder, and try again.";
+    TString figures(u"\nIt needs ");
+    append_size(figures, needed, true);
+    figures << u", but only ";
+    append_size(figures, free_bytes, false);
+    figures << u" are free there, of which ";
+    append_size(figures, reserve, true);
+    figures << u" must stay free.";
+    out_of_room_text(err, target, figures);
 }
 
 bool room_for_file(const TString& target, long long needed, TString& err) {
@@ -66,7 +60,7 @@ bool room_for_file(const TString& target, long long needed, TString& err) {
     if (!held.open(native_path(folder)) || !plat::os::folder_space(held.fd(), space))
         return true;
     const auto wanted = static_cast<unsigned long long>(std::max(needed, 0LL));
-    const unsigned long long reserve = std::min(RESERVE_CAP, space.size / RESERVE_PARTS);
+    const unsigned long long reserve = plat::os::unpack_reserve(space.size);
     if (wanted <= space.free && space.free - wanted >= reserve)
         return true;
     room_text(err, target, wanted, space.free, reserve);

@@ -1,5 +1,7 @@
 #include "crypto/workfile/journal_escape.h"
 
+#include <cstdlib>
+
 std::string journal_escaped(const std::string& path) {
     std::string out;
     for (const char c : path) {
@@ -32,4 +34,13 @@ std::string journal_unescaped(const std::string& text) {
         }
     }
     return out;
+}
+
+bool read_journal_number(const std::string& line, size_t& at, uint64_t& value) {
+    char* end = nullptr;
+    value = std::strtoull(line.c_str() + at, &end, 10);
+    if (end == line.c_str() + at || *end != ' ')
+        return false;
+    at = static_cast<size_t>(end - line.c_str()) + 1;
+    return true;
 }

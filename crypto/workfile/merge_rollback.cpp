@@ -1,6 +1,5 @@
 #include "crypto/workfile/merge_rollback.h"
 
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -31,15 +30,6 @@ constexpr char JUDGED_MARK = 'J';   // "J 1|0 private": judged complete, or its 
 constexpr char CLEARING_MARK = 'C'; // "C private": every move settled, the private folder cleared next
 constexpr char WHOLE_MARK = 'W';    // "W private": nothing moved, all in the private folder erased next
 
-bool read_number(const std::string& text, size_t& at, uint64_t& value) {
-    char* end = nullptr;
-    value = std::strtoull(text.c_str() + at, &end, 10);
-    if (end == text.c_str() + at || *end != ' ')
-        return false;
-    at = static_cast<size_t>(end - text.c_str()) + 1;
-    return true;
-}
-
 bool read_word(const std::string& text, size_t& at, std::string& word) {
     const size_t space = text.find(' ', at);
     if (space == std::string::npos || space == at)
@@ -67,12 +57,12 @@ bool read_paths(const std::string& text, size_t& at, TMergeStepNote& note) {
 // A line of an earlier version: "m fresh-dev fresh-ino R|M old-dev old-ino paths".
 bool parse_earlier(const std::string& rest, TMergeStepNote& step) {
     size_t at = 0;
-    if (!read_number(rest, at, step.fresh_device) || !read_number(rest, at, step.fresh_inode) || rest.size() < at + 2 ||
-        (rest[at] != 'R' && rest[at] != 'M') || rest[at + 1] != ' ')
+    if (!read_journal_number(rest, at, step.fresh_device) || !read_journal_number(rest, at, step.fresh_inode) ||
+        rest.size() < at + 2 || (rest[at] != 'R' && rest[at] != 'M') || rest[at + 1] != ' ')
         return false;
     step.replaces = rest[at] == 'R';
     at += 2;
-    return read_number(rest, at, step.old_device) && read_number(rest, at, step.old_inode) &&
+    return read_journal_number(rest, at, step.old_device) && read_journal_number(rest, at, step.old_inode) &&
            read_paths(rest, at, step);
 }
 
@@ -464,14 +454,15 @@ bool parse_merge_step(char mark, const std::string& rest, TMergeStep& step) {
     size_t at = 0;
     uint64_t mtime = 0, old_mtime = 0;
     std::string kind, replaces, old_kind;
-    if (!read_word(rest, at, step.disk) || !read_number(rest, at, step.root.inode) ||
-        !read_number(rest, at, step.root.birth) || !read_number(rest, at, step.private_folder.inode) ||
-        !read_number(rest, at, step.private_folder.birth) || !read_number(rest, at, step.fresh.inode) ||
-        !read_number(rest, at, step.fresh.birth) || !read_number(rest, at, step.fresh.size) ||
-        !read_number(rest, at, mtime) || !read_word(rest, at, kind) || !read_number(rest, at, step.tree) ||
-        !read_word(rest, at, replaces) || !read_number(rest, at, step.old.inode) ||
-        !read_number(rest, at, step.old.birth) || !read_number(rest, at, step.old.size) ||
-        !read_number(rest, at, old_mtime) || !read_word(rest, at, old_kind) || !read_paths(rest, at, step.note))
+    if (!read_word(rest, at, step.disk) || !read_journal_number(rest, at, step.root.inode) ||
+        !read_journal_number(rest, at, step.root.birth) || !read_journal_number(rest, at, step.private_folder.inode) ||
+        !read_journal_number(rest, at, step.private_folder.birth) || !read_journal_number(rest, at, step.fresh.inode) ||
+        !read_journal_number(rest, at, step.fresh.birth) || !read_journal_number(rest, at, step.fresh.size) ||
+        !read_journal_number(rest, at, mtime) || !read_word(rest, at, kind) ||
+        !read_journal_number(rest, at, step.tree) || !read_word(rest, at, replaces) ||
+        !read_journal_number(rest, at, step.old.inode) || !read_journal_number(rest, at, step.old.birth) ||
+        !read_journal_number(rest, at, step.old.size) || !read_journal_number(rest, at, old_mtime) ||
+        !read_word(rest, at, old_kind) || !read_paths(rest, at, step.note))
         return false;
     step.fresh.mtime_ns = static_cast<int64_t>(mtime);
     step.old.mtime_ns = static_cast<int64_t>(old_mtime);

@@ -275,11 +275,11 @@ void TWorkFile::Discard() {
     folder_.close();
 }
 
-void out_of_room_text(TString& err, const TString& target) {
+void out_of_room_text(TString& err, const TString& target, const TString& figures) {
     TString folder;
     get_dir(folder, without_slash(target).Str_ptr());
     err << u"There is not enough room on the disk for:\n   " << target << u"\nin the folder:\n   "
-        << without_slash(folder)
+        << without_slash(folder) << figures
         << u"\nNothing of yours was changed. Make room on that disk, or choose another folder, and try again.";
 }
 

@@ -93,8 +93,9 @@ void journal_failed_text(TString& err, const std::string& why);
 // followed by the disk's reason (when it gave one) on a line of its own.
 void not_flushed_text(TString& err, const TString& target, const std::string& reason);
 
-// The text for a file or folder the disk had no room for, naming it and the folder it was for.
-void out_of_room_text(TString& err, const TString& target);
+// The text for a file or folder the disk had no room for, naming it and the folder it was for;
+// FIGURES, when the sizes are known, follows the folder's line as they are to be shown.
+void out_of_room_text(TString& err, const TString& target, const TString& figures = {});
 
 // Asks whether the existing file at path may be over-written ("File Exists:"), with No the
 // default: true on yes.

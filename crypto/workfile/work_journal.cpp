@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -157,21 +156,12 @@ std::string line_of(const std::string& path, const TNamed& named) {
     return "I " + ids + journal_escaped(path);
 }
 
-bool read_number(const std::string& rest, size_t& at, uint64_t& value) {
-    char* end = nullptr;
-    value = std::strtoull(rest.c_str() + at, &end, 10);
-    if (end == rest.c_str() + at || *end != ' ')
-        return false;
-    at = static_cast<size_t>(end - rest.c_str()) + 1;
-    return true;
-}
-
 // "disk inode birth path" ('I'), or "device inode path" of an earlier version ('i').
 bool parse_identity(const std::string& rest, bool earlier, TNamed& named, std::string& path) {
     size_t at = 0;
     if (earlier) {
         uint64_t device = 0;
-        if (!read_number(rest, at, device))
+        if (!read_journal_number(rest, at, device))
             return false;
         named.disk = "dev:" + std::to_string(device);
     } else {
@@ -181,7 +171,7 @@ bool parse_identity(const std::string& rest, bool earlier, TNamed& named, std::s
         named.disk = rest.substr(0, space);
         at = space + 1;
     }
-    if (!read_number(rest, at, named.inode) || (!earlier && !read_number(rest, at, named.birth)))
+    if (!read_journal_number(rest, at, named.inode) || (!earlier && !read_journal_number(rest, at, named.birth)))
         return false;
     named.identified = true;
     path = journal_unescaped(rest.substr(at));
@@ -218,7 +208,7 @@ void merge_progress(TUndoProgress& into, TUndoProgress& line) {
 // "tree path" of a 'U' line.
 bool parse_unpacked(const std::string& rest, uint64_t& tree, std::string& path) {
     size_t at = 0;
-    if (!read_number(rest, at, tree))
+    if (!read_journal_number(rest, at, tree))
         return false;
     path = journal_unescaped(rest.substr(at));
     return !path.empty();

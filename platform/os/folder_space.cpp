@@ -5,6 +5,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 #include <utility>
@@ -83,6 +84,12 @@ TOsResult folder_space(int folder_fd, TFolderSpace& space) {
 void set_mounted_spaces(std::optional<std::vector<TMountedSpace>> mounts) {
     std::lock_guard<std::mutex> lock(mountS_mutex);
     mounteD_spaces = std::move(mounts);
+}
+
+uint64_t unpack_reserve(uint64_t disk_size) {
+    constexpr uint64_t cap = 1ULL << 30;
+    constexpr uint64_t parts = 20;
+    return std::min(cap, disk_size / parts);
 }
 
 } // namespace plat::os

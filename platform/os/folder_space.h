@@ -19,6 +19,11 @@ struct TFolderSpace {
 
 TOsResult folder_space(int folder_fd, TFolderSpace& space);
 
+// What an unpacking or a decrypt leaves free on a disk of DISK_SIZE bytes: 5 %, at most 1 GB.
+// A disk filled to the last byte fails the user's other programs and the file system's own
+// records, and a small archive can claim far more than it is worth.
+uint64_t unpack_reserve(uint64_t disk_size);
+
 // Tests: file systems that stand mounted on the given folders. A folder at or below one of
 // them, on the same device, is judged by the closest; nullopt asks the real file systems again.
 struct TMountedSpace {

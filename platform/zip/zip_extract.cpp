@@ -69,11 +69,6 @@ std::string refusal(const TZipEntry& entry) {
     return {};
 }
 
-// Unpacking leaves this much of the disk free: a small archive can claim far more than it
-// is worth, and a disk filled to the last byte stops the rest of the system too.
-constexpr uint64_t RESERVE_CAP = 1ull << 30;
-constexpr uint64_t RESERVE_PARTS = 20; // 5%
-
 // The sizes the archive gives its entries must fit in the free space of the file system that
 // holds `dest`, less the reserve, or the archive is refused before a byte is written. The
 // message names `shown`, the folder the user unpacks into; the figures go up with it, for the
@@ -87,7 +82,7 @@ TZipResult room_for(const plat::os::TFolderHandle& dest, const std::string& show
     plat::os::TFolderSpace space;
     if (!plat::os::folder_space(dest.fd(), space))
         return {}; // a file system that cannot say is left to tell a full disk when it is one
-    const uint64_t reserve = std::min(RESERVE_CAP, space.size / RESERVE_PARTS);
+    const uint64_t reserve = plat::os::unpack_reserve(space.size);
     if (needed <= space.free && space.free - needed >= reserve)
         return {};
     TZipResult r =

@@ -67,3 +67,25 @@ TEST(FolderSpaceTest, TheFolderHeldIsJudgedWhateverItsNameIsNow) {
 }
 
 } // namespace
+
+// The reserve is a twentieth of the disk, rounded down, and never more than 1 GB however large
+// the disk: both the unpacking and a single file's decrypt judge a disk by this one figure.
+TEST(UnpackReserveTest, ATwentiethOfTheDiskAtMostOneGigabyte) {
+    constexpr uint64_t GB = 1ULL << 30;
+    const struct {
+        uint64_t disk;
+        uint64_t reserve;
+    } cases[] = {
+        {0, 0},
+        {19, 0},
+        {20, 1},
+        {39, 1},
+        {20 * 1000, 1000},
+        {20 * GB - 20, GB - 1},
+        {20 * GB, GB},
+        {20 * GB + 20, GB},
+        {UINT64_MAX, GB},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(plat::os::unpack_reserve(c.disk), c.reserve) << "disk of " << c.disk << " bytes";
+}
