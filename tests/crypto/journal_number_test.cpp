@@ -30,8 +30,9 @@ TEST(JournalNumberTest, ReadsANumberEndedByASpaceAndNothingElse) {
         uint64_t value = 0;
         EXPECT_EQ(read_journal_number(c.line, at, value), c.read) << '"' << c.line << '"';
         EXPECT_EQ(at, c.read ? c.after : c.at) << '"' << c.line << '"';
-        if (c.read)
+        if (c.read) {
             EXPECT_EQ(value, c.value) << '"' << c.line << '"';
+        }
     }
 }
 
