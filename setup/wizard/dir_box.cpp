@@ -5,6 +5,7 @@
 #include "foundation/diag/messages.h"
 #include "foundation/files/native_path.h"
 #include "platform/os/file_ops.h"
+#include "platform/os/folder_handle.h"
 #include "platform/os/volumes.h"
 
 namespace {
@@ -21,7 +22,14 @@ bool on_network_volume(const std::string& path) {
 
 } // namespace
 
-bool dir_exists(const char* path) { return path && path[0] && plat::os::is_folder(path); }
+// A folder that is there but may not be read is no place to install into: it is held open for
+// reading, as its listing would be.
+bool dir_exists(const char* path) {
+    if (!path || !path[0] || !plat::os::is_folder(path))
+        return false;
+    plat::os::TFolderHandle held;
+    return bool(held.open(path));
+}
 
 const char16_t* install_folder_error(const TString& folder) {
     const std::string path = native_path(folder);

@@ -124,10 +124,13 @@ TEST_F(DecryptInPlace, OnlyNamesakesAreReplacedAndTheRestStays) {
          u"\n   a.txt   (not yours)",
          true},
     };
+    std::string passed_over;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.needs_other_user && ::geteuid() != 0)
+        if (c.needs_other_user && ::geteuid() != 0) {
+            passed_over += std::string("\n  ") + c.what;
             continue;
+        }
         TTempDir dir;
         const InPlaceFolder f(dir.path());
         TString path = wide(f.folder), key(KEY), err, none, stays;
@@ -160,6 +163,8 @@ TEST_F(DecryptInPlace, OnlyNamesakesAreReplacedAndTheRestStays) {
         EXPECT_EQ(entries(f.outside), outside);
         EXPECT_EQ(names_in(dir.path()).size(), ok ? 2u : 3u) << "nothing left beside the folder";
     }
+    if (!passed_over.empty())
+        GTEST_SKIP() << "another user's file can be made only by root; these rows did not run:" << passed_over;
 }
 
 // The question names what yes replaces in the folder, marks a copy the user changed after the

@@ -4,10 +4,8 @@
 // the user cannot read; a folder's entry the disk did not confirm says what the disk said.
 #include <gtest/gtest.h>
 
-#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,50 +22,12 @@
 #include "tests/crypto/zve_container_support.h"
 #include "tests/crypto/zve_support.h"
 #include "tests/support/ui_double.h"
+#include "tests/support/without_root_access.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using plat::os::TSwapPoint;
-
-// The superuser passes every permission check by the two capabilities below; without them
-// in its effective set it is held to a folder's mode bits as its owner, as a plain user is.
-// The set is the calling thread's: the decrypt opens what it merges into on the thread that
-// called it, which is the test's.
-class TOwnerChecks {
-public:
-    TOwnerChecks() = default;
-    TOwnerChecks(const TOwnerChecks&) = delete;
-    TOwnerChecks& operator=(const TOwnerChecks&) = delete;
-    ~TOwnerChecks() { (void)Restore(); }
-
-    // False, with errno, when the set cannot be read or changed here.
-    bool Apply() {
-        if (!Read(savED))
-            return false;
-        __user_cap_data_struct lowered[2] = {savED[0], savED[1]};
-        for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
-            lowered[cap / 32].effective &= ~(1u << (cap % 32));
-        if (!Write(lowered))
-            return false;
-        applieD = true;
-        return true;
-    }
-    bool Restore() { return !std::exchange(applieD, false) || Write(savED); }
-
-private:
-    static bool Read(__user_cap_data_struct (&data)[2]) {
-        __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
-        return ::syscall(SYS_capget, &head, data) == 0;
-    }
-    static bool Write(__user_cap_data_struct (&data)[2]) {
-        __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
-        return ::syscall(SYS_capset, &head, data) == 0;
-    }
-
-    __user_cap_data_struct savED[2]{};
-    bool applieD = false;
-};
 
 // The moments a row acts at: once the user agreed to the merge (the folder merged into is the
 // path), at the first flush of one folder, at the listing of one folder.
@@ -150,7 +110,7 @@ protected:
     // Encrypts a folder Docs, arranges the row's fault and decrypts: the decrypt fails, the
     // user reads the row's reason, and the container stays. `owner_checks`, when given, is
     // applied once the user agreed to the merge and let go of when the decrypt returns.
-    void Check(const TRow& row, TOwnerChecks* owner_checks = nullptr) {
+    void Check(const TRow& row, TWithoutRootAccess* owner_checks = nullptr) {
         SCOPED_TRACE(row.what);
         TTempDir dir;
         const fs::path folder = fs::path(dir.path()) / "Docs";
@@ -251,7 +211,7 @@ TEST_F(MergeReasons, FolderThatMayNotBeEnteredIsToldWhy) {
         Check(row);
         return;
     }
-    TOwnerChecks owner_checks;
+    TWithoutRootAccess owner_checks;
     if (!owner_checks.Apply())
         GTEST_SKIP() << "root here cannot set aside its permission capabilities: " << std::strerror(errno);
     ASSERT_TRUE(owner_checks.Restore()) << std::strerror(errno);

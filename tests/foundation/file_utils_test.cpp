@@ -17,6 +17,7 @@
 #include "platform/os/utf.h"
 #include "platform/os/volumes.h"
 #include "tests/foundation/file_test_support.h"
+#include "tests/support/without_root_access.h"
 
 namespace {
 
@@ -376,10 +377,14 @@ TEST_F(FileTest, WriteProtectionTestLeavesExistingDummiesAlone) {
     EXPECT_EQ(read("Dummy1.txt"), "mine");
     EXPECT_FALSE(exists("Dummy2.txt"));
     ASSERT_TRUE(plat::os::make_one_folder(path("locked"), 0500));
-    // root writes anywhere; the layer's rules stop only files, so test what a user would see.
-    if (::geteuid() != 0) {
-        EXPECT_TRUE(path_wp(wpath("locked").Str_ptr()));
+    // Root writes anywhere: as root, the check is held to the folder's mode bits as its owner is.
+    TWithoutRootAccess as_owner;
+    if (::geteuid() == 0) {
+        ASSERT_TRUE(as_owner.Apply()) << std::strerror(errno);
     }
+    EXPECT_TRUE(path_wp(wpath("locked").Str_ptr()));
+    ASSERT_TRUE(as_owner.Restore()) << std::strerror(errno);
+    EXPECT_FALSE(exists("locked/Dummy1.txt"));
 }
 
 TEST_F(FileTest, DataFoldersAreFoundOnEveryDriveAndSorted) {

@@ -1,12 +1,16 @@
 // The folder-entry dialog on the real widgets: what OK accepts and refuses, the converted-
 // files note, Browse, and dir_exists.
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/vcl/vcl_testing.h"
 #include "setup/wizard/dir_box.h"
 #include "tests/forms/dialogs_fixture.h"
 #include "tests/forms/shown_texts.h"
 #include "tests/support/form_control.h"
 #include "tests/support/layout_check.h"
+#include "tests/support/without_root_access.h"
 
 namespace {
 
@@ -113,11 +117,17 @@ TEST_F(DirBox, DirExistsOnlyForAFolderThatCanBeListed) {
     EXPECT_FALSE(dir_exists((home_ + "/missing").c_str()));
     EXPECT_FALSE(dir_exists(""));
     EXPECT_FALSE(dir_exists(nullptr));
-    if (::geteuid() != 0) {
-        std::filesystem::permissions(locked, std::filesystem::perms::none);
+    // Root enters any folder: as root, the check is held to the folder's mode bits as its owner is.
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    {
+        TWithoutRootAccess as_owner;
+        if (::geteuid() == 0) {
+            ASSERT_TRUE(as_owner.Apply()) << std::strerror(errno);
+        }
         EXPECT_FALSE(dir_exists(locked.c_str()));
-        std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+        EXPECT_TRUE(as_owner.Restore()) << std::strerror(errno);
     }
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
 }
 
 TEST_F(DirBox, BrowseFillsTheEdit) {

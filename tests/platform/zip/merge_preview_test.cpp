@@ -23,6 +23,7 @@
 #include "platform/os/file_faults.h"
 #include "platform/os/folder_handle.h"
 #include "platform/zip/zip_file.h"
+#include "tests/support/without_root_access.h"
 #include "tests/support/work_folder.h"
 
 namespace {
@@ -48,7 +49,7 @@ struct TCase {
     bool needs_other_user = false;  // another user's file can be made only by the superuser
     int listing_error = 0;          // the listing of dest/a.txt fails so, for the preview and the merge
     const char* merge_says = "";    // in the failure of a merge that cannot go ahead
-    bool needs_permissions = false; // the superuser writes into any folder
+    bool needs_permissions = false; // root is held to the mode bits for it, as it writes into any folder
 };
 
 class MergePreview : public testing::Test {
@@ -213,10 +214,14 @@ TEST_F(MergePreview, NamesWhatAMergeReplacesAndTheMergeDoesThat) {
          "Permission denied",
          true},
     };
+    const bool superuser = ::geteuid() == 0;
+    std::string passed_over;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
-        if ((c.needs_other_user && ::geteuid() != 0) || (c.needs_permissions && ::geteuid() == 0))
+        if (c.needs_other_user && !superuser) {
+            passed_over += std::string("\n  ") + c.what;
             continue;
+        }
         const fs::path dest = root / "dest";
         remove(dest);
         fs::create_directories(dest);
@@ -228,12 +233,18 @@ TEST_F(MergePreview, NamesWhatAMergeReplacesAndTheMergeDoesThat) {
         plat::os::TFailingFiles faults;
         if (c.listing_error != 0)
             faults.fail_next_listing(c.listing_error, "dest/a.txt");
+        // The preview and the merge run on this thread: as root, they are held to the mode bits.
+        TWithoutRootAccess as_owner;
+        if (c.needs_permissions && superuser) {
+            ASSERT_TRUE(as_owner.Apply()) << std::strerror(errno);
+        }
         std::vector<TNamesake> found;
         ASSERT_TRUE(zip.PreviewMerge(held, found));
         expect_told(found, c.told);
         if (c.listing_error != 0)
             faults.fail_next_listing(c.listing_error, "dest/a.txt");
         const plat::zip::TZipResult merged = zip.ExtractAll(held, {}, TZipFile::TExisting::Merge);
+        ASSERT_TRUE(as_owner.Restore()) << std::strerror(errno);
         EXPECT_EQ(bool(merged), c.merges) << merged.message;
         EXPECT_NE(merged.message.find(c.merge_says), std::string::npos) << merged.message;
         if (c.merges) {
@@ -247,6 +258,8 @@ TEST_F(MergePreview, NamesWhatAMergeReplacesAndTheMergeDoesThat) {
             EXPECT_FALSE(fs::exists(dest / "m")) << "half merged";
         }
     }
+    if (!passed_over.empty())
+        GTEST_SKIP() << "another user's file can be made only by root; these rows did not run:" << passed_over;
 }
 
 // A folder that cannot be looked into for another reason than being refused it stops the
