@@ -638,18 +638,6 @@ TEST_P(CarriedDiskPutBack, AKilledDecryptsClearTextAndAMergeAreSettledOnceTheSti
     EXPECT_TRUE(told[0].put_back) << told[0].folder << ": state " << static_cast<int>(told[0].state);
 }
 
-// Every name below the folder with its content: what the next start must give back.
-std::vector<std::string> contents(const std::string& top) {
-    std::vector<std::string> seen;
-    for (auto e = fs::recursive_directory_iterator(top); e != fs::recursive_directory_iterator(); ++e) {
-        const std::vector<unsigned char> bytes =
-            e->is_regular_file() ? read_bytes(e->path().string()) : std::vector<unsigned char>{'/'};
-        seen.push_back(fs::relative(e->path(), top).string() + " = " + std::string(bytes.begin(), bytes.end()));
-    }
-    std::sort(seen.begin(), seen.end());
-    return seen;
-}
-
 // A merge cut at each operation of its whole run, the stick put back on another loop
 // device before the next start: the folder is as it was or as merged, no clear entry is left,
 // no line waits in the journal, and what is told is only what happened.
@@ -678,10 +666,10 @@ TEST_P(CarriedDiskPutBack, AMergeCutAnywhereIsSettledOnceTheStickIsBack) {
         });
     };
     user_folder(false);
-    const std::vector<std::string> before = contents(album);
+    const std::vector<std::string> before = tree_snapshot(album);
     TSharedCount whole;
     decrypt_cut_at(0, whole);
-    const std::vector<std::string> merged = contents(album);
+    const std::vector<std::string> merged = tree_snapshot(album);
     const long total = *whole.get();
     ASSERT_GT(total, 20);
     for (long n = 1; n <= total; ++n) {
@@ -691,7 +679,7 @@ TEST_P(CarriedDiskPutBack, AMergeCutAnywhereIsSettledOnceTheStickIsBack) {
         decrypt_cut_at(n, seen);
         PutBack();
         (void)sweep_work_files();
-        const std::vector<std::string> now = contents(album);
+        const std::vector<std::string> now = tree_snapshot(album);
         EXPECT_TRUE(now == before || now == merged) << ::testing::PrintToString(now);
         EXPECT_FALSE(work_entries_left());
         for (const std::string& left : names_in(work_journal_folder()))

@@ -26,23 +26,6 @@ using ::testing::PrintToString;
 
 constexpr const char* UNZIP = ".zelvane-unzip-";
 
-// Every name below the folder with its content and, for a file, whether it is read-only.
-std::vector<std::string> snapshot(const std::string& top) {
-    std::vector<std::string> seen;
-    for (auto e = fs::recursive_directory_iterator(top); e != fs::recursive_directory_iterator(); ++e) {
-        const std::string rel = fs::relative(e->path(), top).string();
-        if (e->is_regular_file()) {
-            const std::vector<unsigned char> bytes = read_bytes(e->path().string());
-            const bool read_only = (fs::status(e->path()).permissions() & fs::perms::owner_write) == fs::perms::none;
-            seen.push_back(rel + (read_only ? " (read-only)" : "") + " = " + std::string(bytes.begin(), bytes.end()));
-        } else {
-            seen.push_back(rel + "/");
-        }
-    }
-    std::sort(seen.begin(), seen.end());
-    return seen;
-}
-
 // The name of the trial folder a disk's probe makes, as the probe gives it.
 constexpr const char* TRIAL = ".zve-0123456789ab.probe";
 
@@ -97,12 +80,12 @@ protected:
         ASSERT_TRUE(encrypt_file(none, path, key, 'S', true, err, true, nullptr)) << narrow(err);
         container_ = narrow(path);
         user_folder(false);
-        before_ = snapshot(album_);
+        before_ = tree_snapshot(album_);
         // What the complete merge gives: a count of the operations of a merge that is not cut.
         TSharedCount seen;
         decrypt_cut_at(0, seen);
         total_ = *seen.get();
-        merged_ = snapshot(album_);
+        merged_ = tree_snapshot(album_);
         EXPECT_TRUE(take_interrupted_merges().empty());
         user_folder(false);
     }
@@ -160,7 +143,7 @@ protected:
     // What a run leaves after a complete start, judged in full; `what` names the run.
     void judge(const std::string& what, const std::vector<TInterruptedMerge>& told) {
         SCOPED_TRACE(what);
-        const std::vector<std::string> now = snapshot(album_);
+        const std::vector<std::string> now = tree_snapshot(album_);
         const bool back = now == before_;
         EXPECT_TRUE(back || now == merged_)
             << "the user's folder is neither as it was nor as merged: " << PrintToString(now);
@@ -237,7 +220,7 @@ TEST_F(MergeEveryCutTest, ANewFolderDecryptCutAtAnyOperationLeavesItWholeOrNothi
     remove_album();
     TSharedCount whole;
     decrypt_cut_at(0, whole);
-    const std::vector<std::string> made = snapshot(album_);
+    const std::vector<std::string> made = tree_snapshot(album_);
     ASSERT_FALSE(made.empty());
     for (long n = 1; n <= *whole.get(); ++n) {
         SCOPED_TRACE("the decrypt cut at operation " + std::to_string(n) + " of " + std::to_string(*whole.get()));
@@ -246,7 +229,7 @@ TEST_F(MergeEveryCutTest, ANewFolderDecryptCutAtAnyOperationLeavesItWholeOrNothi
         decrypt_cut_at(n, seen);
         (void)sweep_work_files();
         if (fs::exists(album_)) {
-            EXPECT_EQ(snapshot(album_), made);
+            EXPECT_EQ(tree_snapshot(album_), made);
         }
         for (const std::string& name : names_in(dir_.path()))
             EXPECT_FALSE(is_work_entry(name)) << name;

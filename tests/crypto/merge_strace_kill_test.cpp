@@ -45,17 +45,6 @@ std::string quoted(const std::string& path) {
     return word + "'";
 }
 
-std::vector<std::string> contents(const std::string& top) {
-    std::vector<std::string> seen;
-    for (auto e = fs::recursive_directory_iterator(top); e != fs::recursive_directory_iterator(); ++e) {
-        const std::vector<unsigned char> bytes =
-            e->is_regular_file() ? read_bytes(e->path().string()) : std::vector<unsigned char>{'/'};
-        seen.push_back(fs::relative(e->path(), top).string() + " = " + std::string(bytes.begin(), bytes.end()));
-    }
-    std::sort(seen.begin(), seen.end());
-    return seen;
-}
-
 class MergeKilledByTheKernel : public TWorkJournalTest {
 protected:
     void SetUp() override {
@@ -116,13 +105,13 @@ protected:
 
 TEST_F(MergeKilledByTheKernel, AMergeKilledAtAnyCallIsSettledByTheNextStart) {
     user_folder(false);
-    const std::vector<std::string> before = contents(album_);
+    const std::vector<std::string> before = tree_snapshot(album_);
     std::vector<long> totals;
     for (const char* call : CALLS) {
         user_folder(false);
         totals.push_back(run_driver(call, 0));
     }
-    const std::vector<std::string> merged = contents(album_);
+    const std::vector<std::string> merged = tree_snapshot(album_);
     ASSERT_NE(merged, before) << "the driver did not merge";
     bool cut_half_way = false; // the kills do land inside the merge
     for (size_t c = 0; c < std::size(CALLS); ++c) {
@@ -132,9 +121,9 @@ TEST_F(MergeKilledByTheKernel, AMergeKilledAtAnyCallIsSettledByTheNextStart) {
             SCOPED_TRACE(std::string(CALLS[c]) + " " + std::to_string(n) + " of " + std::to_string(totals[c]));
             user_folder(false);
             (void)run_driver(CALLS[c], n);
-            cut_half_way = cut_half_way || (contents(album_) != before && contents(album_) != merged);
+            cut_half_way = cut_half_way || (tree_snapshot(album_) != before && tree_snapshot(album_) != merged);
             (void)sweep_work_files();
-            const std::vector<std::string> now = contents(album_);
+            const std::vector<std::string> now = tree_snapshot(album_);
             EXPECT_TRUE(now == before || now == merged) << ::testing::PrintToString(now);
             EXPECT_EQ(work_entries_in(album_), std::vector<std::string>{});
             for (const std::string& left : names_in(work_journal_folder()))

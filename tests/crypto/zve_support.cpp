@@ -53,6 +53,22 @@ std::vector<std::string> names_in(const std::string& folder) {
     return names;
 }
 
+std::vector<std::string> tree_snapshot(const std::string& top) {
+    std::vector<std::string> seen;
+    for (auto e = fs::recursive_directory_iterator(top); e != fs::recursive_directory_iterator(); ++e) {
+        const std::string rel = fs::relative(e->path(), top).string();
+        if (e->is_regular_file()) {
+            const std::vector<unsigned char> bytes = read_bytes(e->path().string());
+            const bool read_only = (fs::status(e->path()).permissions() & fs::perms::owner_write) == fs::perms::none;
+            seen.push_back(rel + (read_only ? " (read-only)" : "") + " = " + std::string(bytes.begin(), bytes.end()));
+        } else {
+            seen.push_back(rel + "/");
+        }
+    }
+    std::sort(seen.begin(), seen.end());
+    return seen;
+}
+
 TString wide(const std::string& utf8) {
     TString out;
     out.CopyFromUtf8(utf8.data(), static_cast<int>(utf8.size()));

@@ -32,6 +32,9 @@ void write_text(const std::string& path, const std::string& text);
 bool exists(const std::string& path);
 // The names in a folder (not "." and ".."), sorted.
 std::vector<std::string> names_in(const std::string& folder);
+// Every entry below the folder by its path there, sorted: a folder's with a '/' behind it, a
+// file's with its content and whether it is read-only. Two trees are alike when these are.
+std::vector<std::string> tree_snapshot(const std::string& top);
 TString wide(const std::string& utf8);
 std::string narrow(const TString& text);
 
