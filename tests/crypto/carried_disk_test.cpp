@@ -643,18 +643,7 @@ TEST_P(CarriedDiskPutBack, AKilledDecryptsClearTextAndAMergeAreSettledOnceTheSti
 // no line waits in the journal, and what is told is only what happened.
 TEST_P(CarriedDiskPutBack, AMergeCutAnywhereIsSettledOnceTheStickIsBack) {
     const std::string album = stick_ + "/Album";
-    const auto user_folder = [&](bool container) {
-        fs::remove_all(album);
-        fs::create_directories(album + "/docs");
-        for (int i = 0; i < 8; ++i)
-            if (container || i % 3 != 0)
-                write_text(album + (i < 4 ? "/f" : "/docs/d") + std::to_string(i) + ".txt",
-                           (container || i % 3 == 2 ? "the container's " : "the user's ") + std::to_string(i));
-        if (container) {
-            fs::create_directories(album + "/newsub/deep");
-            write_text(album + "/newsub/deep/n.bin", "new");
-        }
-    };
+    const auto user_folder = [&](bool container) { write_merge_album(album, 8, container); };
     user_folder(true);
     TString folder = wide(album), key(KEY), err, none;
     ASSERT_TRUE(encrypt_file(none, folder, key, 'S', true, err, true, nullptr)) << narrow(err);

@@ -66,18 +66,7 @@ protected:
         TWorkJournalTest::TearDown();
     }
 
-    void user_folder(bool container) {
-        fs::remove_all(album_);
-        fs::create_directories(album_ + "/docs");
-        for (int i = 0; i < 10; ++i)
-            if (container || i % 3 != 0)
-                write_text(album_ + (i < 5 ? "/f" : "/docs/d") + std::to_string(i) + ".txt",
-                           (container || i % 3 == 2 ? "the container's " : "the user's ") + std::to_string(i));
-        if (container) {
-            fs::create_directories(album_ + "/newsub/deep");
-            write_text(album_ + "/newsub/deep/n.bin", "new");
-        }
-    }
+    void user_folder(bool container) { write_merge_album(album_, 10, container); }
 
     // The driver under strace, killed at the nth call of `call` (0: traced, not killed); the
     // calls of that kind it made.

@@ -69,6 +69,19 @@ std::vector<std::string> tree_snapshot(const std::string& top) {
     return seen;
 }
 
+void write_merge_album(const std::string& album, int files, bool container) {
+    fs::remove_all(album);
+    fs::create_directories(album + "/docs");
+    for (int i = 0; i < files; ++i)
+        if (container || i % 3 != 0)
+            write_text(album + (i < files / 2 ? "/f" : "/docs/d") + std::to_string(i) + ".txt",
+                       (container || i % 3 == 2 ? "the container's " : "the user's ") + std::to_string(i));
+    if (container) {
+        fs::create_directories(album + "/newsub/deep");
+        write_text(album + "/newsub/deep/n.bin", "new");
+    }
+}
+
 TString wide(const std::string& utf8) {
     TString out;
     out.CopyFromUtf8(utf8.data(), static_cast<int>(utf8.size()));

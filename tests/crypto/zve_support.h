@@ -35,6 +35,11 @@ std::vector<std::string> names_in(const std::string& folder);
 // Every entry below the folder by its path there, sorted: a folder's with a '/' behind it, a
 // file's with its content and whether it is read-only. Two trees are alike when these are.
 std::vector<std::string> tree_snapshot(const std::string& top);
+// The folder the cut-off merge runs work on, made anew: `files` files, the first half at its top
+// and the rest in docs/. As the container holds it (with a folder newsub/deep/ it moves in
+// whole), or as the user's: a third of the files missing, a third the user's own, the rest the
+// container's.
+void write_merge_album(const std::string& album, int files, bool container);
 TString wide(const std::string& utf8);
 std::string narrow(const TString& text);
 
